@@ -1,0 +1,51 @@
+# Helpers shared by the subsystem folders.
+
+# malvora_library(NAME [DEPS lib...]): one library from every .cpp of the
+# calling folder; headers are included as "folder/Header.h" from the root.
+function(malvora_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${VTK_LIBRARIES})
+  if(VTK_FOUND)
+    vtk_module_autoinit(TARGETS ${name} MODULES ${VTK_LIBRARIES})
+  endif()
+endfunction()
+
+# malvora_test(NAME [LIBS lib...] [SOURCES f...] [LABELS l...]): one GoogleTest
+# executable registered with CTest. Tests not labelled xvfb run with the
+# offscreen Qt platform; every test runs headless (an unanswered prompt fails).
+function(malvora_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;LABELS" ${ARGN})
+  set(srcs ${ARG_SOURCES})
+  if(NOT srcs)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VTK_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  if(VTK_FOUND)
+    vtk_module_autoinit(TARGETS ${name} MODULES ${VTK_LIBRARIES})
+  endif()
+  set(env "MALVORA_HEADLESS=1;LC_ALL=C.UTF-8")
+  if(NOT "xvfb" IN_LIST ARG_LABELS)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# malvora_bench(NAME SOURCES f... [LIBS lib...]): a Google Benchmark program.
+function(malvora_bench name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VTK_LIBRARIES} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(VTK_FOUND)
+    vtk_module_autoinit(TARGETS ${name} MODULES ${VTK_LIBRARIES})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY MALVORA_BENCHES ${name})
+endfunction()
