@@ -21,8 +21,8 @@ function(malvora_library name)
 endfunction()
 
 # malvora_test(NAME [LIBS lib...] [SOURCES f...] [LABELS l...]): one GoogleTest
-# executable registered with CTest. Tests not labelled xvfb run with the
-# offscreen Qt platform; every test runs headless (an unanswered prompt fails).
+# executable registered with CTest. Its main (tests/TestMain.cpp) makes every
+# test headless and gives tests not labelled xvfb the offscreen Qt platform.
 function(malvora_test name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;LABELS" ${ARGN})
   set(srcs ${ARG_SOURCES})
@@ -32,20 +32,23 @@ function(malvora_test name)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VTK_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VTK_LIBRARIES} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   if(VTK_FOUND)
     vtk_module_autoinit(TARGETS ${name} MODULES ${VTK_LIBRARIES})
   endif()
-  set(env "MALVORA_HEADLESS=1;LC_ALL=C.UTF-8")
-  if(NOT "xvfb" IN_LIST ARG_LABELS)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  if("xvfb" IN_LIST ARG_LABELS)
+    target_compile_definitions(${name} PRIVATE MALVORA_TEST_RENDERS=1)
+  endif()
+  set(props TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES ${props})
 endfunction()
 
 # malvora_bench(NAME SOURCES f... [LIBS lib...]): a Google Benchmark program.
