@@ -162,3 +162,42 @@ constexpr LONG ERROR_INVALID_PARAMETER = 87;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD MAX_PATH = 260;
+
+// Rectangles and points.
+struct RECT {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+};
+struct POINT {
+    LONG x = 0;
+    LONG y = 0;
+};
+
+// Registry access and key-creation options.
+using REGSAM = DWORD;
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_SET_VALUE = 0x0002;
+constexpr REGSAM KEY_READ = 0x20019;
+constexpr REGSAM KEY_WRITE = 0x20006;
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+constexpr DWORD REG_OPTION_NON_VOLATILE = 0x0000;
+constexpr DWORD REG_CREATED_NEW_KEY = 0x0001;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 0x0002;
+constexpr LONG ERROR_PATH_NOT_FOUND = 3;
+constexpr LONG ERROR_INVALID_DATA = 13;
+constexpr LONG ERROR_WRITE_FAULT = 29;
+constexpr LONG ERROR_LOCK_VIOLATION = 33;
+constexpr LONG ERROR_NOT_SUPPORTED = 50;
+constexpr LONG ERROR_BAD_PATHNAME = 161;
+constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+constexpr LONG ERROR_BADDB = 1009;
+constexpr LONG ERROR_KEY_DELETED = 1018;
+
+// Waits on synchronisation objects.
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
+constexpr DWORD WAIT_ABANDONED = 0x00000080;
+constexpr DWORD WAIT_TIMEOUT = 0x00000102;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
