@@ -1,10 +1,11 @@
 #include "core/BarCodeInfo.h"
 #include "core/PathInfo.h"
 
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -50,17 +51,10 @@ TEST(BarCodeInfo, RefusesMalformedCodesAndClearsTheParts) {
 
 class PathInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        base_ = fs::temp_directory_path() /
-                ("pathinfo-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base_);
-        fs::create_directories(base_);
-    }
-    void TearDown() override { fs::remove_all(base_); }
-    static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
+    static void Touch(const fs::path& p) { TestFolder::WriteFile(p, "x"); }
 
-    fs::path base_;
+    TestFolder dir_;
+    const fs::path base_ = dir_.path();
 };
 
 TEST_F(PathInfoTest, DerivesTheCasePaths) {

@@ -1,0 +1,301 @@
+#include "core/TreatmentPlanPackage.h"
+
+#include "core/ByteIO.h"
+#include "core/FixedField.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <fnmatch.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kImportedText =
+    "The treatment plans in this package has been imported to TP list and can be accessed directly from the TP "
+    "list laterly.";
+
+int NameOffset(int entry) { return 20 + 56 * entry; }
+int SizeOffset(int entry) { return 72 + 56 * entry; }
+
+enum class ReadResult { kNotOpened, kIncomplete, kComplete };
+
+// The whole contents of a plain file: exactly as many bytes as the file
+// system gives as its size.
+ReadResult ReadWholeFile(const fs::path& path, std::vector<char>& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return ReadResult::kNotOpened;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ReadResult::kNotOpened;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > static_cast<std::uintmax_t>(INT_MAX)) return ReadResult::kIncomplete;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) return ReadResult::kIncomplete;
+    // More bytes than the size: the file changed while it was read.
+    if (in.peek() != std::char_traits<char>::eof()) return ReadResult::kIncomplete;
+    return ReadResult::kComplete;
+}
+
+// A new file beside `target` holding the bytes; its path, or empty on failure
+// (nothing is left behind then).
+std::string WriteTempBeside(const fs::path& target, const char* data, std::size_t size) {
+    std::string pattern = (target.parent_path() / ".~rx.XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return std::string();
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool ok = done == size && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok) {
+        ::unlink(pattern.c_str());
+        return std::string();
+    }
+    return pattern;
+}
+
+// Plan files are marked hidden and archive on Windows; POSIX file systems
+// have no such attributes, so nothing is done here.
+void MarkHiddenArchive(const fs::path&) {}
+
+// A file name from a package must name a file inside its folder.
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
+    return true;
+}
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+    if (pattern == "*" || pattern == "*.*") return true;  // as the Windows listing treats them
+    return fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0;
+}
+
+// "P(n)" becomes "P(n+1)"; any other name gets "(1)" appended.
+std::string NextName(const std::string& name) {
+    if (name.size() >= 3 && name.back() == ')') {
+        const std::size_t open = name.rfind('(');
+        const std::size_t digits = open == std::string::npos ? 0 : name.size() - open - 2;
+        if (open != std::string::npos && digits > 0 && digits <= 9 &&
+            name.find_first_not_of("0123456789", open + 1) == name.size() - 1) {
+            const long n = std::strtol(name.c_str() + open + 1, nullptr, 10);
+            return name.substr(0, open) + "(" + std::to_string(n + 1) + ")";
+        }
+    }
+    return name + "(1)";
+}
+
+struct Entry {
+    std::string name;
+    std::int32_t size = 0;
+    std::vector<char> data;
+};
+
+}  // namespace
+
+std::string TreatmentPlanPackage::MakeUniqueName(const std::string& folder, const std::string& pattern) {
+    std::set<std::string> taken;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != "." && name != ".." && MatchesPattern(name, pattern)) taken.insert(name);
+    }
+    while (taken.count(planName_)) planName_ = NextName(planName_);
+    return planName_;
+}
+
+bool TreatmentPlanPackage::Write(const std::string& caseTag, const std::string& outputPath,
+                                 const OpenCaseInfo& openCase) {
+    message_.clear();
+    const fs::path workingFolder = fs::path(caseFolder_) / "Working Folder";
+    std::array<fs::path, kEntryCount> sources = {
+        fs::path(upPlanPath_), fs::path(downPlanPath_), workingFolder / "Treatment" / "Data.dat",
+        workingFolder / "toothbutton.tb"};
+    std::array<bool, kEntryCount> wanted = {!upPlanPath_.empty(), !downPlanPath_.empty(), !caseFolder_.empty(),
+                                            !caseFolder_.empty() && openCase.GetDataVersion() < 3.0f};
+
+    std::array<char, kHeaderSize> header{};
+    if (!fixedfield::Put(header.data(), kTagWidth, caseTag) ||
+        !fixedfield::Put(header.data() + kTagWidth, kTagWidth, openCase.GetProgramVersion())) {
+        message_ = "The case number or the program version is too long for a .Rx file!";
+        return false;
+    }
+
+    std::array<Entry, kEntryCount> entries;
+    std::int64_t total = 0;
+    for (int i = 0; i < kEntryCount; ++i) {
+        Entry& e = entries[i];
+        if (!wanted[i]) continue;
+        const ReadResult read = ReadWholeFile(sources[i], e.data);
+        // A file that does not open as a plain file stays out of the package.
+        if (read == ReadResult::kNotOpened) {
+            e.data.clear();
+            continue;
+        }
+        if (read == ReadResult::kIncomplete) {
+            message_ = "Cannot read the file " + sources[i].string() + " completely, the .Rx file was not written!";
+            return false;
+        }
+        e.name = sources[i].filename().string();
+        e.size = static_cast<std::int32_t>(e.data.size());
+        total += e.size;
+        if (!fixedfield::Put(header.data() + NameOffset(i), kNameWidth, e.name)) {
+            message_ = "The file name " + e.name + " is too long for a .Rx file!";
+            return false;
+        }
+        int offset = SizeOffset(i);
+        byteio::PutInt(header.data(), offset, e.size);
+    }
+    if (total > INT_MAX - kHeaderSize) {
+        message_ = "The files are too large for a .Rx file!";
+        return false;
+    }
+
+    std::vector<char> package(header.begin(), header.end());
+    package.reserve(kHeaderSize + static_cast<std::size_t>(total));
+    for (const Entry& e : entries) package.insert(package.end(), e.data.begin(), e.data.end());
+
+    const fs::path out(outputPath);
+    const std::string temp = WriteTempBeside(out.parent_path().empty() ? fs::path(".") / out : out,
+                                             package.data(), package.size());
+    std::error_code ec;
+    if (temp.empty() || (fs::rename(temp, out, ec), ec)) {
+        if (!temp.empty()) fs::remove(temp, ec);
+        message_ = "Cannot Creat The .Rx File!";
+        return false;
+    }
+    return true;
+}
+
+bool TreatmentPlanPackage::Import(const std::string& packagePath, const OpenCaseInfo& openCase) {
+    message_.clear();
+    std::vector<char> bytes;
+    if (ReadWholeFile(packagePath, bytes) != ReadResult::kComplete) {
+        message_ = "Cannot open the .Rx file " + packagePath + "!";
+        return false;
+    }
+    const std::string damaged = "The .Rx file " + packagePath + " is damaged and cannot be imported!";
+    if (bytes.size() < static_cast<std::size_t>(kHeaderSize)) {
+        message_ = damaged;
+        return false;
+    }
+    const std::optional<std::string> caseTag = fixedfield::Get(bytes.data(), kTagWidth);
+    const std::optional<std::string> version = fixedfield::Get(bytes.data() + kTagWidth, kTagWidth);
+    if (!caseTag || !version) {
+        message_ = damaged;
+        return false;
+    }
+    std::array<Entry, kEntryCount> entries;
+    std::int64_t position = kHeaderSize;
+    std::array<std::int64_t, kEntryCount> starts{};
+    for (int i = 0; i < kEntryCount; ++i) {
+        int offset = SizeOffset(i);
+        entries[i].size = byteio::GetInt(bytes.data(), offset);
+        const std::optional<std::string> name = fixedfield::Get(bytes.data() + NameOffset(i), kNameWidth);
+        if (!name || entries[i].size < 0) {
+            message_ = damaged;
+            return false;
+        }
+        entries[i].name = *name;
+        // Only the plans are stored under their packed names.
+        if (i < 2 && entries[i].size > 0 && !IsPlainFileName(entries[i].name)) {
+            message_ = damaged;
+            return false;
+        }
+        starts[i] = position;
+        position += entries[i].size;
+    }
+    if (position > static_cast<std::int64_t>(bytes.size())) {
+        message_ = damaged;
+        return false;
+    }
+
+    if (*version != openCase.GetProgramVersion()) {
+        message_ = "版本信息不对";
+        return false;
+    }
+    if (!openCase.CheckCase(*caseTag, OpenCaseInfo::kTreatmentPlan, &message_)) return false;
+    if (caseFolder_.empty()) {
+        message_ = "No case folder is set, the .Rx file cannot be imported!";
+        return false;
+    }
+
+    const fs::path working = fs::path(caseFolder_) / "Working Folder";
+    const std::array<fs::path, kEntryCount> folders = {working / "Treatment" / "UpArch",
+                                                       working / "Treatment" / "DownArch", working / "Treatment",
+                                                       working};
+    // Every entry goes to a temporary file beside its target first, so that a
+    // failure leaves the case as it was.
+    std::array<std::string, kEntryCount> temps;
+    std::array<fs::path, kEntryCount> targets;
+    const auto dropTemps = [&temps] {
+        std::error_code ec;
+        for (std::string& t : temps)
+            if (!t.empty()) fs::remove(t, ec), t.clear();
+    };
+    for (int i = 0; i < kEntryCount; ++i) {
+        if (entries[i].size == 0) continue;
+        targets[i] = folders[i] / (i == 2 ? "Data.dat" : i == 3 ? "toothbutton.tb" : entries[i].name);
+        std::error_code ec;
+        if (fs::is_directory(folders[i], ec))
+            temps[i] = WriteTempBeside(targets[i], bytes.data() + starts[i], static_cast<std::size_t>(entries[i].size));
+        if (temps[i].empty()) {
+            dropTemps();
+            message_ = "Cannot create the file " + targets[i].string() + ", the .Rx file was not imported!";
+            return false;
+        }
+    }
+
+    std::string upList, downList;
+    for (int i = 0; i < kEntryCount; ++i) {
+        if (temps[i].empty()) continue;
+        std::error_code ec;
+        if (i < 2) {
+            // A plan never replaces another: link fails when the name is taken.
+            planName_ = entries[i].name;
+            int rc = -1;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                targets[i] = folders[i] / MakeUniqueName(folders[i].string(), "*.*");
+                rc = ::link(temps[i].c_str(), targets[i].c_str());
+                if (rc == 0 || errno != EEXIST) break;
+            }
+            fs::remove(temps[i], ec);
+            temps[i].clear();
+            if (rc != 0) {
+                dropTemps();
+                message_ = "Cannot create the file " + targets[i].string() + "!";
+                return false;
+            }
+            MarkHiddenArchive(targets[i]);
+            (i == 0 ? upList : downList) += " <" + planName_ + "> ";
+            (i == 0 ? importedUp_ : importedDown_) = planName_;
+        } else {
+            fs::rename(temps[i], targets[i], ec);
+            if (ec) {
+                dropTemps();
+                message_ = "Cannot create the file " + targets[i].string() + "!";
+                return false;
+            }
+            temps[i].clear();
+        }
+    }
+    message_ = upList + downList + kImportedText;
+    return true;
+}

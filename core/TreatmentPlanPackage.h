@@ -1,0 +1,65 @@
+// The treatment-plan package (.Rx): one upper-jaw plan, one lower-jaw plan,
+// the case's Data.dat and (for cases of data version below 3.0) its
+// toothbutton.tb behind a 300-byte header naming the case and the program
+// version. Little-endian; no magic number:
+//   0   char[10] case tag          10  char[10] program version text
+//   20  char[52] upper plan name   72  int32 size
+//   76  char[52] lower plan name   128 int32 size
+//   132 char[52] "Data.dat"        184 int32 size
+//   188 char[52] "toothbutton.tb"  240 int32 size
+//   244 56 unused bytes (zero)     300 the contents in that order
+// Names are NUL-terminated GBK text; an entry not packed has size 0 and an
+// empty name.
+#pragma once
+
+#include "core/OpenCaseInfo.h"
+
+#include <string>
+
+class TreatmentPlanPackage {
+public:
+    static constexpr int kHeaderSize = 300;
+    static constexpr int kTagWidth = 10;
+    static constexpr int kNameWidth = 52;
+    static constexpr int kEntryCount = 4;
+
+    TreatmentPlanPackage() = default;
+    virtual ~TreatmentPlanPackage() = default;
+
+    void SetUpArchPlanFile(const std::string& path) { upPlanPath_ = path; }
+    void SetDownArchPlanFile(const std::string& path) { downPlanPath_ = path; }
+    // The case folder: the one holding "Working Folder".
+    void SetProgramFolder(const std::string& caseFolder) { caseFolder_ = caseFolder; }
+
+    // Writes the package (replacing the output only when complete). False,
+    // with the text to show in GetMessage(), when it cannot be written.
+    bool Write(const std::string& caseTag, const std::string& outputPath, const OpenCaseInfo& openCase);
+
+    // Imports a package into the case folder: the plans under names made
+    // unique in their jaw's plan folder, Data.dat and toothbutton.tb over the
+    // case's own. The whole package is checked first; a refused package
+    // changes no file. GetMessage() holds the text to show in either case.
+    bool Import(const std::string& packagePath, const OpenCaseInfo& openCase);
+
+    // Names stored by the last import that held a plan of that jaw.
+    const std::string& GetImportedUpArchPlan() const { return importedUp_; }
+    const std::string& GetImportedDownArchPlan() const { return importedDown_; }
+
+    const std::string& GetMessage() const { return message_; }
+
+    // Changes the plan name until no entry of the folder matching the pattern
+    // ("*" and "*.*" match every name) bears it: "P" becomes "P(1)", "P(n)"
+    // becomes "P(n+1)". Returns the free name.
+    void SetPlanName(const std::string& name) { planName_ = name; }
+    const std::string& GetPlanName() const { return planName_; }
+    std::string MakeUniqueName(const std::string& folder, const std::string& pattern);
+
+private:
+    std::string planName_;
+    std::string importedUp_;
+    std::string importedDown_;
+    std::string caseFolder_;
+    std::string downPlanPath_;
+    std::string upPlanPath_;
+    std::string message_;
+};
