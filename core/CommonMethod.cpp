@@ -1,0 +1,501 @@
+#include "core/CommonMethod.h"
+
+#include "core/ByteIO.h"
+
+#include <vtkAbstractTransform.h>
+#include <vtkBMPReader.h>
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkDataArray.h>
+#include <vtkFloatArray.h>
+#include <vtkIdList.h>
+#include <vtkImageData.h>
+#include <vtkMath.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPointLocator.h>
+#include <vtkPointSet.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataNormals.h>
+#include <vtkSTLReader.h>
+#include <vtkSmartPointer.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The first `count` ids of a cell; a cell with fewer repeats its last id (an
+// empty one gives 0) so that every written cell has the fixed id count.
+void FirstIds(vtkIdType npts, const vtkIdType* pts, int count, std::int32_t* out) {
+    for (int i = 0; i < count; ++i) {
+        if (npts == 0)
+            out[i] = 0;
+        else
+            out[i] = static_cast<std::int32_t>(pts[std::min<vtkIdType>(i, npts - 1)]);
+    }
+}
+
+void WriteCells(vtkCellArray* cells, int idsPerCell, char* buffer, int& offset) {
+    if (cells == nullptr) return;
+    auto it = vtk::TakeSmartPointer(cells->NewIterator());
+    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+        vtkIdType npts;
+        const vtkIdType* pts;
+        it->GetCurrentCell(npts, pts);
+        std::int32_t ids[3];
+        FirstIds(npts, pts, idsPerCell, ids);
+        for (int i = 0; i < idsPerCell; ++i) byteio::PutInt(buffer, offset, ids[i]);
+    }
+}
+
+vtkIdType CellCount(vtkCellArray* cells) {
+    return cells == nullptr ? 0 : cells->GetNumberOfCells();
+}
+
+// Reads `count` cells of `idsPerCell` ids; the ids were checked beforehand.
+vtkCellArray* ReadCells(const char* buffer, int& offset, int count, int idsPerCell) {
+    auto* cells = vtkCellArray::New();
+    cells->AllocateEstimate(count, idsPerCell);
+    vtkIdType ids[3];
+    for (int c = 0; c < count; ++c) {
+        for (int i = 0; i < idsPerCell; ++i) ids[i] = byteio::GetInt(buffer, offset);
+        cells->InsertNextCell(idsPerCell, ids);
+    }
+    return cells;
+}
+
+bool IdsInRange(const char* buffer, int offset, std::int64_t idCount, std::int32_t pointCount) {
+    for (std::int64_t i = 0; i < idCount; ++i) {
+        const std::int32_t id = byteio::GetInt(buffer, offset);
+        if (id < 0 || id >= pointCount) return false;
+    }
+    return true;
+}
+
+bool HasPointArray(vtkDataSet* data) {
+    if (data == nullptr) return false;
+    if (auto* pointSet = vtkPointSet::SafeDownCast(data)) return pointSet->GetPoints() != nullptr;
+    return true;  // structured data sets always have their (implicit) points
+}
+
+}  // namespace
+
+char* CommonLoadStl(const char* path, int& size) {
+    vtkNew<vtkSTLReader> reader;
+    reader->SetFileName(path);
+    reader->Modified();
+    reader->Update();
+    vtkPolyData* mesh = reader->GetOutput();
+    size = CommonMeshBlobSize(mesh);
+    char* blob = new char[size];
+    int offset = 0;
+    CommonMeshToBlob(nullptr, blob, offset, mesh);
+    return blob;
+}
+
+char* CommonLoadBmp(const char* path, int& size) {
+    vtkNew<vtkBMPReader> reader;
+    // A file the reader cannot open would come out as a 1 x 1 x 1 image of
+    // garbage; it counts as an empty image.
+    if (path == nullptr || !reader->CanReadFile(path)) {
+        size = 0;
+        return nullptr;
+    }
+    reader->SetFileName(path);
+    reader->Update();
+    vtkImageData* image = reader->GetOutput();
+    double spacing[3];
+    int dims[3];
+    image->GetSpacing(spacing);
+    image->GetDimensions(dims);
+    vtkDataArray* scalars = image->GetPointData()->GetScalars();
+    if (dims[0] == 0 || dims[1] == 0 || dims[2] == 0 || scalars == nullptr) {
+        size = 0;
+        return nullptr;
+    }
+    const int components = scalars->GetNumberOfComponents();
+    const int pixels = static_cast<int>(scalars->GetNumberOfTuples());
+    // Three bytes per pixel are written whatever the component count.
+    char* blob = new char[32 + 3 * static_cast<std::size_t>(pixels)];
+    int offset = 0;
+    byteio::PutInt(blob, offset, components);
+    byteio::PutInt(blob, offset, pixels);
+    for (int d : dims) byteio::PutInt(blob, offset, d);
+    for (double s : spacing) byteio::PutFloat(blob, offset, static_cast<float>(s));
+    for (int i = 0; i < pixels; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            const float v = c < components ? static_cast<float>(scalars->GetComponent(i, c)) : 0.0f;
+            // Truncation toward zero, keeping the low 8 bits.
+            blob[offset++] = static_cast<char>(static_cast<unsigned char>(static_cast<int>(v) & 0xff));
+        }
+    }
+    size = offset;
+    return blob;
+}
+
+int CommonMeshBlobSize(vtkPolyData* mesh) {
+    return static_cast<int>(12 + 12 * mesh->GetNumberOfPoints() + 12 * CellCount(mesh->GetPolys()) +
+                            8 * CellCount(mesh->GetLines()));
+}
+
+void CommonMeshToBlob(vtkAbstractTransform* transform, char* buffer, int& offset, vtkPolyData* mesh) {
+    const vtkIdType pointCount = mesh->GetNumberOfPoints();
+    byteio::PutInt(buffer, offset, static_cast<std::int32_t>(pointCount));
+    byteio::PutInt(buffer, offset, static_cast<std::int32_t>(CellCount(mesh->GetPolys())));
+    byteio::PutInt(buffer, offset, static_cast<std::int32_t>(CellCount(mesh->GetLines())));
+    for (vtkIdType i = 0; i < pointCount; ++i) {
+        double p[3];
+        mesh->GetPoint(i, p);
+        float f[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+        if (transform != nullptr) {
+            float moved[3];
+            transform->InternalTransformPoint(f, moved);
+            std::memcpy(f, moved, sizeof f);
+        }
+        for (float v : f) byteio::PutFloat(buffer, offset, v);
+    }
+    WriteCells(mesh->GetPolys(), 3, buffer, offset);
+    WriteCells(mesh->GetLines(), 2, buffer, offset);
+}
+
+bool CommonMeshFromBlobInto(const char* buffer, std::size_t size, int& offset, vtkPolyData* mesh) {
+    if (buffer == nullptr || mesh == nullptr || !byteio::Fits(size, offset, 12)) return false;
+    int pos = offset;
+    const std::int32_t points = byteio::GetInt(buffer, pos);
+    const std::int32_t triangles = byteio::GetInt(buffer, pos);
+    const std::int32_t lines = byteio::GetInt(buffer, pos);
+    if (points < 0 || triangles < 0 || lines < 0) return false;
+    const std::uint64_t body = 12ull * static_cast<std::uint64_t>(points) +
+                               12ull * static_cast<std::uint64_t>(triangles) +
+                               8ull * static_cast<std::uint64_t>(lines);
+    if (!byteio::Fits(size, pos, body)) return false;
+    const int cellStart = pos + 12 * points;
+    if (!IdsInRange(buffer, cellStart, 3ll * triangles + 2ll * lines, points)) return false;
+
+    if (points > 0) {
+        vtkNew<vtkPoints> pts;
+        pts->SetDataTypeToFloat();
+        pts->SetNumberOfPoints(points);
+        for (int i = 0; i < points; ++i) {
+            float p[3];
+            for (float& v : p) v = byteio::GetFloat(buffer, pos);
+            pts->SetPoint(i, p);
+        }
+        mesh->SetPoints(pts);
+    }
+    if (triangles > 0) {
+        vtkCellArray* polys = ReadCells(buffer, pos, triangles, 3);
+        mesh->SetPolys(polys);
+        polys->Delete();
+    }
+    if (lines > 0) {
+        vtkCellArray* cells = ReadCells(buffer, pos, lines, 2);
+        mesh->SetLines(cells);
+        cells->Delete();
+    }
+    offset = pos;
+    return true;
+}
+
+vtkPolyData* CommonMeshFromBlob(const char* blob, std::size_t size) {
+    auto* mesh = vtkPolyData::New();
+    int offset = 0;
+    if (!CommonMeshFromBlobInto(blob, size, offset, mesh)) {
+        mesh->Delete();
+        return nullptr;
+    }
+    return mesh;
+}
+
+vtkImageData* CommonImageFromBlob(const char* blob, std::size_t size) {
+    if (blob == nullptr || size < 32) return nullptr;
+    int offset = 0;
+    const std::int32_t components = byteio::GetInt(blob, offset);
+    const std::int32_t pixels = byteio::GetInt(blob, offset);
+    int dims[3];
+    for (int& d : dims) d = byteio::GetInt(blob, offset);
+    double spacing[3];
+    for (double& s : spacing) s = static_cast<double>(byteio::GetFloat(blob, offset));
+    if (components < 1 || components > 4 || pixels < 0) return nullptr;
+    std::uint64_t expected = 1;
+    for (int d : dims) {
+        if (d < 0) return nullptr;
+        expected *= static_cast<std::uint64_t>(d);
+        if (expected > static_cast<std::uint64_t>(pixels)) return nullptr;
+    }
+    if (expected != static_cast<std::uint64_t>(pixels)) return nullptr;
+    if (!byteio::Fits(size, offset, 3ull * static_cast<std::uint64_t>(pixels))) return nullptr;
+
+    auto* image = vtkImageData::New();
+    image->SetDimensions(dims);
+    image->SetSpacing(spacing);
+    image->AllocateScalars(VTK_UNSIGNED_CHAR, components);
+    vtkDataArray* scalars = image->GetPointData()->GetScalars();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(blob);
+    for (int i = 0; i < pixels; ++i) {
+        float tuple[4] = {0, 0, 0, 0};
+        for (int c = 0; c < 3; ++c) tuple[c] = static_cast<float>(bytes[offset++]);
+        scalars->SetTuple(i, tuple);
+    }
+    return image;
+}
+
+float CommonPointDistance(const float a[3], const float b[3]) {
+    double sum = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = static_cast<double>(a[i]) - static_cast<double>(b[i]);
+        sum += d * d;
+    }
+    return static_cast<float>(std::sqrt(sum));
+}
+
+vtkPolyData* CommonTransformDataSet(vtkAbstractTransform* transform, vtkDataSet* data, int cellKind,
+                                    bool reverse) {
+    if (!HasPointArray(data)) return nullptr;
+    auto* result = vtkPolyData::New();
+    const vtkIdType pointCount = data->GetNumberOfPoints();
+    if (pointCount > 0) {
+        vtkNew<vtkPoints> points;
+        points->SetDataTypeToFloat();
+        points->SetNumberOfPoints(pointCount);
+        for (vtkIdType i = 0; i < pointCount; ++i) {
+            double p[3];
+            data->GetPoint(i, p);
+            float f[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+            if (transform != nullptr) {
+                float moved[3];
+                transform->InternalTransformPoint(f, moved);
+                std::memcpy(f, moved, sizeof f);
+            }
+            points->SetPoint(i, f);
+        }
+        result->SetPoints(points);
+    }
+    const vtkIdType cellCount = data->GetNumberOfCells();
+    if (cellCount > 0 && (cellKind == 3 || cellKind == 2)) {
+        vtkNew<vtkCellArray> cells;
+        cells->AllocateEstimate(cellCount, 3);
+        vtkNew<vtkIdList> ids;
+        for (vtkIdType c = 0; c < cellCount; ++c) {
+            data->GetCellPoints(c, ids);
+            if (ids->GetNumberOfIds() < cellKind) continue;  // too few points for the cell kind
+            vtkIdType out[3];
+            if (cellKind == 3) {
+                out[0] = ids->GetId(reverse ? 2 : 0);
+                out[1] = ids->GetId(1);
+                out[2] = ids->GetId(reverse ? 0 : 2);
+            } else {
+                out[0] = ids->GetId(0);
+                out[1] = ids->GetId(1);
+            }
+            cells->InsertNextCell(cellKind, out);
+        }
+        if (cellKind == 3)
+            result->SetPolys(cells);
+        else
+            result->SetLines(cells);
+    }
+    return result;
+}
+
+vtkPolyData* CommonTransformByMatrix(vtkMatrix4x4* matrix, vtkDataSet* data) {
+    vtkNew<vtkTransform> transform;
+    transform->SetMatrix(matrix);
+    transform->Update();
+    return CommonTransformDataSet(transform, data, 3, false);
+}
+
+vtkTransform* CommonAlignTransform(const float p1[3], const float d1[3], const float p2[3],
+                                   const float d2[3]) {
+    Vector3f u(d1);
+    Vector3f v(d2);
+    u.Normalize();
+    v.Normalize();
+    Vector3f axis = Vector3f::Cross(u, v);
+    const float dot = std::clamp(u.Dot(v), -1.0f, 1.0f);
+    double angle = std::acos(static_cast<double>(dot));
+
+    auto* transform = vtkTransform::New();
+    transform->PostMultiply();
+    transform->Translate(-p1[0], -p1[1], -p1[2]);
+    if (axis.Length() > 1e-6f) {
+        axis.Normalize();
+        transform->RotateWXYZ(vtkMath::DegreesFromRadians(angle), axis.x, axis.y, axis.z);
+    } else if (dot < 0.0f) {
+        // Opposite directions: a half turn about any axis perpendicular to d1;
+        // the coordinate axis least aligned with d1 gives a well-conditioned one.
+        Vector3f other(1, 0, 0);
+        if (std::fabs(u.y) < std::fabs(u.x) && std::fabs(u.y) <= std::fabs(u.z))
+            other.Set(0, 1, 0);
+        else if (std::fabs(u.z) < std::fabs(u.x) && std::fabs(u.z) < std::fabs(u.y))
+            other.Set(0, 0, 1);
+        Vector3f perpendicular = Vector3f::Cross(u, other);
+        perpendicular.Normalize();
+        transform->RotateWXYZ(180.0, perpendicular.x, perpendicular.y, perpendicular.z);
+    }
+    transform->Translate(p2[0], p2[1], p2[2]);
+    transform->Update();
+    return transform;
+}
+
+void CommonMeshPathLength(vtkPolyData* lines, int first, int second, float& limitAndLength,
+                          int& last, int& beforeLast) {
+    const vtkIdType pointCount = lines->GetNumberOfPoints();
+    last = second;
+    beforeLast = first;
+    if (first < 0 || second < 0 || first >= pointCount || second >= pointCount) {
+        limitAndLength = 0.0f;
+        return;
+    }
+    auto pointOf = [&](int id, float out[3]) {
+        double p[3];
+        lines->GetPoint(id, p);
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(p[i]);
+    };
+    const bool unlimited = limitAndLength == -1.0f;
+    float a[3], b[3];
+    pointOf(first, a);
+    pointOf(second, b);
+    float length = CommonPointDistance(a, b);
+    int prev = first;
+    int cur = second;
+    std::vector<int> visited(static_cast<std::size_t>(pointCount), 0);
+    visited[first] = 1;
+    visited[second] = 1;
+
+    while (unlimited || !(length > limitAndLength)) {
+        vtkIdType cellCount;
+        vtkIdType* cellIds;
+        lines->GetPointCells(cur, cellCount, cellIds);
+        int next = -1;
+        for (vtkIdType c = 0; c < std::min<vtkIdType>(cellCount, 2) && next < 0; ++c) {
+            vtkIdType npts;
+            const vtkIdType* pts;
+            lines->GetCellPoints(cellIds[c], npts, pts);
+            for (vtkIdType k = 0; k < std::min<vtkIdType>(npts, 2); ++k) {
+                if (!visited[pts[k]]) {
+                    next = static_cast<int>(pts[k]);
+                    break;
+                }
+            }
+        }
+        if (next < 0) break;
+        prev = cur;
+        cur = next;
+        visited[cur] = 1;
+        pointOf(prev, a);
+        pointOf(cur, b);
+        length += CommonPointDistance(a, b);
+    }
+    last = cur;
+    beforeLast = prev;
+    limitAndLength = length;
+}
+
+bool CommonGetTriangle(vtkDataSet* data, int cellId, Vector3f& a, Vector3f& b, Vector3f& c,
+                       int ids[3]) {
+    vtkNew<vtkIdList> cellPoints;
+    data->GetCellPoints(cellId, cellPoints);
+    if (cellPoints->GetNumberOfIds() < 3) return false;
+    Vector3f* corners[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        const vtkIdType id = cellPoints->GetId(i);
+        if (ids != nullptr) ids[i] = static_cast<int>(id);
+        double p[3];
+        data->GetPoint(id, p);
+        corners[i]->SetFromDoubles(p[0], p[1], p[2]);
+    }
+    return true;
+}
+
+vtkPolyData* CommonOffsetAlongNormals(vtkPolyData* mesh, float factor) {
+    if (mesh == nullptr || mesh->GetPoints() == nullptr) return nullptr;
+    vtkNew<vtkPolyDataNormals> normalsFilter;
+    normalsFilter->SetInputData(mesh);
+    normalsFilter->ComputePointNormalsOn();
+    normalsFilter->ComputeCellNormalsOff();
+    normalsFilter->Update();
+    vtkDataArray* normals = normalsFilter->GetOutput()->GetPointData()->GetNormals();
+
+    auto* result = vtkPolyData::New();
+    const vtkIdType pointCount = mesh->GetNumberOfPoints();
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToFloat();
+    points->SetNumberOfPoints(pointCount);
+    const double shift = static_cast<double>(factor) - 1.0;
+    for (vtkIdType i = 0; i < pointCount; ++i) {
+        double p[3];
+        mesh->GetPoint(i, p);
+        if (normals != nullptr && i < normals->GetNumberOfTuples()) {
+            double n[3];
+            normals->GetTuple(i, n);
+            // Normals are stored as floats: narrow, widen, then normalise.
+            Vector3d dir(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]));
+            if (dir.Length() > 0.0) {
+                dir.Normalize();
+                for (int k = 0; k < 3; ++k) p[k] += dir[k] * shift;
+            }
+        }
+        points->SetPoint(i, static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+    }
+    result->SetPoints(points);
+    vtkPolyData* triangles = CommonTransformDataSet(nullptr, mesh, 3, false);
+    if (triangles != nullptr) {
+        result->SetPolys(triangles->GetPolys());
+        triangles->Delete();
+    }
+    return result;
+}
+
+void CommonSplitString(const std::string& text, const std::string& separator,
+                       std::vector<std::string>& parts, bool skipEmpty) {
+    if (separator.empty()) {  // nothing to split at
+        if (!(skipEmpty && text.empty())) parts.push_back(text);
+        return;
+    }
+    std::string s = text;
+    if (s.empty() || s.back() != separator.back()) s += separator;
+    for (;;) {
+        const std::size_t at = s.find(separator);
+        if (at == std::string::npos) break;
+        std::string part = s.substr(0, at);
+        if (!(skipEmpty && part.empty())) parts.push_back(part);
+        s = s.substr(at + 1);
+    }
+}
+
+vtkPolyData* CommonMergePoints(vtkDataSet* data) {
+    auto* result = vtkPolyData::New();
+    if (data == nullptr) return result;
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToFloat();
+    points->Allocate(std::max<vtkIdType>(data->GetNumberOfPoints(), 1), 500);
+    vtkNew<vtkPointLocator> locator;
+    locator->SetTolerance(0.06);
+    double bounds[6];
+    data->GetBounds(bounds);
+    locator->InitPointInsertion(points, bounds, data->GetNumberOfPoints());
+    vtkNew<vtkCellArray> cells;
+    cells->AllocateEstimate(data->GetNumberOfCells(), 3);
+    vtkNew<vtkIdList> ids;
+    for (vtkIdType c = 0; c < data->GetNumberOfCells(); ++c) {
+        data->GetCellPoints(c, ids);
+        if (ids->GetNumberOfIds() < 3) continue;
+        vtkIdType merged[3];
+        for (int k = 0; k < 3; ++k) {
+            double p[3];
+            data->GetPoint(ids->GetId(k), p);
+            locator->InsertUniquePoint(p, merged[k]);
+        }
+        cells->InsertNextCell(3, merged);
+    }
+    result->SetPoints(points);
+    result->SetPolys(cells);
+    return result;
+}

@@ -1,0 +1,460 @@
+#include "core/CommonMethod.h"
+
+#include "core/ByteIO.h"
+
+#include <gtest/gtest.h>
+
+#include <vtkBMPWriter.h>
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSTLReader.h>
+#include <vtkSTLWriter.h>
+#include <vtkSmartPointer.h>
+#include <vtkSphereSource.h>
+#include <vtkTransform.h>
+#include <vtkUnsignedCharArray.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BlobDeleter {
+    void operator()(char* p) const { delete[] p; }
+};
+using Blob = std::unique_ptr<char[], BlobDeleter>;
+
+fs::path TempPath(const std::string& name) {
+    return fs::temp_directory_path() / ("malvora_common_" + std::to_string(::getpid()) + "_" + name);
+}
+
+vtkSmartPointer<vtkPolyData> MakeMesh(const std::vector<float>& pts, const std::vector<vtkIdType>& tris,
+                                      const std::vector<vtkIdType>& lines = {}) {
+    auto mesh = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToFloat();
+    for (std::size_t i = 0; i + 2 < pts.size(); i += 3) points->InsertNextPoint(pts[i], pts[i + 1], pts[i + 2]);
+    mesh->SetPoints(points);
+    if (!tris.empty()) {
+        vtkNew<vtkCellArray> polys;
+        for (std::size_t i = 0; i + 2 < tris.size(); i += 3) polys->InsertNextCell(3, &tris[i]);
+        mesh->SetPolys(polys);
+    }
+    if (!lines.empty()) {
+        vtkNew<vtkCellArray> cells;
+        for (std::size_t i = 0; i + 1 < lines.size(); i += 2) cells->InsertNextCell(2, &lines[i]);
+        mesh->SetLines(cells);
+    }
+    return mesh;
+}
+
+std::vector<std::vector<vtkIdType>> CellsOf(vtkCellArray* cells) {
+    std::vector<std::vector<vtkIdType>> out;
+    if (cells == nullptr) return out;
+    vtkNew<vtkIdList> ids;
+    cells->InitTraversal();
+    while (cells->GetNextCell(ids)) {
+        std::vector<vtkIdType> cell;
+        for (vtkIdType i = 0; i < ids->GetNumberOfIds(); ++i) cell.push_back(ids->GetId(i));
+        out.push_back(cell);
+    }
+    return out;
+}
+
+void ExpectSamePoints(vtkPolyData* a, vtkPolyData* b) {
+    ASSERT_EQ(a->GetNumberOfPoints(), b->GetNumberOfPoints());
+    for (vtkIdType i = 0; i < a->GetNumberOfPoints(); ++i) {
+        double p[3], q[3];
+        a->GetPoint(i, p);
+        b->GetPoint(i, q);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(static_cast<float>(p[k]), static_cast<float>(q[k])) << i;
+    }
+}
+
+Blob ToBlob(vtkPolyData* mesh, int& size) {
+    size = CommonMeshBlobSize(mesh);
+    Blob blob(new char[size]);
+    int offset = 0;
+    CommonMeshToBlob(nullptr, blob.get(), offset, mesh);
+    EXPECT_EQ(offset, size);
+    return blob;
+}
+
+}  // namespace
+
+TEST(CommonMeshBlob, StlSphereRoundTripsThroughTheBlob) {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetThetaResolution(12);
+    sphere->SetPhiResolution(9);
+    sphere->SetCenter(1.5, -2.0, 3.25);
+    const fs::path path = TempPath("sphere.stl");
+    vtkNew<vtkSTLWriter> writer;
+    writer->SetInputConnection(sphere->GetOutputPort());
+    writer->SetFileName(path.c_str());
+    writer->SetFileTypeToBinary();
+    ASSERT_EQ(writer->Write(), 1);
+
+    int size = 0;
+    Blob blob(CommonLoadStl(path.c_str(), size));
+    vtkNew<vtkSTLReader> reader;
+    reader->SetFileName(path.c_str());
+    reader->Update();
+    vtkPolyData* read = reader->GetOutput();
+    ASSERT_GT(read->GetNumberOfPolys(), 0);
+    EXPECT_EQ(size, 12 + 12 * read->GetNumberOfPoints() + 12 * read->GetNumberOfPolys());
+
+    vtkSmartPointer<vtkPolyData> back = vtk::TakeSmartPointer(CommonMeshFromBlob(blob.get(), size));
+    ASSERT_NE(back, nullptr);
+    ExpectSamePoints(read, back);
+    EXPECT_EQ(CellsOf(read->GetPolys()), CellsOf(back->GetPolys()));
+    EXPECT_EQ(back->GetNumberOfLines(), 0);
+
+    // The blob written again from the read-back mesh is byte-identical.
+    int again = 0;
+    Blob second = ToBlob(back, again);
+    ASSERT_EQ(again, size);
+    EXPECT_EQ(0, std::memcmp(blob.get(), second.get(), size));
+    fs::remove(path);
+}
+
+TEST(CommonMeshBlob, MissingStlGivesTheBlobOfAnEmptyMesh) {
+    int size = -1;
+    Blob blob(CommonLoadStl(TempPath("missing.stl").c_str(), size));
+    ASSERT_EQ(size, 12);
+    int offset = 0;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetInt(blob.get(), offset), 0);
+}
+
+TEST(CommonMeshBlob, FourPointsTwoTrianglesMakeEightyFourBytes) {
+    auto mesh = MakeMesh({0, 0, 0, 1, 0, 0, 1, 1, 0, 0.1f, 0.7f, 2.5f}, {0, 1, 2, 0, 2, 3});
+    int size = 0;
+    Blob blob = ToBlob(mesh, size);
+    ASSERT_EQ(size, 84);
+    int offset = 0;
+    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 4);
+    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 2);
+    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 0);
+    offset = 12 + 3 * 12;  // the fourth point
+    EXPECT_EQ(byteio::GetFloat(blob.get(), offset), 0.1f);
+    EXPECT_EQ(byteio::GetFloat(blob.get(), offset), 0.7f);
+    EXPECT_EQ(byteio::GetFloat(blob.get(), offset), 2.5f);
+    offset = 12 + 48 + 12;  // second triangle
+    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 0);
+    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 2);
+    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 3);
+
+    vtkNew<vtkPolyData> back;
+    offset = 0;
+    ASSERT_TRUE(CommonMeshFromBlobInto(blob.get(), size, offset, back));
+    EXPECT_EQ(offset, 84);
+    ExpectSamePoints(mesh, back);
+    EXPECT_EQ(CellsOf(back->GetPolys()), (std::vector<std::vector<vtkIdType>>{{0, 1, 2}, {0, 2, 3}}));
+    EXPECT_EQ(back->GetNumberOfLines(), 0);
+}
+
+TEST(CommonMeshBlob, LinesOnlyAndTransformedPoints) {
+    auto mesh = MakeMesh({0, 0, 0, 1, 0, 0, 2, 0, 0}, {}, {0, 1, 1, 2});
+    vtkNew<vtkTransform> shift;
+    shift->Translate(0, 0, 5);
+    shift->Update();
+    const int size = CommonMeshBlobSize(mesh);
+    ASSERT_EQ(size, 12 + 36 + 16);
+    Blob blob(new char[size]);
+    int offset = 0;
+    CommonMeshToBlob(shift, blob.get(), offset, mesh);
+
+    vtkNew<vtkPolyData> back;
+    offset = 0;
+    ASSERT_TRUE(CommonMeshFromBlobInto(blob.get(), size, offset, back));
+    EXPECT_EQ(back->GetNumberOfPolys(), 0);
+    EXPECT_EQ(CellsOf(back->GetLines()), (std::vector<std::vector<vtkIdType>>{{0, 1}, {1, 2}}));
+    double p[3];
+    back->GetPoint(2, p);
+    EXPECT_EQ(p[0], 2.0);
+    EXPECT_EQ(p[2], 5.0);
+}
+
+TEST(CommonMeshBlob, ZeroCountsLeaveTheMeshAsItWas) {
+    auto mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+    const char zeros[12] = {};
+    int offset = 0;
+    ASSERT_TRUE(CommonMeshFromBlobInto(zeros, sizeof zeros, offset, mesh));
+    EXPECT_EQ(offset, 12);
+    EXPECT_EQ(mesh->GetNumberOfPoints(), 3);
+    EXPECT_EQ(mesh->GetNumberOfPolys(), 1);
+}
+
+TEST(CommonMeshBlob, CheckedReaderRefusesBlobsThatDoNotFit) {
+    auto good = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {0, 2});
+    int size = 0;
+    Blob blob = ToBlob(good, size);  // 12 + 36 + 12 + 8 = 68 bytes
+    ASSERT_EQ(size, 68);
+    auto variant = [&](int at, std::int32_t value) {
+        std::vector<char> bytes(blob.get(), blob.get() + size);
+        int o = at;
+        byteio::PutInt(bytes.data(), o, value);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"truncated header", std::vector<char>(blob.get(), blob.get() + 8)},
+        {"truncated body", std::vector<char>(blob.get(), blob.get() + size - 1)},
+        {"negative point count", variant(0, -1)},
+        {"negative triangle count", variant(4, -3)},
+        {"point count beyond the bytes", variant(0, 4)},
+        {"huge counts", variant(4, 0x7fffffff)},
+        {"triangle id equal to the point count", variant(48 + 8, 3)},
+        {"negative triangle id", variant(48, -1)},
+        {"line id beyond the points", variant(60 + 4, 7)},
+        {"triangles without points", [&] {
+             std::vector<char> b(blob.get(), blob.get() + size);
+             int o = 0;
+             byteio::PutInt(b.data(), o, 0);
+             return b;
+         }()},
+    };
+    for (const Case& c : cases) {
+        auto mesh = MakeMesh({5, 5, 5}, {});
+        int offset = 0;
+        EXPECT_FALSE(CommonMeshFromBlobInto(c.bytes.data(), c.bytes.size(), offset, mesh)) << c.what;
+        EXPECT_EQ(offset, 0) << c.what;
+        EXPECT_EQ(mesh->GetNumberOfPoints(), 1) << c.what;
+        EXPECT_EQ(CommonMeshFromBlob(c.bytes.data(), c.bytes.size()), nullptr) << c.what;
+    }
+    // An offset past the buffer is refused too.
+    vtkNew<vtkPolyData> mesh;
+    int offset = size + 4;
+    EXPECT_FALSE(CommonMeshFromBlobInto(blob.get(), size, offset, mesh));
+}
+
+TEST(CommonImageBlob, TwoByTwoBmpMakesFortyFourBytesAndRoundTrips) {
+    vtkNew<vtkImageData> image;
+    image->SetDimensions(2, 2, 1);
+    image->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+    const unsigned char colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {12, 34, 200}};
+    auto* scalars = vtkUnsignedCharArray::SafeDownCast(image->GetPointData()->GetScalars());
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) scalars->SetComponent(i, c, colours[i][c]);
+    const fs::path path = TempPath("img.bmp");
+    vtkNew<vtkBMPWriter> writer;
+    writer->SetInputData(image);
+    writer->SetFileName(path.c_str());
+    writer->Write();
+
+    int size = 0;
+    Blob blob(CommonLoadBmp(path.c_str(), size));
+    ASSERT_NE(blob, nullptr);
+    ASSERT_EQ(size, 44);
+    int offset = 0;
+    const int expectedHeader[5] = {3, 4, 2, 2, 1};
+    for (int v : expectedHeader) EXPECT_EQ(byteio::GetInt(blob.get(), offset), v);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetFloat(blob.get(), offset), 1.0f);
+    const auto* pixels = reinterpret_cast<const unsigned char*>(blob.get()) + 32;
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(pixels[3 * i + c], colours[i][c]) << i << "," << c;
+
+    vtkSmartPointer<vtkImageData> back = vtk::TakeSmartPointer(CommonImageFromBlob(blob.get(), size));
+    ASSERT_NE(back, nullptr);
+    int dims[3];
+    back->GetDimensions(dims);
+    EXPECT_EQ(dims[0], 2);
+    EXPECT_EQ(dims[1], 2);
+    EXPECT_EQ(dims[2], 1);
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(back->GetPointData()->GetScalars()->GetComponent(i, c), colours[i][c]);
+    fs::remove(path);
+}
+
+TEST(CommonImageBlob, MissingBmpGivesNullAndRefusedBlobsGiveNull) {
+    int size = 7;
+    EXPECT_EQ(CommonLoadBmp(TempPath("missing.bmp").c_str(), size), nullptr);
+    EXPECT_EQ(size, 0);
+
+    auto header = [](int c, int n, int x, int y, int z, int extra) {
+        std::vector<char> b(32 + extra);
+        int o = 0;
+        for (int v : {c, n, x, y, z}) byteio::PutInt(b.data(), o, v);
+        for (int i = 0; i < 3; ++i) byteio::PutFloat(b.data(), o, 1.0f);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"pixels beyond the bytes", header(3, 4, 2, 2, 1, 11)},
+        {"pixel count disagrees with the dimensions", header(3, 5, 2, 2, 1, 15)},
+        {"negative dimension", header(3, 4, -2, -2, 1, 12)},
+        {"no components", header(0, 4, 2, 2, 1, 12)},
+        {"short header", std::vector<char>(20)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CommonImageFromBlob(c.bytes.data(), c.bytes.size()), nullptr) << c.what;
+    auto ok = header(3, 4, 2, 2, 1, 12);
+    vtkImageData* image = CommonImageFromBlob(ok.data(), ok.size());
+    ASSERT_NE(image, nullptr);
+    image->Delete();
+}
+
+TEST(CommonSplitString, SplitsAtOneCharacter) {
+    struct Case {
+        std::string text;
+        bool skipEmpty;
+        std::vector<std::string> parts;
+    };
+    const std::vector<Case> cases = {
+        {"a,,b", false, {"a", "", "b"}},
+        {"a,,b", true, {"a", "b"}},
+        {"a,b,", false, {"a", "b"}},
+        {"", false, {""}},
+        {"", true, {}},
+        {",x", false, {"", "x"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> parts = {"kept"};
+        CommonSplitString(c.text, ",", parts, c.skipEmpty);
+        std::vector<std::string> expected = {"kept"};
+        expected.insert(expected.end(), c.parts.begin(), c.parts.end());
+        EXPECT_EQ(parts, expected) << "'" << c.text << "' skip " << c.skipEmpty;
+    }
+}
+
+TEST(CommonAlignTransform, CarriesPointAndDirectionIncludingParallelAndOpposite) {
+    struct Case {
+        float p1[3], d1[3], p2[3], d2[3];
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, {5, 0, 0}, {0, 1, 0}},
+        {{1, 2, 3}, {0, 0, 2}, {-1, 0, 4}, {0, 0, 7}},    // parallel
+        {{1, 2, 3}, {0, 0, 1}, {4, 4, 4}, {0, 0, -1}},    // opposite
+        {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {-2, -2, 0}},   // opposite, oblique
+        {{0, 1, 0}, {0.6f, 0.8f, 0}, {3, 0, 0}, {0.6f, 0.8f, 0}},  // parallel, inexact unit
+    };
+    for (const Case& c : cases) {
+        vtkSmartPointer<vtkTransform> t = vtk::TakeSmartPointer(CommonAlignTransform(c.p1, c.d1, c.p2, c.d2));
+        double p[3] = {c.p1[0], c.p1[1], c.p1[2]};
+        double moved[3];
+        t->TransformPoint(p, moved);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(moved[k], c.p2[k], 1e-5);
+        double d[3] = {c.d1[0], c.d1[1], c.d1[2]};
+        double turned[3];
+        t->TransformVector(d, turned);
+        Vector3d got(turned[0], turned[1], turned[2]);
+        Vector3d want(c.d2[0], c.d2[1], c.d2[2]);
+        got.Normalize();
+        want.Normalize();
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1e-5);
+    }
+    // Parallel directions give a plain translation.
+    for (int i : {1, 4}) {
+        const Case& c = cases[i];
+        vtkSmartPointer<vtkTransform> t = vtk::TakeSmartPointer(CommonAlignTransform(c.p1, c.d1, c.p2, c.d2));
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(t->GetMatrix()->GetElement(r, k), r == k ? 1.0 : 0.0, 1e-6);
+    }
+    // (1, 0, 0) turned onto +y about the origin, then moved to (5, 0, 0), lands on (5, 1, 0).
+    const Case& c = cases[0];
+    vtkSmartPointer<vtkTransform> t = vtk::TakeSmartPointer(CommonAlignTransform(c.p1, c.d1, c.p2, c.d2));
+    const double one[3] = {1, 0, 0};
+    double out[3];
+    t->TransformPoint(one, out);
+    EXPECT_NEAR(out[0], 5, 1e-6);
+    EXPECT_NEAR(out[1], 1, 1e-6);
+    EXPECT_NEAR(out[2], 0, 1e-6);
+}
+
+TEST(CommonTransformDataSet, ReversesTrianglesAndRefusesDataWithoutPoints) {
+    auto mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+    vtkSmartPointer<vtkPolyData> reversed = vtk::TakeSmartPointer(CommonTransformDataSet(nullptr, mesh, 3, true));
+    EXPECT_EQ(CellsOf(reversed->GetPolys()), (std::vector<std::vector<vtkIdType>>{{2, 1, 0}}));
+    vtkSmartPointer<vtkPolyData> asLines = vtk::TakeSmartPointer(CommonTransformDataSet(nullptr, mesh, 2, false));
+    EXPECT_EQ(CellsOf(asLines->GetLines()), (std::vector<std::vector<vtkIdType>>{{0, 1}}));
+    vtkSmartPointer<vtkPolyData> pointsOnly = vtk::TakeSmartPointer(CommonTransformDataSet(nullptr, mesh, 1, false));
+    EXPECT_EQ(pointsOnly->GetNumberOfCells(), 0);
+    EXPECT_EQ(pointsOnly->GetNumberOfPoints(), 3);
+
+    vtkNew<vtkPolyData> empty;
+    EXPECT_EQ(CommonTransformDataSet(nullptr, empty, 3, false), nullptr);
+
+    vtkNew<vtkMatrix4x4> m;
+    m->SetElement(1, 3, 2.0);
+    vtkSmartPointer<vtkPolyData> moved = vtk::TakeSmartPointer(CommonTransformByMatrix(m, mesh));
+    double p[3];
+    moved->GetPoint(2, p);
+    EXPECT_EQ(p[1], 3.0);
+    EXPECT_EQ(moved->GetNumberOfPolys(), 1);
+}
+
+TEST(CommonMeshPathLength, WalksAStraightPolyline) {
+    std::vector<float> pts;
+    std::vector<vtkIdType> lines;
+    for (int i = 0; i <= 10; ++i) {
+        pts.insert(pts.end(), {static_cast<float>(i), 0, 0});
+        if (i < 10) lines.insert(lines.end(), {i, i + 1});
+    }
+    auto polyline = MakeMesh(pts, {}, lines);
+    polyline->BuildLinks();
+    struct Case {
+        float limit;
+        float length;
+        int last, beforeLast;
+    };
+    for (const Case& c : {Case{-1.0f, 10.0f, 10, 9}, Case{4.5f, 5.0f, 5, 4}, Case{0.5f, 1.0f, 1, 0}}) {
+        float value = c.limit;
+        int last = -7, beforeLast = -7;
+        CommonMeshPathLength(polyline, 0, 1, value, last, beforeLast);
+        EXPECT_EQ(value, c.length) << c.limit;
+        EXPECT_EQ(last, c.last) << c.limit;
+        EXPECT_EQ(beforeLast, c.beforeLast) << c.limit;
+    }
+}
+
+TEST(CommonMeshGeometry, OffsetAlongNormalsGrowsASphere) {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetRadius(1.0);
+    sphere->SetThetaResolution(16);
+    sphere->SetPhiResolution(16);
+    sphere->Update();
+    vtkPolyData* mesh = sphere->GetOutput();
+    mesh->GetPointData()->SetNormals(nullptr);  // the helper computes its own
+    for (float factor : {1.0f, 1.2f}) {
+        vtkSmartPointer<vtkPolyData> grown = vtk::TakeSmartPointer(CommonOffsetAlongNormals(mesh, factor));
+        ASSERT_EQ(grown->GetNumberOfPoints(), mesh->GetNumberOfPoints());
+        EXPECT_EQ(grown->GetNumberOfPolys(), mesh->GetNumberOfPolys());
+        for (vtkIdType i = 0; i < grown->GetNumberOfPoints(); ++i) {
+            double p[3];
+            grown->GetPoint(i, p);
+            EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), factor, 0.02) << i;
+        }
+    }
+}
+
+TEST(CommonMeshGeometry, MergePointsAndGetTriangle) {
+    // Two triangles sharing an edge, stored with duplicated (near-)coincident points.
+    auto mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1.01f, 0, 0, 1, 1, 0, 0, 1.02f, 0}, {0, 1, 2, 3, 4, 5});
+    vtkSmartPointer<vtkPolyData> merged = vtk::TakeSmartPointer(CommonMergePoints(mesh));
+    EXPECT_EQ(merged->GetNumberOfPoints(), 4);
+    EXPECT_EQ(CellsOf(merged->GetPolys()), (std::vector<std::vector<vtkIdType>>{{0, 1, 2}, {1, 3, 2}}));
+
+    Vector3f a, b, c;
+    int ids[3];
+    ASSERT_TRUE(CommonGetTriangle(mesh, 1, a, b, c, ids));
+    EXPECT_EQ(ids[0], 3);
+    EXPECT_EQ(ids[2], 5);
+    EXPECT_EQ(a.x, 1.01f);
+    EXPECT_EQ(c.y, 1.02f);
+}
