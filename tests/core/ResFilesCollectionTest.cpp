@@ -255,8 +255,8 @@ TEST_F(ResFilesCollectionTest, DamagedHeadersEndTheTableAtTheLastSoundEntry) {
         ResFilesCollection package;
         EXPECT_FALSE(package.Read(path.string())) << c.what;
         EXPECT_EQ(package.GetEntryCount(), c.sound) << c.what;
-        if (c.sound >= 1) EXPECT_NE(Take(package.GetMeshByName("m")), nullptr) << c.what;
-        if (c.sound >= 2) EXPECT_NE(Take(package.GetImageByName("i")), nullptr) << c.what;
+        EXPECT_EQ(Take(package.GetMeshByName("m")) != nullptr, c.sound >= 1) << c.what;
+        EXPECT_EQ(Take(package.GetImageByName("i")) != nullptr, c.sound >= 2) << c.what;
         EXPECT_EQ(package.GetMeshByName("n") != nullptr, c.sound == 3) << c.what;
     }
 }
@@ -279,7 +279,7 @@ TEST_F(ResFilesCollectionTest, UnsoundBlobsGiveNull) {
         {0, "negative index", setInt(tri, 48, -1)},
         {0, "trailing bytes", tri + "x"},
         {1, "pixel count not the dimensions", setInt(pix, 8, 2)},
-        {1, "four components", setInt(pix, 0, 4)},
+        {1, "no components", setInt(pix, 0, 0)},
         {1, "zero dimension", setInt(setInt(pix.substr(0, 32), 8, 0), 4, 0)},
         {1, "missing pixel bytes", pix.substr(0, 34)},
     };

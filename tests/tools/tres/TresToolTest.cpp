@@ -44,11 +44,11 @@ void WriteBmp(const fs::path& path) {
     writer->Write();
 }
 
-struct Run {
+struct Outcome {
     int status;
     std::string out, err;
 };
-Run Tres(const std::vector<std::string>& args) {
+Outcome Tres(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int status = RunTresCommand(args, out, err);
     return {status, out.str(), err.str()};
@@ -64,7 +64,7 @@ TEST(TresCommand, PacksListsAndExtractsAFolder) {
     WriteBmp(src / "Button.BMP");
     const std::string pkg = (dir.path() / "toothres.tres").string();
 
-    Run r = Tres({"pack", src.string(), pkg});
+    Outcome r = Tres({"pack", src.string(), pkg});
     ASSERT_EQ(r.status, 0) << r.err;
     r = Tres({"list", pkg});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -93,7 +93,7 @@ TEST(TresCommand, RefusesBadArgumentsAndPackages) {
         {{"extract", damaged, (dir.path() / "none").string()}, 1},
     };
     for (const Case& c : cases) {
-        const Run r = Tres(c.args);
+        const Outcome r = Tres(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[0];
         EXPECT_NE(r.err, "") << c.args[0];
     }
