@@ -1,0 +1,291 @@
+#include "platform/fs.h"
+
+#include "platform/text.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+namespace {
+
+std::string HomeFolder() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string EnvFolder(const char* var) {
+    const char* v = std::getenv(var);
+    return (v && v[0] == '/') ? std::string(v) : std::string();
+}
+
+std::string Parent(std::string_view path) {
+    auto pos = path.find_last_of('/');
+    if (pos == std::string_view::npos) return ".";
+    if (pos == 0) return "/";
+    return std::string(path.substr(0, pos));
+}
+
+std::vector<std::string> SplitComponents(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!cur.empty()) parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    return parts;
+}
+
+}  // namespace
+
+std::string ProgramFolderOf(std::string_view executablePath) {
+    std::string folder = Parent(executablePath);
+    auto slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && folder.substr(slash + 1) == "Debug")
+        folder.erase(slash);
+    return folder;
+}
+
+std::string ProgramFolder() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    return ProgramFolderOf(std::string_view(buf, static_cast<std::size_t>(n)));
+}
+
+std::string JoinPath(std::string_view base, std::string_view rel) {
+    std::string out(base);
+    bool trailing = !rel.empty() && (rel.back() == '\\' || rel.back() == '/');
+    for (const std::string& part : SplitComponents(rel)) {
+        if (part == ".") continue;
+        if (!out.empty() && out.back() != '/') out += '/';
+        out += part;
+    }
+    if (trailing && !out.empty() && out.back() != '/') out += '/';
+    return out;
+}
+
+std::string ResolveCase(std::string_view path) {
+    bool absolute = !path.empty() && path.front() == '/';
+    bool trailing = path.size() > 1 && path.back() == '/';
+    std::string cur = absolute ? "/" : "";
+    bool searching = true;
+    for (const std::string& part : SplitComponents(path)) {
+        std::string name = part;
+        if (searching && part != "." && part != "..") {
+            std::string candidate = cur.empty() ? part : (cur.back() == '/' ? cur + part : cur + "/" + part);
+            struct stat st {};
+            if (lstat(candidate.c_str(), &st) != 0) {
+                std::vector<FolderEntry> entries;
+                std::string match;
+                int matches = 0;
+                if (ListFolder(cur.empty() ? "." : cur, entries)) {
+                    for (const auto& e : entries)
+                        if (text::EqualsIgnoreAsciiCase(e.name, part)) {
+                            match = e.name;
+                            ++matches;
+                        }
+                }
+                if (matches == 1) name = match;
+                else searching = false;  // nothing below a missing name exists
+            }
+        }
+        if (!cur.empty() && cur.back() != '/') cur += '/';
+        cur += name;
+    }
+    if (trailing && (cur.empty() || cur.back() != '/')) cur += '/';
+    return cur;
+}
+
+std::string FindPath(std::string_view base, std::string_view rel) { return ResolveCase(JoinPath(base, rel)); }
+
+bool IsContainedRelativePath(std::string_view rel) {
+    if (rel.empty()) return true;
+    if (rel.front() == '/' || rel.front() == '\\') return false;
+    if (rel.size() >= 2 && rel[1] == ':') return false;
+    for (const std::string& part : SplitComponents(rel))
+        if (part == "..") return false;
+    return true;
+}
+
+bool ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    std::string f(folder);
+    int fd = open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    while (dirent* d = readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+        FolderEntry e;
+        e.name = d->d_name;
+        struct stat st {};
+        if (fstatat(fd, d->d_name, &st, 0) == 0) {
+            e.isFolder = S_ISDIR(st.st_mode);
+            e.size = static_cast<std::uint64_t>(st.st_size);
+        }
+        entries.push_back(std::move(e));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool Exists(std::string_view path) {
+    struct stat st {};
+    return stat(std::string(path).c_str(), &st) == 0;
+}
+
+bool IsFolder(std::string_view path) {
+    struct stat st {};
+    return stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolders(std::string_view folder) {
+    std::string path(folder);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.empty()) return false;
+    if (IsFolder(path)) return true;
+    std::string parent = Parent(path);
+    if (parent != path && !IsFolder(parent) && !MakeFolders(parent)) return false;
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    return IsFolder(path);
+}
+
+bool ReadFile(std::string_view path, std::string& bytes, std::string* error) {
+    std::string p(path);
+    int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = "cannot open " + p + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (error) *error = "cannot read " + p + ": " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    bytes = std::move(data);
+    return true;
+}
+
+bool ReplaceFile(std::string_view path, std::string_view bytes, std::string* error) {
+    std::string target(path);
+    std::string tmpl = Parent(target) + "/." + target.substr(target.find_last_of('/') + 1) + ".XXXXXX";
+    if (target.find('/') == std::string::npos) tmpl = "." + target + ".XXXXXX";
+    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = "cannot create a temporary file beside " + target + ": " + std::strerror(errno);
+        return false;
+    }
+    auto fail = [&](const char* what) {
+        if (error) *error = std::string(what) + " " + target + ": " + std::strerror(errno);
+        close(fd);
+        unlink(tmpl.c_str());
+        return false;
+    };
+    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    struct stat st {};
+    mode_t mode = 0666;
+    if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
+    fchmod(fd, mode);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail("cannot write");
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (fsync(fd) != 0) return fail("cannot flush");
+    if (close(fd) != 0) {
+        if (error) *error = "cannot close " + target + ": " + std::strerror(errno);
+        unlink(tmpl.c_str());
+        return false;
+    }
+    if (rename(tmpl.c_str(), target.c_str()) != 0) {
+        if (error) *error = "cannot replace " + target + ": " + std::strerror(errno);
+        unlink(tmpl.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string XdgConfigHome() {
+    std::string v = EnvFolder("XDG_CONFIG_HOME");
+    return v.empty() ? HomeFolder() + "/.config" : v;
+}
+
+std::string XdgDataHome() {
+    std::string v = EnvFolder("XDG_DATA_HOME");
+    return v.empty() ? HomeFolder() + "/.local/share" : v;
+}
+
+std::string XdgStateHome() {
+    std::string v = EnvFolder("XDG_STATE_HOME");
+    return v.empty() ? HomeFolder() + "/.local/state" : v;
+}
+
+std::string DesktopFolder() {
+    QString d = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (d.isEmpty()) return HomeFolder() + "/Desktop";
+    return d.toStdString();
+}
+
+std::string UserDataFolder() { return XdgDataHome() + "/malvora"; }
+
+std::string MappedDrivePath(std::string_view win) {
+    if (win.size() < 2 || win[1] != ':') return {};
+    char drive = win[0];
+    if (drive >= 'A' && drive <= 'Z') drive = static_cast<char>(drive - 'A' + 'a');
+    if (drive < 'a' || drive > 'z') return {};
+    std::string_view rest = win.substr(2);
+    while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
+    if (!IsContainedRelativePath(rest)) return {};
+    std::string root = EnvFolder("MALVORA_DRIVES_DIR");
+    if (root.empty()) root = UserDataFolder() + "/drives";
+    std::string base = root + "/" + std::string(1, drive);
+    if (rest.empty()) return win.size() > 2 ? base + "/" : base;
+    return JoinPath(base, rest);
+}
+
+std::string LogFolder() {
+    std::string v = EnvFolder("MALVORA_LOG_DIR");
+    return v.empty() ? XdgStateHome() + "/malvora" : v;
+}
+
+}  // namespace files

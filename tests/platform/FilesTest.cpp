@@ -1,0 +1,146 @@
+#include "platform/fs.h"
+
+#include "support/TempEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::IsolatedUserFolders;
+using testsupport::TempFolder;
+
+void Touch(const std::string& path, const std::string& content = "x") {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+TEST(Paths, ProgramFolderDropsATrailingDebugFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/malvora/Malvora", "/opt/malvora"},
+        {"/opt/malvora/Debug/Malvora", "/opt/malvora"},
+        {"/opt/Debugger/Malvora", "/opt/Debugger"},
+        {"/opt/debug/Malvora", "/opt/debug"},
+        {"/Malvora", "/"},
+    };
+    for (const auto& [exe, folder] : cases) EXPECT_EQ(files::ProgramFolderOf(exe), folder) << exe;
+    EXPECT_TRUE(files::IsFolder(files::ProgramFolder()));
+}
+
+TEST(Paths, JoinsWindowsRelativePathsWithNativeSeparators) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"/prog", "res\\toothres.tres", "/prog/res/toothres.tres"},
+        {"/case/", "\\Working Folder\\Std.Arch\\", "/case/Working Folder/Std.Arch/"},
+        {"/case", "Working Folder\\\\Treatment\\.\\UpArch", "/case/Working Folder/Treatment/UpArch"},
+        {"/case", "", "/case"},
+        {"", "res\\a.bmp", "res/a.bmp"},
+    };
+    for (const auto& [base, rel, joined] : cases) EXPECT_EQ(files::JoinPath(base, rel), joined) << rel;
+}
+
+TEST(Paths, ContainedRelativePathsOnly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"res\\a.bmp", true},        {"Working Folder\\x.dat", true}, {"..\\x", false},
+        {"a\\..\\..\\x", false},     {"\\etc\\passwd", false},        {"/etc/passwd", false},
+        {"C:\\Windows\\x", false},   {"a..b\\c", true},               {"", true},
+    };
+    for (const auto& [rel, ok] : cases) EXPECT_EQ(files::IsContainedRelativePath(rel), ok) << rel;
+}
+
+TEST(Paths, ResolvesExistingNamesWithoutRegardToCase) {
+    TempFolder t;
+    Touch(t / "Working Folder/Treatment/UpArch/Plan_UJ.txt");
+    Touch(t / "Ab");
+    Touch(t / "aB");
+    const std::pair<std::string, std::string> cases[] = {
+        {"working folder/TREATMENT/uparch/plan_uj.TXT", "Working Folder/Treatment/UpArch/Plan_UJ.txt"},
+        {"WORKING FOLDER/treatment/New Folder/x.txt", "Working Folder/Treatment/New Folder/x.txt"},
+        {"Working Folder/Treatment/", "Working Folder/Treatment/"},
+        {"ab", "ab"},  // two names match: kept as given
+        {"Ab", "Ab"},
+    };
+    for (const auto& [given, found] : cases) EXPECT_EQ(files::ResolveCase(t / given), t / found) << given;
+    EXPECT_EQ(files::FindPath(t.path(), "WORKING FOLDER\\treatment\\UPARCH\\plan_uj.txt"),
+              t / "Working Folder/Treatment/UpArch/Plan_UJ.txt");
+}
+
+TEST(Folders, ListingSkipsOnlyTheDotEntries) {
+    TempFolder t;
+    Touch(t / "b.dat", "12345");
+    Touch(t / "...");
+    Touch(t / ".hidden");
+    std::filesystem::create_directories(t / "Sub");
+    std::vector<files::FolderEntry> entries;
+    ASSERT_TRUE(files::ListFolder(t.path(), entries));
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"...", ".hidden", "Sub", "b.dat"}));
+    EXPECT_TRUE(entries[2].isFolder);
+    EXPECT_EQ(entries[3].size, 5u);
+    EXPECT_FALSE(files::ListFolder(t / "missing", entries));
+}
+
+TEST(Folders, ReplaceFileIsAtomicAndLeavesNoTemporaryFile) {
+    TempFolder t;
+    const std::string target = t / "plan.dat";
+    Touch(target, "old");
+    chmod(target.c_str(), 0640);
+    std::string binary("a\0b\r\n", 5);
+    std::string error;
+    ASSERT_TRUE(files::ReplaceFile(target, binary, &error)) << error;
+    std::string back;
+    ASSERT_TRUE(files::ReadFile(target, back));
+    EXPECT_EQ(back, binary);
+    struct stat st {};
+    stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file keeps its permissions
+    std::vector<files::FolderEntry> entries;
+    files::ListFolder(t.path(), entries);
+    ASSERT_EQ(entries.size(), 1u);
+
+    EXPECT_FALSE(files::ReplaceFile(t / "missing/plan.dat", "x", &error));
+    EXPECT_NE(error.find("missing"), std::string::npos);
+}
+
+TEST(Folders, MakeFoldersCreatesParents) {
+    TempFolder t;
+    EXPECT_TRUE(files::MakeFolders(t / "a/b/c/"));
+    EXPECT_TRUE(files::IsFolder(t / "a/b/c"));
+    Touch(t / "file");
+    EXPECT_FALSE(files::MakeFolders(t / "file/sub"));
+}
+
+TEST(UserFolders, DrivePathsMapBelowTheConfiguredRoot) {
+    IsolatedUserFolders u;
+    const std::string root = u / "drives";
+    u.env().Set("MALVORA_DRIVES_DIR", root);
+    const std::pair<const char*, std::string> cases[] = {
+        {"D:\\toothdata\\", root + "/d/toothdata/"},
+        {"D:\\toothdata\\\xE7\x89\x99.txt", root + "/d/toothdata/\xE7\x89\x99.txt"},
+        {"d:\\ptNormals.txt", root + "/d/ptNormals.txt"},
+        {"C:\\", root + "/c/"},
+        {"D:\\..\\etc\\passwd", ""},
+        {"toothdata\\x", ""},
+        {"1:\\x", ""},
+    };
+    for (const auto& [win, mapped] : cases) EXPECT_EQ(files::MappedDrivePath(win), mapped) << win;
+
+    unsetenv("MALVORA_DRIVES_DIR");
+    EXPECT_EQ(files::MappedDrivePath("D:\\toothdata\\"), u / "data/malvora/drives/d/toothdata/");
+}
+
+TEST(UserFolders, FollowTheXdgVariables) {
+    IsolatedUserFolders u;
+    EXPECT_EQ(files::LogFolder(), u / "logs");
+    unsetenv("MALVORA_LOG_DIR");
+    EXPECT_EQ(files::LogFolder(), u / "state/malvora");
+    EXPECT_EQ(files::UserDataFolder(), u / "data/malvora");
+    u.env().Set("XDG_CONFIG_HOME", "relative/ignored");
+    u.env().Set("HOME", u.temp().path());
+    EXPECT_EQ(files::XdgConfigHome(), u / ".config");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "platform/process.h"
+
+#include "platform/fs.h"
+#include "support/TempEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using testsupport::TempFolder;
+
+std::string WaitForFile(const std::string& path) {
+    std::string s;
+    for (int i = 0; i < 1000 && !files::ReadFile(path, s); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return s;
+}
+
+TEST(Processes, ArgumentsReachTheProgramUnchangedWithoutAShell) {
+    TempFolder t;
+    const std::vector<std::string> args = {"a b", "$HOME", ";touch pwned", "\"quoted\"", "*", ""};
+    std::vector<std::string> argv = {"sh", "-c", "printf '[%s]' \"$@\" > out.txt", "sh"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string error;
+    EXPECT_EQ(process::Run(argv, {t.path()}, &error), 0) << error;
+    EXPECT_EQ(WaitForFile(t / "out.txt"), "[a b][$HOME][;touch pwned][\"quoted\"][*][]");
+    EXPECT_FALSE(files::Exists(t / "pwned"));
+}
+
+TEST(Processes, ExitCodesSignalsAndStartFailures) {
+    EXPECT_EQ(process::Run({"sh", "-c", "exit 3"}), 3);
+    std::string error;
+    EXPECT_EQ(process::Run({"/nonexistent/program"}, {}, &error), -1);
+    EXPECT_NE(error.find("/nonexistent/program"), std::string::npos);
+    EXPECT_EQ(process::Run({}, {}, &error), -1);
+
+    auto child = process::Start({"sleep", "30"});
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(child->Running());
+    EXPECT_FALSE(child->Wait(20));
+    child->Kill(SIGKILL);
+    int code = 0;
+    EXPECT_TRUE(child->Wait(-1, &code));
+    EXPECT_EQ(code, 128 + SIGKILL);
+}
+
+TEST(Processes, OpenDocumentStartsTheOpenerWithoutWaiting) {
+    TempFolder t;
+    const std::string opener = t / "opener.sh";
+    files::ReplaceFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + t.path() + "/opened.tmp\"\nmv \"" + t.path() +
+                                   "/opened.tmp\" \"" + t.path() + "/opened\"\n");
+    chmod(opener.c_str(), 0755);
+    testsupport::ScopedEnv env;
+    env.Set("MALVORA_OPENER", opener);
+    EXPECT_TRUE(process::OpenDocument("file:///tmp/help file.chm"));
+    EXPECT_EQ(WaitForFile(t / "opened"), "file:///tmp/help file.chm");
+}
+
+TEST(Processes, CommandLineHasTheWindowsShape) {
+    const std::tuple<std::string, std::vector<std::string>, std::string> cases[] = {
+        {"/opt/malvora/Malvora", {}, "\"/opt/malvora/Malvora\""},
+        {"/opt/malvora/Malvora", {"/data/case 1/toothdata.dat"}, "\"/opt/malvora/Malvora\" \"/data/case 1/toothdata.dat\""},
+        {"/opt/m/Unbundlex", {"/tmp/p.qz", ""}, "\"/opt/m/Unbundlex\" /tmp/p.qz \"\""},
+    };
+    for (const auto& [exe, args, line] : cases) EXPECT_EQ(process::BuildCommandLine(exe, args), line);
+
+    const std::string own = process::CommandLine();
+    const std::string exe = process::ExecutablePath();
+    EXPECT_EQ(own.substr(0, exe.size() + 2), "\"" + exe + "\"");
+    EXPECT_TRUE(process::ProgramExists("sh"));
+    EXPECT_FALSE(process::ProgramExists("no-such-program-here"));
+}
+
+}  // namespace
