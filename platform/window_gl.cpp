@@ -1,0 +1,121 @@
+// The OpenGL surface of a window: a Qt OpenGL widget that sends WM_PAINT from
+// its paint and lets a render window draw into its framebuffer at any time.
+#include "platform/window_gl.h"
+
+#include "platform/window_bridge.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+
+namespace {
+
+class GLWidget : public platform::bridge::Bridged<QOpenGLWidget> {
+public:
+    explicit GLWidget(QWidget* parent) : Bridged<QOpenGLWidget>(parent) {
+        // What was drawn outside paint stays in the framebuffer until shown.
+        setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+        QSurfaceFormat fmt = QSurfaceFormat::defaultFormat();
+        fmt.setRenderableType(QSurfaceFormat::OpenGL);
+        fmt.setVersion(3, 2);
+        fmt.setProfile(QSurfaceFormat::CoreProfile);
+        fmt.setDepthBufferSize(24);
+        fmt.setStencilBufferSize(8);
+        fmt.setAlphaBufferSize(8);
+        setFormat(fmt);
+    }
+
+    platform::GLSurfaceCallbacks callbacks;
+    bool ready = false;
+    bool inPaint = false;
+    bool frameFresh = false;  // drawn outside paint and not yet shown
+
+protected:
+    void initializeGL() override {
+        ready = true;
+        QObject::connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+            makeCurrent();
+            if (callbacks.contextAboutToBeDestroyed) callbacks.contextAboutToBeDestroyed();
+            ready = false;
+            doneCurrent();
+        });
+        if (callbacks.contextCreated) callbacks.contextCreated();
+    }
+    void paintGL() override {
+        if (frameFresh) {
+            frameFresh = false;
+            return;
+        }
+        inPaint = true;
+        if (HWND h = hwnd()) SendMessage(h, WM_PAINT, 0, 0);
+        inPaint = false;
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        // The window hears of its new size before the surface repaints.
+        frameFresh = false;
+        platform::bridge::Resized(hwnd(), this);
+        Bridged<QOpenGLWidget>::resizeEvent(e);
+    }
+};
+
+GLWidget* GLOf(HWND hwnd) { return dynamic_cast<GLWidget*>(platform::WidgetOf(hwnd)); }
+
+}  // namespace
+
+namespace platform {
+
+namespace bridge {
+QWidget* MakeGLWidget(QWidget* parent, bool topLevel) {
+    auto* w = new GLWidget(parent);
+    if (topLevel) w->setWindowFlags(Qt::Window);
+    return w;
+}
+}  // namespace bridge
+
+bool IsOpenGLWindow(HWND hwnd) { return GLOf(hwnd) != nullptr; }
+
+void SetGLSurfaceCallbacks(HWND hwnd, GLSurfaceCallbacks callbacks) {
+    if (GLWidget* w = GLOf(hwnd)) w->callbacks = std::move(callbacks);
+}
+
+bool GLSurfaceReady(HWND hwnd) {
+    GLWidget* w = GLOf(hwnd);
+    return w && w->ready && w->context() && w->context()->isValid();
+}
+
+bool GLMakeCurrent(HWND hwnd) {
+    if (!GLSurfaceReady(hwnd)) return false;
+    GLOf(hwnd)->makeCurrent();
+    return true;
+}
+
+bool GLIsCurrent(HWND hwnd) {
+    GLWidget* w = GLOf(hwnd);
+    return w && w->context() && QOpenGLContext::currentContext() == w->context();
+}
+
+unsigned GLFramebuffer(HWND hwnd) {
+    GLWidget* w = GLOf(hwnd);
+    return w && w->ready ? w->defaultFramebufferObject() : 0;
+}
+
+bool GLInPaint(HWND hwnd) {
+    GLWidget* w = GLOf(hwnd);
+    return w && w->inPaint;
+}
+
+void GLFrameDrawn(HWND hwnd) {
+    GLWidget* w = GLOf(hwnd);
+    if (!w || w->inPaint) return;
+    w->frameFresh = true;
+    w->update();
+}
+
+SIZE GLSurfaceSize(HWND hwnd) {
+    GLWidget* w = GLOf(hwnd);
+    if (!w) return SIZE{};
+    const qreal r = w->devicePixelRatioF();
+    return SIZE{static_cast<LONG>(w->width() * r), static_cast<LONG>(w->height() * r)};
+}
+
+}  // namespace platform
