@@ -1,0 +1,432 @@
+#include "tools/casetool/SampleCase.h"
+
+#include "core/ToothLocalFrame.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothMeshPolyData.h"
+#include "model/ToothPinSet.h"
+
+#include <vtkCellArray.h>
+#include <vtkFloatArray.h>
+#include <vtkIdTypeArray.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkSmartPointer.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <utility>
+
+namespace casetool {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Arch curve y = kFrontY - kCurvature x^2, measured by arc length from the
+// midline (positive towards +X).
+constexpr double kFrontY = 20.0;
+constexpr double kCurvature = 0.04;
+// Overlap of neighbouring crowns along the line between their centres.
+constexpr double kContactOverlap = 0.1;
+// Overlap of the deepest bite contact.
+constexpr double kBiteOverlap = 0.1;
+// All crown tips (before cusp relief) lie near this height.
+constexpr double kOcclusalHeight = 12.0;
+// Mesh resolution: points round a ring, rings on the wall and on the cap.
+constexpr int kRingPoints = 72;
+constexpr int kWallRings = 14;
+constexpr int kCapRings = 18;
+
+// Per position from the midline (1-8): widths and heights in mm.
+struct ToothSize {
+    double md, bl, height;
+};
+constexpr ToothSize kUpperSizes[8] = {{8.5, 7.0, 10.5}, {6.5, 6.0, 9.0}, {7.5, 8.0, 10.0},
+                                      {7.0, 9.0, 8.5},  {6.5, 9.0, 7.5}, {10.0, 11.0, 7.5},
+                                      {9.0, 10.5, 7.0}, {8.5, 10.0, 6.5}};
+constexpr ToothSize kLowerSizes[8] = {{5.0, 6.0, 9.0},  {5.5, 6.0, 9.5},  {7.0, 7.5, 11.0},
+                                      {7.0, 7.5, 8.5},  {7.0, 8.0, 8.0},  {11.0, 10.5, 7.5},
+                                      {10.5, 10.0, 7.0}, {10.0, 9.5, 6.5}};
+
+const ToothSize& SizeOf(int slot) {
+    const int k = PositionFromMidline(slot) - 1;
+    return IsUpperSlot(slot) ? kUpperSizes[k] : kLowerSizes[k];
+}
+
+// Side of the midline in file coordinates: +1 for slots at +X.
+int SideOf(int slot) {
+    if (IsUpperSlot(slot)) return slot <= 8 ? 1 : -1;
+    return slot <= 24 ? 1 : -1;
+}
+
+class ArchCurve {
+public:
+    ArchCurve() {
+        constexpr double step = 0.005;
+        xs_.push_back(0.0);
+        ss_.push_back(0.0);
+        for (double x = step; x <= 60.0; x += step) {
+            const double xm = x - step / 2;
+            const double slope = -2.0 * kCurvature * xm;
+            ss_.push_back(ss_.back() + step * std::sqrt(1.0 + slope * slope));
+            xs_.push_back(x);
+        }
+    }
+    // x of the point at signed arc length s.
+    double XAt(double s) const {
+        const double a = std::fabs(s);
+        const auto it = std::lower_bound(ss_.begin(), ss_.end(), a);
+        if (it == ss_.begin()) return 0.0;
+        const std::size_t i = static_cast<std::size_t>(it - ss_.begin());
+        const std::size_t j = std::min(i, ss_.size() - 1);
+        const double f = (a - ss_[j - 1]) / (ss_[j] - ss_[j - 1]);
+        const double x = xs_[j - 1] + f * (xs_[j] - xs_[j - 1]);
+        return s < 0 ? -x : x;
+    }
+
+private:
+    std::vector<double> xs_, ss_;
+};
+
+struct Placement {
+    double cx, cy;  // centre on the curve
+    double tx, ty;  // unit tangent towards +X
+};
+
+Placement PlaceAt(const ArchCurve& curve, double s) {
+    const double x = curve.XAt(s);
+    const double slope = -2.0 * kCurvature * x;
+    const double n = std::sqrt(1.0 + slope * slope);
+    return {x, kFrontY - kCurvature * x * x, 1.0 / n, slope / n};
+}
+
+// Half extent of a crown outline (ellipse with half-axes a along the
+// tangent, b across it) in the direction (dx, dy).
+double Support(const Placement& p, double a, double b, double dx, double dy) {
+    const double along = dx * p.tx + dy * p.ty;
+    const double across = -dx * p.ty + dy * p.tx;
+    return std::sqrt(a * a * along * along + b * b * across * across);
+}
+
+// Arc positions of the teeth of one jaw on the +X side, by position 1-8,
+// each touching its neighbour nearer the midline with the contact overlap.
+std::vector<double> ArcPositions(const ArchCurve& curve, bool upper) {
+    const ToothSize* sizes = upper ? kUpperSizes : kLowerSizes;
+    std::vector<double> result;
+    for (int k = 0; k < 8; ++k) {
+        const double a = sizes[k].md / 2, b = sizes[k].bl / 2;
+        auto gap = [&](double s) {
+            const Placement p = PlaceAt(curve, s);
+            if (k == 0) {  // against its mirror image across the midline
+                return 2.0 * p.cx - 2.0 * Support(p, a, b, 1.0, 0.0);
+            }
+            const double pa = sizes[k - 1].md / 2, pb = sizes[k - 1].bl / 2;
+            const Placement q = PlaceAt(curve, result.back());
+            double dx = p.cx - q.cx, dy = p.cy - q.cy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            dx /= d;
+            dy /= d;
+            return d - Support(p, a, b, dx, dy) - Support(q, pa, pb, dx, dy);
+        };
+        double lo = k == 0 ? 1e-6 : result.back() + 1e-6;
+        double hi = lo + 2.0 * (sizes[k].md + (k == 0 ? 0.0 : sizes[k - 1].md));
+        for (int it = 0; it < 80; ++it) {
+            const double mid = 0.5 * (lo + hi);
+            (gap(mid) < -kContactOverlap ? lo : hi) = mid;
+        }
+        result.push_back(0.5 * (lo + hi));
+    }
+    return result;
+}
+
+double Gauss(double x, double y, double cx, double cy, double sx, double sy) {
+    const double u = (x - cx) / sx, v = (y - cy) / sy;
+    return std::exp(-(u * u + v * v));
+}
+
+// Height added to the occlusal surface at normalised outline coordinates
+// (x along the tooth's X axis, y along its Y axis, both within the unit disc).
+// The buccal side is at -y: every frame's Y axis points lingually.
+double CuspRelief(ToothType type, double x, double y) {
+    constexpr double buccal = -1.0;
+    switch (type) {
+        case ToothType::Molar:
+            return 1.2 * Gauss(x, y, 0.45, 0.42 * buccal, 0.3, 0.3) +
+                   1.1 * Gauss(x, y, -0.45, 0.42 * buccal, 0.3, 0.3) +
+                   1.0 * Gauss(x, y, 0.45, -0.42 * buccal, 0.3, 0.3) +
+                   0.9 * Gauss(x, y, -0.45, -0.42 * buccal, 0.3, 0.3) -
+                   1.2 * Gauss(x, y, 0.0, 0.0, 0.35, 0.3);
+        case ToothType::Premolar:
+            return 1.3 * Gauss(x, y, 0.0, 0.45 * buccal, 0.35, 0.3) +
+                   0.9 * Gauss(x, y, 0.0, -0.45 * buccal, 0.35, 0.3) -
+                   0.9 * Gauss(x, y, 0.0, 0.0, 0.55, 0.25);
+        case ToothType::Canine:
+            return 1.2 * Gauss(x, y, 0.0, 0.1 * buccal, 0.45, 0.45);
+        case ToothType::Incisor:
+            return 0.0;
+    }
+    return 0.0;
+}
+
+float Fixpoint(double v) { return static_cast<float>(v); }
+
+// Unit axes whose float form survives a reading (which normalises the floats
+// again) unchanged, so that writing a read sample gives the same bytes.
+void StableAxis(double& x, double& y, double& z) {
+    float f[3] = {Fixpoint(x), Fixpoint(y), Fixpoint(z)};
+    for (int it = 0; it < 20; ++it) {
+        const double dx = f[0], dy = f[1], dz = f[2];
+        const double n = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float g[3] = {static_cast<float>(dx / n), static_cast<float>(dy / n),
+                            static_cast<float>(dz / n)};
+        if (g[0] == f[0] && g[1] == f[1] && g[2] == f[2]) break;
+        std::copy(g, g + 3, f);
+    }
+    x = f[0];
+    y = f[1];
+    z = f[2];
+}
+
+vtkSmartPointer<ToothMeshPolyData> BuildCrown(int slot, const Placement& at) {
+    const ToothType type = TypeOfSlot(slot);
+    const ToothSize& size = SizeOf(slot);
+    const double a = size.md / 2, b = size.bl / 2, height = size.height;
+    const double capHeight = type == ToothType::Incisor  ? 1.5
+                             : type == ToothType::Canine ? 0.45 * height
+                                                         : 0.35 * height;
+    const double wallHeight = height - capHeight;
+    const double cervicalScale = 0.86;
+    // Incisors narrow to an edge, canines less so.
+    const double taper = type == ToothType::Incisor ? 0.7 : type == ToothType::Canine ? 0.35 : 0.0;
+    const double base = kOcclusalHeight - height;
+
+    // Frame: Z occlusal, X along the arch towards the next slot, Y = Z x X.
+    double xx = -at.tx, xy = -at.ty, xz = 0.0;
+    StableAxis(xx, xy, xz);
+    const double yx = -xy, yy = xx;
+
+    auto coords = vtkSmartPointer<vtkFloatArray>::New();
+    coords->SetNumberOfComponents(3);
+    const int rings = kWallRings + kCapRings;
+    coords->SetNumberOfTuples(static_cast<vtkIdType>(rings) * kRingPoints + 1);
+    vtkIdType next = 0;
+    auto add = [&](double u, double v, double w) {
+        const double p[3] = {at.cx + u * xx + v * yx, at.cy + u * xy + v * yy, base + w};
+        coords->SetTuple(next++, p);
+    };
+    auto surfacePoint = [&](double s, double w, double fade, double c, double sn) {
+        const double relief = fade * CuspRelief(type, s * c, s * sn);
+        const double h = w + relief;
+        const double t = std::clamp(w / height, 0.0, 1.0);
+        const double narrow = 1.0 - taper * t * t * (3.0 - 2.0 * t);
+        add(a * s * c, b * s * sn * narrow, h);
+    };
+    for (int i = 0; i < rings; ++i) {
+        double s, w, fade;
+        if (i < kWallRings) {
+            const double tau = static_cast<double>(i) / kWallRings;
+            s = cervicalScale + (1.0 - cervicalScale) * std::sin(0.5 * kPi * tau);
+            w = wallHeight * tau;
+            fade = 0.0;
+        } else {
+            const double phi = 0.5 * kPi * (i - kWallRings) / kCapRings;
+            s = std::cos(phi);
+            w = wallHeight + capHeight * std::sin(phi);
+            fade = std::sin(phi) * std::sin(phi);
+        }
+        for (int j = 0; j < kRingPoints; ++j) {
+            const double theta = 2.0 * kPi * j / kRingPoints;
+            surfacePoint(s, w, fade, std::cos(theta), std::sin(theta));
+        }
+    }
+    surfacePoint(0.0, height, 1.0, 0.0, 0.0);  // apex
+    const vtkIdType apex = next - 1;
+
+    // Triangles wound counter-clockwise seen from outside.
+    auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
+    auto ring = [](int i, int j) {
+        return static_cast<vtkIdType>(i) * kRingPoints + (j % kRingPoints);
+    };
+    for (int i = 0; i + 1 < rings; ++i) {
+        for (int j = 0; j < kRingPoints; ++j) {
+            const vtkIdType p00 = ring(i, j), p01 = ring(i, j + 1), p10 = ring(i + 1, j),
+                            p11 = ring(i + 1, j + 1);
+            for (vtkIdType id : {p00, p01, p11, p00, p11, p10}) connectivity->InsertNextValue(id);
+        }
+    }
+    for (int j = 0; j < kRingPoints; ++j)
+        for (vtkIdType id : {ring(rings - 1, j), ring(rings - 1, j + 1), apex})
+            connectivity->InsertNextValue(id);
+    const vtkIdType triangles = connectivity->GetNumberOfValues() / 3;
+    auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
+    offsets->SetNumberOfValues(triangles + 1);
+    for (vtkIdType i = 0; i <= triangles; ++i) offsets->SetValue(i, 3 * i);
+
+    auto mesh = vtkSmartPointer<ToothMeshPolyData>::New();
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    points->SetData(coords);
+    auto cells = vtkSmartPointer<vtkCellArray>::New();
+    cells->SetData(offsets, connectivity);
+    mesh->SetPoints(points);
+    mesh->SetPolys(cells);
+    AddWhiteRgbScalars(mesh);
+    // Origin inside the crown, just above the centre of its gum line.
+    const Vector3d origin(Fixpoint(at.cx), Fixpoint(at.cy), Fixpoint(base + 0.5));
+    mesh->Frame->SetFrame(origin, Vector3d(xx, xy, xz), Vector3d(yx, yy, 0.0),
+                          Vector3d(0.0, 0.0, 1.0));
+    return mesh;
+}
+
+// Lift of the upper jaw that leaves its deepest contact with the lower jaw
+// at the bite overlap, measured on a grid of the crowns' points.
+double BiteLift(const ToothDataFile& file) {
+    constexpr double cell = 0.4;
+    std::map<std::pair<long, long>, std::pair<double, double>> tops;  // lower top, upper top
+    constexpr double none = -1e30;
+    for (int slot = 1; slot <= 32; ++slot) {
+        ToothMeshPolyData* mesh = file.GetToothMesh(slot);
+        if (mesh == nullptr) continue;
+        const bool upper = IsUpperSlot(slot);
+        for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+            double p[3];
+            mesh->GetPoint(i, p);
+            const double x = upper ? -p[0] : p[0];  // the half turn mirrors X
+            const std::pair<long, long> key(std::lround(x / cell), std::lround(p[1] / cell));
+            auto [it, fresh] = tops.try_emplace(key, none, none);
+            double& top = upper ? it->second.second : it->second.first;
+            top = std::max(top, p[2]);
+        }
+    }
+    double deepest = none;
+    for (const auto& [key, t] : tops)
+        if (t.first > none && t.second > none) deepest = std::max(deepest, t.first + t.second);
+    return deepest - kBiteOverlap;
+}
+
+}  // namespace
+
+bool IsUpperSlot(int slot) { return slot >= 1 && slot <= 16; }
+
+int PositionFromMidline(int slot) {
+    if (slot >= 1 && slot <= 8) return 9 - slot;
+    if (slot >= 9 && slot <= 16) return slot - 8;
+    if (slot >= 17 && slot <= 24) return 25 - slot;
+    if (slot >= 25 && slot <= 32) return slot - 24;
+    return 0;
+}
+
+ToothType TypeOfSlot(int slot) {
+    const int k = PositionFromMidline(slot);
+    if (k <= 2) return ToothType::Incisor;
+    if (k == 3) return ToothType::Canine;
+    if (k <= 5) return ToothType::Premolar;
+    return ToothType::Molar;
+}
+
+double MesioDistalWidth(int slot) { return SizeOf(slot).md; }
+double BuccoLingualWidth(int slot) { return SizeOf(slot).bl; }
+double CrownHeight(int slot) { return SizeOf(slot).height; }
+
+std::vector<int> SampleSlots(const SampleOptions& options) {
+    std::vector<int> slots;
+    for (int slot = 1; slot <= 32; ++slot)
+        if (PositionFromMidline(slot) != 8 || options.thirdMolars) slots.push_back(slot);
+    return slots;
+}
+
+std::unique_ptr<ToothDataFile> BuildSampleCase(const SampleOptions& options, std::string* error) {
+    auto file = std::make_unique<ToothDataFile>();
+    if (static_cast<int>(options.caseNumber.size()) > ToothDataFile::kMaxWrittenCaseLength ||
+        !file->SetCaseNumber(options.caseNumber)) {
+        if (error != nullptr)
+            *error = "invalid case number \"" + options.caseNumber + "\": 1 to " +
+                     std::to_string(ToothDataFile::kMaxWrittenCaseLength) +
+                     " letters or digits, looking like a number";
+        return nullptr;
+    }
+    const ArchCurve curve;
+    const std::vector<double> upper = ArcPositions(curve, true);
+    const std::vector<double> lower = ArcPositions(curve, false);
+    for (int slot : SampleSlots(options)) {
+        const double s = (IsUpperSlot(slot) ? upper : lower)[PositionFromMidline(slot) - 1];
+        file->SetToothMesh(slot, BuildCrown(slot, PlaceAt(curve, SideOf(slot) * s)));
+    }
+
+    vtkNew<vtkMatrix4x4> jaw;  // half turn about Y, then the lift
+    jaw->SetElement(0, 0, -1.0);
+    jaw->SetElement(2, 2, -1.0);
+    jaw->SetElement(2, 3, static_cast<float>(BiteLift(*file)));
+    file->SetMatrix(jaw);
+
+    // Two pins along the root direction on each first molar.
+    float pins[ToothPinSet::kValueCount];
+    std::fill(std::begin(pins), std::end(pins), ToothPinSet::kNoPin);
+    for (int slot : {3, 14, 19, 30}) {
+        float* p = pins + slot * 12;
+        const float pin[12] = {-2.0f, 0, 0, -2.0f, 0, -9.0f, 2.0f, 0, 0, 2.0f, 0, -9.0f};
+        std::copy(pin, pin + 12, p);
+    }
+    file->GetPinSet()->SetAllLocalPins(pins);
+    return file;
+}
+
+std::vector<char> EncodeSampleCase(const SampleOptions& options, std::string* error) {
+    if (options.versionMajor < 0 || options.versionMajor > 9 || options.versionMinor < 0 ||
+        options.versionMinor > 9) {
+        if (error != nullptr) *error = "a version is two digits, such as 4.0";
+        return {};
+    }
+    std::unique_ptr<ToothDataFile> file = BuildSampleCase(options, error);
+    if (!file) return {};
+    std::vector<char> bytes = file->Encode(ToothDataFile::Pins::Keep);
+    if (bytes.empty()) {
+        if (error != nullptr) *error = file->GetLastError();
+        return {};
+    }
+    bytes[1] = static_cast<char>('0' + options.versionMajor);
+    bytes[2] = static_cast<char>('0' + options.versionMinor);
+    return bytes;
+}
+
+bool ReplaceFileContents(const std::string& path, const std::vector<char>& bytes,
+                         std::string* error) {
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            if (error != nullptr) *error = "cannot write " + temp;
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        if (error != nullptr) *error = "cannot replace " + path;
+        return false;
+    }
+    return true;
+}
+
+bool WriteSampleCase(const std::string& dir, const SampleOptions& options, std::string* error) {
+    const std::vector<char> bytes = EncodeSampleCase(options, error);
+    if (bytes.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        if (error != nullptr) *error = "cannot create " + dir + ": " + ec.message();
+        return false;
+    }
+    return ReplaceFileContents((std::filesystem::path(dir) / "toothdata.dat").string(), bytes,
+                               error);
+}
+
+}  // namespace casetool
