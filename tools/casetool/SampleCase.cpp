@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -37,12 +38,12 @@ constexpr double kCurvature = 0.04;
 constexpr double kContactOverlap = 0.1;
 // Overlap of the deepest bite contact.
 constexpr double kBiteOverlap = 0.1;
-// All crown tips (before cusp relief) lie near this height.
+// Height of the highest point of every crown.
 constexpr double kOcclusalHeight = 12.0;
 // Mesh resolution: points round a ring, rings on the wall and on the cap.
 constexpr int kRingPoints = 72;
 constexpr int kWallRings = 14;
-constexpr int kCapRings = 18;
+constexpr int kCapRings = 28;
 
 // Per position from the midline (1-8): widths and heights in mm.
 struct ToothSize {
@@ -107,45 +108,6 @@ Placement PlaceAt(const ArchCurve& curve, double s) {
     return {x, kFrontY - kCurvature * x * x, 1.0 / n, slope / n};
 }
 
-// Half extent of a crown outline (ellipse with half-axes a along the
-// tangent, b across it) in the direction (dx, dy).
-double Support(const Placement& p, double a, double b, double dx, double dy) {
-    const double along = dx * p.tx + dy * p.ty;
-    const double across = -dx * p.ty + dy * p.tx;
-    return std::sqrt(a * a * along * along + b * b * across * across);
-}
-
-// Arc positions of the teeth of one jaw on the +X side, by position 1-8,
-// each touching its neighbour nearer the midline with the contact overlap.
-std::vector<double> ArcPositions(const ArchCurve& curve, bool upper) {
-    const ToothSize* sizes = upper ? kUpperSizes : kLowerSizes;
-    std::vector<double> result;
-    for (int k = 0; k < 8; ++k) {
-        const double a = sizes[k].md / 2, b = sizes[k].bl / 2;
-        auto gap = [&](double s) {
-            const Placement p = PlaceAt(curve, s);
-            if (k == 0) {  // against its mirror image across the midline
-                return 2.0 * p.cx - 2.0 * Support(p, a, b, 1.0, 0.0);
-            }
-            const double pa = sizes[k - 1].md / 2, pb = sizes[k - 1].bl / 2;
-            const Placement q = PlaceAt(curve, result.back());
-            double dx = p.cx - q.cx, dy = p.cy - q.cy;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            dx /= d;
-            dy /= d;
-            return d - Support(p, a, b, dx, dy) - Support(q, pa, pb, dx, dy);
-        };
-        double lo = k == 0 ? 1e-6 : result.back() + 1e-6;
-        double hi = lo + 2.0 * (sizes[k].md + (k == 0 ? 0.0 : sizes[k - 1].md));
-        for (int it = 0; it < 80; ++it) {
-            const double mid = 0.5 * (lo + hi);
-            (gap(mid) < -kContactOverlap ? lo : hi) = mid;
-        }
-        result.push_back(0.5 * (lo + hi));
-    }
-    return result;
-}
-
 double Gauss(double x, double y, double cx, double cy, double sx, double sy) {
     const double u = (x - cx) / sx, v = (y - cy) / sy;
     return std::exp(-(u * u + v * v));
@@ -164,11 +126,11 @@ double CuspRelief(ToothType type, double x, double y) {
                    0.9 * Gauss(x, y, -0.45, -0.42 * buccal, 0.3, 0.3) -
                    1.2 * Gauss(x, y, 0.0, 0.0, 0.35, 0.3);
         case ToothType::Premolar:
-            return 1.3 * Gauss(x, y, 0.0, 0.45 * buccal, 0.35, 0.3) +
-                   0.9 * Gauss(x, y, 0.0, -0.45 * buccal, 0.35, 0.3) -
-                   0.9 * Gauss(x, y, 0.0, 0.0, 0.55, 0.25);
+            return 1.1 * Gauss(x, y, 0.0, 0.45 * buccal, 0.4, 0.35) +
+                   0.8 * Gauss(x, y, 0.0, -0.45 * buccal, 0.4, 0.35) -
+                   0.7 * Gauss(x, y, 0.0, 0.0, 0.6, 0.3);
         case ToothType::Canine:
-            return 1.2 * Gauss(x, y, 0.0, 0.1 * buccal, 0.45, 0.45);
+            return 1.2 * Gauss(x, y, 0.0, 0.0, 0.45, 0.45);
         case ToothType::Incisor:
             return 0.0;
     }
@@ -194,7 +156,10 @@ void StableAxis(double& x, double& y, double& z) {
     z = f[2];
 }
 
-vtkSmartPointer<ToothMeshPolyData> BuildCrown(int slot, const Placement& at) {
+// Crown surface points in tooth-local coordinates (u along the frame's X
+// axis, v along its Y axis, w up from the gum line): rings from the gum line
+// up the wall and over the occlusal cap, then the apex.
+std::vector<Vector3d> CrownPoints(int slot) {
     const ToothType type = TypeOfSlot(slot);
     const ToothSize& size = SizeOf(slot);
     const double a = size.md / 2, b = size.bl / 2, height = size.height;
@@ -205,30 +170,16 @@ vtkSmartPointer<ToothMeshPolyData> BuildCrown(int slot, const Placement& at) {
     const double cervicalScale = 0.86;
     // Incisors narrow to an edge, canines less so.
     const double taper = type == ToothType::Incisor ? 0.7 : type == ToothType::Canine ? 0.35 : 0.0;
-    const double base = kOcclusalHeight - height;
 
-    // Frame: Z occlusal, X along the arch towards the next slot, Y = Z x X.
-    double xx = -at.tx, xy = -at.ty, xz = 0.0;
-    StableAxis(xx, xy, xz);
-    const double yx = -xy, yy = xx;
-
-    auto coords = vtkSmartPointer<vtkFloatArray>::New();
-    coords->SetNumberOfComponents(3);
-    const int rings = kWallRings + kCapRings;
-    coords->SetNumberOfTuples(static_cast<vtkIdType>(rings) * kRingPoints + 1);
-    vtkIdType next = 0;
-    auto add = [&](double u, double v, double w) {
-        const double p[3] = {at.cx + u * xx + v * yx, at.cy + u * xy + v * yy, base + w};
-        coords->SetTuple(next++, p);
-    };
+    std::vector<Vector3d> points;
+    points.reserve(static_cast<std::size_t>(kWallRings + kCapRings) * kRingPoints + 1);
     auto surfacePoint = [&](double s, double w, double fade, double c, double sn) {
         const double relief = fade * CuspRelief(type, s * c, s * sn);
-        const double h = w + relief;
         const double t = std::clamp(w / height, 0.0, 1.0);
         const double narrow = 1.0 - taper * t * t * (3.0 - 2.0 * t);
-        add(a * s * c, b * s * sn * narrow, h);
+        points.emplace_back(a * s * c, b * s * sn * narrow, w + relief);
     };
-    for (int i = 0; i < rings; ++i) {
+    for (int i = 0; i < kWallRings + kCapRings; ++i) {
         double s, w, fade;
         if (i < kWallRings) {
             const double tau = static_cast<double>(i) / kWallRings;
@@ -247,7 +198,107 @@ vtkSmartPointer<ToothMeshPolyData> BuildCrown(int slot, const Placement& at) {
         }
     }
     surfacePoint(0.0, height, 1.0, 0.0, 0.0);  // apex
-    const vtkIdType apex = next - 1;
+    return points;
+}
+
+// The frame's X axis at a place on the arch: towards the next slot, which
+// lies towards -X in file coordinates for both jaws.
+void AxisAt(const Placement& at, double& xx, double& xy) {
+    xx = -at.tx;
+    xy = -at.ty;
+}
+
+// Height of a crown's gum line that puts its highest point on the occlusal
+// level.
+double BaseHeight(const std::vector<Vector3d>& crown) {
+    double top = 0.0;
+    for (const Vector3d& p : crown) top = std::max(top, p.z);
+    return kOcclusalHeight - top;
+}
+
+// How far a crown reaches from its centre in the direction (dx, dy), per
+// band of height (absolute, kBand mm each); bands it does not reach hold
+// -infinity.
+constexpr double kBand = 0.5;
+constexpr int kBands = 40;
+std::vector<double> Support(const Placement& at, const std::vector<Vector3d>& crown, double dx,
+                            double dy) {
+    double xx, xy;
+    AxisAt(at, xx, xy);
+    const double du = dx * xx + dy * xy;     // along X
+    const double dv = -dx * xy + dy * xx;    // along Y = Z x X
+    const double base = BaseHeight(crown);
+    std::vector<double> reach(kBands, -std::numeric_limits<double>::infinity());
+    for (const Vector3d& p : crown) {
+        const int band = std::clamp(static_cast<int>((base + p.z) / kBand), 0, kBands - 1);
+        reach[band] = std::max(reach[band], p.x * du + p.y * dv);
+    }
+    return reach;
+}
+
+// Separation of two crowns along the line between their centres, `d` apart,
+// taken at the height where they come closest.
+double Separation(double d, const std::vector<double>& a, const std::vector<double>& b) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int band = 0; band < kBands; ++band)
+        if (std::isfinite(a[band]) && std::isfinite(b[band]))
+            best = std::min(best, d - a[band] - b[band]);
+    return best;
+}
+
+// Arc positions of the teeth of one jaw on the +X side, by position 1-8,
+// each overlapping its neighbour nearer the midline by the contact overlap
+// along the line between their centres.
+std::vector<double> ArcPositions(const ArchCurve& curve, int firstSlotOnPlusSide) {
+    std::vector<double> result;
+    std::vector<Vector3d> previous;
+    for (int k = 0; k < 8; ++k) {
+        const int slot = firstSlotOnPlusSide - k;  // position k + 1 on the +X side
+        const std::vector<Vector3d> crown = CrownPoints(slot);
+        auto gap = [&](double s) {
+            const Placement p = PlaceAt(curve, s);
+            if (k == 0) {  // against its mirror image across the midline
+                const std::vector<double> reach = Support(p, crown, -1.0, 0.0);
+                return Separation(2.0 * p.cx, reach, reach);
+            }
+            const Placement q = PlaceAt(curve, result.back());
+            double dx = p.cx - q.cx, dy = p.cy - q.cy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            dx /= d;
+            dy /= d;
+            return Separation(d, Support(p, crown, -dx, -dy), Support(q, previous, dx, dy));
+        };
+        double lo = k == 0 ? 1e-6 : result.back() + 1e-6;
+        double hi = lo + 25.0;
+        for (int it = 0; it < 50; ++it) {
+            const double mid = 0.5 * (lo + hi);
+            (gap(mid) < -kContactOverlap ? lo : hi) = mid;
+        }
+        result.push_back(0.5 * (lo + hi));
+        previous = crown;
+    }
+    return result;
+}
+
+vtkSmartPointer<ToothMeshPolyData> BuildCrown(int slot, const Placement& at) {
+    const std::vector<Vector3d> crown = CrownPoints(slot);
+    const double base = BaseHeight(crown);
+    // Frame: Z occlusal, X along the arch towards the next slot, Y = Z x X.
+    double xx, xy, xz = 0.0;
+    AxisAt(at, xx, xy);
+    StableAxis(xx, xy, xz);
+    const double yx = -xy, yy = xx;
+
+    auto coords = vtkSmartPointer<vtkFloatArray>::New();
+    coords->SetNumberOfComponents(3);
+    coords->SetNumberOfTuples(static_cast<vtkIdType>(crown.size()));
+    for (std::size_t i = 0; i < crown.size(); ++i) {
+        const Vector3d& l = crown[i];
+        const double p[3] = {at.cx + l.x * xx + l.y * yx, at.cy + l.x * xy + l.y * yy, base + l.z};
+        coords->SetTuple(static_cast<vtkIdType>(i), p);
+    }
+    const int rings = kWallRings + kCapRings;
+    const vtkIdType apex = static_cast<vtkIdType>(crown.size()) - 1;
 
     // Triangles wound counter-clockwise seen from outside.
     auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
@@ -352,8 +403,8 @@ std::unique_ptr<ToothDataFile> BuildSampleCase(const SampleOptions& options, std
         return nullptr;
     }
     const ArchCurve curve;
-    const std::vector<double> upper = ArcPositions(curve, true);
-    const std::vector<double> lower = ArcPositions(curve, false);
+    const std::vector<double> upper = ArcPositions(curve, 8);
+    const std::vector<double> lower = ArcPositions(curve, 24);
     for (int slot : SampleSlots(options)) {
         const double s = (IsUpperSlot(slot) ? upper : lower)[PositionFromMidline(slot) - 1];
         file->SetToothMesh(slot, BuildCrown(slot, PlaceAt(curve, SideOf(slot) * s)));

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ int Dump(const std::vector<std::string>& args) {
     std::printf("file %s\n", args[0].c_str());
     casetool::DumpCase(file, stdout);
     if (!stlDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(stlDir, ec);
         if (!file.ExportAllTeethStl(stlDir)) {
             std::fprintf(stderr, "casetool: %s\n", file.GetLastError().c_str());
             return 1;
