@@ -5,6 +5,7 @@
 #include "model/ToothDataPlacement.h"
 #include "model/ToothMeshPolyData.h"
 #include "model/ToothPinSet.h"
+#include "platform/fs.h"
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -14,17 +15,11 @@
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 const char* const ToothDataFile::kPinQuestion =
     "如果生成文件带针请按 Yes，生成不带针文件按 No!";
@@ -54,36 +49,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 std::string SlotName(int slot) { return "slot " + std::to_string(slot); }
-
-// Writes `bytes` to `path` through a temporary file in the same folder and a
-// rename, so a reader never sees half a file.
-bool ReplaceFile(const std::string& path, const char* bytes, std::size_t size,
-                 std::string* error) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = "cannot create a file next to " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool written = done == size && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = written ? errno : savedErrno;
-        std::remove(temp.c_str());
-        *error = "cannot write " + path + ": " + std::strerror(err);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -123,10 +88,9 @@ bool ToothDataFile::IsValidCaseNumber(const std::string& text) {
 }
 
 bool ToothDataFile::Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Refuse("Cannot open the tooth data file " + path + ".");
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Refuse("Cannot read the tooth data file " + path + ".");
+    std::string data, why;
+    if (!files::ReadFile(path, data, &why))
+        return Refuse("Cannot open the tooth data file " + path + ": " + why + ".");
     return ReadBytes(data.data(), data.size(), path);
 }
 
@@ -280,8 +244,7 @@ std::vector<char> ToothDataFile::Encode(Pins pins, ToothDataPlacement* placement
 
 bool ToothDataFile::Write(const std::string& folder, Pins pins, ToothDataPlacement* placement,
                           std::string* writtenPath) {
-    struct stat st;
-    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (folder.empty() || !files::IsFolder(folder))
         return Refuse("The folder " + folder + " does not exist.");
     const std::vector<char> bytes = Encode(pins, placement);
     if (bytes.empty()) return false;
@@ -289,15 +252,15 @@ bool ToothDataFile::Write(const std::string& folder, Pins pins, ToothDataPlaceme
     std::snprintf(name, sizeof name, "%s(%s).qzd", "toothdata", CaseNumber.c_str());
     const std::string path = JoinPath(folder, name);
     std::string error;
-    if (!ReplaceFile(path, bytes.data(), bytes.size(), &error)) return Refuse(error);
+    if (!files::ReplaceFile(path, std::string_view(bytes.data(), bytes.size()), &error))
+        return Refuse(error);
     if (writtenPath != nullptr) *writtenPath = path;
     LastError.clear();
     return true;
 }
 
 bool ToothDataFile::ExportAllTeethStl(const std::string& folder, ToothDataPlacement* placement) {
-    struct stat st;
-    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (folder.empty() || !files::IsFolder(folder))
         return Refuse("The folder " + folder + " does not exist.");
     for (int slot = 0; slot < kSlotCount; ++slot) {
         ToothMeshPolyData* mesh = ToothMeshes[slot];

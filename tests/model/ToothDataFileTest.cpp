@@ -1,7 +1,7 @@
 #include "model/ToothDataFile.h"
 
 #include "core/ByteIO.h"
-#include "core/TestFolder.h"
+#include "TestFolder.h"
 #include "core/ToothLocalFrame.h"
 #include "model/ToothDataPlacement.h"
 #include "model/ToothMeshPolyData.h"

@@ -4,6 +4,7 @@
 #include "model/ToothDataFile.h"
 #include "model/ToothMeshPolyData.h"
 #include "model/ToothPinSet.h"
+#include "platform/fs.h"
 
 #include <vtkCellArray.h>
 #include <vtkFloatArray.h>
@@ -13,13 +14,9 @@
 #include <vtkPoints.h>
 #include <vtkSmartPointer.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <utility>
@@ -446,38 +443,15 @@ std::vector<char> EncodeSampleCase(const SampleOptions& options, std::string* er
     return bytes;
 }
 
-bool ReplaceFileContents(const std::string& path, const std::vector<char>& bytes,
-                         std::string* error) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            if (error != nullptr) *error = "cannot write " + temp;
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        if (error != nullptr) *error = "cannot replace " + path;
-        return false;
-    }
-    return true;
-}
-
 bool WriteSampleCase(const std::string& dir, const SampleOptions& options, std::string* error) {
     const std::vector<char> bytes = EncodeSampleCase(options, error);
     if (bytes.empty()) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        if (error != nullptr) *error = "cannot create " + dir + ": " + ec.message();
+    if (!files::MakeFolders(dir)) {
+        if (error != nullptr) *error = "cannot create the folder " + dir;
         return false;
     }
-    return ReplaceFileContents((std::filesystem::path(dir) / "toothdata.dat").string(), bytes,
-                               error);
+    return files::ReplaceFile(dir + "/toothdata.dat", std::string_view(bytes.data(), bytes.size()),
+                              error);
 }
 
 }  // namespace casetool

@@ -48,8 +48,4 @@ std::vector<char> EncodeSampleCase(const SampleOptions& options, std::string* er
 // file and a rename.
 bool WriteSampleCase(const std::string& dir, const SampleOptions& options, std::string* error);
 
-// Writes bytes to a path through a temporary file in its folder and a rename.
-bool ReplaceFileContents(const std::string& path, const std::vector<char>& bytes,
-                         std::string* error);
-
 }  // namespace casetool

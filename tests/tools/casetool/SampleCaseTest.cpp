@@ -1,6 +1,6 @@
 #include "tools/casetool/SampleCase.h"
 
-#include "core/TestFolder.h"
+#include "TestFolder.h"
 #include "core/ToothLocalFrame.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothMeshPolyData.h"
