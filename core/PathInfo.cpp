@@ -15,6 +15,14 @@ bool IsDrivePath(const std::string& folder) {
            ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
 }
 
+// The one drive folder of bar-code cases; any case of letters, with or
+// without the trailing backslash.
+bool IsToothDataDrivePath(std::string folder) {
+    for (char& c : folder)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return folder == "d:\\toothdata\\" || folder == "d:\\toothdata";
+}
+
 // Names of the plain files in a folder; "." and ".." are never listed.
 std::vector<std::string> ListFileNames(const std::string& folder) {
     std::vector<std::string> names;
@@ -56,7 +64,8 @@ std::string PathInfo::DefaultBaseFolder() {
 }
 
 void PathInfo::SetBaseFolder(const std::string& folder) {
-    baseFolder_ = IsDrivePath(folder) ? DefaultBaseFolder() : folder;
+    // Other drive paths have no local folder: no case paths are made then.
+    baseFolder_ = IsToothDataDrivePath(folder) ? DefaultBaseFolder() : IsDrivePath(folder) ? std::string() : folder;
     if (!baseFolder_.empty() && baseFolder_.back() != '/') baseFolder_ += '/';
 }
 

@@ -12,9 +12,9 @@ public:
     PathInfo() = default;
     virtual ~PathInfo() = default;
 
-    // The folder holding the case folders. A Windows drive path such as
-    // "D:\toothdata\" stands for the local folder the settings map it to; a
-    // missing trailing separator is added.
+    // The folder holding the case folders; a missing trailing separator is
+    // added. "D:\toothdata\" stands for the local folder the settings map it
+    // to; other drive paths stand for none (no case paths are made).
     void SetBaseFolder(const std::string& folder);
     const std::string& GetBaseFolder() const { return baseFolder_; }
 

@@ -11,6 +11,7 @@
 #include <vtkSTLWriter.h>
 #include <vtkSmartPointer.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ bool WriteAll(std::FILE* f, const char* data, std::size_t size) {
 // over its target; empty on failure.
 std::string NewTempIn(const fs::path& folder) {
     std::string pattern = (folder / ".~tres.XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return std::string();
     ::fchmod(fd, 0644);
     ::close(fd);
@@ -69,7 +70,7 @@ void ResFilesCollection::Clear() {
 
 bool ResFilesCollection::Read(const std::string& path) {
     Clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rbe");  // not inherited by programs we start
     if (!f) return false;
     struct stat st;
     if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -181,7 +182,7 @@ bool ResFilesCollection::Write(const std::vector<std::string>& names, const std:
     const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
     const std::string temp = NewTempIn(folder);
     if (temp.empty()) return fail("cannot create " + outputPath);
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = std::fopen(temp.c_str(), "wbe");
     bool ok = f != nullptr;
     std::string why = "cannot write " + outputPath;
     if (ok && !items.empty()) {  // an empty list gives a file of 0 bytes

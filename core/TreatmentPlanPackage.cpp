@@ -53,7 +53,7 @@ ReadResult ReadWholeFile(const fs::path& path, std::vector<char>& bytes) {
 // (nothing is left behind then).
 std::string WriteTempBeside(const fs::path& target, const char* data, std::size_t size) {
     std::string pattern = (target.parent_path() / ".~rx.XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return std::string();
     std::size_t done = 0;
     while (done < size) {
@@ -263,12 +263,22 @@ bool TreatmentPlanPackage::Import(const std::string& packagePath, const OpenCase
         }
     }
 
-    std::string upList, downList;
+    // Plans go in first, under names no other file has; should one fail, the
+    // plans already in are taken out again before anything is replaced.
+    std::array<std::string, 2> stored;
+    const auto fail = [&](const fs::path& target) {
+        dropTemps();
+        std::error_code ec;
+        for (int j = 0; j < 2; ++j)
+            if (!stored[j].empty()) fs::remove(folders[j] / stored[j], ec);
+        message_ = "Cannot create the file " + target.string() + ", the .Rx file was not imported!";
+        return false;
+    };
     for (int i = 0; i < kEntryCount; ++i) {
         if (temps[i].empty()) continue;
         std::error_code ec;
         if (i < 2) {
-            // A plan never replaces another: link fails when the name is taken.
+            // link() refuses a name that is taken meanwhile; then look again.
             planName_ = entries[i].name;
             int rc = -1;
             for (int attempt = 0; attempt < 100; ++attempt) {
@@ -276,26 +286,20 @@ bool TreatmentPlanPackage::Import(const std::string& packagePath, const OpenCase
                 rc = ::link(temps[i].c_str(), targets[i].c_str());
                 if (rc == 0 || errno != EEXIST) break;
             }
+            if (rc != 0) return fail(targets[i]);
             fs::remove(temps[i], ec);
             temps[i].clear();
-            if (rc != 0) {
-                dropTemps();
-                message_ = "Cannot create the file " + targets[i].string() + "!";
-                return false;
-            }
+            stored[i] = planName_;
             MarkHiddenArchive(targets[i]);
-            (i == 0 ? upList : downList) += " <" + planName_ + "> ";
-            (i == 0 ? importedUp_ : importedDown_) = planName_;
         } else {
             fs::rename(temps[i], targets[i], ec);
-            if (ec) {
-                dropTemps();
-                message_ = "Cannot create the file " + targets[i].string() + "!";
-                return false;
-            }
+            if (ec) return fail(targets[i]);
             temps[i].clear();
         }
     }
+    std::string upList, downList;
+    if (!stored[0].empty()) upList = " <" + stored[0] + "> ", importedUp_ = stored[0];
+    if (!stored[1].empty()) downList = " <" + stored[1] + "> ", importedDown_ = stored[1];
     message_ = upList + downList + kImportedText;
     return true;
 }

@@ -93,6 +93,13 @@ TEST_F(PathInfoTest, DrivePathMapsToTheLocalToothDataFolder) {
     EXPECT_EQ(info.GetBaseFolder(), PathInfo::DefaultBaseFolder());
     EXPECT_NE(info.GetBaseFolder().find("/toothdata/"), std::string::npos);
     EXPECT_EQ(info.GetBaseFolder().find('\\'), std::string::npos);
+    info.SetBaseFolder("d:\\ToothData");
+    EXPECT_EQ(info.GetBaseFolder(), PathInfo::DefaultBaseFolder());
+    // No other drive folder stands for a local one.
+    info.SetBaseFolder("E:\\cases\\");
+    ASSERT_TRUE(info.SetBarCode("12345107"));
+    EXPECT_EQ(info.GetCaseFolder(), "");
+    EXPECT_EQ(info.GetDataFileName(), "");
 }
 
 TEST_F(PathInfoTest, FirstPlanFileIgnoresFoldersAndCase) {
