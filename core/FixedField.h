@@ -1,5 +1,6 @@
-// Fixed-width, NUL-terminated text fields of the binary packages. Text is
-// UTF-8 in memory and GBK (code page 936) inside the field.
+// Fixed-width, NUL-terminated text fields of the binary packages, held to be
+// exact: a text that does not fit whole is refused rather than cut, and a
+// field without its NUL or with bytes that are not GBK reads as nothing.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +9,11 @@
 
 namespace fixedfield {
 
-// Writes the text and zero-fills the rest of the field. False (field zeroed)
-// when the text has no GBK form or its bytes and the NUL do not fit.
+// Writes the text (GBK) and zero-fills the rest of the field. False, with the
+// field zeroed, when the text and its NUL do not fit or GBK cannot hold it.
 bool Put(char* field, std::size_t width, const std::string& utf8);
 
-// The text up to the first NUL; nothing when the field holds no NUL or its
-// bytes are not GBK.
+// The text up to the first NUL, as UTF-8.
 std::optional<std::string> Get(const char* field, std::size_t width);
 
 }  // namespace fixedfield

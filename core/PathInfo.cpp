@@ -1,12 +1,10 @@
 #include "core/PathInfo.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include "platform/fs.h"
+#include "platform/text.h"
 
-namespace fs = std::filesystem;
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -15,57 +13,20 @@ bool IsDrivePath(const std::string& folder) {
            ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
 }
 
-// The one drive folder of bar-code cases; any case of letters, with or
-// without the trailing backslash.
-bool IsToothDataDrivePath(std::string folder) {
-    for (char& c : folder)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return folder == "d:\\toothdata\\" || folder == "d:\\toothdata";
-}
-
-// Names of the plain files in a folder; "." and ".." are never listed.
-std::vector<std::string> ListFileNames(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name == "." || name == "..") continue;
-        std::error_code typeEc;
-        if (it->is_directory(typeEc)) continue;
-        names.push_back(name);
-    }
-    return names;
-}
-
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
-    const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = lower(a[i]), cb = lower(b[i]);
-        if (ca != cb) return ca < cb;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
+    const std::string la = text::AsciiLower(a), lb = text::AsciiLower(b);
+    if (la != lb) return la < lb;
     return a < b;  // names differing only in case: a fixed order all the same
 }
 
 }  // namespace
 
-std::string PathInfo::DefaultBaseFolder() {
-    std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-        data = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        data = std::string(home) + "/.local/share";
-    } else {
-        data = fs::temp_directory_path().string();
-    }
-    return data + "/Malvora/toothdata/";
-}
+std::string PathInfo::DefaultBaseFolder() { return files::MappedDrivePath("D:\\toothdata\\"); }
 
 void PathInfo::SetBaseFolder(const std::string& folder) {
-    // Other drive paths have no local folder: no case paths are made then.
-    baseFolder_ = IsToothDataDrivePath(folder) ? DefaultBaseFolder() : IsDrivePath(folder) ? std::string() : folder;
+    // A drive path of the Windows program stands for its mapped local folder
+    // (empty, and then no case paths, when it cannot be mapped).
+    baseFolder_ = IsDrivePath(folder) ? files::MappedDrivePath(folder) : folder;
     if (!baseFolder_.empty() && baseFolder_.back() != '/') baseFolder_ += '/';
 }
 
@@ -79,11 +40,13 @@ std::string PathInfo::GetCaseFolder() const {
     return baseFolder_ + info_.GetCaseId();
 }
 
+// Case folders made on Windows may spell these names in other cases, so the
+// existing spelling is looked up.
 std::string PathInfo::GetDataFileName() {
     dataFileName_.clear();
     if (Usable()) {
         const std::string id = info_.GetCaseId();
-        dataFileName_ = baseFolder_ + id + "/toothdata(" + id + ").qzd";
+        dataFileName_ = files::FindPath(baseFolder_, id + "\\toothdata(" + id + ").qzd");
     }
     return dataFileName_;
 }
@@ -91,9 +54,9 @@ std::string PathInfo::GetDataFileName() {
 std::string PathInfo::GetPlanFolder() {
     planFolder_.clear();
     if (Usable()) {
-        planFolder_ = baseFolder_ + info_.GetCaseId() +
-                      (info_.IsLowerJaw() ? "/Working Folder/Treatment/DownArch/"
-                                          : "/Working Folder/Treatment/UpArch/");
+        planFolder_ = files::FindPath(baseFolder_, info_.GetCaseId() + (info_.IsLowerJaw()
+                                                                           ? "\\Working Folder\\Treatment\\DownArch\\"
+                                                                           : "\\Working Folder\\Treatment\\UpArch\\"));
     }
     return planFolder_;
 }
@@ -101,9 +64,11 @@ std::string PathInfo::GetPlanFolder() {
 std::string PathInfo::GetFirstPlanFile() {
     firstPlanFile_.clear();
     const std::string folder = GetPlanFolder();
-    if (!folder.empty()) {
-        std::vector<std::string> names = ListFileNames(folder);
-        if (!names.empty()) firstPlanFile_ = *std::min_element(names.begin(), names.end(), LessIgnoringCase);
+    std::vector<files::FolderEntry> entries;
+    if (!folder.empty() && files::ListFolder(folder, entries)) {
+        for (const files::FolderEntry& e : entries)
+            if (!e.isFolder && (firstPlanFile_.empty() || LessIgnoringCase(e.name, firstPlanFile_)))
+                firstPlanFile_ = e.name;
     }
     return firstPlanFile_;
 }

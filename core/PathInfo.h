@@ -13,8 +13,8 @@ public:
     virtual ~PathInfo() = default;
 
     // The folder holding the case folders; a missing trailing separator is
-    // added. "D:\toothdata\" stands for the local folder the settings map it
-    // to; other drive paths stand for none (no case paths are made).
+    // added. A drive path such as "D:\toothdata\" stands for the local folder
+    // it is mapped to (files::MappedDrivePath).
     void SetBaseFolder(const std::string& folder);
     const std::string& GetBaseFolder() const { return baseFolder_; }
 
@@ -33,8 +33,8 @@ public:
     BarCodeInfo& GetBarCodeInfo() { return info_; }
     const BarCodeInfo& GetBarCodeInfo() const { return info_; }
 
-    // The folder that stands for "D:\toothdata\" when no setting says
-    // otherwise: "toothdata" in the user's data folder.
+    // The local folder that stands for "D:\toothdata\": a "toothdata" folder
+    // below the user's data folder unless the drive mapping is set elsewhere.
     static std::string DefaultBaseFolder();
 
 private:

@@ -3,6 +3,7 @@
 #include "core/ByteIO.h"
 #include "core/FixedField.h"
 #include "core/ResBlobAccess.h"
+#include "platform/fs.h"
 
 #include <vtkBMPWriter.h>
 #include <vtkImageData.h>
@@ -34,10 +35,6 @@ bool EndsWithIgnoringCase(const std::string& s, const char* suffix) {
         if (c != suffix[i]) return false;
     }
     return true;
-}
-
-bool WriteAll(std::FILE* f, const char* data, std::size_t size) {
-    return size == 0 || std::fwrite(data, 1, size, f) == size;
 }
 
 // A new empty file in the folder for a writer to fill before it is renamed
@@ -178,43 +175,28 @@ bool ResFilesCollection::Write(const std::vector<std::string>& names, const std:
     }
     if (length + 4 > INT_MAX) return fail("the files are too large for one package");
 
-    const fs::path out(outputPath);
-    const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-    const std::string temp = NewTempIn(folder);
-    if (temp.empty()) return fail("cannot create " + outputPath);
-    std::FILE* f = std::fopen(temp.c_str(), "wbe");
-    bool ok = f != nullptr;
-    std::string why = "cannot write " + outputPath;
-    if (ok && !items.empty()) {  // an empty list gives a file of 0 bytes
+    std::string package;  // an empty list gives a file of 0 bytes
+    if (!items.empty()) {
+        package.reserve(static_cast<std::size_t>(length + 4));
         std::array<char, kHeaderSize> header;
         int offset = 0;
         byteio::PutInt(header.data(), offset, static_cast<std::int32_t>(items.size()));
-        ok = WriteAll(f, header.data(), 4);
-        std::int32_t position = 4;
+        package.append(header.data(), 4);
         for (const Item& item : items) {
-            if (!ok) break;
             header.fill(0);
-            if (!fixedfield::Put(header.data() + 12, kNameWidth, item.name)) {
-                ok = false;
-                why = "the name " + item.name + " does not fit a package entry";
-                break;
-            }
+            if (!fixedfield::Put(header.data() + 12, kNameWidth, item.name))
+                return fail("the name " + item.name + " does not fit a package entry");
             offset = 0;
             byteio::PutInt(header.data(), offset, item.type);
-            byteio::PutInt(header.data(), offset, position);
+            byteio::PutInt(header.data(), offset, static_cast<std::int32_t>(package.size()));
             byteio::PutInt(header.data(), offset, static_cast<std::int32_t>(item.data.size()));
-            ok = WriteAll(f, header.data(), kHeaderSize) && WriteAll(f, item.data.data(), item.data.size());
-            position += kHeaderSize + static_cast<std::int32_t>(item.data.size());
+            package.append(header.data(), kHeaderSize);
+            package.append(item.data.data(), item.data.size());
         }
     }
-    if (f && (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0)) ok = false;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        return fail(why);
-    }
-    if (!ReplaceWith(temp, out)) return fail("cannot replace " + outputPath);
+    // An existing package is replaced only by a complete one.
+    std::string why;
+    if (!files::ReplaceFile(outputPath, package, &why)) return fail("cannot write " + outputPath + ": " + why);
     return true;
 }
 

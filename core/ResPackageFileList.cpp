@@ -1,18 +1,14 @@
 #include "core/ResPackageFileList.h"
 
+#include "platform/fs.h"
+#include "platform/text.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -21,19 +17,14 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 }  // namespace
 
 int ResPackageFileList::AddFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code typeEc;
-        if (it->is_regular_file(typeEc)) names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());  // the same package from the same folder
+    // Listed in name order, so the same folder always gives the same package.
+    std::vector<files::FolderEntry> entries;
+    files::ListFolder(folder, entries);
     int added = 0;
     for (const char* extension : {".bmp", ".stl"}) {
-        for (const std::string& name : names) {
-            if (!EndsWith(Lower(name), extension)) continue;
-            Insert(File{name, (fs::path(folder) / name).string()});
+        for (const files::FolderEntry& e : entries) {
+            if (e.isFolder || !EndsWith(text::AsciiLower(e.name), extension)) continue;
+            Insert(File{e.name, (fs::path(folder) / e.name).string()});
             ++added;
         }
     }
@@ -43,9 +34,9 @@ int ResPackageFileList::AddFolder(const std::string& folder) {
 void ResPackageFileList::Insert(File file) {
     // After every name that is equal without regard to case, as a sorted
     // list box places a new string.
-    const std::string key = Lower(file.name);
+    const std::string key = text::AsciiLower(file.name);
     const auto at = std::upper_bound(files_.begin(), files_.end(), key,
-                                     [](const std::string& k, const File& f) { return k < Lower(f.name); });
+                                     [](const std::string& k, const File& f) { return k < text::AsciiLower(f.name); });
     files_.insert(at, std::move(file));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ByteIO.h"
 #include "core/FixedField.h"
+#include "platform/fs.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,13 +111,13 @@ struct Entry {
 }  // namespace
 
 std::string TreatmentPlanPackage::MakeUniqueName(const std::string& folder, const std::string& pattern) {
+    // Folders count as taken too: a plan file could not be made under a
+    // folder's name.
     std::set<std::string> taken;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name != "." && name != ".." && MatchesPattern(name, pattern)) taken.insert(name);
-    }
+    std::vector<files::FolderEntry> entries;
+    files::ListFolder(folder, entries);
+    for (const files::FolderEntry& e : entries)
+        if (MatchesPattern(e.name, pattern)) taken.insert(e.name);
     while (taken.count(planName_)) planName_ = NextName(planName_);
     return planName_;
 }
@@ -124,10 +125,10 @@ std::string TreatmentPlanPackage::MakeUniqueName(const std::string& folder, cons
 bool TreatmentPlanPackage::Write(const std::string& caseTag, const std::string& outputPath,
                                  const OpenCaseInfo& openCase) {
     message_.clear();
-    const fs::path workingFolder = fs::path(caseFolder_) / "Working Folder";
     std::array<fs::path, kEntryCount> sources = {
-        fs::path(upPlanPath_), fs::path(downPlanPath_), workingFolder / "Treatment" / "Data.dat",
-        workingFolder / "toothbutton.tb"};
+        fs::path(upPlanPath_), fs::path(downPlanPath_),
+        files::FindPath(caseFolder_, "Working Folder\\Treatment\\Data.dat"),
+        files::FindPath(caseFolder_, "Working Folder\\toothbutton.tb")};
     std::array<bool, kEntryCount> wanted = {!upPlanPath_.empty(), !downPlanPath_.empty(), !caseFolder_.empty(),
                                             !caseFolder_.empty() && openCase.GetDataVersion() < 3.0f};
 
@@ -168,16 +169,11 @@ bool TreatmentPlanPackage::Write(const std::string& caseTag, const std::string& 
         return false;
     }
 
-    std::vector<char> package(header.begin(), header.end());
+    std::string package(header.begin(), header.end());
     package.reserve(kHeaderSize + static_cast<std::size_t>(total));
-    for (const Entry& e : entries) package.insert(package.end(), e.data.begin(), e.data.end());
-
-    const fs::path out(outputPath);
-    const std::string temp = WriteTempBeside(out.parent_path().empty() ? fs::path(".") / out : out,
-                                             package.data(), package.size());
-    std::error_code ec;
-    if (temp.empty() || (fs::rename(temp, out, ec), ec)) {
-        if (!temp.empty()) fs::remove(temp, ec);
+    for (const Entry& e : entries) package.append(e.data.begin(), e.data.end());
+    // An existing package is replaced only by a complete one.
+    if (!files::ReplaceFile(outputPath, package)) {
         message_ = "Cannot Creat The .Rx File!";
         return false;
     }
@@ -237,10 +233,11 @@ bool TreatmentPlanPackage::Import(const std::string& packagePath, const OpenCase
         return false;
     }
 
-    const fs::path working = fs::path(caseFolder_) / "Working Folder";
-    const std::array<fs::path, kEntryCount> folders = {working / "Treatment" / "UpArch",
-                                                       working / "Treatment" / "DownArch", working / "Treatment",
-                                                       working};
+    // Case folders made on Windows may spell these names in other cases.
+    const std::array<fs::path, kEntryCount> folders = {
+        files::FindPath(caseFolder_, "Working Folder\\Treatment\\UpArch"),
+        files::FindPath(caseFolder_, "Working Folder\\Treatment\\DownArch"),
+        files::FindPath(caseFolder_, "Working Folder\\Treatment"), files::FindPath(caseFolder_, "Working Folder")};
     // Every entry goes to a temporary file beside its target first, so that a
     // failure leaves the case as it was.
     std::array<std::string, kEntryCount> temps;
@@ -252,7 +249,9 @@ bool TreatmentPlanPackage::Import(const std::string& packagePath, const OpenCase
     };
     for (int i = 0; i < kEntryCount; ++i) {
         if (entries[i].size == 0) continue;
-        targets[i] = folders[i] / (i == 2 ? "Data.dat" : i == 3 ? "toothbutton.tb" : entries[i].name);
+        targets[i] = i == 2 ? fs::path(files::FindPath(caseFolder_, "Working Folder\\Treatment\\Data.dat"))
+                     : i == 3 ? fs::path(files::FindPath(caseFolder_, "Working Folder\\toothbutton.tb"))
+                              : folders[i] / entries[i].name;
         std::error_code ec;
         if (fs::is_directory(folders[i], ec))
             temps[i] = WriteTempBeside(targets[i], bytes.data() + starts[i], static_cast<std::size_t>(entries[i].size));

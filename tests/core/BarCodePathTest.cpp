@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -88,18 +89,28 @@ TEST_F(PathInfoTest, RefusedCodeGivesNoPaths) {
 }
 
 TEST_F(PathInfoTest, DrivePathMapsToTheLocalToothDataFolder) {
+    setenv("MALVORA_DRIVES_DIR", base_.c_str(), 1);
     PathInfo info;
     info.SetBaseFolder("D:\\toothdata\\");
     EXPECT_EQ(info.GetBaseFolder(), PathInfo::DefaultBaseFolder());
-    EXPECT_NE(info.GetBaseFolder().find("/toothdata/"), std::string::npos);
-    EXPECT_EQ(info.GetBaseFolder().find('\\'), std::string::npos);
-    info.SetBaseFolder("d:\\ToothData");
-    EXPECT_EQ(info.GetBaseFolder(), PathInfo::DefaultBaseFolder());
-    // No other drive folder stands for a local one.
-    info.SetBaseFolder("E:\\cases\\");
+    EXPECT_EQ(info.GetBaseFolder(), base_.string() + "/d/toothdata/");
     ASSERT_TRUE(info.SetBarCode("12345107"));
+    EXPECT_EQ(info.GetDataFileName(), base_.string() + "/d/toothdata/12345/toothdata(12345).qzd");
+    unsetenv("MALVORA_DRIVES_DIR");
+    // A drive path that climbs out maps to nothing, and then no case paths are made.
+    info.SetBaseFolder("D:\\..\\etc\\");
     EXPECT_EQ(info.GetCaseFolder(), "");
     EXPECT_EQ(info.GetDataFileName(), "");
+}
+
+TEST_F(PathInfoTest, FindsCaseFoldersSpelledInAnotherCase) {
+    PathInfo info;
+    info.SetBaseFolder(base_.string());
+    ASSERT_TRUE(info.SetBarCode("12345107"));
+    fs::create_directories(base_ / "12345" / "working folder" / "TREATMENT" / "downarch");
+    Touch(base_ / "12345" / "ToothData(12345).QZD");
+    EXPECT_EQ(info.GetPlanFolder(), base_.string() + "/12345/working folder/TREATMENT/downarch/");
+    EXPECT_EQ(info.GetDataFileName(), base_.string() + "/12345/ToothData(12345).QZD");
 }
 
 TEST_F(PathInfoTest, FirstPlanFileIgnoresFoldersAndCase) {

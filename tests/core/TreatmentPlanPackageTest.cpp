@@ -261,6 +261,36 @@ TEST_F(TreatmentPlanPackageTest, WriteRefusesWhatItCannotPackFaithfully) {
     EXPECT_EQ(package.GetMessage(), "Cannot Creat The .Rx File!");
 }
 
+TEST_F(TreatmentPlanPackageTest, NamesAreGbkInTheHeaderAndCaseFoldersMayBeSpelledInAnyCase) {
+    const fs::path a = MakeCase("a");
+    const std::string plan = "方案一";  // GBK B7 BD B0 B8 D2 BB
+    TestFolder::WriteFile(UpArch(a) / plan, "plan one");
+    const std::string rxPath = Export(a, plan, "", 2.0f);
+    EXPECT_EQ(TestFolder::ReadFile(rxPath).substr(20, 7), "\xb7\xbd\xb0\xb8\xd2\xbb" + std::string(1, '\0'));
+
+    // A case made on Windows, its folders spelled in other cases.
+    const fs::path b = dir_.path() / "b";
+    fs::create_directories(b / "working folder" / "treatment" / "uparch");
+    TestFolder::WriteFile(b / "working folder" / "treatment" / "data.dat", "old data");
+    TestFolder::WriteFile(b / "working folder" / "TOOTHBUTTON.TB", "old tb");
+    TreatmentPlanPackage importer;
+    importer.SetProgramFolder(b.string());
+    ASSERT_TRUE(importer.Import(rxPath, openCase_)) << importer.GetMessage();
+    EXPECT_EQ(importer.GetImportedUpArchPlan(), plan);
+    EXPECT_EQ(TestFolder::ReadFile(b / "working folder" / "treatment" / "uparch" / plan), "plan one");
+    EXPECT_EQ(TestFolder::ReadFile(b / "working folder" / "treatment" / "data.dat"), "data of a");
+    EXPECT_EQ(TestFolder::ReadFile(b / "working folder" / "TOOTHBUTTON.TB"),
+              TestFolder::ReadFile(a / "Working Folder" / "toothbutton.tb"));
+    EXPECT_EQ(TestFolder::Snapshot(b).size(), 3u);
+
+    // A name GBK cannot hold is not packed under another name.
+    TestFolder::WriteFile(UpArch(a) / "plan \xF0\x9F\x98\x80", "plan");
+    TreatmentPlanPackage package;
+    package.SetUpArchPlanFile((UpArch(a) / "plan \xF0\x9F\x98\x80").string());
+    EXPECT_FALSE(package.Write("10001", (dir_.path() / "emoji.Rx").string(), openCase_));
+    EXPECT_FALSE(fs::exists(dir_.path() / "emoji.Rx"));
+}
+
 TEST_F(TreatmentPlanPackageTest, UniqueNamesSkipEveryTakenNameAndKeepTheCurrentFolder) {
     const fs::path folder = dir_.path() / "plans";
     struct Case {
