@@ -1,4 +1,5 @@
 #include "tools/casetool/SampleCase.h"
+#include "tools/casetool/CaseDump.h"
 
 #include "TestFolder.h"
 #include "core/ToothLocalFrame.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -372,4 +374,29 @@ TEST(SampleCase, NeighboursTouchAndTheBiteHasAFewContacts) {
     }
     EXPECT_GE(contacts, 2);
     EXPECT_GT(deepest, -0.15);
+}
+
+TEST(SampleCase, DumpListsHeaderPinsMatrixAndFrames) {
+    TestFolder dir;
+    SampleOptions options;
+    options.versionMajor = 3;
+    std::string error;
+    ASSERT_TRUE(casetool::WriteSampleCase(dir.path().string(), options, &error)) << error;
+    ToothDataFile file;
+    ASSERT_TRUE(file.Read((dir.path() / "toothdata.dat").string())) << file.GetLastError();
+    const fs::path listing = dir.path() / "dump.txt";
+    std::FILE* out = std::fopen(listing.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    casetool::DumpCase(file, out);
+    std::fclose(out);
+    const std::string text = TestFolder::ReadFile(listing);
+    for (const char* line :
+         {"version 3.0\n", "case number 100001\n", "teeth 28\n",
+          "slots 2 3 4 5 6 7 8 9 10 11 12 13 14 15 18 19 20 21 22 23 24 25 26 27 28 29 30 31\n",
+          "  slot  3 pin 0: (-2.000, 0.000, 0.000) -> (-2.000, 0.000, -9.000)\n",
+          "     -1.0000     0.0000     0.0000     0.0000\n",
+          "  slot 31: 108060 bytes, 3025 points, 5976 triangles\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find("slot 16"), std::string::npos);
+    EXPECT_EQ(text.find("slot  1:"), std::string::npos);
 }
