@@ -1,0 +1,33 @@
+// The picking side of anything drawn from a mesh (tooth, root, jaw bone): an
+// OBB tree over the mesh in mesh coordinates, and the owner's present
+// placement, so that a pick or projection can be brought into mesh
+// coordinates and back.
+#pragma once
+
+class vtkOBBTree;
+class vtkPolyData;
+class vtkTransform;
+
+class ObbTreeHolder {
+public:
+    ObbTreeHolder() = default;
+    virtual ~ObbTreeHolder();
+
+    // Copies the owner's present placement (mesh to scene) into target; the
+    // holder alone has no placement and leaves target as it is.
+    virtual void CopyWorldTransform(vtkTransform* target) { (void)target; }
+
+    // Builds the tree over mesh (which stays the caller's); a null mesh
+    // releases the tree.
+    void BuildTree(vtkPolyData* mesh);
+    vtkOBBTree* GetTree() const { return ObbTree; }
+    vtkPolyData* GetMesh() const { return ObbMesh; }
+
+protected:
+    vtkOBBTree* ObbTree = nullptr;  // owned
+    vtkPolyData* ObbMesh = nullptr;  // not owned
+
+private:
+    ObbTreeHolder(const ObbTreeHolder&) = delete;
+    ObbTreeHolder& operator=(const ObbTreeHolder&) = delete;
+};

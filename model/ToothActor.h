@@ -1,0 +1,218 @@
+// One tooth of a case in the scene: the crown mesh drawn by an OpenGL actor,
+// its three local frames (0 collision, 1 pose, 2 move), the motion that
+// accumulates its moves, the world transform derived from those and from its
+// jaw, its rotation centre, colour and state flags, and its links to the jaw,
+// the arch model and the collision engine.
+//
+// World transform, acting on a mesh point in this order: the jaw's frame
+// (world to jaw), frame 0, the tooth's motion, frame 0's inverse, the jaw's
+// optional placement matrix, the jaw's motion, the jaw frame's inverse. It is
+// rebuilt only when frame 0 or the motion is marked modified; whoever moves a
+// jaw marks its teeth moved (JawAssembly::SyncTeeth).
+#pragma once
+
+#include "core/ObbTreeHolder.h"
+#include "core/VectorTypes.h"
+
+#include <vtkOpenGLActor.h>
+
+#include <cstddef>
+#include <string>
+
+class CollToothType;
+class CollidableTooth;
+class DentalArchAssembly;
+class JawAssembly;
+class Markup;
+class MotionTransform;
+class OcclusalPlane;
+class StateMatch;
+class ToothActor;
+class ToothAnnotation;
+class ToothLocalFrame;
+class vtkCellArray;
+class vtkCellLocator;
+class vtkLinearTransform;
+class vtkPoints;
+class vtkPolyData;
+class vtkRenderer;
+class vtkTransform;
+
+// The record through which the single-tooth window makes its copy of a tooth
+// follow the tooth of the main arch model. The pointers are not owned.
+class SingleToothViewInfo {
+public:
+    virtual ~SingleToothViewInfo() = default;
+
+    void Set(int kind, Vector3f centre, ToothLocalFrame* moveFrame, MotionTransform* toothMotion,
+             MotionTransform* jawMotion);
+    void SetCenter(Vector3f centre) { Center = centre; }
+    Vector3f GetCenter() const { return Center; }
+    void SetToothNumber(int n) { ToothNumber = n; }
+    int GetToothNumber() const { return ToothNumber; }
+    int GetKind() const { return Kind; }
+    // The tooth takes the stored tooth motion, its jaw the stored jaw motion;
+    // then the tooth is marked moved.
+    void ApplyToTooth(ToothActor* tooth);
+
+    int Kind = 0;  // 0 the tooth, 3 its frame
+    ToothLocalFrame* MoveFrame = nullptr;
+    Vector3f Center{0.0f, 0.0f, 0.0f};
+    MotionTransform* ToothMotion = nullptr;
+    MotionTransform* JawMotion = nullptr;
+    int ToothNumber = 0;
+};
+
+class ToothActor : public vtkOpenGLActor, public ObbTreeHolder {
+public:
+    static ToothActor* New();
+
+    // ---- mesh and links
+    // The crown mesh in scan coordinates (it stays the tooth data file's);
+    // builds its links, the cell locator and the OBB tree.
+    void SetMesh(vtkPolyData* mesh);
+    vtkPolyData* GetMesh() const { return Mesh; }
+    int GetNumberOfMeshPoints() const;
+    vtkCellArray* GetMeshPolys() const;
+    vtkPoints* GetMeshPoints() const;
+    int FindClosestCell(const float point[3]);
+    vtkCellLocator* GetCellLocator() const { return CellLocator; }
+    // Float copies of the points and the polygons, untransformed; caller releases.
+    vtkPolyData* CopyMesh() const;
+
+    void SetName(const std::string& name) { Name = name; }
+    std::string GetName() const { return Name; }
+    // The integer value of the name: the tooth number (0 when not a number).
+    int GetToothNumber() const;
+    // "A8" .. "A1", "B1" .. "B8", "D8" .. "D1", "C1" .. "C8" for 1 .. 32.
+    std::string GetQuadrantLabel() const;
+
+    void SetJawAssembly(JawAssembly* jaw) { Jaw = jaw; }
+    JawAssembly* GetJawAssembly() const { return Jaw; }
+    void SetDentalArch(DentalArchAssembly* arch) { DentalArch = arch; }
+    DentalArchAssembly* GetDentalArch() const { return DentalArch; }
+    void SetCollidable(CollidableTooth* c) { Collidable = c; }
+    CollidableTooth* GetCollidable() const { return Collidable; }
+    void SetCollToothType(CollToothType* state) { CollisionState = state; }
+    CollToothType* GetCollToothType() const { return CollisionState; }
+    void SetPlanted(bool planted) { Planted = planted; }
+    bool IsPlanted() const { return Planted; }
+
+    // ---- frames and transforms
+    ToothLocalFrame* GetFrame(int index) const { return Frames[index]; }
+    MotionTransform* GetMotionTransform() const { return Motion; }
+    int GetMotionByteSize() const;
+    // Move frame, then pose frame, become copies of the collision frame.
+    void ResetPoseAndMoveFrames();
+    void UpdateTransforms();
+    // A deep copy of the world transform (or of its inverse) into target; the
+    // copy shares the live factors, so it follows later moves of the tooth and
+    // of its jaw.
+    void GetWorldTransform(vtkTransform* target, bool inverse);
+    vtkTransform* GetWorldTransformRef(bool inverse);
+    vtkLinearTransform* GetTransform(bool inverse);
+    vtkTransform* GetRotationTransform();
+    vtkTransform* GetTranslationTransform();
+    void CopyWorldTransform(vtkTransform* target) override { GetWorldTransform(target, false); }
+    // Puts the world transform onto the actor's own pose.
+    void UpdatePropPose();
+    // The origin of frame index carried through the world transform.
+    Vector3d GetFrameOriginWorld(int index);
+
+    const float* GetRotateCenter() const { return &RotateCenter.x; }
+    void SetRotateCenter(float x, float y, float z) { RotateCenter.Set(x, y, z); }
+    // The move frame's origin; both view records take it as their centre.
+    void ResetRotateCenter();
+    // The rotation centre moved by the tooth's own motion (no jaw transforms).
+    Vector3f GetRotateCenterWorld();
+
+    // ---- single-tooth view
+    void UpdateSingleToothViewInfo();
+    SingleToothViewInfo* GetSingleToothViewInfo() const { return ViewInfos[0]; }
+    SingleToothViewInfo* GetSingleToothViewInfoMoved() const { return ViewInfos[1]; }
+
+    // ---- state
+    // Hides an extracted tooth (and its root); a restored tooth comes back
+    // unmoved, and shown unless its jaw is hidden.
+    void SetExtracted(bool on);
+    bool IsExtracted() const { return Extracted; }
+    void SetMoved(bool moved);
+    bool IsMoved() const;
+    // Points painted in the current tooth colour take the new one; points
+    // carrying a collision mark keep it. Components 0-255.
+    void SetColor(double r, double g, double b);
+    const double* GetColor() const { return Color; }
+    void PaintAllPoints(double r, double g, double b);
+    void SetBaseColor(Vector3f colour);
+    void ShowBaseColor();
+    void ShowHighlightColor();
+    void RestoreColor();
+    int GetColorMode() const { return ColorMode; }
+    // Besides the actor, the tooth's root when the arch model has one for it.
+    void VisibilityOn() override;
+    void VisibilityOff() override;
+    float GetDistanceValue() const { return DistanceValue; }
+    void SetDistanceValue(float value) { DistanceValue = value; }
+
+    // ---- annotation (tip and torque display)
+    void SetOcclusalPlane(OcclusalPlane* plane) { Plane = plane; }
+    OcclusalPlane* GetOcclusalPlane() const { return Plane; }
+    ToothAnnotation* GetAnnotation() const { return Annotation; }
+    void SetAnnotationVisible(bool shown) { AnnotationShown = shown; }
+    bool IsAnnotationShown() const { return AnnotationShown; }
+
+    // ---- persistence
+    // Byte form: the collision state block, frame 0 (48 bytes), 76 reserved
+    // bytes, the rotation centre (3 float32).
+    static constexpr int kOwnByteSize = 48 + 76 + 12;
+    int GetByteSize() const;
+    char* WriteBytes() const;
+    // Reads the block at offset (the caller guarantees GetByteSize bytes),
+    // advances offset past it and puts the pose on the actor.
+    void ReadBytes(const char* buffer, int& offset);
+    // For bytes from a file: false (nothing changed) when the block does not fit.
+    bool ReadBytes(const char* buffer, std::size_t size, int& offset);
+    // "CollisionInfo", "Coordinate", "RotateCenter" at the current position.
+    void SaveXml(Markup& xml);
+    void LoadXml(Markup& xml);
+    void SaveBookmarkXml(Markup&) {}
+    void LoadBookmarkXml(Markup&) {}
+    void SaveStateMatch(StateMatch*) {}
+
+protected:
+    ToothActor();
+    ~ToothActor() override;
+
+private:
+    ToothActor(const ToothActor&) = delete;
+    void operator=(const ToothActor&) = delete;
+
+    void SetRootVisible(bool visible);
+    int CollisionBlockSize() const;
+
+    bool Planted = false;
+    float OcclusalHeight = 0.0f;
+    OcclusalPlane* Plane = nullptr;  // not owned
+    ToothLocalFrame* Frames[3];      // owned
+    bool Extracted = false;
+    vtkPolyData* Mesh = nullptr;  // not owned
+    bool AnnotationShown = false;
+    vtkTransform* WorldTransform;          // owned
+    vtkTransform* InverseWorldTransform;   // owned
+    vtkTransform* RotationTransform;       // owned
+    vtkTransform* TranslationTransform;    // owned
+    vtkCellLocator* CellLocator;           // owned
+    SingleToothViewInfo* ViewInfos[2];     // owned
+    Vector3f RotateCenter{0.0f, 0.0f, 0.0f};
+    ToothAnnotation* Annotation = nullptr;  // owned
+    int ColorMode = 0;                       // 0 base colour, 2 highlight
+    DentalArchAssembly* DentalArch = nullptr;  // not owned
+    MotionTransform* Motion;                   // owned
+    CollidableTooth* Collidable = nullptr;     // not owned
+    JawAssembly* Jaw = nullptr;                // not owned
+    double BaseColor[3] = {1.0, 1.0, 1.0};     // actor colour, 0-1
+    double Color[3] = {255.0, 255.0, 255.0};   // mesh colour of unmarked points, 0-255
+    std::string Name;
+    CollToothType* CollisionState = nullptr;  // not owned
+    float DistanceValue = 0.0f;
+};
