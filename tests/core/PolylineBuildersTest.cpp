@@ -1,0 +1,55 @@
+#include "core/PolylineBuilders.h"
+
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+std::vector<std::vector<vtkIdType>> Cells(vtkCellArray* cells) {
+    std::vector<std::vector<vtkIdType>> out;
+    auto ids = vtkSmartPointer<vtkIdList>::New();
+    cells->InitTraversal();
+    while (cells->GetNextCell(ids)) {
+        std::vector<vtkIdType> cell;
+        for (vtkIdType i = 0; i < ids->GetNumberOfIds(); ++i) cell.push_back(ids->GetId(i));
+        out.push_back(cell);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PolylineBuilders, GridSurfaceWindsTwoTrianglesPerCell) {
+    std::array<float, 18> pts{};
+    for (int i = 0; i < 6; ++i) pts[3 * i] = static_cast<float>(i);
+    vtkSmartPointer<vtkPolyData> grid;
+    grid.TakeReference(BuildGridSurface(pts.data(), 3, 2));
+    ASSERT_EQ(grid->GetNumberOfPoints(), 6);
+    EXPECT_EQ(grid->GetPoint(5)[0], 5.0);
+    using Cell = std::vector<vtkIdType>;
+    EXPECT_EQ(Cells(grid->GetPolys()),
+              (std::vector<Cell>{{3, 1, 0}, {4, 3, 1}, {4, 2, 1}, {5, 4, 2}}));
+    EXPECT_EQ(grid->GetReferenceCount(), 1);
+}
+
+TEST(PolylineBuilders, PolyLineJoinsConsecutivePoints) {
+    const float pts[9] = {0, 0, 0, 1, 2, 3, 4, 5, 6};
+    vtkSmartPointer<vtkPolyData> line;
+    line.TakeReference(BuildPolyLine(pts, 3));
+    ASSERT_EQ(line->GetNumberOfPoints(), 3);
+    EXPECT_EQ(line->GetPoint(1)[2], 3.0);
+    using Cell = std::vector<vtkIdType>;
+    EXPECT_EQ(Cells(line->GetLines()), (std::vector<Cell>{{0, 1}, {1, 2}}));
+
+    vtkSmartPointer<vtkPolyData> single;
+    single.TakeReference(BuildPolyLine(pts, 1));
+    EXPECT_EQ(single->GetNumberOfPoints(), 1);
+    EXPECT_EQ(single->GetNumberOfLines(), 0);
+}
