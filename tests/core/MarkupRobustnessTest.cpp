@@ -1,0 +1,151 @@
+// Hostile and broken input: every byte sequence is refused or parsed, never
+// read past, and edits never leave the table out of step with the text.
+#include "core/Markup.h"
+#include "MarkupTestSupport.h"
+#include "fuzz/MarkupFuzzBody.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using markup_test::Outline;
+using markup_test::RunMarkupOnce;
+
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+bool RunBytes(const std::string& s) { return RunMarkupOnce(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+
+TEST(MarkupRobustness, HostileInputsAreParsedOrRefused) {
+    const std::string tooth = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Month>\r\n<UpArch> "
+                              "<Coordinate>\r\n<XVector X=\"1.000000\" Y=\"0.000000\" Z=\"0.000000\"/>\r\n"
+                              "</Coordinate>\r\n</UpArch>\r\n</Month>\r\n";
+    std::vector<std::string> inputs = {
+        "<", "<!", "<!-", "<![", "<?", "</", "<a", "<a ", "<a/", "<a x", "<a x=", "<a x='", "<a x=\"",
+        "<a x='1'", "<![CDATA[", "<![CDATA[]]", "<!--", "<!-- --", "<!DOCTYPE", "<!DOCTYPE [<", "<!DOCTYPE ['",
+        "<!ENTITY", "<?xml?", "&", "&#", "&#x", "&#xFFFFFFFFFF;", ">", "/>", "]]>", "-->",
+        std::string("<a>\0</a>", 8), std::string("\0<\0a\0>", 6), "<a></a ", "<a></>", "</>", "<a/ >",
+        "<\x80\xff x='\xfe'/>", "<a x=\"\xe4\xb8\"/>", "<a\r\n\t/>", "<a x='1'y='2'/>", "<a =\"v\" = x==y/>",
+        "<a x/>", "<a x=/>", "<a x= />", "<a><b></c></a>", "<a></b></c></d>", "<a><b><c></b></c></a>",
+        "<a><a><a></a>", "<![CDATA[<a>]]><a/>", "<a><![CDATA[x]]]]><![CDATA[>]]></a>",
+        "<!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ATTLIST a x CDATA '>'>]><a/>", "<!DOCTYPE a [<<<<>>>]><a/>",
+        "<?a?><?b ?><!----><a/><!---->", "<a>" + std::string(100, '&') + "</a>",
+        "<" + std::string(2000, 'n') + "></" + std::string(2000, 'n') + ">",
+        "<a " + Repeat("k=\"v\" ", 500) + "/>",
+        "<a x=\"" + std::string(5000, '>') + "\"/>",
+        Repeat("<a>", 3000),
+        Repeat("<a>", 3000) + Repeat("</a>", 3000),
+        Repeat("<a>", 1000) + Repeat("</a>", 1000),
+        Repeat("<a><b>", 500) + "</a>",
+        "<r>" + Repeat("<b/>", 2000) + "<c>" + Repeat("</x>", 100) + "</r>",
+        Repeat("</a>", 2000),
+        Repeat("<!--", 200),
+        "<r>" + Repeat("<x>", 200) + Repeat("<y/>", 200) + "</r>",
+        tooth,
+        tooth.substr(0, tooth.size() / 2),
+        tooth.substr(0, tooth.size() - 3),
+    };
+    // Every prefix of a real case file.
+    for (std::size_t n = 0; n < tooth.size(); n += 7) inputs.push_back(tooth.substr(0, n));
+    for (const std::string& input : inputs) {
+        EXPECT_TRUE(RunBytes(input)) << input.substr(0, 80);
+        Markup m;
+        m.SetDocument(input);
+        if (!m.IsDocumentValid()) {
+            EXPECT_FALSE(m.GetError().empty()) << input.substr(0, 80);
+        }
+    }
+}
+
+TEST(MarkupRobustness, DeepNestingStopsAtTheDepthLimit) {
+    Markup m;
+    const std::string deep = Repeat("<a>", 5000) + Repeat("</a>", 5000);
+    EXPECT_FALSE(m.SetDocument(deep));
+    EXPECT_EQ(m.GetError(), "Element 'a' nested too deeply at offset " + std::to_string(3 * Markup::kMaxDepth));
+    // Up to the limit the document is kept whole.
+    const std::string limit = Repeat("<a>", Markup::kMaxDepth) + Repeat("</a>", Markup::kMaxDepth);
+    ASSERT_TRUE(m.SetDocument(limit));
+    int depth = 0;
+    while (m.FindElement()) {
+        m.EnterElement();
+        ++depth;
+    }
+    EXPECT_EQ(depth, Markup::kMaxDepth);
+    EXPECT_FALSE(m.AddElement("b", nullptr, Markup::kAsChild));  // would go one deeper
+    m.LeaveElement();
+    EXPECT_TRUE(m.AddElement("b"));
+    EXPECT_EQ(m.GetElementPath().size(), 2u * Markup::kMaxDepth);  // "/a" x 1023 and "/b"
+}
+
+TEST(MarkupRobustness, LongUnclosedRunsFlattenInLinearTime) {
+    // Each unclosed element hands its children on once: a quadratic
+    // re-linking would make this take minutes.
+    Markup m;
+    m.SetDocument("<r>" + Repeat("<a>" + Repeat("<b/>", 50), 1000) + "</r>");
+    EXPECT_EQ(m.GetError(), "End tag 'r' at offset " + std::to_string(3 + 1000 * (3 + 200) + 1) +
+                                " does not match start tag 'a' at offset " + std::to_string(3 + 999 * 203));
+    m.FindElement();
+    m.EnterElement();
+    int children = 0;
+    while (m.FindElement()) ++children;
+    EXPECT_EQ(children, 1000 * 51);
+}
+
+TEST(MarkupRobustness, RandomBytesAndMarkupFragments) {
+    std::mt19937 random(20261212);
+    const std::vector<std::string> pieces = {
+        "<a", "<b", "</a>", "</b>", ">", "/>", " ", "x=", "'", "\"", "=", "<!--", "-->", "<![CDATA[", "]]>",
+        "<?p", "?>", "<!DOCTYPE d [", "]", "&#65;", "&lt;", "&", "\r\n", "text", "<", "<!", "\x80", "\xff", "\0"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string input;
+        const int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 4 == 0) input += static_cast<char>(random() % 256);
+            else input += pieces[random() % pieces.size()];
+        }
+        ASSERT_TRUE(RunBytes(input)) << input;
+    }
+}
+
+TEST(MarkupRobustness, EditsOnCaseFileStayInStep) {
+    // Edits driven by many byte strings over one well-formed case file.
+    std::mt19937 random(7);
+    for (int round = 0; round < 500; ++round) {
+        std::string input = "<r a=\"1\"><x><y k=\"v\"/> t </x><!--c--><z/></r>";
+        for (int i = 0; i < 24; ++i) input += static_cast<char>(random() % 256);
+        // The edit codes come from the start of the input: rotate random
+        // bytes to the front while the document stays parseable after them.
+        std::string codes = input.substr(input.size() - 24) + input.substr(0, input.size() - 24);
+        ASSERT_TRUE(RunBytes(codes));
+        Markup m;
+        m.SetDocument(input.substr(0, input.size() - 24));
+        ASSERT_TRUE(m.IsDocumentValid());
+        for (int i = 0; i < 30; ++i) {
+            switch (random() % 8) {
+            case 0: m.FindElement(); break;
+            case 1: m.EnterElement(); break;
+            case 2: m.LeaveElement(); break;
+            case 3: m.AddElement("e", random() % 2 ? " " : nullptr, static_cast<int>(random() % 2) * Markup::kAsChild); break;
+            case 4: m.SetAttribute("k", std::string(random() % 5, '<')); break;
+            case 5: m.RemoveElement(); break;
+            case 6: m.FindNextNode(); break;
+            case 7: m.SetNodeText(0, "n&"); break;
+            }
+        }
+        if (m.IsDocumentValid()) {
+            Markup fresh;
+            fresh.SetDocument(m.GetDocument());
+            ASSERT_EQ(Outline(m), Outline(fresh)) << m.GetDocument();
+        }
+    }
+}
+
+}  // namespace
