@@ -1,5 +1,5 @@
 // Ready-made constructions on NurbsCurve: the inner points of a gum section,
-// a resampled piece of a curve, a bulged five-point segment and a seven-point
+// a resampled stretch of a curve, a bulged five-point segment and a seven-point
 // bridge between two curves.
 #include "core/NurbsCurve.h"
 

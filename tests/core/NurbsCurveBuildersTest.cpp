@@ -97,15 +97,15 @@ TEST(NurbsCurveBuilders, BulgedSegment) {
 TEST(NurbsCurveBuilders, ExtractedSegmentEndsOnTheCurve) {
     auto source = MakeCurve(RandomPoints(15, 77), true, 130);
     // (c - 1) * step + a rounds above 1 for a = 0.2 and c = 7: still the end.
-    std::unique_ptr<NurbsCurve> piece(source->ExtractSegment(0.2f, 1.0f, 7));
-    ASSERT_NE(piece, nullptr);
-    EXPECT_EQ(piece->GetControlPointCount(), 7);
-    EXPECT_FALSE(piece->IsInterpolating());
-    EXPECT_EQ(piece->GetSampleCount(), 70);
-    EXPECT_EQ(Distance(ControlPoint(*piece, 6), Evaluate(*source, 1.0f)), 0.0f);
-    EXPECT_EQ(Distance(ControlPoint(*piece, 0), Evaluate(*source, 0.2f)), 0.0f);
-    EXPECT_LT(Distance(ControlPoint(*piece, 3), Evaluate(*source, 0.6f)), 1e-5f);
-    const float* samples = piece->GetSampleTable();
+    std::unique_ptr<NurbsCurve> segment(source->ExtractSegment(0.2f, 1.0f, 7));
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(segment->GetControlPointCount(), 7);
+    EXPECT_FALSE(segment->IsInterpolating());
+    EXPECT_EQ(segment->GetSampleCount(), 70);
+    EXPECT_EQ(Distance(ControlPoint(*segment, 6), Evaluate(*source, 1.0f)), 0.0f);
+    EXPECT_EQ(Distance(ControlPoint(*segment, 0), Evaluate(*source, 0.2f)), 0.0f);
+    EXPECT_LT(Distance(ControlPoint(*segment, 3), Evaluate(*source, 0.6f)), 1e-5f);
+    const float* samples = segment->GetSampleTable();
     ASSERT_NE(samples, nullptr);
     EXPECT_LT(Distance(Vector3f(samples + 3 * 69), Evaluate(*source, 1.0f)), 1e-6f);
     EXPECT_EQ(source->ExtractSegment(0.0f, 1.0f, 1), nullptr);
