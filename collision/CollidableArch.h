@@ -1,0 +1,53 @@
+// The collision view of one jaw: its collidable teeth in tooth-number order
+// and the jaw's three poses.
+#pragma once
+
+#include "core/CollisionTypes.h"
+
+#include <vector>
+
+class CollidableMesh;
+class JawAssembly;
+class MotionTransform;
+class vtkMatrix4x4;
+
+class CollidableArch {
+public:
+    CollidableArch() = default;
+    // Deletes every tooth of the list.
+    virtual ~CollidableArch();
+    CollidableArch(const CollidableArch&) = delete;
+    CollidableArch& operator=(const CollidableArch&) = delete;
+
+    // The teeth in ascending tooth number; the arch owns them.
+    const std::vector<CollidableMesh*>& getTeeth() const { return Teeth; }
+    // Appends a tooth (taking ownership) and tells it its arch.
+    void addTooth(CollidableMesh* tooth);
+
+    // Base frame: the pose of the jaw's coordinate frame.
+    const FrameType& getBaseFrame() const { return FramePose; }
+    void setBaseFrame(const FrameType& pose) { FramePose = pose; }
+    void setBaseFrameFromMatrix(vtkMatrix4x4* m);
+
+    // Motion frame: the jaw's whole-jaw motion, refreshed from its motion
+    // transform (identity while none is set).
+    const FrameType& getMotionFrame() const { return MotionPose; }
+    const FrameType& updateMotionFrame();
+    void setJawMotion(MotionTransform* motion) { JawMotion = motion; }
+
+    // Jaw frame: the frame in which pair results are reported for display.
+    const FrameType& getJawFrame() const { return JawPose; }
+    void setJawFrame(const FrameType& pose) { JawPose = pose; }
+    void setJawFrameFromMatrix(vtkMatrix4x4* m);
+
+    void setJaw(JawAssembly* jaw) { Jaw = jaw; }
+    JawAssembly* getJaw() const { return Jaw; }
+
+private:
+    std::vector<CollidableMesh*> Teeth;
+    FrameType FramePose;
+    FrameType MotionPose;
+    FrameType JawPose;
+    JawAssembly* Jaw = nullptr;              // not owned
+    MotionTransform* JawMotion = nullptr;    // not owned: the jaw's motion transform
+};
