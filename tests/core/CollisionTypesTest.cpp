@@ -1,4 +1,5 @@
 #include "core/CollisionTypes.h"
+#include "core/Markup.h"
 
 #include <gtest/gtest.h>
 
@@ -300,4 +301,39 @@ TEST(TriangleType, NormalIsTheUnnormalisedCross) {
     t.SetVertices(Vector3d(0, 0, 0), Vector3d(2, 0, 0), Vector3d(0, 3, 0));
     EXPECT_EQ(t.getNormal(), Vector3d(0, 0, 6));
     EXPECT_TRUE(t.d_bbox.isDirty());
+}
+
+TEST(BBoxType, XmlFormWritesMemberAndReadsItBack) {
+    BBoxType box;
+    box.setMin(-1.5f, 0.25f, 3);
+    box.setMax(2, 4.125f, 1e6f);
+    box.clearDirty();
+    Markup m;
+    m.SetDocument("<Root/>");
+    m.FindElement("Root");
+    m.EnterElement();
+    box.writeXml(m);
+    EXPECT_NE(m.GetDocument().find("<Member d_minPtX=\"-1.500000\" d_minPtY=\"0.250000\" d_minPtZ=\"3.000000\" "
+                                   "d_maxPtX=\"2.000000\" d_maxPtY=\"4.125000\" d_maxPtZ=\"1000000.000000\" "
+                                   "d_dirtyFlag=\"false\"> </Member>"),
+              std::string::npos)
+        << m.GetDocument();
+
+    Markup in;
+    in.SetDocument(m.GetDocument());
+    in.FindElement("Root");
+    in.EnterElement();
+    BBoxType back;
+    back.readXml(in);
+    EXPECT_EQ(back.corner(false), box.corner(false));
+    EXPECT_EQ(back.corner(true), box.corner(true));
+    EXPECT_FALSE(back.isDirty());
+
+    Markup empty;
+    empty.SetDocument("<Root><Member d_dirtyFlag=\"true\" d_minPtX=\"x\"/></Root>");
+    empty.FindElement("Root");
+    empty.EnterElement();
+    back.readXml(empty);
+    EXPECT_TRUE(back.isDirty());
+    EXPECT_EQ(back.corner(false).x, 0.0);
 }
