@@ -85,8 +85,11 @@ bool GLSurfaceReady(HWND hwnd) {
 
 bool GLMakeCurrent(HWND hwnd) {
     if (!GLSurfaceReady(hwnd)) return false;
-    GLOf(hwnd)->makeCurrent();
-    return true;
+    // Only the context: the renderer keeps track of its own framebuffer
+    // bindings, which rebinding the widget's framebuffer here would upset.
+    QOpenGLContext* context = GLOf(hwnd)->context();
+    if (QOpenGLContext::currentContext() == context) return true;
+    return context->makeCurrent(context->surface());
 }
 
 bool GLIsCurrent(HWND hwnd) {

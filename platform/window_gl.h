@@ -23,7 +23,8 @@ bool IsOpenGLWindow(HWND hwnd);
 void SetGLSurfaceCallbacks(HWND hwnd, GLSurfaceCallbacks callbacks);
 // True once the surface has a context.
 bool GLSurfaceReady(HWND hwnd);
-// Makes the context current with the surface's framebuffer bound.
+// Makes the context current (the framebuffer binding is left alone; draw
+// into GLFramebuffer explicitly).
 bool GLMakeCurrent(HWND hwnd);
 bool GLIsCurrent(HWND hwnd);
 // The framebuffer object that is shown (0 when not ready).

@@ -1,0 +1,50 @@
+// The render window of every 3-D panel: VTK's generic OpenGL render window
+// drawing into the OpenGL surface of the panel's own window.
+//
+// SetWindowId takes the panel's window handle. Until Qt has made the
+// surface's context (the panel is first shown), rendering is put off to the
+// surface's first paint. A render outside the panel's paint draws at once and
+// is shown without another WM_PAINT.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <vtkGenericOpenGLRenderWindow.h>
+
+class vtkMyWin32OpenGLRenderWindow : public vtkGenericOpenGLRenderWindow {
+public:
+    static vtkMyWin32OpenGLRenderWindow* New();
+    vtkTypeMacro(vtkMyWin32OpenGLRenderWindow, vtkGenericOpenGLRenderWindow);
+
+    // The window this render window draws on (an OpenGL window of the
+    // platform layer; another window gets no drawing).
+    void SetWindowId(void* hwnd) override;
+    void* GetGenericWindowId() override;
+    HWND GetWindowHandle() const { return Window; }
+
+    void Start() override;
+    void Render() override;
+    void MakeCurrent() override;
+    bool IsCurrent() override;
+    int SupportsOpenGL() override;
+    vtkTypeBool IsDirect() override;
+
+    // True while the object is alive: the window procedure checks the
+    // address it finds in a window's user data against this.
+    static bool IsLive(const void* address);
+
+protected:
+    vtkMyWin32OpenGLRenderWindow();
+    ~vtkMyWin32OpenGLRenderWindow() override;
+
+private:
+    void ContextCreated();
+    void ContextGoing();
+
+    HWND Window = nullptr;
+    bool ContextInitialized = false;
+    bool InRender = false;
+
+    vtkMyWin32OpenGLRenderWindow(const vtkMyWin32OpenGLRenderWindow&) = delete;
+    void operator=(const vtkMyWin32OpenGLRenderWindow&) = delete;
+};

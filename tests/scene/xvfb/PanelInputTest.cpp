@@ -1,0 +1,174 @@
+// Real Qt input on a shown 3-D panel goes through the same routing as the
+// messages of the routing table, and the render window draws into the
+// panel's OpenGL surface.
+#include "../RoutingFixture.h"
+#include "platform/window_gl.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <vtkRenderer.h>
+
+using namespace routing;
+
+namespace {
+
+// The expected log of a run of messages, made from the rows of the table.
+Log Expected(std::initializer_list<UINT> messages) {
+    Log out;
+    for (UINT m : messages)
+        for (const Row& row : RoutingTable())
+            if (row.msg == m) {
+                out.insert(out.end(), row.expected.begin(), row.expected.end());
+                break;
+            }
+    return out;
+}
+
+struct ShownPanel : testing::Test {
+    void SetUp() override {
+        rig = std::make_unique<Rig>(true, 200, 150);
+        rig->renderWindow->drawForReal = true;
+        rig->renderWindow->AddRenderer(renderer);
+        renderer->SetBackground(1, 0, 0);
+        rig->top.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(rig->top.GetWidget()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(rig->panel.GetSafeHwnd()); }, 5000));
+        QTest::qWait(50);
+        widget = rig->panel.GetWidget();
+    }
+    void TearDown() override {
+        rig->renderWindow->RemoveRenderer(renderer);
+        rig.reset();
+    }
+    // Lets Qt deliver what is pending, then starts a fresh log.
+    void Begin() {
+        QApplication::processEvents();
+        rig->Start();
+    }
+    QRgb Centre() {
+        QImage image = static_cast<QOpenGLWidget*>(widget)->grabFramebuffer();
+        return image.pixel(image.width() / 2, image.height() / 2);
+    }
+
+    std::unique_ptr<Rig> rig;
+    vtkNew<vtkRenderer> renderer;
+    QWidget* widget = nullptr;
+};
+
+void Move(QWidget* w, QPoint p, Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void DoubleClick(QWidget* w, QPoint p) {
+    QMouseEvent e(QEvent::MouseButtonDblClick, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void Wheel(QWidget* w, QPoint p, int delta) {
+    QWheelEvent e(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(ShownPanel, RealInputFollowsTheRoutingTable) {
+    const QPoint at(10, 20);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        Log expected;
+    };
+    const std::vector<Case> cases = {
+        {"move", [&] { Move(widget, at); }, Expected({WM_MOUSEMOVE})},
+        {"left click", [&] { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at); },
+         Expected({WM_LBUTTONDOWN, WM_LBUTTONUP})},
+        {"right click", [&] { QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at); },
+         Expected({WM_RBUTTONDOWN, WM_RBUTTONUP})},
+        {"middle drag",
+         [&] {
+             QTest::mousePress(widget, Qt::MiddleButton, Qt::NoModifier, at);
+             Move(widget, QPoint(30, 40), Qt::MiddleButton);
+             QTest::mouseRelease(widget, Qt::MiddleButton, Qt::NoModifier, QPoint(30, 40));
+         },
+         {"vtk:MiddleButtonPressEvent", "vtk:MouseMoveEvent", "panel:WM_MOUSEMOVE",
+          "vtk:MiddleButtonReleaseEvent"}},
+        {"double click",
+         [&] {
+             QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+             DoubleClick(widget, at);
+             QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+         },
+         Expected({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})},
+        {"wheel", [&] { Wheel(widget, at, 120); }, Expected({WM_MOUSEWHEEL})},
+        {"letter key", [&] { QTest::keyClick(widget, Qt::Key_A); }, Expected({WM_KEYDOWN, WM_CHAR, WM_KEYUP})},
+        {"arrow key", [&] { QTest::keyClick(widget, Qt::Key_Right); }, Expected({WM_KEYDOWN, WM_KEYUP})},
+    };
+    // The move's enter event belongs to the first move only.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Begin();
+        c.act();
+        EXPECT_EQ(rig->log, c.expected);
+    }
+    // The double click and the wheel reached the panel unchanged.
+    Begin();
+    Wheel(widget, at, -120);
+    ASSERT_EQ(rig->panel.seen.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(rig->panel.seen[0].wParam), -120);
+}
+
+TEST_F(ShownPanel, PaintRendersWithoutAVtkEventAndDrawsTheScene) {
+    Begin();
+    widget->repaint();
+    ASSERT_FALSE(rig->log.empty());
+    for (size_t i = 0; i + 1 < rig->log.size(); i += 2) {
+        EXPECT_EQ(rig->log[i], "render");
+        EXPECT_EQ(rig->log[i + 1], "panel:WM_PAINT");
+    }
+    EXPECT_EQ(rig->log.size() % 2, 0u);
+    EXPECT_EQ(qRed(Centre()), 255);
+    EXPECT_EQ(qGreen(Centre()), 0);
+    EXPECT_EQ(qAlpha(Centre()), 255);
+
+    // A render outside paint is shown without another WM_PAINT.
+    renderer->SetBackground(0, 1, 0);
+    Begin();
+    rig->renderWindow->Render();
+    QTest::qWait(30);
+    EXPECT_EQ(rig->log, (Log{"render"}));
+    EXPECT_EQ(qGreen(Centre()), 255);
+}
+
+TEST_F(ShownPanel, ResizeTimerAndCloseFollowTheTable) {
+    Begin();
+    rig->panel.MoveWindow(0, 0, 160, 120);
+    QApplication::processEvents();
+    ASSERT_GE(rig->log.size(), 2u);
+    EXPECT_EQ(rig->log[0], "vtk:ConfigureEvent");
+    EXPECT_EQ(rig->log[1], "panel:WM_SIZE");
+    EXPECT_EQ(rig->renderWindow->GetSize()[0], 160);
+    EXPECT_EQ(rig->renderWindow->GetSize()[1], 120);
+
+    Begin();
+    rig->panel.SetTimer(5, 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->log.size() >= 2; }, 5000));
+    rig->panel.KillTimer(5);
+    EXPECT_EQ(rig->log[0], "vtk:TimerEvent");
+    EXPECT_EQ(rig->log[1], "panel:WM_TIMER");
+
+    // A close request to the panel quits only a running interactor loop.
+    Begin();
+    widget->close();
+    EXPECT_EQ(rig->log, Expected({WM_CLOSE}));
+    EXPECT_TRUE(IsWindow(rig->panel.GetSafeHwnd()));
+    EXPECT_EQ(RunMessageLoop(), 0);
+}
+
+}  // namespace
