@@ -34,6 +34,14 @@ bool CellRange(float low, float high, float offset, float step, int count, int& 
 
 }  // namespace
 
+namespace collisiondetail {
+
+InlineFrame::InlineFrame(const FrameType& f)
+    : w(f.d_rotation.d_w), x(f.d_rotation.d_v.x), y(f.d_rotation.d_v.y), z(f.d_rotation.d_v.z),
+      tx(f.d_translation.x), ty(f.d_translation.y), tz(f.d_translation.z) {}
+
+}  // namespace collisiondetail
+
 void CollBufferType::release() {
     std::vector<CollHeightCell>().swap(d_buffer);
 }
@@ -248,20 +256,20 @@ bool CollBufferType::heightAt(float x, float y, float& height, int& vertex) cons
 }
 
 float CollBufferType::depthWith(const Vector3d& p, Vector3d& surface, int& vertex, bool quick,
-                                const FrameType& ownInverse, double qz) const {
+                                const InlineFrame& ownInverse, double qz) const {
     float height;
     if (!heightAt(static_cast<float>(p.x), static_cast<float>(p.y), height, vertex)) return kNoDepth;
     surface = Vector3d(p.x, p.y, height);
     float depth = static_cast<float>(height - p.z);
     // Quick mode: points behind either tooth's own x-y plane do not count.
-    if (quick && (ownInverse.transformPoint(p).z < 0.0 || qz < 0.0)) depth = kNoDepth;
+    if (quick && (ownInverse.apply(p).z < 0.0 || qz < 0.0)) depth = kNoDepth;
     return depth;
 }
 
 float CollBufferType::depthAt(const Vector3d& p, Vector3d& surface, int& vertex,
                               const Vector3d& q) const {
     const bool quick = d_tooth && d_tooth->getMouth() && d_tooth->getMouth()->getMode() == 1;
-    const FrameType inverse = quick ? d_tooth->getInverseProjectionFrame(d_direction) : FrameType();
+    const InlineFrame inverse(quick ? d_tooth->getInverseProjectionFrame(d_direction) : FrameType());
     return depthWith(p, surface, vertex, quick, inverse, q.z);
 }
 
@@ -316,10 +324,11 @@ bool CollBufferType::compare(const CollBufferType& other, const FrameType& other
     const float collisionAt = mouth ? mouth->collisionThreshold() : 0.0f;
     const float contactAt = mouth ? mouth->contactThreshold() : -0.5f;
     const bool quick = mouth ? mouth->getMode() == 1 : false;
-    const FrameType ownInverse = quick ? d_tooth->getInverseProjectionFrame(d_direction) : FrameType();
-    const FrameType otherInverse = (quick && other.d_tooth)
+    const InlineFrame toThis(otherToThis);
+    const InlineFrame ownInverse(quick ? d_tooth->getInverseProjectionFrame(d_direction) : FrameType());
+    const InlineFrame otherInverse((quick && other.d_tooth)
                                        ? other.d_tooth->getInverseProjectionFrame(other.d_direction)
-                                       : FrameType();
+                                       : FrameType());
     CollToothType* const self = d_tooth;
     CollToothType* const peer = other.d_tooth;
 
@@ -330,8 +339,8 @@ bool CollBufferType::compare(const CollBufferType& other, const FrameType& other
             const CollHeightCell& cell = other.d_buffer[static_cast<std::size_t>(row) * other.d_xNum + col];
             if (cell.level == 0) continue;
             const Vector3d p(other.columnX(col), other.rowY(row), other.levelToHeight(cell.level));
-            const Vector3d r = otherToThis.transformPoint(p);
-            const double qz = quick ? otherInverse.transformPoint(p).z : 0.0;
+            const Vector3d r = toThis.apply(p);
+            const double qz = quick ? otherInverse.apply(p).z : 0.0;
             int vertex = -1;
             Vector3d surface(0, 0, 0);
             const float depth = depthWith(r, surface, vertex, quick, ownInverse, qz);

@@ -18,6 +18,31 @@ class CollidableMesh;
 class CollToothType;
 class ToothActor;
 
+namespace collisiondetail {
+
+// FrameType::transformPoint written out with the same operations in the
+// same order (so the results are the same to the last bit), for the loops
+// that carry every cell of a buffer through a frame.
+struct InlineFrame {
+    explicit InlineFrame(const FrameType& f);
+    Vector3d apply(const Vector3d& p) const {
+        // rotation * (0, p)
+        const double a = w * 0.0 - x * p.x - y * p.y - z * p.z;
+        const double b = w * p.x + x * 0.0 + y * p.z - z * p.y;
+        const double c = w * p.y - x * p.z + y * 0.0 + z * p.x;
+        const double d = w * p.z + x * p.y - y * p.x + z * 0.0;
+        // ... * conjugate(rotation), then the translation
+        const double nx = -x, ny = -y, nz = -z;
+        const double rx = a * nx + b * w + c * nz - d * ny;
+        const double ry = a * ny - b * nz + c * w + d * nx;
+        const double rz = a * nz + b * ny - c * nx + d * w;
+        return Vector3d(rx + tx, ry + ty, rz + tz);
+    }
+    double w, x, y, z, tx, ty, tz;
+};
+
+}  // namespace collisiondetail
+
 // Level 0 is an empty cell; vertex 0xFFFF means "no vertex".
 struct CollHeightCell {
     std::uint8_t level = 0;
@@ -105,8 +130,9 @@ public:
     const std::vector<CollHeightCell>& getCells() const { return d_buffer; }
 
 private:
+    using InlineFrame = collisiondetail::InlineFrame;
     float depthWith(const Vector3d& p, Vector3d& surface, int& vertex, bool quick,
-                    const FrameType& ownInverse, double qz) const;
+                    const InlineFrame& ownInverse, double qz) const;
 
     float d_xStep = 0.0f;
     float d_yStep = 0.0f;

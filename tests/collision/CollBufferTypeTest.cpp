@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -490,4 +491,21 @@ TEST(CollBufferBytes, CorruptFormsAreRefusedAndMarkTheBufferForRebuilding) {
     std::vector<char> ok = withVertex(4, 0xFFFF);
     int p = 0;
     EXPECT_TRUE(buffer.readBytes(ok.data(), ok.size(), p, 9));
+}
+
+// The cell loop's written-out frame gives the frame type's results to the last bit.
+TEST(CollBufferCompare, InlinedFrameMatchesTheFrameTypeExactly) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-50.0, 50.0);
+    for (int i = 0; i < 200; ++i) {
+        FrameType f;
+        f.rotateX(u(rng) * 7);
+        f.rotateZ(u(rng) * 7);
+        f.rotateY(u(rng) * 7);
+        f = Shift(u(rng), u(rng), u(rng)) * f;
+        const Vector3d p(u(rng), u(rng), u(rng));
+        const Vector3d a = f.transformPoint(p);
+        const Vector3d b = collisiondetail::InlineFrame(f).apply(p);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
+    }
 }
