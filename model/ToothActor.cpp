@@ -3,6 +3,8 @@
 #include "core/ByteIO.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
+#include "collision/CollToothType.h"
+#include "collision/CollidableMesh.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
 #include "model/ToothRoot.h"
@@ -75,6 +77,7 @@ ToothActor::~ToothActor() {
     CellLocator->Delete();
     delete ViewInfos[0];
     delete ViewInfos[1];
+    delete HighestPoint;
 }
 
 void ToothActor::SetMesh(vtkPolyData* mesh) {
@@ -416,11 +419,50 @@ void ToothActor::VisibilityOff() {
     vtkOpenGLActor::VisibilityOff();
 }
 
+// ---- highest point ------------------------------------------------------------
+
+TaggedPoint3f* ToothActor::FindHighestPoint() {
+    vtkNew<vtkTransform> placement;
+    placement->PostMultiply();
+    ToothLocalFrame* jawFrame = Jaw != nullptr ? Jaw->GetFrame() : nullptr;
+    if (jawFrame != nullptr) placement->Concatenate(jawFrame);
+    placement->Concatenate(Frames[0]);
+    placement->Concatenate(Motion);
+    placement->Concatenate(Frames[0]->GetInverseMatrix());
+    if (jawFrame != nullptr) placement->Concatenate(jawFrame->GetInverseMatrix());
+    placement->Update();
+
+    auto* best = new TaggedPoint3f;
+    best->Set(0.0f, 0.0f, -999999.0f, -1);
+    if (Collidable == nullptr) return best;
+    const std::vector<Vector3d>& points = Collidable->GetPointList();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float p[3] = {static_cast<float>(points[i].x), static_cast<float>(points[i].y),
+                            static_cast<float>(points[i].z)};
+        float moved[3];
+        placement->TransformPoint(p, moved);
+        if (moved[2] > best->z) best->Set(moved[0], moved[1], moved[2], static_cast<int>(i));
+    }
+    return best;
+}
+
+Vector3d ToothActor::GetHighestPoint() {
+    TaggedPoint3f* found = FindHighestPoint();
+    const Vector3d result(found->x, found->y, found->z);
+    delete found;
+    return result;
+}
+
+TaggedPoint3f* ToothActor::GetHighestPointCached() {
+    if (HighestPoint == nullptr) HighestPoint = FindHighestPoint();
+    return HighestPoint;
+}
+
 // ---- byte form -------------------------------------------------------------------
 
-// The collision state's block is written by the state itself; a tooth not
-// yet bound to the collision engine has none.
-int ToothActor::CollisionBlockSize() const { return 0; }
+int ToothActor::CollisionBlockSize() const {
+    return CollisionState != nullptr ? CollisionState->getByteSize() : 0;
+}
 
 int ToothActor::GetByteSize() const { return CollisionBlockSize() + kOwnByteSize; }
 
@@ -428,26 +470,27 @@ char* ToothActor::WriteBytes() const {
     const int size = GetByteSize();
     char* buffer = new char[size];
     std::memset(buffer, 0, size);  // the reserved bytes carry nothing
-    int offset = CollisionBlockSize();
+    int offset = 0;
+    if (CollisionState != nullptr) CollisionState->writeBytes(buffer, offset);
     Frames[0]->WriteBytes(buffer, offset);
     offset += 76;
     for (int i = 0; i < 3; ++i) byteio::PutFloat(buffer, offset, RotateCenter[i]);
     return buffer;
 }
 
-void ToothActor::ReadBytes(const char* buffer, int& offset) {
-    offset += CollisionBlockSize();
-    Frames[0]->ReadBytes(buffer, offset);
-    Frames[0]->SetModified();  // a new collision frame: the derived transforms follow
-    offset += 76;
-    float centre[3];
-    for (float& v : centre) v = byteio::GetFloat(buffer, offset);
-    RotateCenter.Set(centre[0], centre[1], centre[2]);
-    UpdatePropPose();
-}
-
 bool ToothActor::ReadBytes(const char* buffer, std::size_t size, int& offset) {
-    if (buffer == nullptr || !byteio::Fits(size, offset, static_cast<std::size_t>(GetByteSize()))) return false;
-    ReadBytes(buffer, offset);
+    if (buffer == nullptr) return false;
+    int pos = offset;
+    // The collision state's part has its own length; it checks itself.
+    if (CollisionState != nullptr && !CollisionState->readBytes(buffer, size, pos)) return false;
+    if (!byteio::Fits(size, pos, kOwnByteSize)) return false;
+    Frames[0]->ReadBytes(buffer, pos);
+    Frames[0]->SetModified();  // a new collision frame: the derived transforms follow
+    pos += 76;
+    float centre[3];
+    for (float& v : centre) v = byteio::GetFloat(buffer, pos);
+    RotateCenter.Set(centre[0], centre[1], centre[2]);
+    offset = pos;
+    UpdatePropPose();
     return true;
 }

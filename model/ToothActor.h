@@ -20,7 +20,7 @@
 #include <string>
 
 class CollToothType;
-class CollidableTooth;
+class CollidableMesh;
 class DentalArchAssembly;
 class JawAssembly;
 class Markup;
@@ -91,8 +91,9 @@ public:
     JawAssembly* GetJawAssembly() const { return Jaw; }
     void SetDentalArch(DentalArchAssembly* arch) { DentalArch = arch; }
     DentalArchAssembly* GetDentalArch() const { return DentalArch; }
-    void SetCollidable(CollidableTooth* c) { Collidable = c; }
-    CollidableTooth* GetCollidable() const { return Collidable; }
+    // The tooth's collision-mesh adaptor (a CollidableTooth of the arch model).
+    void SetCollidable(CollidableMesh* c) { Collidable = c; }
+    CollidableMesh* GetCollidable() const { return Collidable; }
     void SetCollToothType(CollToothType* state) { CollisionState = state; }
     CollToothType* GetCollToothType() const { return CollisionState; }
     void SetPlanted(bool planted) { Planted = planted; }
@@ -161,16 +162,27 @@ public:
     void SetAnnotationVisible(bool shown) { AnnotationShown = shown; }
     bool IsAnnotationShown() const { return AnnotationShown; }
 
+    // ---- highest point
+    // The collision-mesh point with the largest z after the jaw frame, the
+    // collision frame and the tooth's motion (not the jaw's placement or
+    // motion); tagged with its index, -1 when there are no points. The caller
+    // deletes it.
+    TaggedPoint3f* FindHighestPoint();
+    Vector3d GetHighestPoint();
+    // Computed on the first request and kept; later moves do not refresh it.
+    TaggedPoint3f* GetHighestPointCached();
+    // As last computed; null before the first GetHighestPointCached.
+    TaggedPoint3f* GetCachedHighestPoint() const { return HighestPoint; }
+
     // ---- persistence
     // Byte form: the collision state block, frame 0 (48 bytes), 76 reserved
     // bytes, the rotation centre (3 float32).
     static constexpr int kOwnByteSize = 48 + 76 + 12;
     int GetByteSize() const;
     char* WriteBytes() const;
-    // Reads the block at offset (the caller guarantees GetByteSize bytes),
-    // advances offset past it and puts the pose on the actor.
-    void ReadBytes(const char* buffer, int& offset);
-    // For bytes from a file: false (nothing changed) when the block does not fit.
+    // Reads the block at offset from a buffer of `size` bytes, advances offset
+    // past it and puts the pose on the actor. False, with offset unchanged,
+    // when the block does not fit or the collision state refuses its part.
     bool ReadBytes(const char* buffer, std::size_t size, int& offset);
     // "CollisionInfo", "Coordinate", "RotateCenter" at the current position.
     void SaveXml(Markup& xml);
@@ -205,10 +217,11 @@ private:
     SingleToothViewInfo* ViewInfos[2];     // owned
     Vector3f RotateCenter{0.0f, 0.0f, 0.0f};
     ToothAnnotation* Annotation = nullptr;  // owned
+    TaggedPoint3f* HighestPoint = nullptr;  // owned
     int ColorMode = 0;                       // 0 base colour, 2 highlight
     DentalArchAssembly* DentalArch = nullptr;  // not owned
     MotionTransform* Motion;                   // owned
-    CollidableTooth* Collidable = nullptr;     // not owned
+    CollidableMesh* Collidable = nullptr;      // not owned
     JawAssembly* Jaw = nullptr;                // not owned
     double BaseColor[3] = {1.0, 1.0, 1.0};     // actor colour, 0-1
     double Color[3] = {255.0, 255.0, 255.0};   // mesh colour of unmarked points, 0-255

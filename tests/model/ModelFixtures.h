@@ -1,6 +1,7 @@
 // Small synthetic teeth and jaws for the dental-model tests.
 #pragma once
 
+#include "collision/CollidableMesh.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
@@ -18,6 +19,7 @@
 #include <vtkUnsignedCharArray.h>
 
 #include <random>
+#include <vector>
 #include <string>
 
 namespace fixtures {
@@ -70,6 +72,17 @@ inline void RandomFrame(std::mt19937& rng, ToothLocalFrame* frame) {
                     Vector3d(m->GetElement(0, 1), m->GetElement(1, 1), m->GetElement(2, 1)),
                     Vector3d(m->GetElement(0, 2), m->GetElement(1, 2), m->GetElement(2, 2)));
 }
+
+// A collision-mesh view that only lists points.
+class PointList : public CollidableMesh {
+public:
+    explicit PointList(std::vector<Vector3d> points) : points_(std::move(points)) {}
+    int GetNumberOfPoints() const override { return static_cast<int>(points_.size()); }
+    const std::vector<Vector3d>& GetPointList() const override { return points_; }
+
+private:
+    std::vector<Vector3d> points_;
+};
 
 // A dental arch model with two jaws; teeth are added with AddTooth.
 struct Arch {

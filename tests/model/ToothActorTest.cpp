@@ -1,6 +1,7 @@
 #include "model/ToothActor.h"
 
 #include "ModelFixtures.h"
+#include "collision/CollToothType.h"
 #include "model/ToothRoot.h"
 
 #include <gtest/gtest.h>
@@ -352,4 +353,67 @@ TEST(ToothActor, MeshQueriesAndPicking) {
     vtkSmartPointer<ToothActor> bare = vtkSmartPointer<ToothActor>::New();
     EXPECT_EQ(bare->FindClosestCell(below), -1);
     EXPECT_EQ(bare->GetTree(), nullptr);
+}
+
+TEST(ToothActor, ByteFormCarriesTheCollisionState) {
+    fixtures::Arch a;
+    ToothActor* tooth = a.AddTooth(8);
+    fixtures::PointList mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    CollToothType state(5, &mesh);
+    tooth->SetCollToothType(&state);
+    tooth->SetRotateCenter(4, 5, 6);
+    const int size = tooth->GetByteSize();
+    ASSERT_EQ(size, state.getByteSize() + 136);
+    std::unique_ptr<char[]> bytes(tooth->WriteBytes());
+
+    fixtures::Arch b;
+    ToothActor* back = b.AddTooth(8);
+    CollToothType backState(5, &mesh);
+    back->SetCollToothType(&backState);
+    int offset = 0;
+    ASSERT_TRUE(back->ReadBytes(bytes.get(), size, offset));
+    EXPECT_EQ(offset, size);
+    EXPECT_TRUE(backState.isBuilt());
+    EXPECT_EQ(back->GetRotateCenter()[2], 6.0f);
+    std::unique_ptr<char[]> again(back->WriteBytes());
+    EXPECT_EQ(0, std::memcmp(bytes.get(), again.get(), size));
+
+    // Cut inside the tooth's own part, then inside the state's part.
+    for (int cut : {size - 1, size - 136, 3}) {
+        offset = 0;
+        EXPECT_FALSE(back->ReadBytes(bytes.get(), cut, offset)) << cut;
+        EXPECT_EQ(offset, 0) << cut;
+    }
+}
+
+TEST(ToothActor, HighestPointIgnoresTheJawPlacementAndMotion) {
+    fixtures::Arch a;
+    ToothActor* tooth = a.AddTooth(3);
+    fixtures::PointList empty({});
+    tooth->SetCollidable(&empty);
+    std::unique_ptr<TaggedPoint3f> none(tooth->FindHighestPoint());
+    EXPECT_EQ(none->tag, -1);
+
+    fixtures::PointList points({{0, 0, 1}, {1, 0, 3}, {2, 0, 3}, {0, 5, -1}});
+    tooth->SetCollidable(&points);
+    vtkNew<vtkMatrix4x4> lift;
+    lift->SetElement(2, 3, 100.0);
+    a.upper->SetMatrix(lift);
+    a.upper->GetMotion()->Translate(0, 0, 50, 2, 50.0);
+    // A quarter turn about the frame's x axis through its origin (3, 0, 0):
+    // y becomes z, so the point (0, 5, -1) rises highest.
+    tooth->GetMotionTransform()->RotateWXYZAbout(90.0f, Vector3f(1, 0, 0), Vector3f(0, 0, 0), 0);
+    std::unique_ptr<TaggedPoint3f> top(tooth->FindHighestPoint());
+    EXPECT_EQ(top->tag, 3);
+    EXPECT_NEAR(top->z, 5.0f, 1e-5f);
+    EXPECT_NEAR(tooth->GetHighestPoint().y, 1.0, 1e-5);  // z = -1 turned onto -(-y)
+
+    // Equal heights: the first point wins. The cache keeps its first answer.
+    tooth->GetMotionTransform()->Reset();
+    EXPECT_EQ(tooth->GetCachedHighestPoint(), nullptr);
+    TaggedPoint3f* cached = tooth->GetHighestPointCached();
+    EXPECT_EQ(cached->tag, 1);
+    tooth->GetMotionTransform()->Translate(0, 0, 7, 2, 7.0);
+    EXPECT_EQ(tooth->GetHighestPointCached(), cached);
+    EXPECT_EQ(cached->z, 3.0f);
 }
