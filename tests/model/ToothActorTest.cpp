@@ -406,7 +406,7 @@ TEST(ToothActor, HighestPointIgnoresTheJawPlacementAndMotion) {
     std::unique_ptr<TaggedPoint3f> top(tooth->FindHighestPoint());
     EXPECT_EQ(top->tag, 3);
     EXPECT_NEAR(top->z, 5.0f, 1e-5f);
-    EXPECT_NEAR(tooth->GetHighestPoint().y, 1.0, 1e-5);  // z = -1 turned onto -(-y)
+    EXPECT_NEAR(tooth->GetHighestPoint().y, 1.0, 1e-5);  // its z of -1 turned into y
 
     // Equal heights: the first point wins. The cache keeps its first answer.
     tooth->GetMotionTransform()->Reset();
