@@ -15,10 +15,6 @@
 
 namespace {
 
-// A grid larger than this (a mesh hundreds of millimetres wide, or a
-// corrupt point) is not built: it would only exhaust memory.
-constexpr double kMaxCells = 16.0 * 1024 * 1024;
-
 bool Finite(float v) { return std::isfinite(v); }
 
 // First and last cell index covered by [low, high] along one axis: ceil for

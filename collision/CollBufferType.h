@@ -16,6 +16,7 @@
 
 class CollidableMesh;
 class CollToothType;
+class Markup;
 class ToothActor;
 
 namespace collisiondetail {
@@ -57,6 +58,8 @@ public:
     // Byte form: 58 bytes of fields, then 3 bytes a cell.
     static constexpr int kHeaderBytes = 58;
     static constexpr int kCellBytes = 3;
+    // Largest grid built or read: beyond it a mesh or a form is refused.
+    static constexpr double kMaxCells = 16.0 * 1024 * 1024;
 
     CollBufferType() = default;
 
@@ -117,6 +120,12 @@ public:
     // finite or need more bytes than there are, whose steps or offsets are not
     // usable, or which names a vertex number >= pointCount.
     bool readBytes(const char* buffer, std::size_t size, int& position, int pointCount);
+
+    // The XML form (levels only, no vertex numbers). The reader refuses
+    // (false, buffer marked dirty) a form without its elements or with
+    // counts no grid can have.
+    void writeXml(Markup& xml) const;
+    bool readXml(Markup& xml);
 
     float getXStep() const { return d_xStep; }
     float getYStep() const { return d_yStep; }

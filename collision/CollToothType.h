@@ -14,6 +14,7 @@
 
 class CollEngineView;
 class CollidableMesh;
+class Markup;
 class ToothActor;
 class vtkUnsignedCharArray;
 
@@ -114,6 +115,9 @@ public:
     // vertex number beyond this tooth's mesh) leaves position unchanged and
     // every buffer marked for rebuilding at the next update.
     bool readBytes(const char* buffer, std::size_t size, int& position, int expectedLength = -1);
+    // The state has no XML content of its own: these write and read nothing.
+    void writeXml(Markup&) const {}
+    void readXml(Markup&) {}
 
 private:
     int mode() const;

@@ -2,6 +2,7 @@
 #include "collision/CollToothType.h"
 #include "collision/CollisionLog.h"
 #include "core/ByteIO.h"
+#include "core/Markup.h"
 #include "tests/collision/CrownFixtures.h"
 
 #include <gtest/gtest.h>
@@ -507,5 +508,67 @@ TEST(CollBufferCompare, InlinedFrameMatchesTheFrameTypeExactly) {
         const Vector3d a = f.transformPoint(p);
         const Vector3d b = collisiondetail::InlineFrame(f).apply(p);
         ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
+    }
+}
+
+TEST(CollBufferXml, LevelsRoundTripWithoutVertexNumbers) {
+    auto crown = MakeBox(0, 2, 0, 1, 3, 5, 4, 2, [](double x, double) { return 5 + 0.2 * x; });
+    CollBufferType built;
+    built.setSteps(0.3f, 0.3f);
+    built.build(crown.get(), FrameType());
+    Markup out;
+    out.SetDocument("<Root/>");
+    out.FindElement("Root");
+    out.EnterElement();
+    built.writeXml(out);
+    EXPECT_NE(out.GetDocument().find("<Member d_xStep=\"0.300000\""), std::string::npos) << out.GetDocument();
+    EXPECT_NE(out.GetDocument().find("d_xNum=\"7\" d_yNum=\"4\" d_dirtyFlag=\"false\""), std::string::npos);
+
+    Markup in;
+    in.SetDocument(out.GetDocument());
+    in.FindElement("Root");
+    in.EnterElement();
+    CollBufferType read;
+    ASSERT_TRUE(read.readXml(in));
+    EXPECT_EQ(read.getXNum(), built.getXNum());
+    EXPECT_EQ(read.getYNum(), built.getYNum());
+    EXPECT_FALSE(read.isDirty());
+    EXPECT_FLOAT_EQ(read.getXOffset(), built.getXOffset());
+    EXPECT_NEAR(read.getBBox().d_maxPt.z, 5.4, 1e-6);
+    ASSERT_EQ(read.getCells().size(), built.getCells().size());
+    for (std::size_t k = 0; k < built.getCells().size(); ++k) {
+        EXPECT_EQ(read.getCells()[k].level, built.getCells()[k].level) << k;
+        EXPECT_EQ(read.getCells()[k].vertex, CollBufferType::kNoVertex);
+    }
+}
+
+TEST(CollBufferXml, FormsWithImpossibleCountsOrExtraLevelsAreSafe) {
+    struct Case {
+        const char* member;
+        const char* levels;
+        bool accepted;
+        int occupied;
+    } cases[] = {
+        {"d_xNum=\"2\" d_yNum=\"2\"", "1,2,0,4,", true, 3},
+        {"d_xNum=\"2\" d_yNum=\"2\"", "1,2,3,4,5,6,7,", true, 4},  // extra levels dropped
+        {"d_xNum=\"2\" d_yNum=\"2\"", "1,300,-5", true, 2},         // clamped; no comma after the last
+        {"d_xNum=\"-2\" d_yNum=\"2\"", "1,", false, 0},
+        {"d_xNum=\"100000\" d_yNum=\"100000\"", "1,", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        const std::string doc = std::string("<Root><Member d_xStep=\"1.0\" d_yStep=\"1.0\" d_zStep=\"1.0\" ") +
+                                c.member + " d_dirtyFlag=\"false\"> </Member><d_bbox> </d_bbox>" +
+                                "<d_buffer value=\"" + c.levels + "\"> </d_buffer></Root>";
+        Markup in;
+        ASSERT_TRUE(in.SetDocument(doc));
+        in.FindElement("Root");
+        in.EnterElement();
+        CollBufferType buffer;
+        EXPECT_EQ(buffer.readXml(in), c.accepted);
+        int occupied = 0;
+        for (const CollHeightCell& cell : buffer.getCells()) occupied += cell.level != 0;
+        EXPECT_EQ(occupied, c.occupied);
+        EXPECT_EQ(buffer.isDirty(), !c.accepted);
     }
 }
