@@ -53,12 +53,9 @@ void CollBufferType::build(CollidableMesh* mesh, const FrameType& toProjection) 
     assert(d_xStep > 0 && d_yStep > 0 && "d_xStep > 0 && d_yStep > 0");
     if (!(d_xStep > 0 && d_yStep > 0) || !Finite(d_xStep) || !Finite(d_yStep) || !mesh) return;
 
+    // Vertex numbers from 0xFFFF on do not fit a cell: such cells keep their
+    // height but name no vertex (the tooth state warns about the mesh).
     const int pointCount = mesh->GetNumberOfPoints();
-    if (pointCount >= kNoVertex) {
-        collisionLog::Warn("collision buffer: mesh of tooth " + std::to_string(mesh->GetToothId()) +
-                           " has " + std::to_string(pointCount) +
-                           " points; vertices from 65535 on are not marked");
-    }
 
     d_bbox.clear();
     for (const Vector3d& p : mesh->GetPointList()) d_bbox.extend(toProjection.transformPoint(p));

@@ -3,6 +3,7 @@
 #include "collision/CollEngineView.h"
 #include "collision/CollidableArch.h"
 #include "collision/CollidableMesh.h"
+#include "collision/CollisionLog.h"
 #include "collision/ToothQuad.h"
 #include "core/ByteIO.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <string>
 
 CollToothType::CollToothType(int numDirections, CollidableMesh* tooth)
     : d_numDirections(std::max(0, numDirections)),
@@ -136,6 +138,12 @@ void CollToothType::rebuild() {
     assert(d_tooth && "d_tooth");
     if (!d_tooth) return;
     if (!d_meshPoseChanged && d_built) return;
+    const int points = d_tooth->GetNumberOfPoints();
+    if (points >= CollBufferType::kNoVertex) {
+        collisionLog::Warn("collision: the crown mesh of tooth " + std::to_string(getToothId()) + " has " +
+                           std::to_string(points) +
+                           " points; a height cell numbers at most 65535, contacts on the others are not marked");
+    }
     const CollidableArch* arch = d_tooth->GetArch();
     // a * b applies b first: jaw space into the jaw frame, then into the tooth's frame.
     const FrameType base = arch ? d_meshPose * arch->getBaseFrame() : d_meshPose;
