@@ -17,3 +17,7 @@ __attribute__((weak)) int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// A prompt that nobody answered while headless fails the running test with
+// its text (the platform layer calls this when it is defined).
+extern "C" void MalvoraUnansweredPrompt(const char* text) { ADD_FAILURE() << text; }
