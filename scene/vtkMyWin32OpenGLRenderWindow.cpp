@@ -114,9 +114,13 @@ void vtkMyWin32OpenGLRenderWindow::Render() {
     {
         vtkOpenGLState::ScopedglEnableDisable scissor(state, GL_SCISSOR_TEST);
         state->vtkglDisable(GL_SCISSOR_TEST);  // a scissor would clip the blit
+        // The scene covers the surface; sizes differ only on a high-density
+        // screen (the window's size is in logical pixels) or for the one
+        // frame drawn before a resize reaches the render window.
         const int* size = this->GetSize();
-        this->BlitDisplayFramebuffer(0, 0, 0, size[0], size[1], 0, surface.cy - size[1], size[0], size[1],
-                                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const bool same = size[0] == surface.cx && size[1] == surface.cy;
+        this->BlitDisplayFramebuffer(0, 0, 0, size[0], size[1], 0, 0, surface.cx, surface.cy, GL_COLOR_BUFFER_BIT,
+                                     same ? GL_NEAREST : GL_LINEAR);
         // An opaque panel: the scene's alpha must not let what lies behind
         // the window show through.
         vtkOpenGLState::ScopedglColorMask mask(state);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -196,6 +199,24 @@ TEST_F(Fixture, SizePaintAndCloseArriveAsMessages) {
     top.GetWidget()->close();
     EXPECT_FALSE(IsWindow(child.GetSafeHwnd()));
     EXPECT_EQ(top.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(Fixture, PaintHandlersDrawThroughThePaintDC) {
+    struct Painted : Window {
+        int paints = 0;
+        void OnPaint() override {
+            ++paints;
+            PaintDC dc(this);
+            dc.painter()->fillRect(0, 0, 10, 10, Qt::blue);
+        }
+    } w;
+    ASSERT_TRUE(w.Create(&top, Rect(0, 0, 40, 40), WS_CHILD | WS_VISIBLE));
+    const QImage image = w.GetWidget()->grab().toImage();
+    EXPECT_GE(w.paints, 1);
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::blue));
+    // A WM_PAINT sent by hand paints nowhere and does not fail.
+    SendMessage(w.GetSafeHwnd(), WM_PAINT, 0, 0);
+    EXPECT_GE(w.paints, 2);
 }
 
 TEST_F(Fixture, KeyStateFollowsTheMessageBeingHandled) {
