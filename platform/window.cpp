@@ -68,14 +68,17 @@ bool Live(HWND hwnd) {
     return LiveSet().count(hwnd) != 0;
 }
 
-platform::TitleObserver& TitleObserverSlot() {
-    static platform::TitleObserver observer;
-    return observer;
+std::map<int, platform::TitleObserver>& TitleObservers() {
+    static std::map<int, platform::TitleObserver> observers;
+    return observers;
 }
 
 void NotifyTitle(HWND hwnd, const std::string& title) {
     if (hwnd->style & WS_CHILD) return;
-    if (auto& observer = TitleObserverSlot()) observer(hwnd, title);
+    // A copy: an observer may add or remove observers.
+    const auto observers = TitleObservers();
+    for (const auto& [id, observer] : observers)
+        if (observer) observer(hwnd, title);
 }
 
 bool OnGuiThread() {
@@ -153,7 +156,13 @@ void EnsureApplication() {
     std::setlocale(LC_NUMERIC, "C");
 }
 
-void SetTitleObserver(TitleObserver observer) { TitleObserverSlot() = std::move(observer); }
+int AddTitleObserver(TitleObserver observer) {
+    static int next = 1;
+    TitleObservers()[next] = std::move(observer);
+    return next++;
+}
+
+void RemoveTitleObserver(int id) { TitleObservers().erase(id); }
 
 QWidget* WidgetOf(HWND hwnd) { return Live(hwnd) ? hwnd->widget.data() : nullptr; }
 

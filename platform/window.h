@@ -117,7 +117,9 @@ void EnsureApplication();
 // or (with an empty title) is destroyed. The cross-process message service
 // listens on it so that windows can be found by title from other processes.
 using TitleObserver = std::function<void(HWND hwnd, const std::string& title)>;
-void SetTitleObserver(TitleObserver observer);
+// Returns an id for RemoveTitleObserver.
+int AddTitleObserver(TitleObserver observer);
+void RemoveTitleObserver(int id);
 
 // The Qt widget behind a window (null for a dead handle).
 QWidget* WidgetOf(HWND hwnd);

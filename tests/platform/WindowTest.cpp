@@ -358,7 +358,7 @@ TEST_F(Fixture, SendFromAnotherThreadWaitsForTheGuiThreadsResult) {
 
 TEST_F(Fixture, TitledTopLevelWindowsAreFoundAndReported) {
     std::vector<std::pair<HWND, std::string>> reports;
-    platform::SetTitleObserver([&](HWND h, const std::string& t) { reports.emplace_back(h, t); });
+    const int observer = platform::AddTitleObserver([&](HWND h, const std::string& t) { reports.emplace_back(h, t); });
     top.SetWindowText("Vexalin V3.5");
     child.SetWindowText("not a top-level window");
     EXPECT_EQ(FindWindow(nullptr, "Vexalin V3.5"), top.GetSafeHwnd());
@@ -367,7 +367,7 @@ TEST_F(Fixture, TitledTopLevelWindowsAreFoundAndReported) {
     HWND h = top.GetSafeHwnd();
     top.DestroyWindow();
     EXPECT_EQ(FindWindow(nullptr, "Vexalin V3.5"), nullptr);
-    platform::SetTitleObserver(nullptr);
+    platform::RemoveTitleObserver(observer);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0], std::make_pair(h, std::string("Vexalin V3.5")));
     EXPECT_EQ(reports[1], std::make_pair(h, std::string()));
