@@ -114,4 +114,14 @@ bool FindWindowByTitle(const std::string& title);
 bool SendMessageToWindow(const std::string& title, UINT message, WPARAM wParam, LPARAM lParam,
                          LRESULT* result = nullptr, int timeoutMs = -1);
 
+// Makes the titled top-level windows of this process (platform/window.h)
+// reachable from other processes: from this call on, each one listens under
+// its title, follows title changes and stops when destroyed; a message sent
+// to it is delivered with SendMessage(hwnd, ...) on the GUI thread. Call once
+// on the GUI thread at start-up; later calls do nothing. A title that a live
+// window of another process already has is not taken over.
+void ServeTopLevelWindows();
+// Stops serving them (and removes their sockets).
+void StopServingTopLevelWindows();
+
 }  // namespace ipc

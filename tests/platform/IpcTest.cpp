@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "platform/window.h"
 #include "support/TempEnv.h"
 
 #include <QCoreApplication>
@@ -17,13 +18,6 @@
 namespace {
 
 using testsupport::IsolatedUserFolders;
-
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
 
 // Runs the Qt event loop until the future is ready.
 template <typename T>
@@ -181,7 +175,7 @@ TEST_F(Ipc, MessagesReachAWindowOfAnotherProcessAndReturnItsResult) {
 }
 
 TEST_F(Ipc, WindowsOfThisProcess) {
-    EnsureApplication();
+    platform::EnsureApplication();
     std::vector<UINT> received;
     ipc::WindowMessageServer frame([&](UINT msg, WPARAM, LPARAM lp) -> LRESULT {
         received.push_back(msg);
@@ -217,6 +211,55 @@ TEST_F(Ipc, WindowsOfThisProcess) {
     frame.Stop();
     EXPECT_FALSE(ipc::FindWindowByTitle("Vexalin V3.5"));
     EXPECT_TRUE(other.Listen("Vexalin V3.5", &error)) << error;
+}
+
+// A frame window of the window layer, answering the hand-over message.
+class Frame : public Window {
+public:
+    std::vector<std::pair<UINT, LPARAM>> seen;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg >= WM_USER) {
+            seen.emplace_back(msg, l);
+            return static_cast<LRESULT>(w) + l;
+        }
+        return Window::WindowProc(msg, w, l);
+    }
+};
+
+TEST_F(Ipc, TitledTopLevelWindowsAreReachedFromOtherProcesses) {
+    platform::EnsureApplication();
+    ipc::ServeTopLevelWindows();
+    Frame frame, child;
+    ASSERT_TRUE(frame.Create(nullptr, RECT{0, 0, 200, 150}, WS_OVERLAPPEDWINDOW));
+    ASSERT_TRUE(child.Create(&frame, RECT{0, 0, 20, 20}, WS_CHILD, 1));
+    child.SetWindowText("Child Title");
+    frame.SetWindowText("Malvora");
+    frame.SetWindowText("Vexalin V3.5");
+
+    auto sent = std::async(std::launch::async, [] {
+        LRESULT r = 0;
+        bool ok = ipc::SendMessageToWindow("Vexalin V3.5", WM_MALVORA_OPEN, 3, 4, &r);
+        return std::make_tuple(ok, r, ipc::FindWindowByTitle("Malvora"), ipc::FindWindowByTitle("Child Title"));
+    });
+    auto [ok, r, oldTitle, childTitle] = Serve(sent);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(r, 7);
+    EXPECT_FALSE(oldTitle);
+    EXPECT_FALSE(childTitle);  // only top-level windows are reachable
+    EXPECT_EQ(frame.seen, (std::vector<std::pair<UINT, LPARAM>>{{WM_MALVORA_OPEN, 4}}));
+
+    // WM_CLOSE destroys the window while its message is being handled.
+    auto closed = std::async(std::launch::async, [] {
+        bool ok = ipc::SendMessageToWindow("Vexalin V3.5", WM_CLOSE, 0, 0);
+        return std::make_pair(ok, ipc::FindWindowByTitle("Vexalin V3.5"));
+    });
+    auto [closeOk, stillThere] = Serve(closed);
+    EXPECT_TRUE(closeOk);
+    EXPECT_FALSE(stillThere);
+    EXPECT_FALSE(::IsWindow(frame.GetSafeHwnd()));
+    ipc::StopServingTopLevelWindows();
 }
 
 TEST_F(Ipc, ARuntimeFolderOpenToOthersIsRefused) {
