@@ -144,3 +144,14 @@ TEST(UserFolders, FollowTheXdgVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserFolders, DesktopFollowsTheUsersFolderSettings) {
+    testsupport::IsolatedUserFolders u;
+    u.env().Set("HOME", u.temp().path());
+    files::ReplaceFile(u / "config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    EXPECT_EQ(files::DesktopFolder(), u / "Schreibtisch");
+}
+
+}  // namespace
