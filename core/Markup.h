@@ -179,6 +179,7 @@ private:
     void GrowTable(std::int64_t wanted);
     int NewPos();
     bool IsElementPos(int pos) const;
+    bool HasCurrentNode() const;
 
     // Parsing.
     bool ScanDocument();

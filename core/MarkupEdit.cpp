@@ -180,7 +180,7 @@ bool Markup::FindElement(const char* name) {
     if (usedPositions_ < 1 || (parent_ != 0 && !IsElementPos(parent_))) return false;
     int pos = 0;
     if (IsElementPos(current_)) pos = At(current_).next;
-    else if (nodeType_ != 0 && nodeType_ != kNodeElement) pos = FirstChildAfterOffset(parent_, nodeOffset_ + 1);
+    else if (HasCurrentNode()) pos = FirstChildAfterOffset(parent_, nodeOffset_ + 1);
     else pos = At(parent_).firstChild;
     for (; pos != 0; pos = At(pos).next) {
         if (NameMatches(ElementNameView(pos), name)) {
@@ -324,7 +324,7 @@ std::string Markup::GetAttribute(const char* name) const {
     int from = 0;
     int to = 0;
     if (nodeType_ == kNodeProcessingInstruction) {
-        if (!AttributeRegion(0, true, from, to)) return {};
+        if (!HasCurrentNode() || !AttributeRegion(0, true, from, to)) return {};
         return GetAttributeIn(from, to, name);
     }
     return GetAttributeAt(current_, name);
@@ -333,7 +333,7 @@ std::string Markup::GetAttribute(const char* name) const {
 std::string Markup::GetAttributeName(int index) const {
     int from = 0;
     int to = 0;
-    const bool pi = nodeType_ == kNodeProcessingInstruction;
+    const bool pi = nodeType_ == kNodeProcessingInstruction && HasCurrentNode();
     if (index < 0 || !AttributeRegion(current_, pi, from, to)) return {};
     std::vector<AttributeSpan> spans;
     int insertAt = 0;
@@ -395,7 +395,7 @@ bool Markup::SetAttribute(const char* name, std::string_view value) {
     if (nodeType_ == kNodeProcessingInstruction) {
         int from = 0;
         int to = 0;
-        if (!AttributeRegion(0, true, from, to)) return false;
+        if (!HasCurrentNode() || !AttributeRegion(0, true, from, to)) return false;
         return SetAttributeIn(0, from, to, name, value);
     }
     return SetAttributeAt(current_, name, value);
@@ -502,7 +502,7 @@ bool Markup::InsertElementText(const std::string& text, int flags, int startTagL
     else after = cur != 0 ? cur : LastChild(parent);
     // After a current non-element node: behind that node.
     int nodeEnd = -1;
-    if (!asChild && cur == 0 && nodeType_ != 0 && nodeType_ != kNodeElement &&
+    if (!asChild && cur == 0 && HasCurrentNode() &&
         !(flags & (kInsertBefore | kReplaceContent))) {
         after = 0;
         for (int c = At(parent).firstChild; c != 0 && At(c).start < nodeOffset_; c = At(c).next) after = c;

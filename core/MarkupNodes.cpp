@@ -46,7 +46,7 @@ int Markup::FindNextNode(int typeMask) {
     const int contentEnd = parent_ == 0 ? size : std::min(p.ContentEnd(), size);
     int offset = contentStart;
     if (IsElementPos(current_)) offset = At(current_).start + At(current_).length;
-    else if (nodeType_ != 0) offset = nodeOffset_ + nodeLength_;
+    else if (HasCurrentNode()) offset = nodeOffset_ + nodeLength_;
     int child = FirstChildAfterOffset(parent_, offset);
     while (offset < contentEnd) {
         // A node never runs into the next element: malformed markup before
@@ -80,7 +80,7 @@ int Markup::FindNextNode(int typeMask) {
 }
 
 std::string Markup::GetCurrentNodeName() const {
-    if (nodeType_ == kNodeElement || nodeType_ == 0) return GetElementName(current_);
+    if (!HasCurrentNode()) return GetElementName(current_);
     const std::string_view doc(document_);
     const int end = std::min<int>(nodeOffset_ + nodeLength_, static_cast<int>(document_.size()));
     switch (nodeType_) {
@@ -109,7 +109,7 @@ std::string Markup::GetCurrentNodeName() const {
 
 std::string Markup::GetNodeText(int pos) const {
     const std::string_view doc(document_);
-    if (pos == 0 && nodeType_ != 0 && nodeType_ != kNodeElement) {
+    if (pos == 0 && HasCurrentNode()) {
         const std::string_view markup = doc.substr(nodeOffset_, nodeLength_);
         switch (nodeType_) {
         case kNodeText:
@@ -188,7 +188,7 @@ bool Markup::ReplaceContent(int pos, std::string_view content) {
 }
 
 bool Markup::SetNodeText(int pos, std::string_view text, int flags) {
-    if (pos == 0 && nodeType_ != 0 && nodeType_ != kNodeElement) {
+    if (pos == 0 && HasCurrentNode()) {
         std::string markup;
         switch (nodeType_) {
         case kNodeText:
@@ -199,10 +199,13 @@ bool Markup::SetNodeText(int pos, std::string_view text, int flags) {
         case kNodeDocumentType: markup = std::string(text); break;
         default: return false;
         }
-        if (!IsSingleNode(markup, nodeType_)) return false;
+        // A node is never empty: DeleteNode removes one.
+        if (markup.empty() || !IsSingleNode(markup, nodeType_)) return false;
         if (!ReplaceText(nodeOffset_, nodeLength_, markup)) return false;
         const int delta = static_cast<int>(markup.size()) - nodeLength_;
         nodeLength_ = static_cast<int>(markup.size());
+        if (nodeType_ == kNodeText || nodeType_ == kNodeWhitespace)
+            nodeType_ = markup.find_first_not_of(" \t\r\n") == std::string::npos ? kNodeWhitespace : kNodeText;
         AdjustAfterEdit(parent_, FirstChildAfterOffset(parent_, nodeOffset_ + 1), delta);
         return true;
     }
@@ -302,7 +305,7 @@ bool Markup::InsertNode(int type, std::string_view text, int flags) {
     if (parent_ != 0 && At(parent_).endTagLen == 0 && !OpenSingleTag(parent_, {})) return false;
     int offset = 0;
     if (IsElementPos(current_)) offset = At(current_).start + At(current_).length;
-    else if (nodeType_ != 0) offset = nodeOffset_ + nodeLength_;
+    else if (HasCurrentNode()) offset = nodeOffset_ + nodeLength_;
     else offset = parent_ == 0 ? static_cast<int>(document_.size()) : At(parent_).ContentEnd();
     const int firstMoved = FirstChildAfterOffset(parent_, offset);
     if (!ReplaceText(offset, 0, markup)) return false;
@@ -357,7 +360,7 @@ void Markup::SetPositionBefore(int offset) {
 
 bool Markup::DeleteNode() {
     if (IsElementPos(current_)) return RemoveElement();
-    if (nodeType_ == 0 || nodeType_ == kNodeElement || nodeLength_ <= 0) return false;
+    if (!HasCurrentNode()) return false;
     const int offset = nodeOffset_;
     const int firstMoved = FirstChildAfterOffset(parent_, offset + 1);
     if (!ReplaceText(offset, nodeLength_, {})) return false;

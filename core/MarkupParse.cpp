@@ -94,6 +94,12 @@ bool Markup::IsElementPos(int pos) const {
     return pos > 0 && pos < usedPositions_ && !At(pos).Has(kReleasedFlag);
 }
 
+// A non-element node is current and its span lies in the text.
+bool Markup::HasCurrentNode() const {
+    return nodeType_ != 0 && nodeType_ != kNodeElement && nodeLength_ > 0 && nodeOffset_ >= 0 &&
+           static_cast<std::int64_t>(nodeOffset_) + nodeLength_ <= static_cast<std::int64_t>(document_.size());
+}
+
 // ---------------------------------------------------------------------------
 // Document, files
 

@@ -318,6 +318,41 @@ TEST(MarkupEdit, NodesContentAndRemoval) {
     EXPECT_EQ(m.GetDocument(), "<r>\r\n</r>");
 }
 
+TEST(MarkupEdit, CurrentNodeFollowsEditsBeforeIt) {
+    Markup m;
+    m.SetDocument("<r><a/>t<b/></r>");
+    m.FindElement();
+    m.EnterElement();
+    const int a = (m.FindElement("a"), m.GetCurrentPos());
+    ASSERT_EQ(m.FindNextNode(Markup::kNodeText), Markup::kNodeText);
+    ASSERT_TRUE(m.SetAttributeAt(a, "x", "1234"));
+    EXPECT_EQ(m.GetNodeText(), "t");
+    EXPECT_FALSE(m.SetNodeText(0, ""));  // a node is never empty: DeleteNode removes it
+    ASSERT_TRUE(m.SetNodeText(0, "longer"));
+    ASSERT_TRUE(m.AddElement("n"));
+    EXPECT_EQ(m.GetDocument(), "<r><a x=\"1234\"/>longer<n/>\r\n<b/></r>");
+    EXPECT_EQ(Outline(m), ReparsedOutline(m));
+}
+
+TEST(MarkupEdit, MalformedNodeStopsAtTheNextElement) {
+    // An element added after malformed markup keeps its own text: the node
+    // read before it ends where the element starts.
+    Markup m;
+    m.SetDocument("<a/><1 x");
+    m.FindElement();
+    ASSERT_EQ(m.FindNextNode(), Markup::kNodeError);
+    ASSERT_TRUE(m.AddElement("n"));  // after the current node
+    EXPECT_EQ(m.GetDocument(), "<a/><1 x<n/>\r\n");
+    m.ResetPosition();
+    ASSERT_EQ(m.FindNextNode(), Markup::kNodeElement);
+    ASSERT_EQ(m.FindNextNode(), Markup::kNodeError);
+    ASSERT_TRUE(m.DeleteNode());
+    EXPECT_EQ(m.GetDocument(), "<a/><n/>\r\n");
+    EXPECT_EQ(m.GetTagName(), "a");
+    ASSERT_TRUE(m.FindElement());
+    EXPECT_EQ(m.GetTagName(), "n");
+}
+
 TEST(MarkupEdit, SavedPositionsFollowAndDropWithElements) {
     Markup m;
     m.SetDocument("<r><a/><b/></r>");

@@ -50,6 +50,11 @@ TEST(MarkupRobustness, HostileInputsAreParsedOrRefused) {
         Repeat("<!--", 200),
         "<r>" + Repeat("<x>", 200) + Repeat("<y/>", 200) + "</r>",
         tooth,
+        // Edit sequences that once ran past the text: a malformed node over
+        // a later element, and a node emptied by SetNodeText.
+        std::string("=\x80<![CDATA[<\x80""4</a>&lt;v\xa0<b<!--\"\"\xcd \r\n&&#65;'x="),
+        std::string("<r a=\"c--><![\x00""@\x0f""TA[?><r <r a<![C<=\"c--><![\x00""\x00""\x0f""TA[d]<r <r "
+                    "a\xc9""\xde""[C<!DA\xff""", 66),
         tooth.substr(0, tooth.size() / 2),
         tooth.substr(0, tooth.size() - 3),
     };
