@@ -185,6 +185,7 @@ private:
     bool ScanDocument();
     int ScanElements(int parent, int from, int to, std::string& error);
     TokenNode ScanNode(int s, int end) const;
+    TokenNode NodeAt(int at, int end, int child) const;
     void CloseNotEnded(std::vector<int>& open, std::size_t first, int target, int scanParent);
     void RecomputeLevels(int root);
 

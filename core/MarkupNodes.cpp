@@ -49,24 +49,19 @@ int Markup::FindNextNode(int typeMask) {
     else if (HasCurrentNode()) offset = nodeOffset_ + nodeLength_;
     int child = FirstChildAfterOffset(parent_, offset);
     while (offset < contentEnd) {
-        // A node never runs into the next element: malformed markup before
-        // it ends there.
-        const int limit = child != 0 ? std::min(At(child).start, contentEnd) : contentEnd;
-        const TokenNode node = ScanNode(offset, limit > offset ? limit : contentEnd);
+        const TokenNode node = NodeAt(offset, contentEnd, child);
         if (node.kind == -2 || node.length <= 0) break;
-        if (node.kind == kNodeElement && child != 0 && At(child).start == node.start) {
+        offset = node.start + node.length;
+        if (node.kind == kNodeElement) {
             const int element = child;
             child = At(child).next;
-            offset = At(element).start + std::max(At(element).length, 1);
             if (typeMask == 0 || (typeMask & kNodeElement)) {
                 SetPosition(parent_, element, 0);
                 return kNodeElement;
             }
             continue;
         }
-        // Markup without an entry of its own counts as a node error.
-        const int type = node.kind == kNodeElement ? kNodeError : NodeTypeOfKind(node.kind);
-        offset = node.start + node.length;
+        const int type = NodeTypeOfKind(node.kind);
         if (typeMask == 0 || (typeMask & type)) {
             current_ = 0;
             child_ = 0;
@@ -77,6 +72,24 @@ int Markup::FindNextNode(int typeMask) {
         }
     }
     return 0;
+}
+
+// The node at `at` of a parent's content; `child` is the first child that
+// starts at or after `at`. The entries decide where elements are: a child
+// starting here is the element, and other markup ends where the child
+// starts (tag markup without an entry reads as a malformed node).
+Markup::TokenNode Markup::NodeAt(int at, int end, int child) const {
+    if (child != 0 && At(child).start == at) {
+        TokenNode node;
+        node.kind = kNodeElement;
+        node.start = at;
+        node.length = std::max(At(child).length, 1);
+        return node;
+    }
+    const int limit = child != 0 ? std::min(At(child).start, end) : end;
+    TokenNode node = ScanNode(at, limit);
+    if (node.kind == kNodeElement) node.kind = -1;
+    return node;
 }
 
 std::string Markup::GetCurrentNodeName() const {
@@ -324,27 +337,25 @@ void Markup::SetPositionBefore(int offset) {
     const int size = static_cast<int>(document_.size());
     const ElemPos p = At(parent_);
     const int contentStart = parent_ == 0 ? 0 : p.ContentStart();
-    int child = At(parent_).firstChild;
+    const int end = std::min(offset, size);
+    int child = FirstChildAfterOffset(parent_, contentStart);
     int lastElement = 0;
     int lastType = 0;
     int lastStart = 0;
     int lastLength = 0;
-    for (int at = contentStart; at < offset && at < size;) {
-        int limit = std::min(offset, size);
-        if (child != 0 && At(child).start > at) limit = std::min(limit, At(child).start);
-        const TokenNode node = ScanNode(at, limit);
+    for (int at = contentStart; at < end;) {
+        const TokenNode node = NodeAt(at, end, child);
         if (node.kind == -2 || node.length <= 0) break;
-        if (node.kind == kNodeElement && child != 0 && At(child).start == node.start) {
+        at = node.start + node.length;
+        if (node.kind == kNodeElement) {
             lastElement = child;
             lastType = kNodeElement;
-            at = At(child).start + std::max(At(child).length, 1);
             child = At(child).next;
             continue;
         }
-        lastType = node.kind == kNodeElement ? kNodeError : NodeTypeOfKind(node.kind);
+        lastType = NodeTypeOfKind(node.kind);
         lastStart = node.start;
         lastLength = node.length;
-        at = node.start + node.length;
     }
     if (lastType == kNodeElement) {
         SetPosition(parent_, lastElement, 0);

@@ -55,6 +55,15 @@ TEST(MarkupRobustness, HostileInputsAreParsedOrRefused) {
         std::string("=\x80<![CDATA[<\x80""4</a>&lt;v\xa0<b<!--\"\"\xcd \r\n&&#65;'x="),
         std::string("<r a=\"c--><![\x00""@\x0f""TA[?><r <r a<![C<=\"c--><![\x00""\x00""\x0f""TA[d]<r <r "
                     "a\xc9""\xde""[C<!DA\xff""", 66),
+        // An attribute edit that changed how the tag's quotes pair up.
+        std::string("<r<!ENTITY/d/>&\x1e""b= a=\"2\xd9""\xd9""r a=a=&\"v\"/> \">\"OCT><l7H\x00""\xf0""`\x00"""
+                    "\x00""t k=\"k=\"OCTrv\"/>0t <\xff""\xb8"">--><<r a=\"1t </x><\x00""\x00""\x00""\xf8""\xff"""
+                    "\xff""\xff""\xff""\xff""\xff""\x00""\x00""\x00""\x00""\x00""\x00""<\\\\\\\\\\\\>\x0d""\x0a"""
+                    "<U<M\x91""\x95""th>\x0d""\x0a""<U<\\\\\\\\\\\\\\\\\\\\\\r a<Ho>\x00""\x00""\x00""\x00""\x00"""
+                    "\x00""\x00""\x00""2\x00""\x00""\x00""\x00""\x00""\x00""\x00""\xff""\x00""\x00""\x00""\x94"""
+                    "\x00""\x00""\x00""\x00""\x00""\x00""+++++++++++++\x00""\x00""\x00""\x00""\x00""\x00""!--"
+                    "c",
+                    203),
         tooth.substr(0, tooth.size() / 2),
         tooth.substr(0, tooth.size() - 3),
     };
