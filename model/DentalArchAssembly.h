@@ -4,19 +4,90 @@
 // marks here.
 #pragma once
 
+#include "collision/CollPairType.h"
+#include "model/ToothDataPlacement.h"
+
 #include <vtkAssembly.h>
 
 #include <cstdint>
+#include <string>
 
+class CollDisplayAssembly;
+class CollidableArchPair;
+class CollMouthType;
 class JawAssembly;
 class ToothActor;
+class ToothDataFile;
 class ToothRootAssembly;
+class vtkCamera;
+class vtkMatrix4x4;
+class vtkPolyData;
+class vtkTransform;
 
-class DentalArchAssembly : public vtkAssembly {
+class DentalArchAssembly : public vtkAssembly, public ToothDataPlacement {
 public:
     static constexpr int kSlotCount = 40;
 
     static DentalArchAssembly* New();
+
+    // ---- structure
+    // Both jaws ("Upper Arch": slots 0-16, "Lower Arch": 17-39), one tooth
+    // actor and one collision adaptor per mesh of the file. The file keeps
+    // the meshes and must outlive the model.
+    void BuildFromToothData(ToothDataFile* file);
+    // A tooth actor over a crown mesh, which first receives point normals.
+    static ToothActor* CreateToothActor(vtkPolyData* mesh);
+    // Re-derives the jaws and the slot table from the part lists.
+    void RebuildToothSlots();
+    // Hands the jaw and tooth poses to the collision adaptors.
+    void UpdateCollisionFrames();
+    // Every adaptor's points in its tooth's collision frame.
+    void RebuildCollidableGeometry();
+    void RebuildJawTransforms();
+    ToothActor* GetToothByName(const std::string& name) const;
+    // Jaw 0: slots 0-16; any other value: slots 17-34.
+    bool JawHasTeeth(int jaw) const;
+    vtkTransform* GetJawBoneTransform(int jaw) const {
+        return jaw != 0 ? LowerJawBoneTransform : UpperJawBoneTransform;
+    }
+
+    // ---- collision
+    // A new engine (mode 1 quick, 2 table) over the jaws' adaptors; a fresh
+    // collision state for every tooth, nothing built yet.
+    void CreateCollisionEngine(int mode, int count);
+    CollMouthType* GetCollisionEngine() const { return CollisionMouth; }
+    CollDisplayAssembly* GetCollisionLabels() const { return CollisionLabels; }
+    // One whole-mouth detection; the engine's pair list (empty without engine).
+    CollPairList& DetectCollisions();
+    // A new table-mode engine with the given direction count whose buffers are
+    // built by one worker per present tooth; returns once every worker has
+    // finished, so the engine is ready for detection.
+    void RebuildCollisionState(int count);
+
+    // ---- files of the case's working folder
+    // "bufferdata.dat": the engine's mouth state, both jaw frames and every
+    // tooth's collision state, frame and rotation centre. False when the file
+    // could not be written or the engine's layout cannot be read back.
+    bool SaveArchFile(const std::string& path);
+    // All or nothing: a file that cannot be read whole leaves the arch data
+    // not loaded and the model as it was before.
+    bool LoadArchFile(const std::string& path);
+    bool IsDataLoaded() const { return ArchDataLoaded; }
+    // "CoorHead.dat", "PoseCoor.dat", "MoveCoor.dat", "CollCoor.dat" in folder.
+    void LoadCoordinateFiles(const std::string& folder);
+    void SaveCoordinateFiles(const std::string& folder, bool onlyMove);
+    void SaveNewCoordinates(const float upperFlags[40], const std::string& upperFile, const float lowerFlags[40],
+                            const std::string& lowerFile, const std::string& folder);
+    bool SaveJawBoneMatrices(const std::string& path);
+    bool LoadJawBoneMatrices(const std::string& path);
+    // The case name written into the arch data file (at most 9 characters kept).
+    void SetCaseName(const std::string& name) { CaseName = name; }
+    const std::string& GetCaseName() const { return CaseName; }
+
+    // ---- where the teeth are now, for writing the tooth data file back
+    void GetUpperJawMatrix(vtkMatrix4x4* out) override;
+    bool GetToothBlobPose(int slot, vtkMatrix4x4* pointTransform, ToothLocalFrame** collisionFrame) override;
+    bool GetToothExportTransform(int slot, vtkMatrix4x4* out) override;
 
     ToothRootAssembly* GetRootAssembly() const { return RootAssembly; }
     // Null for a slot without a tooth or outside 0-39.
@@ -46,6 +117,15 @@ public:
     ToothActor* ToothSlots[kSlotCount] = {};  // not owned: an index of the jaws' parts
     JawAssembly* UpperJaw = nullptr;
     JawAssembly* LowerJaw = nullptr;
+    vtkTransform* UpperJawBoneTransform;             // owned
+    vtkTransform* LowerJawBoneTransform;             // owned
+    CollidableArchPair* CollidablePair = nullptr;    // owned
+    CollMouthType* CollisionMouth = nullptr;         // owned
+    CollDisplayAssembly* CollisionLabels = nullptr;  // owned
+    ToothActor* LabelTooth = nullptr;                // not owned
+    vtkCamera* LabelCamera = nullptr;                // not owned
+    std::string CaseName;
+    bool ArchDataLoaded = false;
 
 protected:
     DentalArchAssembly();

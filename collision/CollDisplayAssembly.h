@@ -1,0 +1,31 @@
+// The depth labels of collision detection: one camera-facing text label per
+// reported tooth pair at its contact point, showing the depth with two
+// decimals, red for a collision (depth above 0) and blue for a gap or touch.
+#pragma once
+
+#include "core/VectorTypes.h"
+
+#include <vtkAssembly.h>
+
+#include <string>
+
+class vtkCamera;
+
+class CollDisplayAssembly : public vtkAssembly {
+public:
+    static CollDisplayAssembly* New();
+
+    // Adds a label five units from the point towards the viewer. The text is
+    // read as a number; its absolute value is shown with "%0.2f".
+    void AddDepthLabel(const std::string& text, const Vector3d& point, vtkCamera* camera);
+    // Removes and releases every label; marks the assembly modified.
+    void RemoveAllParts();
+
+protected:
+    CollDisplayAssembly() = default;
+    ~CollDisplayAssembly() override = default;
+
+private:
+    CollDisplayAssembly(const CollDisplayAssembly&) = delete;
+    void operator=(const CollDisplayAssembly&) = delete;
+};

@@ -1,0 +1,337 @@
+#include "collision/CollMouthType.h"
+
+#include "collision/CollArchType.h"
+#include "collision/CollToothType.h"
+#include "collision/CollidableArch.h"
+#include "collision/CollidableArchPair.h"
+#include "collision/CollidableMesh.h"
+#include "collision/CollisionLog.h"
+#include "core/Markup.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool IsUpper(int n) { return n >= 1 && n <= 16; }
+bool IsLower(int n) { return n >= 17 && n <= 32; }
+
+}  // namespace
+
+CollMouthType::CollMouthType() : d_lower(new CollArchType), d_upper(new CollArchType) {
+    std::memset(d_toothMask, 0, sizeof d_toothMask);
+    reset();
+}
+
+CollMouthType::~CollMouthType() {
+    delete d_lower;
+    delete d_upper;
+}
+
+void CollMouthType::reset() {
+    d_precision = false;
+    d_interArch = false;
+    d_intraArch = false;
+    d_detectOnlyFlag = true;
+    setMaskAll(true);
+}
+
+void CollMouthType::init(CollidableArchPair* arches, int count) {
+    d_directionTable.clear();
+    if (d_mode == kQuickMode) {
+        d_directionCount = 5;
+    } else {
+        d_directionCount = count;
+        if (count == 73) {
+            d_directionTable.emplace_back(0.0f, 0.0f);
+            for (float elevation : {60.0f, 90.0f, 120.0f})
+                for (int k = 0; k < 24; ++k) d_directionTable.emplace_back(15.0f * k, elevation);
+        } else if (count == 3) {
+            d_directionTable = {{0.0f, 0.0f}, {0.0f, 90.0f}, {180.0f, 90.0f}};
+        }
+    }
+    d_upper->build(arches ? arches->GetUpper() : nullptr, this, d_directionCount);
+    d_lower->build(arches ? arches->GetLower() : nullptr, this, d_directionCount);
+}
+
+bool CollMouthType::directionAngles(int i, double& azimuth, double& elevation) const {
+    if (i < 0 || i >= static_cast<int>(d_directionTable.size())) return false;
+    azimuth = d_directionTable[i].first;
+    elevation = d_directionTable[i].second;
+    return true;
+}
+
+FrameType CollMouthType::upperJawFrame() const {
+    const CollidableArch* arch = d_upper->getArch();
+    return arch ? arch->getJawFrame() : FrameType();
+}
+
+bool CollMouthType::getMask(int toothNumber) const {
+    return toothNumber >= 0 && toothNumber < kMaskSize && d_toothMask[toothNumber] != 0;
+}
+
+bool CollMouthType::wasCollided(int toothNumber) const {
+    return toothNumber >= 0 && toothNumber < kMaskSize && d_collided[toothNumber] != 0;
+}
+
+CollToothType* CollMouthType::findTooth(int toothNumber) const {
+    CollToothType* t = d_upper->findTooth(toothNumber);
+    return t ? t : d_lower->findTooth(toothNumber);
+}
+
+void CollMouthType::rebuildRelativeFrame() {
+    // a * b applies b first: out of the upper jaw's base frame, through the
+    // upper jaw's placement and motion, back through the lower jaw's motion
+    // and into the lower jaw's base frame.
+    const CollidableArch* upper = d_upper->getArch();
+    const FrameType jaw = upper ? upper->getJawFrame() : FrameType();
+    d_relative = d_lower->getStartPose() * d_lower->getLastPose().inverse() * d_upper->getLastPose() * jaw *
+                 d_upper->getStartPose().inverse();
+}
+
+bool CollMouthType::detect() {
+    const bool lowerMoved = d_lower->updatePose();
+    const bool upperMoved = d_upper->updatePose();
+    // A mouth state just read counts as moved once, whatever the poses say.
+    d_archMoved = d_pendingArchMove || lowerMoved || upperMoved;
+    d_pendingArchMove = false;
+    if (d_archMoved) rebuildRelativeFrame();
+    d_lower->updateTeeth();
+    d_upper->updateTeeth();
+
+    std::memset(d_collided, 0, sizeof d_collided);
+    bool any = false;
+    if (d_intraArch) {
+        neighbourTests(d_upper, any);
+        neighbourTests(d_lower, any);
+    }
+    if (d_interArch) {
+        for (CollToothType* p : d_upper->getTeeth()) {
+            if (!getMask(p->getToothId())) continue;
+            for (CollToothType* q : d_lower->getTeeth()) {
+                if (!getMask(q->getToothId())) continue;
+                if (collideBite(p, q)) any = true;
+            }
+        }
+    }
+    if (d_biteShown) paintBiteMarks();
+    if (d_neighbourShown) paintNeighbourMarks();
+    if (d_biteShown || d_neighbourShown) {
+        for (CollArchType* set : {d_upper, d_lower})
+            for (CollToothType* t : set->getTeeth())
+                if (wasCollided(t->getToothId())) t->markModified();
+    }
+    return any;
+}
+
+void CollMouthType::neighbourTests(CollArchType* set, bool& any) {
+    // Consecutive masked teeth: a masked-out tooth leaves its neighbours facing each other.
+    CollToothType* previous = nullptr;
+    for (CollToothType* current : set->getTeeth()) {
+        if (!getMask(current->getToothId())) continue;
+        if (previous && collideLR(previous, current)) any = true;
+        previous = current;
+    }
+}
+
+CollPairType* CollMouthType::findRecord(int a, int b) {
+    for (CollPairType& record : d_pairs)
+        if (record.matches(a, b)) return &record;
+    return nullptr;
+}
+
+bool CollMouthType::collideBite(CollToothType* p, CollToothType* q) {
+    if (!p || !q) return false;
+    if (!d_archMoved && !p->hasMoved() && !q->hasMoved()) return false;
+    const int pn = p->getToothId();
+    const int qn = q->getToothId();
+    if (qn != 32 - pn && qn != 33 - pn && qn != 34 - pn) return false;
+    if (!IsUpper(pn) || !IsLower(qn)) {
+        collisionLog::Warn("Error: CollMouthType::collideBite");
+        return false;
+    }
+    if (!getMask(pn) || !getMask(qn)) return false;
+    rebuildRelativeFrame();
+    const FrameType rel = q->getPose().inverse() * d_relative * p->getPose();
+    if (CollPairType* record = findRecord(pn, qn)) record->setDepth(0.0f);
+    p->clearBiteFrom(qn);
+    q->clearBiteFrom(pn);
+    const int straight = straightDirection();
+    const bool result = collidePair(q, straight, p, straight, rel);
+    if (result) d_collided[pn] = d_collided[qn] = 1;
+    return result;
+}
+
+bool CollMouthType::collideLR(CollToothType* p, CollToothType* q) {
+    if (!p || !q) return false;
+    if (!p->hasMoved() && !q->hasMoved()) return false;
+    const int pn = p->getToothId();
+    const int qn = q->getToothId();
+    if (IsUpper(pn) != IsUpper(qn)) {
+        collisionLog::Warn("Error: CollMouthType::collideLR");
+        return false;
+    }
+    if (!getMask(pn) || !getMask(qn)) return false;
+    const FrameType rel = p->getPose().inverse() * q->getPose();
+    if (CollPairType* record = findRecord(pn, qn)) record->setDepth(0.0f);
+    const int dp = p->findFacingDirection(q, 0);
+    const int dq = q->findFacingDirection(p, 1);
+    if (dp == -1 || dq == -1) return false;
+    p->clearNeighbourFrom(qn);
+    q->clearNeighbourFrom(pn);
+    const bool result = collidePair(p, dp, q, dq, rel);
+    if (result) d_collided[pn] = d_collided[qn] = 1;
+    return result;
+}
+
+bool CollMouthType::collidePair(CollToothType* a, int directionA, CollToothType* b, int directionB,
+                                const FrameType& rel) {
+    if (!a || !b || !a->isActive(directionA) || !b->isActive(directionB)) return false;
+    const FrameType toA = a->getProjectionFrame(directionA) * rel * b->getInverseProjectionFrame(directionB);
+    const CollidableArch* arch = a->getCollidable() ? a->getCollidable()->GetArch() : nullptr;
+    const FrameType jaw = arch ? arch->getJawFrame() : FrameType();
+    const FrameType base = arch ? arch->getBaseFrame() : FrameType();
+    const FrameType output = jaw * base.inverse() * a->getPose() * a->getInverseProjectionFrame(directionA);
+    return a->getBuffer(directionA)->compare(*b->getBuffer(directionB), toA, d_pairs, output);
+}
+
+void CollMouthType::forEachTooth(void (CollToothType::*op)()) {
+    for (CollArchType* set : {d_upper, d_lower})
+        for (CollToothType* t : set->getTeeth()) (t->*op)();
+}
+
+void CollMouthType::paintBiteMarks() {
+    for (CollArchType* set : {d_upper, d_lower})
+        for (CollToothType* t : set->getTeeth())
+            if (wasCollided(t->getToothId())) t->paintBite();
+    d_biteShown = true;
+}
+
+void CollMouthType::paintNeighbourMarks() {
+    for (CollArchType* set : {d_upper, d_lower})
+        for (CollToothType* t : set->getTeeth())
+            if (wasCollided(t->getToothId())) t->paintNeighbour();
+    d_neighbourShown = true;
+}
+
+void CollMouthType::clearBiteColouring() {
+    if (!d_biteShown) return;
+    forEachTooth(&CollToothType::clearBite);
+    d_biteShown = false;
+}
+
+void CollMouthType::clearNeighbourColouring() {
+    if (!d_neighbourShown) return;
+    forEachTooth(&CollToothType::clearNeighbour);
+    d_neighbourShown = false;
+}
+
+void CollMouthType::setInterArch(bool on) {
+    d_interArch = on;
+    if (on) {
+        invalidatePoses();
+        detect();
+        paintBiteMarks();
+    } else {
+        clearBiteColouring();
+    }
+    forEachTooth(&CollToothType::markModified);
+}
+
+void CollMouthType::setIntraArch(bool on) {
+    d_intraArch = on;
+    if (on) {
+        invalidatePoses();
+        detect();
+        paintNeighbourMarks();
+    } else {
+        clearNeighbourColouring();
+    }
+    forEachTooth(&CollToothType::markModified);
+}
+
+void CollMouthType::forceDetect() {
+    d_interArch = true;
+    d_intraArch = true;
+    d_upper->getLastPose().rotateZ(35.5);
+    // Every tooth counts as moved too, so that the neighbour pairs are
+    // compared as well as the bite pairs.
+    invalidatePoses();
+    detect();
+    d_interArch = false;
+    d_intraArch = false;
+}
+
+void CollMouthType::setDepthRounding(bool on) {
+    for (CollArchType* set : {d_upper, d_lower})
+        for (CollToothType* t : set->getTeeth()) t->setDepthRounding(on);
+}
+
+void CollMouthType::setMask(int toothNumber, bool on) {
+    if (toothNumber >= 0 && toothNumber < kMaskSize) d_toothMask[toothNumber] = on ? 1 : 0;
+}
+
+void CollMouthType::setMaskAll(bool on) {
+    bool changed = false;
+    for (std::uint8_t& entry : d_toothMask) {
+        if ((entry != 0) != on) changed = true;
+        entry = on ? 1 : 0;
+    }
+    if (changed) invalidatePoses();
+}
+
+void CollMouthType::setMaskFor(const std::vector<int>& toothNumbers, bool on) {
+    bool changed = false;
+    for (int n : toothNumbers) {
+        if (n < 0 || n >= kMaskSize) continue;
+        if ((d_toothMask[n] != 0) != on) changed = true;
+        d_toothMask[n] = on ? 1 : 0;
+    }
+    if (changed) invalidatePoses();
+}
+
+void CollMouthType::invalidatePoses() {
+    // Built by the constructor before the sets exist.
+    if (!d_upper || !d_lower) return;
+    forEachTooth(&CollToothType::resetPose);
+}
+
+void CollMouthType::writeXml(Markup& xml) const {
+    xml.AddElement("Member", " ");
+    xml.SetBoolAttribute("d_archMoved", d_archMoved);
+    xml.SetBoolAttribute("d_precision", d_precision);
+    xml.SetBoolAttribute("d_interArch", d_interArch);
+    xml.SetBoolAttribute("d_intraArch", d_intraArch);
+    xml.SetBoolAttribute("d_detectOnlyFlag", d_detectOnlyFlag);
+    for (int i = 0; i < kMaskSize; ++i)
+        xml.SetBoolAttribute(("d_toothMask" + std::to_string(i)).c_str(), d_toothMask[i] != 0);
+}
+
+void CollMouthType::readXml(Markup& xml) {
+    if (!xml.FindElement("Member")) return;
+    auto flag = [&xml](const std::string& name) { return xml.GetAttribute(name.c_str()) == "true"; };
+    d_archMoved = flag("d_archMoved");
+    d_pendingArchMove = d_archMoved;
+    d_precision = flag("d_precision");
+    d_interArch = flag("d_interArch");
+    d_intraArch = flag("d_intraArch");
+    d_detectOnlyFlag = flag("d_detectOnlyFlag");
+    for (int i = 0; i < kMaskSize; ++i) d_toothMask[i] = flag("d_toothMask" + std::to_string(i)) ? 1 : 0;
+}
+
+void CollMouthType::writeBytes(char* buffer) const {
+    buffer[0] = d_archMoved ? 1 : 0;
+    buffer[1] = d_precision ? 1 : 0;
+    buffer[2] = d_detectOnlyFlag ? 1 : 0;
+    for (int i = 0; i < kMaskSize; ++i) buffer[3 + i] = d_toothMask[i] != 0 ? 1 : 0;
+}
+
+void CollMouthType::readBytes(const char* buffer, int& count) {
+    d_precision = buffer[1] != 0;
+    d_detectOnlyFlag = buffer[2] != 0;
+    for (int i = 0; i < kMaskSize; ++i) d_toothMask[i] = buffer[3 + i] != 0 ? 1 : 0;
+    // The first detection after loading compares every bite pair.
+    d_archMoved = true;
+    d_pendingArchMove = true;
+    count = kByteSize;
+}

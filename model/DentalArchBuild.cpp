@@ -1,0 +1,218 @@
+// Building the arch model from the tooth data file, the slot table, and the
+// poses handed to the collision adaptors.
+#include "model/DentalArchAssembly.h"
+
+#include "collision/CollidableArch.h"
+#include "collision/CollidableArchPair.h"
+#include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
+#include "model/CollidableTooth.h"
+#include "model/JawAssembly.h"
+#include "model/ToothActor.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothMeshPolyData.h"
+
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkPolyDataNormals.h>
+#include <vtkProp3DCollection.h>
+#include <vtkProperty.h>
+#include <vtkTransform.h>
+
+#include <cstdlib>
+
+namespace {
+
+JawAssembly* NewJaw(const char* name, DentalArchAssembly* owner, CollidableArch* arch) {
+    JawAssembly* jaw = JawAssembly::New();
+    jaw->SetName(name);
+    jaw->GetFrame()->SetFrame(Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    jaw->SetDentalArch(owner);
+    jaw->Collidable = arch;
+    arch->setJaw(jaw);
+    arch->setJawMotion(jaw->GetMotion());
+    return jaw;
+}
+
+template <class F>
+void ForEachPart(vtkAssembly* assembly, F f) {
+    vtkProp3DCollection* parts = assembly->GetParts();
+    vtkCollectionSimpleIterator it;
+    parts->InitTraversal(it);
+    while (vtkProp3D* part = parts->GetNextProp3D(it)) f(part);
+}
+
+}  // namespace
+
+ToothActor* DentalArchAssembly::CreateToothActor(vtkPolyData* mesh) {
+    if (!mesh) return nullptr;
+    vtkNew<vtkPolyDataNormals> normals;
+    normals->SetInputData(mesh);
+    normals->SetFeatureAngle(30.0);
+    normals->Update();
+    mesh->DeepCopy(normals->GetOutput());
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputData(mesh);
+    ToothActor* actor = ToothActor::New();
+    actor->SetMapper(mapper);
+    actor->SetMesh(mesh);
+    actor->SetPlanted(false);
+    return actor;
+}
+
+void DentalArchAssembly::BuildFromToothData(ToothDataFile* file) {
+    if (!file) return;
+    UpperJawHidden = false;
+    LowerJawHidden = false;
+
+    auto* upperArch = new CollidableArch;
+    auto* lowerArch = new CollidableArch;
+    JawAssembly* upper = NewJaw("Upper Arch", this, upperArch);
+    JawAssembly* lower = NewJaw("Lower Arch", this, lowerArch);
+    delete CollidablePair;
+    CollidablePair = new CollidableArchPair;
+    CollidablePair->SetUpper(upperArch);
+    CollidablePair->SetLower(lowerArch);
+
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        ToothMeshPolyData* mesh = file->GetToothMesh(slot);
+        if (!mesh) continue;
+        ToothActor* actor = CreateToothActor(mesh);
+        auto* adaptor = new CollidableTooth;
+        adaptor->SetActor(actor);
+        adaptor->SetToothId(slot);
+        adaptor->SetMesh(actor->GetMesh());
+        actor->SetCollidable(adaptor);
+        const double* colour = actor->GetProperty()->GetColor();
+        actor->SetBaseColor(Vector3f(Vector3d(colour[0], colour[1], colour[2])));
+        actor->GetFrame(0)->Copy(mesh->Frame);
+        const Vector3d origin = actor->GetFrame(0)->HomePoint;
+        actor->SetRotateCenter(static_cast<float>(origin.x), static_cast<float>(origin.y),
+                               static_cast<float>(origin.z));
+        const bool lowerSlot = slot / 17 > 0;
+        JawAssembly* jaw = lowerSlot ? lower : upper;
+        jaw->AddPart(actor);
+        actor->SetName(std::to_string(slot));
+        actor->SetJawAssembly(jaw);
+        actor->SetDentalArch(this);
+        (lowerSlot ? lowerArch : upperArch)->addTooth(adaptor);
+        actor->Delete();
+    }
+
+    AddPart(lower);
+    AddPart(upper);
+    lower->Delete();
+    upper->Delete();
+
+    bool upperTeeth = false, lowerTeeth = false;
+    for (int slot = 0; slot <= 16; ++slot) upperTeeth = upperTeeth || file->GetToothMesh(slot);
+    for (int slot = 17; slot <= 34; ++slot) lowerTeeth = lowerTeeth || file->GetToothMesh(slot);
+    UpperJawHidden = !upperTeeth;
+    LowerJawHidden = !lowerTeeth;
+    RebuildToothSlots();
+}
+
+void DentalArchAssembly::RebuildToothSlots() {
+    for (ToothActor*& slot : ToothSlots) slot = nullptr;
+    ForEachPart(this, [this](vtkProp3D* part) {
+        auto* jaw = dynamic_cast<JawAssembly*>(part);
+        if (!jaw) return;
+        if (jaw->GetName() == "Upper Arch")
+            UpperJaw = jaw;
+        else
+            LowerJaw = jaw;
+        ForEachPart(jaw, [this](vtkProp3D* toothPart) {
+            auto* tooth = dynamic_cast<ToothActor*>(toothPart);
+            if (!tooth) return;
+            const int slot = std::atoi(tooth->GetName().c_str());
+            if (ValidSlot(slot)) ToothSlots[slot] = tooth;
+            tooth->SetDentalArch(this);
+        });
+    });
+}
+
+ToothActor* DentalArchAssembly::GetToothByName(const std::string& name) const {
+    return GetTooth(std::atoi(name.c_str()));
+}
+
+bool DentalArchAssembly::JawHasTeeth(int jaw) const {
+    const int first = jaw == 0 ? 0 : 17;
+    const int last = jaw == 0 ? 16 : 34;
+    for (int slot = first; slot <= last; ++slot)
+        if (GetTooth(slot)) return true;
+    return false;
+}
+
+void DentalArchAssembly::UpdateCollisionFrames() {
+    if (!CollidablePair) return;
+    if (CollidableArch* upper = CollidablePair->GetUpper(); upper && UpperJaw) {
+        vtkNew<vtkMatrix4x4> placement;  // identity when the jaw has no placement matrix
+        if (UpperJaw->GetMatrix()) placement->DeepCopy(UpperJaw->GetMatrix());
+        upper->setJawFrameFromMatrix(placement);
+        upper->setBaseFrameFromMatrix(UpperJaw->GetFrame()->GetMatrix());
+    }
+    if (CollidableArch* lower = CollidablePair->GetLower(); lower && LowerJaw) {
+        lower->setBaseFrameFromMatrix(LowerJaw->GetFrame()->GetMatrix());
+        lower->setJawFrameFromMatrix(LowerJaw->GetFrame()->GetMatrix());
+    }
+    for (int slot = 0; slot <= 32; ++slot) {
+        ToothActor* tooth = GetTooth(slot);
+        auto* adaptor = tooth ? dynamic_cast<CollidableTooth*>(tooth->GetCollidable()) : nullptr;
+        if (!adaptor) continue;
+        adaptor->SetFramePoseFromMatrix(tooth->GetFrame(0)->GetMatrix());
+        adaptor->SetMotionPoseFromMatrix(tooth->GetMotionTransform()->GetMatrix());
+    }
+}
+
+void DentalArchAssembly::RebuildCollidableGeometry() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        ToothActor* tooth = GetTooth(slot);
+        auto* adaptor = tooth ? dynamic_cast<CollidableTooth*>(tooth->GetCollidable()) : nullptr;
+        if (!adaptor) continue;
+        adaptor->BuildLocalMesh();
+        tooth->GetHighestPointCached();
+    }
+}
+
+void DentalArchAssembly::RebuildJawTransforms() {
+    if (UpperJaw) UpperJaw->RebuildTransform();
+    if (LowerJaw) LowerJaw->RebuildTransform();
+}
+
+// ---- where the teeth are now, for writing the tooth data file back
+
+void DentalArchAssembly::GetUpperJawMatrix(vtkMatrix4x4* out) {
+    vtkNew<vtkTransform> t;
+    t->PostMultiply();
+    if (UpperJaw && UpperJaw->GetMatrix()) t->Concatenate(UpperJaw->GetMatrix());
+    if (UpperJaw) t->Concatenate(UpperJaw->GetMotion()->GetMatrix());
+    t->Update();
+    out->DeepCopy(t->GetMatrix());
+}
+
+bool DentalArchAssembly::GetToothBlobPose(int slot, vtkMatrix4x4* pointTransform, ToothLocalFrame** collisionFrame) {
+    ToothActor* tooth = GetTooth(slot);
+    if (!tooth || !pointTransform) return false;
+    JawAssembly* jaw = tooth->GetJawAssembly();
+    ToothLocalFrame* frame = tooth->GetFrame(0);
+    vtkNew<vtkTransform> t;
+    t->PostMultiply();
+    if (jaw) t->Concatenate(jaw->GetFrame()->GetMatrix());
+    t->Concatenate(frame->GetMatrix());
+    t->Concatenate(tooth->GetMotionTransform()->GetMatrix());
+    t->Concatenate(frame->GetInverseMatrix());
+    if (jaw) t->Concatenate(jaw->GetFrame()->GetInverseMatrix());
+    t->Update();
+    pointTransform->DeepCopy(t->GetMatrix());
+    if (collisionFrame) *collisionFrame = frame;
+    return true;
+}
+
+bool DentalArchAssembly::GetToothExportTransform(int slot, vtkMatrix4x4* out) {
+    ToothActor* tooth = GetTooth(slot);
+    if (!tooth || !out) return false;
+    out->DeepCopy(tooth->GetFrame(1)->GetMatrix());
+    return true;
+}

@@ -1,0 +1,45 @@
+// The arch model's side of collision detection: replacing the engine,
+// detection, and rebuilding every tooth's height buffers on worker threads.
+#include "model/DentalArchAssembly.h"
+
+#include "collision/CollArchType.h"
+#include "collision/CollMouthType.h"
+#include "collision/CollToothType.h"
+#include "collision/CollidableArchPair.h"
+#include "model/ToothActor.h"
+
+#include <thread>
+#include <vector>
+
+void DentalArchAssembly::CreateCollisionEngine(int mode, int count) {
+    delete CollisionMouth;
+    CollisionMouth = new CollMouthType;
+    CollisionMouth->setMode(mode);
+    CollisionMouth->init(CollidablePair, count);
+}
+
+CollPairList& DentalArchAssembly::DetectCollisions() {
+    static CollPairList none;
+    if (!CollisionMouth) {
+        none.clear();
+        return none;
+    }
+    CollisionMouth->detect();
+    return CollisionMouth->getPairs();
+}
+
+void DentalArchAssembly::RebuildCollisionState(int count) {
+    CreateCollisionEngine(CollMouthType::kTableMode, count);
+    // One worker per present tooth; each builds only its own tooth's buffers
+    // and reads the engine's direction table. A detection compares one
+    // tooth's cells with another's, so the engine is used only after every
+    // worker has been joined.
+    std::vector<std::thread> workers;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        ToothActor* tooth = GetTooth(slot);
+        CollToothType* state = tooth ? tooth->GetCollToothType() : nullptr;
+        if (!state) continue;
+        workers.emplace_back([state] { state->update(); });
+    }
+    for (std::thread& worker : workers) worker.join();
+}

@@ -1,0 +1,304 @@
+// The arch data file ("bufferdata.dat"), the coordinate files of
+// "CoorInfo" and the jaw-bone matrix file of a case's working folder.
+#include "model/DentalArchAssembly.h"
+
+#include "collision/CollArchType.h"
+#include "collision/CollMouthType.h"
+#include "collision/CollToothType.h"
+#include "collision/CollidableArchPair.h"
+#include "collision/CollidableMesh.h"
+#include "core/ByteIO.h"
+#include "core/ToothLocalFrame.h"
+#include "model/JawAssembly.h"
+#include "model/ToothActor.h"
+#include "platform/fs.h"
+
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Current form: "." and the mode at 0, case name at 5, presence at 15, the
+// 40 tooth block sizes at 56, the mouth and jaw block sizes at 216.
+struct ArchHeaderLayout {
+    int headerSize;
+    int presence;
+    int toothSizes;
+    int blockSizes;
+};
+constexpr ArchHeaderLayout kCurrentLayout{228, 15, 56, 216};
+// Older form (first byte not "."): no mode, no case name.
+constexpr ArchHeaderLayout kOlderLayout{224, 10, 52, 212};
+
+constexpr int kFrameBytes = ToothLocalFrame::kByteSize;
+constexpr int kReservedBytes = 76;
+constexpr int kCentreBytes = 12;
+constexpr int kToothTailBytes = kFrameBytes + kReservedBytes + kCentreBytes;
+
+std::int32_t IntAt(const std::string& bytes, int at) {
+    int pos = at;
+    return byteio::GetInt(bytes.data(), pos);
+}
+
+std::string InFolder(const std::string& folder, const char* name) { return files::JoinPath(folder, name); }
+
+}  // namespace
+
+bool DentalArchAssembly::SaveArchFile(const std::string& path) {
+    CollMouthType* engine = CollisionMouth;
+    // The reader takes every current-form file as a 73-direction table: an
+    // engine of another layout would write blocks it cannot read back.
+    if (!engine || engine->getMode() != CollMouthType::kTableMode || engine->getDirectionCount() != 73) return false;
+
+    const ArchHeaderLayout& h = kCurrentLayout;
+    std::string out(h.headerSize, '\0');
+    out[0] = '.';
+    out[1] = static_cast<char>('0' + engine->getMode());
+    const std::string name = CaseName.substr(0, 9);
+    std::memcpy(&out[5], name.data(), name.size());
+
+    std::vector<std::vector<char>> blocks(kSlotCount);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        ToothActor* tooth = GetTooth(slot);
+        if (!tooth || !tooth->GetCollToothType()) continue;
+        char* block = tooth->WriteBytes();
+        blocks[slot].assign(block, block + tooth->GetByteSize());
+        delete[] block;
+        out[h.presence + slot] = 1;
+        int at = h.toothSizes + 4 * slot;
+        byteio::PutInt(out.data(), at, static_cast<std::int32_t>(blocks[slot].size()));
+    }
+    int at = h.blockSizes;
+    byteio::PutInt(out.data(), at, CollMouthType::kByteSize);
+    byteio::PutInt(out.data(), at, kFrameBytes);
+    byteio::PutInt(out.data(), at, kFrameBytes);
+
+    char mouth[CollMouthType::kByteSize];
+    engine->writeBytes(mouth);
+    out.append(mouth, sizeof mouth);
+    for (JawAssembly* jaw : {UpperJaw, LowerJaw}) {
+        char frame[kFrameBytes] = {};
+        int pos = 0;
+        if (jaw) jaw->GetFrame()->WriteBytes(frame, pos);
+        out.append(frame, sizeof frame);
+    }
+    for (const std::vector<char>& block : blocks) out.append(block.data(), block.size());
+    return files::ReplaceFile(path, out);
+}
+
+bool DentalArchAssembly::LoadArchFile(const std::string& path) {
+    std::string bytes;
+    if (!files::ReadFile(path, bytes) || bytes.empty()) return false;
+    const bool current = bytes[0] == '.';
+    const ArchHeaderLayout& h = current ? kCurrentLayout : kOlderLayout;
+    if (bytes.size() < static_cast<std::size_t>(h.headerSize)) return false;
+    const std::size_t size = bytes.size();
+
+    // Every declared size must be what its block holds, and every block must fit.
+    if (IntAt(bytes, h.blockSizes) != CollMouthType::kByteSize || IntAt(bytes, h.blockSizes + 4) != kFrameBytes ||
+        IntAt(bytes, h.blockSizes + 8) != kFrameBytes)
+        return false;
+    std::int64_t end = h.headerSize + CollMouthType::kByteSize + 2 * kFrameBytes;
+    std::int64_t toothStart[kSlotCount] = {};
+    std::int32_t toothSize[kSlotCount] = {};
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (bytes[h.presence + slot] != 1) continue;
+        toothSize[slot] = IntAt(bytes, h.toothSizes + 4 * slot);
+        if (toothSize[slot] < kToothTailBytes) return false;
+        toothStart[slot] = end;
+        end += toothSize[slot];
+    }
+    if (end > static_cast<std::int64_t>(size)) return false;
+
+    // A new engine reads everything first; the model changes only when all
+    // of it could be read.
+    CollMouthType* previous = CollisionMouth;
+    CollisionMouth = nullptr;
+    CreateCollisionEngine(current ? CollMouthType::kTableMode : CollMouthType::kQuickMode, current ? 73 : 5);
+    CollMouthType* engine = CollisionMouth;
+    CollisionMouth = previous;
+    auto refuse = [&]() {
+        delete engine;
+        // The teeth point at the new engine's states again: give them the old ones back.
+        if (previous)
+            for (CollArchType* set : {previous->getUpperSet(), previous->getLowerSet()})
+                for (CollToothType* state : set->getTeeth())
+                    if (CollidableMesh* mesh = state->getCollidable()) mesh->BindCollisionState(state);
+        if (!previous)
+            for (ToothActor* tooth : ToothSlots)
+                if (tooth) tooth->SetCollToothType(nullptr);
+        return false;
+    };
+
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (toothSize[slot] == 0) continue;
+        ToothActor* tooth = GetTooth(slot);
+        if (!tooth) continue;  // a block of a slot the model lacks is skipped
+        CollToothType* state = engine->findTooth(slot);
+        if (!state || tooth->GetCollToothType() != state) return refuse();
+        int pos = static_cast<int>(toothStart[slot]);
+        if (!state->readBytes(bytes.data(), size, pos, toothSize[slot] - kToothTailBytes)) return refuse();
+    }
+
+    // Everything fits: take the engine, the jaw frames and the teeth's frames.
+    delete previous;
+    CollisionMouth = engine;
+    int count = 0;
+    engine->readBytes(bytes.data() + h.headerSize, count);
+    int pos = h.headerSize + CollMouthType::kByteSize;
+    for (JawAssembly* jaw : {UpperJaw, LowerJaw}) {
+        if (jaw) {
+            int at = pos;
+            jaw->GetFrame()->ReadBytes(bytes.data(), at);
+            jaw->GetFrame()->SetModified();
+        }
+        pos += kFrameBytes;
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        ToothActor* tooth = GetTooth(slot);
+        if (toothSize[slot] == 0 || !tooth) continue;
+        int at = static_cast<int>(toothStart[slot] + toothSize[slot] - kToothTailBytes);
+        tooth->GetFrame(0)->ReadBytes(bytes.data(), at);
+        tooth->GetFrame(0)->SetModified();
+        at += kReservedBytes;
+        float centre[3];
+        for (float& v : centre) v = byteio::GetFloat(bytes.data(), at);
+        tooth->SetRotateCenter(centre[0], centre[1], centre[2]);
+        tooth->UpdatePropPose();
+    }
+    ArchDataLoaded = true;
+    return true;
+}
+
+// ---- coordinate files
+
+void DentalArchAssembly::LoadCoordinateFiles(const std::string& folder) {
+    float flags[kSlotCount];
+    std::string head;
+    if (files::ReadFile(InFolder(folder, "CoorHead.dat"), head) && head.size() >= 4 * kSlotCount) {
+        int pos = 0;
+        for (float& f : flags) f = byteio::GetFloat(head.data(), pos);
+    } else {
+        for (int slot = 0; slot < kSlotCount; ++slot) flags[slot] = GetTooth(slot) ? 1.0f : 0.0f;
+    }
+
+    // One frame file: records for flagged slots in slot order. A tooth whose
+    // record is missing (or whose slot is not flagged) takes the fallback.
+    auto readFrames = [&](const char* name, int frameIndex, bool copyFromCollision) {
+        std::string data;
+        const bool present = files::ReadFile(InFolder(folder, name), data);
+        if (!present && !copyFromCollision) return;
+        int pos = 0;
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            ToothActor* tooth = GetTooth(slot);
+            ToothLocalFrame* target = tooth ? tooth->GetFrame(frameIndex) : nullptr;
+            bool read = false;
+            if (present && flags[slot] == 1.0f) {
+                if (byteio::Fits(data.size(), pos, kFrameBytes)) {
+                    if (target) {
+                        target->ReadBytes(data.data(), pos);
+                        target->SetModified();
+                        read = true;
+                    } else {
+                        pos += kFrameBytes;  // a record of a slot without tooth
+                    }
+                }
+            }
+            if (!target) continue;
+            if (!read && copyFromCollision) target->Copy(tooth->GetFrame(0));
+            if (frameIndex == 2 && (read || copyFromCollision)) tooth->ResetRotateCenter();
+        }
+    };
+    readFrames("PoseCoor.dat", 1, true);
+    readFrames("MoveCoor.dat", 2, true);
+    readFrames("CollCoor.dat", 0, false);
+}
+
+void DentalArchAssembly::SaveCoordinateFiles(const std::string& folder, bool onlyMove) {
+    auto frames = [&](int frameIndex) {
+        std::string out;
+        for (ToothActor* tooth : ToothSlots) {
+            if (!tooth) continue;
+            char record[kFrameBytes];
+            int pos = 0;
+            tooth->GetFrame(frameIndex)->WriteBytes(record, pos);
+            out.append(record, sizeof record);
+        }
+        return out;
+    };
+    files::ReplaceFile(InFolder(folder, "MoveCoor.dat"), frames(2));
+    if (onlyMove) return;
+    std::string head(4 * kSlotCount, '\0');
+    int pos = 0;
+    for (ToothActor* tooth : ToothSlots) byteio::PutFloat(head.data(), pos, tooth ? 1.0f : 0.0f);
+    files::ReplaceFile(InFolder(folder, "CoorHead.dat"), head);
+    files::ReplaceFile(InFolder(folder, "CollCoor.dat"), frames(0));
+    files::ReplaceFile(InFolder(folder, "PoseCoor.dat"), frames(1));
+}
+
+void DentalArchAssembly::SaveNewCoordinates(const float upperFlags[40], const std::string& upperFile,
+                                            const float lowerFlags[40], const std::string& lowerFile,
+                                            const std::string& folder) {
+    int upperCount = 0, skipCount = 0, lowerCount = 0;
+    for (int i = 0; i <= 16; ++i) {
+        if (upperFlags[i] == 1.0f) ++upperCount;
+        if (lowerFlags[i] == 1.0f) ++skipCount;
+    }
+    for (int i = 17; i <= 34; ++i)
+        if (lowerFlags[i] == 1.0f) ++lowerCount;
+    // A plain file name only: the sources lie in the folder.
+    auto source = [&](const std::string& name, std::string& data) {
+        return files::IsContainedRelativePath(name) && files::ReadFile(InFolder(folder, name.c_str()), data);
+    };
+    std::string out, data;
+    if (source(upperFile, data))
+        out.append(data, 0, std::min<std::size_t>(data.size(), static_cast<std::size_t>(upperCount) * kFrameBytes));
+    if (source(lowerFile, data)) {
+        const std::size_t skip = static_cast<std::size_t>(skipCount) * kFrameBytes;
+        if (skip < data.size())
+            out.append(data, skip, std::min<std::size_t>(data.size() - skip, static_cast<std::size_t>(lowerCount) * kFrameBytes));
+    }
+    files::ReplaceFile(InFolder(folder, "NewCoor.dat"), out);
+}
+
+// ---- jaw-bone placements: the first three rows of both matrices, float64
+
+bool DentalArchAssembly::SaveJawBoneMatrices(const std::string& path) {
+    std::string out(192, '\0');
+    char* p = out.data();
+    for (vtkTransform* t : {UpperJawBoneTransform, LowerJawBoneTransform}) {
+        vtkMatrix4x4* m = t->GetMatrix();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const double v = m->GetElement(r, c);
+                std::memcpy(p, &v, 8);  // little-endian hosts only, as the rest of the file forms
+                p += 8;
+            }
+    }
+    return files::ReplaceFile(path, out);
+}
+
+bool DentalArchAssembly::LoadJawBoneMatrices(const std::string& path) {
+    std::string data;
+    if (!files::ReadFile(path, data) || data.size() < 192) return false;
+    const char* p = data.data();
+    for (vtkTransform* t : {UpperJawBoneTransform, LowerJawBoneTransform}) {
+        vtkNew<vtkMatrix4x4> m;
+        m->DeepCopy(t->GetMatrix());
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                double v;
+                std::memcpy(&v, p, 8);
+                p += 8;
+                m->SetElement(r, c, v);
+            }
+        t->SetMatrix(m);
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "scene/TextLabelFollower.h"
+
+#include <vtkCamera.h>
+#include <vtkMath.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkTransform.h>
+#include <vtkVectorText.h>
+
+TextLabelFollower* TextLabelFollower::New() {
+    auto* result = new TextLabelFollower;
+    result->InitializeObjectBase();
+    return result;
+}
+
+TextLabelFollower::TextLabelFollower() : Mapper(vtkPolyDataMapper::New()), Text(vtkVectorText::New()) {
+    Text->SetText("");
+    Mapper->SetInputConnection(Text->GetOutputPort());
+    SetMapper(Mapper);
+}
+
+TextLabelFollower::~TextLabelFollower() {
+    Text->Delete();
+    Mapper->Delete();
+}
+
+void TextLabelFollower::SetText(const char* text) { Text->SetText(text ? text : ""); }
+
+const char* TextLabelFollower::GetText() const { return Text->GetText(); }
+
+void TextLabelFollower::ComputeMatrix() {
+    // The renderer reads the prop's matrix: keep it on this label's rule.
+    GetMatrix(Matrix);
+    MatrixMTime.Modified();
+}
+
+void TextLabelFollower::GetMatrix(vtkMatrix4x4* result) {
+    if (!result) return;
+    Transform->Push();
+    double orientation[3];
+    GetOrientation(orientation);
+    Transform->Identity();
+    Transform->PostMultiply();
+    if (!UserMatrix) {
+        vtkMatrix4x4* identity = vtkMatrix4x4::New();
+        SetUserMatrix(identity);
+        identity->Delete();
+    }
+    Transform->Concatenate(UserMatrix);
+    Transform->Translate(-Origin[0], -Origin[1], -Origin[2]);
+    Transform->Scale(Scale);
+    Transform->RotateY(orientation[1]);
+    Transform->RotateX(orientation[0]);
+    Transform->RotateZ(orientation[2]);
+
+    if (Camera) {
+        double rz[3], a[3], b[3], c[3];
+        double* dop = Camera->GetDirectionOfProjection();
+        if (Camera->GetParallelProjection()) {
+            for (int i = 0; i < 3; ++i) rz[i] = -dop[i];
+        } else {
+            const double* position = Camera->GetPosition();
+            const double anchor[3] = {AnchorPoint.x, AnchorPoint.y, AnchorPoint.z};
+            for (int i = 0; i < 3; ++i) rz[i] = position[i] - anchor[i];
+            vtkMath::Normalize(rz);
+        }
+        double* up = Camera->GetViewUp();
+        vtkMath::Cross(dop, up, a);
+        vtkMath::Normalize(a);
+        vtkMath::Cross(rz, a, b);
+        vtkMath::Normalize(b);
+        vtkMath::Cross(b, rz, c);
+        vtkMatrix4x4* turn = vtkMatrix4x4::New();
+        for (int i = 0; i < 3; ++i) {
+            turn->SetElement(i, 0, c[i]);
+            turn->SetElement(i, 1, b[i]);
+            turn->SetElement(i, 2, rz[i]);
+        }
+        const double tx = UserMatrix->GetElement(0, 3);
+        const double ty = UserMatrix->GetElement(1, 3);
+        const double tz = UserMatrix->GetElement(2, 3);
+        Transform->Translate(-tx, -ty, -tz);
+        Transform->Concatenate(turn);
+        Transform->Translate(tx, ty, tz);
+        turn->Delete();
+    }
+    Transform->Translate(Origin[0] + AnchorPoint.x, Origin[1] + AnchorPoint.y, Origin[2] + AnchorPoint.z);
+    result->DeepCopy(Transform->GetMatrix());
+    Transform->Pop();
+}
