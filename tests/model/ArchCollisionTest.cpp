@@ -114,20 +114,11 @@ TEST_F(ArchCollision, FindsTheSampleContactsInAndBetweenTheJaws) {
 
 TEST(ArchCollisionTable, OpposingTeethOfTheTableAreCompared) {
     // With the third molars every slot 1-32 is present.
-    std::string error;
     casetool::SampleOptions options;
     options.thirdMolars = true;
-    fixtures::SampleArch s(false);
-    s.arch = nullptr;
-    s.file = casetool::BuildSampleCase(options, &error);
-    ASSERT_TRUE(s.file) << error;
-    s.arch = vtkSmartPointer<DentalArchAssembly>::New();
-    s.arch->BuildFromToothData(s.file.get());
-    s.arch->UpperJaw->SetMatrix(s.file->GetMatrix());
-    s.arch->RebuildJawTransforms();
-    s.arch->UpdateCollisionFrames();
-    s.arch->RebuildCollidableGeometry();
-    s.arch->RebuildCollisionState(3);  // few directions: the bite uses the straight one only
+    // Few directions: the bite uses the straight one only.
+    fixtures::SampleArch s(true, 3, options);
+    ASSERT_TRUE(s.file);
     s.engine()->setInterArch(true);
     std::map<int, std::set<int>> opposing;
     for (const CollPairType& p : s.engine()->getPairs()) {

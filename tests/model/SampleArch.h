@@ -5,6 +5,7 @@
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
 #include "model/ToothDataFile.h"
+#include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
 
 #include <vtkSmartPointer.h>
@@ -20,16 +21,12 @@ struct SampleArch {
 
     // Builds the model as opening a case does; with rebuild the buffers of
     // every tooth are built (count directions) on the worker threads.
-    explicit SampleArch(bool rebuild = true, int count = 73) {
+    explicit SampleArch(bool rebuild = true, int count = 73,
+                        const casetool::SampleOptions& options = casetool::SampleOptions()) {
         std::string error;
-        file = casetool::BuildSampleCase(casetool::SampleOptions(), &error);
-        arch = vtkSmartPointer<DentalArchAssembly>::New();
+        file = casetool::BuildSampleCase(options, &error);
         if (!file) return;
-        arch->BuildFromToothData(file.get());
-        arch->UpperJaw->SetMatrix(file->GetMatrix());
-        arch->RebuildJawTransforms();
-        arch->UpdateCollisionFrames();
-        arch->RebuildCollidableGeometry();
+        arch = casetool::BuildArchModel(*file);
         if (rebuild) arch->RebuildCollisionState(count);
     }
     ~SampleArch() {

@@ -1,7 +1,9 @@
 // casetool: writes the synthetic sample case and lists tooth data files.
 //   casetool gen-sample DIR [--version 3.0|4.0] [--case NUMBER] [--third-molars]
 //   casetool dump FILE [--stl DIR]
+//   casetool rebuild-arch-data CASE
 #include "model/ToothDataFile.h"
+#include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/CaseDump.h"
 #include "tools/casetool/SampleCase.h"
 
@@ -17,7 +19,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: casetool gen-sample DIR [--version 3.0|4.0] [--case NUMBER] "
                  "[--third-molars]\n"
-                 "       casetool dump FILE [--stl DIR]\n");
+                 "       casetool dump FILE [--stl DIR]\n"
+                 "       casetool rebuild-arch-data CASE\n");
     return 2;
 }
 
@@ -84,6 +87,17 @@ int Dump(const std::vector<std::string>& args) {
     return 0;
 }
 
+int RebuildArchData(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    std::string error, path;
+    if (!casetool::RebuildArchData(args[0], &error, &path)) {
+        std::fprintf(stderr, "casetool: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("arch data written to %s\n", path.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +105,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(argv + 2, argv + argc);
     if (std::strcmp(argv[1], "gen-sample") == 0) return GenSample(rest);
     if (std::strcmp(argv[1], "dump") == 0) return Dump(rest);
+    if (std::strcmp(argv[1], "rebuild-arch-data") == 0) return RebuildArchData(rest);
     return Usage();
 }

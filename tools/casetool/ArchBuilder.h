@@ -1,0 +1,24 @@
+// The dental arch model of a case built without a window, as opening the
+// case does: jaws and teeth from the tooth data file, the upper jaw's
+// placement, the collision adaptors' poses and local meshes.
+#pragma once
+
+#include "model/DentalArchAssembly.h"
+
+#include <vtkSmartPointer.h>
+
+#include <string>
+
+class ToothDataFile;
+
+namespace casetool {
+
+// The file keeps the meshes and must outlive the model.
+vtkSmartPointer<DentalArchAssembly> BuildArchModel(ToothDataFile& file);
+
+// Reads CASE/toothdata.dat, builds the model, rebuilds every tooth's height
+// buffers (73 directions, one worker per tooth, all joined) and saves
+// CASE/Working Folder/bufferdata.dat. False with *error on failure.
+bool RebuildArchData(const std::string& caseFolder, std::string* error, std::string* writtenPath = nullptr);
+
+}  // namespace casetool
