@@ -1,20 +1,19 @@
 #include "collision/CollisionLog.h"
 
+#include "controls/DebugLogStream.h"
+
 #include <atomic>
-#include <cstdio>
-#include <mutex>
 
 namespace collisionLog {
 
 namespace {
 std::atomic<int> warnings{0};
-std::mutex writing;
 }  // namespace
 
 void Warn(const std::string& text) {
     ++warnings;
-    std::lock_guard<std::mutex> lock(writing);
-    std::fprintf(stderr, "Warning: %s\n", text.c_str());
+    // One insertion, so lines from different threads never interleave.
+    DebugLog() << (text + "\n").c_str();
 }
 
 int WarningCount() { return warnings.load(); }

@@ -1,6 +1,7 @@
 #include "collision/CollBufferType.h"
 #include "collision/CollToothType.h"
 #include "collision/CollisionLog.h"
+#include "controls/DebugLogStream.h"
 #include "core/ByteIO.h"
 #include "core/Markup.h"
 #include "tests/collision/CrownFixtures.h"
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <set>
@@ -310,7 +313,12 @@ TEST(CollBufferBuild, WideMeshWarnsAndNeverMarksUnstorableVertices) {
 
     const int warnings = collisionLog::WarningCount();
     Tooth a(std::move(wide), 8, &engine);
-    EXPECT_GT(collisionLog::WarningCount(), warnings);
+    EXPECT_EQ(collisionLog::WarningCount(), warnings + 1);
+    char logName[1024];
+    DebugLog().GetFileName(logName, sizeof logName);
+    std::ifstream log(logName);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("tooth 8 has 70001 points"), std::string::npos) << logName;
 
     Tooth b(MakeBox(0, 2, 0, 1, 3, 5, 4, 2), 9, &engine);
     CollPairList pairs;
