@@ -39,6 +39,7 @@ struct HWND__ {
     std::map<UINT_PTR, QTimer*> timers;
     std::map<UINT_PTR, TIMERPROC> timerProcs;
     bool destroying = false;
+    std::uint64_t serial = 0;  // tells a new window from a dead one at the same address
     SIZE lastSize{-1, -1};
     WPARAM lastSizeKind = SIZE_RESTORED;
     POINT lastPos{INT32_MIN, INT32_MIN};
@@ -68,6 +69,11 @@ bool Live(HWND hwnd) {
     return LiveSet().count(hwnd) != 0;
 }
 
+bool SameWindow(HWND hwnd, std::uint64_t serial) {
+    std::lock_guard lock(RegistryMutex());
+    return hwnd && LiveSet().count(hwnd) != 0 && hwnd->serial == serial;
+}
+
 std::map<int, platform::TitleObserver>& TitleObservers() {
     static std::map<int, platform::TitleObserver> observers;
     return observers;
@@ -92,9 +98,12 @@ constexpr QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::User +
 constexpr QEvent::Type kQuitRequest = static_cast<QEvent::Type>(QEvent::User + 0x4D2);
 
 struct PostedMessageEvent : QEvent {
-    explicit PostedMessageEvent(const MSG& m) : QEvent(kPostedMessage), msg(m) {}
+    PostedMessageEvent(const MSG& m, std::uint64_t s) : QEvent(kPostedMessage), msg(m), serial(s) {}
     MSG msg;
+    std::uint64_t serial;
 };
+
+bool SameWindow(HWND hwnd, std::uint64_t serial);
 
 void DispatchQueued(MSG& msg);
 
@@ -109,7 +118,10 @@ class Dispatcher : public QObject {
 public:
     bool event(QEvent* e) override {
         if (e->type() == kPostedMessage) {
-            DispatchQueued(static_cast<PostedMessageEvent*>(e)->msg);
+            auto* posted = static_cast<PostedMessageEvent*>(e);
+            // A message for a window that has gone is dropped, even when a
+            // new window now has the same handle.
+            if (SameWindow(posted->msg.hwnd, posted->serial)) DispatchQueued(posted->msg);
             return true;
         }
         if (e->type() == kQuitRequest) {
@@ -204,13 +216,18 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!Live(hwnd)) return FALSE;
+    std::uint64_t serial = 0;
+    {
+        std::lock_guard lock(RegistryMutex());
+        if (!hwnd || !LiveSet().count(hwnd)) return FALSE;
+        serial = hwnd->serial;
+    }
     MSG m;
     m.hwnd = hwnd;
     m.message = msg;
     m.wParam = wParam;
     m.lParam = lParam;
-    QCoreApplication::postEvent(TheDispatcher(), new PostedMessageEvent(m));
+    QCoreApplication::postEvent(TheDispatcher(), new PostedMessageEvent(m, serial));
     return TRUE;
 }
 
@@ -658,7 +675,9 @@ BOOL Window::Create(Window* parent, const RECT& rect, DWORD style, UINT id, cons
                    std::max<LONG>(0, rect.bottom - rect.top));
     if (style & WS_DISABLED) w->setEnabled(false);
     {
+        static std::uint64_t nextSerial = 1;
         std::lock_guard lock(RegistryMutex());
+        h->serial = nextSerial++;
         Registry().push_back(h);
         LiveSet().insert(h);
     }

@@ -276,6 +276,20 @@ TEST_F(Fixture, ParentPreTranslationTakesKeysBeforeTheChild) {
     EXPECT_EQ(msgs, (std::vector<UINT>{WM_KEYUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
 }
 
+TEST_F(Fixture, PostedMessagesDieWithTheirWindow) {
+    auto first = std::make_unique<RecordingWindow>();
+    ASSERT_TRUE(first->Create(&top, Rect(0, 0, 10, 10), WS_CHILD));
+    EXPECT_TRUE(first->PostMessage(WM_USER + 3, 1, 2));
+    first.reset();  // destroyed before the message is dispatched
+    // A new window, quite possibly at the dead one's address.
+    RecordingWindow second;
+    ASSERT_TRUE(second.Create(&top, Rect(0, 0, 10, 10), WS_CHILD));
+    EXPECT_TRUE(second.PostMessage(WM_USER + 4, 0, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(std::count(second.all.begin(), second.all.end(), WM_USER + 3), 0);
+    EXPECT_EQ(std::count(second.all.begin(), second.all.end(), WM_USER + 4), 1);
+}
+
 // ---- timers -------------------------------------------------------------------
 
 LRESULT CountingSubclass(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {

@@ -137,6 +137,15 @@ TEST_F(ShownPanel, PaintRendersWithoutAVtkEventAndDrawsTheScene) {
     EXPECT_EQ(qGreen(Centre()), 0);
     EXPECT_EQ(qAlpha(Centre()), 255);
 
+    // The render window reads back what it drew (screenshots rely on it).
+    for (int front : {0, 1}) {
+        unsigned char* px = rig->renderWindow->GetPixelData(100, 75, 100, 75, front, 0);
+        ASSERT_NE(px, nullptr);
+        EXPECT_EQ(px[0], 255) << "front " << front;
+        EXPECT_EQ(px[1], 0) << "front " << front;
+        delete[] px;
+    }
+
     // A render outside paint is shown without another WM_PAINT.
     renderer->SetBackground(0, 1, 0);
     Begin();
