@@ -8,7 +8,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkSmartPointer.h>
 
-vtkStandardNewMacro(vtkMyWin32RenderWindowInteractor);
+vtkObjectFactoryNewMacro(vtkMyWin32RenderWindowInteractor);
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sstream>
+
 #include <vtkRenderWindow.h>
 
 using namespace routing;
@@ -188,6 +190,10 @@ TEST(InteractorLife, EachNewInteractorTakesTheNextTimerId) {
     EXPECT_EQ(c->GetTimerId(), a->GetTimerId() + 2);
     EXPECT_STREQ(a->GetClassName(), "vtkMyWin32RenderWindowInteractor");
     EXPECT_TRUE(a->IsA("vtkRenderWindowInteractor"));
+    a->InstallMessageProcOff();
+    std::ostringstream printed;
+    a->Print(printed);
+    EXPECT_NE(printed.str().find("InstallMessageProc: 0"), std::string::npos);
 }
 
 TEST(InteractorLife, VtkTimerOfTheFirstTypeTicksOnTheWindow) {
