@@ -1,0 +1,59 @@
+// The camera-facing text label: placed at its anchor point, turned about
+// its user matrix's translation.
+#include "scene/TextLabelFollower.h"
+
+#include <vtkCamera.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+
+#include <gtest/gtest.h>
+
+TEST(TextLabelFollower, MatrixPlacesAtTheAnchorAndTurnsAboutTheUserTranslation) {
+    vtkNew<vtkCamera> parallel;  // looking along -z, view-up +y
+    parallel->ParallelProjectionOn();
+    parallel->SetPosition(0, 0, 10);
+    parallel->SetFocalPoint(0, 0, 0);
+    parallel->SetViewUp(0, 1, 0);
+
+    vtkNew<TextLabelFollower> label;
+    label->SetCamera(parallel);
+    label->SetAnchorPoint(Vector3d(1, 2, 3));
+    label->SetOrigin(0.5, 0, 0);
+    label->SetPosition(50, 50, 50);  // not used
+    vtkNew<vtkMatrix4x4> m;
+    label->GetMatrix(m.GetPointer());
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m->GetElement(r, c), r == c ? 1.0 : 0.0, 1e-12);
+    // Minus the origin, then origin + anchor.
+    EXPECT_NEAR(m->GetElement(0, 3), 1.0, 1e-12);
+    EXPECT_NEAR(m->GetElement(1, 3), 2.0, 1e-12);
+    EXPECT_NEAR(m->GetElement(2, 3), 3.0, 1e-12);
+
+    // Camera looking along -x: the label turns to face +x, about the user
+    // matrix's translation t, so t stays where it is.
+    vtkNew<vtkCamera> side;
+    side->ParallelProjectionOn();
+    side->SetPosition(10, 0, 0);
+    side->SetFocalPoint(0, 0, 0);
+    side->SetViewUp(0, 0, 1);
+    vtkNew<TextLabelFollower> turned;
+    turned->SetCamera(side);
+    vtkNew<vtkMatrix4x4> user;
+    user->SetElement(0, 3, 4.0);
+    user->SetElement(1, 3, 5.0);
+    turned->SetUserMatrix(user);
+    vtkNew<vtkMatrix4x4> t;
+    turned->GetMatrix(t.GetPointer());
+    const double at[4] = {0, 0, 0, 1};
+    double out[4];
+    t->MultiplyPoint(at, out);
+    EXPECT_NEAR(out[0], 4.0, 1e-12);
+    EXPECT_NEAR(out[1], 5.0, 1e-12);
+    EXPECT_NEAR(out[2], 0.0, 1e-12);
+    // The label's z axis (its face normal) points at the camera: +x.
+    EXPECT_NEAR(t->GetElement(0, 2), 1.0, 1e-12);
+    // The renderer reads the same matrix.
+    vtkMatrix4x4* drawn = turned->GetMatrix();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_DOUBLE_EQ(drawn->GetElement(r, c), t->GetElement(r, c));
+}
