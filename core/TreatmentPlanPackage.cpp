@@ -3,6 +3,7 @@
 #include "core/ByteIO.h"
 #include "core/FixedField.h"
 #include "platform/fs.h"
+#include "platform/ui.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,6 +126,24 @@ std::string TreatmentPlanPackage::MakeUniqueName(const std::string& folder, cons
 bool TreatmentPlanPackage::Write(const std::string& caseTag, const std::string& outputPath,
                                  const OpenCaseInfo& openCase) {
     message_.clear();
+    const bool ok = WritePackage(caseTag, outputPath, openCase);
+    ShowMessage();
+    return ok;
+}
+
+bool TreatmentPlanPackage::Import(const std::string& packagePath, const OpenCaseInfo& openCase) {
+    message_.clear();
+    const bool ok = ImportPackage(packagePath, openCase);
+    ShowMessage();
+    return ok;
+}
+
+void TreatmentPlanPackage::ShowMessage() {
+    if (showMessages_ && !message_.empty()) AppMessageBox(message_, MB_OK);
+}
+
+bool TreatmentPlanPackage::WritePackage(const std::string& caseTag, const std::string& outputPath,
+                                        const OpenCaseInfo& openCase) {
     std::array<fs::path, kEntryCount> sources = {
         fs::path(upPlanPath_), fs::path(downPlanPath_),
         files::FindPath(caseFolder_, "Working Folder\\Treatment\\Data.dat"),
@@ -180,8 +199,7 @@ bool TreatmentPlanPackage::Write(const std::string& caseTag, const std::string& 
     return true;
 }
 
-bool TreatmentPlanPackage::Import(const std::string& packagePath, const OpenCaseInfo& openCase) {
-    message_.clear();
+bool TreatmentPlanPackage::ImportPackage(const std::string& packagePath, const OpenCaseInfo& openCase) {
     std::vector<char> bytes;
     if (ReadWholeFile(packagePath, bytes) != ReadResult::kComplete) {
         message_ = "Cannot open the .Rx file " + packagePath + "!";

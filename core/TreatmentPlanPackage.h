@@ -31,14 +31,16 @@ public:
     // The case folder: the one holding "Working Folder".
     void SetProgramFolder(const std::string& caseFolder) { caseFolder_ = caseFolder; }
 
-    // Writes the package (replacing the output only when complete). False,
-    // with the text to show in GetMessage(), when it cannot be written.
+    // Writes the package (replacing the output only when complete). False
+    // when it cannot be written; the reason is shown in a message box and
+    // kept in GetMessage().
     bool Write(const std::string& caseTag, const std::string& outputPath, const OpenCaseInfo& openCase);
 
     // Imports a package into the case folder: the plans under names made
     // unique in their jaw's plan folder, Data.dat and toothbutton.tb over the
     // case's own. The whole package is checked first; a refused package
-    // changes no file. GetMessage() holds the text to show in either case.
+    // changes no file. The outcome (the imported names, or why nothing was
+    // imported) is shown in a message box and kept in GetMessage().
     bool Import(const std::string& packagePath, const OpenCaseInfo& openCase);
 
     // Names stored by the last import that held a plan of that jaw.
@@ -46,6 +48,9 @@ public:
     const std::string& GetImportedDownArchPlan() const { return importedDown_; }
 
     const std::string& GetMessage() const { return message_; }
+    // Message boxes are shown unless switched off (by callers that show the
+    // text their own way).
+    void SetShowMessages(bool show) { showMessages_ = show; }
 
     // Changes the plan name until no entry of the folder matching the pattern
     // ("*" and "*.*" match every name) bears it: "P" becomes "P(1)", "P(n)"
@@ -55,6 +60,11 @@ public:
     std::string MakeUniqueName(const std::string& folder, const std::string& pattern);
 
 private:
+    bool WritePackage(const std::string& caseTag, const std::string& outputPath, const OpenCaseInfo& openCase);
+    bool ImportPackage(const std::string& packagePath, const OpenCaseInfo& openCase);
+    void ShowMessage();
+
+    bool showMessages_ = true;
     std::string planName_;
     std::string importedUp_;
     std::string importedDown_;

@@ -1,5 +1,7 @@
 #include "core/TreatmentPlanPackage.h"
 
+#include "platform/ui.h"
+
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +51,19 @@ protected:
         return out.string();
     }
 
+    // The texts of the message boxes shown so far.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (const platform::Prompt& p : boxes_.Prompts()) texts.push_back(p.text);
+        return texts;
+    }
+
     TestFolder dir_;
     const OpenCaseInfo openCase_{"3.5.1", "10001", 2.0f};
+    platform::Responder boxes_{[](const platform::Prompt& p) -> std::optional<platform::Answer> {
+        if (p.kind != platform::PromptKind::MessageBox) return std::nullopt;
+        return platform::Answer::Id(IDOK);
+    }};
 };
 
 TEST_F(TreatmentPlanPackageTest, ExportedPlansImportIntoAnotherCaseByteForByte) {
@@ -83,6 +96,7 @@ TEST_F(TreatmentPlanPackageTest, ExportedPlansImportIntoAnotherCaseByteForByte) 
     EXPECT_EQ(importer.GetImportedUpArchPlan(), "Plan 1(1)");
     EXPECT_EQ(importer.GetImportedDownArchPlan(), "lower");
     EXPECT_EQ(importer.GetMessage(), std::string(" <Plan 1(1)>  <lower> ") + kDone);
+    EXPECT_EQ(Shown(), std::vector<std::string>{importer.GetMessage()});  // writing showed nothing
     EXPECT_EQ(TestFolder::ReadFile(UpArch(b) / "Plan 1(1)"), upPlan);
     EXPECT_EQ(TestFolder::ReadFile(UpArch(b) / "Plan 1"), "an existing plan of b");
     EXPECT_EQ(TestFolder::ReadFile(DownArch(b) / "lower"), downPlan);
@@ -148,6 +162,7 @@ TEST_F(TreatmentPlanPackageTest, WrongVersionOrForeignCaseIsRefusedWithoutChange
         importer.SetProgramFolder(b.string());
         EXPECT_FALSE(importer.Import(rxPath, c.openCase));
         EXPECT_EQ(importer.GetMessage(), c.message);
+        EXPECT_EQ(Shown().back(), c.message);
         EXPECT_EQ(importer.GetImportedUpArchPlan(), "");
         EXPECT_EQ(TestFolder::Snapshot(b), before);
     }
@@ -259,6 +274,12 @@ TEST_F(TreatmentPlanPackageTest, WriteRefusesWhatItCannotPackFaithfully) {
     package.SetProgramFolder(a.string());
     EXPECT_FALSE(package.Write("10001", (dir_.path() / "no such folder" / "x.Rx").string(), openCase_));
     EXPECT_EQ(package.GetMessage(), "Cannot Creat The .Rx File!");
+    EXPECT_EQ(Shown().back(), "Cannot Creat The .Rx File!");
+
+    const std::size_t shown = Shown().size();
+    package.SetShowMessages(false);
+    EXPECT_FALSE(package.Write("10001", (dir_.path() / "no such folder" / "x.Rx").string(), openCase_));
+    EXPECT_EQ(Shown().size(), shown);
 }
 
 TEST_F(TreatmentPlanPackageTest, NamesAreGbkInTheHeaderAndCaseFoldersMayBeSpelledInAnyCase) {

@@ -1,90 +1,105 @@
 #include "tools/tres/CResFilesPackage.h"
 
+#include "controls/DirDialog.h"
 #include "core/ResFilesCollection.h"
 
-#include <QFileDialog>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kFilter = QStringLiteral("File(*.tres)");
+constexpr const char* kFilter = "File(*.tres)|*.tres|";
 
 }  // namespace
 
-CResFilesPackage::CResFilesPackage(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("打包"));
-    fileList_ = new QListWidget(this);
-    fileList_->setObjectName(QStringLiteral("1136"));
-    pathList_ = new QListWidget(this);
-    pathList_->setObjectName(QStringLiteral("1154"));
+CResFilesPackage::CResFilesPackage(Window* parent) : Dialog("打包", parent) {}
+
+CResFilesPackage::~CResFilesPackage() = default;
+
+BOOL CResFilesPackage::OnInitDialog() {
+    QDialog* d = GetDialogWidget();
+    fileList_ = new QListWidget(d);
+    fileList_->setObjectName(QString::number(kFileList));
+    pathList_ = new QListWidget(d);
+    pathList_->setObjectName(QString::number(kPathList));
     pathList_->hide();
 
-    auto* add = new QPushButton(QStringLiteral("添加"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* extract = new QPushButton(QStringLiteral("解压"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* add = new QPushButton(QStringLiteral("添加"), d);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    auto* extract = new QPushButton(QStringLiteral("解压"), d);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), d);
     ok->setDefault(true);
-    connect(add, &QPushButton::clicked, this, &CResFilesPackage::OnAdd);
-    connect(ok, &QPushButton::clicked, this, &CResFilesPackage::accept);
-    connect(extract, &QPushButton::clicked, this, &CResFilesPackage::OnExtract);
-    connect(cancel, &QPushButton::clicked, this, &CResFilesPackage::reject);
+    ConnectButton(add, kAdd);
+    ConnectButton(ok, IDOK);
+    ConnectButton(extract, kExtract);
+    ConnectButton(cancel, IDCANCEL);
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {add, ok, extract, cancel}) buttons->addWidget(b);
     buttons->addStretch();
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QHBoxLayout(d);
     layout->addWidget(fileList_, 1);
     layout->addWidget(pathList_);
     layout->addLayout(buttons);
+    FillLists();
+    return TRUE;
 }
 
-CResFilesPackage::~CResFilesPackage() = default;
+BOOL CResFilesPackage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case kAdd: OnAdd(); return TRUE;
+    case kExtract: OnExtract(); return TRUE;
+    default: return Dialog::OnCommand(wParam, lParam);
+    }
+}
 
-int CResFilesPackage::AddFolder(const QString& folder) {
-    const int added = files_.AddFolder(folder.toStdString());
+void CResFilesPackage::FillLists() {
+    if (!fileList_) return;
     fileList_->clear();
     pathList_->clear();
     for (const ResPackageFileList::File& f : files_.Files()) {
         fileList_->addItem(QString::fromStdString(f.name));
         pathList_->addItem(QString::fromStdString(f.path));
     }
+}
+
+int CResFilesPackage::AddFolder(const std::string& folder) {
+    const int added = files_.AddFolder(folder);
+    FillLists();
     return added;
 }
 
-bool CResFilesPackage::PackTo(const QString& path, QString* error) {
-    std::string why;
-    const bool ok = ResFilesCollection::Write(files_.Names(), files_.Paths(), path.toStdString(), &why);
-    if (!ok && error) *error = QString::fromStdString(why);
-    return ok;
+bool CResFilesPackage::PackTo(const std::string& path, std::string* error) {
+    return ResFilesCollection::Write(files_.Names(), files_.Paths(), path, error);
 }
 
-int CResFilesPackage::ExtractPackage(const QString& path) {
+int CResFilesPackage::ExtractPackage(const std::string& path) {
     ResFilesCollection package;
-    return package.ExtractAll(path.toStdString());
+    return package.ExtractAll(path);
 }
 
 void CResFilesPackage::OnAdd() {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open"));
-    if (!folder.isEmpty()) AddFolder(folder);
+    DirDialog dialog;
+    if (dialog.DoBrowse(this)) AddFolder(dialog.m_strPath);
 }
 
-void CResFilesPackage::accept() {
-    QFileDialog dialog(this, QStringLiteral("Save File"), QStringLiteral("toothres"), kFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("tres"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    QString error;
-    if (!PackTo(dialog.selectedFiles().first(), &error))
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("The package was not written: ") + error);
+void CResFilesPackage::OnOK() {
+    FileDialog dialog(false, "tres", "toothres", OFN_HIDEREADONLY, kFilter, this);
+    dialog.SetTitle("Save File");
+    if (dialog.DoModal() != IDOK) return;
+    std::string error;
+    if (!PackTo(dialog.GetPathName(), &error))
+        MessageBox(GetSafeHwnd(), "The package was not written: " + error, "打包", MB_OK | MB_ICONWARNING);
 }
 
 void CResFilesPackage::OnExtract() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select Open File"), QString(), kFilter);
-    if (path.isEmpty()) return;
-    if (ExtractPackage(path) < 0)
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("The package cannot be read: ") + path);
+    FileDialog dialog(true, "", "", OFN_HIDEREADONLY, kFilter, this);
+    dialog.SetTitle("Select Open File");
+    if (dialog.DoModal() != IDOK) return;
+    if (ExtractPackage(dialog.GetPathName()) < 0)
+        MessageBox(GetSafeHwnd(), "The package cannot be read: " + dialog.GetPathName(), "打包",
+                   MB_OK | MB_ICONWARNING);
 }

@@ -4,34 +4,41 @@
 #pragma once
 
 #include "core/ResPackageFileList.h"
+#include "platform/ui.h"
 
-#include <QDialog>
+#include <string>
 
 class QListWidget;
 
-class CResFilesPackage : public QDialog {
-    Q_OBJECT
+class CResFilesPackage : public Dialog {
 public:
+    enum { IDD = 264 };
     enum ControlId { kFileList = 1136, kPathList = 1154, kAdd = 1125, kExtract = 1173 };
 
-    explicit CResFilesPackage(QWidget* parent = nullptr);
+    explicit CResFilesPackage(Window* parent = nullptr);
     ~CResFilesPackage() override;
 
     // The operations behind Add, OK and Extract.
-    int AddFolder(const QString& folder);
-    bool PackTo(const QString& path, QString* error = nullptr);
-    int ExtractPackage(const QString& path);
+    int AddFolder(const std::string& folder);
+    bool PackTo(const std::string& path, std::string* error = nullptr);
+    int ExtractPackage(const std::string& path);
 
     const ResPackageFileList& Files() const { return files_; }
+    // The visible list of file names; null until the dialog exists.
     QListWidget* FileList() const { return fileList_; }
 
-public slots:
+    BOOL OnInitDialog() override;
     void OnAdd();
-    void accept() override;  // OK packs; the dialog stays open
+    void OnOK() override;  // packs into a chosen file; the dialog stays open
     void OnExtract();
 
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
 private:
+    void FillLists();
+
     ResPackageFileList files_;
-    QListWidget* fileList_ = nullptr;   // the names, as the package orders them
-    QListWidget* pathList_ = nullptr;   // hidden: the full paths, row by row
+    QListWidget* fileList_ = nullptr;  // the names, in package order
+    QListWidget* pathList_ = nullptr;  // hidden: the full paths, row by row
 };

@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     CResFilesPackage dialog;
-    dialog.exec();
+    dialog.DoModal();
     return 0;
 }

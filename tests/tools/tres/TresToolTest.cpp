@@ -102,40 +102,68 @@ TEST(TresCommand, RefusesBadArgumentsAndPackages) {
     EXPECT_FALSE(IsDialogCommand({"list", "x"}));
 }
 
-TEST(CResFilesPackage, EntriesFromSeveralFoldersAreNamedAfterTheirOwnFiles) {
+TEST(CResFilesPackage, ButtonsAddPackAndExtractThroughTheirPrompts) {
     int argc = 1;
     char name[] = "tres_tests";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
     TestFolder dir;
-    const fs::path one = dir.path() / "z-one", two = dir.path() / "a-two";
+    const fs::path one = dir.path() / "z-one", two = dir.path() / "a-two", out = dir.path() / "pkg" / "toothres.tres";
     fs::create_directories(one);
     fs::create_directories(two);
+    fs::create_directories(out.parent_path());
     WriteStl(one / "b.stl", 8);
     WriteStl(two / "A.stl", 16);
     WriteBmp(two / "c.bmp");
 
     CResFilesPackage dialog;
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("打包"));
-    EXPECT_EQ(dialog.AddFolder(QString::fromStdString(one.string())), 1);
-    EXPECT_EQ(dialog.AddFolder(QString::fromStdString(two.string())), 2);
-    QListWidget* list = dialog.FileList();
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(0)->text(), "A.stl");
-    EXPECT_EQ(list->item(1)->text(), "b.stl");
-    EXPECT_EQ(list->item(2)->text(), "c.bmp");
+    std::vector<std::string> folders = {one.string(), two.string()};
+    std::vector<std::string> listed;
+    platform::Responder responder([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+        switch (p.kind) {
+        case platform::PromptKind::Dialog: {
+            EXPECT_EQ(p.title, "打包");
+            // Add twice, pack, extract, then close.
+            dialog.SendMessage(WM_COMMAND, CResFilesPackage::kAdd, 0);
+            dialog.SendMessage(WM_COMMAND, CResFilesPackage::kAdd, 0);
+            for (int i = 0; i < dialog.FileList()->count(); ++i)
+                listed.push_back(dialog.FileList()->item(i)->text().toStdString());
+            dialog.SendMessage(WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(IsWindow(dialog.GetSafeHwnd()));  // packing leaves the dialog open
+            dialog.SendMessage(WM_COMMAND, CResFilesPackage::kExtract, 0);
+            return platform::Answer::Id(IDCANCEL);
+        }
+        case platform::PromptKind::Folder: {
+            const std::string folder = folders.front();
+            folders.erase(folders.begin());
+            return platform::Answer::Path(folder);
+        }
+        case platform::PromptKind::SaveFile:
+            EXPECT_EQ(p.title, "Save File");
+            EXPECT_EQ(p.path, "toothres");
+            EXPECT_EQ(p.filter, "File(*.tres)|*.tres|");
+            return platform::Answer::Path(out.string());
+        case platform::PromptKind::OpenFile:
+            EXPECT_EQ(p.title, "Select Open File");
+            return platform::Answer::Path(out.string());
+        default:
+            return std::nullopt;
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(listed, (std::vector<std::string>{"A.stl", "b.stl", "c.bmp"}));
 
-    const fs::path out = dir.path() / "toothres.tres";
-    QString error;
-    ASSERT_TRUE(dialog.PackTo(QString::fromStdString(out.string()), &error)) << error.toStdString();
+    // Each entry is named after its own file: the finer sphere came from A.stl.
     ResFilesCollection package;
     ASSERT_TRUE(package.Read(out.string()));
     auto a = vtkSmartPointer<vtkPolyData>::Take(package.GetMeshByName("A"));
     auto b = vtkSmartPointer<vtkPolyData>::Take(package.GetMeshByName("b"));
     ASSERT_TRUE(a && b);
-    // The finer sphere came from A.stl.
     EXPECT_GT(a->GetNumberOfPoints(), b->GetNumberOfPoints());
+    // Extracted beside the package.
+    const auto files = TestFolder::Snapshot(out.parent_path());
+    EXPECT_TRUE(files.count("A.stl") && files.count("b.stl") && files.count("c.bmp")) << files.size();
 }
 
 }  // namespace
