@@ -3,6 +3,13 @@
 // through the document works on the table; every edit changes the text in
 // place and moves the stored offsets, so the text is always ready to save.
 //
+// Writing a file:  doc.SetDocument(prolog); doc.AddElement("Month");
+//   doc.EnterElement(); doc.AddElement("UpArch", " "); doc.SetAttribute(...);
+//   doc.LeaveElement(); doc.SaveFile(path);
+// Reading it:  doc.LoadFile(path); doc.FindElement("Month"); doc.EnterElement();
+//   doc.FindElement("UpArch"); doc.GetAttribute("X"); doc.LeaveElement();
+// Written files have CR LF after every element and no indentation.
+//
 // Text is handled as bytes. The process's multibyte code page is UTF-8, where
 // every byte of a multibyte character is 0x80 or above, so a byte-wise scan
 // never splits a character at a markup delimiter.

@@ -86,6 +86,19 @@ inline bool RunMarkupOnce(const std::uint8_t* data, std::size_t size) {
     }
     TouchCurrent(m);
 
+    // Every element the navigation reaches still starts at its own "<".
+    m.ResetPosition();
+    for (int steps = 0; steps < 4096; ++steps) {
+        if (m.FindElement()) {
+            const std::string own = m.GetSubDocument();
+            if (own.size() < 2 || own[0] != '<' || own.compare(1, m.GetTagName().size(), m.GetTagName()) != 0)
+                return false;
+            m.EnterElement();
+            continue;
+        }
+        if (!m.LeaveElement()) break;
+    }
+
     // A table that still claims a well-formed document must read like a
     // fresh parse of its text.
     if (!m.IsDocumentValid()) return true;
