@@ -1,0 +1,127 @@
+// Building the arch model from a tooth data file: jaws by slot, hidden jaws,
+// the collision adaptors' poses, and the placement it reports when the case
+// is written back.
+#include "SampleArch.h"
+
+#include "collision/CollidableArch.h"
+#include "collision/CollidableArchPair.h"
+#include "collision/CollidableMesh.h"
+#include "core/ByteIO.h"
+#include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
+#include "model/ToothActor.h"
+#include "model/ToothMeshPolyData.h"
+
+#include <vtkMatrix4x4.h>
+#include <vtkPoints.h>
+#include <vtkProp3DCollection.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kPresence = 10, kSizes = 52, kPoints = 212, kTriangles = 372;
+
+int IntAt(const std::vector<char>& b, int at) { return byteio::GetInt(b.data(), at); }
+void PutAt(std::vector<char>& b, int at, int v) { byteio::PutInt(b.data(), at, v); }
+
+// The sample's file with its teeth moved to other slots (new slot -> sample
+// slot); every other slot left empty.
+std::unique_ptr<ToothDataFile> Relabelled(const std::map<int, int>& slots) {
+    std::string error;
+    const std::vector<char> old = casetool::EncodeSampleCase(casetool::SampleOptions(), &error);
+    std::map<int, std::pair<std::size_t, int>> blobs;  // sample slot -> (offset, size)
+    std::size_t offset = ToothDataFile::kHeaderSize;
+    for (int slot = 0; slot < 40; ++slot) {
+        if (old[kPresence + slot] == 0) continue;
+        const int size = IntAt(old, kSizes + 4 * slot);
+        blobs[slot] = {offset, size};
+        offset += size;
+    }
+    std::vector<char> out(old.begin(), old.begin() + ToothDataFile::kHeaderSize);
+    for (int slot = 0; slot < 40; ++slot) {
+        out[kPresence + slot] = 0;
+        for (int field : {kSizes, kPoints, kTriangles}) PutAt(out, field + 4 * slot, 0);
+    }
+    for (const auto& [slot, from] : slots) {
+        out[kPresence + slot] = 1;
+        for (int field : {kSizes, kPoints, kTriangles}) PutAt(out, field + 4 * slot, IntAt(old, field + 4 * from));
+        const auto [at, size] = blobs.at(from);
+        out.insert(out.end(), old.begin() + at, old.begin() + at + size);
+    }
+    auto file = std::make_unique<ToothDataFile>();
+    EXPECT_TRUE(file->ReadBytes(out.data(), out.size(), "toothdata.dat")) << file->GetLastError();
+    return file;
+}
+
+std::vector<int> ArchIds(CollidableArch* arch) {
+    std::vector<int> ids;
+    for (CollidableMesh* m : arch->getTeeth()) ids.push_back(m->GetToothId());
+    return ids;
+}
+
+}  // namespace
+
+TEST(ArchModelBuild, JawWithoutTeethIsHidden) {
+    std::map<int, int> lowerOnly;
+    for (int slot = 18; slot <= 31; ++slot) lowerOnly[slot] = slot;
+    auto file = Relabelled(lowerOnly);
+    auto arch = casetool::BuildArchModel(*file);
+    EXPECT_EQ(arch->UpperJaw->GetNumberOfTeeth(), 0);
+    EXPECT_EQ(arch->LowerJaw->GetNumberOfTeeth(), 14);
+    EXPECT_TRUE(arch->IsUpperJawHidden());
+    EXPECT_FALSE(arch->IsLowerJawHidden());
+    EXPECT_FALSE(arch->JawHasTeeth(0));
+    EXPECT_TRUE(arch->JawHasTeeth(1));
+    arch = nullptr;
+}
+
+TEST(ArchModelBuild, SlotZeroJoinsTheUpperJawAndHighSlotsTheLowerJaw) {
+    auto file = Relabelled({{0, 2}, {3, 3}, {16, 15}, {17, 18}, {33, 30}, {39, 31}});
+    auto arch = casetool::BuildArchModel(*file);
+    for (int slot : {0, 3, 16}) EXPECT_EQ(arch->GetTooth(slot)->GetJawAssembly(), arch->UpperJaw);
+    for (int slot : {17, 33, 39}) EXPECT_EQ(arch->GetTooth(slot)->GetJawAssembly(), arch->LowerJaw);
+    EXPECT_EQ(ArchIds(arch->CollidablePair->GetUpper()), (std::vector<int>{0, 3, 16}));
+    EXPECT_EQ(ArchIds(arch->CollidablePair->GetLower()), (std::vector<int>{17, 33, 39}));
+    EXPECT_EQ(arch->GetToothByName("33"), arch->GetTooth(33));
+    EXPECT_EQ(arch->GetToothByName("tooth"), arch->GetTooth(0));  // not a number: slot 0
+    EXPECT_EQ(arch->GetTooth(33)->GetName(), "33");
+    // The collision frame is the mesh's frame; the rotation centre its origin.
+    EXPECT_FLOAT_EQ(arch->GetTooth(3)->GetRotateCenter()[1],
+                    static_cast<float>(file->GetToothMesh(3)->Frame->HomePoint.y));
+    arch = nullptr;
+}
+
+TEST(ArchModelBuild, CollisionFramesOfTheJawsAndTeeth) {
+    fixtures::SampleArch s(false);
+    CollidableArch* upper = s.arch->CollidablePair->GetUpper();
+    CollidableArch* lower = s.arch->CollidablePair->GetLower();
+    FrameType placement;
+    placement.setFromMatrix(s.arch->UpperJaw->GetMatrix());
+    EXPECT_EQ(upper->getJawFrame(), placement);
+    EXPECT_EQ(lower->getJawFrame(), lower->getBaseFrame());
+    FrameType frame;
+    frame.setFromMatrix(s.arch->GetTooth(7)->GetFrame(0)->GetMatrix());
+    EXPECT_EQ(s.arch->GetTooth(7)->GetCollidable()->GetFramePose(), frame);
+}
+
+TEST(ArchModelBuild, WrittenBackTheMovedToothCarriesItsMotion) {
+    fixtures::SampleArch s(false);
+    ToothActor* tooth = s.arch->GetTooth(6);
+    tooth->GetMotionTransform()->vtkTransform::Translate(0.5, 0.0, 0.0);  // along its own x axis
+    tooth->SetMoved(true);
+    const std::vector<char> bytes = s.file->Encode(ToothDataFile::Pins::Keep, s.arch);
+    ToothDataFile back;
+    ASSERT_TRUE(back.ReadBytes(bytes.data(), bytes.size(), "toothdata.dat")) << back.GetLastError();
+    const Vector3d axis = tooth->GetFrame(0)->XVector;
+    double before[3], after[3];
+    s.file->GetToothMesh(6)->GetPoint(10, before);
+    back.GetToothMesh(6)->GetPoint(10, after);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i] - before[i], 0.5 * axis[i], 1e-4);
+    s.file->GetToothMesh(7)->GetPoint(10, before);
+    back.GetToothMesh(7)->GetPoint(10, after);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], 1e-5);
+}
