@@ -39,6 +39,14 @@ public:
     static ToothActor* CreateToothActor(vtkPolyData* mesh);
     // Re-derives the jaws and the slot table from the part lists.
     void RebuildToothSlots();
+    // A display copy: new jaws and tooth actors over the same meshes with
+    // copied frames, motions and rotation centres, sharing each tooth's
+    // collision state; no collision adaptors and no engine. The caller owns
+    // the one reference.
+    DentalArchAssembly* Clone();
+    // Per-tooth broadcasts over slots 0-32.
+    void UpdateAllSingleToothViewInfo();
+    void ResetPoseAndMoveFrames();
     // Hands the jaw and tooth poses to the collision adaptors.
     void UpdateCollisionFrames();
     // Every adaptor's points in its tooth's collision frame.

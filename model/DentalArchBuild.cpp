@@ -11,6 +11,7 @@
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothMeshPolyData.h"
+#include "model/ToothRoot.h"
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -131,6 +132,73 @@ void DentalArchAssembly::RebuildToothSlots() {
             tooth->SetDentalArch(this);
         });
     });
+}
+
+DentalArchAssembly* DentalArchAssembly::Clone() {
+    DentalArchAssembly* copy = DentalArchAssembly::New();
+    auto copyJaw = [copy](JawAssembly* source, const char* name) {
+        JawAssembly* jaw = JawAssembly::New();
+        jaw->SetName(name);
+        jaw->SetDentalArch(copy);
+        if (source) {
+            jaw->GetFrame()->DeepCopy(source->GetFrame());
+            jaw->GetFrame()->UpdateAxesFromMatrix();
+            jaw->GetFrame()->UpdateInverse();
+            if (source->GetMatrix()) jaw->SetMatrix(source->GetMatrix());
+        }
+        return jaw;
+    };
+    JawAssembly* upper = copyJaw(UpperJaw, "Upper Arch");
+    JawAssembly* lower = copyJaw(LowerJaw, "Lower Arch");
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        ToothActor* source = ToothSlots[slot];
+        if (!source) continue;
+        vtkNew<vtkPolyDataMapper> mapper;
+        mapper->SetInputData(source->GetMesh());
+        ToothActor* actor = ToothActor::New();
+        actor->SetMapper(mapper);
+        actor->SetMesh(source->GetMesh());
+        const float* centre = source->GetRotateCenter();
+        actor->SetRotateCenter(centre[0], centre[1], centre[2]);
+        actor->SetName(source->GetName());
+        actor->SetPlanted(false);
+        for (int f = 0; f < 3; ++f) actor->GetFrame(f)->Copy(source->GetFrame(f));
+        actor->GetMotionTransform()->Copy(source->GetMotionTransform());
+        actor->SetCollToothType(source->GetCollToothType());  // shared, not copied
+        copy->RootAssembly->HasRoots[slot] = RootAssembly->HasRoots[slot];
+        if (RootAssembly->HasRoots[slot]) {
+            ToothRoot* root = copy->RootAssembly->Roots[slot];
+            root->ShallowCopy(RootAssembly->Roots[slot]);
+            root->SetTooth(actor);
+            copy->RootAssembly->AddPart(root);
+        }
+        JawAssembly* jaw = slot / 17 > 0 ? lower : upper;
+        jaw->AddPart(actor);
+        actor->SetJawAssembly(jaw);
+        actor->SetDentalArch(copy);
+        actor->Delete();
+    }
+    copy->AddPart(lower);
+    copy->AddPart(upper);
+    lower->Delete();
+    upper->Delete();
+    copy->UpperJawHidden = UpperJawHidden;
+    copy->LowerJawHidden = LowerJawHidden;
+    copy->RebuildToothSlots();
+    copy->RebuildJawTransforms();
+    copy->AddPart(copy->RootAssembly);
+    copy->CaseName = CaseName;
+    return copy;
+}
+
+void DentalArchAssembly::UpdateAllSingleToothViewInfo() {
+    for (int slot = 0; slot <= 32; ++slot)
+        if (ToothActor* tooth = GetTooth(slot)) tooth->UpdateSingleToothViewInfo();
+}
+
+void DentalArchAssembly::ResetPoseAndMoveFrames() {
+    for (int slot = 0; slot <= 32; ++slot)
+        if (ToothActor* tooth = GetTooth(slot)) tooth->ResetPoseAndMoveFrames();
 }
 
 ToothActor* DentalArchAssembly::GetToothByName(const std::string& name) const {

@@ -125,3 +125,26 @@ TEST(ArchModelBuild, WrittenBackTheMovedToothCarriesItsMotion) {
     back.GetToothMesh(7)->GetPoint(10, after);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], 1e-5);
 }
+
+TEST(ArchModelBuild, CloneMovesApartButSharesTheCollisionState) {
+    fixtures::SampleArch s(true, 3);
+    ToothActor* source = s.arch->GetTooth(9);
+    source->GetMotionTransform()->vtkTransform::Translate(0.2, 0, 0);
+    vtkSmartPointer<DentalArchAssembly> copy;
+    copy.TakeReference(s.arch->Clone());
+    ToothActor* twin = copy->GetTooth(9);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_NE(twin, source);
+    EXPECT_EQ(twin->GetMesh(), source->GetMesh());
+    EXPECT_EQ(twin->GetCollToothType(), source->GetCollToothType());
+    EXPECT_EQ(copy->GetCollisionEngine(), nullptr);
+    EXPECT_EQ(copy->CollidablePair, nullptr);
+    EXPECT_EQ(twin->GetJawAssembly(), copy->UpperJaw);
+    EXPECT_NE(copy->UpperJaw->GetMatrix(), nullptr);  // the placement came along
+    // The copy starts where the source is; moving it leaves the source alone.
+    EXPECT_TRUE(twin->GetMotionTransform()->IsSamePose(source->GetMotionTransform()));
+    twin->GetMotionTransform()->vtkTransform::Translate(1.0, 0, 0);
+    EXPECT_DOUBLE_EQ(source->GetMotionTransform()->GetMatrix()->GetElement(0, 3), 0.2);
+    for (int slot = 0; slot < 40; ++slot) EXPECT_EQ(copy->GetTooth(slot) != nullptr, s.arch->GetTooth(slot) != nullptr);
+    copy = nullptr;
+}
