@@ -1,6 +1,9 @@
 // The camera-facing text label: placed at its anchor point, turned about
 // its user matrix's translation.
+#include "scene/GlyphImageSource.h"
 #include "scene/TextLabelFollower.h"
+
+#include <vtkImageData.h>
 
 #include <vtkCamera.h>
 #include <vtkMatrix4x4.h>
@@ -56,4 +59,30 @@ TEST(TextLabelFollower, MatrixPlacesAtTheAnchorAndTurnsAboutTheUserTranslation) 
     vtkMatrix4x4* drawn = turned->GetMatrix();
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_DOUBLE_EQ(drawn->GetElement(r, c), t->GetElement(r, c));
+}
+
+TEST(GlyphImageSource, DrawsTextIntoOneCellPerCharacter) {
+    const char* face = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+    vtkImageData* empty = GlyphImageSource::RenderText(L"", 16, 255, 0, 0, face);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetDimensions()[0], 0);
+    empty->Delete();
+
+    vtkImageData* image = GlyphImageSource::RenderText(L"HI", 24, 10, 20, 30, face);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetDimensions()[0], 48);
+    EXPECT_EQ(image->GetDimensions()[1], 24);
+    int lit = 0, other = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 48; ++x) {
+            auto* p = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
+            if (p[0] == 10 && p[1] == 20 && p[2] == 30)
+                ++lit;
+            else if (p[0] || p[1] || p[2])
+                ++other;
+        }
+    EXPECT_GT(lit, 50);
+    EXPECT_EQ(other, 0);
+    image->Delete();
+    EXPECT_EQ(GlyphImageSource::RenderText(L"x", 16, 1, 1, 1, "/nonexistent.ttf"), nullptr);
 }
