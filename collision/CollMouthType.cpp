@@ -80,13 +80,16 @@ CollToothType* CollMouthType::findTooth(int toothNumber) const {
 }
 
 void CollMouthType::rebuildRelativeFrame() {
-    // a * b applies b first: out of the upper jaw's base frame, through the
-    // upper jaw's placement and motion, back through the lower jaw's motion
-    // and into the lower jaw's base frame.
+    // A tooth's pose ends in its jaw's own coordinates (the jaw frame's
+    // space); the scene is reached through the jaw's placement, then its
+    // motion, then out of the jaw frame. Upper posed coordinates therefore
+    // reach the lower jaw's through the placement and the upper motion, out
+    // of the upper jaw frame, into the lower jaw frame and back through the
+    // lower motion (a * b applies b first).
     const CollidableArch* upper = d_upper->getArch();
     const FrameType jaw = upper ? upper->getJawFrame() : FrameType();
-    d_relative = d_lower->getStartPose() * d_lower->getLastPose().inverse() * d_upper->getLastPose() * jaw *
-                 d_upper->getStartPose().inverse();
+    d_relative = d_lower->getLastPose().inverse() * d_lower->getStartPose() * d_upper->getStartPose().inverse() *
+                 d_upper->getLastPose() * jaw;
 }
 
 bool CollMouthType::detect() {

@@ -7,10 +7,14 @@
 #include "collision/CollPairType.h"
 #include "collision/CollToothType.h"
 #include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
 #include "model/ToothActor.h"
 #include "tests/support/TempEnv.h"
 
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
 #include <vtkPointData.h>
+#include <vtkTransform.h>
 #include <vtkPolyData.h>
 #include <vtkUnsignedCharArray.h>
 
@@ -233,4 +237,62 @@ TEST(ArchDataFile, RebuildSaveReopenGivesTheSamePairs) {
         if (reopened.arch->GetTooth(slot)) EXPECT_TRUE(reopened.arch->GetTooth(slot)->GetCollToothType()->isBuilt());
     reopened.engine()->forceDetect();
     EXPECT_EQ(Depths(reopened.engine()->getPairs()), before);
+}
+
+TEST(ArchCollisionFrames, JawFramesAndThePlacementGiveTheRealBite) {
+    // Both jaw frames shifted along x: the upper jaw's placement then acts in
+    // shifted coordinates, and the upper teeth end up 2t further along +x in
+    // the scene (the frame maps x to x - t). A model without jaw frames whose placement includes that
+    // shift has its teeth in the same places: the bite must read the same.
+    const double t = 0.6;
+    fixtures::SampleArch shiftedFrames(false);
+    for (JawAssembly* jaw : {shiftedFrames.arch->UpperJaw, shiftedFrames.arch->LowerJaw})
+        jaw->GetFrame()->SetFrame(Vector3d(t, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    shiftedFrames.arch->RebuildJawTransforms();
+    shiftedFrames.arch->UpdateCollisionFrames();
+    shiftedFrames.arch->RebuildCollidableGeometry();
+    shiftedFrames.arch->RebuildCollisionState(3);
+
+    fixtures::SampleArch shiftedPlacement(false);
+    vtkMatrix4x4* p = shiftedPlacement.arch->UpperJaw->GetMatrix();
+    p->SetElement(0, 3, p->GetElement(0, 3) + 2 * t);
+    // Same world places for the upper teeth in both models.
+    vtkNew<vtkTransform> a, b;
+    shiftedFrames.arch->GetTooth(8)->GetWorldTransform(a, false);
+    shiftedPlacement.arch->GetTooth(8)->GetWorldTransform(b, false);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) ASSERT_NEAR(a->GetMatrix()->GetElement(r, c), b->GetMatrix()->GetElement(r, c), 1e-5);
+    shiftedPlacement.arch->RebuildJawTransforms();
+    shiftedPlacement.arch->UpdateCollisionFrames();
+    shiftedPlacement.arch->RebuildCollisionState(3);
+
+    // Pass 1 moves both jaws together (the bite stays as it is); pass 2
+    // moves the upper jaw against the lower one.
+    std::map<PairKey, float> unmoved;
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        std::map<PairKey, float> depths[2];
+        int i = 0;
+        for (fixtures::SampleArch* s : {&shiftedFrames, &shiftedPlacement}) {
+            if (pass == 1) {
+                s->arch->UpperJaw->GetMotion()->vtkTransform::Translate(0.3, -0.2, 0.1);
+                s->arch->LowerJaw->GetMotion()->vtkTransform::Translate(0.3, -0.2, 0.1);
+            } else if (pass == 2) {
+                s->arch->UpperJaw->GetMotion()->vtkTransform::Translate(0.0, 0.0, 0.3);
+            }
+            s->engine()->setDepthRounding(false);
+            s->engine()->forceDetect();
+            for (const auto& [key, depth] : Depths(s->engine()->getPairs()))
+                if (!SameJaw(key)) depths[i][key] = depth;
+            ++i;
+        }
+        ASSERT_EQ(depths[0].size(), depths[1].size());
+        for (const auto& [key, depth] : depths[1])
+            EXPECT_NEAR(depths[0][key], depth, 0.02) << key.first << "-" << key.second;
+        if (pass == 0) unmoved = depths[1];
+        if (pass == 1)
+            for (const auto& [key, depth] : depths[1]) EXPECT_NEAR(unmoved[key], depth, 0.02);
+        const PairKey deepest{3, 30};
+        if (pass == 2) EXPECT_LT(depths[1][deepest], unmoved[deepest] - 0.2);  // lifted apart
+    }
 }
