@@ -256,6 +256,11 @@ bool Markup::SetElementContent(std::string_view text) {
     std::string error;
     ScanElements(pos, e.ContentStart(), e.ContentEnd(), error);
     SetPosition(parent_, pos, 0);
+    if (!error.empty()) {
+        // The text stays, but the document no longer reads as well formed.
+        for (int up = At(pos).parent; up != 0; up = At(up).parent) At(up).levelFlags |= kHasIllFormedFlag;
+        At(0).levelFlags |= kIllFormedFlag;
+    }
     return error.empty();
 }
 

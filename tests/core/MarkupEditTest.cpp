@@ -307,8 +307,10 @@ TEST(MarkupEdit, NodesContentAndRemoval) {
     ASSERT_TRUE(m.SetElementContent("<n><m/></n>"));
     EXPECT_EQ(m.GetDocument(), "<r><n><m/></n></r>");
     EXPECT_EQ(Outline(m), "0 r [] {<n><m/></n>}\n1 n [] {<m/>}\n2 m [] {}\n");
+    EXPECT_TRUE(m.IsDocumentValid());
     EXPECT_FALSE(m.SetElementContent("<n>"));
     EXPECT_EQ(m.GetElementContent(), "<n>");
+    EXPECT_FALSE(m.IsDocumentValid());  // the text stays, ill-formed
     ASSERT_TRUE(m.SetElementContent(""));
     ASSERT_TRUE(m.AddSubDocument("<s a=\"1\"><t/></s>", Markup::kAsChild));
     EXPECT_EQ(m.GetDocument(), "<r>\r\n<s a=\"1\"><t/></s>\r\n</r>");

@@ -64,6 +64,8 @@ TEST(MarkupRobustness, HostileInputsAreParsedOrRefused) {
                     "\x00""\x00""\x00""\x00""\x00""\x00""+++++++++++++\x00""\x00""\x00""\x00""\x00""\x00""!--"
                     "c",
                     203),
+        // Element content that does not parse leaves the document ill-formed.
+        std::string("\xff""\xff""_ \x00""\x05""\x84""<\xdf""<<\x0a""%+pp\x0a""/>/>", 21),
         tooth.substr(0, tooth.size() / 2),
         tooth.substr(0, tooth.size() - 3),
     };
