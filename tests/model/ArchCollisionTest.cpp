@@ -189,6 +189,7 @@ TEST_F(ArchCollision, ToothMoveRetestsOnlyThatToothsPairs) {
     engine->setIntraArch(true);
     engine->setInterArch(true);
     engine->detect();
+    const std::size_t records = engine->getPairs().size();
     MarkAllUntested(engine->getPairs());
     std::map<int, std::pair<int, int>> coloursBefore;
     for (int slot : {2, 10, 20, 31}) coloursBefore[slot] = Painted(arch->GetTooth(slot));
@@ -200,6 +201,7 @@ TEST_F(ArchCollision, ToothMoveRetestsOnlyThatToothsPairs) {
     for (const CollPairType& p : engine->getPairs())
         if (p.depth != kUntested) retested.insert(Key(p));
     EXPECT_EQ(retested, (std::set<PairKey>{{4, 5}, {5, 6}, {5, 27}, {5, 28}, {5, 29}}));
+    EXPECT_EQ(engine->getPairs().size(), records);  // retested pairs keep their records
     const auto depths = Depths(engine->getPairs());
     EXPECT_GT(depths.at({5, 6}), 0.15f);  // deeper than before
     for (const auto& [slot, colours] : coloursBefore) EXPECT_EQ(Painted(arch->GetTooth(slot)), colours) << slot;
