@@ -134,6 +134,7 @@ public:
     vtkCamera* LabelCamera = nullptr;                // not owned
     std::string CaseName;
     bool ArchDataLoaded = false;
+    CollPairList NoPairs;  // what detection reports while there is no engine
 
 protected:
     DentalArchAssembly();

@@ -19,10 +19,9 @@ void DentalArchAssembly::CreateCollisionEngine(int mode, int count) {
 }
 
 CollPairList& DentalArchAssembly::DetectCollisions() {
-    static CollPairList none;
     if (!CollisionMouth) {
-        none.clear();
-        return none;
+        NoPairs.clear();
+        return NoPairs;
     }
     CollisionMouth->detect();
     return CollisionMouth->getPairs();

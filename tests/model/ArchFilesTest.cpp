@@ -129,6 +129,7 @@ TEST(ArchDataFile, MissingFileLeavesDataNotLoaded) {
     fixtures::SampleArch s(false);
     EXPECT_FALSE(s.arch->LoadArchFile(dir / "bufferdata.dat"));
     EXPECT_FALSE(s.arch->IsDataLoaded());
+    EXPECT_TRUE(s.arch->DetectCollisions().empty());  // no engine: nothing to report
 }
 
 TEST(ArchDataFile, EnginesTheReaderCannotTakeBackAreNotWritten) {
