@@ -67,18 +67,7 @@ bool NurbsCurve::Interpolate() {
         // A singular system keeps the points as control points.
         solved_ = inverse != nullptr;
         if (inverse != nullptr) {
-            std::vector<float> in(3 * static_cast<size_t>(n)), out(3 * static_cast<size_t>(n));
-            float* x = in.data();
-            float* y = x + n;
-            float* z = y + n;
-            for (int i = 0; i < n; ++i) points_->GetPointXYZ(i, &x[i], &y[i], &z[i]);
-            float* xs = out.data();
-            float* ys = xs + n;
-            float* zs = ys + n;
-            ClapackFunsPackage::MatrixVectorProduct(inverse, n, n, x, xs);
-            ClapackFunsPackage::MatrixVectorProduct(inverse, n, n, y, ys);
-            ClapackFunsPackage::MatrixVectorProduct(inverse, n, n, z, zs);
-            for (int i = 0; i < n; ++i) points_->SetPoint(i, xs[i], ys[i], zs[i]);
+            SolveControlPoints(inverse, points_);
             delete[] inverse;
         }
     }

@@ -106,3 +106,19 @@ float* NurbsObject::BuildInterpolationMatrix(const NurbsPointList* points,
     }
     return m;
 }
+
+void NurbsObject::SolveControlPoints(const float* inverse, NurbsPointList* points) {
+    const int n = points->GetCount();
+    std::vector<float> in(3 * static_cast<size_t>(n)), out(3 * static_cast<size_t>(n));
+    float* x = in.data();
+    float* y = x + n;
+    float* z = y + n;
+    for (int i = 0; i < n; ++i) points->GetPointXYZ(i, &x[i], &y[i], &z[i]);
+    float* xs = out.data();
+    float* ys = xs + n;
+    float* zs = ys + n;
+    ClapackFunsPackage::MatrixVectorProduct(inverse, n, n, x, xs);
+    ClapackFunsPackage::MatrixVectorProduct(inverse, n, n, y, ys);
+    ClapackFunsPackage::MatrixVectorProduct(inverse, n, n, z, zs);
+    for (int i = 0; i < n; ++i) points->SetPoint(i, xs[i], ys[i], zs[i]);
+}

@@ -38,4 +38,8 @@ public:
     // vector that does not match, or a singular matrix.
     static float* BuildInterpolationMatrix(const NurbsPointList* points,
                                            const NurbsKnotVector* knots, float a, float b);
+
+    // Replaces the n points of the list by the control points that the
+    // inverted collocation matrix gives for them, one coordinate at a time.
+    static void SolveControlPoints(const float* inverse, NurbsPointList* points);
 };

@@ -110,20 +110,7 @@ bool NurbsSkinningSurface::Build() {
         float* inverse = BuildInterpolationMatrix(columns_[0].get(), knotsAcross_.get(), a, b);
         // A singular system leaves the columns' points as control points.
         if (inverse != nullptr) {
-            std::vector<float> in(3 * static_cast<size_t>(d)), out(3 * static_cast<size_t>(d));
-            for (auto& column : columns_) {
-                float* x = in.data();
-                float* y = x + d;
-                float* z = y + d;
-                for (int k = 0; k < d; ++k) column->GetPointXYZ(k, &x[k], &y[k], &z[k]);
-                float* xs = out.data();
-                float* ys = xs + d;
-                float* zs = ys + d;
-                ClapackFunsPackage::MatrixVectorProduct(inverse, d, d, x, xs);
-                ClapackFunsPackage::MatrixVectorProduct(inverse, d, d, y, ys);
-                ClapackFunsPackage::MatrixVectorProduct(inverse, d, d, z, zs);
-                for (int k = 0; k < d; ++k) column->SetPoint(k, xs[k], ys[k], zs[k]);
-            }
+            for (auto& column : columns_) SolveControlPoints(inverse, column.get());
             delete[] inverse;
         }
     }

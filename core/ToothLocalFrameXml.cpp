@@ -1,28 +1,16 @@
 // The XML form of a tooth local frame: elements XVector, YVector, ZVector and
 // HomePoint, each with the attributes X, Y and Z.
-#include "core/Markup.h"
 #include "core/ToothLocalFrame.h"
 
-#include <charconv>
+#include "core/Markup.h"
+#include "core/NumberText.h"
+
 #include <string>
 
 namespace {
 
 constexpr const char* kElements[4] = {"XVector", "YVector", "ZVector", "HomePoint"};
 constexpr const char* kAttributes[3] = {"X", "Y", "Z"};
-
-// atof in the C locale: leading blanks skipped, trailing text ignored, 0 when
-// no number starts the text.
-double ToDouble(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                               text[i] == '\f' || text[i] == '\v'))
-        ++i;
-    if (i < text.size() && text[i] == '+') ++i;
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0.0;
-}
 
 }  // namespace
 
@@ -40,7 +28,7 @@ void ToothLocalFrame::LoadXml(Markup& doc) {
     Vector3d values[4];
     for (int e = 0; e < 4; ++e) {
         doc.FindElement(kElements[e]);
-        for (int a = 0; a < 3; ++a) values[e][a] = ToDouble(doc.GetAttribute(kAttributes[a]));
+        for (int a = 0; a < 3; ++a) values[e][a] = AtofC(doc.GetAttribute(kAttributes[a]));
     }
     SetFrame(values[3], values[0], values[1], values[2]);
 }

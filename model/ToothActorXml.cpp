@@ -1,26 +1,17 @@
 // The tooth's XML form: "CollisionInfo" (the collision state's own content),
 // "Coordinate" (the collision frame) and "RotateCenter" with one "Member"
 // carrying the centre.
-#include "core/Markup.h"
-#include "core/ToothLocalFrame.h"
 #include "model/ToothActor.h"
 
-#include <charconv>
+#include "core/Markup.h"
+#include "core/NumberText.h"
+#include "core/ToothLocalFrame.h"
+
 #include <string>
 
 namespace {
 
 constexpr const char* kCentreNames[3] = {"RotateCenterX", "RotateCenterY", "RotateCenterZ"};
-
-// Text to double as atof reads it in the C locale: 0 when no number starts it.
-double ToDouble(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0.0;
-}
 
 }  // namespace
 
@@ -52,7 +43,7 @@ void ToothActor::LoadXml(Markup& xml) {
         xml.EnterElement();
         if (xml.FindElement("Member")) {
             float centre[3];
-            for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(ToDouble(xml.GetAttribute(kCentreNames[i])));
+            for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(AtofC(xml.GetAttribute(kCentreNames[i])));
             RotateCenter.Set(centre[0], centre[1], centre[2]);
         }
         xml.LeaveElement();
