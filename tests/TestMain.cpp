@@ -1,6 +1,10 @@
 // Entry point of every test program: tests never wait for a person (an
 // unanswered prompt fails), and those that do not render use Qt's offscreen
-// platform. Numbers are read and written in the C locale.
+// platform. Numbers are read and written in the C locale. The per-user
+// folders (registry, runtime, data, config, log) point into a private
+// temporary folder, so no test touches the developer's own.
+#include "support/TempEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -14,6 +18,7 @@ __attribute__((weak)) int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 #endif
     std::setlocale(LC_NUMERIC, "C");
+    testsupport::IsolatedUserFolders userFolders;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
