@@ -140,11 +140,11 @@ std::string QtFilterFromWindows(const std::string& windowsFilter) {
         const std::string& description = parts[i];
         std::string patterns;
         size_t start = 0;
-        const std::string& spec = parts[i + 1];
-        while (start <= spec.size()) {
-            size_t end = spec.find(';', start);
-            if (end == std::string::npos) end = spec.size();
-            std::string pat = spec.substr(start, end - start);
+        const std::string& windowsPatterns = parts[i + 1];
+        while (start <= windowsPatterns.size()) {
+            size_t end = windowsPatterns.find(';', start);
+            if (end == std::string::npos) end = windowsPatterns.size();
+            std::string pat = windowsPatterns.substr(start, end - start);
             while (!pat.empty() && pat.front() == ' ') pat.erase(pat.begin());
             while (!pat.empty() && pat.back() == ' ') pat.pop_back();
             if (!pat.empty()) {
