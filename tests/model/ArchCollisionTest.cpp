@@ -152,7 +152,9 @@ TEST_F(ArchCollision, CrownColoursShowTheMarksAndSwitchOffByKind) {
         if (!state) continue;
         for (int i = 0; i < state->getMarkedPointCount(); ++i) {
             int direction = 0;
-            if (state->getVertexFlag(i, direction) != 0) EXPECT_EQ(direction, engine->straightDirection()) << slot;
+            if (state->getVertexFlag(i, direction) != 0) {
+                EXPECT_EQ(direction, engine->straightDirection()) << slot;
+            }
         }
     }
     EXPECT_GT(Painted(arch->GetTooth(3)).first, 0);
@@ -160,8 +162,11 @@ TEST_F(ArchCollision, CrownColoursShowTheMarksAndSwitchOffByKind) {
     EXPECT_EQ(Painted(arch->GetTooth(11)), std::make_pair(0, 0));  // only neighbour contacts
 
     engine->setInterArch(false);
-    for (int slot = 1; slot <= 32; ++slot)
-        if (arch->GetTooth(slot)) EXPECT_EQ(Painted(arch->GetTooth(slot)), std::make_pair(0, 0)) << slot;
+    for (int slot = 1; slot <= 32; ++slot) {
+        if (arch->GetTooth(slot)) {
+            EXPECT_EQ(Painted(arch->GetTooth(slot)), std::make_pair(0, 0)) << slot;
+        }
+    }
 }
 
 TEST_F(ArchCollision, MaskedToothIsSkippedAndItsNeighboursMeet) {
@@ -175,8 +180,11 @@ TEST_F(ArchCollision, MaskedToothIsSkippedAndItsNeighboursMeet) {
     const auto depths = Depths(engine->getPairs());
     ASSERT_TRUE(depths.count({7, 9}));  // 7 and 9 are now neighbours
     EXPECT_LT(depths.at({7, 9}), -0.5f);  // far apart: no contact
-    for (const auto& [key, depth] : depths)
-        if (key.first == 8 || key.second == 8) EXPECT_EQ(depth, kUntested) << key.first << "-" << key.second;
+    for (const auto& [key, depth] : depths) {
+        if (key.first == 8 || key.second == 8) {
+            EXPECT_EQ(depth, kUntested) << key.first << "-" << key.second;
+        }
+    }
     EXPECT_FALSE(engine->wasCollided(8));
     engine->setMaskAll(true);
     engine->setIntraArch(false);
@@ -235,8 +243,11 @@ TEST(ArchDataFile, RebuildSaveReopenGivesTheSamePairs) {
     ASSERT_TRUE(reopened.arch->LoadArchFile(path));
     EXPECT_TRUE(reopened.arch->IsDataLoaded());
     reopened.arch->UpdateCollisionFrames();
-    for (int slot = 2; slot <= 31; ++slot)
-        if (reopened.arch->GetTooth(slot)) EXPECT_TRUE(reopened.arch->GetTooth(slot)->GetCollToothType()->isBuilt());
+    for (int slot = 2; slot <= 31; ++slot) {
+        if (reopened.arch->GetTooth(slot)) {
+            EXPECT_TRUE(reopened.arch->GetTooth(slot)->GetCollToothType()->isBuilt());
+        }
+    }
     reopened.engine()->forceDetect();
     EXPECT_EQ(Depths(reopened.engine()->getPairs()), before);
 }
@@ -292,9 +303,12 @@ TEST(ArchCollisionFrames, JawFramesAndThePlacementGiveTheRealBite) {
         for (const auto& [key, depth] : depths[1])
             EXPECT_NEAR(depths[0][key], depth, 0.02) << key.first << "-" << key.second;
         if (pass == 0) unmoved = depths[1];
-        if (pass == 1)
+        if (pass == 1) {
             for (const auto& [key, depth] : depths[1]) EXPECT_NEAR(unmoved[key], depth, 0.02);
+        }
         const PairKey deepest{3, 30};
-        if (pass == 2) EXPECT_LT(depths[1][deepest], unmoved[deepest] - 0.2);  // lifted apart
+        if (pass == 2) {
+            EXPECT_LT(depths[1][deepest], unmoved[deepest] - 0.2);  // lifted apart
+        }
     }
 }

@@ -25,8 +25,11 @@ TEST(RebuildArchData, WritesAFileTheCaseOpensWith) {
         auto arch = casetool::BuildArchModel(file);
         ASSERT_TRUE(arch->LoadArchFile(path));
         EXPECT_EQ(arch->GetCollisionEngine()->getDirectionCount(), 73);
-        for (int slot = 0; slot < 40; ++slot)
-            if (ToothActor* tooth = arch->GetTooth(slot)) EXPECT_TRUE(tooth->GetCollToothType()->isBuilt()) << slot;
+        for (int slot = 0; slot < 40; ++slot) {
+            if (ToothActor* tooth = arch->GetTooth(slot)) {
+                EXPECT_TRUE(tooth->GetCollToothType()->isBuilt()) << slot;
+            }
+        }
         arch->GetCollisionEngine()->forceDetect();
         EXPECT_EQ(arch->GetCollisionEngine()->getPairs().size(), 66u);
     }
