@@ -391,42 +391,41 @@ bool Assign(std::optional<Container> loaded, Container& out, bool keepCount, LON
 
 }  // namespace
 
-bool CRegistry::ReadStringList(const std::string& name, std::list<std::string>& out) {
+bool CRegistry::ReadCollection(const std::string& name, const std::function<bool(const std::string&)>& load) {
     std::string bytes;
     bool isBinary = false;
     if (!ReadBinary(name, kMaxCollectionBytes, bytes, isBinary, true)) return false;
-    return !isBinary || Assign(LoadStrings<std::list<std::string>>(bytes), out, false, lastResult_);
+    return !isBinary || load(bytes);
+}
+
+bool CRegistry::ReadStringList(const std::string& name, std::list<std::string>& out) {
+    return ReadCollection(name, [&](const std::string& bytes) {
+        return Assign(LoadStrings<std::list<std::string>>(bytes), out, false, lastResult_);
+    });
 }
 
 bool CRegistry::ReadByteArray(const std::string& name, std::vector<BYTE>& out) {
-    std::string bytes;
-    bool isBinary = false;
-    if (!ReadBinary(name, kMaxCollectionBytes, bytes, isBinary, true)) return false;
-    return !isBinary || Assign(LoadNumbers<BYTE>(bytes), out, true, lastResult_);
+    return ReadCollection(
+        name, [&](const std::string& bytes) { return Assign(LoadNumbers<BYTE>(bytes), out, true, lastResult_); });
 }
 
 bool CRegistry::ReadDwordArray(const std::string& name, std::vector<DWORD>& out) {
-    std::string bytes;
-    bool isBinary = false;
-    if (!ReadBinary(name, kMaxCollectionBytes, bytes, isBinary, true)) return false;
-    return !isBinary || Assign(LoadNumbers<DWORD>(bytes), out, true, lastResult_);
+    return ReadCollection(
+        name, [&](const std::string& bytes) { return Assign(LoadNumbers<DWORD>(bytes), out, true, lastResult_); });
 }
 
 bool CRegistry::ReadWordArray(const std::string& name, std::vector<WORD>& out) {
-    std::string bytes;
-    bool isBinary = false;
-    if (!ReadBinary(name, kMaxCollectionBytes, bytes, isBinary, true)) return false;
-    return !isBinary || Assign(LoadNumbers<WORD>(bytes), out, true, lastResult_);
+    return ReadCollection(
+        name, [&](const std::string& bytes) { return Assign(LoadNumbers<WORD>(bytes), out, true, lastResult_); });
 }
 
 bool CRegistry::ReadStringArray(const std::string& name, std::vector<std::string>& out) {
-    std::string bytes;
-    bool isBinary = false;
-    if (!ReadBinary(name, kMaxCollectionBytes, bytes, isBinary, true)) return false;
-    return !isBinary || Assign(LoadStrings<std::vector<std::string>>(bytes), out, true, lastResult_);
+    return ReadCollection(name, [&](const std::string& bytes) {
+        return Assign(LoadStrings<std::vector<std::string>>(bytes), out, true, lastResult_);
+    });
 }
 
-bool CRegistry::ReadRect(const std::string& name, RECT& rect) {
+bool CRegistry::ReadFiveDwords(const std::string& name, std::vector<DWORD>& values) {
     std::string bytes;
     bool isBinary = false;
     if (!ReadBinary(name, 30, bytes, isBinary, false)) return false;
@@ -436,24 +435,26 @@ bool CRegistry::ReadRect(const std::string& name, RECT& rect) {
         lastResult_ = ERROR_INVALID_DATA;
         return false;
     }
-    rect.top = static_cast<LONG>((*a)[0]);
-    rect.bottom = static_cast<LONG>((*a)[1]);
-    rect.left = static_cast<LONG>((*a)[2]);
-    rect.right = static_cast<LONG>((*a)[3]);
+    values = std::move(*a);
+    return true;
+}
+
+bool CRegistry::ReadRect(const std::string& name, RECT& rect) {
+    std::vector<DWORD> a;
+    if (!ReadFiveDwords(name, a)) return false;
+    if (a.empty()) return true;
+    rect.top = static_cast<LONG>(a[0]);
+    rect.bottom = static_cast<LONG>(a[1]);
+    rect.left = static_cast<LONG>(a[2]);
+    rect.right = static_cast<LONG>(a[3]);
     return true;
 }
 
 bool CRegistry::ReadPoint(const std::string& name, POINT& point) {
-    std::string bytes;
-    bool isBinary = false;
-    if (!ReadBinary(name, 30, bytes, isBinary, false)) return false;
-    if (!isBinary) return true;
-    auto a = LoadNumbers<DWORD>(bytes);
-    if (!a || a->size() != 5) {
-        lastResult_ = ERROR_INVALID_DATA;
-        return false;
-    }
-    point.x = static_cast<LONG>((*a)[0]);
-    point.y = static_cast<LONG>((*a)[1]);
+    std::vector<DWORD> a;
+    if (!ReadFiveDwords(name, a)) return false;
+    if (a.empty()) return true;
+    point.x = static_cast<LONG>(a[0]);
+    point.y = static_cast<LONG>(a[1]);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/wintypes.h"
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -79,6 +80,12 @@ private:
     // Reads a REG_BINARY value of at most maxBytes bytes. *isBinary is false
     // (and bytes empty) when the value has another type.
     bool ReadBinary(const std::string& name, DWORD maxBytes, std::string& bytes, bool& isBinary, bool record);
+    // A collection value read and handed to `load` when it is REG_BINARY;
+    // a value of another type is found but left unread.
+    bool ReadCollection(const std::string& name, const std::function<bool(const std::string&)>& load);
+    // The five-DWORD array of a rectangle or point; `values` stays empty when
+    // the value has another type, and a value of another length is refused.
+    bool ReadFiveDwords(const std::string& name, std::vector<DWORD>& values);
 
     LONG lastResult_ = ERROR_SUCCESS;
     DWORD lastType_ = 0;
