@@ -187,6 +187,9 @@ private:
     int NewPos();
     bool IsElementPos(int pos) const;
     bool HasCurrentNode() const;
+    // The entry after `pos` in document order within the subtree of `root`
+    // (0 when the subtree is done).
+    int NextInSubtree(int pos, int root) const;
 
     // Parsing.
     bool ScanDocument();
@@ -224,6 +227,8 @@ private:
     void SetPositionBefore(int offset);
     int RemoveAt(int pos);
     void DropSavedPositionsInside(int pos);
+    // Text as a CDATA section; "]]>" inside it is split over two sections.
+    static std::string CDataSection(std::string_view raw);
 
     std::string document_;
     std::string error_;

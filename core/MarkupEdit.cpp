@@ -99,17 +99,7 @@ void Markup::Unlink(int pos) {
 // Marks an unlinked subtree released and gives its entries back.
 void Markup::ReleaseSubtree(int pos) {
     std::vector<int> entries;
-    int cur = pos;
-    while (cur != 0) {
-        entries.push_back(cur);
-        if (At(cur).firstChild != 0) {
-            cur = At(cur).firstChild;
-            continue;
-        }
-        while (cur != 0 && cur != pos && At(cur).next == 0) cur = At(cur).parent;
-        if (cur == 0 || cur == pos) break;
-        cur = At(cur).next;
-    }
+    for (int cur = pos; cur != 0; cur = NextInSubtree(cur, pos)) entries.push_back(cur);
     for (int entry : entries) {
         DropSavedPositionsInside(entry);
         At(entry).levelFlags |= kReleasedFlag;
@@ -145,17 +135,7 @@ bool Markup::ReplaceText(int offset, int removeLength, std::string_view text) {
 }
 
 void Markup::ShiftSubtree(int pos, int delta) {
-    int cur = pos;
-    while (cur != 0) {
-        At(cur).start += delta;
-        if (At(cur).firstChild != 0) {
-            cur = At(cur).firstChild;
-            continue;
-        }
-        while (cur != 0 && cur != pos && At(cur).next == 0) cur = At(cur).parent;
-        if (cur == 0 || cur == pos) break;
-        cur = At(cur).next;
-    }
+    for (int cur = pos; cur != 0; cur = NextInSubtree(cur, pos)) At(cur).start += delta;
 }
 
 // After `delta` bytes changed inside `container`: its children from
@@ -432,22 +412,8 @@ bool Markup::InsertElement(const char* name, const char* value, int flags) {
     int endTagLen = 0;
     bool notEnded = false;
     if (hasValue) {
-        std::string v;
-        if (flags & kWithCData) {
-            // "]]>" cannot stand inside a section: split it over two.
-            const std::string_view raw(value);
-            v = "<![CDATA[";
-            std::size_t from = 0;
-            for (std::size_t at = raw.find("]]>"); at != std::string_view::npos; at = raw.find("]]>", from)) {
-                v.append(raw.substr(from, at - from));
-                v += "]]]]><![CDATA[>";
-                from = at + 3;
-            }
-            v.append(raw.substr(from));
-            v += "]]>";
-        } else {
-            v = EncodeEntities(value, flags & (kEscapeQuotes | kKeepReferences));
-        }
+        const std::string v = (flags & kWithCData) ? CDataSection(value)
+                                                   : EncodeEntities(value, flags & (kEscapeQuotes | kKeepReferences));
         text = "<" + n + ">" + v + "</" + n + ">";
         startTagLen = static_cast<int>(n.size()) + 2;
         endTagLen = static_cast<int>(n.size()) + 3;

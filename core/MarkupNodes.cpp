@@ -14,7 +14,15 @@ int NodeTypeOfKind(int kind) {
     return kind;
 }
 
-std::string CDataSection(std::string_view raw) {
+// The inner text of a node's markup without its delimiters.
+std::string_view Inner(std::string_view markup, std::size_t open, std::size_t close) {
+    if (markup.size() < open + close) return {};
+    return markup.substr(open, markup.size() - open - close);
+}
+
+}  // namespace
+
+std::string Markup::CDataSection(std::string_view raw) {
     std::string v = "<![CDATA[";
     std::size_t from = 0;
     for (std::size_t at = raw.find("]]>"); at != std::string_view::npos; at = raw.find("]]>", from)) {
@@ -26,14 +34,6 @@ std::string CDataSection(std::string_view raw) {
     v += "]]>";
     return v;
 }
-
-// The inner text of a node's markup without its delimiters.
-std::string_view Inner(std::string_view markup, std::size_t open, std::size_t close) {
-    if (markup.size() < open + close) return {};
-    return markup.substr(open, markup.size() - open - close);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Nodes

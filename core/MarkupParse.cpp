@@ -100,6 +100,15 @@ bool Markup::HasCurrentNode() const {
            static_cast<std::int64_t>(nodeOffset_) + nodeLength_ <= static_cast<std::int64_t>(document_.size());
 }
 
+// Depth first: the first child, else the next sibling of the nearest entry
+// on the way back up that has one, never leaving the subtree.
+int Markup::NextInSubtree(int pos, int root) const {
+    if (At(pos).firstChild != 0) return At(pos).firstChild;
+    while (pos != 0 && pos != root && At(pos).next == 0) pos = At(pos).parent;
+    if (pos == 0 || pos == root) return 0;
+    return At(pos).next;
+}
+
 // ---------------------------------------------------------------------------
 // Document, files
 
@@ -491,17 +500,9 @@ void Markup::CloseNotEnded(std::vector<int>& open, std::size_t first, int target
 // Depths below `root` after elements were moved up a level.
 void Markup::RecomputeLevels(int root) {
     const int rootLevel = root == 0 ? -1 : At(root).Level();
-    int pos = At(root).firstChild;
-    while (pos != 0) {
+    for (int pos = At(root).firstChild; pos != 0; pos = NextInSubtree(pos, root)) {
         const int parent = At(pos).parent;
         At(pos).SetLevel(parent == root ? rootLevel + 1 : At(parent).Level() + 1);
-        if (At(pos).firstChild != 0) {
-            pos = At(pos).firstChild;
-            continue;
-        }
-        while (pos != 0 && pos != root && At(pos).next == 0) pos = At(pos).parent;
-        if (pos == 0 || pos == root) break;
-        pos = At(pos).next;
     }
 }
 
