@@ -36,20 +36,8 @@ std::string Parent(std::string_view path) {
     return std::string(path.substr(0, pos));
 }
 
-std::vector<std::string> SplitComponents(std::string_view path) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!cur.empty()) parts.push_back(std::move(cur));
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) parts.push_back(std::move(cur));
-    return parts;
-}
+// Both separators count: names come from Windows-style relative paths too.
+std::vector<std::string> SplitComponents(std::string_view path) { return text::SplitNonEmpty(path, "/\\"); }
 
 }  // namespace
 

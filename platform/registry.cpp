@@ -74,20 +74,8 @@ bool Resolve(HKEY key, int& root, std::vector<std::string>& parts) {
     return true;
 }
 
-std::vector<std::string> SplitKey(std::string_view sub) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : sub) {
-        if (c == '\\') {
-            if (!cur.empty()) parts.push_back(std::move(cur));
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) parts.push_back(std::move(cur));
-    return parts;
-}
+// Registry key paths separate on backslashes only.
+std::vector<std::string> SplitKey(std::string_view sub) { return text::SplitNonEmpty(sub, "\\"); }
 
 std::string FullPath(int root, const std::vector<std::string>& parts, std::size_t count) {
     std::string p = kRootNames[root];

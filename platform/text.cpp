@@ -156,6 +156,21 @@ std::string AsciiLower(std::string_view s) {
     return r;
 }
 
+std::vector<std::string> SplitNonEmpty(std::string_view s, std::string_view separators) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : s) {
+        if (separators.find(c) != std::string_view::npos) {
+            if (!cur.empty()) parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    return parts;
+}
+
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -40,5 +41,9 @@ std::string ReadGbkField(const char* field, std::size_t size, bool* ok = nullptr
 // ASCII-only case folding and comparison (file and registry names).
 std::string AsciiLower(std::string_view s);
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+// The pieces of `s` between any of the `separators` characters, empty pieces
+// left out (path and registry key components).
+std::vector<std::string> SplitNonEmpty(std::string_view s, std::string_view separators);
 
 }  // namespace text

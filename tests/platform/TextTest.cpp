@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,23 @@ TEST(GbkField, ReadsAFieldWithoutTerminator) {
     EXPECT_EQ(text::ReadGbkField(field, 4), "\xE4\xB8\x8A\xE4\xB8\x8B");
     EXPECT_EQ(text::GbkPrefixLength("\xC9\xCF\xCF\xC2", 3), 2u);
     EXPECT_EQ(text::GbkPrefixLength("a\x81", 5), 1u);  // a lead byte without its trail byte is never kept
+}
+
+TEST(SplitNonEmpty, DropsEmptyPiecesAndSplitsOnlyOnTheGivenCharacters) {
+    using Parts = std::vector<std::string>;
+    const struct {
+        const char* text;
+        const char* separators;
+        Parts parts;
+    } cases[] = {
+        {"a/b\\c", "/\\", {"a", "b", "c"}},
+        {"//a\\\\b//", "/\\", {"a", "b"}},
+        {"a/b\\c", "\\", {"a/b", "c"}},  // '/' kept where only '\\' separates
+        {"", "/", {}},
+        {"///", "/", {}},
+        {"name", "/", {"name"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::SplitNonEmpty(c.text, c.separators), c.parts) << c.text;
 }
 
 }  // namespace
