@@ -1,6 +1,7 @@
 #include "core/MotionTransform.h"
 
 #include "core/ByteIO.h"
+#include "core/LinearTransformVectors.h"
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -30,27 +31,15 @@ void MotionTransform::RotateWXYZAbout(float angle, Vector3f axis, Vector3f c, in
 }
 
 void MotionTransform::RotateXAbout(float angle, Vector3f c) {
-    vtkTransform::Translate(-c.x, -c.y, -c.z);
-    RotateX(angle);
-    vtkTransform::Translate(c.x, c.y, c.z);
-    Update();
-    RecordRotation(0, angle);
+    RotateWXYZAbout(angle, Vector3f(1, 0, 0), c, 0);
 }
 
 void MotionTransform::RotateYAbout(float angle, Vector3f c) {
-    vtkTransform::Translate(-c.x, -c.y, -c.z);
-    RotateY(angle);
-    vtkTransform::Translate(c.x, c.y, c.z);
-    Update();
-    RecordRotation(1, angle);
+    RotateWXYZAbout(angle, Vector3f(0, 1, 0), c, 1);
 }
 
 void MotionTransform::RotateZAbout(float angle, Vector3f c) {
-    vtkTransform::Translate(-c.x, -c.y, -c.z);
-    RotateZ(angle);
-    vtkTransform::Translate(c.x, c.y, c.z);
-    Update();
-    RecordRotation(2, angle);
+    RotateWXYZAbout(angle, Vector3f(0, 0, 1), c, 2);
 }
 
 void MotionTransform::Translate(double dx, double dy, double dz, int index, double amount) {
@@ -59,17 +48,9 @@ void MotionTransform::Translate(double dx, double dy, double dz, int index, doub
     modified_ = true;
 }
 
-Vector3d MotionTransform::TransformPoint(Vector3d p) {
-    double out[3];
-    InternalTransformPoint(&p.x, out);
-    return Vector3d(out[0], out[1], out[2]);
-}
+Vector3d MotionTransform::TransformPoint(Vector3d p) { return TransformedPoint(this, p); }
 
-Vector3d MotionTransform::TransformVector(Vector3d v) {
-    double out[3];
-    InternalTransformVector(&v.x, out);
-    return Vector3d(out[0], out[1], out[2]);
-}
+Vector3d MotionTransform::TransformVector(Vector3d v) { return TransformedVector(this, v); }
 
 void MotionTransform::Copy(MotionTransform* source) {
     SetMatrix(source->GetMatrix());

@@ -1,9 +1,23 @@
 #include "core/ToothLocalFrame.h"
 
 #include "core/ByteIO.h"
+#include "core/LinearTransformVectors.h"
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkSmartPointer.h>
+
+namespace {
+
+// The way back from frame to world coordinates, as a transform of its own.
+vtkSmartPointer<vtkTransform> InverseTransform(vtkMatrix4x4* inverse) {
+    auto back = vtkSmartPointer<vtkTransform>::New();
+    back->SetMatrix(inverse);
+    back->Update();
+    return back;
+}
+
+}  // namespace
 
 ToothLocalFrame* ToothLocalFrame::New() {
     auto* result = new ToothLocalFrame;
@@ -39,35 +53,13 @@ void ToothLocalFrame::SetFrame(Vector3d origin, Vector3d x, Vector3d y, Vector3d
     UpdateInverse();
 }
 
-Vector3d ToothLocalFrame::WorldToLocalPoint(Vector3d p) {
-    double out[3];
-    InternalTransformPoint(&p.x, out);
-    return Vector3d(out[0], out[1], out[2]);
-}
+Vector3d ToothLocalFrame::WorldToLocalPoint(Vector3d p) { return TransformedPoint(this, p); }
 
-Vector3d ToothLocalFrame::WorldToLocalVector(Vector3d v) {
-    double out[3];
-    InternalTransformVector(&v.x, out);
-    return Vector3d(out[0], out[1], out[2]);
-}
+Vector3d ToothLocalFrame::WorldToLocalVector(Vector3d v) { return TransformedVector(this, v); }
 
-Vector3d ToothLocalFrame::LocalToWorldPoint(Vector3d p) {
-    vtkNew<vtkTransform> back;
-    back->SetMatrix(inverse_);
-    back->Update();
-    double out[3];
-    back->InternalTransformPoint(&p.x, out);
-    return Vector3d(out[0], out[1], out[2]);
-}
+Vector3d ToothLocalFrame::LocalToWorldPoint(Vector3d p) { return TransformedPoint(InverseTransform(inverse_), p); }
 
-Vector3d ToothLocalFrame::LocalToWorldVector(Vector3d v) {
-    vtkNew<vtkTransform> back;
-    back->SetMatrix(inverse_);
-    back->Update();
-    double out[3];
-    back->InternalTransformVector(&v.x, out);
-    return Vector3d(out[0], out[1], out[2]);
-}
+Vector3d ToothLocalFrame::LocalToWorldVector(Vector3d v) { return TransformedVector(InverseTransform(inverse_), v); }
 
 // Turning the frame by +angle about its own axis is turning frame
 // coordinates by -angle, applied after the current matrix.
