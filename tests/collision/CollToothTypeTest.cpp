@@ -1,6 +1,7 @@
 #include "collision/CollToothType.h"
 #include "collision/CollidableArch.h"
 #include "tests/collision/CrownFixtures.h"
+#include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ using crowns::TestCrown;
 
 namespace {
 
-void ExpectNear(const Vector3d& a, const Vector3d& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testsupport::ExpectNear;
 
 FakeEngine TableEngine() {
     FakeEngine engine;

@@ -3,6 +3,7 @@
 #include "collision/CollidableMesh.h"
 #include "collision/ToothQuad.h"
 #include "core/MotionTransform.h"
+#include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,7 @@
 
 namespace {
 
-void ExpectNear(const Vector3d& a, const Vector3d& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testsupport::ExpectNear;
 
 FrameType Shift(double x, double y, double z) { return FrameType(QuaternionType(), Vector3d(x, y, z)); }
 

@@ -1,5 +1,6 @@
 #include "core/CollisionTypes.h"
 #include "core/Markup.h"
+#include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,8 @@ BBoxType UnitBox() {
     return box;
 }
 
-void ExpectNear(const Vector3d& a, const Vector3d& b, double tol = 1e-12) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+// The geometry here is exact to 1e-12 unless a check says otherwise.
+void ExpectNear(const Vector3d& a, const Vector3d& b, double tol = 1e-12) { testsupport::ExpectNear(a, b, tol); }
 
 // The rotation of a quaternion applied to the three axes equals the matrix columns.
 void ExpectSameRotation(const QuaternionType& q, vtkMatrix4x4* m, double tol) {

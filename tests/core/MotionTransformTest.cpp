@@ -1,5 +1,7 @@
 #include "core/MotionTransform.h"
 
+#include "tests/support/ExpectNear.h"
+
 #include <gtest/gtest.h>
 
 #include <vtkMatrix4x4.h>
@@ -12,11 +14,7 @@ namespace {
 
 vtkSmartPointer<MotionTransform> Make() { return vtkSmartPointer<MotionTransform>::Take(MotionTransform::New()); }
 
-void ExpectNear(const Vector3d& a, const Vector3d& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testsupport::ExpectNear;
 
 }  // namespace
 

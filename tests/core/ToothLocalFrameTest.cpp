@@ -1,5 +1,7 @@
 #include "core/ToothLocalFrame.h"
 
+#include "tests/support/ExpectNear.h"
+
 #include <gtest/gtest.h>
 
 #include <vtkMatrix4x4.h>
@@ -14,11 +16,7 @@ vtkSmartPointer<ToothLocalFrame> Make() {
     return vtkSmartPointer<ToothLocalFrame>::Take(ToothLocalFrame::New());
 }
 
-void ExpectNear(const Vector3d& a, const Vector3d& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testsupport::ExpectNear;
 
 }  // namespace
 

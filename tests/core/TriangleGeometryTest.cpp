@@ -1,5 +1,7 @@
 #include "core/CollisionTypes.h"
 
+#include "tests/support/ExpectNear.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,9 +118,7 @@ TEST(Triangle3D, RayIntersection) {
         Vector3d hit(-9, -9, -9);
         EXPECT_EQ(t.IntersectRay(c.start, c.through, hit, 0.0), c.hit) << c.what;
         if (c.hit) {
-            EXPECT_NEAR(hit.x, c.point.x, 1e-12) << c.what;
-            EXPECT_NEAR(hit.y, c.point.y, 1e-12) << c.what;
-            EXPECT_NEAR(hit.z, c.point.z, 1e-12) << c.what;
+            testsupport::ExpectNear(hit, c.point, 1e-12, c.what);
         }
     }
     // A tolerance lets a ray just beside an edge count.

@@ -4,6 +4,7 @@
 #include "collision/CollidableArch.h"
 #include "tests/collision/CrownFixtures.h"
 #include "tests/model/ModelFixtures.h"
+#include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@
 
 namespace {
 
-void ExpectNear(const Vector3d& a, const Vector3d& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testsupport::ExpectNear;
 
 // A tooth actor with a random collision frame and a random motion, and its adaptor.
 struct MovedTooth {

@@ -1,6 +1,7 @@
 #include "model/JawAssembly.h"
 
 #include "ModelFixtures.h"
+#include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,7 @@
 
 namespace {
 
-void ExpectNear(const Vector3d& a, const Vector3d& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testsupport::ExpectNear;
 
 Vector3d Apply(vtkMatrix4x4* m, const Vector3d& p, double w = 1.0) {
     const double in[4] = {p.x, p.y, p.z, w};
