@@ -1,6 +1,7 @@
 #include "core/CommonMethod.h"
 
 #include "core/ByteIO.h"
+#include "tests/support/MeshCells.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CellsOf;
 
 namespace fs = std::filesystem;
 
@@ -57,19 +60,6 @@ vtkSmartPointer<vtkPolyData> MakeMesh(const std::vector<float>& pts, const std::
         mesh->SetLines(cells);
     }
     return mesh;
-}
-
-std::vector<std::vector<vtkIdType>> CellsOf(vtkCellArray* cells) {
-    std::vector<std::vector<vtkIdType>> out;
-    if (cells == nullptr) return out;
-    vtkNew<vtkIdList> ids;
-    cells->InitTraversal();
-    while (cells->GetNextCell(ids)) {
-        std::vector<vtkIdType> cell;
-        for (vtkIdType i = 0; i < ids->GetNumberOfIds(); ++i) cell.push_back(ids->GetId(i));
-        out.push_back(cell);
-    }
-    return out;
 }
 
 void ExpectSamePoints(vtkPolyData* a, vtkPolyData* b) {

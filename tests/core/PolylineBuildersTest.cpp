@@ -1,7 +1,8 @@
 #include "core/PolylineBuilders.h"
 
+#include "tests/support/MeshCells.h"
+
 #include <vtkCellArray.h>
-#include <vtkIdList.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
@@ -12,17 +13,7 @@
 
 namespace {
 
-std::vector<std::vector<vtkIdType>> Cells(vtkCellArray* cells) {
-    std::vector<std::vector<vtkIdType>> out;
-    auto ids = vtkSmartPointer<vtkIdList>::New();
-    cells->InitTraversal();
-    while (cells->GetNextCell(ids)) {
-        std::vector<vtkIdType> cell;
-        for (vtkIdType i = 0; i < ids->GetNumberOfIds(); ++i) cell.push_back(ids->GetId(i));
-        out.push_back(cell);
-    }
-    return out;
-}
+using testsupport::CellsOf;
 
 }  // namespace
 
@@ -34,7 +25,7 @@ TEST(PolylineBuilders, GridSurfaceWindsTwoTrianglesPerCell) {
     ASSERT_EQ(grid->GetNumberOfPoints(), 6);
     EXPECT_EQ(grid->GetPoint(5)[0], 5.0);
     using Cell = std::vector<vtkIdType>;
-    EXPECT_EQ(Cells(grid->GetPolys()),
+    EXPECT_EQ(CellsOf(grid->GetPolys()),
               (std::vector<Cell>{{3, 1, 0}, {4, 3, 1}, {4, 2, 1}, {5, 4, 2}}));
     EXPECT_EQ(grid->GetReferenceCount(), 1);
 }
@@ -46,7 +37,7 @@ TEST(PolylineBuilders, PolyLineJoinsConsecutivePoints) {
     ASSERT_EQ(line->GetNumberOfPoints(), 3);
     EXPECT_EQ(line->GetPoint(1)[2], 3.0);
     using Cell = std::vector<vtkIdType>;
-    EXPECT_EQ(Cells(line->GetLines()), (std::vector<Cell>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(CellsOf(line->GetLines()), (std::vector<Cell>{{0, 1}, {1, 2}}));
 
     vtkSmartPointer<vtkPolyData> single;
     single.TakeReference(BuildPolyLine(pts, 1));

@@ -2,20 +2,18 @@
 #include "core/ResPackageFileList.h"
 
 #include "TestFolder.h"
+#include "tests/support/SampleFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <vtkBMPReader.h>
-#include <vtkBMPWriter.h>
 #include <vtkCellArray.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkSTLReader.h>
-#include <vtkSTLWriter.h>
 #include <vtkSmartPointer.h>
-#include <vtkSphereSource.h>
 #include <vtkUnsignedCharArray.h>
 
 #include <cstring>
@@ -25,32 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::WriteBmp;
+using testsupport::WriteSphereStl;
+
 template <class T>
 vtkSmartPointer<T> Take(T* p) {
     return vtkSmartPointer<T>::Take(p);
-}
-
-void WriteSphereStl(const fs::path& path, int resolution) {
-    vtkNew<vtkSphereSource> sphere;
-    sphere->SetThetaResolution(resolution);
-    sphere->SetPhiResolution(resolution);
-    vtkNew<vtkSTLWriter> writer;
-    writer->SetInputConnection(sphere->GetOutputPort());
-    writer->SetFileName(path.c_str());
-    writer->Write();
-}
-
-// A w x h RGB image whose pixel bytes depend on the seed.
-void WriteBmp(const fs::path& path, int w, int h, int seed) {
-    vtkNew<vtkImageData> image;
-    image->SetDimensions(w, h, 1);
-    image->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
-    auto* p = static_cast<unsigned char*>(image->GetScalarPointer());
-    for (int i = 0; i < w * h * 3; ++i) p[i] = static_cast<unsigned char>(seed * 31 + i * 7);
-    vtkNew<vtkBMPWriter> writer;
-    writer->SetInputData(image);
-    writer->SetFileName(path.c_str());
-    writer->Write();
 }
 
 vtkSmartPointer<vtkPolyData> ReadStl(const fs::path& path) {

@@ -4,16 +4,12 @@
 #include "core/ResFilesCollection.h"
 
 #include "TestFolder.h"
+#include "tests/support/SampleFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <vtkBMPWriter.h>
-#include <vtkImageData.h>
-#include <vtkNew.h>
 #include <vtkPolyData.h>
-#include <vtkSTLWriter.h>
 #include <vtkSmartPointer.h>
-#include <vtkSphereSource.h>
 
 #include <QApplication>
 #include <QListWidget>
@@ -24,25 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteStl(const fs::path& path, int resolution = 8) {
-    vtkNew<vtkSphereSource> sphere;
-    sphere->SetThetaResolution(resolution);
-    sphere->SetPhiResolution(resolution);
-    vtkNew<vtkSTLWriter> writer;
-    writer->SetInputConnection(sphere->GetOutputPort());
-    writer->SetFileName(path.c_str());
-    writer->Write();
-}
-
-void WriteBmp(const fs::path& path) {
-    vtkNew<vtkImageData> image;
-    image->SetDimensions(2, 2, 1);
-    image->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
-    vtkNew<vtkBMPWriter> writer;
-    writer->SetInputData(image);
-    writer->SetFileName(path.c_str());
-    writer->Write();
-}
+using testsupport::WriteBmp;
+using testsupport::WriteSphereStl;
 
 struct Outcome {
     int status;
@@ -59,9 +38,9 @@ TEST(TresCommand, PacksListsAndExtractsAFolder) {
     const fs::path src = dir.path() / "src", unpacked = dir.path() / "unpacked";
     fs::create_directories(src);
     fs::create_directories(unpacked);
-    WriteStl(src / "marker.STL");
-    WriteBmp(src / "marker.bmp");
-    WriteBmp(src / "Button.BMP");
+    WriteSphereStl(src / "marker.STL", 8);
+    WriteBmp(src / "marker.bmp", 2, 2, 1);
+    WriteBmp(src / "Button.BMP", 2, 2, 2);
     const std::string pkg = (dir.path() / "toothres.tres").string();
 
     Outcome r = Tres({"pack", src.string(), pkg});
@@ -113,9 +92,9 @@ TEST(CResFilesPackage, ButtonsAddPackAndExtractThroughTheirPrompts) {
     fs::create_directories(one);
     fs::create_directories(two);
     fs::create_directories(out.parent_path());
-    WriteStl(one / "b.stl", 8);
-    WriteStl(two / "A.stl", 16);
-    WriteBmp(two / "c.bmp");
+    WriteSphereStl(one / "b.stl", 8);
+    WriteSphereStl(two / "A.stl", 16);
+    WriteBmp(two / "c.bmp", 2, 2, 3);
 
     CResFilesPackage dialog;
     std::vector<std::string> folders = {one.string(), two.string()};
