@@ -68,6 +68,19 @@ double MinSignedDistance(vtkPolyData* a, vtkPolyData* b) {
     return best;
 }
 
+// The open borders of a mesh, or its edges shared by more than two
+// triangles, as lines.
+vtkSmartPointer<vtkPolyData> EdgesOf(vtkPolyData* mesh, bool boundary, bool nonManifold) {
+    vtkNew<vtkFeatureEdges> edges;
+    edges->SetInputData(mesh);
+    edges->SetBoundaryEdges(boundary);
+    edges->SetNonManifoldEdges(nonManifold);
+    edges->FeatureEdgesOff();
+    edges->ManifoldEdgesOff();
+    edges->Update();
+    return edges->GetOutput();
+}
+
 vtkSmartPointer<vtkPolyData> Placed(vtkPolyData* mesh, const float* m16) {
     vtkNew<vtkMatrix4x4> m;
     for (int i = 0; i < 16; ++i) m->SetElement(i / 4, i % 4, m16[i]);
@@ -136,14 +149,7 @@ TEST(SampleCase, CrownsAreOpenSurfacesWithOneGumLine) {
         ASSERT_NE(mesh, nullptr) << slot;
         EXPECT_LT(mesh->GetNumberOfPoints(), 65536) << slot;
 
-        vtkNew<vtkFeatureEdges> border;
-        border->SetInputData(mesh);
-        border->BoundaryEdgesOn();
-        border->NonManifoldEdgesOff();
-        border->FeatureEdgesOff();
-        border->ManifoldEdgesOff();
-        border->Update();
-        vtkPolyData* loop = border->GetOutput();
+        const vtkSmartPointer<vtkPolyData> loop = EdgesOf(mesh, true, false);
         // A single closed loop: as many edges as points, all connected.
         EXPECT_GT(loop->GetNumberOfLines(), 0) << slot;
         EXPECT_EQ(loop->GetNumberOfLines(), loop->GetNumberOfPoints()) << slot;
@@ -155,14 +161,7 @@ TEST(SampleCase, CrownsAreOpenSurfacesWithOneGumLine) {
         // The gum line is the lowest part of the crown.
         EXPECT_NEAR(loop->GetBounds()[4], mesh->GetBounds()[4], 1e-5) << slot;
 
-        vtkNew<vtkFeatureEdges> nonManifold;
-        nonManifold->SetInputData(mesh);
-        nonManifold->BoundaryEdgesOff();
-        nonManifold->NonManifoldEdgesOn();
-        nonManifold->FeatureEdgesOff();
-        nonManifold->ManifoldEdgesOff();
-        nonManifold->Update();
-        EXPECT_EQ(nonManifold->GetOutput()->GetNumberOfLines(), 0) << slot;
+        EXPECT_EQ(EdgesOf(mesh, false, true)->GetNumberOfLines(), 0) << slot;
 
         // Consistent winding: making it consistent flips nothing.
         vtkNew<vtkPolyDataNormals> normals;
@@ -287,14 +286,7 @@ TEST(SampleCase, FramesAreRightHandedAndSitAtTheGumLineCentre) {
         EXPECT_EQ(f->ZVector, Vector3d(0, 0, 1)) << slot;
 
         // Origin: just above the centre of the gum line, inside the crown.
-        vtkNew<vtkFeatureEdges> border;
-        border->SetInputData(mesh);
-        border->BoundaryEdgesOn();
-        border->NonManifoldEdgesOff();
-        border->FeatureEdgesOff();
-        border->ManifoldEdgesOff();
-        border->Update();
-        vtkPolyData* loop = border->GetOutput();
+        const vtkSmartPointer<vtkPolyData> loop = EdgesOf(mesh, true, false);
         Vector3d centre(0, 0, 0);
         for (vtkIdType p = 0; p < loop->GetNumberOfPoints(); ++p) {
             Vector3d v;
