@@ -71,14 +71,18 @@ std::vector<std::unique_ptr<NurbsCurve>> JawSections() {
 }
 
 // Build and sample grid: the skin of one jaw from ready section curves.
+void SkinJaw(NurbsSkinningSurface& surface, const std::vector<std::unique_ptr<NurbsCurve>>& sections) {
+    for (const auto& s : sections) surface.AddSectionCurve(s.get());
+    surface.SetGridSize(30, 140);
+    surface.Build();
+    surface.BuildSampleGrid();
+}
+
 void BM_SkinJaw(benchmark::State& state) {
     const auto sections = JawSections();
     for (auto _ : state) {
         NurbsSkinningSurface surface;
-        for (const auto& s : sections) surface.AddSectionCurve(s.get());
-        surface.SetGridSize(30, 140);
-        surface.Build();
-        surface.BuildSampleGrid();
+        SkinJaw(surface, sections);
         benchmark::DoNotOptimize(surface.GetGridPoints());
     }
 }
@@ -89,10 +93,7 @@ void BM_SkinJawWithMesh(benchmark::State& state) {
     const auto sections = JawSections();
     for (auto _ : state) {
         NurbsSkinningSurface surface;
-        for (const auto& s : sections) surface.AddSectionCurve(s.get());
-        surface.SetGridSize(30, 140);
-        surface.Build();
-        surface.BuildSampleGrid();
+        SkinJaw(surface, sections);
         vtkPolyData* mesh = surface.BuildOutput();
         benchmark::DoNotOptimize(mesh);
         mesh->Delete();
