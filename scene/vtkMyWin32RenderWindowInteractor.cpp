@@ -222,46 +222,44 @@ void vtkMyWin32RenderWindowInteractor::OnNCMouseMove(HWND, UINT flags, int x, in
     MouseInWindow = 0;
 }
 
-void vtkMyWin32RenderWindowInteractor::OnLButtonDown(HWND wnd, UINT flags, int x, int y) {
+// A button press captures the mouse until its release, so a drag that leaves
+// the window still ends here.
+void vtkMyWin32RenderWindowInteractor::ButtonPress(HWND wnd, UINT flags, int x, int y, unsigned long event) {
     if (!this->Enabled) return;
     SetCapture(wnd);
     SetMouseEvent(flags, x, y);
-    this->InvokeEvent(vtkCommand::LeftButtonPressEvent, nullptr);
+    this->InvokeEvent(event, nullptr);
+}
+
+void vtkMyWin32RenderWindowInteractor::ButtonRelease(UINT flags, int x, int y, unsigned long event) {
+    if (!this->Enabled) return;
+    SetMouseEvent(flags, x, y);
+    this->InvokeEvent(event, nullptr);
+    ReleaseCapture();
+}
+
+void vtkMyWin32RenderWindowInteractor::OnLButtonDown(HWND wnd, UINT flags, int x, int y) {
+    ButtonPress(wnd, flags, x, y, vtkCommand::LeftButtonPressEvent);
 }
 
 void vtkMyWin32RenderWindowInteractor::OnLButtonUp(HWND, UINT flags, int x, int y) {
-    if (!this->Enabled) return;
-    SetMouseEvent(flags, x, y);
-    this->InvokeEvent(vtkCommand::LeftButtonReleaseEvent, nullptr);
-    ReleaseCapture();
+    ButtonRelease(flags, x, y, vtkCommand::LeftButtonReleaseEvent);
 }
 
 void vtkMyWin32RenderWindowInteractor::OnMButtonDown(HWND wnd, UINT flags, int x, int y) {
-    if (!this->Enabled) return;
-    SetCapture(wnd);
-    SetMouseEvent(flags, x, y);
-    this->InvokeEvent(vtkCommand::MiddleButtonPressEvent, nullptr);
+    ButtonPress(wnd, flags, x, y, vtkCommand::MiddleButtonPressEvent);
 }
 
 void vtkMyWin32RenderWindowInteractor::OnMButtonUp(HWND, UINT flags, int x, int y) {
-    if (!this->Enabled) return;
-    SetMouseEvent(flags, x, y);
-    this->InvokeEvent(vtkCommand::MiddleButtonReleaseEvent, nullptr);
-    ReleaseCapture();
+    ButtonRelease(flags, x, y, vtkCommand::MiddleButtonReleaseEvent);
 }
 
 void vtkMyWin32RenderWindowInteractor::OnRButtonDown(HWND wnd, UINT flags, int x, int y) {
-    if (!this->Enabled) return;
-    SetCapture(wnd);
-    SetMouseEvent(flags, x, y);
-    this->InvokeEvent(vtkCommand::RightButtonPressEvent, nullptr);
+    ButtonPress(wnd, flags, x, y, vtkCommand::RightButtonPressEvent);
 }
 
 void vtkMyWin32RenderWindowInteractor::OnRButtonUp(HWND, UINT flags, int x, int y) {
-    if (!this->Enabled) return;
-    SetMouseEvent(flags, x, y);
-    this->InvokeEvent(vtkCommand::RightButtonReleaseEvent, nullptr);
-    ReleaseCapture();
+    ButtonRelease(flags, x, y, vtkCommand::RightButtonReleaseEvent);
 }
 
 void vtkMyWin32RenderWindowInteractor::OnSize(HWND, UINT, int width, int height) {

@@ -81,6 +81,8 @@ protected:
 private:
     friend LRESULT vtkHandleMessage2(HWND, UINT, WPARAM, LPARAM, vtkMyWin32RenderWindowInteractor*);
     void SetMouseEvent(UINT flags, int x, int y);
+    void ButtonPress(HWND wnd, UINT flags, int x, int y, unsigned long event);
+    void ButtonRelease(UINT flags, int x, int y, unsigned long event);
     void SetKeyEvent(UINT vk, UINT repeat, UINT keyFlags);
     void RemoveMessageProc();
 
