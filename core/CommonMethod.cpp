@@ -54,6 +54,21 @@ void WriteCells(vtkCellArray* cells, int idsPerCell, char* buffer, int& offset) 
     }
 }
 
+// Point i narrowed to float, then moved by the transform when one is given
+// (the move itself runs in float).
+void FloatPointAt(vtkDataSet* data, vtkIdType i, vtkAbstractTransform* transform, float f[3]) {
+    double p[3];
+    data->GetPoint(i, p);
+    f[0] = static_cast<float>(p[0]);
+    f[1] = static_cast<float>(p[1]);
+    f[2] = static_cast<float>(p[2]);
+    if (transform != nullptr) {
+        float moved[3];
+        transform->InternalTransformPoint(f, moved);
+        std::memcpy(f, moved, 3 * sizeof(float));
+    }
+}
+
 vtkIdType CellCount(vtkCellArray* cells) {
     return cells == nullptr ? 0 : cells->GetNumberOfCells();
 }
@@ -150,14 +165,8 @@ void CommonMeshToBlob(vtkAbstractTransform* transform, char* buffer, int& offset
     byteio::PutInt(buffer, offset, static_cast<std::int32_t>(CellCount(mesh->GetPolys())));
     byteio::PutInt(buffer, offset, static_cast<std::int32_t>(CellCount(mesh->GetLines())));
     for (vtkIdType i = 0; i < pointCount; ++i) {
-        double p[3];
-        mesh->GetPoint(i, p);
-        float f[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-        if (transform != nullptr) {
-            float moved[3];
-            transform->InternalTransformPoint(f, moved);
-            std::memcpy(f, moved, sizeof f);
-        }
+        float f[3];
+        FloatPointAt(mesh, i, transform, f);
         for (float v : f) byteio::PutFloat(buffer, offset, v);
     }
     WriteCells(mesh->GetPolys(), 3, buffer, offset);
@@ -265,14 +274,8 @@ vtkPolyData* CommonTransformDataSet(vtkAbstractTransform* transform, vtkDataSet*
         points->SetDataTypeToFloat();
         points->SetNumberOfPoints(pointCount);
         for (vtkIdType i = 0; i < pointCount; ++i) {
-            double p[3];
-            data->GetPoint(i, p);
-            float f[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-            if (transform != nullptr) {
-                float moved[3];
-                transform->InternalTransformPoint(f, moved);
-                std::memcpy(f, moved, sizeof f);
-            }
+            float f[3];
+            FloatPointAt(data, i, transform, f);
             points->SetPoint(i, f);
         }
         result->SetPoints(points);
