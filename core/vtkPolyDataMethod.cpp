@@ -121,13 +121,7 @@ int vtkPolyDataMethod::ProjectScreenPointOnSurface(int x, int y, double point[3]
     double world[4];
     ViewDisplayToWorldAtFocus(renderer, x, y, world);
     for (int k = 0; k < 3; ++k) point[k] = world[k];
-    Vector3f direction = CameraDirection(renderer);
-    direction.Normalize();
-    float result[3];
-    const int cell = ProjectPointOnSurface(point, direction, result, surface, keepLocal);
-    if (cell >= 0)
-        for (int k = 0; k < 3; ++k) point[k] = result[k];
-    return cell;
+    return ProjectPointAlongDirection(point, point, surface, renderer, nullptr, keepLocal);
 }
 
 int vtkPolyDataMethod::ProjectPointAlongDirection(const double point[3], double out[3], ObbTreeHolder* surface,
