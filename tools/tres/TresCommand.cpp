@@ -12,17 +12,21 @@ namespace {
 constexpr const char* kUsage =
     "usage: tres pack DIR OUT | tres list FILE | tres extract FILE DIR | tres (the packing dialog)\n";
 
+// A path that is not a folder is reported.
+bool IsFolder(const std::string& path, std::ostream& err) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return true;
+    err << "tres: " << path << " is not a folder\n";
+    return false;
+}
+
 }  // namespace
 
 bool IsDialogCommand(const std::vector<std::string>& args) { return args.empty(); }
 
 int RunTresCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() == 3 && args[0] == "pack") {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(args[1], ec)) {
-            err << "tres: " << args[1] << " is not a folder\n";
-            return 1;
-        }
+        if (!IsFolder(args[1], err)) return 1;
         ResPackageFileList list;
         list.AddFolder(args[1]);
         std::string error;
@@ -48,11 +52,7 @@ int RunTresCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
     if (args.size() == 3 && args[0] == "extract") {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(args[2], ec)) {
-            err << "tres: " << args[2] << " is not a folder\n";
-            return 1;
-        }
+        if (!IsFolder(args[2], err)) return 1;
         ResFilesCollection package;
         const int written = package.ExtractTo(args[1], args[2]);
         if (written < 0) {
