@@ -15,6 +15,10 @@ public:
     virtual int straightDirection() const = 0;
     // Azimuth and elevation (degrees) of table entry i; false when there is none.
     virtual bool directionAngles(int i, double& azimuth, double& elevation) const = 0;
+    // The turn of table entry i (tooth-local space into its buffer space) or
+    // its inverse, when the engine keeps them; null when it does not, and the
+    // tooth turns the frame from the angles itself.
+    virtual const FrameType* directionFrame(int /*i*/, bool /*inverse*/) const { return nullptr; }
     // Depth from which a pair collides (0.0) and touches (-0.5).
     virtual float collisionThreshold() const = 0;
     virtual float contactThreshold() const = 0;

@@ -50,6 +50,17 @@ void CollMouthType::init(CollidableArchPair* arches, int count) {
             d_directionTable = {{0.0f, 0.0f}, {0.0f, 90.0f}, {180.0f, 90.0f}};
         }
     }
+    // Every detection turns frames by these entries many times over: the
+    // turns are made once, by the same steps a tooth state would take.
+    d_directionFrames.clear();
+    for (const auto& [azimuth, elevation] : d_directionTable) {
+        FrameType turn, back;
+        turn.rotateZ(azimuth);
+        turn.rotateY(elevation);
+        back.rotateY(-elevation);
+        back.rotateZ(-azimuth);
+        d_directionFrames.emplace_back(turn, back);
+    }
     d_upper->build(arches ? arches->GetUpper() : nullptr, this, d_directionCount);
     d_lower->build(arches ? arches->GetLower() : nullptr, this, d_directionCount);
 }
@@ -59,6 +70,11 @@ bool CollMouthType::directionAngles(int i, double& azimuth, double& elevation) c
     azimuth = d_directionTable[i].first;
     elevation = d_directionTable[i].second;
     return true;
+}
+
+const FrameType* CollMouthType::directionFrame(int i, bool inverse) const {
+    if (d_mode == kQuickMode || i < 0 || i >= static_cast<int>(d_directionFrames.size())) return nullptr;
+    return inverse ? &d_directionFrames[i].second : &d_directionFrames[i].first;
 }
 
 FrameType CollMouthType::upperJawFrame() const {

@@ -77,6 +77,7 @@ public:
     float collisionThreshold() const override { return collisionThresholdValue(); }
     float contactThreshold() const override { return contactThresholdValue(); }
     bool directionAngles(int i, double& azimuth, double& elevation) const override;
+    const FrameType* directionFrame(int i, bool inverse) const override;
     FrameType upperJawFrame() const override;
 
     // True when a test of the tooth in the last detection found a depth.
@@ -127,6 +128,8 @@ private:
     int d_mode = kTableMode;
     int d_directionCount = 73;
     std::vector<std::pair<float, float>> d_directionTable;  // (azimuth, elevation), degrees
+    // Per table entry, built with the table: its turn and the inverse turn.
+    std::vector<std::pair<FrameType, FrameType>> d_directionFrames;
     CollArchType* d_lower;
     CollArchType* d_upper;
     std::uint8_t d_collided[kMaskSize] = {};

@@ -95,10 +95,12 @@ FrameType CollToothType::getProjectionFrameFrom(FrameType base, int direction) c
 }
 
 FrameType CollToothType::getProjectionFrame(int direction) const {
+    if (const FrameType* kept = d_mouth ? d_mouth->directionFrame(direction, false) : nullptr) return *kept;
     return getProjectionFrameFrom(FrameType(), direction);
 }
 
 FrameType CollToothType::getInverseProjectionFrame(int direction) const {
+    if (const FrameType* kept = d_mouth ? d_mouth->directionFrame(direction, true) : nullptr) return *kept;
     FrameType frame;
     if (mode() == 1) {
         switch (direction) {

@@ -55,17 +55,20 @@ public:
     // World (jaw) to tooth-local: the pose of the tooth's collision frame.
     const FrameType& GetFramePose() const { return FramePose; }
     void SetFramePose(const FrameType& pose) {
+        if (pose == FramePose) return;
         FramePose = pose;
         PosesChanged = true;
     }
     // The tooth's accumulated motion, in tooth-local coordinates.
     const FrameType& GetMotionPose() const { return MotionPose; }
     void SetMotionPose(const FrameType& pose) {
+        if (pose == MotionPose) return;
         MotionPose = pose;
         PosesChanged = true;
     }
     // Tooth-local to posed jaw coordinates: the motion, then the way back
-    // out of the collision frame. Recomputed after a pose was set.
+    // out of the collision frame. Recomputed after a pose changed, so that
+    // the poses read on every detection cost nothing while a tooth rests.
     const FrameType& GetCombinedPose();
 
 protected:
