@@ -189,20 +189,7 @@ void ToothActor::UpdateTransforms() {
     vtkNew<vtkMatrix4x4> jawFrameInverse;
     if (jawFrame != nullptr) jawFrameInverse->DeepCopy(jawFrame->GetInverseMatrix());
 
-    // Every derived transform has the same shape around the tooth's own factor.
-    auto build = [&](vtkTransform* target, vtkLinearTransform* own) {
-        target->Identity();
-        target->PostMultiply();
-        if (jawFrame != nullptr) target->Concatenate(jawFrame);
-        target->Concatenate(f0);
-        target->Concatenate(own);
-        target->Concatenate(f0Inverse);
-        if (jawMatrix != nullptr) target->Concatenate(jawMatrix);
-        if (jawMotion != nullptr) target->Concatenate(jawMotion);
-        if (jawFrame != nullptr) target->Concatenate(jawFrameInverse);
-        target->Update();
-    };
-    build(WorldTransform, Motion);
+    BuildAroundOwnFactor(WorldTransform, Motion, f0Inverse, jawFrameInverse);
 
     // The exact inverse, factor by factor.
     InverseWorldTransform->Identity();
@@ -225,6 +212,38 @@ void ToothActor::UpdateTransforms() {
     if (jawFrame != nullptr) InverseWorldTransform->Concatenate(jawFrameInverse);
     InverseWorldTransform->Update();
 
+    // The split of the motion is asked for far less often than the tooth
+    // moves: it is made on the next request.
+    SplitPending = true;
+    Motion->ClearModified();
+    f0->ClearModified();
+}
+
+void ToothActor::BuildAroundOwnFactor(vtkTransform* target, vtkLinearTransform* own, vtkMatrix4x4* f0Inverse,
+                                      vtkMatrix4x4* jawFrameInverse) {
+    ToothLocalFrame* jawFrame = Jaw != nullptr ? Jaw->GetFrame() : nullptr;
+    vtkMatrix4x4* jawMatrix = Jaw != nullptr ? Jaw->GetMatrix() : nullptr;
+    MotionTransform* jawMotion = Jaw != nullptr ? Jaw->GetMotion() : nullptr;
+    target->Identity();
+    target->PostMultiply();
+    if (jawFrame != nullptr) target->Concatenate(jawFrame);
+    target->Concatenate(Frames[0]);
+    target->Concatenate(own);
+    target->Concatenate(f0Inverse);
+    if (jawMatrix != nullptr) target->Concatenate(jawMatrix);
+    if (jawMotion != nullptr) target->Concatenate(jawMotion);
+    if (jawFrame != nullptr) target->Concatenate(jawFrameInverse);
+    target->Update();
+}
+
+void ToothActor::UpdateSplitTransforms() {
+    UpdateTransforms();
+    if (!SplitPending) return;
+    vtkNew<vtkMatrix4x4> f0Inverse;
+    f0Inverse->DeepCopy(Frames[0]->GetInverseMatrix());
+    vtkNew<vtkMatrix4x4> jawFrameInverse;
+    if (Jaw != nullptr && Jaw->GetFrame() != nullptr) jawFrameInverse->DeepCopy(Jaw->GetFrame()->GetInverseMatrix());
+
     // The motion split into its rotation (about the origin) and its translation.
     double t[3];
     Motion->GetPosition(t);
@@ -232,13 +251,11 @@ void ToothActor::UpdateTransforms() {
     rotationOnly->PostMultiply();
     rotationOnly->SetMatrix(Motion->GetMatrix());
     rotationOnly->Translate(-t[0], -t[1], -t[2]);
-    build(RotationTransform, rotationOnly);
+    BuildAroundOwnFactor(RotationTransform, rotationOnly, f0Inverse, jawFrameInverse);
     vtkNew<vtkTransform> translationOnly;
     translationOnly->Translate(t);
-    build(TranslationTransform, translationOnly);
-
-    Motion->ClearModified();
-    f0->ClearModified();
+    BuildAroundOwnFactor(TranslationTransform, translationOnly, f0Inverse, jawFrameInverse);
+    SplitPending = false;
 }
 
 void ToothActor::GetWorldTransform(vtkTransform* target, bool inverse) {
@@ -254,20 +271,21 @@ vtkTransform* ToothActor::GetWorldTransformRef(bool inverse) {
 vtkLinearTransform* ToothActor::GetTransform(bool inverse) { return GetWorldTransformRef(inverse); }
 
 vtkTransform* ToothActor::GetRotationTransform() {
-    UpdateTransforms();
+    UpdateSplitTransforms();
     return RotationTransform;
 }
 
 vtkTransform* ToothActor::GetTranslationTransform() {
-    UpdateTransforms();
+    UpdateSplitTransforms();
     return TranslationTransform;
 }
 
 void ToothActor::UpdatePropPose() {
     SetOrientation(0.0, 0.0, 0.0);
     SetPosition(0.0, 0.0, 0.0);
-    vtkNew<vtkTransform> pose;
-    GetWorldTransform(pose, false);
+    // Read straight off the kept world transform: a copy would rebuild its
+    // chain of factors on every move.
+    vtkTransform* pose = GetWorldTransformRef(false);
     double position[3], scale[3], orientation[3];
     pose->GetPosition(position);
     pose->GetScale(scale);

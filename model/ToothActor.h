@@ -8,7 +8,9 @@
 // (world to jaw), frame 0, the tooth's motion, frame 0's inverse, the jaw's
 // optional placement matrix, the jaw's motion, the jaw frame's inverse. It is
 // rebuilt only when frame 0 or the motion is marked modified; whoever moves a
-// jaw marks its teeth moved (JawAssembly::SyncTeeth).
+// jaw marks its teeth moved (JawAssembly::SyncTeeth). The motion's rotation
+// and translation parts in the same chain are made on their first request
+// after a move.
 #pragma once
 
 #include "core/ObbTreeHolder.h"
@@ -33,6 +35,7 @@ class ToothLocalFrame;
 class vtkCellArray;
 class vtkCellLocator;
 class vtkLinearTransform;
+class vtkMatrix4x4;
 class vtkPoints;
 class vtkPolyData;
 class vtkRenderer;
@@ -201,6 +204,12 @@ private:
 
     void SetRootVisible(bool visible);
     int CollisionBlockSize() const;
+    // target = the jaw's frame, frame 0, own, f0Inverse, the jaw's placement
+    // and motion, jawFrameInverse (the inverses as values taken by the caller).
+    void BuildAroundOwnFactor(vtkTransform* target, vtkLinearTransform* own, vtkMatrix4x4* f0Inverse,
+                              vtkMatrix4x4* jawFrameInverse);
+    // The rotation and translation transforms, made again after a move.
+    void UpdateSplitTransforms();
 
     bool Planted = false;
     float OcclusalHeight = 0.0f;
@@ -213,6 +222,7 @@ private:
     vtkTransform* InverseWorldTransform;   // owned
     vtkTransform* RotationTransform;       // owned
     vtkTransform* TranslationTransform;    // owned
+    bool SplitPending = true;              // the two above wait for the next request
     vtkCellLocator* CellLocator;           // owned
     SingleToothViewInfo* ViewInfos[2];     // owned
     Vector3f RotateCenter{0.0f, 0.0f, 0.0f};

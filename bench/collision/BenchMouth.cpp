@@ -133,6 +133,32 @@ void BM_ForcedFullDetection(benchmark::State& state) {
 }
 BENCHMARK(BM_ForcedFullDetection)->Args({2, 73})->Args({1, 5})->ArgNames({"mode", "directions"})->Unit(benchmark::kMillisecond);
 
+// The tooth actors' side of a move: the moved tooth (or, after a jaw move,
+// every tooth of the jaw) takes its new world transform onto its pose.
+void BM_ToothActorMove(benchmark::State& state) {
+    Sample& s = TheSample();
+    ToothActor* tooth = s.arch->GetTooth(kMovedTooth);
+    double step = 0.01;
+    for (auto _ : state) {
+        tooth->GetMotionTransform()->vtkTransform::Translate(step, 0.0, 0.0);
+        step = -step;
+        tooth->SetMoved(true);
+        tooth->UpdatePropPose();
+    }
+}
+BENCHMARK(BM_ToothActorMove)->Unit(benchmark::kMicrosecond);
+
+void BM_JawActorsMove(benchmark::State& state) {
+    Sample& s = TheSample();
+    double step = 0.01;
+    for (auto _ : state) {
+        s.arch->LowerJaw->GetMotion()->vtkTransform::Translate(0.0, 0.0, step);
+        step = -step;
+        s.arch->LowerJaw->SyncTeeth();
+    }
+}
+BENCHMARK(BM_JawActorsMove)->Unit(benchmark::kMicrosecond);
+
 // ---- reference: VTK's collision filter on the same pairs
 
 struct VtkPair {
