@@ -139,15 +139,6 @@ bool BBoxType::readBytes(const char* buffer, std::size_t size, int& position) {
 
 // ---- QuaternionType -------------------------------------------------------
 
-QuaternionType operator*(const QuaternionType& a, const QuaternionType& b) {
-    const Vector3d& u = a.d_v;
-    const Vector3d& v = b.d_v;
-    return QuaternionType(a.d_w * b.d_w - u.x * v.x - u.y * v.y - u.z * v.z,
-                          a.d_w * v.x + u.x * b.d_w + u.y * v.z - u.z * v.y,
-                          a.d_w * v.y - u.x * v.z + u.y * b.d_w + u.z * v.x,
-                          a.d_w * v.z + u.x * v.y - u.y * v.x + u.z * b.d_w);
-}
-
 void QuaternionType::invert() {
     const double n = norm2();
     d_w = d_w / n;
@@ -158,10 +149,6 @@ QuaternionType QuaternionType::inverse() const {
     QuaternionType q(*this);
     q.invert();
     return q;
-}
-
-Vector3d QuaternionType::rotate(const Vector3d& p) const {
-    return ((*this) * QuaternionType(0.0, p) * conjugate()).d_v;
 }
 
 QuaternionType QuaternionType::fromAxisAngle(const Vector3d& unitAxis, double radians) {

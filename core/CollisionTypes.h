@@ -79,13 +79,21 @@ public:
     const Vector3d& vec() const { return d_v; }
     double w() const { return d_w; }
 
-    friend QuaternionType operator*(const QuaternionType& a, const QuaternionType& b);
+    // Inline: every point a frame carries goes through two of these products.
+    friend QuaternionType operator*(const QuaternionType& a, const QuaternionType& b) {
+        const Vector3d& u = a.d_v;
+        const Vector3d& v = b.d_v;
+        return QuaternionType(a.d_w * b.d_w - u.x * v.x - u.y * v.y - u.z * v.z,
+                              a.d_w * v.x + u.x * b.d_w + u.y * v.z - u.z * v.y,
+                              a.d_w * v.y - u.x * v.z + u.y * b.d_w + u.z * v.x,
+                              a.d_w * v.z + u.x * v.y - u.y * v.x + u.z * b.d_w);
+    }
     double norm2() const { return d_w * d_w + d_v.Dot(d_v); }
     void invert();
     QuaternionType inverse() const;
     QuaternionType conjugate() const { return QuaternionType(d_w, d_v.Negate()); }
     // q (0, p) q*; meant for unit quaternions.
-    Vector3d rotate(const Vector3d& p) const;
+    Vector3d rotate(const Vector3d& p) const { return ((*this) * QuaternionType(0.0, p) * conjugate()).d_v; }
 
     static QuaternionType fromAxisAngle(const Vector3d& unitAxis, double radians);
     static QuaternionType aboutX(double degrees);
