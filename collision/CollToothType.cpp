@@ -208,9 +208,9 @@ vtkUnsignedCharArray* CollToothType::colors() const {
 
 namespace {
 
-void SetColor(vtkUnsignedCharArray* rgb, std::size_t point, unsigned char r, unsigned char g,
-              unsigned char b) {
-    unsigned char* c = rgb->GetPointer(static_cast<vtkIdType>(3 * point));
+// colours: the array's first byte, three a point.
+void SetColor(unsigned char* colours, std::size_t point, unsigned char r, unsigned char g, unsigned char b) {
+    unsigned char* c = colours + 3 * point;
     c[0] = r;
     c[1] = g;
     c[2] = b;
@@ -228,14 +228,15 @@ void CollToothType::paint(bool bite) {
     const unsigned char b = static_cast<unsigned char>(base[2]);
     const int straight = straightDirection();
     const std::size_t n = std::min(d_vertexFlag.size(), static_cast<std::size_t>(rgb->GetNumberOfTuples()));
+    unsigned char* colours = rgb->GetPointer(0);
     for (std::size_t i = 0; i < n; ++i) {
         if ((d_vertexDirection[i] == straight) != bite) continue;
         if (d_vertexFlag[i] == kCollision)
-            SetColor(rgb, i, 255, 0, 0);
+            SetColor(colours, i, 255, 0, 0);
         else if (d_vertexFlag[i] == kContact)
-            SetColor(rgb, i, 255, 255, 0);
+            SetColor(colours, i, 255, 255, 0);
         else
-            SetColor(rgb, i, r, g, b);
+            SetColor(colours, i, r, g, b);
     }
     rgb->Modified();
 }
@@ -246,11 +247,12 @@ void CollToothType::clear(bool bite, int otherTooth) {
     if (d_tooth) d_tooth->GetToothColor(base);
     const int straight = straightDirection();
     const std::size_t colored = rgb ? static_cast<std::size_t>(rgb->GetNumberOfTuples()) : 0;
+    unsigned char* colours = rgb ? rgb->GetPointer(0) : nullptr;
     for (std::size_t i = 0; i < d_vertexFlag.size(); ++i) {
         if ((d_vertexDirection[i] == straight) != bite) continue;
         if (otherTooth >= 0 && d_vertexTooth[i] != otherTooth) continue;
         if ((d_vertexFlag[i] == kContact || d_vertexFlag[i] == kCollision) && i < colored)
-            SetColor(rgb, i, static_cast<unsigned char>(base[0]), static_cast<unsigned char>(base[1]),
+            SetColor(colours, i, static_cast<unsigned char>(base[0]), static_cast<unsigned char>(base[1]),
                      static_cast<unsigned char>(base[2]));
         d_vertexFlag[i] = kNoMark;
         if (otherTooth >= 0) d_vertexTooth[i] = 0;
