@@ -84,17 +84,17 @@ bool CollBufferType::readXml(Markup& xml) {
     d_dirtyFlag = dirty;
     d_bbox = box;
     release();
-    if (!text.empty()) {
-        d_buffer.assign(static_cast<std::size_t>(xNum) * yNum, CollHeightCell{});
-        // Levels up to the last comma; extra entries beyond the grid are dropped.
-        std::size_t start = 0, k = 0;
-        for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
-            if (k < d_buffer.size()) {
-                const int level = ToNumber<int>(std::string_view(text).substr(start, comma - start));
-                d_buffer[k].level = static_cast<std::uint8_t>(level < 0 ? 0 : level > 255 ? 255 : level);
-            }
-            ++k;
+    // The cells always cover the grid, since lookups and the byte form index
+    // them by the counts: cells without a level stay empty. Levels up to the
+    // last comma; extra entries beyond the grid are dropped.
+    d_buffer.assign(static_cast<std::size_t>(xNum) * yNum, CollHeightCell{});
+    std::size_t start = 0, k = 0;
+    for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
+        if (k < d_buffer.size()) {
+            const int level = ToNumber<int>(std::string_view(text).substr(start, comma - start));
+            d_buffer[k].level = static_cast<std::uint8_t>(level < 0 ? 0 : level > 255 ? 255 : level);
         }
+        ++k;
     }
     return true;
 }

@@ -560,6 +560,7 @@ TEST(CollBufferXml, FormsWithImpossibleCountsOrExtraLevelsAreSafe) {
         {"d_xNum=\"2\" d_yNum=\"2\"", "1,2,0,4,", true, 3},
         {"d_xNum=\"2\" d_yNum=\"2\"", "1,2,3,4,5,6,7,", true, 4},  // extra levels dropped
         {"d_xNum=\"2\" d_yNum=\"2\"", "1,300,-5", true, 2},         // clamped; no comma after the last
+        {"d_xNum=\"3\" d_yNum=\"2\"", "", true, 0},                 // no levels: every cell empty
         {"d_xNum=\"-2\" d_yNum=\"2\"", "1,", false, 0},
         {"d_xNum=\"100000\" d_yNum=\"100000\"", "1,", false, 0},
     };
@@ -578,5 +579,12 @@ TEST(CollBufferXml, FormsWithImpossibleCountsOrExtraLevelsAreSafe) {
         for (const CollHeightCell& cell : buffer.getCells()) occupied += cell.level != 0;
         EXPECT_EQ(occupied, c.occupied);
         EXPECT_EQ(buffer.isDirty(), !c.accepted);
+        // The cells always cover the grid the counts describe: lookups and
+        // the byte form index them by those counts.
+        EXPECT_EQ(buffer.getCells().size(), static_cast<std::size_t>(buffer.getXNum()) * buffer.getYNum());
+        std::vector<char> bytes(static_cast<std::size_t>(buffer.byteSize()));
+        int written = 0;
+        buffer.writeBytes(bytes.data(), written);
+        EXPECT_EQ(written, buffer.byteSize());
     }
 }
