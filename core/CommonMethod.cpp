@@ -24,6 +24,7 @@
 #include <vtkTransform.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,6 +109,10 @@ char* CommonLoadStl(const char* path, int& size) {
     reader->Update();
     vtkPolyData* mesh = reader->GetOutput();
     size = CommonMeshBlobSize(mesh);
+    if (size < 0) {
+        size = 0;
+        return nullptr;
+    }
     char* blob = new char[size];
     int offset = 0;
     CommonMeshToBlob(nullptr, blob, offset, mesh);
@@ -155,8 +160,10 @@ char* CommonLoadBmp(const char* path, int& size) {
 }
 
 int CommonMeshBlobSize(vtkPolyData* mesh) {
-    return static_cast<int>(12 + 12 * mesh->GetNumberOfPoints() + 12 * CellCount(mesh->GetPolys()) +
-                            8 * CellCount(mesh->GetLines()));
+    const std::int64_t size = 12 + 12 * static_cast<std::int64_t>(mesh->GetNumberOfPoints()) +
+                              12 * static_cast<std::int64_t>(CellCount(mesh->GetPolys())) +
+                              8 * static_cast<std::int64_t>(CellCount(mesh->GetLines()));
+    return size > INT_MAX ? -1 : static_cast<int>(size);
 }
 
 void CommonMeshToBlob(vtkAbstractTransform* transform, char* buffer, int& offset, vtkPolyData* mesh) {
@@ -184,6 +191,8 @@ bool CommonMeshFromBlobInto(const char* buffer, std::size_t size, int& offset, v
                                12ull * static_cast<std::uint64_t>(triangles) +
                                8ull * static_cast<std::uint64_t>(lines);
     if (!byteio::Fits(size, pos, body)) return false;
+    // Offsets are ints: the whole blob must end within their range.
+    if (static_cast<std::uint64_t>(pos) + body > static_cast<std::uint64_t>(INT_MAX)) return false;
     const int cellStart = pos + 12 * points;
     if (!IdsInRange(buffer, cellStart, 3ll * triangles + 2ll * lines, points)) return false;
 
@@ -240,6 +249,8 @@ vtkImageData* CommonImageFromBlob(const char* blob, std::size_t size) {
     }
     if (expected != static_cast<std::uint64_t>(pixels)) return nullptr;
     if (!byteio::Fits(size, offset, 3ull * static_cast<std::uint64_t>(pixels))) return nullptr;
+    // Offsets are ints: the pixels must end within their range.
+    if (32ull + 3ull * static_cast<std::uint64_t>(pixels) > static_cast<std::uint64_t>(INT_MAX)) return nullptr;
 
     auto* image = vtkImageData::New();
     image->SetDimensions(dims);

@@ -24,11 +24,13 @@ class vtkPolyData;
 class vtkTransform;
 
 // Reads an STL file into a new mesh blob; size receives its length. A file
-// that cannot be read gives the 12-byte blob of an empty mesh.
+// that cannot be read gives the 12-byte blob of an empty mesh; a mesh whose
+// blob is too large (see CommonMeshBlobSize) gives null with size 0.
 char* CommonLoadStl(const char* path, int& size);
 // Reads a BMP file into a new image blob; null with size 0 for an empty image.
 char* CommonLoadBmp(const char* path, int& size);
 
+// The byte count of the mesh's blob; -1 when it is beyond what an int counts.
 int CommonMeshBlobSize(vtkPolyData* mesh);
 // Writes the mesh's blob at buffer + offset (the buffer holds
 // CommonMeshBlobSize bytes from there) and advances offset. A transform, when

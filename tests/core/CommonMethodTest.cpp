@@ -20,7 +20,10 @@
 #include <vtkTransform.h>
 #include <vtkUnsignedCharArray.h>
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -229,6 +232,48 @@ TEST(CommonMeshBlob, CheckedReaderRefusesBlobsThatDoNotFit) {
     vtkNew<vtkPolyData> mesh;
     int offset = size + 4;
     EXPECT_FALSE(CommonMeshFromBlobInto(blob.get(), size, offset, mesh));
+}
+
+// A mesh that reports more points than it holds: the size of its blob
+// cannot be counted in an int.
+class OversizedMesh : public vtkPolyData {
+public:
+    static OversizedMesh* New() {
+        auto* mesh = new OversizedMesh;
+        mesh->InitializeObjectBase();
+        return mesh;
+    }
+    vtkIdType GetNumberOfPoints() override { return 200'000'000; }  // 2.4 GB of points
+};
+
+TEST(CommonMeshBlob, SizeOfABlobBeyondIntRangeIsMinusOne) {
+    vtkNew<OversizedMesh> mesh;
+    EXPECT_EQ(CommonMeshBlobSize(mesh), -1);
+}
+
+// Offsets are ints: a blob whose end lies beyond their range is refused even
+// when the buffer does hold its bytes (a reserved, never touched mapping of
+// 3 GB stands for such a buffer).
+TEST(CommonBlobReaders, BlobsEndingBeyondTheOffsetRangeAreRefused) {
+    const std::size_t size = std::size_t{3} << 30;
+    void* area = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (area == MAP_FAILED) GTEST_SKIP() << "no address space for a 3 GB mapping";
+    char* bytes = static_cast<char*>(area);
+
+    int o = 0;
+    for (std::int32_t count : {200'000'000, 1, 0}) byteio::PutInt(bytes, o, count);  // 2.4 GB of points
+    vtkNew<vtkPolyData> mesh;
+    int offset = 0;
+    EXPECT_FALSE(CommonMeshFromBlobInto(bytes, size, offset, mesh));
+    EXPECT_EQ(offset, 0);
+    EXPECT_EQ(mesh->GetNumberOfPoints(), 0);
+
+    // 750,000,000 pixels of 3 bytes: 2.25 GB.
+    o = 0;
+    for (std::int32_t v : {3, 750'000'000, 750'000'000, 1, 1}) byteio::PutInt(bytes, o, v);
+    for (int i = 0; i < 3; ++i) byteio::PutFloat(bytes, o, 1.0f);
+    EXPECT_EQ(CommonImageFromBlob(bytes, size), nullptr);
+    munmap(area, size);
 }
 
 TEST(CommonImageBlob, TwoByTwoBmpMakesFortyFourBytesAndRoundTrips) {
