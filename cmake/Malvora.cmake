@@ -45,6 +45,11 @@ function(malvora_test name)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
+  if("xvfb" IN_LIST ARG_LABELS)
+    # Windows of tests that share one X display would cover one another and
+    # send each other expose events: tests that render run one at a time.
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
