@@ -3,6 +3,8 @@
 // and the font fall-back.
 #include "TestFolder.h"
 
+#include "controls/DebugLogStream.h"
+
 #include "scene/OverlayTextMapper.h"
 #include "scene/vtkMyTextActor.h"
 
@@ -153,6 +155,18 @@ TEST_F(TextActorTest, ScaledTextRefitsOnlyForChangesOfMoreThanOnePixel) {
               vtkTextMapper::SafeDownCast(minimum->GetMapper())->GetTextProperty()->GetFontSize());
 }
 
+TEST_F(TextActorTest, LongLinesAreMeasuredWhole) {
+    auto* mapper = vtkTextMapper::SafeDownCast(actor->GetMapper());
+    mapper->GetTextProperty()->SetFontFamily(VTK_FONT_FILE);
+    mapper->GetTextProperty()->SetFontFile(OverlayTextMapper::GetLatinFontFile().c_str());
+    int ten[2], line[2];
+    actor->SetInput(std::string(10, 'W').c_str());
+    mapper->GetSize(renderer, ten);
+    actor->SetInput(std::string(300, 'W').c_str());
+    mapper->GetSize(renderer, line);
+    EXPECT_NEAR(line[0], 30 * ten[0], ten[0]);
+}
+
 TEST(OverlayTextMapper, TextIsUtf8AndGbkIsConverted) {
     vtkNew<vtkMyTextActor> actor;
     actor->SetInput("\xD1\xC0\xB3\xDD");  // "牙齿" in GBK
@@ -179,6 +193,11 @@ TEST(OverlayTextMapper, MissingFaceFilesFallBackToTheOtherFontThenTheBuiltInOne)
 
     OverlayTextMapper::SetLatinFontFile(missing);
     EXPECT_EQ(OverlayTextMapper::ResolveFontFile(missing, false), cjk);
+    // However often it is asked for, a missing file is logged once.
+    const std::string log = TestFolder::ReadFile(DebugLogStream::DefaultPath());
+    std::size_t count = 0;
+    for (std::size_t at = log.find(missing); at != std::string::npos; at = log.find(missing, at + 1)) ++count;
+    EXPECT_EQ(count, 1u);
     OverlayTextMapper::SetCjkFontFile(missing);
     EXPECT_EQ(OverlayTextMapper::ResolveFontFile(missing, true), "");
     OverlayTextMapper::SetLatinFontFile(latin);

@@ -446,6 +446,38 @@ TEST(TextDrawing, MissingFontsStillDraw) {
     OverlayTextMapper::SetCjkFontFile(cjk);
 }
 
+// The case background fills windows of the usual screen shapes: every corner
+// pixel is the picture's.
+TEST(SceneBasics, BackgroundCoversWideWindows) {
+    TestFolder folder;
+    scenetest::PackageSpec spec;
+    spec.pictures.push_back({"Background", MakePicture(1024, 576, [](int x, int y) {
+                                 return Rgb{static_cast<unsigned char>(60 + x / 16), 100, static_cast<unsigned char>(60 + y / 8)};
+                             })});
+    spec.pictures.push_back({"BackgroundForOpen", Solid(1024, 576, {90, 90, 90})});
+    ResFilesCollection package;
+    ASSERT_TRUE(package.Read(scenetest::WritePackage(folder.path(), spec)));
+    const int sizes[][2] = {{1280, 720}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        vtkNew<vtkRenderWindow> window;
+        window->SetOffScreenRendering(1);
+        window->SetSize(size[0], size[1]);
+        vtkNew<BackgroundRenderer> background;
+        background->SetBackground(1, 0, 1);
+        background->SetResourcePackage(&package);
+        window->AddRenderer(background);
+        background->SetupBackgrounds();
+        background->ShowBackground(1);
+        const Frame f = Grab(window);
+        const std::vector<std::pair<int, int>> corners = {
+            {0, 0}, {size[0] - 1, 0}, {0, size[1] - 1}, {size[0] - 1, size[1] - 1}};
+        for (const auto& [x, y] : corners) {
+            const Rgb c = f.At(x, y);
+            EXPECT_EQ(c.g, 100) << size[0] << ": " << x << "," << y;
+        }
+    }
+}
+
 // The bottom layer, a toolbar of three buttons (the middle one pressed), a
 // picture with a keyed patch and a Chinese label with a value.
 TEST(SceneBasics, BackgroundButtonsKeyAndText) {
