@@ -4,6 +4,8 @@
 #include "core/ResFilesCollection.h"
 
 #include <vtkBMPWriter.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkSTLWriter.h>
@@ -83,5 +85,23 @@ inline std::string WritePackage(const std::filesystem::path& folder, const Packa
     ResFilesCollection::Write(names, paths, out.string());
     return out.string();
 }
+
+// Collects the error texts an object reports.
+struct ErrorLog {
+    explicit ErrorLog(vtkObject* object) {
+        callback->SetClientData(this);
+        callback->SetCallback([](vtkObject*, unsigned long, void* self, void* text) {
+            static_cast<ErrorLog*>(self)->messages.emplace_back(static_cast<const char*>(text));
+        });
+        object->AddObserver(vtkCommand::ErrorEvent, callback);
+    }
+    bool Saw(const std::string& text) const {
+        for (const auto& m : messages)
+            if (m.find(text) != std::string::npos) return true;
+        return false;
+    }
+    vtkNew<vtkCallbackCommand> callback;
+    std::vector<std::string> messages;
+};
 
 }  // namespace scenetest

@@ -1,6 +1,7 @@
 // The overlay text actor and its mapper without drawing: defaults, anchors,
 // the mapper rule, the property hand-over, scaled fitting, text encodings
 // and the font fall-back.
+#include "SceneFixtures.h"
 #include "TestFolder.h"
 
 #include "controls/DebugLogStream.h"
@@ -24,23 +25,7 @@
 
 namespace {
 
-// Collects the error texts an object reports.
-struct ErrorLog {
-    explicit ErrorLog(vtkObject* object) {
-        callback->SetClientData(this);
-        callback->SetCallback([](vtkObject*, unsigned long, void* self, void* text) {
-            static_cast<ErrorLog*>(self)->messages.emplace_back(static_cast<const char*>(text));
-        });
-        object->AddObserver(vtkCommand::ErrorEvent, callback);
-    }
-    bool Saw(const std::string& text) const {
-        for (const auto& m : messages)
-            if (m.find(text) != std::string::npos) return true;
-        return false;
-    }
-    vtkNew<vtkCallbackCommand> callback;
-    std::vector<std::string> messages;
-};
+using scenetest::ErrorLog;
 
 class TextActorTest : public ::testing::Test {
 protected:

@@ -48,6 +48,7 @@
 
 namespace {
 
+using scenetest::ErrorLog;
 using scenetest::MakePicture;
 using scenetest::Rgb;
 using scenetest::Solid;
@@ -69,23 +70,6 @@ private:
 };
 [[maybe_unused]] ::testing::Environment* const keepDisplayOpen =
     ::testing::AddGlobalTestEnvironment(new KeepDisplayOpen);
-
-struct ErrorLog {
-    explicit ErrorLog(vtkObject* object) {
-        callback->SetClientData(this);
-        callback->SetCallback([](vtkObject*, unsigned long, void* self, void* text) {
-            static_cast<ErrorLog*>(self)->messages.emplace_back(static_cast<const char*>(text));
-        });
-        object->AddObserver(vtkCommand::ErrorEvent, callback);
-    }
-    bool Saw(const std::string& text) const {
-        for (const auto& m : messages)
-            if (m.find(text) != std::string::npos) return true;
-        return false;
-    }
-    vtkNew<vtkCallbackCommand> callback;
-    std::vector<std::string> messages;
-};
 
 // The frame as RGB rows, bottom row first.
 struct Frame {
