@@ -216,6 +216,14 @@ TEST(ImageActorDrawing, MeshesAfterAnImageStillDepthTest) {
     EXPECT_TRUE(Near(f.At(50, 50), 200, 60, 60));
 }
 
+TEST(ImageActorDrawing, TranslucentMeshesStillBlendOverTheScene) {
+    FlatView view(100, 100);
+    auto glass = Square(10, 10, 90, 90, 0, 1, 0, 0);
+    glass->GetProperty()->SetOpacity(0.5);
+    view.renderer->AddActor(glass);
+    EXPECT_TRUE(Near(Grab(view.window).At(50, 50), 128, 0, 128, 3));
+}
+
 TEST(ImageActorDrawing, FloatScalarsAreReportedAndNotDrawn) {
     FlatView view(50, 50);
     vtkNew<vtkImageData> image;
@@ -231,14 +239,14 @@ TEST(ImageActorDrawing, FloatScalarsAreReportedAndNotDrawn) {
 
 TEST(ImageActorDrawing, PictureWiderThanOneTextureIsDrawnInPieces) {
     FlatView view(200, 100);
-    view.renderer->GetActiveCamera()->SetFocalPoint(2000, 50, 0);
-    view.renderer->GetActiveCamera()->SetPosition(2000, 50, 100);
-    view.renderer->GetActiveCamera()->SetParallelScale(1000);  // 4000 wide in view
+    view.renderer->GetActiveCamera()->SetFocalPoint(2000, 500, 0);
+    view.renderer->GetActiveCamera()->SetPosition(2000, 500, 100);
+    view.renderer->GetActiveCamera()->SetParallelScale(1000);  // 4000 x 2000 in view
     vtkNew<BitmapImageActor> image;
-    image->SetImage(Solid(4000, 8, {220, 220, 60}));
-    image->SetDisplayExtent(0, 3999, 0, 7, 0, 0);
+    image->SetImage(Solid(4000, 1000, {220, 220, 60}));
     view.renderer->AddActor(image);
-    Grab(view.window);  // must neither crash nor write past its texture buffers
+    // Each piece fills its own texture from its first texel.
+    EXPECT_TRUE(Near(Grab(view.window).At(20, 50), 220, 220, 60));
 }
 
 TEST(PolyDataMapperDrawing, ColoursByTheMappersTableNotTheArrays) {
