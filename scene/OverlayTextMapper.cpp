@@ -107,8 +107,13 @@ void OverlayTextMapper::UpdateDrawProperty(vtkActor2D* actor) {
     double colour[3];
     user->GetColor(colour);
     double opacity = user->GetOpacity();
-    if (actor && colour[0] < 0 && colour[1] < 0 && colour[2] < 0) actor->GetProperty()->GetColor(colour);
-    if (actor && opacity < 0) opacity = actor->GetProperty()->GetOpacity();
+    // The actor's colour where the text asks for it; measuring (no actor)
+    // keeps the colour of the last drawing.
+    if (colour[0] < 0 && colour[1] < 0 && colour[2] < 0) {
+        if (actor) actor->GetProperty()->GetColor(colour);
+        else DrawProperty->GetColor(colour);
+    }
+    if (opacity < 0) opacity = actor ? actor->GetProperty()->GetOpacity() : DrawProperty->GetOpacity();
     const bool fromFile = user->GetFontFamily() == VTK_FONT_FILE && user->GetFontFile();
     const std::string face =
         ResolveFontFile(fromFile ? std::string(user->GetFontFile()) : std::string(), IsBeyondLatin1(Input ? Input : ""));
