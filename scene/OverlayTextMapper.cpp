@@ -148,41 +148,6 @@ void OverlayTextMapper::GetSize(vtkViewport* viewport, int size[2]) {
     TextProperty = user;
 }
 
-namespace {
-
-// VTK's 2-D mapper draws at the actor's position coordinate, not at the
-// actual one: while the text draws, the position is put at the anchor.
-class DrawAt {
-public:
-    DrawAt(vtkActor2D* actor, vtkViewport* viewport, double dx, double dy) : coordinate_(actor->GetPositionCoordinate()) {
-        const double* anchor = actor->GetActualPositionCoordinate()->GetComputedDoubleViewportValue(viewport);
-        const double x = anchor[0] + dx, y = anchor[1] + dy;
-        system_ = coordinate_->GetCoordinateSystem();
-        coordinate_->GetValue(value_);
-        reference_ = coordinate_->GetReferenceCoordinate();
-        if (reference_) reference_->Register(nullptr);
-        coordinate_->SetReferenceCoordinate(nullptr);
-        coordinate_->SetCoordinateSystemToViewport();
-        coordinate_->SetValue(x, y);
-    }
-    ~DrawAt() {
-        coordinate_->SetCoordinateSystem(system_);
-        coordinate_->SetValue(value_);
-        coordinate_->SetReferenceCoordinate(reference_);
-        if (reference_) reference_->UnRegister(nullptr);
-    }
-    DrawAt(const DrawAt&) = delete;
-    DrawAt& operator=(const DrawAt&) = delete;
-
-private:
-    vtkCoordinate* coordinate_;
-    int system_ = VTK_VIEWPORT;
-    double value_[3] = {};
-    vtkCoordinate* reference_ = nullptr;
-};
-
-}  // namespace
-
 void OverlayTextMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* actor) {
     vtkDebugMacro(<< "RenderOverlay");
     if (!Input || !*Input) return;
@@ -198,17 +163,26 @@ void OverlayTextMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* actor) 
         return;
 
     UpdateDrawProperty(actor);
-    if (TextProperty->GetShadow()) DrawShadow(viewport, actor);
+    const double* anchor = actor->GetActualPositionCoordinate()->GetComputedDoubleViewportValue(viewport);
+    const double x = anchor[0], y = anchor[1];
+    if (TextProperty->GetShadow()) DrawShadow(viewport, actor, x + 1.0, y - 1.0);
     vtkTextProperty* user = TextProperty;
     TextProperty = DrawProperty;
-    {
-        DrawAt at(actor, viewport, 0.0, 0.0);
-        Superclass::RenderOverlay(viewport, actor);
-    }
+    Superclass::RenderOverlay(viewport, PlaceAt(TextActor, actor, x, y));
     TextProperty = user;
 }
 
-void OverlayTextMapper::DrawShadow(vtkViewport* viewport, vtkActor2D* actor) {
+// VTK's 2-D mapper draws at an actor's position coordinate, not at its
+// actual one: the text is drawn through an actor of ours placed at the anchor
+// with the caller's 2-D property, so the caller's actor is left untouched.
+vtkActor2D* OverlayTextMapper::PlaceAt(vtkActor2D* proxy, vtkActor2D* actor, double x, double y) {
+    proxy->SetProperty(actor->GetProperty());
+    proxy->GetPositionCoordinate()->SetCoordinateSystemToViewport();
+    proxy->GetPositionCoordinate()->SetValue(x, y);
+    return proxy;
+}
+
+void OverlayTextMapper::DrawShadow(vtkViewport* viewport, vtkActor2D* actor, double x, double y) {
     const double* c = DrawProperty->GetColor();
     const int r = static_cast<int>(c[0] * 255.0), g = static_cast<int>(c[1] * 255.0),
               b = static_cast<int>(c[2] * 255.0);
@@ -218,9 +192,7 @@ void OverlayTextMapper::DrawShadow(vtkViewport* viewport, vtkActor2D* actor) {
         ShadowProperty->SetColor(grey, grey, grey);
     }
     if (!ShadowMapper->GetInput() || std::string(ShadowMapper->GetInput()) != Input) ShadowMapper->SetInput(Input);
-    // One pixel right of and one below the text.
-    DrawAt at(actor, viewport, 1.0, -1.0);
-    ShadowMapper->RenderOverlay(viewport, actor);
+    ShadowMapper->RenderOverlay(viewport, PlaceAt(ShadowActor, actor, x, y));
 }
 
 void OverlayTextMapper::ReleaseGraphicsResources(vtkWindow* window) {

@@ -16,6 +16,7 @@
 
 #include <string>
 
+class vtkActor2D;
 class vtkTextProperty;
 
 class OverlayTextMapper : public vtkOpenGLTextMapper {
@@ -49,9 +50,13 @@ private:
     // The property actually drawn with: the text property with the font
     // resolved, the actor's colour where asked, and no shadow.
     void UpdateDrawProperty(vtkActor2D* actor);
-    void DrawShadow(vtkViewport* viewport, vtkActor2D* actor);
+    // The shadow's text at (x, y) in viewport pixels.
+    void DrawShadow(vtkViewport* viewport, vtkActor2D* actor, double x, double y);
+    static vtkActor2D* PlaceAt(vtkActor2D* proxy, vtkActor2D* actor, double x, double y);
 
     vtkNew<vtkTextProperty> DrawProperty;
     vtkNew<vtkTextProperty> ShadowProperty;
     vtkTextMapper* ShadowMapper;  // owned
+    vtkNew<vtkActor2D> TextActor;
+    vtkNew<vtkActor2D> ShadowActor;
 };

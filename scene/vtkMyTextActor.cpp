@@ -123,8 +123,10 @@ int vtkMyTextActor::RenderOpaqueGeometry(vtkViewport* viewport) {
                            LastOrigin[1] != p1[1];
     }
     vtkTextProperty* mapperProperty = mapper->GetTextProperty();
-    const bool mapperChanged =
-        mapper->GetMTime() > BuildTime || (mapperProperty && mapperProperty->GetMTime() > BuildTime);
+    // The mapper's own settings (its text); VTK's text mapper also counts its
+    // drawing caches, which change at every drawing.
+    const bool mapperChanged = mapper->vtkAbstractMapper::GetMTime() > BuildTime ||
+                               (mapperProperty && mapperProperty->GetMTime() > BuildTime);
     if (positionsChanged || GetMTime() > BuildTime || mapperChanged) {
         vtkDebugMacro(<< "Rebuilding text");
         LastOrigin[0] = p1[0];

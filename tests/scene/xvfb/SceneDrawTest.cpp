@@ -422,6 +422,23 @@ TEST(TextDrawing, NegativeColourTakesTheActorsAndEmptyOrHiddenTextDrawsNothing) 
     EXPECT_EQ(Grab(view.window).Count([](Rgb c) { return !IsGrey(c); }), 0);
 }
 
+TEST(TextDrawing, ScaledTextIsNotRefittedByDrawingAlone) {
+    TextView view;
+    view.actor->SetInput("Step 3");
+    view.actor->ScaledTextOn();
+    view.actor->GetPosition2Coordinate()->SetCoordinateSystemToViewport();
+    view.actor->GetPosition2Coordinate()->SetValue(150, 40);
+    Grab(view.window);
+    vtkTextProperty* fitted = vtkTextMapper::SafeDownCast(view.actor->GetMapper())->GetTextProperty();
+    const vtkMTimeType after = fitted->GetMTime();
+    const double position[2] = {view.actor->GetPosition()[0], view.actor->GetPosition()[1]};
+    Grab(view.window);
+    Grab(view.window);
+    EXPECT_EQ(fitted->GetMTime(), after);
+    EXPECT_DOUBLE_EQ(view.actor->GetPosition()[0], position[0]);
+    EXPECT_DOUBLE_EQ(view.actor->GetPosition()[1], position[1]);
+}
+
 TEST(TextDrawing, MissingFontsStillDraw) {
     TestFolder folder;
     const std::string latin = OverlayTextMapper::GetLatinFontFile();
