@@ -2,6 +2,7 @@
 // size, texture coordinates, scaling into the display extent; and the image
 // button's hit test.
 #include "SceneFixtures.h"
+#include "TestFolder.h"
 
 #include "scene/BitmapImageActor.h"
 #include "scene/ImageButton.h"
@@ -157,6 +158,20 @@ TEST(ImageButton, HitTestTable) {
     button.SetVisibility(1);
     EXPECT_TRUE(button.GetActor(0)->GetVisibility());
     EXPECT_TRUE(button.GetActor(1)->GetVisibility());
+}
+
+TEST(ImageButton, LoadsBmpFilesIntoEitherPicture) {
+    TestFolder folder;
+    const auto path = folder.path() / "face.bmp";
+    scenetest::WritePictureBmp(path, MakePicture(6, 4, [](int x, int) { return Rgb{static_cast<unsigned char>(50 + x), 0, 0}; }));
+    ImageButton button;
+    button.LoadImageFile(1, path.string());
+    vtkImageData* loaded = button.GetActor(1)->GetInput();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetDimensions()[0], 6);
+    EXPECT_EQ(loaded->GetDimensions()[1], 4);
+    EXPECT_EQ(button.GetActor(0)->GetInput(), nullptr);
+    EXPECT_NEAR(button.GetActor(1)->GetBounds()[1], 5.0, 1e-9);
 }
 
 TEST(ImageButton, IdReachesBothPicturesAndRenderersAreLeftClean) {

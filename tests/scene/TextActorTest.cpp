@@ -140,6 +140,30 @@ TEST_F(TextActorTest, ScaledTextRefitsOnlyForChangesOfMoreThanOnePixel) {
               vtkTextMapper::SafeDownCast(minimum->GetMapper())->GetTextProperty()->GetFontSize());
 }
 
+TEST_F(TextActorTest, ShallowCopyTakesTheTextSettingsOnlyFromATextActor) {
+    vtkNew<vtkMyTextActor> source;
+    source->SetMinimumSize(30, 12);
+    source->SetMaximumLineHeight(0.5f);
+    source->ScaledTextOn();
+    source->SetAlignmentPoint(4);
+    source->SetPosition(7, 9);
+    actor->ShallowCopy(source);
+    EXPECT_EQ(actor->GetMinimumSize()[0], 30);
+    EXPECT_FLOAT_EQ(actor->GetMaximumLineHeight(), 0.5f);
+    EXPECT_EQ(actor->GetScaledText(), 1);
+    EXPECT_EQ(actor->GetAlignmentPoint(), 4);
+    EXPECT_EQ(actor->GetTextProperty(), source->GetTextProperty());  // shared
+    EXPECT_DOUBLE_EQ(actor->GetPosition()[0], 7.0);
+
+    vtkNew<vtkMyTextActor> other;
+    vtkNew<vtkActor2D> plain;
+    plain->SetPosition(3, 4);
+    other->ShallowCopy(plain);
+    EXPECT_EQ(other->GetAlignmentPoint(), 0);
+    EXPECT_EQ(other->GetMinimumSize()[0], 10);
+    EXPECT_DOUBLE_EQ(other->GetPosition()[1], 4.0);
+}
+
 TEST_F(TextActorTest, LongLinesAreMeasuredWhole) {
     auto* mapper = vtkTextMapper::SafeDownCast(actor->GetMapper());
     mapper->GetTextProperty()->SetFontFamily(VTK_FONT_FILE);
