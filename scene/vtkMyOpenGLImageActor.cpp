@@ -61,7 +61,6 @@ vtkMyOpenGLImageActor::vtkMyOpenGLImageActor() = default;
 
 vtkMyOpenGLImageActor::~vtkMyOpenGLImageActor() {
     if (RenderWindow) ReleaseGraphicsResources(RenderWindow);
-    RenderWindow = nullptr;
 }
 
 void vtkMyOpenGLImageActor::Render(vtkRenderer* renderer) {

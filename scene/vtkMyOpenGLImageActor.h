@@ -8,13 +8,14 @@
 #include "scene/vtkMyImageActor.h"
 
 #include <vtkNew.h>
+#include <vtkRenderWindow.h>
 #include <vtkTimeStamp.h>
+#include <vtkWeakPointer.h>
 
 #include <vector>
 
 class vtkOpenGLVertexArrayObject;
 class vtkTextureObject;
-class vtkRenderWindow;
 
 class vtkMyOpenGLImageActor : public vtkMyImageActor {
 public:
@@ -54,7 +55,9 @@ protected:
 
     vtkTimeStamp LoadTime;
     unsigned int Index = 0;                  // texture name
-    vtkRenderWindow* RenderWindow = nullptr;  // window holding the texture; not counted
+    // The window holding the texture; not counted, and cleared should the
+    // window go first.
+    vtkWeakPointer<vtkRenderWindow> RenderWindow;
     double Coords[12] = {};
     double TCoords[8] = {};
     int TextureSize[2] = {0, 0};
