@@ -1,6 +1,6 @@
 #include "collision/CollToothType.h"
 #include "collision/CollidableArch.h"
-#include "tests/collision/CrownFixtures.h"
+#include "support/CrownFixtures.h"
 #include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>

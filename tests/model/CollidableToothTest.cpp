@@ -2,7 +2,7 @@
 
 #include "collision/CollToothType.h"
 #include "collision/CollidableArch.h"
-#include "tests/collision/CrownFixtures.h"
+#include "support/CrownFixtures.h"
 #include "tests/model/ModelFixtures.h"
 #include "tests/support/ExpectNear.h"
 
