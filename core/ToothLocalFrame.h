@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkTransform.h>
 
@@ -15,6 +16,7 @@ class Markup;
 class ToothLocalFrame : public vtkTransform {
 public:
     static ToothLocalFrame* New();
+    vtkTypeMacroUnderBaseName(ToothLocalFrame, vtkTransform);
 
     // Origin and axes in world coordinates; the axes are unit length after
     // every rebuild (normalised, never orthogonalised).
