@@ -1,6 +1,7 @@
 #include "model/ToothActor.h"
 
 #include "core/ByteIO.h"
+#include "core/CommonMethod.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "collision/CollToothType.h"
@@ -91,14 +92,7 @@ vtkPolyData* ToothActor::CopyMesh() const {
     auto* copy = vtkPolyData::New();
     if (Mesh == nullptr) return copy;
     vtkNew<vtkPoints> points;
-    points->SetDataTypeToFloat();
-    const vtkIdType count = Mesh->GetNumberOfPoints();
-    points->SetNumberOfPoints(count);
-    for (vtkIdType i = 0; i < count; ++i) {
-        double p[3];
-        Mesh->GetPoint(i, p);
-        points->SetPoint(i, static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-    }
+    CommonCopyFloatPoints(Mesh, nullptr, points);
     copy->SetPoints(points);
     vtkNew<vtkCellArray> polys;
     if (Mesh->GetPolys() != nullptr) polys->DeepCopy(Mesh->GetPolys());
