@@ -22,9 +22,8 @@ vtkSmartPointer<vtkTransform> InverseTransform(vtkMatrix4x4* inverse) {
 
 vtkStandardNewMacro(ToothLocalFrame);
 
-ToothLocalFrame::ToothLocalFrame() : inverse_(vtkMatrix4x4::New()) {}
-
-ToothLocalFrame::~ToothLocalFrame() { inverse_->Delete(); }
+ToothLocalFrame::ToothLocalFrame() = default;
+ToothLocalFrame::~ToothLocalFrame() = default;
 
 void ToothLocalFrame::SetFrame(Vector3d origin, Vector3d x, Vector3d y, Vector3d z) {
     PostMultiply();

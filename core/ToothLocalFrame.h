@@ -6,6 +6,7 @@
 #include "core/VectorTypes.h"
 #include "core/VtkTypeUnderBaseName.h"
 
+#include <vtkNew.h>
 #include <vtkTransform.h>
 
 #include <cstddef>
@@ -75,5 +76,5 @@ private:
     void FinishRotation();
 
     bool modified_ = true;
-    vtkMatrix4x4* inverse_;
+    vtkNew<vtkMatrix4x4> inverse_;
 };
