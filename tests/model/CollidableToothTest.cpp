@@ -58,7 +58,7 @@ TEST(CollidableTooth, NeighboursInTheArchFollowTheToothNumbers) {
     for (int i = 0; i < 3; ++i) {
         teeth[i] = new CollidableTooth;
         teeth[i]->SetToothId(numbers[i]);
-        arch.addTooth(teeth[i]);
+        arch.addTooth(std::unique_ptr<CollidableMesh>(teeth[i]));
     }
     EXPECT_EQ(teeth[1]->GetNextInArch(), teeth[2]);
     EXPECT_EQ(teeth[1]->GetPreviousInArch(), teeth[0]);
