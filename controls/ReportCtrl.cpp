@@ -30,6 +30,10 @@ constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kCheckRole = Qt::UserRole + 2;
 constexpr int kCheckBoxWidth = 20;
 
+Qt::Alignment AlignmentOf(int format) {
+    return format == LVCFMT_CENTER ? Qt::AlignHCenter : format == LVCFMT_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+}
+
 DWORD StyleRules(DWORD style) { return (style & ~kRemovedStyle) | kKeptStyle; }
 
 UINT VirtualKeyOf(int key) {
@@ -289,6 +293,10 @@ void CReportCtrl::SetCellText(int row, int column, const std::string& text) {
     if (!item) {
         item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        // Cells line up as their column's heading says.
+        const QTableWidgetItem* header = Table()->horizontalHeaderItem(column);
+        const int format = header ? header->data(Qt::UserRole).toInt() : LVCFMT_LEFT;
+        item->setTextAlignment(static_cast<int>(AlignmentOf(format) | Qt::AlignVCenter));
         Table()->setItem(row, column, item);
     }
     item->setText(QString::fromStdString(text));
@@ -460,10 +468,7 @@ int CReportCtrl::InsertColumn(int column, const std::string& heading, int format
     column = std::min(column, GetColumnCount());
     Table()->insertColumn(column);
     auto* header = new QTableWidgetItem(QString::fromStdString(heading));
-    const Qt::Alignment align = format == LVCFMT_CENTER ? Qt::AlignHCenter
-                                : format == LVCFMT_RIGHT ? Qt::AlignRight
-                                                          : Qt::AlignLeft;
-    header->setTextAlignment(static_cast<int>(align | Qt::AlignVCenter));
+    header->setTextAlignment(static_cast<int>(AlignmentOf(format) | Qt::AlignVCenter));
     header->setData(Qt::UserRole, format);
     Table()->setHorizontalHeaderItem(column, header);
     if (width >= 0) Table()->setColumnWidth(column, width);

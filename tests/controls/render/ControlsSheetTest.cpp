@@ -42,7 +42,7 @@ TEST(ControlsSheet, EveryControlInOneDialog) {
     CReportCtrl report;
     RECT r{10, 10, 370, 200};
     ASSERT_TRUE(report.Create(&dialog, 101, &r));
-    report.SetColumnHeader("Tooth,70;Move (mm),90,2;Note,180");
+    report.SetColumnHeader("Tooth,70;Move (mm),110,2;Note,160");
     report.SetCheckboxStyle(RC_CHKBOX_NORMAL);
     report.SetGridLines(true);
     const char* rows[][3] = {{"11", "0.35", "rotate"}, {"21", "1.20", "over limit"}, {"12", "0.8", ""},
