@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -117,9 +118,31 @@ private:
     CReportCtrl* ctrl_;
 };
 
+// A header image shows on the right of its heading unless asked for the left
+// (Qt's own drawing puts an icon on the left only).
+class ReportHeader : public QHeaderView {
+public:
+    ReportHeader(CReportCtrl* ctrl, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), ctrl_(ctrl) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        QHeaderView::paintSection(painter, rect, section);
+        const QPixmap* image = ctrl_->HeaderImageOnRight(section);
+        if (!image || !rect.isValid()) return;
+        painter->save();
+        painter->setClipRect(rect);
+        painter->drawPixmap(rect.right() - 4 - image->width(), rect.center().y() - image->height() / 2, *image);
+        painter->restore();
+    }
+
+private:
+    CReportCtrl* ctrl_;
+};
+
 class ReportTable : public QTableWidget {
 public:
     ReportTable(CReportCtrl* ctrl, QWidget* parent) : QTableWidget(parent), ctrl_(ctrl) {
+        setHorizontalHeader(new ReportHeader(ctrl, this));
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode(QAbstractItemView::ExtendedSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -552,9 +575,16 @@ BOOL CReportCtrl::SetHeaderImage(int column, int image, bool leftSide) {
     QTableWidgetItem* h = Table()->horizontalHeaderItem(column);
     if (!h) return FALSE;
     const bool valid = image >= 0 && image < static_cast<int>(headerImages_.size());
-    // Qt's header always draws the icon before the text.
-    h->setIcon(valid ? QIcon(headerImages_[static_cast<size_t>(image)]) : QIcon());
+    h->setIcon(valid && leftSide ? QIcon(headerImages_[static_cast<size_t>(image)]) : QIcon());
+    Table()->horizontalHeader()->viewport()->update();
     return TRUE;
+}
+
+const QPixmap* CReportCtrl::HeaderImageOnRight(int column) const {
+    if (!ValidColumn(column) || headerImageLeft_[static_cast<size_t>(column)]) return nullptr;
+    const int image = headerImage_[static_cast<size_t>(column)];
+    return image >= 0 && image < static_cast<int>(headerImages_.size()) ? &headerImages_[static_cast<size_t>(image)]
+                                                                         : nullptr;
 }
 
 int CReportCtrl::GetHeaderImage(int column) const {

@@ -176,6 +176,8 @@ protected:
 private:
     friend class ReportTable;
     friend class ReportDelegate;
+    friend class ReportHeader;
+    const QPixmap* HeaderImageOnRight(int column) const;
     struct Snapshot;
 
     bool ValidRow(int row) const { return row >= 0 && row < GetItemCount(); }

@@ -52,6 +52,21 @@ TEST(ControlsSheet, EveryControlInOneDialog) {
     report.SetItemTextColor(0, -1, RGB(180, 20, 20));
     report.SetItemBkColor(0, 1, RGB(255, 230, 200));
     report.SetCheck(2);
+    // A marker image beside the sorted heading, and one on the over-limit row.
+    QPixmap strip(32, 16);
+    strip.fill(QColor(255, 0, 255));
+    {
+        QPainter p(&strip);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 140, 60));
+        p.drawEllipse(3, 3, 10, 10);
+        p.setBrush(QColor(200, 40, 40));
+        p.drawEllipse(19, 3, 10, 10);
+    }
+    ASSERT_TRUE(report.SetImageList(strip, RGB(255, 0, 255)));
+    ASSERT_TRUE(report.SetHeaderImage(2, 0));
+    report.SetItemImage(1, 2, 1);
 
     // Colour list with per-cell colours.
     CColorListCtrl colours(3);
@@ -128,6 +143,7 @@ TEST(ControlsSheet, EveryControlInOneDialog) {
     QTableWidget* table = report.Table();
     const QRect cell = table->visualRect(table->model()->index(0, 1));
     EXPECT_EQ(report.GetItemText(0, 1), "12%");
+    EXPECT_EQ(report.GetHeaderImage(2), 0);
     EXPECT_EQ(Pixel(shot, table->viewport(), cell.topLeft() + QPoint(3, 2)), QColor(255, 230, 200));
     EXPECT_EQ(Pixel(shot, slider.GetWidget(), QPoint(1, 25)), QColor(255, 165, 0));
     EXPECT_EQ(Pixel(shot, tip.GetWidget(), QPoint(1, 1)), QColor(0, 0, 0));
