@@ -5,6 +5,7 @@
 #pragma once
 
 #include "collision/CollPairType.h"
+#include "controls/ArchSpareMember.h"
 #include "core/VtkTypeUnderBaseName.h"
 #include "model/ToothDataPlacement.h"
 
@@ -139,6 +140,7 @@ public:
     std::string CaseName;
     bool ArchDataLoaded = false;
     CollPairList NoPairs;  // what detection reports while there is no engine
+    ArchSpareMember SpareMember;
 
 protected:
     DentalArchAssembly();
