@@ -57,7 +57,7 @@ TEST_F(PackageWriter, AnEmptyPackageIsTheHeaderAlone) {
     const std::string bytes = TestFolder::ReadFile(out() / "progUpd");
     ASSERT_EQ(bytes.size(), 504u);
     EXPECT_EQ(FieldAt(bytes, 0, 500), "-1");
-    EXPECT_EQ(bytes.find_first_not_of('\0', 2), 500u) << "the type field is zero-filled";
+    EXPECT_EQ(bytes.find_first_not_of('\0', 2), std::string::npos) << "zero-filled, and no entries";
     EXPECT_EQ(IntAt(bytes, 500), 0);
     const package::PackageTable table = Parse(out() / "progUpd");
     EXPECT_EQ(table.type, -1);

@@ -174,7 +174,7 @@ TEST_F(Installer, WritesEntriesBelowTheBaseFolderAndSkipsWhatHasNoPlace) {
                                      {"Root\\", "", ""},
                                      {"Root\\", "a", "a folder is in the way"},
                                      {"Root\\", "last.txt", "last"}});
-    for (const std::string base : {app().string(), app().string() + "/"}) {
+    for (const std::string& base : {app().string(), app().string() + "/"}) {
         RxFilesPackage reader;
         platform::Responder none([](const platform::Prompt&) { return std::nullopt; });
         ASSERT_TRUE(reader.LoadPackage(p.string(), base));
@@ -188,8 +188,8 @@ TEST_F(Installer, WritesEntriesBelowTheBaseFolderAndSkipsWhatHasNoPlace) {
 }
 
 TEST_F(Installer, PutsTheOldFilesBackWhenAnEntryCannotBeWritten) {
-    TestFolder::WriteFile(app() / "first.cfg", "old");
     fs::create_directories(app());
+    TestFolder::WriteFile(app() / "first.cfg", "old");
     const fs::path p = WritePackage("p.qz", -1,
                                     {{"Root\\", "first.cfg", "new"}, {"Root\\", "big.bin", std::string(200000, 'b')}});
     // A file size limit makes the second entry fail to write, even for root.
@@ -269,9 +269,6 @@ TEST_F(Installer, AHostileToothArchiveIsRefusedAndThePackageKept) {
 
 // ---- the programs as they run -------------------------------------------------
 
-struct Run {
-    int code;
-};
 
 // Unbundlex and rar copied into a program folder of their own.
 fs::path InstallPrograms(const fs::path& folder) {
