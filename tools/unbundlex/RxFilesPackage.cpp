@@ -82,9 +82,21 @@ void RxFilesPackage::Trace(const std::string& a, const std::string& b) {
 bool RxFilesPackage::LoadPackage(const std::string& packagePath, const std::string& baseFolder) {
     baseFolder_ = baseFolder;
     packageFolder_ = FolderOf(packagePath);
+    // The table and the data are read through one descriptor, so the package
+    // checked is the package installed.
+    const int fd = open(packagePath.c_str(), O_RDONLY | O_CLOEXEC);
     package::PackageTable table;
-    std::string error;
-    if (!package::ReadTable(packagePath, table, &error)) {
+    std::string error = "cannot open the file";
+    struct stat st {};
+    std::string head(package::kHeaderSize + static_cast<std::size_t>(package::kEntrySize) * package::kMaxEntries, '\0');
+    bool sound = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (sound) {
+        const ssize_t n = pread(fd, head.data(), head.size(), 0);
+        head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        sound = package::ParseTable(head, st.st_size, table, &error);
+    }
+    if (!sound) {
+        if (fd >= 0) close(fd);
         Tell("安装包无法安装: " + packagePath + "\n" + error);
         return false;
     }
@@ -98,11 +110,6 @@ bool RxFilesPackage::LoadPackage(const std::string& packagePath, const std::stri
         entrySizes_.push_back(e.FileSize);
     }
 
-    const int fd = open(packagePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        Tell("安装包无法安装: " + packagePath);
-        return false;
-    }
     std::vector<bool> installed;
     const bool written = ExtractPackage(table, fd, installed);
     close(fd);
@@ -201,7 +208,7 @@ bool RxFilesPackage::RunArchiver(const std::string& archive, const std::string& 
     const std::vector<std::string> argv{rar, "x", "-o+", archive, destination};
     std::string error;
     const int code = process::Run(argv, {}, &error);
-    Trace(rar, process::BuildCommandLine(rar, {argv.begin() + 1, argv.end()}));
+    if (NameOf(archive) == kToothData) Trace(rar, process::BuildCommandLine(rar, {argv.begin() + 1, argv.end()}));
     if (code != 0) {
         Tell("无法解压 " + archive + (error.empty() ? std::string() : "\n" + error));
         return false;

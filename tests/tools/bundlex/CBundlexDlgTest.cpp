@@ -95,6 +95,18 @@ TEST_F(Generator, OffersEveryUpdateFileAndInsistsOnAttachingEachOnce) {
     ASSERT_EQ(dialog->AttachedList()->count(), 1);
     EXPECT_EQ(dialog->AttachedList()->item(0)->text().toStdString(), "a.dll");
     EXPECT_EQ(dialog->AttachedFolders()[1], "a\\");
+
+    // A file of a sub-folder is read from where it was found.
+    EXPECT_EQ(Prompts([&] { dialog->OnGeneratePackage(); }), Texts{});
+    EXPECT_EQ(dialog->PackagesWritten(), std::vector<std::string>{(desk() / "qzfilename.qz").string()});
+    package::PackageTable container;
+    ASSERT_TRUE(package::ReadTable((program() / "progUpd").string(), container, nullptr));
+    EXPECT_EQ(container.type, -1);
+    ASSERT_EQ(container.entries.size(), 2u);
+    EXPECT_EQ(container.entries[1].FileName, "b.dat");
+    EXPECT_EQ(container.entries[1].FolderPath, "a\\");
+    EXPECT_EQ(container.entries[1].FileSize, static_cast<std::int32_t>(std::string("update sub/b.dat").size()));
+    EXPECT_TRUE(fs::exists(program() / "progUpd.rar"));
 }
 
 TEST_F(Generator, FolderLabelsArePlainFolderNamesAndTheRootStays) {

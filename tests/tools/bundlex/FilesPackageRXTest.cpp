@@ -166,6 +166,18 @@ TEST_F(PackageWriter, RefusesWhatThePackageCannotHold) {
     EXPECT_TRUE(writer.WritePackage(1, {name52}, {"Root\\"}, 1, "q.qz", false));
 }
 
+TEST_F(PackageWriter, RefusesASourceWhoseBytesDoNotMatchItsSize) {
+    // A file of /proc reports no size but reads as text: as a source that
+    // grew between the passes, it cannot be packed as recorded.
+    fs::create_symlink("/proc/self/status", src() / "status");
+    platform::Responder answers{platform::Answer::Id(IDOK)};
+    FilesPackageRX writer(src().string(), out().string());
+    EXPECT_FALSE(writer.WritePackage(1, {"status"}, {"Root\\"}, 1, "p.qz", false));
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    EXPECT_NE(answers.Prompts()[0].text.find("status"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(out()));
+}
+
 TEST_F(PackageWriter, APackageThatCannotBeCreatedIsReported) {
     TestFolder::WriteFile(src() / "ok", "x");
     platform::Responder answers{platform::Answer::Id(IDOK)};
