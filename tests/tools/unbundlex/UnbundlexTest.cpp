@@ -215,13 +215,15 @@ TEST_F(Installer, TheUpdateGoesBelowTheAppPathOfThePackagesEdition) {
     fs::create_directories(chinese / "bin");
     SetAppPath(kQuenlarith, english.string());
     SetAppPath(kLumareth, chinese.string() + "/");
-    const std::string update = UpdateArchive({{"Root\\", "Malvora.cfg", "v2"}, {"bin\\", "tool", "t2"}});
+    // An archive's name inside the update is only a file: nothing in it is run.
+    const std::string update = UpdateArchive(
+        {{"Root\\", "Malvora.cfg", "v2"}, {"bin\\", "tool", "t2"}, {"bin\\", "progUpd.rar", "not run"}});
     for (const auto& [type, target, other] : {std::tuple{2, english, chinese}, std::tuple{1, chinese, english}}) {
         const fs::path p = WritePackage("u.qz", type, {{"Root\\", "progUpd.rar", update}});
         ASSERT_EQ(Install(p), 0) << type;
         EXPECT_FALSE(fs::exists(p)) << type;
         EXPECT_EQ(TestFolder::Snapshot(target), (std::map<std::string, std::string>{
-                                                     {"Malvora.cfg", "v2"}, {"bin/tool", "t2"}}))
+                                                     {"Malvora.cfg", "v2"}, {"bin/tool", "t2"}, {"bin/progUpd.rar", "not run"}}))
             << type;
         fs::remove_all(target);
         fs::create_directories(target / "bin");
