@@ -208,7 +208,11 @@ bool RxFilesPackage::RunArchiver(const std::string& archive, const std::string& 
     const std::vector<std::string> argv{rar, "x", "-o+", archive, destination};
     std::string error;
     const int code = process::Run(argv, {}, &error);
-    if (NameOf(archive) == kToothData) Trace(rar, process::BuildCommandLine(rar, {argv.begin() + 1, argv.end()}));
+    if (NameOf(archive) == kToothData) {
+        // The parameter text: the command line after the program's name.
+        const std::string line = process::BuildCommandLine(rar, {argv.begin() + 1, argv.end()});
+        Trace(rar, line.substr(line.find('"', 1) + 1));
+    }
     if (code != 0) {
         Tell("无法解压 " + archive + (error.empty() ? std::string() : "\n" + error));
         return false;
