@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -168,16 +169,20 @@ BOOL CBundlexDlg::PreTranslateMessage(MSG* msg) {
 void CBundlexDlg::InitUpdateFiles() {
     updateFolder_ = Join(programFolder_, kUpdateFolderName);
     updateFiles_.clear();
-    ScanUpdateFolder(updateFolder_, std::string());
+    std::set<std::pair<dev_t, ino_t>> visited;
+    ScanUpdateFolder(updateFolder_, std::string(), visited);
 }
 
-void CBundlexDlg::ScanUpdateFolder(const std::string& folder, const std::string& relative) {
+void CBundlexDlg::ScanUpdateFolder(const std::string& folder, const std::string& relative,
+                                   std::set<std::pair<dev_t, ino_t>>& visited) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second) return;
     std::vector<files::FolderEntry> entries;
     if (!files::ListFolder(folder, entries)) return;
     for (const files::FolderEntry& e : entries) {
         const std::string rel = relative.empty() ? e.name : relative + "/" + e.name;
         if (e.isFolder) {
-            ScanUpdateFolder(Join(folder, e.name), rel);
+            ScanUpdateFolder(Join(folder, e.name), rel, visited);
             continue;
         }
         updateFiles_.push_back({e.name, rel});

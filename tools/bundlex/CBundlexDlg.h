@@ -6,7 +6,10 @@
 
 #include "platform/ui.h"
 
+#include <set>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -82,7 +85,9 @@ private:
         std::string source;  // path below the update folder, where it was found
     };
     void InitUpdateFiles();
-    void ScanUpdateFolder(const std::string& folder, const std::string& relative);
+    // visited: the folders already scanned, so a link back up is not followed round.
+    void ScanUpdateFolder(const std::string& folder, const std::string& relative,
+                          std::set<std::pair<dev_t, ino_t>>& visited);
     void InsertTreeRoot();
     void RefillAttachedList();
     bool RunArchiver(const std::string& archive, const std::string& source);

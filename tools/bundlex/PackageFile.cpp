@@ -63,7 +63,7 @@ bool ParseTable(const std::string& bytes, std::int64_t fileLength, PackageTable&
     if (fileLength < kHeaderSize || static_cast<std::int64_t>(bytes.size()) < kHeaderSize)
         return fail("the package is shorter than its header");
     const char* p = bytes.data();
-    if (!std::memchr(p, 0, kTypeTextSize)) return fail("the package type is not terminated");
+    if (!fixedfield::Get(p, kTypeTextSize)) return fail("the package type is unterminated or not GBK");
     PackageTable result;
     result.type = ParseTypeText(p, kTypeTextSize);
     int offset = kTypeTextSize;

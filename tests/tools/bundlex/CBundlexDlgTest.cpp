@@ -109,6 +109,13 @@ TEST_F(Generator, OffersEveryUpdateFileAndInsistsOnAttachingEachOnce) {
     EXPECT_TRUE(fs::exists(program() / "progUpd.rar"));
 }
 
+TEST_F(Generator, ALinkBackUpTheUpdateFolderIsScannedOnce) {
+    fs::create_directories(program() / "更新文件" / "sub");
+    fs::create_directory_symlink("..", program() / "更新文件" / "sub" / "up");
+    SetUpFolder({"a.dll"});
+    EXPECT_EQ(dialog->UpdateFileCount(), 1);
+}
+
 TEST_F(Generator, FolderLabelsArePlainFolderNamesAndTheRootStays) {
     SetUpFolder({});
     QTreeWidgetItem* a = AddFolder(Root(), "a");

@@ -127,6 +127,7 @@ TEST_F(Installer, RefusesUnsoundPackagesWholeAndKeepsThem) {
         {"cut short", good.substr(0, good.size() - 1)},
         {"shorter than the header", good.substr(0, 300)},
         {"unterminated type", patched(0, std::string(500, '1'))},
+        {"type not GBK", withField(0, 500, "1\xff")},
         {"unterminated folder", patched(r0, std::string(100, 'a'))},
         {"unterminated name", patched(r0 + 100, std::string(52, 'b'))},
         {"name not GBK", withField(r0 + 100, 52, "\xff\xfe.txt")},
