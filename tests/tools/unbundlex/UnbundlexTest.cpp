@@ -22,7 +22,11 @@
 #include <csignal>
 #include <cstring>
 #include <sstream>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -208,6 +212,34 @@ TEST_F(Installer, PutsTheOldFilesBackWhenAnEntryCannotBeWritten) {
     EXPECT_FALSE(installed);
     EXPECT_EQ(answers.Prompts().size(), 1u);
     EXPECT_EQ(TestFolder::Snapshot(app()), (std::map<std::string, std::string>{{"first.cfg", "old"}}));
+}
+
+// Sets or clears the immutable flag; false where the file system has none.
+bool SetImmutable(const fs::path& file, bool on) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+TEST_F(Installer, PutsTheOldFilesBackWhenAFileCannotBeReplaced) {
+    fs::create_directories(app());
+    TestFolder::WriteFile(app() / "first.cfg", "old first");
+    TestFolder::WriteFile(app() / "second.cfg", "old second");
+    if (!SetImmutable(app() / "second.cfg", true)) GTEST_SKIP() << "no immutable files here";
+    const fs::path p = WritePackage("p.qz", -1, {{"Root\\", "first.cfg", "new"}, {"Root\\", "second.cfg", "new"}});
+    RxFilesPackage reader;
+    platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+    const bool installed = reader.LoadPackage(p.string(), app().string());
+    SetImmutable(app() / "second.cfg", false);
+    EXPECT_FALSE(installed);
+    EXPECT_EQ(answers.Prompts().size(), 1u);
+    EXPECT_EQ(TestFolder::Snapshot(app()), (std::map<std::string, std::string>{
+                                               {"first.cfg", "old first"}, {"second.cfg", "old second"}}));
 }
 
 TEST_F(Installer, TheUpdateGoesBelowTheAppPathOfThePackagesEdition) {
