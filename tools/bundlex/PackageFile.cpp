@@ -4,9 +4,11 @@
 #include "core/FixedField.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace package {
 
@@ -96,22 +98,27 @@ bool ParseTable(const std::string& bytes, std::int64_t fileLength, PackageTable&
     return true;
 }
 
+bool ReadTableFrom(int fd, PackageTable& table, std::string* error) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error) *error = "not a readable file";
+        return false;
+    }
+    std::string bytes(kHeaderSize + static_cast<std::size_t>(kEntrySize) * kMaxEntries, '\0');
+    const ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return ParseTable(bytes, st.st_size, table, error);
+}
+
 bool ReadTable(const std::string& path, PackageTable& table, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "rbe");
-    if (!f) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (error) *error = "cannot open " + path;
         return false;
     }
-    struct stat st {};
-    std::string bytes(kHeaderSize + static_cast<std::size_t>(kEntrySize) * kMaxEntries, '\0');
-    bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    std::fclose(f);
-    if (!ok) {
-        if (error) *error = path + " is not a readable file";
-        return false;
-    }
-    return ParseTable(bytes, st.st_size, table, error);
+    const bool ok = ReadTableFrom(fd, table, error);
+    close(fd);
+    return ok;
 }
 
 }  // namespace package

@@ -61,7 +61,9 @@ bool EncodeEntry(const std::string& folderPath, const std::string& fileName, std
 // to the bytes that follow the table. False with *error when anything is off.
 bool ParseTable(const std::string& headerAndTable, std::int64_t fileLength, PackageTable& table, std::string* error);
 
-// Opens the package and parses its table (ParseTable on the file's bytes).
+// Parses the table of the package open on fd (ParseTable on its bytes).
+bool ReadTableFrom(int fd, PackageTable& table, std::string* error);
+// The same for the package at path.
 bool ReadTable(const std::string& path, PackageTable& table, std::string* error);
 
 }  // namespace package

@@ -87,14 +87,7 @@ bool RxFilesPackage::LoadPackage(const std::string& packagePath, const std::stri
     const int fd = open(packagePath.c_str(), O_RDONLY | O_CLOEXEC);
     package::PackageTable table;
     std::string error = "cannot open the file";
-    struct stat st {};
-    std::string head(package::kHeaderSize + static_cast<std::size_t>(package::kEntrySize) * package::kMaxEntries, '\0');
-    bool sound = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (sound) {
-        const ssize_t n = pread(fd, head.data(), head.size(), 0);
-        head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        sound = package::ParseTable(head, st.st_size, table, &error);
-    }
+    const bool sound = fd >= 0 && package::ReadTableFrom(fd, table, &error);
     if (!sound) {
         if (fd >= 0) close(fd);
         Tell("安装包无法安装: " + packagePath + "\n" + error);
