@@ -35,6 +35,8 @@ function(malvora_test name)
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VTK_LIBRARIES} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  # Pictures that tests draw go to <build>/test-output/ (tests/support/TestOutput.h).
+  target_compile_definitions(${name} PRIVATE MALVORA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
   if(VTK_FOUND)
     vtk_module_autoinit(TARGETS ${name} MODULES ${VTK_LIBRARIES})
   endif()
