@@ -102,6 +102,25 @@ bool CheckKey(const QImage& image, bool opaque, std::string* error) {
     return true;
 }
 
+std::string BottomUpPixels(const QImage& image, const char* order, int rowAlign) {
+    const int w = image.width(), h = image.height();
+    const std::size_t channels = std::strlen(order);
+    const std::size_t row = (channels * static_cast<std::size_t>(w) + static_cast<std::size_t>(rowAlign) - 1) /
+                            static_cast<std::size_t>(rowAlign) * static_cast<std::size_t>(rowAlign);
+    std::string out;
+    out.reserve(row * static_cast<std::size_t>(h));
+    for (int y = h - 1; y >= 0; --y) {
+        const std::size_t start = out.size();
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = image.pixel(x, y);
+            for (const char* o = order; *o; ++o)
+                out.push_back(static_cast<char>(*o == 'r' ? qRed(c) : *o == 'g' ? qGreen(c) : *o == 'b' ? qBlue(c) : qAlpha(c)));
+        }
+        out.append(row - (out.size() - start), '\0');
+    }
+    return out;
+}
+
 std::string BmpBytes(const QImage& image) {
     const int w = image.width(), h = image.height();
     const int row = (3 * w + 3) / 4 * 4;
@@ -122,16 +141,7 @@ std::string BmpBytes(const QImage& image) {
     PutLe(out, 2835, 4);
     PutLe(out, 0, 4);
     PutLe(out, 0, 4);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = image.pixel(x, y);
-            out.push_back(static_cast<char>(qBlue(c)));
-            out.push_back(static_cast<char>(qGreen(c)));
-            out.push_back(static_cast<char>(qRed(c)));
-        }
-        out.append(static_cast<std::size_t>(row - 3 * w), '\0');
-    }
-    return out;
+    return out + BottomUpPixels(image, "bgr", 4);
 }
 
 std::string ImageBlob(const QImage& image) {
@@ -149,14 +159,7 @@ std::string ImageBlob(const QImage& image) {
     putInt(h);
     putInt(1);
     for (int k = 0; k < 3; ++k) putFloat(1.0f);
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = image.pixel(x, y);
-            out.push_back(static_cast<char>(qRed(c)));
-            out.push_back(static_cast<char>(qGreen(c)));
-            out.push_back(static_cast<char>(qBlue(c)));
-        }
-    return out;
+    return out + BottomUpPixels(image, "rgb");
 }
 
 }  // namespace resgen

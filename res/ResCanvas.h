@@ -67,6 +67,11 @@ double TextWidth(const QString& text, double pixelSize);
 // by accident) or, with `opaque`, when any pixel is keyed at all.
 bool CheckKey(const QImage& image, bool opaque, std::string* error);
 
+// The picture's pixels, bottom row first, each as the channels named in
+// `order` ('r', 'g', 'b', 'a'), rows padded with zeros to a multiple of
+// rowAlign bytes.
+std::string BottomUpPixels(const QImage& image, const char* order, int rowAlign = 1);
+
 // 24-bit uncompressed BMP, bottom row first, rows padded to 4 bytes.
 std::string BmpBytes(const QImage& image);
 // The image blob: 3 components,

@@ -224,14 +224,7 @@ std::string Icon() {
         const int maskRow = ((s + 31) / 32) * 4;
         PutInt(entry, s * s * 4 + maskRow * s);
         for (int k = 0; k < 4; ++k) PutInt(entry, 0);
-        for (int y = s - 1; y >= 0; --y)
-            for (int x = 0; x < s; ++x) {
-                const QRgb c = image.pixel(x, y);
-                entry.push_back(static_cast<char>(qBlue(c)));
-                entry.push_back(static_cast<char>(qGreen(c)));
-                entry.push_back(static_cast<char>(qRed(c)));
-                entry.push_back(static_cast<char>(qAlpha(c)));
-            }
+        entry += BottomUpPixels(image, "bgra");
         entry.append(static_cast<std::size_t>(maskRow * s), '\0');
         dir.push_back(static_cast<char>(s));
         dir.push_back(static_cast<char>(s));

@@ -41,7 +41,7 @@ QImage TextPlate(int w, int h, const QString& text, double px, const QColor& fil
                         [&](Pen& pen, const QColor& c) { pen.Text(QRectF(0, 0, w, h), text, px, c); }, ink);
 }
 
-// ---- pictogram pieces (40 x 40 box unless told) ----
+// ---- pictogram helpers (40 x 40 box unless told) ----
 
 void Arrow(QPainter& p, QPointF from, QPointF to, double head = 5.0) {
     p.drawLine(from, to);
@@ -149,7 +149,7 @@ std::vector<ToolbarCommand> ToolbarCommands() {
     auto viewArrow = [](QPointF from, QPointF to) {
         return [from, to](Pen& pen, const QColor& ink) {
             pen.Stroke(kDim, 2.0);
-            ArchU(pen.p(), 20, 20, 14, 13);
+            ArchU(pen.p(), 20, 20, 17, 12);
             pen.Stroke(ink, 2.0);
             Arrow(pen.p(), from, to, 4.5);
         };
@@ -385,23 +385,30 @@ QImage ArrowButton(int w, int h, double dx, double dy) {
     });
 }
 
-QImage JawBone(bool open) {
-    return PlatePicture(40, 40, open ? kLit : kSlate, 7, [&](Pen& pen, const QColor& ink) {
-        const double gap = open ? 5.0 : 0.0;
-        pen.Stroke(kUpper, 2.5);
-        JawArc(pen.p(), 20, 13 - gap / 2, 22, 8, true);
-        pen.Stroke(ink, 2.5);
-        QPainterPath jaw;
-        jaw.moveTo(8, 10 + gap);
-        jaw.lineTo(9.5, 22 + gap / 2);
-        jaw.cubicTo(11, 31, 29, 31, 30.5, 22 + gap / 2);
-        jaw.lineTo(32, 10 + gap);
-        pen.p().drawPath(jaw);
+// The jaw bones from the side: the maxilla's line above the mandible with
+// its ramus; shown (lit) or hidden (dim).
+QImage JawBone(bool shown) {
+    return PlatePicture(40, 40, shown ? kLit : kSlate, 7, [&](Pen& pen, const QColor& ink) {
+        const QColor bone = shown ? ink : kDim;
+        pen.Stroke(shown ? kUpper : kDim, 2.0);
+        QPainterPath maxilla;
+        maxilla.moveTo(7, 17);
+        maxilla.cubicTo(10, 13, 18, 12, 24, 14);
+        pen.p().drawPath(maxilla);
+        pen.Stroke(bone, 2.0);
+        QPainterPath mandible;
+        mandible.moveTo(8, 21);
+        mandible.lineTo(22, 21);
+        mandible.lineTo(25, 11);
+        mandible.lineTo(28, 16);
+        mandible.lineTo(31, 9);
+        mandible.cubicTo(33, 16, 33, 24, 31, 29);
+        mandible.cubicTo(24, 31, 14, 31, 9, 28);
+        mandible.cubicTo(7, 26, 7, 23, 8, 21);
+        pen.p().drawPath(mandible);
     });
 }
 
-// Text with a small triangle before (dir < 0) or after it, pointing
-// along (dx, dy).
 // A bar across the triangle's tip (into the bone) or its base (out of it)
 // marks the moves along the tooth's long axis.
 QImage MoveButton(const QString& text, double dx, double dy, int bar = 0) {
@@ -557,20 +564,16 @@ std::vector<Picture> Pictures() {
             JawArc(pen.p(), 17, 18, 18, 10, false);
             pen.Text(QRectF(32, 0, 56, 36), "Lower", 14, kLower, Qt::AlignLeft | Qt::AlignVCenter);
         }));
-    add("afcExpand", PlatePicture(60, 34, kSlate, 7, [](Pen& pen, const QColor& ink) {
-            pen.Stroke(kDim, 2.0);
-            pen.p().drawLine(QPointF(30, 8), QPointF(30, 26));
-            pen.Stroke(ink, 2.0);
-            Arrow(pen.p(), {25, 17}, {9, 17});
-            Arrow(pen.p(), {35, 17}, {51, 17});
-        }));
-    add("afcNarrow", PlatePicture(60, 34, kSlate, 7, [](Pen& pen, const QColor& ink) {
-            pen.Stroke(kDim, 2.0);
-            pen.p().drawLine(QPointF(30, 8), QPointF(30, 26));
-            pen.Stroke(ink, 2.0);
-            Arrow(pen.p(), {9, 17}, {25, 17});
-            Arrow(pen.p(), {51, 17}, {35, 17});
-        }));
+    // Widen and narrow: arrows away from or towards the arch's midline.
+    for (bool widen : {true, false})
+        add(widen ? "afcExpand" : "afcNarrow", PlatePicture(60, 34, kSlate, 7, [widen](Pen& pen, const QColor& ink) {
+                pen.Stroke(kDim, 2.0);
+                pen.p().drawLine(QPointF(30, 8), QPointF(30, 26));
+                pen.Stroke(ink, 2.0);
+                const double in = widen ? 1.0 : 0.0;
+                Arrow(pen.p(), {25 - 16 * (1 - in), 17}, {9 + 16 * (1 - in), 17});
+                Arrow(pen.p(), {35 + 16 * (1 - in), 17}, {51 - 16 * (1 - in), 17});
+            }));
     const char* pointLetters[3] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i)
         add("afcPoint" + std::to_string(i + 1), TextPlate(40, 30, pointLetters[i], 17, kSlate));

@@ -52,20 +52,20 @@ TEST_F(ResourcePackage, ReadsWholeAndHoldsExactlyTheListedEntries) {
 
 TEST_F(ResourcePackage, EveryPictureHasItsSizeThreeComponentsAndShowsSomething) {
     ASSERT_TRUE(sound_);
-    for (const restables::ImageSpec& spec : restables::Images()) {
-        SCOPED_TRACE(spec.name);
-        EXPECT_EQ(package_->GetMeshByName(spec.name), nullptr) << "a mesh of that name";
-        vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::Take(package_->GetImageByName(spec.name));
+    for (const restables::ImageEntry& entry : restables::Images()) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(package_->GetMeshByName(entry.name), nullptr) << "a mesh of that name";
+        vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::Take(package_->GetImageByName(entry.name));
         ASSERT_NE(image, nullptr);
         int dims[3];
         image->GetDimensions(dims);
-        if (spec.maxWidth > 0) {
-            EXPECT_GE(dims[0], spec.width);
-            EXPECT_LE(dims[0], spec.maxWidth);
+        if (entry.maxWidth > 0) {
+            EXPECT_GE(dims[0], entry.width);
+            EXPECT_LE(dims[0], entry.maxWidth);
         } else {
-            EXPECT_EQ(dims[0], spec.width);
+            EXPECT_EQ(dims[0], entry.width);
         }
-        EXPECT_EQ(dims[1], spec.height);
+        EXPECT_EQ(dims[1], entry.height);
         EXPECT_EQ(dims[2], 1);
         double spacing[3];
         image->GetSpacing(spacing);
@@ -88,7 +88,7 @@ TEST_F(ResourcePackage, EveryPictureHasItsSizeThreeComponentsAndShowsSomething) 
             }
         }
         EXPECT_GT(shown, 0) << "wholly keyed";
-        if (spec.background) {
+        if (entry.background) {
             EXPECT_EQ(dark, 0) << "keyed background pixels";
         }
     }
@@ -96,20 +96,20 @@ TEST_F(ResourcePackage, EveryPictureHasItsSizeThreeComponentsAndShowsSomething) 
 
 TEST_F(ResourcePackage, EveryMeshIsFilledAndLiesInItsBox) {
     ASSERT_TRUE(sound_);
-    for (const restables::MeshSpec& spec : restables::Meshes()) {
-        SCOPED_TRACE(spec.name);
-        vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package_->GetMeshByName(spec.name));
+    for (const restables::MeshEntry& entry : restables::Meshes()) {
+        SCOPED_TRACE(entry.name);
+        vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package_->GetMeshByName(entry.name));
         ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(package_->GetImageByName(spec.name), nullptr) << "a picture of that name";
+        EXPECT_EQ(package_->GetImageByName(entry.name), nullptr) << "a picture of that name";
         ASSERT_GT(mesh->GetNumberOfPolys(), 0);
         double b[6];
         mesh->GetBounds(b);
-        const double x0 = spec.ox + spec.scale * b[0], x1 = spec.ox + spec.scale * b[1];
-        const double y0 = spec.oy + spec.scale * b[2], y1 = spec.oy + spec.scale * b[3];
-        EXPECT_GE(x0, spec.box[0]);
-        EXPECT_LE(x1, spec.box[1]);
-        EXPECT_GE(y0, spec.box[2]);
-        EXPECT_LE(y1, spec.box[3]);
+        const double x0 = entry.ox + entry.scale * b[0], x1 = entry.ox + entry.scale * b[1];
+        const double y0 = entry.oy + entry.scale * b[2], y1 = entry.oy + entry.scale * b[3];
+        EXPECT_GE(x0, entry.box[0]);
+        EXPECT_LE(x1, entry.box[1]);
+        EXPECT_GE(y0, entry.box[2]);
+        EXPECT_LE(y1, entry.box[3]);
     }
 }
 
@@ -118,23 +118,23 @@ TEST_F(ResourcePackage, EveryMeshIsFilledAndLiesInItsBox) {
 TEST_F(ResourcePackage, TitleLettersRestInLineWithoutOverlap) {
     ASSERT_TRUE(sound_);
     double previousRight = -1e9, baseline = 0, tallest = 0;
-    const auto specs = restables::Meshes();
+    const auto entries = restables::Meshes();
     for (int i = 0; i < 7; ++i) {
-        const restables::MeshSpec& spec = specs[static_cast<std::size_t>(i)];
-        SCOPED_TRACE(spec.name);
-        vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package_->GetMeshByName(spec.name));
+        const restables::MeshEntry& entry = entries[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(entry.name);
+        vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package_->GetMeshByName(entry.name));
         ASSERT_NE(mesh, nullptr);
         double b[6];
         mesh->GetBounds(b);
         tallest = std::max(tallest, b[3] - b[2]);
         EXPECT_GT(b[3] - b[2], 4.0);
         EXPECT_NEAR(b[5] - b[4], 0.0, 1e-6);  // flat
-        const double bottom = spec.oy + spec.scale * b[2];
+        const double bottom = entry.oy + entry.scale * b[2];
         if (i == 0) baseline = bottom;
         EXPECT_NEAR(bottom, baseline, 1.5);
-        const double left = spec.ox + spec.scale * b[0];
+        const double left = entry.ox + entry.scale * b[0];
         EXPECT_GT(left, previousRight - 6.0);
-        previousRight = spec.ox + spec.scale * b[1];
+        previousRight = entry.ox + entry.scale * b[1];
     }
     EXPECT_NEAR(tallest, 6.0, 0.2);
 }

@@ -9,7 +9,7 @@
 
 namespace restables {
 
-struct ImageSpec {
+struct ImageEntry {
     std::string name;
     int width;   // exact; with maxWidth > 0 the least width
     int height;
@@ -18,8 +18,8 @@ struct ImageSpec {
     bool background = false;
 };
 
-inline std::vector<ImageSpec> Images() {
-    std::vector<ImageSpec> v;
+inline std::vector<ImageEntry> Images() {
+    std::vector<ImageEntry> v;
     v.push_back({"Background", 1024, 512, 1.0, 0, true});
     v.push_back({"BackgroundForOpen", 1024, 512, 1.0, 0, true});
     for (int i = 0; i < 29; ++i) {
@@ -72,7 +72,7 @@ inline std::vector<ImageSpec> Images() {
     return v;
 }
 
-struct MeshSpec {
+struct MeshEntry {
     std::string name;   // UTF-8
     double scale;       // the actor's scale
     double ox, oy;      // where the actor puts the mesh's origin
@@ -81,11 +81,11 @@ struct MeshSpec {
     double background[3];  // what it is drawn over
 };
 
-inline std::vector<MeshSpec> Meshes() {
+inline std::vector<MeshEntry> Meshes() {
     const double coral[3] = {1, 0.4, 0.4}, deep[3] = {0, 0.2, 0.37}, pale[3] = {0.86, 0.89, 0.93},
                  dark[3] = {0.12, 0.2, 0.3}, navy[3] = {0, 0.125, 0.25}, green[3] = {0, 1, 0},
                  blue[3] = {0.6, 0.76, 0.96};
-    std::vector<MeshSpec> v;
+    std::vector<MeshEntry> v;
     // Title letters at scale 12, letter i at the sum of the advances of
     // letters 0..i, lifted by its offset; the word must stay within the
     // advances' span (the last letter may reach 90 further) and be about 6
@@ -96,7 +96,7 @@ inline std::vector<MeshSpec> Meshes() {
     double place = 0;
     for (int i = 0; i < 7; ++i) {
         place += advances[i];
-        MeshSpec s{letters[i], 12, place, lifts[i], {-20, 496 + 90, -20, 100}, {}, {}};
+        MeshEntry s{letters[i], 12, place, lifts[i], {-20, 496 + 90, -20, 100}, {}, {}};
         for (int k = 0; k < 3; ++k) {
             s.colour[k] = i == 5 ? deep[k] : coral[k];
             s.background[k] = pale[k];
@@ -104,7 +104,7 @@ inline std::vector<MeshSpec> Meshes() {
         v.push_back(s);
     }
     {
-        MeshSpec s{"zorv", 10, 0, 190, {-50, 50, 180, 260}, {0, 0.25, 0.5}, {}};
+        MeshEntry s{"zorv", 10, 0, 190, {-50, 50, 180, 260}, {0, 0.25, 0.5}, {}};
         for (int k = 0; k < 3; ++k) s.background[k] = pale[k];
         v.push_back(s);
     }

@@ -78,13 +78,13 @@ TEST(ResourceSheets, PicturesAtOneToOneAndAtTheirToolsScale) {
         double scale;
     };
     std::vector<Cell> cells;
-    for (const restables::ImageSpec& spec : restables::Images()) {
-        vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::Take(package.GetImageByName(spec.name));
-        ASSERT_NE(image, nullptr) << spec.name;
-        Cell cell{spec.name, Shown(image), {}, spec.scale};
-        if (spec.scale != 1.0)
-            cell.scaled = cell.one.scaled(static_cast<int>(std::lround(cell.one.width() * spec.scale)),
-                                          static_cast<int>(std::lround(cell.one.height() * spec.scale)),
+    for (const restables::ImageEntry& entry : restables::Images()) {
+        vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::Take(package.GetImageByName(entry.name));
+        ASSERT_NE(image, nullptr) << entry.name;
+        Cell cell{entry.name, Shown(image), {}, entry.scale};
+        if (entry.scale != 1.0)
+            cell.scaled = cell.one.scaled(static_cast<int>(std::lround(cell.one.width() * entry.scale)),
+                                          static_cast<int>(std::lround(cell.one.height() * entry.scale)),
                                           Qt::IgnoreAspectRatio, Qt::FastTransformation);
         cells.push_back(std::move(cell));
     }
@@ -137,21 +137,29 @@ TEST(ResourceSheets, PicturesAtOneToOneAndAtTheirToolsScale) {
 
 // ---- meshes ----
 
-vtkSmartPointer<vtkActor> MeshActor(ResFilesCollection& package, const restables::MeshSpec& spec, bool placed) {
-    vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package.GetMeshByName(spec.name));
+vtkSmartPointer<vtkActor> MeshActor(ResFilesCollection& package, const restables::MeshEntry& entry, bool placed) {
+    vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package.GetMeshByName(entry.name));
     if (!mesh) return nullptr;
     vtkNew<vtkPolyDataMapper> mapper;
     mapper->SetInputData(mesh);
     auto actor = vtkSmartPointer<vtkActor>::New();
     actor->SetMapper(mapper);
-    actor->GetProperty()->SetColor(const_cast<double*>(spec.colour));
+    actor->GetProperty()->SetColor(const_cast<double*>(entry.colour));
     actor->GetProperty()->SetAmbient(1.0);
     actor->GetProperty()->SetDiffuse(0.0);
     if (placed) {
-        actor->SetScale(spec.scale);
-        actor->SetPosition(spec.ox, spec.oy, 0);
+        actor->SetScale(entry.scale);
+        actor->SetPosition(entry.ox, entry.oy, 0);
     }
     return actor;
+}
+
+// The named mesh where its actor puts it, added to the renderer.
+void AddPlaced(ResFilesCollection& package, const std::vector<restables::MeshEntry>& entries, vtkRenderer* r,
+               const std::string& name) {
+    for (const auto& s : entries)
+        if (s.name == name)
+            if (auto a = MeshActor(package, s, true)) r->AddActor(a);
 }
 
 vtkSmartPointer<vtkTextActor> Text(const std::string& utf8, double x, double y, int size, const double rgb[3],
@@ -189,13 +197,14 @@ vtkSmartPointer<vtkRenderer> Viewport(vtkRenderWindow* window, int px, int py, i
 TEST(ResourceSheets, MeshesInTheirColoursAloneAndInPlace) {
     ResFilesCollection package;
     ASSERT_TRUE(package.Read(kPackage));
-    const std::vector<restables::MeshSpec> specs = restables::Meshes();
+    const std::vector<restables::MeshEntry> entries = restables::Meshes();
     const double pale[3] = {0.86, 0.89, 0.93}, dark[3] = {0.12, 0.2, 0.3}, sheet[3] = {0.97, 0.97, 0.97};
     const double readout[3] = {0.6, 0.76, 0.96}, red[3] = {1, 0, 0}, green[3] = {0, 1, 0}, yellow[3] = {1, 1, 0},
                  navy[3] = {0, 0.125, 0.25}, black[3] = {0, 0, 0}, ink[3] = {0.16, 0.2, 0.25};
 
+    constexpr int kHeight = 860;
     vtkNew<vtkRenderWindow> window;
-    window->SetSize(1640, 1180);
+    window->SetSize(1640, kHeight);
     window->SetMultiSamples(8);
     vtkNew<vtkRenderer> base;  // the sheet behind the viewports
     base->SetBackground(const_cast<double*>(sheet));
@@ -204,21 +213,17 @@ TEST(ResourceSheets, MeshesInTheirColoursAloneAndInPlace) {
 
     // The title at rest, as the logo lays it out from its anchor.
     {
-        auto r = Viewport(window, 10, 1180 - 10 - 420, 700, 420, -60, -40, pale);
+        auto r = Viewport(window, 10, kHeight - 10 - 420, 700, 420, -60, -40, pale);
         for (int i = 0; i < 7; ++i)
-            if (auto a = MeshActor(package, specs[static_cast<std::size_t>(i)], true)) r->AddActor(a);
-        if (auto a = MeshActor(package, specs[7], true)) r->AddActor(a);
-        base->AddActor2D(Text("title at rest, maker's mark above (hidden in use)", 14, 1180 - 10 - 420 - 18, 13, ink, false));
+            if (auto a = MeshActor(package, entries[static_cast<std::size_t>(i)], true)) r->AddActor(a);
+        if (auto a = MeshActor(package, entries[7], true)) r->AddActor(a);
+        base->AddActor2D(Text("title at rest, maker's mark above (hidden in use)", 14, kHeight - 10 - 420 - 18, 13, ink, false));
         keep.push_back(r);
     }
     // The move read-out with values where the read-out puts them.
     {
-        auto r = Viewport(window, 730, 1180 - 10 - 420, 400, 420, -40, -385, dark);
-        for (const char* name : {"moveinfo", "ToothAngle"})
-            for (const auto& s : specs)
-                if (s.name == name)
-                    if (auto a = MeshActor(package, s, true)) r->AddActor(a);
-        const double white[3] = {1, 1, 1};
+        auto r = Viewport(window, 730, kHeight - 10 - 420, 400, 420, -40, -385, dark);
+        for (const char* name : {"moveinfo", "ToothAngle"}) AddPlaced(package, entries, r, name);
         r->AddActor2D(Text("A", 80, 50, 40, readout, true));
         r->AddActor2D(Text("6", 108, 50, 26, readout, true));
         r->AddActor2D(Text("0.30", -5, -10, 18, readout, true));
@@ -233,37 +238,32 @@ TEST(ResourceSheets, MeshesInTheirColoursAloneAndInPlace) {
         }
         r->AddActor2D(Text("4.00 \xc2\xb0", 100, -248, 18, readout, true));
         r->AddActor2D(Text("-1.50 \xc2\xb0", 100, -270, 18, readout, true));
-        (void)white;
-        base->AddActor2D(Text("move read-out with sample values", 734, 1180 - 10 - 420 - 18, 13, ink, false));
+        base->AddActor2D(Text("move read-out with sample values", 734, kHeight - 10 - 420 - 18, 13, ink, false));
         keep.push_back(r);
     }
     // Case label and stage mark beside the texts they label.
     {
-        auto r = Viewport(window, 1150, 1180 - 10 - 200, 480, 200, -20, -130, pale);
-        for (const auto& s : specs)
-            if (s.name == "caseID")
-                if (auto a = MeshActor(package, s, true)) r->AddActor(a);
+        auto r = Viewport(window, 1150, kHeight - 10 - 200, 480, 200, -20, -130, pale);
+        AddPlaced(package, entries, r, "caseID");
         r->AddActor2D(Text("100001", 160, -40, 30, navy, true));
         keep.push_back(r);
-        auto q = Viewport(window, 1150, 1180 - 10 - 420, 480, 200, -150, -170, pale);
-        for (const auto& s : specs)
-            if (s.name == "\xe9\x98\xb6\xe6\xae\xb5")
-                if (auto a = MeshActor(package, s, true)) q->AddActor(a);
+        auto q = Viewport(window, 1150, kHeight - 10 - 420, 480, 200, -150, -170, pale);
+        AddPlaced(package, entries, q, "\xe9\x98\xb6\xe6\xae\xb5");
         q->AddActor2D(Text("     12", 0, -95, 20, black, true));
         keep.push_back(q);
-        base->AddActor2D(Text("case label; stage mark and step label", 1154, 1180 - 10 - 420 - 18, 13, ink, false));
+        base->AddActor2D(Text("case label; stage mark and step label", 1154, kHeight - 10 - 420 - 18, 13, ink, false));
     }
     // Every mesh alone, fitted to its tile.
     const int tile = 150, columns = 10;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-        const int px = 10 + col * (tile + 12), py = 1180 - 10 - 420 - 40 - (row + 1) * (tile + 30);
-        auto actor = MeshActor(package, specs[i], false);
-        ASSERT_NE(actor, nullptr) << specs[i].name;
+        const int px = 10 + col * (tile + 12), py = kHeight - 10 - 420 - 40 - (row + 1) * (tile + 30);
+        auto actor = MeshActor(package, entries[i], false);
+        ASSERT_NE(actor, nullptr) << entries[i].name;
         double b[6];
         actor->GetBounds(b);
         const double extent = std::max({b[1] - b[0], b[3] - b[2], 1e-3}) * 1.15;
-        auto r = Viewport(window, px, py, tile, tile, 0, 0, specs[i].background);
+        auto r = Viewport(window, px, py, tile, tile, 0, 0, entries[i].background);
         vtkCamera* camera = r->GetActiveCamera();
         const double cx = (b[0] + b[1]) / 2, cy = (b[2] + b[3]) / 2;
         camera->SetFocalPoint(cx, cy, 0);
@@ -279,7 +279,7 @@ TEST(ResourceSheets, MeshesInTheirColoursAloneAndInPlace) {
         }
         r->ResetCameraClippingRange();
         r->AddActor(actor);
-        base->AddActor2D(Text(specs[i].name, px, py - 16, 13, ink, false, kCjk));
+        base->AddActor2D(Text(entries[i].name, px, py - 16, 13, ink, false, kCjk));
         keep.push_back(r);
     }
 
