@@ -653,39 +653,54 @@ std::vector<Picture> Pictures() {
 }
 
 QImage TypePicture(const Mesh& shape, bool bracket) {
-    // The shape seen from above, drawn flat on white (the type lists mask
-    // white out).
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(kPaper);
+    // The shape seen from above at a common scale (so the types compare by
+    // size), lit from the upper left, on white (the type lists mask white
+    // out). Drawn four times larger without anti-aliasing and reduced, so
+    // no seams show between the facets.
+    constexpr int kOver = 4, kW = 40, kH = 30;
+    QImage big(kW * kOver, kH * kOver, QImage::Format_RGB32);
+    big.fill(kPaper);
     double b[6];
     shape.Bounds(b);
     const double w = b[1] - b[0], h = b[3] - b[2];
-    const double s = std::min(32.0 / std::max(w, 1e-6), 22.0 / std::max(h, 1e-6));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    const double s = kOver * std::min({6.0, 34.0 / std::max(w, 1e-6), 25.0 / std::max(h, 1e-6)});
+    const double cx = (b[0] + b[1]) / 2, cy = (b[2] + b[3]) / 2;
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
-    const QColor base = bracket ? QColor(120, 132, 150) : QColor(86, 132, 186);
-    // Facets sorted by height so the top is drawn last; shaded by height.
-    std::vector<std::size_t> order(shape.triangles.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    auto top = [&](std::size_t i) {
-        const auto& t = shape.triangles[i];
-        return std::max({shape.points[static_cast<std::size_t>(t[0])][2], shape.points[static_cast<std::size_t>(t[1])][2],
-                         shape.points[static_cast<std::size_t>(t[2])][2]});
-    };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t c) { return top(a) < top(c); });
-    for (std::size_t i : order) {
-        const auto& t = shape.triangles[i];
+    const QColor base = bracket ? QColor(150, 160, 176) : QColor(86, 132, 186);
+    const double light[3] = {-0.35, 0.45, 0.82};
+    struct Facet {
+        double top;
         QPolygonF poly;
-        for (int k = 0; k < 3; ++k) {
-            const auto& q = shape.points[static_cast<std::size_t>(t[k])];
-            poly << QPointF(20 + (q[0] - (b[0] + b[1]) / 2) * s, 15 - (q[1] - (b[2] + b[3]) / 2) * s);
-        }
-        const double shade = (top(i) - b[4]) / std::max(b[5] - b[4], 1e-6);
-        p.setBrush(Mix(base.darker(130), base.lighter(125), shade));
-        p.drawPolygon(poly);
+        QColor colour;
+    };
+    std::vector<Facet> facets;
+    for (const auto& t : shape.triangles) {
+        const auto& a = shape.points[static_cast<std::size_t>(t[0])];
+        const auto& c1 = shape.points[static_cast<std::size_t>(t[1])];
+        const auto& c2 = shape.points[static_cast<std::size_t>(t[2])];
+        const double u[3] = {double(c1[0]) - a[0], double(c1[1]) - a[1], double(c1[2]) - a[2]};
+        const double v[3] = {double(c2[0]) - a[0], double(c2[1]) - a[1], double(c2[2]) - a[2]};
+        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (len <= 0 || n[2] / len <= 1e-6) continue;  // not seen from above
+        const double lambert = std::max(0.0, (n[0] * light[0] + n[1] * light[1] + n[2] * light[2]) / len);
+        QPolygonF poly;
+        for (const auto* q : {&a, &c1, &c2}) poly << QPointF(kW * kOver / 2.0 + ((*q)[0] - cx) * s, kH * kOver / 2.0 - ((*q)[1] - cy) * s);
+        // Lit by slope, and higher parts lighter, so a bracket's wings stand
+        // out from its pad.
+        const double top = std::max({a[2], c1[2], c2[2]});
+        const double height = (top - b[4]) / std::max(b[5] - b[4], 1e-6);
+        facets.push_back({top, poly, Mix(base.darker(170), base.lighter(130), 0.5 * lambert + 0.5 * height)});
     }
-    return image;
+    std::stable_sort(facets.begin(), facets.end(), [](const Facet& x, const Facet& y) { return x.top < y.top; });
+    for (const Facet& f : facets) {
+        p.setBrush(f.colour);
+        p.drawPolygon(f.poly);
+    }
+    p.end();
+    return big.scaled(kW, kH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace resgen

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     const fs::path source(argv[1]), program(argv[2]);
     std::string error;
     try {
-        if (!resgen::LoadFonts("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", &error))
+        if (!resgen::LoadFonts(MALVORA_LIBERATION_SANS_BOLD, &error))
             throw std::runtime_error(error);
         // The package's sources: a fresh folder, so nothing stale is packed.
         const fs::path folder = program / "res" / "toothres";
