@@ -114,6 +114,21 @@ void Mesh::Bounds(double b[6]) const {
         }
 }
 
+bool Mesh::Normal(std::size_t i, double n[3]) const {
+    const auto& t = triangles[i];
+    const auto& a = points[static_cast<std::size_t>(t[0])];
+    const auto& b = points[static_cast<std::size_t>(t[1])];
+    const auto& c = points[static_cast<std::size_t>(t[2])];
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    n[0] = u[1] * v[2] - u[2] * v[1];
+    n[1] = u[2] * v[0] - u[0] * v[2];
+    n[2] = u[0] * v[1] - u[1] * v[0];
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int k = 0; k < 3; ++k) n[k] = len > 0 ? n[k] / len : 0.0;
+    return len > 0;
+}
+
 std::vector<Contour> TextContours(const QString& text, double capHeight) {
     // Outlines are flattened at a large size, then scaled down, so curves
     // stay smooth at any mesh size.
@@ -286,18 +301,13 @@ std::string StlBytes(const Mesh& mesh) {
     std::memcpy(out.data(), header, sizeof(header) - 1);
     const std::uint32_t count = static_cast<std::uint32_t>(mesh.triangles.size());
     out.append(reinterpret_cast<const char*>(&count), 4);
-    for (const auto& t : mesh.triangles) {
-        const auto& a = mesh.points[static_cast<std::size_t>(t[0])];
-        const auto& b = mesh.points[static_cast<std::size_t>(t[1])];
-        const auto& c = mesh.points[static_cast<std::size_t>(t[2])];
-        const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
-        const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
-        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        for (double& x : n) x = len > 0 ? x / len : 0.0;
+    for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
+        const auto& t = mesh.triangles[i];
+        double n[3];
+        mesh.Normal(i, n);
         for (double x : n) PutFloat(out, static_cast<float>(x));
-        for (const auto* p : {&a, &b, &c})
-            for (float x : *p) PutFloat(out, x);
+        for (int k = 0; k < 3; ++k)
+            for (float x : mesh.points[static_cast<std::size_t>(t[k])]) PutFloat(out, x);
         out.append(2, '\0');
     }
     return out;

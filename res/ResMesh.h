@@ -23,6 +23,9 @@ struct Mesh {
     // p -> p * s + (dx, dy, dz)
     void Transform(double s, double dx, double dy, double dz);
     void Bounds(double b[6]) const;
+    // The unit normal of triangle i by its winding; false (and a zero
+    // normal) for a triangle of no area.
+    bool Normal(std::size_t i, double n[3]) const;
     bool Empty() const { return triangles.empty(); }
 };
 

@@ -676,16 +676,14 @@ QImage TypePicture(const Mesh& shape, bool bracket) {
         QColor colour;
     };
     std::vector<Facet> facets;
-    for (const auto& t : shape.triangles) {
+    for (std::size_t i = 0; i < shape.triangles.size(); ++i) {
+        const auto& t = shape.triangles[i];
         const auto& a = shape.points[static_cast<std::size_t>(t[0])];
         const auto& c1 = shape.points[static_cast<std::size_t>(t[1])];
         const auto& c2 = shape.points[static_cast<std::size_t>(t[2])];
-        const double u[3] = {double(c1[0]) - a[0], double(c1[1]) - a[1], double(c1[2]) - a[2]};
-        const double v[3] = {double(c2[0]) - a[0], double(c2[1]) - a[1], double(c2[2]) - a[2]};
-        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (len <= 0 || n[2] / len <= 1e-6) continue;  // not seen from above
-        const double lambert = std::max(0.0, (n[0] * light[0] + n[1] * light[1] + n[2] * light[2]) / len);
+        double n[3];
+        if (!shape.Normal(i, n) || n[2] <= 1e-6) continue;  // not seen from above
+        const double lambert = std::max(0.0, n[0] * light[0] + n[1] * light[1] + n[2] * light[2]);
         QPolygonF poly;
         for (const auto* q : {&a, &c1, &c2}) poly << QPointF(kW * kOver / 2.0 + ((*q)[0] - cx) * s, kH * kOver / 2.0 - ((*q)[1] - cy) * s);
         // Lit by slope, and higher parts lighter, so a bracket's wings stand
