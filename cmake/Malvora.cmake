@@ -1,28 +1,103 @@
 # Helpers shared by the subsystem folders.
+#
+# Each folder's CMakeLists.txt is the one place that names what its code
+# includes: our libraries, Qt, and the VTK modules (VTK::CommonCore, ...), as
+# VTK's own modules declare theirs. Nothing is linked on a folder's behalf.
 
-# malvora_library(NAME [DEPS lib...]): one library from every .cpp of the
-# calling folder; headers are included as "folder/Header.h" from the root.
-function(malvora_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT srcs AND NOT ARG_SOURCES)
-    # A folder whose first code has not arrived yet.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${VTK_LIBRARIES})
-    return()
-  endif()
-  add_library(${name} STATIC ${srcs} ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${VTK_LIBRARIES})
-  if(VTK_FOUND)
-    vtk_module_autoinit(TARGETS ${name} MODULES ${VTK_LIBRARIES})
+# The VTK modules a list of link items names directly, plus those of our own
+# libraries among them (recorded when each library was declared), so that a
+# program initialises the factories (OpenGL, FreeType, interactor styles) of
+# everything it links.
+function(_malvora_vtk_modules out)
+  set(mods)
+  foreach(item IN LISTS ARGN)
+    if(item MATCHES "^VTK::")
+      list(APPEND mods ${item})
+    elseif(TARGET ${item})
+      get_property(known GLOBAL PROPERTY MALVORA_VTK_MODULES_${item})
+      list(APPEND mods ${known})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES mods)
+  set(${out} ${mods} PARENT_SCOPE)
+endfunction()
+
+function(_malvora_autoinit target)
+  _malvora_vtk_modules(mods ${ARGN})
+  if(mods)
+    vtk_module_autoinit(TARGETS ${target} MODULES ${mods})
   endif()
 endfunction()
 
-# malvora_test(NAME [LIBS lib...] [SOURCES f...] [LABELS l...]): one GoogleTest
-# executable registered with CTest. Its main (tests/TestMain.cpp) makes every
-# test headless and gives tests not labelled xvfb the offscreen Qt platform.
+# Precompiled headers for the heavy third-party headers a target uses: VTK's
+# data model and rendering, Qt's widgets. Our own headers stay out of them,
+# so an edit to them never rebuilds a precompiled header.
+function(_malvora_pch target)
+  cmake_parse_arguments(ARG "VTK;VTK_RENDER;QT" "" "" ${ARGN})
+  if(NOT MALVORA_PCH)
+    return()
+  endif()
+  set(headers <vector> <string> <memory> <algorithm> <cmath> <cstring> <map> <functional>)
+  if(ARG_VTK)
+    list(APPEND headers <vtkObject.h> <vtkObjectFactory.h> <vtkSmartPointer.h> <vtkNew.h>
+      <vtkPolyData.h> <vtkPoints.h> <vtkCellArray.h> <vtkMatrix4x4.h> <vtkTransform.h>)
+  endif()
+  if(ARG_VTK_RENDER)
+    list(APPEND headers <vtkRenderer.h> <vtkActor.h> <vtkProperty.h> <vtkCamera.h>)
+  endif()
+  if(ARG_QT)
+    list(APPEND headers <QWidget> <QString>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# Which precompiled-header sets fit a target, from what it links. Qt's headers
+# only for code that names Qt5::Widgets itself: they define `slots`, `signals`
+# and `emit` as macros, which other code may use as plain names.
+function(_malvora_pch_for target)
+  _malvora_vtk_modules(mods ${ARGN})
+  set(flags)
+  if(mods)
+    list(APPEND flags VTK)
+  endif()
+  if("VTK::RenderingCore" IN_LIST mods)
+    list(APPEND flags VTK_RENDER)
+  endif()
+  if("Qt5::Widgets" IN_LIST ARGN)
+    list(APPEND flags QT)
+  endif()
+  _malvora_pch(${target} ${flags})
+endfunction()
+
+# malvora_library(NAME [DEPS item...] [SOURCES f...]): one library from the
+# given sources, else from every .cpp of the calling folder; headers are included as "folder/Header.h" from
+# the root. DEPS are public: a library's headers may include what it links.
+function(malvora_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  _malvora_vtk_modules(mods ${ARG_DEPS})
+  set_property(GLOBAL PROPERTY MALVORA_VTK_MODULES_${name} ${mods})
+  set(srcs ${ARG_SOURCES})
+  if(NOT srcs)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT srcs)
+    # A folder whose first code has not arrived yet.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  _malvora_autoinit(${name} ${ARG_DEPS})
+  _malvora_pch_for(${name} ${ARG_DEPS})
+endfunction()
+
+# malvora_test(NAME [LIBS item...] [SOURCES f...] [LABELS l...]): one
+# GoogleTest executable registered with CTest. Its main (tests/TestMain.cpp)
+# makes every test headless and gives tests not labelled xvfb the offscreen Qt
+# platform.
 function(malvora_test name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;LABELS" ${ARGN})
   set(srcs ${ARG_SOURCES})
@@ -33,10 +108,15 @@ function(malvora_test name)
     return()
   endif()
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VTK_LIBRARIES} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  if(VTK_FOUND)
-    vtk_module_autoinit(TARGETS ${name} MODULES ${VTK_LIBRARIES})
+  _malvora_autoinit(${name} ${ARG_LIBS} testsupport)
+  _malvora_pch_for(${name} ${ARG_LIBS} testsupport)
+  # GCC 12 reports std::string copies inlined into test bodies as out of
+  # bounds once <string> comes from the precompiled header (a known false
+  # positive of that compiler at -O2).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
   if("xvfb" IN_LIST ARG_LABELS)
     target_compile_definitions(${name} PRIVATE MALVORA_TEST_RENDERS=1)
@@ -56,14 +136,12 @@ function(malvora_test name)
     PROPERTIES ${props})
 endfunction()
 
-# malvora_bench(NAME SOURCES f... [LIBS lib...]): a Google Benchmark program.
+# malvora_bench(NAME SOURCES f... [LIBS item...]): a Google Benchmark program.
 function(malvora_bench name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VTK_LIBRARIES} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  if(VTK_FOUND)
-    vtk_module_autoinit(TARGETS ${name} MODULES ${VTK_LIBRARIES})
-  endif()
+  _malvora_autoinit(${name} ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY MALVORA_BENCHES ${name})
 endfunction()

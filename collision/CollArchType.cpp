@@ -4,16 +4,15 @@
 #include "collision/CollidableArch.h"
 #include "collision/CollidableMesh.h"
 
-CollArchType::~CollArchType() {
-    for (CollToothType* tooth : d_teeth) delete tooth;
-}
+CollArchType::CollArchType() = default;
+CollArchType::~CollArchType() = default;
 
 void CollArchType::build(CollidableArch* arch, CollEngineView* engine, int directionCount) {
     d_arch = arch;
     if (!arch) return;
     d_startPose = arch->getBaseFrame();
     for (CollidableMesh* mesh : arch->getTeeth()) {
-        auto* state = new CollToothType(directionCount, mesh);
+        CollToothType* state = d_owned.emplace_back(std::make_unique<CollToothType>(directionCount, mesh)).get();
         state->setMouth(engine);
         mesh->BindCollisionState(state);
         state->bindActor(mesh->GetToothActor());

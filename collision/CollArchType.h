@@ -6,6 +6,7 @@
 
 #include "core/CollisionTypes.h"
 
+#include <memory>
 #include <vector>
 
 class CollidableArch;
@@ -14,8 +15,7 @@ class CollToothType;
 
 class CollArchType {
 public:
-    CollArchType() = default;
-    // Destroys every tooth state.
+    CollArchType();
     ~CollArchType();
     CollArchType(const CollArchType&) = delete;
     CollArchType& operator=(const CollArchType&) = delete;
@@ -44,5 +44,6 @@ private:
     FrameType d_startPose;
     FrameType d_lastPose;
     bool d_moved = false;
-    std::vector<CollToothType*> d_teeth;  // owned, ascending tooth number
+    std::vector<std::unique_ptr<CollToothType>> d_owned;
+    std::vector<CollToothType*> d_teeth;  // the same states, ascending tooth number
 };

@@ -28,6 +28,18 @@ bool CellRange(float low, float high, float offset, float step, int count, int& 
     return first <= last;
 }
 
+// The vertex of the occupied corner cell in the quadrant of (u, v) within
+// cell c00; with the diagonal cell empty, the nearer of its two neighbours.
+int NearestVertex(double u, double v, const CollHeightCell& c00, const CollHeightCell& c10, bool o10,
+                  const CollHeightCell& c01, bool o01, const CollHeightCell& c11, bool o11) {
+    const bool right = o10 && u > 0.5;
+    const bool up = o01 && v > 0.5;
+    if (right && up) return o11 ? c11.vertex : (u >= v ? c10.vertex : c01.vertex);
+    if (right) return c10.vertex;
+    if (up) return c01.vertex;
+    return c00.vertex;
+}
+
 }  // namespace
 
 namespace collisiondetail {
@@ -211,40 +223,21 @@ bool CollBufferType::heightAt(float x, float y, float& height, int& vertex) cons
     if (o10 && o01 && o11) {
         height = static_cast<float>((1 - v) * (1 - u) * h00 + u * (1 - v) * h10 +
                                     v * (1 - u) * h01 + u * v * h11);
-        if (u > 0.5 && v > 0.5)
-            vertex = c11.vertex;
-        else if (u > 0.5)
-            vertex = c10.vertex;
-        else if (v > 0.5)
-            vertex = c01.vertex;
-        else
-            vertex = c00.vertex;
     } else if (o10 && o01) {
         // The diagonal cell is empty: blend the three occupied cells with
-        // their bilinear weights, kept within their heights, and take the
-        // vertex of the nearest of them.
+        // their bilinear weights, kept within their heights.
         const double w00 = (1 - v) * (1 - u), w10 = u * (1 - v), w01 = v * (1 - u);
         const double sum = w00 + w10 + w01;
         const double h = sum != 0.0 ? (w00 * h00 + w10 * h10 + w01 * h01) / sum : h00;
         height = static_cast<float>(std::clamp(h, std::min({h00, h10, h01}), std::max({h00, h10, h01})));
-        if (u > 0.5 && v > 0.5)
-            vertex = u >= v ? c10.vertex : c01.vertex;
-        else if (u > 0.5)
-            vertex = c10.vertex;
-        else if (v > 0.5)
-            vertex = c01.vertex;
-        else
-            vertex = c00.vertex;
     } else if (o10) {
         height = static_cast<float>((1 - u) * h00 + u * h10);
-        vertex = u > 0.5 ? c10.vertex : c00.vertex;
     } else if (o01) {
         height = static_cast<float>((1 - v) * h00 + v * h01);
-        vertex = v > 0.5 ? c01.vertex : c00.vertex;
     } else {
         height = static_cast<float>(h00);
-        vertex = c00.vertex;
     }
+    vertex = NearestVertex(u, v, c00, c10, o10, c01, o01, c11, o11);
     return true;
 }
 

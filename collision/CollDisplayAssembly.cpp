@@ -3,6 +3,8 @@
 #include "scene/TextLabelFollower.h"
 
 #include <vtkCamera.h>
+#include <vtkNew.h>
+#include <vtkObjectFactory.h>
 #include <vtkProp3DCollection.h>
 #include <vtkProperty.h>
 
@@ -11,16 +13,12 @@
 #include <cstdlib>
 #include <vector>
 
-CollDisplayAssembly* CollDisplayAssembly::New() {
-    auto* result = new CollDisplayAssembly;
-    result->InitializeObjectBase();
-    return result;
-}
+vtkStandardNewMacro(CollDisplayAssembly);
 
 void CollDisplayAssembly::AddDepthLabel(const std::string& text, const Vector3d& point, vtkCamera* camera) {
     double d[3] = {0.0, 0.0, 0.0};
     if (camera) camera->GetDirectionOfProjection(d);
-    TextLabelFollower* label = TextLabelFollower::New();
+    vtkNew<TextLabelFollower> label;
     label->SetAnchorPoint(Vector3d(point.x - 5.0 * d[0], point.y - 5.0 * d[1], point.z - 5.0 * d[2]));
     label->SetScale(2.0, 2.0, 2.0);
     label->SetCamera(camera);
@@ -34,7 +32,6 @@ void CollDisplayAssembly::AddDepthLabel(const std::string& text, const Vector3d&
     std::snprintf(shown, sizeof shown, "%0.2f", std::fabs(value));
     label->SetText(shown);
     AddPart(label);
-    label->Delete();  // the assembly's reference keeps it
 }
 
 void CollDisplayAssembly::RemoveAllParts() {

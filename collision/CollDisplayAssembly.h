@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkAssembly.h>
 
@@ -14,6 +15,7 @@ class vtkCamera;
 class CollDisplayAssembly : public vtkAssembly {
 public:
     static CollDisplayAssembly* New();
+    vtkTypeMacroUnderBaseName(CollDisplayAssembly, vtkAssembly);
 
     // Adds a label five units from the point towards the viewer. The text is
     // read as a number; its absolute value is shown with "%0.2f".

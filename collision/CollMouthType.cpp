@@ -9,6 +9,7 @@
 #include "core/Markup.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -18,14 +19,17 @@ bool IsLower(int n) { return n >= 17 && n <= 32; }
 
 }  // namespace
 
-CollMouthType::CollMouthType() : d_lower(new CollArchType), d_upper(new CollArchType) {
+CollMouthType::CollMouthType() : d_lower(std::make_unique<CollArchType>()), d_upper(std::make_unique<CollArchType>()) {
     std::memset(d_toothMask, 0, sizeof d_toothMask);
     reset();
 }
 
-CollMouthType::~CollMouthType() {
-    delete d_lower;
-    delete d_upper;
+CollMouthType::~CollMouthType() = default;
+
+template <class Op>
+void CollMouthType::forEachTooth(Op op) {
+    for (CollArchType* set : {d_upper.get(), d_lower.get()})
+        for (CollToothType* t : set->getTeeth()) std::invoke(op, t);
 }
 
 void CollMouthType::reset() {
@@ -121,8 +125,8 @@ bool CollMouthType::detect() {
     std::memset(d_collided, 0, sizeof d_collided);
     bool any = false;
     if (d_intraArch) {
-        neighbourTests(d_upper, any);
-        neighbourTests(d_lower, any);
+        neighbourTests(d_upper.get(), any);
+        neighbourTests(d_lower.get(), any);
     }
     if (d_interArch) {
         for (CollToothType* p : d_upper->getTeeth()) {
@@ -136,9 +140,9 @@ bool CollMouthType::detect() {
     if (d_biteShown) paintBiteMarks();
     if (d_neighbourShown) paintNeighbourMarks();
     if (d_biteShown || d_neighbourShown) {
-        for (CollArchType* set : {d_upper, d_lower})
-            for (CollToothType* t : set->getTeeth())
-                if (wasCollided(t->getToothId())) t->markModified();
+        forEachTooth([this](CollToothType* t) {
+            if (wasCollided(t->getToothId())) t->markModified();
+        });
     }
     return any;
 }
@@ -214,57 +218,27 @@ bool CollMouthType::collidePair(CollToothType* a, int directionA, CollToothType*
     return a->getBuffer(directionA)->compare(*b->getBuffer(directionB), toA, d_pairs, output);
 }
 
-void CollMouthType::forEachTooth(void (CollToothType::*op)()) {
-    for (CollArchType* set : {d_upper, d_lower})
-        for (CollToothType* t : set->getTeeth()) (t->*op)();
+void CollMouthType::paintMarks(bool bite) {
+    forEachTooth([this, bite](CollToothType* t) {
+        if (wasCollided(t->getToothId())) t->paint(bite);
+    });
+    colouringShown(bite) = true;
 }
 
-void CollMouthType::paintBiteMarks() {
-    for (CollArchType* set : {d_upper, d_lower})
-        for (CollToothType* t : set->getTeeth())
-            if (wasCollided(t->getToothId())) t->paintBite();
-    d_biteShown = true;
+void CollMouthType::clearColouring(bool bite) {
+    if (!colouringShown(bite)) return;
+    forEachTooth([bite](CollToothType* t) { t->clear(bite, -1); });
+    colouringShown(bite) = false;
 }
 
-void CollMouthType::paintNeighbourMarks() {
-    for (CollArchType* set : {d_upper, d_lower})
-        for (CollToothType* t : set->getTeeth())
-            if (wasCollided(t->getToothId())) t->paintNeighbour();
-    d_neighbourShown = true;
-}
-
-void CollMouthType::clearBiteColouring() {
-    if (!d_biteShown) return;
-    forEachTooth(&CollToothType::clearBite);
-    d_biteShown = false;
-}
-
-void CollMouthType::clearNeighbourColouring() {
-    if (!d_neighbourShown) return;
-    forEachTooth(&CollToothType::clearNeighbour);
-    d_neighbourShown = false;
-}
-
-void CollMouthType::setInterArch(bool on) {
-    d_interArch = on;
+void CollMouthType::setTests(bool bite, bool on) {
+    testsOn(bite) = on;
     if (on) {
         invalidatePoses();
         detect();
-        paintBiteMarks();
+        paintMarks(bite);
     } else {
-        clearBiteColouring();
-    }
-    forEachTooth(&CollToothType::markModified);
-}
-
-void CollMouthType::setIntraArch(bool on) {
-    d_intraArch = on;
-    if (on) {
-        invalidatePoses();
-        detect();
-        paintNeighbourMarks();
-    } else {
-        clearNeighbourColouring();
+        clearColouring(bite);
     }
     forEachTooth(&CollToothType::markModified);
 }
@@ -282,8 +256,7 @@ void CollMouthType::forceDetect() {
 }
 
 void CollMouthType::setDepthRounding(bool on) {
-    for (CollArchType* set : {d_upper, d_lower})
-        for (CollToothType* t : set->getTeeth()) t->setDepthRounding(on);
+    forEachTooth([on](CollToothType* t) { t->setDepthRounding(on); });
 }
 
 void CollMouthType::setMask(int toothNumber, bool on) {

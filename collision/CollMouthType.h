@@ -11,6 +11,7 @@
 #include "core/CollisionTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -53,8 +54,10 @@ public:
     bool collidePair(CollToothType* a, int directionA, CollToothType* b, int directionB,
                      const FrameType& rel);
 
-    void setInterArch(bool on);
-    void setIntraArch(bool on);
+    // Bite tests (between the jaws) and neighbour tests (within each jaw) on
+    // or off; switching on detects at once and paints the marks.
+    void setInterArch(bool on) { setTests(true, on); }
+    void setIntraArch(bool on) { setTests(false, on); }
     bool getInterArch() const { return d_interArch; }
     bool getIntraArch() const { return d_intraArch; }
     // One detection in which every pair counts as moved, both tests on.
@@ -85,16 +88,16 @@ public:
     bool archMoved() const { return d_archMoved; }
     bool biteColouringShown() const { return d_biteShown; }
     bool neighbourColouringShown() const { return d_neighbourShown; }
-    CollArchType* getUpperSet() const { return d_upper; }
-    CollArchType* getLowerSet() const { return d_lower; }
+    CollArchType* getUpperSet() const { return d_upper.get(); }
+    CollArchType* getLowerSet() const { return d_lower.get(); }
     CollToothType* findTooth(int toothNumber) const;
     const FrameType& getRelativeFrame() const { return d_relative; }
 
     // Colourings of the marks on the crown meshes.
-    void paintBiteMarks();
-    void paintNeighbourMarks();
-    void clearBiteColouring();
-    void clearNeighbourColouring();
+    void paintBiteMarks() { paintMarks(true); }
+    void paintNeighbourMarks() { paintMarks(false); }
+    void clearBiteColouring() { clearColouring(true); }
+    void clearNeighbourColouring() { clearColouring(false); }
 
     // One element "Member" with the flags as "true"/"false" attributes.
     void writeXml(Markup& xml) const;
@@ -117,7 +120,14 @@ public:
 private:
     void rebuildRelativeFrame();
     void neighbourTests(CollArchType* set, bool& any);
-    void forEachTooth(void (CollToothType::*op)());
+    template <class Op>
+    void forEachTooth(Op op);
+    // The bite (between the jaws) or neighbour (within a jaw) form of a step.
+    void setTests(bool bite, bool on);
+    void paintMarks(bool bite);
+    void clearColouring(bool bite);
+    bool& testsOn(bool bite) { return bite ? d_interArch : d_intraArch; }
+    bool& colouringShown(bool bite) { return bite ? d_biteShown : d_neighbourShown; }
     CollPairType* findRecord(int a, int b);
 
     bool d_pendingArchMove = false;  // a read form asked for a full bite pass
@@ -130,7 +140,7 @@ private:
     std::vector<std::pair<float, float>> d_directionTable;  // (azimuth, elevation), degrees
     // Per table entry, built with the table: its turn and the inverse turn.
     std::vector<std::pair<FrameType, FrameType>> d_directionFrames;
-    CollArchType* d_lower;
-    CollArchType* d_upper;
+    std::unique_ptr<CollArchType> d_lower;
+    std::unique_ptr<CollArchType> d_upper;
     std::uint8_t d_collided[kMaskSize] = {};
 };

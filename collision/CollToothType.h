@@ -85,6 +85,10 @@ public:
 
     // Painting into the crown mesh's "RGB" point colours. Bite marks are those
     // set in the engine's straight direction, neighbour marks all others.
+    void paint(bool bite);
+    // Clears bite or neighbour marks; with otherTooth >= 0 only those that
+    // tooth left.
+    void clear(bool bite, int otherTooth);
     void paintBite() { paint(true); }
     void paintNeighbour() { paint(false); }
     void clearBite() { clear(true, -1); }
@@ -125,8 +129,6 @@ private:
     void rebuild();
     void resizeMarks();
     vtkUnsignedCharArray* colors() const;
-    void paint(bool bite);
-    void clear(bool bite, int otherTooth);
 
     int d_numDirections;
     std::vector<CollBufferType> d_buffers;  // buffer i belongs to direction i

@@ -5,14 +5,13 @@
 
 #include <vtkMatrix4x4.h>
 
-CollidableArch::~CollidableArch() {
-    for (CollidableMesh* tooth : Teeth) delete tooth;
-}
+CollidableArch::~CollidableArch() = default;
 
-void CollidableArch::addTooth(CollidableMesh* tooth) {
+void CollidableArch::addTooth(std::unique_ptr<CollidableMesh> tooth) {
     if (!tooth) return;
-    Teeth.push_back(tooth);
     tooth->SetArch(this);
+    Teeth.push_back(tooth.get());
+    OwnedTeeth.push_back(std::move(tooth));
 }
 
 void CollidableArch::setBaseFrameFromMatrix(vtkMatrix4x4* m) {

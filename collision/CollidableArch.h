@@ -4,6 +4,7 @@
 
 #include "core/CollisionTypes.h"
 
+#include <memory>
 #include <vector>
 
 class CollidableMesh;
@@ -14,15 +15,14 @@ class vtkMatrix4x4;
 class CollidableArch {
 public:
     CollidableArch() = default;
-    // Deletes every tooth of the list.
     virtual ~CollidableArch();
     CollidableArch(const CollidableArch&) = delete;
     CollidableArch& operator=(const CollidableArch&) = delete;
 
     // The teeth in ascending tooth number; the arch owns them.
     const std::vector<CollidableMesh*>& getTeeth() const { return Teeth; }
-    // Appends a tooth (taking ownership) and tells it its arch.
-    void addTooth(CollidableMesh* tooth);
+    // Appends a tooth (the arch keeps it) and tells it its arch.
+    void addTooth(std::unique_ptr<CollidableMesh> tooth);
 
     // Base frame: the pose of the jaw's coordinate frame.
     const FrameType& getBaseFrame() const { return FramePose; }
@@ -44,7 +44,8 @@ public:
     JawAssembly* getJaw() const { return Jaw; }
 
 private:
-    std::vector<CollidableMesh*> Teeth;
+    std::vector<std::unique_ptr<CollidableMesh>> OwnedTeeth;
+    std::vector<CollidableMesh*> Teeth;  // the same teeth, as handed out
     FrameType FramePose;
     FrameType MotionPose;
     FrameType JawPose;

@@ -3,29 +3,17 @@
 
 #include "collision/CollidableArch.h"
 
+#include <memory>
+
 class CollidableArchPair {
 public:
-    CollidableArchPair() = default;
-    ~CollidableArchPair() {
-        delete Upper;
-        delete Lower;
-    }
-    CollidableArchPair(const CollidableArchPair&) = delete;
-    CollidableArchPair& operator=(const CollidableArchPair&) = delete;
-
-    // Each setter takes ownership of the arch (replacing and deleting any earlier one).
-    void SetUpper(CollidableArch* arch) {
-        if (arch != Upper) delete Upper;
-        Upper = arch;
-    }
-    void SetLower(CollidableArch* arch) {
-        if (arch != Lower) delete Lower;
-        Lower = arch;
-    }
-    CollidableArch* GetUpper() const { return Upper; }
-    CollidableArch* GetLower() const { return Lower; }
+    // Each setter replaces the jaw held before.
+    void SetUpper(std::unique_ptr<CollidableArch> arch) { Upper = std::move(arch); }
+    void SetLower(std::unique_ptr<CollidableArch> arch) { Lower = std::move(arch); }
+    CollidableArch* GetUpper() const { return Upper.get(); }
+    CollidableArch* GetLower() const { return Lower.get(); }
 
 private:
-    CollidableArch* Upper = nullptr;
-    CollidableArch* Lower = nullptr;
+    std::unique_ptr<CollidableArch> Upper;
+    std::unique_ptr<CollidableArch> Lower;
 };

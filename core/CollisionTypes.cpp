@@ -151,6 +151,14 @@ QuaternionType QuaternionType::inverse() const {
     return q;
 }
 
+void QuaternionType::GetAxisAngle(Vector3d& axis, double& angle) const {
+    const double l = d_v.Length();
+    axis = d_v;
+    if (l == 0.0) axis.Set(0.0, 0.0, 0.0);
+    else axis.DivideBy(l);
+    angle = std::atan2(2.0 * d_w * l, d_w * d_w - l * l);
+}
+
 QuaternionType QuaternionType::fromAxisAngle(const Vector3d& unitAxis, double radians) {
     return QuaternionType(std::cos(radians / 2.0), unitAxis.Scale(std::sin(radians / 2.0)));
 }

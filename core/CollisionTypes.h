@@ -88,6 +88,10 @@ public:
                               a.d_w * v.y - u.x * v.z + u.y * b.d_w + u.z * v.x,
                               a.d_w * v.z + u.x * v.y - u.y * v.x + u.z * b.d_w);
     }
+    // Hamilton product with this quaternion on the left.
+    QuaternionType& operator*=(const QuaternionType& q) { return *this = *this * q; }
+    // Unit axis of the vector part ((0, 0, 0) when it is zero) and the angle in radians.
+    void GetAxisAngle(Vector3d& axis, double& angle) const;
     double norm2() const { return d_w * d_w + d_v.Dot(d_v); }
     void invert();
     QuaternionType inverse() const;

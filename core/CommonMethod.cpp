@@ -1,6 +1,7 @@
 #include "core/CommonMethod.h"
 
 #include "core/ByteIO.h"
+#include "platform/text.h"
 
 #include <vtkAbstractTransform.h>
 #include <vtkBMPReader.h>
@@ -75,8 +76,8 @@ vtkIdType CellCount(vtkCellArray* cells) {
 }
 
 // Reads `count` cells of `idsPerCell` ids; the ids were checked beforehand.
-vtkCellArray* ReadCells(const char* buffer, int& offset, int count, int idsPerCell) {
-    auto* cells = vtkCellArray::New();
+vtkSmartPointer<vtkCellArray> ReadCells(const char* buffer, int& offset, int count, int idsPerCell) {
+    auto cells = vtkSmartPointer<vtkCellArray>::New();
     cells->AllocateEstimate(count, idsPerCell);
     vtkIdType ids[3];
     for (int c = 0; c < count; ++c) {
@@ -207,27 +208,17 @@ bool CommonMeshFromBlobInto(const char* buffer, std::size_t size, int& offset, v
         }
         mesh->SetPoints(pts);
     }
-    if (triangles > 0) {
-        vtkCellArray* polys = ReadCells(buffer, pos, triangles, 3);
-        mesh->SetPolys(polys);
-        polys->Delete();
-    }
-    if (lines > 0) {
-        vtkCellArray* cells = ReadCells(buffer, pos, lines, 2);
-        mesh->SetLines(cells);
-        cells->Delete();
-    }
+    if (triangles > 0) mesh->SetPolys(ReadCells(buffer, pos, triangles, 3));
+    if (lines > 0) mesh->SetLines(ReadCells(buffer, pos, lines, 2));
     offset = pos;
     return true;
 }
 
 vtkPolyData* CommonMeshFromBlob(const char* blob, std::size_t size) {
-    auto* mesh = vtkPolyData::New();
+    vtkNew<vtkPolyData> mesh;
     int offset = 0;
-    if (!CommonMeshFromBlobInto(blob, size, offset, mesh)) {
-        mesh->Delete();
-        return nullptr;
-    }
+    if (!CommonMeshFromBlobInto(blob, size, offset, mesh)) return nullptr;
+    mesh->Register(nullptr);  // the caller's reference
     return mesh;
 }
 
@@ -275,20 +266,24 @@ float CommonPointDistance(const float a[3], const float b[3]) {
     return static_cast<float>(std::sqrt(sum));
 }
 
+void CommonCopyFloatPoints(vtkDataSet* data, vtkAbstractTransform* transform, vtkPoints* points) {
+    const vtkIdType pointCount = data->GetNumberOfPoints();
+    points->SetDataTypeToFloat();
+    points->SetNumberOfPoints(pointCount);
+    for (vtkIdType i = 0; i < pointCount; ++i) {
+        float f[3];
+        FloatPointAt(data, i, transform, f);
+        points->SetPoint(i, f);
+    }
+}
+
 vtkPolyData* CommonTransformDataSet(vtkAbstractTransform* transform, vtkDataSet* data, int cellKind,
                                     bool reverse) {
     if (!HasPointArray(data)) return nullptr;
     auto* result = vtkPolyData::New();
-    const vtkIdType pointCount = data->GetNumberOfPoints();
-    if (pointCount > 0) {
+    if (data->GetNumberOfPoints() > 0) {
         vtkNew<vtkPoints> points;
-        points->SetDataTypeToFloat();
-        points->SetNumberOfPoints(pointCount);
-        for (vtkIdType i = 0; i < pointCount; ++i) {
-            float f[3];
-            FloatPointAt(data, i, transform, f);
-            points->SetPoint(i, f);
-        }
+        CommonCopyFloatPoints(data, transform, points);
         result->SetPoints(points);
     }
     const vtkIdType cellCount = data->GetNumberOfCells();
@@ -459,16 +454,17 @@ vtkPolyData* CommonOffsetAlongNormals(vtkPolyData* mesh, float factor) {
         points->SetPoint(i, static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
     }
     result->SetPoints(points);
-    vtkPolyData* triangles = CommonTransformDataSet(nullptr, mesh, 3, false);
-    if (triangles != nullptr) {
-        result->SetPolys(triangles->GetPolys());
-        triangles->Delete();
-    }
+    auto triangles = vtkSmartPointer<vtkPolyData>::Take(CommonTransformDataSet(nullptr, mesh, 3, false));
+    if (triangles != nullptr) result->SetPolys(triangles->GetPolys());
     return result;
 }
 
 void CommonSplitString(const std::string& text, const std::string& separator,
                        std::vector<std::string>& parts, bool skipEmpty) {
+    if (skipEmpty && separator.size() == 1) {
+        for (std::string& part : text::SplitNonEmpty(text, separator)) parts.push_back(std::move(part));
+        return;
+    }
     if (separator.empty()) {  // nothing to split at
         if (!(skipEmpty && text.empty())) parts.push_back(text);
         return;

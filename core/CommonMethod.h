@@ -20,6 +20,7 @@ class vtkAbstractTransform;
 class vtkDataSet;
 class vtkImageData;
 class vtkMatrix4x4;
+class vtkPoints;
 class vtkPolyData;
 class vtkTransform;
 
@@ -55,6 +56,9 @@ float CommonPointDistance(const float a[3], const float b[3]);
 vtkPolyData* CommonTransformDataSet(vtkAbstractTransform* transform, vtkDataSet* data, int cellKind,
                                     bool reverse);
 vtkPolyData* CommonTransformByMatrix(vtkMatrix4x4* matrix, vtkDataSet* data);
+// Fills points with the data set's points as float, each narrowed first and
+// then moved by the transform when one is given (the move runs in float).
+void CommonCopyFloatPoints(vtkDataSet* data, vtkAbstractTransform* transform, vtkPoints* points);
 
 // A transform that turns about p1 so that d1 points along d2, then moves p1
 // onto p2. Parallel directions give the plain translation, opposite ones a

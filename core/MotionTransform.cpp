@@ -9,11 +9,7 @@
 
 #include <cmath>
 
-MotionTransform* MotionTransform::New() {
-    auto* result = new MotionTransform;
-    result->InitializeObjectBase();
-    return result;
-}
+vtkStandardNewMacro(MotionTransform);
 
 MotionTransform::MotionTransform() { PostMultiply(); }
 

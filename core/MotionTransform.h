@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkTransform.h>
 
@@ -12,6 +13,7 @@
 class MotionTransform : public vtkTransform {
 public:
     static MotionTransform* New();
+    vtkTypeMacroUnderBaseName(MotionTransform, vtkTransform);
 
     void RotateWXYZAbout(float angle, Vector3f axis, Vector3f centre, int index);
     void RotateXAbout(float angle, Vector3f centre);

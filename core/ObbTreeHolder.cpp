@@ -2,19 +2,17 @@
 
 #include <vtkOBBTree.h>
 #include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
 
-ObbTreeHolder::~ObbTreeHolder() {
-    if (ObbTree != nullptr) ObbTree->Delete();
-}
+ObbTreeHolder::~ObbTreeHolder() = default;
+
+vtkOBBTree* ObbTreeHolder::GetTree() const { return ObbTree; }
 
 void ObbTreeHolder::BuildTree(vtkPolyData* mesh) {
-    if (ObbTree != nullptr) {
-        ObbTree->Delete();
-        ObbTree = nullptr;
-    }
+    ObbTree = nullptr;
     ObbMesh = mesh;
     if (mesh == nullptr) return;
-    ObbTree = vtkOBBTree::New();
+    ObbTree = vtkSmartPointer<vtkOBBTree>::New();
     ObbTree->SetDataSet(mesh);
     ObbTree->BuildLocator();
 }

@@ -4,6 +4,8 @@
 // coordinates and back.
 #pragma once
 
+#include <vtkSmartPointer.h>
+
 class vtkOBBTree;
 class vtkPolyData;
 class vtkTransform;
@@ -20,11 +22,11 @@ public:
     // Builds the tree over mesh (which stays the caller's); a null mesh
     // releases the tree.
     void BuildTree(vtkPolyData* mesh);
-    vtkOBBTree* GetTree() const { return ObbTree; }
+    vtkOBBTree* GetTree() const;
     vtkPolyData* GetMesh() const { return ObbMesh; }
 
 protected:
-    vtkOBBTree* ObbTree = nullptr;  // owned
+    vtkSmartPointer<vtkOBBTree> ObbTree;
     vtkPolyData* ObbMesh = nullptr;  // not owned
 
 private:

@@ -5,6 +5,7 @@
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkObjectFactory.h>
 #include <vtkSmartPointer.h>
 
 namespace {
@@ -19,15 +20,10 @@ vtkSmartPointer<vtkTransform> InverseTransform(vtkMatrix4x4* inverse) {
 
 }  // namespace
 
-ToothLocalFrame* ToothLocalFrame::New() {
-    auto* result = new ToothLocalFrame;
-    result->InitializeObjectBase();
-    return result;
-}
+vtkStandardNewMacro(ToothLocalFrame);
 
-ToothLocalFrame::ToothLocalFrame() : inverse_(vtkMatrix4x4::New()) {}
-
-ToothLocalFrame::~ToothLocalFrame() { inverse_->Delete(); }
+ToothLocalFrame::ToothLocalFrame() = default;
+ToothLocalFrame::~ToothLocalFrame() = default;
 
 void ToothLocalFrame::SetFrame(Vector3d origin, Vector3d x, Vector3d y, Vector3d z) {
     PostMultiply();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "core/VtkTypeUnderBaseName.h"
 
+#include <vtkNew.h>
 #include <vtkTransform.h>
 
 #include <cstddef>
@@ -15,6 +17,7 @@ class Markup;
 class ToothLocalFrame : public vtkTransform {
 public:
     static ToothLocalFrame* New();
+    vtkTypeMacroUnderBaseName(ToothLocalFrame, vtkTransform);
 
     // Origin and axes in world coordinates; the axes are unit length after
     // every rebuild (normalised, never orthogonalised).
@@ -73,5 +76,5 @@ private:
     void FinishRotation();
 
     bool modified_ = true;
-    vtkMatrix4x4* inverse_;
+    vtkNew<vtkMatrix4x4> inverse_;
 };

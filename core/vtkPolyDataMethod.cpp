@@ -9,17 +9,14 @@
 #include <vtkLine.h>
 #include <vtkNew.h>
 #include <vtkOBBTree.h>
+#include <vtkObjectFactory.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 #include <vtkTriangle.h>
 
-vtkPolyDataMethod* vtkPolyDataMethod::New() {
-    auto* result = new vtkPolyDataMethod;
-    result->InitializeObjectBase();
-    return result;
-}
+vtkStandardNewMacro(vtkPolyDataMethod);
 
 namespace {
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkCellLocator.h>
 
@@ -14,6 +15,7 @@ class vtkRenderer;
 class vtkPolyDataMethod : public vtkCellLocator {
 public:
     static vtkPolyDataMethod* New();
+    vtkTypeMacroUnderBaseName(vtkPolyDataMethod, vtkCellLocator);
 
     // The line through point along the unit direction (5000 each way) against
     // the surface; the hit nearest the side the direction comes from. Returns

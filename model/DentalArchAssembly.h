@@ -5,11 +5,15 @@
 #pragma once
 
 #include "collision/CollPairType.h"
+#include "controls/ArchSpareMember.h"
+#include "core/VtkTypeUnderBaseName.h"
 #include "model/ToothDataPlacement.h"
 
 #include <vtkAssembly.h>
+#include <vtkNew.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CollDisplayAssembly;
@@ -29,6 +33,7 @@ public:
     static constexpr int kSlotCount = 40;
 
     static DentalArchAssembly* New();
+    vtkTypeMacroUnderBaseName(DentalArchAssembly, vtkAssembly);
 
     // ---- structure
     // Both jaws ("Upper Arch": slots 0-16, "Lower Arch": 17-39), one tooth
@@ -63,7 +68,7 @@ public:
     // A new engine (mode 1 quick, 2 table) over the jaws' adaptors; a fresh
     // collision state for every tooth, nothing built yet.
     void CreateCollisionEngine(int mode, int count);
-    CollMouthType* GetCollisionEngine() const { return CollisionMouth; }
+    CollMouthType* GetCollisionEngine() const { return CollisionMouth.get(); }
     CollDisplayAssembly* GetCollisionLabels() const { return CollisionLabels; }
     // One whole-mouth detection; the engine's pair list (empty without engine).
     CollPairList& DetectCollisions();
@@ -117,7 +122,7 @@ public:
 
     static bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
-    ToothRootAssembly* RootAssembly;  // owned
+    vtkNew<ToothRootAssembly> RootAssembly;
     int ExtractionState[kSlotCount] = {};
     std::uint8_t MovedFlags[kSlotCount] = {};
     bool LowerJawHidden = false;
@@ -125,16 +130,17 @@ public:
     ToothActor* ToothSlots[kSlotCount] = {};  // not owned: an index of the jaws' parts
     JawAssembly* UpperJaw = nullptr;
     JawAssembly* LowerJaw = nullptr;
-    vtkTransform* UpperJawBoneTransform;             // owned
-    vtkTransform* LowerJawBoneTransform;             // owned
-    CollidableArchPair* CollidablePair = nullptr;    // owned
-    CollMouthType* CollisionMouth = nullptr;         // owned
-    CollDisplayAssembly* CollisionLabels = nullptr;  // owned
-    ToothActor* LabelTooth = nullptr;                // not owned
-    vtkCamera* LabelCamera = nullptr;                // not owned
+    vtkNew<vtkTransform> UpperJawBoneTransform;
+    vtkNew<vtkTransform> LowerJawBoneTransform;
+    std::unique_ptr<CollidableArchPair> CollidablePair;
+    std::unique_ptr<CollMouthType> CollisionMouth;
+    vtkNew<CollDisplayAssembly> CollisionLabels;
+    ToothActor* LabelTooth = nullptr;  // not owned
+    vtkCamera* LabelCamera = nullptr;  // not owned
     std::string CaseName;
     bool ArchDataLoaded = false;
     CollPairList NoPairs;  // what detection reports while there is no engine
+    ArchSpareMember SpareMember;
 
 protected:
     DentalArchAssembly();

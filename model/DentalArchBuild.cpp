@@ -20,14 +20,16 @@
 #include <vtkPolyDataNormals.h>
 #include <vtkProp3DCollection.h>
 #include <vtkProperty.h>
+#include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
-JawAssembly* NewJaw(const char* name, DentalArchAssembly* owner, CollidableArch* arch) {
-    JawAssembly* jaw = JawAssembly::New();
+vtkSmartPointer<JawAssembly> NewJaw(const char* name, DentalArchAssembly* owner, CollidableArch* arch) {
+    auto jaw = vtkSmartPointer<JawAssembly>::New();
     jaw->SetName(name);
     jaw->GetFrame()->SetFrame(Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
     jaw->SetDentalArch(owner);
@@ -68,24 +70,23 @@ void DentalArchAssembly::BuildFromToothData(ToothDataFile* file) {
     UpperJawHidden = false;
     LowerJawHidden = false;
 
-    auto* upperArch = new CollidableArch;
-    auto* lowerArch = new CollidableArch;
-    JawAssembly* upper = NewJaw("Upper Arch", this, upperArch);
-    JawAssembly* lower = NewJaw("Lower Arch", this, lowerArch);
-    delete CollidablePair;
-    CollidablePair = new CollidableArchPair;
-    CollidablePair->SetUpper(upperArch);
-    CollidablePair->SetLower(lowerArch);
+    CollidablePair = std::make_unique<CollidableArchPair>();
+    CollidablePair->SetUpper(std::make_unique<CollidableArch>());
+    CollidablePair->SetLower(std::make_unique<CollidableArch>());
+    CollidableArch* upperArch = CollidablePair->GetUpper();
+    CollidableArch* lowerArch = CollidablePair->GetLower();
+    vtkSmartPointer<JawAssembly> upper = NewJaw("Upper Arch", this, upperArch);
+    vtkSmartPointer<JawAssembly> lower = NewJaw("Lower Arch", this, lowerArch);
 
     for (int slot = 0; slot < kSlotCount; ++slot) {
         ToothMeshPolyData* mesh = file->GetToothMesh(slot);
         if (!mesh) continue;
-        ToothActor* actor = CreateToothActor(mesh);
-        auto* adaptor = new CollidableTooth;
+        auto actor = vtkSmartPointer<ToothActor>::Take(CreateToothActor(mesh));
+        auto adaptor = std::make_unique<CollidableTooth>();
         adaptor->SetActor(actor);
         adaptor->SetToothId(slot);
         adaptor->SetMesh(actor->GetMesh());
-        actor->SetCollidable(adaptor);
+        actor->SetCollidable(adaptor.get());
         const double* colour = actor->GetProperty()->GetColor();
         actor->SetBaseColor(Vector3f(Vector3d(colour[0], colour[1], colour[2])));
         actor->GetFrame(0)->Copy(mesh->Frame);
@@ -98,14 +99,11 @@ void DentalArchAssembly::BuildFromToothData(ToothDataFile* file) {
         actor->SetName(std::to_string(slot));
         actor->SetJawAssembly(jaw);
         actor->SetDentalArch(this);
-        (lowerSlot ? lowerArch : upperArch)->addTooth(adaptor);
-        actor->Delete();
+        (lowerSlot ? lowerArch : upperArch)->addTooth(std::move(adaptor));
     }
 
     AddPart(lower);
     AddPart(upper);
-    lower->Delete();
-    upper->Delete();
 
     bool upperTeeth = false, lowerTeeth = false;
     for (int slot = 0; slot <= 16; ++slot) upperTeeth = upperTeeth || file->GetToothMesh(slot);
@@ -118,14 +116,14 @@ void DentalArchAssembly::BuildFromToothData(ToothDataFile* file) {
 void DentalArchAssembly::RebuildToothSlots() {
     for (ToothActor*& slot : ToothSlots) slot = nullptr;
     ForEachPart(this, [this](vtkProp3D* part) {
-        auto* jaw = dynamic_cast<JawAssembly*>(part);
+        auto* jaw = JawAssembly::SafeDownCast(part);
         if (!jaw) return;
         if (jaw->GetName() == "Upper Arch")
             UpperJaw = jaw;
         else
             LowerJaw = jaw;
         ForEachPart(jaw, [this](vtkProp3D* toothPart) {
-            auto* tooth = dynamic_cast<ToothActor*>(toothPart);
+            auto* tooth = ToothActor::SafeDownCast(toothPart);
             if (!tooth) return;
             const int slot = std::atoi(tooth->GetName().c_str());
             if (ValidSlot(slot)) ToothSlots[slot] = tooth;
@@ -137,7 +135,7 @@ void DentalArchAssembly::RebuildToothSlots() {
 DentalArchAssembly* DentalArchAssembly::Clone() {
     DentalArchAssembly* copy = DentalArchAssembly::New();
     auto copyJaw = [copy](JawAssembly* source, const char* name) {
-        JawAssembly* jaw = JawAssembly::New();
+        auto jaw = vtkSmartPointer<JawAssembly>::New();
         jaw->SetName(name);
         jaw->SetDentalArch(copy);
         if (source) {
@@ -148,14 +146,14 @@ DentalArchAssembly* DentalArchAssembly::Clone() {
         }
         return jaw;
     };
-    JawAssembly* upper = copyJaw(UpperJaw, "Upper Arch");
-    JawAssembly* lower = copyJaw(LowerJaw, "Lower Arch");
+    vtkSmartPointer<JawAssembly> upper = copyJaw(UpperJaw, "Upper Arch");
+    vtkSmartPointer<JawAssembly> lower = copyJaw(LowerJaw, "Lower Arch");
     for (int slot = 0; slot < kSlotCount; ++slot) {
         ToothActor* source = ToothSlots[slot];
         if (!source) continue;
         vtkNew<vtkPolyDataMapper> mapper;
         mapper->SetInputData(source->GetMesh());
-        ToothActor* actor = ToothActor::New();
+        vtkNew<ToothActor> actor;
         actor->SetMapper(mapper);
         actor->SetMesh(source->GetMesh());
         const float* centre = source->GetRotateCenter();
@@ -176,12 +174,9 @@ DentalArchAssembly* DentalArchAssembly::Clone() {
         jaw->AddPart(actor);
         actor->SetJawAssembly(jaw);
         actor->SetDentalArch(copy);
-        actor->Delete();
     }
     copy->AddPart(lower);
     copy->AddPart(upper);
-    lower->Delete();
-    upper->Delete();
     copy->UpperJawHidden = UpperJawHidden;
     copy->LowerJawHidden = LowerJawHidden;
     copy->RebuildToothSlots();

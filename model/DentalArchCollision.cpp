@@ -7,15 +7,12 @@
 #include "collision/CollToothType.h"
 #include "collision/CollidableArchPair.h"
 #include "model/ToothActor.h"
-
-#include <thread>
-#include <vector>
+#include "platform/threads.h"
 
 void DentalArchAssembly::CreateCollisionEngine(int mode, int count) {
-    delete CollisionMouth;
-    CollisionMouth = new CollMouthType;
+    CollisionMouth = std::make_unique<CollMouthType>();
     CollisionMouth->setMode(mode);
-    CollisionMouth->init(CollidablePair, count);
+    CollisionMouth->init(CollidablePair.get(), count);
 }
 
 CollPairList& DentalArchAssembly::DetectCollisions() {
@@ -32,13 +29,14 @@ void DentalArchAssembly::RebuildCollisionState(int count) {
     // One worker per present tooth; each builds only its own tooth's buffers
     // and reads the engine's direction table. A detection compares one
     // tooth's cells with another's, so the engine is used only after every
-    // worker has been joined.
-    std::vector<std::thread> workers;
+    // worker has been joined; a worker that fails is joined with the others
+    // and its error reaches the caller only then.
+    threads::WorkerGroup workers;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         ToothActor* tooth = GetTooth(slot);
         CollToothType* state = tooth ? tooth->GetCollToothType() : nullptr;
         if (!state) continue;
-        workers.emplace_back([state] { state->update(); });
+        workers.Run([state] { state->update(); });
     }
-    for (std::thread& worker : workers) worker.join();
+    workers.JoinAll();
 }

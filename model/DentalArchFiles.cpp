@@ -51,7 +51,7 @@ std::string InFolder(const std::string& folder, const char* name) { return files
 }  // namespace
 
 bool DentalArchAssembly::SaveArchFile(const std::string& path) {
-    CollMouthType* engine = CollisionMouth;
+    CollMouthType* engine = CollisionMouth.get();
     // The reader takes every current-form file as a 73-direction table: an
     // engine of another layout would write blocks it cannot read back.
     if (!engine || engine->getMode() != CollMouthType::kTableMode || engine->getDirectionCount() != 73) return false;
@@ -67,9 +67,8 @@ bool DentalArchAssembly::SaveArchFile(const std::string& path) {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         ToothActor* tooth = GetTooth(slot);
         if (!tooth || !tooth->GetCollToothType()) continue;
-        char* block = tooth->WriteBytes();
-        blocks[slot].assign(block, block + tooth->GetByteSize());
-        delete[] block;
+        const std::unique_ptr<char[]> block = tooth->WriteBytes();
+        blocks[slot].assign(block.get(), block.get() + tooth->GetByteSize());
         out[h.presence + slot] = 1;
         int at = h.toothSizes + 4 * slot;
         byteio::PutInt(out.data(), at, static_cast<std::int32_t>(blocks[slot].size()));
@@ -118,13 +117,14 @@ bool DentalArchAssembly::LoadArchFile(const std::string& path) {
 
     // A new engine reads everything first; the model changes only when all
     // of it could be read.
-    CollMouthType* previous = CollisionMouth;
-    CollisionMouth = nullptr;
+    CollMouthType* previous = CollisionMouth.get();
+    std::unique_ptr<CollMouthType> kept = std::move(CollisionMouth);
     CreateCollisionEngine(current ? CollMouthType::kTableMode : CollMouthType::kQuickMode, current ? 73 : 5);
-    CollMouthType* engine = CollisionMouth;
-    CollisionMouth = previous;
+    std::unique_ptr<CollMouthType> fresh = std::move(CollisionMouth);
+    CollisionMouth = std::move(kept);
+    CollMouthType* engine = fresh.get();
     auto refuse = [&]() {
-        delete engine;
+        fresh.reset();
         // The teeth point at the new engine's states again: give them the old ones back.
         if (previous)
             for (CollArchType* set : {previous->getUpperSet(), previous->getLowerSet()})
@@ -147,8 +147,7 @@ bool DentalArchAssembly::LoadArchFile(const std::string& path) {
     }
 
     // Everything fits: take the engine, the jaw frames and the teeth's frames.
-    delete previous;
-    CollisionMouth = engine;
+    CollisionMouth = std::move(fresh);
     int count = 0;
     engine->readBytes(bytes.data() + h.headerSize, count);
     int pos = h.headerSize + CollMouthType::kByteSize;
@@ -272,7 +271,7 @@ void DentalArchAssembly::SaveNewCoordinates(const float upperFlags[40], const st
 bool DentalArchAssembly::SaveJawBoneMatrices(const std::string& path) {
     std::string out(192, '\0');
     char* p = out.data();
-    for (vtkTransform* t : {UpperJawBoneTransform, LowerJawBoneTransform}) {
+    for (vtkTransform* t : {UpperJawBoneTransform.Get(), LowerJawBoneTransform.Get()}) {
         vtkMatrix4x4* m = t->GetMatrix();
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c) {
@@ -288,7 +287,7 @@ bool DentalArchAssembly::LoadJawBoneMatrices(const std::string& path) {
     std::string data;
     if (!files::ReadFile(path, data) || data.size() < 192) return false;
     const char* p = data.data();
-    for (vtkTransform* t : {UpperJawBoneTransform, LowerJawBoneTransform}) {
+    for (vtkTransform* t : {UpperJawBoneTransform.Get(), LowerJawBoneTransform.Get()}) {
         vtkNew<vtkMatrix4x4> m;
         m->DeepCopy(t->GetMatrix());
         for (int r = 0; r < 3; ++r)

@@ -6,24 +6,19 @@
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkObjectFactory.h>
 #include <vtkProp3DCollection.h>
 
 #include <vector>
 
-JawAssembly* JawAssembly::New() {
-    auto* result = new JawAssembly;
-    result->InitializeObjectBase();
-    return result;
-}
+vtkStandardNewMacro(JawAssembly);
 
-JawAssembly::JawAssembly() : Frame(ToothLocalFrame::New()), Motion(MotionTransform::New()) {}
+JawAssembly::JawAssembly() = default;
+JawAssembly::~JawAssembly() = default;
 
-JawAssembly::~JawAssembly() {
-    Frame->Delete();
-    Motion->Delete();
-    if (OptionalMatrix != nullptr) OptionalMatrix->Delete();
-    if (CompositeTransform != nullptr) CompositeTransform->Delete();
-}
+vtkMatrix4x4* JawAssembly::GetMatrix() const { return OptionalMatrix; }
+
+MotionTransform* JawAssembly::GetCompositeTransform() const { return CompositeTransform; }
 
 template <class F>
 void JawAssembly::ForEachTooth(F f) {
@@ -31,26 +26,23 @@ void JawAssembly::ForEachTooth(F f) {
     vtkCollectionSimpleIterator it;
     parts->InitTraversal(it);
     while (vtkProp3D* part = parts->GetNextProp3D(it))
-        if (auto* tooth = dynamic_cast<ToothActor*>(part)) f(tooth);
+        if (auto* tooth = ToothActor::SafeDownCast(part)) f(tooth);
 }
 
 void JawAssembly::SetMatrix(const float values[16]) {
-    if (OptionalMatrix != nullptr) OptionalMatrix->Delete();
-    OptionalMatrix = vtkMatrix4x4::New();
+    OptionalMatrix = vtkSmartPointer<vtkMatrix4x4>::New();
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) OptionalMatrix->SetElement(i, j, static_cast<double>(values[4 * i + j]));
 }
 
 void JawAssembly::SetMatrix(vtkMatrix4x4* matrix) {
     if (matrix == nullptr) return;
-    if (OptionalMatrix != nullptr) OptionalMatrix->Delete();
-    OptionalMatrix = vtkMatrix4x4::New();
+    OptionalMatrix = vtkSmartPointer<vtkMatrix4x4>::New();
     OptionalMatrix->DeepCopy(matrix);
 }
 
 void JawAssembly::RebuildTransform() {
-    if (CompositeTransform != nullptr) CompositeTransform->Delete();
-    CompositeTransform = MotionTransform::New();
+    CompositeTransform = vtkSmartPointer<MotionTransform>::New();
     CompositeTransform->PostMultiply();
     vtkNew<vtkMatrix4x4> frame;
     frame->DeepCopy(Frame->GetMatrix());
@@ -122,10 +114,10 @@ void JawAssembly::CopyPoseTo(JawAssembly* other) {
 
 int JawAssembly::GetFrameByteSize() const { return Frame->GetByteSize(); }
 
-char* JawAssembly::GetFrameBytes() const {
-    char* buffer = new char[GetFrameByteSize()];
+std::unique_ptr<char[]> JawAssembly::GetFrameBytes() const {
+    auto buffer = std::make_unique<char[]>(GetFrameByteSize());
     int offset = 0;
-    Frame->WriteBytes(buffer, offset);
+    Frame->WriteBytes(buffer.get(), offset);
     return buffer;
 }
 

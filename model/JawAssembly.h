@@ -6,9 +6,13 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkAssembly.h>
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
 
+#include <memory>
 #include <string>
 
 class CollidableArch;
@@ -22,6 +26,7 @@ class vtkMatrix4x4;
 class JawAssembly : public vtkAssembly {
 public:
     static JawAssembly* New();
+    vtkTypeMacroUnderBaseName(JawAssembly, vtkAssembly);
 
     void SetDentalArch(DentalArchAssembly* arch) { DentalArch = arch; }
     DentalArchAssembly* GetDentalArch() const { return DentalArch; }
@@ -30,12 +35,12 @@ public:
     void SetMatrix(const float values[16]);
     // A copy of matrix; null keeps the matrix there was.
     void SetMatrix(vtkMatrix4x4* matrix);
-    vtkMatrix4x4* GetMatrix() const { return OptionalMatrix; }
+    vtkMatrix4x4* GetMatrix() const;
 
     // A new composite transform F' M O F, evaluated once now. The rebuild
     // happens before any jaw move, so it holds the motion of that moment.
     void RebuildTransform();
-    MotionTransform* GetCompositeTransform() const { return CompositeTransform; }
+    MotionTransform* GetCompositeTransform() const;
 
     // A point of the teeth's coordinates carried into the scene: through the
     // composite transform, then the jaw's current motion (in jaw coordinates).
@@ -58,7 +63,7 @@ public:
     void CopyPoseTo(JawAssembly* other);
 
     int GetFrameByteSize() const;
-    char* GetFrameBytes() const;
+    std::unique_ptr<char[]> GetFrameBytes() const;
     void ReadFrameBytes(const char* buffer, int& offset);
     // For bytes from a file: false (nothing changed) when 48 bytes do not fit.
     bool ReadFrameBytes(const char* buffer, std::size_t size, int& offset);
@@ -72,10 +77,10 @@ public:
     const std::string& GetName() const { return Name; }
     void SetName(const std::string& name) { Name = name; }
 
-    MotionTransform* CompositeTransform = nullptr;  // owned; null until the first rebuild
-    vtkMatrix4x4* OptionalMatrix = nullptr;         // owned; null when the jaw has none
-    ToothLocalFrame* Frame;                         // owned
-    MotionTransform* Motion;                        // owned
+    vtkSmartPointer<MotionTransform> CompositeTransform;  // null until the first rebuild
+    vtkSmartPointer<vtkMatrix4x4> OptionalMatrix;        // null when the jaw has none
+    vtkNew<ToothLocalFrame> Frame;
+    vtkNew<MotionTransform> Motion;
     DentalArchAssembly* DentalArch = nullptr;       // not owned
     CollidableArch* Collidable = nullptr;           // not owned
     std::string Name;                               // "Upper Arch" or "Lower Arch"

@@ -1,6 +1,7 @@
 #include "model/ToothActor.h"
 
 #include "core/ByteIO.h"
+#include "core/CommonMethod.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "collision/CollToothType.h"
@@ -13,6 +14,7 @@
 #include <vtkCellLocator.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkObjectFactory.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -46,39 +48,15 @@ void SingleToothViewInfo::ApplyToTooth(ToothActor* tooth) {
 
 // ---- life, mesh and links ---------------------------------------------------
 
-ToothActor* ToothActor::New() {
-    auto* result = new ToothActor;
-    result->InitializeObjectBase();
-    return result;
-}
+vtkStandardNewMacro(ToothActor);
 
-ToothActor::ToothActor()
-    : WorldTransform(vtkTransform::New()),
-      InverseWorldTransform(vtkTransform::New()),
-      RotationTransform(vtkTransform::New()),
-      TranslationTransform(vtkTransform::New()),
-      CellLocator(vtkCellLocator::New()),
-      Motion(MotionTransform::New()) {
-    for (ToothLocalFrame*& frame : Frames) frame = ToothLocalFrame::New();
+ToothActor::ToothActor() {
     WorldTransform->PostMultiply();
     InverseWorldTransform->PostMultiply();
-    ViewInfos[0] = new SingleToothViewInfo;
-    ViewInfos[1] = new SingleToothViewInfo;
+    for (auto& info : ViewInfos) info = std::make_unique<SingleToothViewInfo>();
 }
 
-ToothActor::~ToothActor() {
-    BuildTree(nullptr);
-    for (ToothLocalFrame* frame : Frames) frame->Delete();
-    Motion->Delete();
-    WorldTransform->Delete();
-    InverseWorldTransform->Delete();
-    RotationTransform->Delete();
-    TranslationTransform->Delete();
-    CellLocator->Delete();
-    delete ViewInfos[0];
-    delete ViewInfos[1];
-    delete HighestPoint;
-}
+ToothActor::~ToothActor() { BuildTree(nullptr); }
 
 void ToothActor::SetMesh(vtkPolyData* mesh) {
     Mesh = mesh;
@@ -114,14 +92,7 @@ vtkPolyData* ToothActor::CopyMesh() const {
     auto* copy = vtkPolyData::New();
     if (Mesh == nullptr) return copy;
     vtkNew<vtkPoints> points;
-    points->SetDataTypeToFloat();
-    const vtkIdType count = Mesh->GetNumberOfPoints();
-    points->SetNumberOfPoints(count);
-    for (vtkIdType i = 0; i < count; ++i) {
-        double p[3];
-        Mesh->GetPoint(i, p);
-        points->SetPoint(i, static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-    }
+    CommonCopyFloatPoints(Mesh, nullptr, points);
     copy->SetPoints(points);
     vtkNew<vtkCellArray> polys;
     if (Mesh->GetPolys() != nullptr) polys->DeepCopy(Mesh->GetPolys());
@@ -439,7 +410,7 @@ void ToothActor::VisibilityOff() {
 
 // ---- highest point ------------------------------------------------------------
 
-TaggedPoint3f* ToothActor::FindHighestPoint() {
+std::unique_ptr<TaggedPoint3f> ToothActor::FindHighestPoint() {
     vtkNew<vtkTransform> placement;
     placement->PostMultiply();
     ToothLocalFrame* jawFrame = Jaw != nullptr ? Jaw->GetFrame() : nullptr;
@@ -450,7 +421,7 @@ TaggedPoint3f* ToothActor::FindHighestPoint() {
     if (jawFrame != nullptr) placement->Concatenate(jawFrame->GetInverseMatrix());
     placement->Update();
 
-    auto* best = new TaggedPoint3f;
+    auto best = std::make_unique<TaggedPoint3f>();
     best->Set(0.0f, 0.0f, -999999.0f, -1);
     if (Collidable == nullptr) return best;
     const std::vector<Vector3d>& points = Collidable->GetPointList();
@@ -465,15 +436,13 @@ TaggedPoint3f* ToothActor::FindHighestPoint() {
 }
 
 Vector3d ToothActor::GetHighestPoint() {
-    TaggedPoint3f* found = FindHighestPoint();
-    const Vector3d result(found->x, found->y, found->z);
-    delete found;
-    return result;
+    const std::unique_ptr<TaggedPoint3f> found = FindHighestPoint();
+    return Vector3d(found->x, found->y, found->z);
 }
 
 TaggedPoint3f* ToothActor::GetHighestPointCached() {
     if (HighestPoint == nullptr) HighestPoint = FindHighestPoint();
-    return HighestPoint;
+    return HighestPoint.get();
 }
 
 // ---- byte form -------------------------------------------------------------------
@@ -484,15 +453,13 @@ int ToothActor::CollisionBlockSize() const {
 
 int ToothActor::GetByteSize() const { return CollisionBlockSize() + kOwnByteSize; }
 
-char* ToothActor::WriteBytes() const {
-    const int size = GetByteSize();
-    char* buffer = new char[size];
-    std::memset(buffer, 0, size);  // the reserved bytes carry nothing
+std::unique_ptr<char[]> ToothActor::WriteBytes() const {
+    auto buffer = std::make_unique<char[]>(GetByteSize());  // zeroed: the reserved bytes carry nothing
     int offset = 0;
-    if (CollisionState != nullptr) CollisionState->writeBytes(buffer, offset);
-    Frames[0]->WriteBytes(buffer, offset);
+    if (CollisionState != nullptr) CollisionState->writeBytes(buffer.get(), offset);
+    Frames[0]->WriteBytes(buffer.get(), offset);
     offset += 76;
-    for (int i = 0; i < 3; ++i) byteio::PutFloat(buffer, offset, RotateCenter[i]);
+    for (int i = 0; i < 3; ++i) byteio::PutFloat(buffer.get(), offset, RotateCenter[i]);
     return buffer;
 }
 

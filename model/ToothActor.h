@@ -16,9 +16,11 @@
 #include "core/ObbTreeHolder.h"
 #include "core/VectorTypes.h"
 
+#include <vtkNew.h>
 #include <vtkOpenGLActor.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class CollToothType;
@@ -69,6 +71,7 @@ public:
 class ToothActor : public vtkOpenGLActor, public ObbTreeHolder {
 public:
     static ToothActor* New();
+    vtkTypeMacro(ToothActor, vtkOpenGLActor);
 
     // ---- mesh and links
     // The crown mesh in scan coordinates (it stays the tooth data file's);
@@ -132,8 +135,8 @@ public:
 
     // ---- single-tooth view
     void UpdateSingleToothViewInfo();
-    SingleToothViewInfo* GetSingleToothViewInfo() const { return ViewInfos[0]; }
-    SingleToothViewInfo* GetSingleToothViewInfoMoved() const { return ViewInfos[1]; }
+    SingleToothViewInfo* GetSingleToothViewInfo() const { return ViewInfos[0].get(); }
+    SingleToothViewInfo* GetSingleToothViewInfoMoved() const { return ViewInfos[1].get(); }
 
     // ---- state
     // Hides an extracted tooth (and its root); a restored tooth comes back
@@ -168,21 +171,20 @@ public:
     // ---- highest point
     // The collision-mesh point with the largest z after the jaw frame, the
     // collision frame and the tooth's motion (not the jaw's placement or
-    // motion); tagged with its index, -1 when there are no points. The caller
-    // deletes it.
-    TaggedPoint3f* FindHighestPoint();
+    // motion); tagged with its index, -1 when there are no points.
+    std::unique_ptr<TaggedPoint3f> FindHighestPoint();
     Vector3d GetHighestPoint();
     // Computed on the first request and kept; later moves do not refresh it.
     TaggedPoint3f* GetHighestPointCached();
     // As last computed; null before the first GetHighestPointCached.
-    TaggedPoint3f* GetCachedHighestPoint() const { return HighestPoint; }
+    TaggedPoint3f* GetCachedHighestPoint() const { return HighestPoint.get(); }
 
     // ---- persistence
     // Byte form: the collision state block, frame 0 (48 bytes), 76 reserved
     // bytes, the rotation centre (3 float32).
     static constexpr int kOwnByteSize = 48 + 76 + 12;
     int GetByteSize() const;
-    char* WriteBytes() const;
+    std::unique_ptr<char[]> WriteBytes() const;
     // Reads the block at offset from a buffer of `size` bytes, advances offset
     // past it and puts the pose on the actor. False, with offset unchanged,
     // when the block does not fit or the collision state refuses its part.
@@ -214,23 +216,23 @@ private:
     bool Planted = false;
     float OcclusalHeight = 0.0f;
     OcclusalPlane* Plane = nullptr;  // not owned
-    ToothLocalFrame* Frames[3];      // owned
+    vtkNew<ToothLocalFrame> Frames[3];
     bool Extracted = false;
     vtkPolyData* Mesh = nullptr;  // not owned
     bool AnnotationShown = false;
-    vtkTransform* WorldTransform;          // owned
-    vtkTransform* InverseWorldTransform;   // owned
-    vtkTransform* RotationTransform;       // owned
-    vtkTransform* TranslationTransform;    // owned
-    bool SplitPending = true;              // the two above wait for the next request
-    vtkCellLocator* CellLocator;           // owned
-    SingleToothViewInfo* ViewInfos[2];     // owned
+    vtkNew<vtkTransform> WorldTransform;
+    vtkNew<vtkTransform> InverseWorldTransform;
+    vtkNew<vtkTransform> RotationTransform;
+    vtkNew<vtkTransform> TranslationTransform;
+    bool SplitPending = true;  // the two above wait for the next request
+    vtkNew<vtkCellLocator> CellLocator;
+    std::unique_ptr<SingleToothViewInfo> ViewInfos[2];
     Vector3f RotateCenter{0.0f, 0.0f, 0.0f};
     ToothAnnotation* Annotation = nullptr;  // owned
-    TaggedPoint3f* HighestPoint = nullptr;  // owned
+    std::unique_ptr<TaggedPoint3f> HighestPoint;
     int ColorMode = 0;                       // 0 base colour, 2 highlight
     DentalArchAssembly* DentalArch = nullptr;  // not owned
-    MotionTransform* Motion;                   // owned
+    vtkNew<MotionTransform> Motion;
     CollidableMesh* Collidable = nullptr;      // not owned
     JawAssembly* Jaw = nullptr;                // not owned
     double BaseColor[3] = {1.0, 1.0, 1.0};     // actor colour, 0-1

@@ -52,23 +52,16 @@ std::string SlotName(int slot) { return "slot " + std::to_string(slot); }
 
 }  // namespace
 
-ToothDataFile::ToothDataFile() : PinSet(new ToothPinSet) {
-    std::fill(std::begin(ToothMeshes), std::end(ToothMeshes), nullptr);
+ToothDataFile::ToothDataFile() : PinSet(std::make_unique<ToothPinSet>()) {
     for (int i = 0; i < 16; ++i) JawMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
-ToothDataFile::~ToothDataFile() {
-    delete PinSet;
-    // Tooth actors that still hold a mesh keep it alive through their own
-    // reference; dropping ours is always safe.
-    ReleaseMeshes();
-}
+// Tooth actors that still hold a mesh keep it alive through their own
+// reference; dropping ours is always safe.
+ToothDataFile::~ToothDataFile() = default;
 
 void ToothDataFile::ReleaseMeshes() {
-    for (ToothMeshPolyData*& mesh : ToothMeshes) {
-        if (mesh != nullptr) mesh->Delete();
-        mesh = nullptr;
-    }
+    for (auto& mesh : ToothMeshes) mesh = nullptr;
     NumberOfTeeth = 0;
 }
 
@@ -163,10 +156,7 @@ bool ToothDataFile::ReadBytes(const char* data, std::size_t size, const std::str
     }
 
     ReleaseMeshes();
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        ToothMeshes[slot] = meshes[slot];
-        if (ToothMeshes[slot] != nullptr) ToothMeshes[slot]->Register(nullptr);
-    }
+    for (int slot = 0; slot < kSlotCount; ++slot) ToothMeshes[slot] = meshes[slot];
     NumberOfTeeth = teeth;
     Version = version;
     CaseNumber = caseNumber;
@@ -310,11 +300,7 @@ bool ToothDataFile::SetCaseNumber(const std::string& caseNumber) {
 
 void ToothDataFile::SetToothMesh(int slot, ToothMeshPolyData* mesh) {
     if (slot < 0 || slot >= kSlotCount) return;
-    if (mesh != nullptr) mesh->Register(nullptr);
-    if (ToothMeshes[slot] != nullptr) {
-        ToothMeshes[slot]->Delete();
-        --NumberOfTeeth;
-    }
+    if (ToothMeshes[slot] != nullptr) --NumberOfTeeth;
     ToothMeshes[slot] = mesh;
     if (mesh != nullptr) ++NumberOfTeeth;
 }

@@ -11,7 +11,10 @@
 //   2452-2515 upper-jaw matrix, 16 float32 row by row
 #pragma once
 
+#include <vtkSmartPointer.h>
+
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +65,7 @@ public:
     // `folder`; each mesh placed by the arch model when a placement is given.
     bool ExportAllTeethStl(const std::string& folder, ToothDataPlacement* placement = nullptr);
 
-    ToothPinSet* GetPinSet() const { return PinSet; }
+    ToothPinSet* GetPinSet() const { return PinSet.get(); }
     const std::string& GetCaseNumber() const { return CaseNumber; }
     double GetVersion() const { return Version; }
     const float* GetMatrix() const { return JawMatrix; }
@@ -91,7 +94,7 @@ private:
     double Version = 0.0;
     float JawMatrix[16];
     int NumberOfTeeth = 0;
-    ToothMeshPolyData* ToothMeshes[kSlotCount];
-    ToothPinSet* PinSet;
+    vtkSmartPointer<ToothMeshPolyData> ToothMeshes[kSlotCount];
+    std::unique_ptr<ToothPinSet> PinSet;
     std::string LastError;
 };

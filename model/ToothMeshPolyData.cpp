@@ -19,9 +19,8 @@
 
 vtkStandardNewMacro(ToothMeshPolyData);
 
-ToothMeshPolyData::ToothMeshPolyData() : Frame(ToothLocalFrame::New()) {}
-
-ToothMeshPolyData::~ToothMeshPolyData() { Frame->Delete(); }
+ToothMeshPolyData::ToothMeshPolyData() = default;
+ToothMeshPolyData::~ToothMeshPolyData() = default;
 
 std::int64_t ToothMeshPolyData::BlobSizeFor(std::int64_t points, std::int64_t triangles) {
     return 12 * points + 12 * triangles + ToothLocalFrame::kByteSize;

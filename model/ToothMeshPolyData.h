@@ -3,6 +3,7 @@
 // the tooth data file: points, triangle ids, then the 48-byte frame.
 #pragma once
 
+#include <vtkNew.h>
 #include <vtkPolyData.h>
 
 #include <cstddef>
@@ -20,7 +21,7 @@ public:
     vtkTypeMacro(ToothMeshPolyData, vtkPolyData);
 
     // The tooth's local frame; owned by the mesh.
-    ToothLocalFrame* Frame;
+    vtkNew<ToothLocalFrame> Frame;
 
     // 12 x points + 12 x triangles + 48, computed wide so that no count
     // can overflow it.

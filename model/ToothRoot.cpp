@@ -2,13 +2,10 @@
 
 #include "model/ToothActor.h"
 
+#include <vtkObjectFactory.h>
 #include <vtkProperty.h>
 
-ToothRoot* ToothRoot::New() {
-    auto* result = new ToothRoot;
-    result->InitializeObjectBase();
-    return result;
-}
+vtkStandardNewMacro(ToothRoot);
 
 ToothRoot::ToothRoot() { GetProperty()->SetColor(1.0, 1.0, 1.0); }
 
@@ -16,16 +13,7 @@ void ToothRoot::CopyWorldTransform(vtkTransform* target) {
     if (Tooth != nullptr) Tooth->GetWorldTransform(target, false);
 }
 
-ToothRootAssembly* ToothRootAssembly::New() {
-    auto* result = new ToothRootAssembly;
-    result->InitializeObjectBase();
-    return result;
-}
+vtkStandardNewMacro(ToothRootAssembly);
 
-ToothRootAssembly::ToothRootAssembly() {
-    for (ToothRoot*& root : Roots) root = ToothRoot::New();
-}
-
-ToothRootAssembly::~ToothRootAssembly() {
-    for (ToothRoot* root : Roots) root->Delete();
-}
+ToothRootAssembly::ToothRootAssembly() = default;
+ToothRootAssembly::~ToothRootAssembly() = default;

@@ -5,6 +5,7 @@
 #include "core/ObbTreeHolder.h"
 
 #include <vtkAssembly.h>
+#include <vtkNew.h>
 #include <vtkOpenGLActor.h>
 
 class ToothActor;
@@ -12,6 +13,7 @@ class ToothActor;
 class ToothRoot : public vtkOpenGLActor, public ObbTreeHolder {
 public:
     static ToothRoot* New();
+    vtkTypeMacro(ToothRoot, vtkOpenGLActor);
 
     void SetTooth(ToothActor* tooth) { Tooth = tooth; }
     ToothActor* GetTooth() const { return Tooth; }
@@ -40,14 +42,15 @@ public:
     static constexpr int kSlotCount = 40;
 
     static ToothRootAssembly* New();
+    vtkTypeMacro(ToothRootAssembly, vtkAssembly);
 
     bool HasRoot(int slot) const { return ValidSlot(slot) && HasRoots[slot]; }
     // The root object of a slot (made for every slot); null outside 0-39.
-    ToothRoot* GetRoot(int slot) const { return ValidSlot(slot) ? Roots[slot] : nullptr; }
+    ToothRoot* GetRoot(int slot) const { return ValidSlot(slot) ? Roots[slot].Get() : nullptr; }
 
     static bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
-    ToothRoot* Roots[kSlotCount];   // owned
+    vtkNew<ToothRoot> Roots[kSlotCount];
     bool HasRoots[kSlotCount] = {};
 
 protected:

@@ -42,3 +42,34 @@ bool SetDefaultApplication(const std::string& mimeType, const std::string& id, s
 void RefreshDatabases();
 
 }  // namespace desktop
+
+namespace desktop {
+
+// An application entry found in the XDG application folders.
+struct InstalledApplication {
+    std::string id;                 // desktop file id, e.g. "org.example.Viewer"
+    std::string name;               // Name of the entry
+    std::string exec;               // the raw Exec value
+    std::vector<std::string> mimeTypes;
+};
+
+// The MIME type of a file by name and contents ("application/octet-stream"
+// when nothing better is known).
+std::string MimeTypeOfFile(const std::string& path);
+
+// Applications whose entry lists the type (or a type it inherits from), from
+// $XDG_DATA_HOME and $XDG_DATA_DIRS, the user's first; the default
+// application of mimeapps.list comes first. Hidden entries are left out.
+std::vector<InstalledApplication> ApplicationsForMimeType(const std::string& mimeType);
+
+// Splits an Exec value into arguments by the desktop entry quoting rules;
+// empty when the value is malformed (an unclosed quote).
+std::vector<std::string> SplitExecLine(const std::string& exec);
+
+// The argument vector that opens the files with the entry: %f / %u give one
+// file each (the first), %F / %U all of them, each file one argument; %c the
+// name, %% a percent sign; other field codes are dropped. Files are appended
+// when the value has no file field code. Empty for a malformed value.
+std::vector<std::string> ExpandExec(const InstalledApplication& app, const std::vector<std::string>& files);
+
+}  // namespace desktop

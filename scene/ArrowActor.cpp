@@ -3,16 +3,18 @@
 #include <vtkArrowSource.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
+#include <vtkObjectFactory.h>
 #include <vtkPolyDataMapper.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+vtkStandardNewMacro(ArrowActor);
+
 ArrowActor* ArrowActor::New(double shaftRadius, double tipRadius, double tipLength, int shaftResolution,
                             int tipResolution, int scale) {
-    auto* actor = new ArrowActor;
-    actor->InitializeObjectBase();
+    ArrowActor* actor = New();
     vtkNew<vtkArrowSource> source;
     source->SetShaftRadius(static_cast<float>(shaftRadius));
     source->SetTipRadius(static_cast<float>(tipRadius));

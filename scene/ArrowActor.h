@@ -4,13 +4,17 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkOpenGLActor.h>
 
 class ArrowActor : public vtkOpenGLActor {
 public:
+    // An actor without a glyph (what NewInstance makes).
+    static ArrowActor* New();
     static ArrowActor* New(double shaftRadius, double tipRadius, double tipLength, int shaftResolution,
                            int tipResolution, int scale);
+    vtkTypeMacroUnderBaseName(ArrowActor, vtkOpenGLActor);
 
     using vtkOpenGLActor::SetPosition;
     void SetPosition(const Vector3d& position);

@@ -3,15 +3,12 @@
 #include <vtkCamera.h>
 #include <vtkMath.h>
 #include <vtkMatrix4x4.h>
+#include <vtkObjectFactory.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkTransform.h>
 #include <vtkVectorText.h>
 
-TextLabelFollower* TextLabelFollower::New() {
-    auto* result = new TextLabelFollower;
-    result->InitializeObjectBase();
-    return result;
-}
+vtkStandardNewMacro(TextLabelFollower);
 
 TextLabelFollower::TextLabelFollower() : Mapper(vtkPolyDataMapper::New()), Text(vtkVectorText::New()) {
     Text->SetText("");

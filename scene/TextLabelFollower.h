@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkFollower.h>
 
@@ -14,6 +15,7 @@ class vtkVectorText;
 class TextLabelFollower : public vtkFollower {
 public:
     static TextLabelFollower* New();
+    vtkTypeMacroUnderBaseName(TextLabelFollower, vtkFollower);
 
     void SetText(const char* text);
     const char* GetText() const;

@@ -2,7 +2,7 @@
 // work every tooth move repeats for the moved pairs.
 #include "collision/CollBufferType.h"
 #include "collision/CollToothType.h"
-#include "tests/collision/CrownFixtures.h"
+#include "support/CrownFixtures.h"
 
 #include <benchmark/benchmark.h>
 

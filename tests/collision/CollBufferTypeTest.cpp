@@ -4,7 +4,7 @@
 #include "controls/DebugLogStream.h"
 #include "core/ByteIO.h"
 #include "core/Markup.h"
-#include "tests/collision/CrownFixtures.h"
+#include "support/CrownFixtures.h"
 
 #include <gtest/gtest.h>
 

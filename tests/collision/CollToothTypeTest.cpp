@@ -1,6 +1,6 @@
 #include "collision/CollToothType.h"
 #include "collision/CollidableArch.h"
-#include "tests/collision/CrownFixtures.h"
+#include "support/CrownFixtures.h"
 #include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>
@@ -148,8 +148,8 @@ TEST(CollToothState, InverseProjectionUndoesTheProjection) {
 TEST(CollToothState, BuffersAreBuiltInTheToothFrameOverTheArchBase) {
     CollidableArch arch;
     auto owned = MakeBox(0, 4, 0, 2, 0, 1, 4, 2);
-    TestCrown* crown = owned.release();
-    arch.addTooth(crown);
+    TestCrown* crown = owned.get();
+    arch.addTooth(std::move(owned));
     arch.setBaseFrame(Shift(10, 0, 0));
     crown->frameSource.rotateZ(90.0);
     CollToothType state(5, crown);

@@ -45,12 +45,12 @@ TEST(CollidableArch, OwnsItsTeethAndFollowsTheJawMotion) {
         CollidableArchPair pair;
         auto* upper = new CollidableArch;
         auto* tooth = new CountedMesh(&deaths);
-        upper->addTooth(tooth);
-        upper->addTooth(new CountedMesh(&deaths));
+        upper->addTooth(std::unique_ptr<CollidableMesh>(tooth));
+        upper->addTooth(std::make_unique<CountedMesh>(&deaths));
         EXPECT_EQ(tooth->GetArch(), upper);
         EXPECT_EQ(upper->getTeeth().size(), 2u);
-        pair.SetUpper(upper);
-        pair.SetLower(new CollidableArch);
+        pair.SetUpper(std::unique_ptr<CollidableArch>(upper));
+        pair.SetLower(std::make_unique<CollidableArch>());
         EXPECT_EQ(pair.GetUpper(), upper);
 
         ExpectNear(upper->updateMotionFrame().translation(), Vector3d(0, 0, 0));

@@ -28,7 +28,7 @@ TEST(CollDisplayAssembly, LabelTextAndColourFollowTheDepth) {
         vtkNew<CollDisplayAssembly> labels;
         labels->AddDepthLabel(c.depth, Vector3d(1, 2, 3), camera);
         ASSERT_EQ(labels->GetParts()->GetNumberOfItems(), 1);
-        auto* label = dynamic_cast<TextLabelFollower*>(labels->GetParts()->GetItemAsObject(0));
+        auto* label = TextLabelFollower::SafeDownCast(labels->GetParts()->GetItemAsObject(0));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(std::string(label->GetText()), c.shown);
         double rgb[3];

@@ -31,12 +31,12 @@ private:
     int id_;
 };
 
-CollidableArch* ArchOf(const std::vector<int>& ids, std::vector<NumberedTooth*>* teeth = nullptr) {
-    auto* arch = new CollidableArch;
+std::unique_ptr<CollidableArch> ArchOf(const std::vector<int>& ids, std::vector<NumberedTooth*>* teeth = nullptr) {
+    auto arch = std::make_unique<CollidableArch>();
     for (int id : ids) {
-        auto* t = new NumberedTooth(id);
-        arch->addTooth(t);
-        if (teeth) teeth->push_back(t);
+        auto t = std::make_unique<NumberedTooth>(id);
+        if (teeth) teeth->push_back(t.get());
+        arch->addTooth(std::move(t));
     }
     return arch;
 }

@@ -152,9 +152,7 @@ TEST(ArchDataFile, OlderFormReadsIntoAQuickEngine) {
     for (int slot = 0; slot < 40; ++slot) {
         ToothActor* tooth = s.arch->GetTooth(slot);
         if (!tooth) continue;
-        char* block = tooth->WriteBytes();
-        blocks.append(block, tooth->GetByteSize());
-        delete[] block;
+        blocks.append(tooth->WriteBytes().get(), tooth->GetByteSize());
         bytes[10 + slot] = 1;
         PutIntAt(bytes, 52 + 4 * slot, tooth->GetByteSize());
     }

@@ -2,7 +2,7 @@
 
 #include "collision/CollToothType.h"
 #include "collision/CollidableArch.h"
-#include "tests/collision/CrownFixtures.h"
+#include "support/CrownFixtures.h"
 #include "tests/model/ModelFixtures.h"
 #include "tests/support/ExpectNear.h"
 
@@ -58,7 +58,7 @@ TEST(CollidableTooth, NeighboursInTheArchFollowTheToothNumbers) {
     for (int i = 0; i < 3; ++i) {
         teeth[i] = new CollidableTooth;
         teeth[i]->SetToothId(numbers[i]);
-        arch.addTooth(teeth[i]);
+        arch.addTooth(std::unique_ptr<CollidableMesh>(teeth[i]));
     }
     EXPECT_EQ(teeth[1]->GetNextInArch(), teeth[2]);
     EXPECT_EQ(teeth[1]->GetPreviousInArch(), teeth[0]);

@@ -277,6 +277,38 @@ std::vector<double> ArcPositions(const ArchCurve& curve, int firstSlotOnPlusSide
     return result;
 }
 
+// The crown's triangles over its rings and apex (see CrownPoints), wound
+// counter-clockwise seen from outside, or the other way round (inward).
+vtkSmartPointer<vtkCellArray> CrownCells(vtkIdType pointCount, bool inward) {
+    const int rings = kWallRings + kCapRings;
+    const vtkIdType apex = pointCount - 1;
+    auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
+    auto ring = [](int i, int j) {
+        return static_cast<vtkIdType>(i) * kRingPoints + (j % kRingPoints);
+    };
+    auto add = [&](vtkIdType a, vtkIdType b, vtkIdType c) {
+        connectivity->InsertNextValue(a);
+        connectivity->InsertNextValue(inward ? c : b);
+        connectivity->InsertNextValue(inward ? b : c);
+    };
+    for (int i = 0; i + 1 < rings; ++i) {
+        for (int j = 0; j < kRingPoints; ++j) {
+            const vtkIdType p00 = ring(i, j), p01 = ring(i, j + 1), p10 = ring(i + 1, j),
+                            p11 = ring(i + 1, j + 1);
+            add(p00, p01, p11);
+            add(p00, p11, p10);
+        }
+    }
+    for (int j = 0; j < kRingPoints; ++j) add(ring(rings - 1, j), ring(rings - 1, j + 1), apex);
+    const vtkIdType triangles = connectivity->GetNumberOfValues() / 3;
+    auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
+    offsets->SetNumberOfValues(triangles + 1);
+    for (vtkIdType i = 0; i <= triangles; ++i) offsets->SetValue(i, 3 * i);
+    auto cells = vtkSmartPointer<vtkCellArray>::New();
+    cells->SetData(offsets, connectivity);
+    return cells;
+}
+
 vtkSmartPointer<ToothMeshPolyData> BuildCrown(int slot, const Placement& at) {
     const std::vector<Vector3d> crown = CrownPoints(slot);
     const double base = BaseHeight(crown);
@@ -294,34 +326,11 @@ vtkSmartPointer<ToothMeshPolyData> BuildCrown(int slot, const Placement& at) {
         const double p[3] = {at.cx + l.x * xx + l.y * yx, at.cy + l.x * xy + l.y * yy, base + l.z};
         coords->SetTuple(static_cast<vtkIdType>(i), p);
     }
-    const int rings = kWallRings + kCapRings;
-    const vtkIdType apex = static_cast<vtkIdType>(crown.size()) - 1;
-
-    // Triangles wound counter-clockwise seen from outside.
-    auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
-    auto ring = [](int i, int j) {
-        return static_cast<vtkIdType>(i) * kRingPoints + (j % kRingPoints);
-    };
-    for (int i = 0; i + 1 < rings; ++i) {
-        for (int j = 0; j < kRingPoints; ++j) {
-            const vtkIdType p00 = ring(i, j), p01 = ring(i, j + 1), p10 = ring(i + 1, j),
-                            p11 = ring(i + 1, j + 1);
-            for (vtkIdType id : {p00, p01, p11, p00, p11, p10}) connectivity->InsertNextValue(id);
-        }
-    }
-    for (int j = 0; j < kRingPoints; ++j)
-        for (vtkIdType id : {ring(rings - 1, j), ring(rings - 1, j + 1), apex})
-            connectivity->InsertNextValue(id);
-    const vtkIdType triangles = connectivity->GetNumberOfValues() / 3;
-    auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
-    offsets->SetNumberOfValues(triangles + 1);
-    for (vtkIdType i = 0; i <= triangles; ++i) offsets->SetValue(i, 3 * i);
+    vtkSmartPointer<vtkCellArray> cells = CrownCells(static_cast<vtkIdType>(crown.size()), false);
 
     auto mesh = vtkSmartPointer<ToothMeshPolyData>::New();
     auto points = vtkSmartPointer<vtkPoints>::New();
     points->SetData(coords);
-    auto cells = vtkSmartPointer<vtkCellArray>::New();
-    cells->SetData(offsets, connectivity);
     mesh->SetPoints(points);
     mesh->SetPolys(cells);
     AddWhiteRgbScalars(mesh);
@@ -381,6 +390,25 @@ ToothType TypeOfSlot(int slot) {
 double MesioDistalWidth(int slot) { return SizeOf(slot).md; }
 double BuccoLingualWidth(int slot) { return SizeOf(slot).bl; }
 double CrownHeight(int slot) { return SizeOf(slot).height; }
+
+vtkSmartPointer<vtkPolyData> LibraryCrown(int slot) {
+    const std::vector<Vector3d> crown = CrownPoints(slot);
+    double top = 0.0;
+    for (const Vector3d& p : crown) top = std::max(top, p.z);
+    auto coords = vtkSmartPointer<vtkFloatArray>::New();
+    coords->SetNumberOfComponents(3);
+    coords->SetNumberOfTuples(static_cast<vtkIdType>(crown.size()));
+    for (std::size_t i = 0; i < crown.size(); ++i) {
+        const double p[3] = {crown[i].x, crown[i].y, crown[i].z - top + kLibraryCrownTop};
+        coords->SetTuple(static_cast<vtkIdType>(i), p);
+    }
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    points->SetData(coords);
+    auto mesh = vtkSmartPointer<vtkPolyData>::New();
+    mesh->SetPoints(points);
+    mesh->SetPolys(CrownCells(static_cast<vtkIdType>(crown.size()), true));
+    return mesh;
+}
 
 std::vector<int> SampleSlots(const SampleOptions& options) {
     std::vector<int> slots;

@@ -8,11 +8,14 @@
 // mirrors it into place above the lower one.
 #pragma once
 
+#include <vtkSmartPointer.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 class ToothDataFile;
+class vtkPolyData;
 class ToothMeshPolyData;
 
 namespace casetool {
@@ -36,6 +39,14 @@ bool IsUpperSlot(int slot);
 double MesioDistalWidth(int slot);
 double BuccoLingualWidth(int slot);
 double CrownHeight(int slot);
+
+// A stock crown of the slot's tooth type for the program's tooth library,
+// in its own frame: X mesio-distal, Z occlusal, the crown's top
+// kLibraryCrownTop above the origin (the arch-form placement sets a library
+// tooth that far below the arch curve). Its triangles are wound inward:
+// planting a library tooth turns every triangle round.
+constexpr double kLibraryCrownTop = 6.0;
+vtkSmartPointer<vtkPolyData> LibraryCrown(int slot);
 
 // The slots the sample fills, in slot order.
 std::vector<int> SampleSlots(const SampleOptions& options);

@@ -1,5 +1,7 @@
 // Proves the rendering path works on this machine: VTK draws a sphere into an
 // on-screen render window (under Xvfb) and the pixels are read back.
+#include "support/ImageBaseline.h"
+
 #include <gtest/gtest.h>
 
 #include <vtkActor.h>
@@ -39,4 +41,6 @@ TEST(RenderSmoke, SphereReachesThePixels) {
     const unsigned char* corner = pixels->GetPointer(0);
     EXPECT_LT(corner[0], 50);
     EXPECT_GT(corner[2], 200);
+
+    EXPECT_TRUE(testsupport::MatchesBaseline(window, "render-smoke-sphere"));
 }

@@ -4,6 +4,8 @@
 // scene-basics picture.
 #include "../SceneFixtures.h"
 #include "TestFolder.h"
+#include "support/ImageBaseline.h"
+#include "support/TestOutput.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/BackgroundRenderer.h"
@@ -104,12 +106,7 @@ bool Near(Rgb c, int r, int g, int b, int tol = 12) {
     return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;
 }
 
-std::filesystem::path OutputFolder() {
-    const std::filesystem::path folder = MALVORA_TEST_OUTPUT_DIR;
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
+// Leaves what the window shows in the test-output folder.
 void SavePng(vtkRenderWindow* window, const std::string& name) {
     window->Render();
     vtkNew<vtkWindowToImageFilter> grab;
@@ -118,7 +115,7 @@ void SavePng(vtkRenderWindow* window, const std::string& name) {
     grab->Update();
     vtkNew<vtkPNGWriter> writer;
     writer->SetInputConnection(grab->GetOutputPort());
-    writer->SetFileName((OutputFolder() / (name + ".png")).c_str());
+    writer->SetFileName(testsupport::TestOutputFile(name + ".png").c_str());
     writer->Write();
 }
 
@@ -571,7 +568,7 @@ TEST(SceneBasics, BackgroundButtonsKeyAndText) {
     tools->AddActor2D(label);
 
     const Frame f = Grab(window);
-    SavePng(window, "scene-basics");
+    EXPECT_TRUE(testsupport::MatchesBaseline(window, "scene-basics"));
     // The case background covers every corner.
     const std::vector<std::pair<int, int>> corners = {{0, 0}, {639, 0}, {0, 359}, {639, 359}};
     for (const auto& [x, y] : corners) {

@@ -1,0 +1,216 @@
+#include "tools/bundlex/CBundlexDlg.h"
+#include "tools/bundlex/PackageFile.h"
+
+#include "core/Registry.h"
+
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder of the generator: rar beside it, update files in "更新文件".
+class Generator : public ::testing::Test {
+protected:
+    void SetUpFolder(const std::vector<std::string>& updateFiles, bool workingRar = true) {
+        fs::create_directories(program());
+        fs::create_directories(desk());
+        if (workingRar) {
+            fs::copy_file(MALVORA_RAR_PROGRAM, program() / "rar");
+        } else {
+            TestFolder::WriteFile(program() / "rar", "#!/bin/sh\necho broken >&2\nexit 1\n");
+            fs::permissions(program() / "rar", fs::perms::owner_all);
+        }
+        for (const std::string& f : updateFiles) {
+            const fs::path p = program() / "更新文件" / f;
+            fs::create_directories(p.parent_path());
+            TestFolder::WriteFile(p, "update " + f);
+        }
+        CRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.CreateKey(HKEY_LOCAL_MACHINE, "Software\\Lumareth\\AppInfo\\"));
+        reg.WriteString("DeskTopPath", desk().string());
+        reg.Close();
+        dialog = std::make_unique<CBundlexDlg>(program().string());
+        ASSERT_TRUE(dialog->CreateModeless());
+    }
+    fs::path program() const { return dir.path() / "prog"; }
+    fs::path desk() const { return dir.path() / "desk"; }
+
+    QTreeWidgetItem* Root() const { return dialog->FolderTree()->topLevelItem(0); }
+    QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const std::string& label) {
+        auto* item = new QTreeWidgetItem(parent, QStringList(QString::fromStdString(label)));
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        item->setData(0, Qt::UserRole, item->text(0));
+        return item;
+    }
+    void Attach(int row, QTreeWidgetItem* folder) {
+        dialog->UpdateList()->setCurrentRow(row);
+        dialog->FolderTree()->setCurrentItem(folder);
+        dialog->OnAddFile();
+    }
+    // The texts of the prompts shown while running f, each answered with OK.
+    template <class F>
+    std::vector<std::string> Prompts(F f) {
+        platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        f();
+        std::vector<std::string> texts;
+        for (const platform::Prompt& p : answers.Prompts()) texts.push_back(p.text);
+        return texts;
+    }
+
+    TestFolder dir;
+    std::unique_ptr<CBundlexDlg> dialog;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(Generator, OffersEveryUpdateFileAndInsistsOnAttachingEachOnce) {
+    SetUpFolder({"a.dll", "sub/b.dat"});
+    ASSERT_EQ(dialog->UpdateFileCount(), 2);
+    EXPECT_EQ(dialog->UpdateList()->item(1)->text().toStdString(), "b.dat");
+    EXPECT_TRUE(dialog->ChineseButton()->isChecked());
+    EXPECT_EQ(dialog->GetSelectedFolderPath(), "Root\\");
+
+    EXPECT_EQ(Prompts([&] { dialog->OnGeneratePackage(); }), Texts{"还有2文件未添加\n  请添加"});
+    EXPECT_EQ(Prompts([&] { dialog->OnAddFile(); }), Texts{"请选择文件"});
+    EXPECT_EQ(Prompts([&] { Attach(0, Root()); }), Texts{});
+    EXPECT_EQ(Prompts([&] { Attach(0, Root()); }), Texts{"此文件已被添加"});
+    EXPECT_EQ(Prompts([&] { dialog->OnGeneratePackage(); }), Texts{"还有1文件未添加\n  请添加"});
+    EXPECT_EQ(dialog->AttachedCount(), 1);
+    EXPECT_TRUE(fs::is_empty(desk()));
+    EXPECT_FALSE(fs::exists(program() / "progUpd"));
+
+    // The attached list shows the files of the selected folder only.
+    QTreeWidgetItem* a = AddFolder(Root(), "a");
+    Attach(1, a);
+    dialog->FolderTree()->setCurrentItem(Root());
+    ASSERT_EQ(dialog->AttachedList()->count(), 1);
+    EXPECT_EQ(dialog->AttachedList()->item(0)->text().toStdString(), "a.dll");
+    EXPECT_EQ(dialog->AttachedFolders()[1], "a\\");
+
+    // A file of a sub-folder is read from where it was found.
+    EXPECT_EQ(Prompts([&] { dialog->OnGeneratePackage(); }), Texts{});
+    EXPECT_EQ(dialog->PackagesWritten(), std::vector<std::string>{(desk() / "qzfilename.qz").string()});
+    package::PackageTable container;
+    ASSERT_TRUE(package::ReadTable((program() / "progUpd").string(), container, nullptr));
+    EXPECT_EQ(container.type, -1);
+    ASSERT_EQ(container.entries.size(), 2u);
+    EXPECT_EQ(container.entries[1].FileName, "b.dat");
+    EXPECT_EQ(container.entries[1].FolderPath, "a\\");
+    EXPECT_EQ(container.entries[1].FileSize, static_cast<std::int32_t>(std::string("update sub/b.dat").size()));
+    EXPECT_TRUE(fs::exists(program() / "progUpd.rar"));
+}
+
+TEST_F(Generator, ALinkBackUpTheUpdateFolderIsScannedOnce) {
+    fs::create_directories(program() / "更新文件" / "sub");
+    fs::create_directory_symlink("..", program() / "更新文件" / "sub" / "up");
+    SetUpFolder({"a.dll"});
+    EXPECT_EQ(dialog->UpdateFileCount(), 1);
+}
+
+TEST_F(Generator, FolderLabelsArePlainFolderNamesAndTheRootStays) {
+    SetUpFolder({});
+    QTreeWidgetItem* a = AddFolder(Root(), "a");
+    QTreeWidgetItem* b = AddFolder(a, "b");
+    dialog->FolderTree()->setCurrentItem(b);
+    EXPECT_EQ(dialog->GetSelectedFolderPath(), "a\\b\\");
+    dialog->FolderTree()->setCurrentItem(a);
+    EXPECT_EQ(dialog->GetSelectedFolderPath(), "a\\");
+
+    Root()->setText(0, "Top");
+    EXPECT_EQ(Root()->text(0).toStdString(), "Root");
+    for (const char* label : {"", "..", ".", "x\\y", "x/y", "C:", "Root"}) {
+        b->setText(0, QString::fromUtf8(label));
+        EXPECT_EQ(b->text(0).toStdString(), "b") << label;
+    }
+    b->setText(0, "程序");
+    EXPECT_EQ(b->text(0).toStdString(), "程序");
+
+    // The context menu adds below the selection, and never deletes the root.
+    dialog->FolderTree()->setCurrentItem(Root());
+    {
+        platform::Responder menu{platform::Answer::Command(32771)};
+        dialog->OnTreeRightClick();
+        ASSERT_EQ(menu.Prompts().size(), 1u);
+        EXPECT_EQ(menu.Prompts()[0].items.size(), 3u);
+    }
+    ASSERT_EQ(Root()->childCount(), 2);
+    EXPECT_EQ(Root()->child(1)->text(0).toStdString(), "新节点");
+    EXPECT_EQ(dialog->GetSelectedFolderPath(), "新节点\\");
+    dialog->FolderTree()->setCurrentItem(Root());
+    {
+        platform::Responder menu{platform::Answer::Command(32772)};
+        dialog->OnTreeRightClick();
+    }
+    EXPECT_EQ(dialog->FolderTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(Root()->childCount(), 2);
+    dialog->FolderTree()->setCurrentItem(a);
+    {
+        platform::Responder menu{platform::Answer::Command(32772)};
+        dialog->OnTreeRightClick();
+    }
+    EXPECT_EQ(Root()->childCount(), 1);
+}
+
+TEST_F(Generator, EnterNeverClosesTheDialog) {
+    SetUpFolder({});
+    MSG msg;
+    msg.hwnd = dialog->GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_RETURN;
+    EXPECT_TRUE(dialog->PreTranslateMessage(&msg));
+    msg.wParam = VK_ESCAPE;
+    EXPECT_FALSE(dialog->PreTranslateMessage(&msg));
+    EXPECT_TRUE(IsWindow(dialog->GetSafeHwnd()));
+}
+
+TEST_F(Generator, NothingToPackWritesNothing) {
+    SetUpFolder({});
+    const auto before = TestFolder::Snapshot(dir.path());
+    EXPECT_EQ(Prompts([&] { dialog->OnGeneratePackage(); }), Texts{});
+    EXPECT_EQ(dialog->Status()->text().toStdString(), "完成");
+    EXPECT_EQ(TestFolder::Snapshot(dir.path()), before);
+}
+
+TEST_F(Generator, ToothDataAloneIsOnePackageNamedAfterTheFolder) {
+    SetUpFolder({});
+    const fs::path tooth = dir.path() / "cases" / "1234";
+    fs::create_directories(tooth);
+    TestFolder::WriteFile(tooth / "toothdata.dat", "teeth");
+    dialog->ToothDataEdit()->setPlainText(QString::fromStdString("  " + tooth.string() + "/\r\n"));
+    dialog->EnglishButton()->setChecked(true);
+    EXPECT_EQ(Prompts([&] { dialog->OnGeneratePackage(); }), Texts{});
+    ASSERT_EQ(dialog->PackagesWritten(), std::vector<std::string>{(desk() / "1234.qz").string()});
+    package::PackageTable table;
+    ASSERT_TRUE(package::ReadTable((desk() / "1234.qz").string(), table, nullptr));
+    EXPECT_EQ(table.type, 2);
+    ASSERT_EQ(table.entries.size(), 1u);
+    EXPECT_EQ(table.entries[0].FileName, "toothData.rar");
+    EXPECT_EQ(table.entries[0].FolderPath, "Root\\");
+    EXPECT_EQ(table.entries[0].FileSize, static_cast<std::int32_t>(fs::file_size(program() / "toothData.rar")));
+    EXPECT_EQ(dialog->Status()->text().toStdString(), "完成");
+}
+
+TEST_F(Generator, AFailedArchiverWritesNoPackage) {
+    SetUpFolder({"a.dll"}, false);
+    Attach(0, Root());
+    const fs::path tooth = dir.path() / "1234";
+    fs::create_directories(tooth);
+    dialog->ToothDataEdit()->setPlainText(QString::fromStdString(tooth.string()));
+    const Texts texts = Prompts([&] { dialog->OnGeneratePackage(); });
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("无法生成压缩文件", 0), 0u) << texts[0];
+    EXPECT_TRUE(fs::is_empty(desk()));
+    EXPECT_TRUE(dialog->PackagesWritten().empty());
+    EXPECT_NE(dialog->Status()->text().toStdString(), "完成");
+}
+
+}  // namespace
