@@ -5,7 +5,6 @@
 #include "../SceneFixtures.h"
 #include "TestFolder.h"
 #include "support/ImageBaseline.h"
-#include "support/TestOutput.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/BackgroundRenderer.h"
@@ -26,7 +25,6 @@
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkPlane.h>
 #include <vtkPlaneCollection.h>
 #include <vtkPlaneSource.h>
@@ -40,11 +38,9 @@
 #include <vtkSphereSource.h>
 #include <vtkTextProperty.h>
 #include <vtkUnsignedCharArray.h>
-#include <vtkWindowToImageFilter.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,19 +100,6 @@ Frame Grab(vtkRenderWindow* window) {
 
 bool Near(Rgb c, int r, int g, int b, int tol = 12) {
     return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;
-}
-
-// Leaves what the window shows in the test-output folder.
-void SavePng(vtkRenderWindow* window, const std::string& name) {
-    window->Render();
-    vtkNew<vtkWindowToImageFilter> grab;
-    grab->SetInput(window);
-    grab->ReadFrontBufferOff();
-    grab->Update();
-    vtkNew<vtkPNGWriter> writer;
-    writer->SetInputConnection(grab->GetOutputPort());
-    writer->SetFileName(testsupport::TestOutputFile(name + ".png").c_str());
-    writer->Write();
 }
 
 // A window of w x h with one renderer looking down -z in parallel
@@ -383,7 +366,6 @@ TEST(TextDrawing, ShadowGreyFollowsTheTextColour) {
         view.actor->GetTextProperty()->SetColor(c.r, c.g, c.b);
         view.actor->GetTextProperty()->ShadowOn();
         const Frame f = Grab(view.window);
-        if (c.shadow == 0) SavePng(view.window, "text-shadow");
         // A shadow pixel lies one right and one below a text pixel.
         const int tr = static_cast<int>(c.r * 255), tg = static_cast<int>(c.g * 255), tb = static_cast<int>(c.b * 255);
         int offsetShadows = 0;
