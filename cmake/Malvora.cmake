@@ -116,7 +116,7 @@ function(malvora_test name)
   # bounds once <string> comes from the precompiled header (a known false
   # positive of that compiler at -O2).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
   if("xvfb" IN_LIST ARG_LABELS)
     target_compile_definitions(${name} PRIVATE MALVORA_TEST_RENDERS=1)
