@@ -8,6 +8,8 @@
 #include "collision/CollisionLog.h"
 #include "core/Markup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -168,7 +170,7 @@ bool CollMouthType::collideBite(CollToothType* p, CollToothType* q) {
     if (!d_archMoved && !p->hasMoved() && !q->hasMoved()) return false;
     const int pn = p->getToothId();
     const int qn = q->getToothId();
-    if (qn != 32 - pn && qn != 33 - pn && qn != 34 - pn) return false;
+    if (!opposes(pn, qn)) return false;
     if (!IsUpper(pn) || !IsLower(qn)) {
         collisionLog::Warn("Error: CollMouthType::collideBite");
         return false;
@@ -326,4 +328,115 @@ void CollMouthType::readBytes(const char* buffer, int& count) {
     d_archMoved = true;
     d_pendingArchMove = true;
     count = kByteSize;
+}
+
+float CollMouthType::maxDepthOf(CollidableMesh* tooth) const {
+    float deepest = 0.0f;
+    if (!tooth) return deepest;
+    const int n = tooth->GetToothId();
+    for (const CollPairType& record : d_pairs) deepest = std::max(deepest, record.depthFor(n));
+    return deepest;
+}
+
+void CollMouthType::collectContactTeeth(std::vector<int>& numbers, CollidableMesh* tooth) const {
+    numbers.clear();
+    if (!tooth) return;
+    const int n = tooth->GetToothId();
+    const CollArchType* other = IsUpper(n) ? d_lower.get() : d_upper.get();
+    for (CollToothType* t : other->getTeeth())
+        if (opposes(n, t->getToothId())) numbers.push_back(t->getToothId());
+    std::sort(numbers.begin(), numbers.end());
+    numbers.push_back(n);
+    if (const CollidableArch* arch = tooth->GetArch()) {
+        const auto& teeth = arch->getTeeth();
+        const auto at = std::find(teeth.begin(), teeth.end(), tooth);
+        if (at != teeth.end()) {
+            if (at != teeth.begin()) numbers.push_back((*(at - 1))->GetToothId());
+            if (at + 1 != teeth.end()) numbers.push_back((*(at + 1))->GetToothId());
+        }
+    }
+}
+
+bool CollMouthType::detectPair(int a, int b) {
+    setMaskFor({a, b}, true);
+    return detect();
+}
+
+bool CollMouthType::metTarget(float depth, float target) const {
+    return depth != 0.0f && std::fabs(depth - target) <= d_searchTolerance;
+}
+
+template <class Step>
+bool CollMouthType::searchBySteps(FrameType& pose, CollidableMesh* tooth, float target, Step step) {
+    if (!tooth) return false;
+    FrameType current = tooth->GetCombinedPose();
+    std::vector<int> contacts;
+    collectContactTeeth(contacts, tooth);
+    setMaskFor(contacts, true);
+    // A tooth that does not move, or a target that cannot be reached, would
+    // otherwise keep the search going for ever.
+    for (int pass = 0; pass < kSearchPasses; ++pass) {
+        step(current);
+        tooth->SetCombinedPose(current);
+        pose = current;
+        detect();
+        if (metTarget(maxDepthOf(tooth), target)) return true;
+    }
+    return false;
+}
+
+bool CollMouthType::searchDepthRotatingX(FrameType& pose, CollidableMesh* tooth, float step, float target) {
+    return searchBySteps(pose, tooth, target, [step](FrameType& f) { f.rotateX(step); });
+}
+
+bool CollMouthType::searchDepthRotatingY(FrameType& pose, CollidableMesh* tooth, float step, float target) {
+    return searchBySteps(pose, tooth, target, [step](FrameType& f) { f.rotateY(step); });
+}
+
+bool CollMouthType::searchDepthRotatingZ(FrameType& pose, CollidableMesh* tooth, float step, float target) {
+    return searchBySteps(pose, tooth, target, [step](FrameType& f) { f.rotateZ(step); });
+}
+
+namespace {
+
+FrameType StepAlong(double x, double y, double z) { return FrameType(QuaternionType(), Vector3d(x, y, z)); }
+
+}  // namespace
+
+bool CollMouthType::searchDepthMovingX(FrameType& pose, CollidableMesh* tooth, float step, float target) {
+    return searchBySteps(pose, tooth, target, [step](FrameType& f) { f = StepAlong(step, 0, 0) * f; });
+}
+
+bool CollMouthType::searchDepthMovingY(FrameType& pose, CollidableMesh* tooth, float step, float target) {
+    return searchBySteps(pose, tooth, target, [step](FrameType& f) { f = StepAlong(0, step, 0) * f; });
+}
+
+bool CollMouthType::searchDepthMovingZ(FrameType& pose, CollidableMesh* tooth, float step, float target) {
+    return searchBySteps(pose, tooth, target, [step](FrameType& f) { f = StepAlong(0, 0, step) * f; });
+}
+
+bool CollMouthType::searchDepthAlongMotion(FrameType& pose, CollidableMesh* tooth, const FrameType& end,
+                                           float target) {
+    if (!tooth) return false;
+    const FrameType start = tooth->GetCombinedPose();
+    std::vector<int> contacts;
+    collectContactTeeth(contacts, tooth);
+    setMaskFor(contacts, true);
+    tooth->SetCombinedPose(end);
+    double lower = 0.0, upper = 1.0, t = 1.0;
+    for (int pass = 0; pass < kSearchPasses; ++pass) {
+        pose = FrameType::interpolate(start, end, t, t);
+        tooth->SetCombinedPose(pose);
+        detect();
+        const float depth = maxDepthOf(tooth);
+        // The end pose itself does not collide: nothing lies between.
+        if (depth == 0.0f && t == 1.0) return false;
+        if (depth >= target && depth != 0.0f)
+            upper = t;
+        else
+            lower = t;
+        t = (lower + upper) / 2;
+        if (metTarget(depth, target)) return true;
+    }
+    return false;
 }

@@ -18,6 +18,7 @@
 class CollArchType;
 class CollidableArchPair;
 class CollToothType;
+class CollidableMesh;
 class Markup;
 
 class CollMouthType : public CollEngineView {
@@ -91,6 +92,31 @@ public:
     CollArchType* getUpperSet() const { return d_upper.get(); }
     CollArchType* getLowerSet() const { return d_lower.get(); }
     CollToothType* findTooth(int toothNumber) const;
+    // True when a tooth of one jaw bites on the other (32 - n .. 34 - n).
+    static bool opposes(int a, int b) { return b == 32 - a || b == 33 - a || b == 34 - a; }
+
+    // Pose searches: the tooth is moved step by step and the mouth detected
+    // after each step until the tooth's deepest collision is within the
+    // search tolerance of the target (and not 0). The last pose set goes to
+    // pose; false when the target was not met within kSearchPasses passes.
+    static constexpr int kSearchPasses = 100;
+    // Bisection between the tooth's current pose and the end pose.
+    bool searchDepthAlongMotion(FrameType& pose, CollidableMesh* tooth, const FrameType& end, float target);
+    // Turns by the step (degrees) about the parent's x, y or z axis.
+    bool searchDepthRotatingX(FrameType& pose, CollidableMesh* tooth, float step, float target);
+    bool searchDepthRotatingY(FrameType& pose, CollidableMesh* tooth, float step, float target);
+    bool searchDepthRotatingZ(FrameType& pose, CollidableMesh* tooth, float step, float target);
+    // Moves by the step along the parent's x, y or z axis.
+    bool searchDepthMovingX(FrameType& pose, CollidableMesh* tooth, float step, float target);
+    bool searchDepthMovingY(FrameType& pose, CollidableMesh* tooth, float step, float target);
+    bool searchDepthMovingZ(FrameType& pose, CollidableMesh* tooth, float step, float target);
+    // The deepest collision recorded for the tooth, never below 0.
+    float maxDepthOf(CollidableMesh* tooth) const;
+    // The opposing teeth present (ascending), the tooth, then its neighbours
+    // in its arch's list.
+    void collectContactTeeth(std::vector<int>& numbers, CollidableMesh* tooth) const;
+    // One detection with the two teeth added to the mask.
+    bool detectPair(int a, int b);
     const FrameType& getRelativeFrame() const { return d_relative; }
 
     // Colourings of the marks on the crown meshes.
@@ -129,6 +155,9 @@ private:
     bool& testsOn(bool bite) { return bite ? d_interArch : d_intraArch; }
     bool& colouringShown(bool bite) { return bite ? d_biteShown : d_neighbourShown; }
     CollPairType* findRecord(int a, int b);
+    template <class Step>
+    bool searchBySteps(FrameType& pose, CollidableMesh* tooth, float target, Step step);
+    bool metTarget(float depth, float target) const;
 
     bool d_pendingArchMove = false;  // a read form asked for a full bite pass
     FrameType d_relative;

@@ -40,6 +40,8 @@ public:
     bool matches(int a, int b) const {
         return (toothA == a && toothB == b) || (toothA == b && toothB == a);
     }
+    // The record's depth when the tooth is one of its two, 0 otherwise.
+    float depthFor(int tooth) const { return toothA == tooth || toothB == tooth ? depth : 0.0f; }
 };
 
 // The model's code calls the same record a collision pair record.

@@ -70,6 +70,9 @@ public:
     // out of the collision frame. Recomputed after a pose changed, so that
     // the poses read on every detection cost nothing while a tooth rests.
     const FrameType& GetCombinedPose();
+    // Moves the tooth so that its combined pose becomes the one given. The
+    // dental model's teeth follow their actors instead and ignore it.
+    virtual void SetCombinedPose(const FrameType& /*pose*/) {}
 
 protected:
     FrameType FramePose;
