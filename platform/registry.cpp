@@ -253,7 +253,9 @@ bool ParseValue(std::string_view line, Value& v) {
 std::string Serialise(const Store& store) {
     std::string out = std::string(kHeader) + "\n";
     for (const auto& [lower, key] : store) {
-        out += "\n[" + EncodeKeyPath(key.path) + "]\n";
+        out += "\n[";
+        out += EncodeKeyPath(key.path);
+        out += "]\n";
         for (const Value& v : key.values) out += FormatValue(v) + "\n";
     }
     return out;

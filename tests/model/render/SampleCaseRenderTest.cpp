@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <vtkCamera.h>
+#include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
@@ -32,8 +36,22 @@ void AddView(vtkRenderWindow* window, vtkProp3D* prop, double x0, double x1, con
     camera->SetFocalPoint(c);
     camera->SetPosition(c[0] + 100 * eye[0], c[1] + 100 * eye[1], c[2] + 100 * eye[2]);
     camera->SetViewUp(up);
-    renderer->ResetCamera();
-    camera->SetParallelScale(camera->GetParallelScale() * 0.6);
+    camera->OrthogonalizeViewUp();
+    renderer->ResetCameraClippingRange(b);
+    // Fit the box's extents along the view's right and up axes.
+    double right[3], viewUp[3], forward[3];
+    camera->GetViewUp(viewUp);
+    camera->GetDirectionOfProjection(forward);
+    vtkMath::Cross(forward, viewUp, right);
+    double halfWidth = 0, halfHeight = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double extent = (b[2 * i + 1] - b[2 * i]) / 2;
+        halfWidth += std::abs(right[i]) * extent;
+        halfHeight += std::abs(viewUp[i]) * extent;
+    }
+    int* size = window->GetSize();
+    const double aspect = (x1 - x0) * size[0] / size[1];
+    camera->SetParallelScale(1.08 * std::max(halfHeight, halfWidth / aspect));
     window->AddRenderer(renderer);
 }
 
@@ -42,6 +60,9 @@ void AddView(vtkRenderWindow* window, vtkProp3D* prop, double x0, double x1, con
 TEST(SampleCaseRender, ContactColoursFromTheFrontAndTheBitingSides) {
     fixtures::SampleArch sample(true, 5);
     ASSERT_TRUE(sample.file && sample.arch);
+    // Marks of both kinds shown, as the program starts.
+    sample.engine()->setInterArch(true);
+    sample.engine()->setIntraArch(true);
     sample.arch->DetectCollisions();
 
     // Display copies share the crowns and their colours; each shows one jaw.
@@ -52,7 +73,7 @@ TEST(SampleCaseRender, ContactColoursFromTheFrontAndTheBitingSides) {
     lower->UpperJaw->SetVisibility(0);
 
     vtkNew<vtkRenderWindow> window;
-    window->SetSize(960, 320);
+    window->SetSize(960, 300);
     window->SetMultiSamples(0);
     const double front[3] = {0, 1, 0}, below[3] = {0, 0, -1}, above[3] = {0, 0, 1};
     const double up[3] = {0, 0, 1}, forward[3] = {0, 1, 0};
