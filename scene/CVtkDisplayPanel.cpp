@@ -18,10 +18,6 @@
 #include <vtkProp3D.h>
 #include <vtkTransform.h>
 
-vtkStandardNewMacro(OverlayRenderer);
-
-OverlayRenderer::OverlayRenderer() { InteractiveOff(); }
-
 CVtkDisplayPanel::CVtkDisplayPanel() { UseOpenGLSurface(); }
 
 CVtkDisplayPanel::~CVtkDisplayPanel() { ReleasePipeline(); }
