@@ -8,6 +8,7 @@
 #include "controls/ArchSpareMember.h"
 #include "core/VtkTypeUnderBaseName.h"
 #include "model/ToothDataPlacement.h"
+#include "scene/ISceneArch.h"
 
 #include <vtkAssembly.h>
 #include <vtkNew.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+class AxesGlyphAssembly;
 class CollDisplayAssembly;
 class CollidableArchPair;
 class CollMouthType;
@@ -28,7 +30,7 @@ class vtkMatrix4x4;
 class vtkPolyData;
 class vtkTransform;
 
-class DentalArchAssembly : public vtkAssembly, public ToothDataPlacement {
+class DentalArchAssembly : public vtkAssembly, public ToothDataPlacement, public ISceneArch {
 public:
     static constexpr int kSlotCount = 40;
 
@@ -101,6 +103,22 @@ public:
     void GetUpperJawMatrix(vtkMatrix4x4* out) override;
     bool GetToothBlobPose(int slot, vtkMatrix4x4* pointTransform, ToothLocalFrame** collisionFrame) override;
     bool GetToothExportTransform(int slot, vtkMatrix4x4* out) override;
+
+    // ---- what the selected-tooth inset and the single-tooth window show
+    vtkProp3D* GetArchProp() override { return this; }
+    ToothActor* GetSlotTooth(int slot) override { return GetTooth(slot); }
+    // No planted library teeth yet.
+    ToothActor* GetPlantedTooth(int) override { return nullptr; }
+    void ShowOnlyTooth(int slot) override;
+    void ShowOnlyToothNamed(ToothActor* tooth) override;
+    void PoseTeethHideRoots(bool poseTeeth) override;
+    void SetToothVisible(ToothActor* tooth, bool visible) override;
+    int GetToothNumber(ToothActor* tooth) override;
+    Vector3d GetToothCentreInScene(ToothActor* tooth) override;
+    void PlaceGlyphOnMoveFrame(AxesGlyphAssembly* glyph, ToothActor* tooth) override;
+    void ApplyViewRecord(ToothActor* tooth, SingleToothViewInfo* record) override;
+    int GetViewRecordKind(SingleToothViewInfo* record) override;
+    int GetViewRecordTooth(SingleToothViewInfo* record) override;
 
     ToothRootAssembly* GetRootAssembly() const { return RootAssembly; }
     // Null for a slot without a tooth or outside 0-39.

@@ -1,20 +1,58 @@
-// The 3-D panel base: hosts a render window, four layered renderers, the
-// interactor and its style. This header carries the hooks through which the
-// camera and the interactor style call back into a panel; every hook is empty
-// here, the working panel and the tooth display panel fill them. None takes a
-// mouse position: overrides read the event position and the control and
-// shift flags from the interactor.
+// The 3-D panel base: a window whose client area is an OpenGL surface, with
+// one render window on it, four renderers stacked in layers (background,
+// main scene, selected-tooth inset, in-scene tools), the camera of the main
+// scene, the interactor that takes over the window's messages, its style,
+// and the resource package every in-scene picture and mesh is looked up in.
+//
+// The hooks below are how the camera and the interactor style call back into
+// a panel; every hook is empty here, the working panel and the tooth display
+// panel fill them. None takes a mouse position: overrides read the event
+// position and the control and shift flags from the interactor.
+//
+// The base handles no message itself: a derived panel calls CreatePipeline
+// from its OnCreate and Render from its OnPaint.
 #pragma once
 
+#include "core/ResFilesCollection.h"
+#include "core/VectorTypes.h"
+#include "platform/window.h"
+
+#include <string>
+
+class BackgroundRenderer;
+class MalvoraInteractorStyle;
+class OverlayRenderer;
+class SceneRenderer;
+class SelectedToothRenderer;
 class ViewCamera;
+class vtkMyWin32OpenGLRenderWindow;
+class vtkMyWin32RenderWindowInteractor;
+class vtkProp3D;
 
-class CVtkDisplayPanel {
+class CVtkDisplayPanel : public Window {
 public:
-    CVtkDisplayPanel() = default;
-    virtual ~CVtkDisplayPanel() = default;
-    CVtkDisplayPanel(const CVtkDisplayPanel&) = delete;
-    CVtkDisplayPanel& operator=(const CVtkDisplayPanel&) = delete;
+    // The layers of the render window, from the bottom up.
+    static constexpr int kBackgroundLayer = 0;
+    static constexpr int kSceneLayer = 1;
+    static constexpr int kSelectedToothLayer = 2;
+    static constexpr int kOverlayLayer = 3;
 
+    CVtkDisplayPanel();
+    ~CVtkDisplayPanel() override;
+
+    // Builds the pipeline on this panel's window (which must exist); the
+    // package is "res\toothres.tres" below programFolder. Once.
+    void CreatePipeline(const std::string& programFolder);
+    void Render();
+    // Nested: every false needs a true before the camera follows the mouse again.
+    void EnableCameraInteraction(bool enable);
+    // Turns the prop by angle degrees about the axis through centre, as VTK's
+    // trackball-actor style turns a prop. A null prop is left alone.
+    void RotatePropAbout(vtkProp3D* prop, double angle, double ax, double ay, double az, Vector3d centre,
+                         bool unused = false);
+    void AddPropPosition(vtkProp3D* prop, float dx, float dy, float dz);
+
+    // ---- hooks
     // After every change of the camera's direction.
     virtual void OnCameraChanged(ViewCamera* /*camera*/) {}
     // Called by the working panel itself on a double click and its select command.
@@ -28,4 +66,29 @@ public:
     virtual void OnVtkRightButtonDown() {}
     virtual void OnVtkReservedHook2() {}
     virtual void OnVtkReservedHook3() {}
+
+    // ---- the pipeline; null until CreatePipeline
+    vtkMyWin32OpenGLRenderWindow* GetRenderWindow() const { return RenderWindow; }
+    SceneRenderer* GetSceneRenderer() const { return Scene; }
+    BackgroundRenderer* GetBackgroundRenderer() const { return Background; }
+    OverlayRenderer* GetOverlayRenderer() const { return Overlay; }
+    SelectedToothRenderer* GetSelectedToothRenderer() const { return SelectedTooth; }
+    vtkMyWin32RenderWindowInteractor* GetInteractor() const { return Interactor; }
+    MalvoraInteractorStyle* GetInteractorStyle() const { return Style; }
+    ViewCamera* GetCamera() const { return Camera; }
+    ResFilesCollection& GetResourcePackage() { return Resources; }
+
+protected:
+    vtkMyWin32OpenGLRenderWindow* RenderWindow = nullptr;  // owned
+    SceneRenderer* Scene = nullptr;                        // kept alive by the render window
+    BackgroundRenderer* Background = nullptr;              // kept alive by the render window
+    OverlayRenderer* Overlay = nullptr;                    // kept alive by the render window
+    SelectedToothRenderer* SelectedTooth = nullptr;        // kept alive by the render window
+    vtkMyWin32RenderWindowInteractor* Interactor = nullptr;  // owned
+    MalvoraInteractorStyle* Style = nullptr;               // owned
+    ViewCamera* Camera = nullptr;                          // owned
+    ResFilesCollection Resources;
+
+private:
+    void ReleasePipeline();
 };

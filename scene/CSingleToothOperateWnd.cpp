@@ -1,0 +1,130 @@
+#include "scene/CSingleToothOperateWnd.h"
+
+#include "scene/IGumLineView.h"
+#include "scene/ISceneArch.h"
+#include "scene/MalvoraInteractorStyle.h"
+#include "scene/SceneRenderer.h"
+#include "scene/ViewCamera.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
+#include "scene/vtkMyWin32RenderWindowInteractor.h"
+
+#include <vtkProp3D.h>
+
+CSingleToothOperateWnd::CSingleToothOperateWnd() { UseOpenGLSurface(); }
+
+CSingleToothOperateWnd::~CSingleToothOperateWnd() {
+    ClearArch();
+    if (RenderWindow) RenderWindow->SetInteractor(nullptr);
+    if (Interactor) {
+        Interactor->SetInteractorStyle(nullptr);
+        Interactor->Delete();  // gives the window its previous procedure back
+    }
+    if (Style) Style->Delete();
+    if (RenderWindow) {
+        if (Renderer) RenderWindow->RemoveRenderer(Renderer);
+        RenderWindow->Delete();
+    }
+    if (Camera) Camera->Delete();
+}
+
+int CSingleToothOperateWnd::OnCreate() {
+    Renderer = SceneRenderer::New();
+    RenderWindow = vtkMyWin32OpenGLRenderWindow::New();
+    Interactor = vtkMyWin32RenderWindowInteractor::New();
+    Style = MalvoraInteractorStyle::New();
+
+    RenderWindow->SetWindowId(GetSafeHwnd());
+    RenderWindow->AddRenderer(Renderer);
+    Renderer->Delete();
+
+    Camera = ViewCamera::New();
+    Camera->SetZoomPivot(-1, -1);
+    Camera->ParallelProjectionOn();
+    Camera->Zoom(0.1);
+    Camera->SetRenderer(Renderer);
+    Renderer->SetCamera(Camera);
+    Camera->SetDefaultDistances();
+
+    Style->SetPanel(nullptr, Camera);
+    Interactor->SetRenderWindow(RenderWindow);
+    Interactor->Initialize();
+    Interactor->SetInteractorStyle(Style);
+    Style->SetCurrentRenderer(Renderer);
+    CurrentTooth = nullptr;
+    return 0;
+}
+
+void CSingleToothOperateWnd::OnPaint() {
+    if (RenderWindow) RenderWindow->Render();
+}
+
+void CSingleToothOperateWnd::OnSize(UINT, int, int) {
+    if (!RenderWindow) return;
+    RECT rc;
+    GetClientRect(&rc);
+    RenderWindow->SetSize(rc.right - rc.left, rc.bottom - rc.top);
+    Renderer->ResetCamera();
+}
+
+BOOL CSingleToothOperateWnd::OnCommand(WPARAM wParam, LPARAM) {
+    if (LOWORD(wParam) != kEditGumLineCommand) return FALSE;
+    if (CurrentTooth && GumLines && Arch) {
+        GumLines->MarkCurrentToothEdited();
+        GumLines->EditToothGumLine(Arch->GetToothNumber(CurrentTooth), 0, -1);
+    }
+    return TRUE;
+}
+
+void CSingleToothOperateWnd::SetArch(ISceneArch* arch) {
+    if (!arch || arch == Arch) return;
+    ClearArch();
+    Arch = arch;
+    vtkProp3D* prop = Arch->GetArchProp();
+    prop->VisibilityOff();
+    if (Renderer) Renderer->AddActor(prop);
+    Arch->PoseTeethHideRoots(true);
+    if (RenderWindow) RenderWindow->Render();
+}
+
+void CSingleToothOperateWnd::ClearArch() {
+    CurrentTooth = nullptr;
+    if (!Arch) return;
+    vtkProp3D* prop = Arch->GetArchProp();
+    if (Renderer) Renderer->RemoveActor(prop);
+    prop->Delete();
+    Arch = nullptr;
+}
+
+void CSingleToothOperateWnd::SelectTooth(ToothActor* tooth, ViewCamera*) {
+    // The working panel sets the arch and the gum lines before any selection;
+    // without them there is nothing to show.
+    if (!Arch) return;
+    Arch->GetArchProp()->VisibilityOn();
+    Arch->ShowOnlyToothNamed(tooth);
+    CurrentTooth = tooth;
+    if (Camera) {
+        Camera->CameraDistance = 40.0f;
+        Camera->SetViewUp(0.0, 0.0, 1.0);
+    }
+    const int n = tooth ? Arch->GetToothNumber(tooth) : -1;
+    if (!GumLines) return;
+    for (int slot = 1; slot <= 32; ++slot)
+        if (Arch->GetSlotTooth(slot)) GumLines->ShowToothPoints(slot, slot == n);
+    GumLines->SetCurrentTooth(CurrentTooth);
+    GumLines->RefreshCurrentTooth();
+}
+
+void CSingleToothOperateWnd::AlignCamera(ViewCamera* reference) {
+    if (!CurrentTooth || !Arch || !Camera || !reference) return;
+    const Vector3d c = Arch->GetToothCentreInScene(CurrentTooth);
+    Vector3f target;
+    target.SetFromDoubles(c.x, c.y, c.z);
+    Camera->SetViewFrame(target, Camera->GetFrontDirection(), Camera->GetSideDirection2());
+    Camera->SetViewDirection(reference->GetViewDirectionVector());
+    Camera->OrthogonalizeViewUp();
+    if (RenderWindow) RenderWindow->Render();
+}
+
+void CSingleToothOperateWnd::ClearToothGumLine() {
+    if (GumLines) GumLines->ClearCurrentTooth();
+}

@@ -1,0 +1,147 @@
+#include "scene/CVtkDisplayPanel.h"
+
+#include "controls/DebugLogStream.h"
+#include "platform/fs.h"
+#include "platform/window_gl.h"
+#include "scene/BackgroundRenderer.h"
+#include "scene/MalvoraInteractorStyle.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/SceneRenderer.h"
+#include "scene/SelectedToothRenderer.h"
+#include "scene/ViewCamera.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
+#include "scene/vtkMyWin32RenderWindowInteractor.h"
+
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkObjectFactory.h>
+#include <vtkProp3D.h>
+#include <vtkTransform.h>
+
+CVtkDisplayPanel::CVtkDisplayPanel() { UseOpenGLSurface(); }
+
+CVtkDisplayPanel::~CVtkDisplayPanel() { ReleasePipeline(); }
+
+void CVtkDisplayPanel::ReleasePipeline() {
+    if (RenderWindow) RenderWindow->SetInteractor(nullptr);
+    if (Interactor) {
+        Interactor->SetInteractorStyle(nullptr);
+        Interactor->Delete();  // gives the window its previous procedure back
+        Interactor = nullptr;
+    }
+    if (Style) {
+        Style->Delete();
+        Style = nullptr;
+    }
+    if (RenderWindow) {
+        // The render window holds the only references to the renderers.
+        for (vtkRenderer* r : {static_cast<vtkRenderer*>(Scene), static_cast<vtkRenderer*>(Background),
+                               static_cast<vtkRenderer*>(Overlay), static_cast<vtkRenderer*>(SelectedTooth)})
+            if (r) RenderWindow->RemoveRenderer(r);
+        RenderWindow->Delete();
+        RenderWindow = nullptr;
+    }
+    Scene = nullptr;
+    Background = nullptr;
+    Overlay = nullptr;
+    SelectedTooth = nullptr;
+    if (Camera) {
+        Camera->SetOwnerPanel(nullptr);
+        Camera->Delete();
+        Camera = nullptr;
+    }
+}
+
+void CVtkDisplayPanel::CreatePipeline(const std::string& programFolder) {
+    if (RenderWindow) return;
+    Scene = SceneRenderer::New();
+    Background = BackgroundRenderer::New();
+    // The background never takes the mouse, even before its pictures are set up.
+    Background->InteractiveOff();
+    Overlay = OverlayRenderer::New();
+    SelectedTooth = SelectedToothRenderer::New();
+
+    Resources.Read(files::JoinPath(programFolder, "res\\toothres.tres"));
+    for (ToothRenderer* r : {static_cast<ToothRenderer*>(Scene), static_cast<ToothRenderer*>(Background),
+                             static_cast<ToothRenderer*>(Overlay), static_cast<ToothRenderer*>(SelectedTooth)}) {
+        r->SetResourcePackage(&Resources);
+        r->SetOwnerPanel(this);
+    }
+
+    Camera = ViewCamera::New();
+    Camera->SetZoomPivot(-1, -1);
+    Camera->SetOwnerPanel(this);
+    Camera->ParallelProjectionOn();
+    Camera->Zoom(0.02);
+    Camera->SetRenderer(Scene);
+    Scene->SetCamera(Camera);
+    Camera->SetDefaultDistances();
+
+    RenderWindow = vtkMyWin32OpenGLRenderWindow::New();
+    Interactor = vtkMyWin32RenderWindowInteractor::New();
+    Style = MalvoraInteractorStyle::New();
+    Style->SetPanel(this, Camera);
+
+    HWND hwnd = GetSafeHwnd();
+    if (!platform::IsOpenGLWindow(hwnd))
+        DebugLog() << "3-D panel: the window has no OpenGL surface; nothing will be drawn\n";
+    RenderWindow->SetWindowId(hwnd);
+    RenderWindow->SetNumberOfLayers(4);
+
+    // Layer 0 is drawn first and alone clears the colour; each layer clears
+    // its own depth, so the tools stay on top of the inset, the inset on top
+    // of the scene.
+    Overlay->SetLayer(kOverlayLayer);
+    SelectedTooth->SetLayer(kSelectedToothLayer);
+    Scene->SetLayer(kSceneLayer);
+    Background->SetLayer(kBackgroundLayer);
+    RenderWindow->AddRenderer(Overlay);
+    RenderWindow->AddRenderer(SelectedTooth);
+    RenderWindow->AddRenderer(Scene);
+    RenderWindow->AddRenderer(Background);
+    for (vtkRenderer* r : {static_cast<vtkRenderer*>(Scene), static_cast<vtkRenderer*>(SelectedTooth),
+                           static_cast<vtkRenderer*>(Overlay), static_cast<vtkRenderer*>(Background)})
+        r->Delete();
+
+    Interactor->SetRenderWindow(RenderWindow);
+    Interactor->Initialize();
+    Interactor->SetInteractorStyle(Style);
+    Style->SetCurrentRenderer(Scene);
+}
+
+void CVtkDisplayPanel::Render() {
+    if (RenderWindow) RenderWindow->Render();
+}
+
+void CVtkDisplayPanel::EnableCameraInteraction(bool enable) {
+    if (Style) Style->EnableCameraInteraction(enable);
+}
+
+void CVtkDisplayPanel::RotatePropAbout(vtkProp3D* prop, double angle, double ax, double ay, double az,
+                                       Vector3d centre, bool) {
+    if (!prop) return;
+    const double c[3] = {double(float(centre.x)), double(float(centre.y)), double(float(centre.z))};
+    vtkNew<vtkTransform> t;
+    t->PostMultiply();
+    if (prop->GetUserMatrix())
+        t->SetMatrix(prop->GetUserMatrix());
+    else
+        t->SetMatrix(prop->GetMatrix());
+    t->Translate(-c[0], -c[1], -c[2]);
+    t->RotateWXYZ(angle, ax, ay, az);
+    t->Translate(c[0], c[1], c[2]);
+    if (prop->GetUserMatrix()) {
+        vtkNew<vtkMatrix4x4> m;
+        t->GetMatrix(m);
+        prop->GetUserMatrix()->DeepCopy(m);
+        prop->Modified();
+    } else {
+        prop->SetPosition(t->GetPosition());
+        prop->SetScale(t->GetScale());
+        prop->SetOrientation(t->GetOrientation());
+    }
+}
+
+void CVtkDisplayPanel::AddPropPosition(vtkProp3D* prop, float dx, float dy, float dz) {
+    if (prop) prop->AddPosition(dx, dy, dz);
+}

@@ -1,0 +1,150 @@
+#include "scene/MalvoraInteractorStyle.h"
+
+#include "platform/window.h"
+#include "scene/CVtkDisplayPanel.h"
+#include "scene/ToothRenderer.h"
+#include "scene/ViewCamera.h"
+
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkObjectFactory.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
+
+vtkStandardNewMacro(MalvoraInteractorStyle);
+
+void MalvoraInteractorStyle::SetPanel(CVtkDisplayPanel* panel, ViewCamera* camera) {
+    Panel = panel;
+    Camera = camera;
+}
+
+void MalvoraInteractorStyle::EnableCameraInteraction(bool enable) {
+    EnableCounter += enable ? 1 : -1;
+    CameraEnabled = EnableCounter >= 0;
+}
+
+bool MalvoraInteractorStyle::FindRendererAt(int x, int y) {
+    vtkRenderer* found = nullptr;
+    vtkRenderWindow* window = Interactor ? Interactor->GetRenderWindow() : nullptr;
+    if (window) {
+        vtkRendererCollection* renderers = window->GetRenderers();
+        for (int i = renderers->GetNumberOfItems() - 1; i >= 0 && !found; --i) {
+            auto* r = vtkRenderer::SafeDownCast(renderers->GetItemAsObject(i));
+            if (r && r->GetInteractive() && r->IsInViewport(x, y)) found = r;
+        }
+    }
+    SetCurrentRenderer(found);
+    return found != nullptr;
+}
+
+void MalvoraInteractorStyle::OnLeftButtonDown() {
+    if (LeftButtonPans != 0) {
+        OnMiddleButtonDown();
+        if (Panel) Panel->OnVtkLeftButtonDown();
+        return;
+    }
+    const int* pos = Interactor->GetEventPosition();
+    if (!FindRendererAt(pos[0], pos[1])) return;
+    if (CameraEnabled) {
+        GrabFocus(EventCallbackCommand);
+        if (Interactor->GetShiftKey()) {
+            if (Interactor->GetControlKey())
+                StartDolly();
+            else
+                StartPan();
+        } else if (Interactor->GetControlKey()) {
+            StartSpin();
+        } else {
+            StartRotate();
+        }
+    }
+    if (Panel) Panel->OnVtkLeftButtonDown();
+}
+
+void MalvoraInteractorStyle::OnLeftButtonUp() {
+    switch (State) {
+    case VTKIS_ROTATE: EndRotate(); break;
+    case VTKIS_PAN: EndPan(); break;
+    case VTKIS_SPIN: EndSpin(); break;
+    case VTKIS_DOLLY: EndDolly(); break;
+    default: break;
+    }
+    if (Interactor) ReleaseFocus();
+    if (Panel) Panel->OnVtkLeftButtonUp();
+}
+
+void MalvoraInteractorStyle::OnMiddleButtonDown() {
+    SetCursor(LoadCursor(nullptr, IDC_HAND));
+    const int* pos = Interactor->GetEventPosition();
+    if (FindRendererAt(pos[0], pos[1])) StartPan();
+}
+
+void MalvoraInteractorStyle::OnMiddleButtonUp() {
+    if (State != VTKIS_PAN) return;
+    EndPan();
+    SetCursor(LoadCursor(nullptr, IDC_IBEAM));
+}
+
+void MalvoraInteractorStyle::OnRightButtonDown() {
+    const int* pos = Interactor->GetEventPosition();
+    if (FindRendererAt(pos[0], pos[1]) && Panel) Panel->OnVtkRightButtonDown();
+}
+
+void MalvoraInteractorStyle::OnRightButtonUp() {
+    if (State == VTKIS_DOLLY) EndDolly();
+}
+
+void MalvoraInteractorStyle::OnMouseMove() {
+    if (CameraEnabled && (State == VTKIS_ROTATE || State == VTKIS_PAN)) {
+        const int* pos = Interactor->GetEventPosition();
+        FindRendererAt(pos[0], pos[1]);
+        if (State == VTKIS_ROTATE)
+            Rotate();
+        else
+            Pan();
+        InvokeEvent(vtkCommand::InteractionEvent, nullptr);
+    }
+    if (Panel) Panel->OnVtkMouseMove();
+}
+
+void MalvoraInteractorStyle::Rotate() {
+    if (!CurrentRenderer || !Camera) return;
+    // Back onto the rotation target: a pan offset is dropped here and put
+    // back below through the zoom pivot.
+    Camera->SetViewDirection(Camera->GetViewDirectionVector());
+
+    const int* pos = Interactor->GetEventPosition();
+    const int* last = Interactor->GetLastEventPosition();
+    const int dx = pos[0] - last[0];
+    const int dy = pos[1] - last[1];
+    const int* size = CurrentRenderer->GetRenderWindow()->GetSize();
+    const double azimuth = dx * (-20.0 / size[0]) * MotionFactor;
+    const double elevation = dy * (-20.0 / size[1]) * MotionFactor;
+    Camera->RotateAboutTarget(azimuth, elevation);
+
+    int pivotX, pivotY;
+    Camera->GetZoomPivot(pivotX, pivotY);
+    if (pivotX != -1) Camera->MoveTargetToDisplay(pivotX, pivotY);
+    Camera->OrthogonalizeViewUp();
+    if (AutoAdjustCameraClippingRange) CurrentRenderer->ResetCameraClippingRange();
+    if (Interactor->GetLightFollowCamera()) CurrentRenderer->UpdateLightsGeometryToFollowCamera();
+    Interactor->Render();
+}
+
+void MalvoraInteractorStyle::Pan() {
+    if (!CurrentRenderer || !Camera) return;
+    const int* pos = Interactor->GetEventPosition();
+    const int* last = Interactor->GetLastEventPosition();
+    Camera->PanByDisplayPoints(pos[0], pos[1], last[0], last[1]);
+    if (ToothRenderer* renderer = Camera->GetRenderer()) {
+        const Vector3f& target = Camera->GetRotationTarget();
+        double display[3];
+        renderer->WorldToDisplay(target.x, target.y, target.z, display);
+        Camera->SetZoomPivot(display[0], display[1]);
+    }
+    Camera->OrthogonalizeViewUp();
+    if (Interactor->GetLightFollowCamera()) CurrentRenderer->UpdateLightsGeometryToFollowCamera();
+    Interactor->Render();
+}

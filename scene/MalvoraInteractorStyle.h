@@ -1,0 +1,62 @@
+// The interactor style of every 3-D panel: the left button turns the panel's
+// ViewCamera about its rotation target (control: spin, shift: pan, both:
+// dolly, the last two without moving the camera), the middle button pans,
+// and every press, release and move goes on to the panel's hooks. Camera
+// interaction is switched off and on by nested requests; in left-pan mode
+// the left button pans.
+//
+// The renderer under the pointer is the last-added interactive renderer whose
+// viewport holds it; where there is none, a press starts nothing.
+#pragma once
+
+#include <vtkInteractorStyleTrackballCamera.h>
+
+class CVtkDisplayPanel;
+class ViewCamera;
+
+class MalvoraInteractorStyle : public vtkInteractorStyleTrackballCamera {
+public:
+    static MalvoraInteractorStyle* New();
+    vtkTypeMacro(MalvoraInteractorStyle, vtkInteractorStyleTrackballCamera);
+
+    // The panel receives the hooks (null: none); the camera is what Rotate
+    // and Pan move. Neither is owned.
+    void SetPanel(CVtkDisplayPanel* panel, ViewCamera* camera);
+    CVtkDisplayPanel* GetPanel() const { return Panel; }
+    ViewCamera* GetViewCamera() const { return Camera; }
+
+    void EnableCameraInteraction(bool enable);
+    bool IsCameraInteractionEnabled() const { return CameraEnabled; }
+    int GetEnableCounter() const { return EnableCounter; }
+    void SetLeftButtonPans(int pans) { LeftButtonPans = pans; }
+    int GetLeftButtonPans() const { return LeftButtonPans; }
+
+    // Typed characters do nothing (no reset, wireframe, pick or exit keys).
+    void OnChar() override {}
+    void OnMouseMove() override;
+    void OnLeftButtonDown() override;
+    void OnLeftButtonUp() override;
+    void OnMiddleButtonDown() override;
+    void OnMiddleButtonUp() override;
+    void OnRightButtonDown() override;
+    void OnRightButtonUp() override;
+    void Rotate() override;
+    void Pan() override;
+
+protected:
+    MalvoraInteractorStyle() = default;
+    ~MalvoraInteractorStyle() override = default;
+
+private:
+    MalvoraInteractorStyle(const MalvoraInteractorStyle&) = delete;
+    void operator=(const MalvoraInteractorStyle&) = delete;
+
+    // Makes the renderer under the point current (or none); true when found.
+    bool FindRendererAt(int x, int y);
+
+    int EnableCounter = 0;
+    bool CameraEnabled = true;
+    int LeftButtonPans = 0;
+    ViewCamera* Camera = nullptr;         // not owned
+    CVtkDisplayPanel* Panel = nullptr;    // not owned
+};

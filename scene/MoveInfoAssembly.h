@@ -1,0 +1,55 @@
+// The read-out of how far the selected tooth has moved, at the left edge of
+// the working panel's view: its label, the translations along its three axes
+// in two columns by direction, the rotation angles, tip and torque. Fixed
+// captions come from two label meshes.
+#pragma once
+
+#include <string>
+
+class IMoveReadoutTooth;
+class vtkActor;
+class vtkAssembly;
+class vtkMyTextActor;
+class vtkRenderer;
+
+class MoveInfoAssembly {
+public:
+    static constexpr int kValueTexts = 23;
+    static constexpr int kLabelTexts = 6;
+    static constexpr int kTexts = kValueTexts + kLabelTexts;
+
+    MoveInfoAssembly();
+    virtual ~MoveInfoAssembly();
+    MoveInfoAssembly(const MoveInfoAssembly&) = delete;
+    MoveInfoAssembly& operator=(const MoveInfoAssembly&) = delete;
+
+    void Build();
+    // Keeps the renderer (the overlay's), whose package gives the meshes.
+    void AddToRenderer(vtkRenderer* renderer);
+    void BuildMeshes();
+    void SetPosition(float x, float y, float z);
+    // Value texts 0-19 and the captions.
+    void SetVisible(bool visible);
+    void SetOverjetOverbite(float overjet, float overbite);
+    void ShowToothMove(IMoveReadoutTooth* tooth);
+    // notation 1: the number itself, 2: letters (A8 ... C8), 3: two digits.
+    static std::string ToothLabel(const std::string& number, int notation);
+    void SetNumbering(int notation) { Numbering = notation; }
+
+    // Text i: 0-22 value texts, 23-28 label texts.
+    vtkMyTextActor* GetText(int i) const;
+    vtkAssembly* GetAssembly() const { return Assembly; }
+    vtkActor* GetLabelMesh(int i) const { return LabelMeshes[i]; }
+
+private:
+    vtkAssembly* Assembly;
+    float Translation[3] = {0, 0, 0};
+    float Rotation[3] = {0, 0, 0};
+    float Overjet = 10000;
+    float Overbite = 10000;
+    vtkRenderer* Renderer = nullptr;
+    vtkMyTextActor* Values[kValueTexts] = {};
+    vtkMyTextActor* Labels[kLabelTexts] = {};
+    vtkActor* LabelMeshes[2] = {};
+    int Numbering = 2;
+};

@@ -1,0 +1,29 @@
+// Small helpers the in-scene tools share for their rectangles.
+#pragma once
+
+#include "scene/BitmapImageActor.h"
+#include "scene/ImageButton.h"
+
+#include <charconv>
+#include <string>
+
+namespace overlay {
+
+// xmin, xmax, ymin, ymax, zmin, zmax of a button's normal picture.
+inline const double* NormalBounds(ImageButton& button) { return button.GetActor(0)->GetBounds(); }
+
+// True while the picture has an image (the bounds of an empty one are unset).
+inline bool HasBounds(ImageButton& button) {
+    const double* b = NormalBounds(button);
+    return b && b[0] <= b[1];
+}
+
+// v with that many decimals, as "%.Nf" writes it in the C locale, whatever
+// locale the process runs in.
+inline std::string Fixed(double v, int decimals) {
+    char text[400];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    return std::string(text, r.ptr);
+}
+
+}  // namespace overlay

@@ -1,0 +1,323 @@
+#include "scene/OverlayRenderer.h"
+
+#include "core/NumberText.h"
+#include "scene/LogoActors.h"
+#include "scene/MoveInfoAssembly.h"
+#include "scene/MoveSliderOverlay.h"
+#include "scene/OverlayGeometry.h"
+#include "scene/OverlayToolInterfaces.h"
+#include "scene/RotateHandleOverlay.h"
+#include "scene/SystemMenuOverlay.h"
+#include "scene/ToolbarOverlay.h"
+#include "scene/ViewCamera.h"
+
+#include <vtkObjectFactory.h>
+
+#include <cmath>
+#include <cstdlib>
+
+vtkStandardNewMacro(OverlayRenderer);
+
+namespace {
+
+// The first of count buttons that holds (X, Y), when the point lies strictly
+// inside the group's rectangle.
+ImageButton* GroupHitTest(int X, int Y, const int rect[4], ImageButton* buttons, int count) {
+    if (!buttons || count <= 0) return nullptr;
+    if (!(rect[0] < X && X < rect[2] && rect[3] < Y && Y < rect[1])) return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (buttons[i].HitTest(static_cast<float>(X), static_cast<float>(Y))) return &buttons[i];
+    return nullptr;
+}
+
+// A slider takes presses a little left of its track.
+bool InSliderRect(int X, int Y, const int rect[4]) {
+    return rect[0] - 5 < X && X < rect[2] && rect[3] < Y && Y < rect[1];
+}
+
+template <class T>
+void DeleteTool(T*& tool) {
+    delete tool;
+    tool = nullptr;
+}
+
+}  // namespace
+
+OverlayRenderer::OverlayRenderer() { InteractiveOff(); }
+
+OverlayRenderer::~OverlayRenderer() {
+    DeleteTool(Toolbar);
+    DeleteTool(Logo);
+    DeleteTool(SystemMenu);
+    DeleteTool(RotateHandles);
+    DeleteTool(BookmarkBar);
+    DeleteTool(Timeline);
+    DeleteTool(MoveInfo);
+    DeleteTool(TranslationSlider);
+    DeleteTool(RotationSlider);
+    for (ITypeLibrary*& library : TypeLibraries) DeleteTool(library);
+    DeleteTool(MultiTooth);
+    DeleteTool(ReferenceState);
+    DeleteTool(ArchForm);
+    DeleteTool(JawBone);
+    DeleteTool(ArchSelector);
+}
+
+void OverlayRenderer::Init() {
+    if (Toolbar) return;
+    ViewCamera* camera = ViewCamera::New();
+    camera->SetRenderer(this);
+    camera->ParallelProjectionOn();
+    camera->Zoom(0.002);
+    SetCamera(camera);
+    camera->SetDefaultDistances();
+    camera->Delete();  // held as the active camera
+
+    OverlayToolFactory standIns;
+    OverlayToolFactory& factory = Factory ? *Factory : standIns;
+    Toolbar = new ToolbarOverlay;
+    SystemMenu = new SystemMenuOverlay;
+    RotateHandles = new RotateHandleOverlay;
+    BookmarkBar = factory.CreateBookmarkBar();
+    Timeline = factory.CreateTimeline();
+    MoveInfo = new MoveInfoAssembly;
+    TranslationSlider = new MoveSliderOverlay;
+    RotationSlider = new MoveSliderOverlay;
+    for (int kind = 0; kind < 3; ++kind) TypeLibraries[kind] = factory.CreateTypeLibrary(kind);
+    Logo = new LogoActors;
+    MultiTooth = factory.CreateMultiToothMove();
+
+    MultiTooth->SetDisplayPanel(GetOwnerPanel());
+
+    Logo->SetRenderer(this);
+    Logo->Build();
+    Logo->AddToRenderer(this);
+
+    Toolbar->SetRenderer(this);
+    Toolbar->LoadImages();
+    Toolbar->AddToRenderer(this);
+    Toolbar->SetVisible(false);
+
+    SystemMenu->SetRenderer(this);
+    SystemMenu->Init();
+    SystemMenu->AddToRenderer(this);
+    SystemMenu->SetButtonVisible(false, 1);
+
+    RotateHandles->SetRenderer(this);
+    RotateHandles->LoadImages();
+    RotateHandles->AddToRenderer(this);
+
+    BookmarkBar->SetOverlayRenderer(this);
+    BookmarkBar->LoadImages();
+    BookmarkBar->AddToRenderer(this);
+
+    Timeline->SetOverlayRenderer(this);
+    Timeline->LoadImages(ProgramFolder.c_str());
+    Timeline->AddToRenderer(this);
+    Timeline->SetDisplayPanel(GetOwnerPanel());
+
+    MultiTooth->SetRenderer(this);
+    MultiTooth->CreateButtons();
+    MultiTooth->AddToRenderer(this);
+
+    MoveInfo->Build();
+    MoveInfo->AddToRenderer(this);
+
+    for (MoveSliderOverlay* slider : {TranslationSlider, RotationSlider}) {
+        slider->SetRenderer(this);
+        slider->LoadImages();
+        slider->AddToRenderer(this);
+        slider->SetRange(1, 1);
+        slider->SetLabel(slider == TranslationSlider ? "0.2 mm" : "1 degree");
+    }
+
+    ArchForm = factory.CreateArchFormTool();
+    ArchForm->SetOverlay(this);
+    ArchForm->CreateButtons();
+    ArchForm->Show(false);
+
+    ArchSelector = new ArchSelectorOverlay;
+    ArchSelector->SetRenderer(this);
+    ArchSelector->SetVisible(false);
+    ArchSelector->SetVisible(false);
+
+    JawBone = factory.CreateJawBoneTool();
+    JawBone->SetRenderer(this);
+    JawBone->CreateButtons();
+    JawBone->ReleaseButtons(0);
+
+    ReferenceState = factory.CreateReferenceStateTool();
+    ReferenceState->SetRenderer(this);
+    ReferenceState->CreateButtons();
+    ReferenceState->SetButtonVisible(false);
+}
+
+void OverlayRenderer::Layout(int w, int h, int) {
+    if (w < 1 || h < 1 || !Toolbar) return;
+    double world[4];
+    auto at = [&](double x, double y) {
+        DisplayToWorldAtFocus(static_cast<int>(x), static_cast<int>(y), world);
+        return world;
+    };
+    auto fx = [](double v) { return std::trunc(v); };
+
+    at(3 * w / 50, 21 * h / 22);
+    Toolbar->SetPosition(world[0], world[1], 0);
+    at(w / 400, 21 * h / 22);
+    SystemMenu->SetPosition(this, world[0], world[1], 0);
+    at(w / 2, fx(h / 8.5));
+    Logo->SetPosition(world[0], world[1], 0);
+    at(14 * w / 15, 18 * h / 23);
+    RotateHandles->SetPosition(world[0], world[1], 0);
+    at(46 * w / 50, fx(15.5 * h / 23));
+    BookmarkBar->SetPosition(world[0], world[1], 0);
+    at(3 * w / 50, 5 * h / 41);
+    Timeline->SetPosition(0, world[1], 0);
+    at(w / 70, 19 * h / 25);
+    MoveInfo->SetPosition(world[0], world[1], 0);
+    at(fx(42.4 * w / 50), 22 * h / 25);
+    TranslationSlider->SetPosition(world[0], world[1], 0);
+    at(fx(46.3 * w / 50), 22 * h / 25);
+    RotationSlider->SetPosition(world[0], world[1], 0);
+    at(2 * w / 50, fx(8.5 * h / 25));
+    ArchForm->LayoutButtons(world[0], world[1], 0);
+    at(fx(3.35 * w / 4), fx(20.5 * h / 25));
+    MultiTooth->SetPosition(world[0], world[1], 0);
+    at(2 * w / 50, fx(8.5 * h / 25));
+    JawBone->Layout(world[0], world[1], 0);
+    ReferenceState->SetPosition(world[0], world[1], 0);
+}
+
+void OverlayRenderer::ToWorldPlane(int x, int y, int& X, int& Y) {
+    double world[4];
+    DisplayToWorldAtFocus(x, y, world);
+    X = static_cast<int>(world[0]);
+    Y = static_cast<int>(world[1]);
+}
+
+ImageButton* OverlayRenderer::HitTest(int x, int y) {
+    if (!Toolbar) return nullptr;
+    int X, Y, rect[4];
+    ToWorldPlane(x, y, X, Y);
+
+    Toolbar->GetRect(rect);
+    if (ImageButton* b = Toolbar->HitTest(X, Y, rect, Toolbar->GetButtonCount())) return b;
+    SystemMenu->GetRect(rect);
+    if (ImageButton* b = GroupHitTest(X, Y, rect, SystemMenu->GetButtons(), SystemMenu->GetButtonCount())) return b;
+    if (RotateHandles->IsVisible()) {
+        RotateHandles->GetRect(rect);
+        if (ImageButton* b = GroupHitTest(X, Y, rect, RotateHandles->GetButtons(), RotateHandles->GetButtonCount()))
+            return b;
+    }
+    BookmarkBar->GetBounds(rect);
+    if (ImageButton* b = GroupHitTest(X, Y, rect, BookmarkBar->GetButtons(), BookmarkBar->GetButtonCount())) return b;
+    if (Timeline->IsVisible()) {
+        Timeline->GetBounds(rect);
+        if (ImageButton* b = GroupHitTest(X, Y, rect, Timeline->GetButtons(), Timeline->GetButtonCount())) return b;
+    }
+    TranslationSlider->GetRect(rect);
+    if (ImageButton* b =
+            GroupHitTest(X, Y, rect, TranslationSlider->GetButtons(), TranslationSlider->GetButtonCount()))
+        return b;
+    if (ArchForm->IsShown()) {
+        for (int group = 0; group < 3; ++group) {
+            ArchForm->GetGroupRect(group, rect);
+            if (ImageButton* b =
+                    GroupHitTest(X, Y, rect, ArchForm->GetGroupButtons(group), ArchForm->GetGroupCount(group)))
+                return b;
+        }
+    }
+    JawBone->GetBounds(rect);
+    if (ImageButton* b = GroupHitTest(X, Y, rect, JawBone->GetButtons(), JawBone->GetButtonCount())) return b;
+    ReferenceState->GetBounds(rect);
+    if (ImageButton* b = GroupHitTest(X, Y, rect, ReferenceState->GetButtons(), ReferenceState->GetButtonCount()))
+        return b;
+    if (MultiTooth->IsVisible()) {
+        MultiTooth->GetBounds(rect);
+        if (ImageButton* b = GroupHitTest(X, Y, rect, MultiTooth->GetButtons(), MultiTooth->GetButtonCount()))
+            return b;
+    }
+    return nullptr;
+}
+
+bool OverlayRenderer::OnLeftButtonDown(int x, int y, DentalArchAssembly* arch, ImageButton* hit) {
+    if (!Toolbar) return false;
+    if (Timeline->IsVisible() && Timeline->OnButtonDown(x, y, hit, arch, GetOwnerPanel())) return true;
+    RotateHandles->OnPress(x, y);
+    int X, Y, rect[4];
+    ToWorldPlane(x, y, X, Y);
+    if (MultiTooth->IsVisible()) MultiTooth->OnButton(hit);
+    TranslationSlider->GetRect(rect);
+    if (InSliderRect(X, Y, rect)) {
+        TranslationSlider->BeginDrag(X, Y);
+        return true;
+    }
+    RotationSlider->GetRect(rect);
+    if (InSliderRect(X, Y, rect)) {
+        RotationSlider->BeginDrag(X, Y);
+        return true;
+    }
+    return false;
+}
+
+void OverlayRenderer::OnLeftButtonUp(int x, int y, DentalArchAssembly* arch, BookmarkList* bookmarks,
+                                     ImageButton* hit) {
+    if (!Toolbar) return;
+    Timeline->OnButtonUp(x, y, arch, bookmarks);
+    TranslationSlider->EndDrag(x, y);
+    RotationSlider->EndDrag(x, y);
+    Toolbar->OnButtonUp(hit);
+}
+
+void OverlayRenderer::OnMouseMove(int x, int y, ImageButton* hovered, IStepReceiver* panel) {
+    if (!Toolbar) return;
+    Timeline->OnMouseMove(x, y, hovered);
+    int X, Y, translationRect[4], rotationRect[4];
+    ToWorldPlane(x, y, X, Y);
+    TranslationSlider->GetRect(translationRect);
+    RotationSlider->GetRect(rotationRect);
+    const bool inTranslation = InSliderRect(X, Y, translationRect);
+    const bool inRotation = InSliderRect(X, Y, rotationRect);
+    if (inTranslation) TranslationSlider->Drag(x, y);
+    if (inRotation) RotationSlider->Drag(x, y);
+    if (inTranslation || inRotation) {
+        ReadStepSliders(&TranslationStep, &RotationStep);
+        if (panel) {
+            panel->SetTranslationStep(TranslationStep);
+            panel->SetRotationStep(RotationStep);
+        }
+    }
+    Toolbar->OnHover(hovered);
+    BookmarkBar->UpdateHover(hovered);
+    ArchForm->OnButton(hovered);
+    SystemMenu->OnHover(hovered);
+}
+
+void OverlayRenderer::OnRightButtonDown(int, int) {
+    if (ArchForm) ArchForm->HidePointButtons();
+}
+
+float OverlayRenderer::Snap(float v) {
+    const int n = static_cast<int>(double(v) / 0.05);
+    const int m = static_cast<int>(double(v) * 1000) % 50;
+    if (m >= 30) return n == 0 ? 0.0f : static_cast<float>((n + 1) * 0.05);
+    if (m < -30) return n == 0 ? 0.0f : static_cast<float>((n - 1) * 0.05);
+    return static_cast<float>(n * 0.05);
+}
+
+void OverlayRenderer::ReadStepSliders(double* translation, double* rotation) {
+    if (!TranslationSlider || !RotationSlider) return;
+    double t = TranslationSlider->GetValue();
+    if (t < 0) t = 0;
+    t = Snap(static_cast<float>(t * 0.1)) + 0.1;
+    const std::string translationText = overlay::Fixed(t, 1);
+    *translation = AtofC(translationText);
+
+    double r = Snap(RotationSlider->GetValue());
+    r = (r - 1) / 2;
+    const std::string rotationText = overlay::Fixed(std::abs(static_cast<int>(r)) + 1, 0);
+    *rotation = AtofC(rotationText);
+
+    TranslationSlider->SetLabel(translationText + " mm");
+    RotationSlider->SetLabel(rotationText + " degree");
+}

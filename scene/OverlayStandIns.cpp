@@ -1,0 +1,159 @@
+#include "scene/OverlayStandIns.h"
+
+#include "scene/OverlayGeometry.h"
+#include "scene/OverlayRenderer.h"
+
+#include <vtkImageData.h>
+
+#include <algorithm>
+
+IBookmarkBarTool* OverlayToolFactory::CreateBookmarkBar() { return new BookmarkBarStandIn; }
+ITimelineTool* OverlayToolFactory::CreateTimeline() { return new TimelineStandIn; }
+ITypeLibrary* OverlayToolFactory::CreateTypeLibrary(int) { return new TypeLibraryStandIn; }
+IMultiToothMoveTool* OverlayToolFactory::CreateMultiToothMove() { return new MultiToothMoveStandIn; }
+IArchFormTool* OverlayToolFactory::CreateArchFormTool() { return new ArchFormStandIn; }
+IJawBoneTool* OverlayToolFactory::CreateJawBoneTool() { return new JawBoneStandIn; }
+IReferenceStateTool* OverlayToolFactory::CreateReferenceStateTool() { return new ReferenceStateStandIn; }
+
+namespace {
+
+void AddAll(ImageButton* buttons, int count, vtkRenderer* renderer) {
+    for (int i = 0; i < count; ++i) buttons[i].AddToRenderer(renderer);
+}
+
+void SetIds(ImageButton* buttons, int count, int first) {
+    for (int i = 0; i < count; ++i) buttons[i].SetId(first + i);
+}
+
+}  // namespace
+
+void BookmarkBarStandIn::SetOverlayRenderer(OverlayRenderer*) {}
+
+void BookmarkBarStandIn::LoadImages() {
+    SetIds(Buttons, kButtons, 100);
+    for (ImageButton& b : Buttons) b.SetVisibility(0);
+}
+
+void BookmarkBarStandIn::AddToRenderer(vtkRenderer* renderer) { AddAll(Buttons, kButtons, renderer); }
+
+void BookmarkBarStandIn::GetBounds(int rect[4]) {
+    bool any = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (ImageButton& b : Buttons) {
+        if (!overlay::HasBounds(b)) continue;
+        const double* v = overlay::NormalBounds(b);
+        left = any ? std::min(left, v[0]) : v[0];
+        right = any ? std::max(right, v[1]) : v[1];
+        bottom = any ? std::min(bottom, v[2]) : v[2];
+        top = any ? std::max(top, v[3]) : v[3];
+        any = true;
+    }
+    rect[0] = static_cast<int>(left);
+    rect[1] = static_cast<int>(top);
+    rect[2] = static_cast<int>(right);
+    rect[3] = static_cast<int>(bottom);
+}
+
+void TimelineStandIn::LoadImages(const char*) {
+    SetIds(Buttons, kButtons, 200);
+    for (ImageButton& b : Buttons) b.SetVisibility(0);
+}
+
+void TimelineStandIn::AddToRenderer(vtkRenderer* renderer) { AddAll(Buttons, kButtons, renderer); }
+
+void TimelineStandIn::SetPosition(float x, float y, float) {
+    AnchorX = x;
+    AnchorY = y;
+}
+
+void TimelineStandIn::GetBounds(int rect[4]) {
+    // No arch rows: their right edge is 0, below 500.
+    rect[0] = static_cast<int>(AnchorX - 100);
+    rect[1] = static_cast<int>(AnchorY + 100);
+    rect[2] = static_cast<int>(AnchorX + 500);
+    rect[3] = static_cast<int>(AnchorY - 110);
+}
+
+void MultiToothMoveStandIn::CreateButtons() { SetIds(Buttons, kButtons, 500); }
+
+void MultiToothMoveStandIn::AddToRenderer(vtkRenderer* renderer) { AddAll(Buttons, kButtons, renderer); }
+
+void MultiToothMoveStandIn::SetPosition(float x, float y, float z) {
+    for (int i = 0; i < kButtons; ++i) Buttons[i].SetPosition(i % 2 ? x + 90 : x - 20, y - 45.0f * (i / 2), z);
+}
+
+void MultiToothMoveStandIn::GetBounds(int rect[4]) {
+    const double* first = overlay::NormalBounds(Buttons[0]);
+    const double* last = overlay::NormalBounds(Buttons[kButtons - 1]);
+    rect[0] = static_cast<int>(first[0]);
+    rect[1] = static_cast<int>(first[3]);
+    rect[2] = static_cast<int>(last[1]);
+    rect[3] = static_cast<int>(last[2]);
+}
+
+void ArchFormStandIn::CreateButtons() {
+    SetIds(Move, 8, 2000);
+    SetIds(Arch, 7, 2008);
+    SetIds(Shape, 6, 2015);
+}
+
+void ArchFormStandIn::LayoutButtons(float x, float y, float) {
+    Anchors[0][0] = x - 30;
+    Anchors[0][1] = y;
+    Anchors[1][0] = x;
+    Anchors[1][1] = y + 240;
+    Anchors[2][0] = x;
+    Anchors[2][1] = y - 400 + 225;
+}
+
+void ArchFormStandIn::GetGroupRect(int group, int rect[4]) {
+    static const float kTop[3] = {50 + 80, 50, 50};
+    static const float kBottom[3] = {600, 300, 200};
+    const int g = std::clamp(group, 0, 2);
+    const float ax = Anchors[g][0], ay = Anchors[g][1];
+    rect[0] = static_cast<int>(ax);
+    rect[1] = static_cast<int>(ay + kTop[g]);
+    rect[2] = static_cast<int>(ax + 200);
+    rect[3] = static_cast<int>(ay - kBottom[g]);
+}
+
+int ArchFormStandIn::GetGroupCount(int group) { return group == 0 ? 8 : group == 1 ? 7 : 6; }
+
+ImageButton* ArchFormStandIn::GetGroupButtons(int group) { return group == 0 ? Move : group == 1 ? Arch : Shape; }
+
+void JawBoneStandIn::CreateButtons() {
+    SetIds(Buttons, 2, 2300);
+    AddAll(Buttons, 2, Renderer);
+}
+
+void JawBoneStandIn::GetBounds(int rect[4]) {
+    rect[0] = static_cast<int>(AnchorX);
+    rect[1] = static_cast<int>(AnchorY + 200);
+    rect[2] = static_cast<int>(AnchorX + 200);
+    rect[3] = static_cast<int>(AnchorY - 600);
+}
+
+void ReferenceStateStandIn::CreateButtons() {
+    if (Renderer) {
+        for (int i = 0; i < 2; ++i) {
+            vtkImageData* image = Renderer->GetImageResource(i == 0 ? "SetReference" : "CancelReference");
+            Button.SetImage(i, image);
+            if (image) image->Delete();
+        }
+    }
+    Button.SetId(2400);
+    Button.AddToRenderer(Renderer);
+}
+
+void ReferenceStateStandIn::SetPosition(float x, float y, float z) {
+    AnchorX = x;
+    AnchorY = y;
+    Button.SetPosition(x, y + 50, z);
+}
+
+void ReferenceStateStandIn::GetBounds(int rect[4]) {
+    rect[0] = static_cast<int>(AnchorX);
+    rect[1] = static_cast<int>(AnchorY + 200);
+    rect[2] = static_cast<int>(AnchorX + 200);
+    rect[3] = static_cast<int>(AnchorY - 600);
+}

@@ -1,0 +1,123 @@
+// The scene's stand-ins for the in-scene tools built elsewhere: each has the
+// ids, counts, image names, offsets and rectangle rules the overlay relies
+// on, and nothing else. OverlayToolFactory's base makes them.
+#pragma once
+
+#include "scene/ImageButton.h"
+#include "scene/OverlayToolInterfaces.h"
+
+class ToothRenderer;
+
+class BookmarkBarStandIn : public IBookmarkBarTool {
+public:
+    static constexpr int kButtons = 31;
+    void SetOverlayRenderer(OverlayRenderer* renderer) override;
+    void LoadImages() override;
+    void AddToRenderer(vtkRenderer* renderer) override;
+    void SetPosition(float, float, float) override {}
+    // Spanned by the buttons' normal pictures; all 0 while none has one.
+    void GetBounds(int rect[4]) override;
+    int GetButtonCount() override { return kButtons; }
+    ImageButton* GetButtons() override { return Buttons; }
+    void UpdateHover(ImageButton*) override {}
+
+private:
+    ImageButton Buttons[kButtons];
+};
+
+class TimelineStandIn : public ITimelineTool {
+public:
+    static constexpr int kButtons = 13;
+    void SetOverlayRenderer(OverlayRenderer*) override {}
+    void LoadImages(const char* programFolder) override;
+    void AddToRenderer(vtkRenderer* renderer) override;
+    void SetDisplayPanel(CVtkDisplayPanel*) override {}
+    void SetPosition(float x, float y, float z) override;
+    void GetBounds(int rect[4]) override;
+    int GetButtonCount() override { return kButtons; }
+    ImageButton* GetButtons() override { return Buttons; }
+    bool IsVisible() override { return false; }
+    bool OnButtonDown(int, int, ImageButton*, DentalArchAssembly*, CVtkDisplayPanel*) override { return false; }
+    void OnButtonUp(int, int, DentalArchAssembly*, BookmarkList*) override {}
+    void OnMouseMove(int, int, ImageButton*) override {}
+
+private:
+    ImageButton Buttons[kButtons];
+    float AnchorX = 0, AnchorY = 0;
+};
+
+class MultiToothMoveStandIn : public IMultiToothMoveTool {
+public:
+    static constexpr int kButtons = 6;
+    void SetDisplayPanel(CVtkDisplayPanel*) override {}
+    void SetRenderer(OverlayRenderer*) override {}
+    void CreateButtons() override;
+    void AddToRenderer(vtkRenderer* renderer) override;
+    // Button i in column i % 2 (x - 20, x + 90) and row i / 2 (y, y - 45, y - 90).
+    void SetPosition(float x, float y, float z) override;
+    void GetBounds(int rect[4]) override;
+    int GetButtonCount() override { return kButtons; }
+    ImageButton* GetButtons() override { return Buttons; }
+    bool IsVisible() override { return Visible; }
+    void OnButton(ImageButton*) override {}
+
+private:
+    ImageButton Buttons[kButtons];
+    bool Visible = false;
+};
+
+class ArchFormStandIn : public IArchFormTool {
+public:
+    void SetOverlay(OverlayRenderer*) override {}
+    void CreateButtons() override;
+    void Show(bool show) override { Shown = show; }
+    bool IsShown() override { return Shown; }
+    void LayoutButtons(float x, float y, float z) override;
+    void GetGroupRect(int group, int rect[4]) override;
+    int GetGroupCount(int group) override;
+    ImageButton* GetGroupButtons(int group) override;
+    void OnButton(ImageButton*) override {}
+    void HidePointButtons() override {}
+
+private:
+    ImageButton Move[8], Arch[7], Shape[6];
+    float Anchors[3][2] = {};
+    bool Shown = false;
+};
+
+class JawBoneStandIn : public IJawBoneTool {
+public:
+    void SetRenderer(vtkRenderer* renderer) override { Renderer = renderer; }
+    void CreateButtons() override;
+    void ReleaseButtons(int) override {}
+    void Layout(float x, float y, float) override { AnchorX = x, AnchorY = y; }
+    // left = x, top = y + 200, right = x + 200, bottom = y - 600.
+    void GetBounds(int rect[4]) override;
+    int GetButtonCount() override { return 2; }
+    ImageButton* GetButtons() override { return Buttons; }
+
+private:
+    ImageButton Buttons[2];
+    vtkRenderer* Renderer = nullptr;
+    float AnchorX = 0, AnchorY = 0;
+};
+
+class ReferenceStateStandIn : public IReferenceStateTool {
+public:
+    void SetRenderer(OverlayRenderer* renderer) override { Renderer = renderer; }
+    // "SetReference" and "CancelReference", id 2400.
+    void CreateButtons() override;
+    void SetButtonVisible(bool visible) override { Button.SetVisibility(visible ? 1 : 0); }
+    // The button at (x, y + 50, z).
+    void SetPosition(float x, float y, float z) override;
+    void GetBounds(int rect[4]) override;
+    int GetButtonCount() override { return 1; }
+    ImageButton* GetButtons() override { return &Button; }
+
+private:
+    ImageButton Button;
+    OverlayRenderer* Renderer = nullptr;
+    float AnchorX = 0, AnchorY = 0;
+};
+
+class TypeLibraryStandIn : public ITypeLibrary {};

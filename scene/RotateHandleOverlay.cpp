@@ -1,0 +1,89 @@
+#include "scene/RotateHandleOverlay.h"
+
+#include "scene/OverlayGeometry.h"
+#include "scene/ToothRenderer.h"
+
+#include <vtkActor.h>
+#include <vtkAssembly.h>
+#include <vtkImageData.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+
+RotateHandleOverlay::RotateHandleOverlay() : Arrows(vtkAssembly::New()) {}
+
+RotateHandleOverlay::~RotateHandleOverlay() {
+    for (vtkActor* a : ArrowActors)
+        if (a) Arrows->RemovePart(a);
+    Arrows->Delete();
+}
+
+void RotateHandleOverlay::LoadImages() {
+    static const char* const kNames[9] = {"Xturnright", "Yturnright", "Zturnright", "Xturnleft", "Yturnleft",
+                                          "Zturnleft",  "Xsel",       "Ysel",       "Zsel"};
+    for (int i = 0; i < 9; ++i) {
+        vtkImageData* image = Renderer ? Renderer->GetImageResource(kNames[i]) : nullptr;
+        Buttons[i].SetImage(0, image);
+        if (image) image->Delete();
+        Buttons[i].SetId(60 + i / 3);
+        Buttons[i].SetVisibility(i % 3 == 0 ? 1 : 0);
+    }
+    SelectedAxis = 0;
+    SetVisible(false);
+}
+
+void RotateHandleOverlay::AddToRenderer(vtkRenderer* renderer) {
+    if (!renderer) return;
+    for (ImageButton& b : Buttons) b.AddToRenderer(renderer);
+    renderer->AddViewProp(Arrows);
+}
+
+void RotateHandleOverlay::SetPosition(float x, float y, float z) {
+    for (int axis = 0; axis < 3; ++axis) {
+        Buttons[axis].SetPosition(x, y + 30, z);
+        Buttons[3 + axis].SetPosition(x, y - 30, z);
+        Buttons[6 + axis].SetPosition(x, y, z);
+    }
+}
+
+void RotateHandleOverlay::ShowAxis(int axis) {
+    for (int i = 0; i < 9; ++i) Buttons[i].SetVisibility(axis >= 0 && i % 3 == axis ? 1 : 0);
+}
+
+void RotateHandleOverlay::SetVisible(bool visible) {
+    ShowAxis(visible ? SelectedAxis : -1);
+    Visible = visible ? 1 : 0;
+}
+
+void RotateHandleOverlay::SelectNextAxis() {
+    SelectedAxis = (SelectedAxis + 1) % 3;
+    ShowAxis(SelectedAxis);
+}
+
+void RotateHandleOverlay::GetRect(int rect[4]) {
+    const double* left = overlay::NormalBounds(Buttons[3]);
+    const double* right = overlay::NormalBounds(Buttons[0]);
+    rect[0] = static_cast<int>(left[0]);
+    rect[3] = static_cast<int>(left[2]);
+    rect[2] = static_cast<int>(right[1]);
+    rect[1] = static_cast<int>(right[3]);
+}
+
+void RotateHandleOverlay::BuildArrows() {
+    static const char* const kMeshes[3] = {"TBOPUp", "TBOPLeft", "TBOPDown"};
+    for (int i = 0; i < 3; ++i) {
+        if (ArrowActors[i]) Arrows->RemovePart(ArrowActors[i]);
+        vtkPolyData* mesh = Renderer ? Renderer->GetPolyDataResource(kMeshes[i]) : nullptr;
+        vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
+        if (mesh) mapper->SetInputData(mesh);
+        vtkActor* actor = vtkActor::New();
+        actor->SetMapper(mapper);
+        actor->GetProperty()->SetColor(1, 0, 0);
+        Arrows->AddPart(actor);
+        ArrowActors[i] = actor;
+        if (mesh) mesh->Delete();
+        mapper->Delete();
+        actor->Delete();
+    }
+    Arrows->SetVisibility(0);
+}

@@ -1,0 +1,115 @@
+#include "scene/SystemMenuOverlay.h"
+
+#include "scene/BitmapImageActor.h"
+#include "scene/OverlayGeometry.h"
+#include "scene/ToothRenderer.h"
+#include "scene/vtkMyTextActor.h"
+
+#include <vtkActor.h>
+#include <vtkImageData.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkTextProperty.h>
+
+SystemMenuOverlay::SystemMenuOverlay() = default;
+
+SystemMenuOverlay::~SystemMenuOverlay() {
+    if (Target) {
+        if (CaseLabel) Target->RemoveActor(CaseLabel);
+        if (CaseText) Target->RemoveActor2D(CaseText);
+    }
+    if (CaseText) CaseText->Delete();
+    if (CaseLabel) CaseLabel->Delete();
+}
+
+void SystemMenuOverlay::Init() {
+    auto setImage = [this](int button, int index, const std::string& name) {
+        vtkImageData* image = Renderer ? Renderer->GetImageResource(name) : nullptr;
+        Buttons[button].SetImage(index, image);
+        if (image) image->Delete();
+    };
+    setImage(0, 0, "sys0");
+    setImage(1, 0, "doctorText");
+    setImage(2, 0, "linkA");
+    setImage(2, 1, "linkB");
+    Buttons[2].GetActor(0)->SetVisibility(0);
+    Buttons[2].GetActor(1)->SetVisibility(0);
+    setImage(3, 0, "VintrelLogo");
+    Buttons[3].GetActor(0)->SetScale(0.5);
+    Buttons[3].GetActor(0)->SetVisibility(0);
+    for (int i = 0; i < 4; ++i) Buttons[i].SetId(51 + i);
+
+    if (!CaseText) CaseText = vtkMyTextActor::New();
+    vtkTextProperty* p = CaseText->GetTextProperty();
+    p->SetFontSize(20);
+    p->SetFontFamilyToArial();
+    p->SetJustificationToLeft();
+    p->SetColor(0, 0.125, 0.25);
+    if (!CaseLabel) CaseLabel = vtkActor::New();
+}
+
+void SystemMenuOverlay::AddToRenderer(vtkRenderer* renderer) {
+    if (!renderer) return;
+    for (ImageButton& b : Buttons) b.AddToRenderer(renderer);
+    if (CaseLabel) renderer->AddActor(CaseLabel);
+    if (CaseText) renderer->AddActor2D(CaseText);
+    Target = renderer;
+}
+
+void SystemMenuOverlay::SetPosition(vtkRenderer*, float x, float y, float z) {
+    Buttons[0].SetPosition(x + 3, y - 10, z);
+    Buttons[1].SetPosition(x + 280, -y - 40, z);
+    Buttons[2].SetPosition(-x - 185, -y - 45, z);
+    Buttons[3].SetPosition(x + 10, -y, z);
+    if (Renderer && CaseText) {
+        double a[3], b[3];
+        Renderer->WorldToDisplay(x + 160, -y - 40, z, a);
+        Renderer->WorldToDisplay(x + 160, -y - 10, z, b);
+        CaseText->GetTextProperty()->SetFontSize(static_cast<int>(b[1] - a[1]));
+        CaseText->SetPosition(a[0], a[1]);
+    }
+    if (CaseLabel) CaseLabel->SetPosition(x + 155, -y - 99, z);
+}
+
+void SystemMenuOverlay::SetVisible(bool visible) {
+    for (ImageButton& b : Buttons) b.SetVisibility(visible ? 1 : 0);
+}
+
+void SystemMenuOverlay::SetButtonVisible(bool visible, int index) {
+    if (index >= 0 && index < 4) Buttons[index].SetVisibility(visible ? 1 : 0);
+}
+
+void SystemMenuOverlay::GetRect(int rect[4]) {
+    const double* first = overlay::NormalBounds(Buttons[0]);
+    const double* link = overlay::NormalBounds(Buttons[2]);
+    rect[0] = static_cast<int>(first[0]);
+    rect[1] = static_cast<int>(first[3]);
+    rect[2] = static_cast<int>(link[1]);
+    rect[3] = static_cast<int>(link[2]);
+}
+
+void SystemMenuOverlay::SetCaseText(const std::string& text) {
+    if (!CaseText) return;
+    CaseText->SetInput(text.c_str());
+    ShowCaseLabel();
+}
+
+void SystemMenuOverlay::ClearCaseText() {
+    if (!CaseText) return;
+    CaseText->SetInput("");
+    if (CaseLabel) CaseLabel->SetVisibility(0);
+}
+
+void SystemMenuOverlay::ShowCaseLabel() {
+    if (!CaseLabel) return;
+    vtkPolyData* mesh = Renderer ? Renderer->GetPolyDataResource("caseID") : nullptr;
+    vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
+    if (mesh) mapper->SetInputData(mesh);
+    CaseLabel->SetMapper(mapper);
+    CaseLabel->GetProperty()->SetColor(0, 0.125, 0.25);
+    CaseLabel->SetScale(2.5);
+    CaseLabel->SetVisibility(1);
+    mapper->Delete();
+    if (mesh) mesh->Delete();
+}

@@ -1,0 +1,182 @@
+#include "model/ToothPointMarkers.h"
+
+#include "ModelFixtures.h"
+#include "TestFolder.h"
+#include "core/MotionTransform.h"
+#include "model/ToothActor.h"
+
+#include <gtest/gtest.h>
+
+#include <vtkOpenGLActor.h>
+#include <vtkProp3DCollection.h>
+#include <vtkProperty.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Markers : testing::Test {
+    fixtures::Arch a;
+    vtkSmartPointer<ToothPointMarkers> set;
+    void SetUp() override {
+        for (int slot : {3, 6, 20}) a.AddTooth(slot);
+        set.TakeReference(ToothPointMarkers::New(0.4f));
+        set->SetDentalArch(a.arch);
+    }
+    // The marker's world position.
+    static Vector3d At(vtkOpenGLActor* m) {
+        const double* p = m->GetPosition();
+        return Vector3d(p[0], p[1], p[2]);
+    }
+};
+
+}  // namespace
+
+TEST_F(Markers, PickTogglesWithinTwoRadii) {
+    set->AddPoint(6, Vector3d(6, 0, 0));
+    ASSERT_EQ(set->GetPointCount(6), 1);
+    const double* red = set->GetMarker(6, 0)->GetProperty()->GetColor();
+    EXPECT_EQ(red[0], 1.0);
+    EXPECT_EQ(red[2], 0.0);
+
+    set->AddPoint(6, Vector3d(6.8, 0, 0));  // 0.8 away: a second point
+    EXPECT_EQ(set->GetPointCount(6), 2);
+    set->AddPoint(6, Vector3d(6.8 + 0.79, 0, 0));  // near the second: removed, nothing added
+    EXPECT_EQ(set->GetPointCount(6), 1);
+    EXPECT_EQ(set->GetPoint(6, 1).x, TaggedPoint3f::kEmpty);
+    EXPECT_EQ(set->GetMarker(6, 1), nullptr);
+
+    set->SetRemoveOnPick(false);
+    set->AddPoint(6, Vector3d(6, 0, 0));
+    EXPECT_EQ(set->GetPointCount(6), 2);
+
+    set->AddPoint(7, Vector3d(0, 0, 0));  // no tooth in the slot
+    EXPECT_EQ(set->GetPointCount(7), 0);
+}
+
+TEST_F(Markers, SlotHoldsAtMostOneHundredPoints) {
+    for (int i = 0; i < 101; ++i) set->AddPoint(3, Vector3d(3 + i, 0, 0));
+    EXPECT_EQ(set->GetPointCount(3), 100);
+    EXPECT_EQ(set->GetTotalPointCount(), 100);
+}
+
+TEST_F(Markers, LimitedPickKeepsThreePoints) {
+    set->AddPointLimited(3, Vector3d(3, 0, 0));
+    set->AddPointLimited(6, Vector3d(6, 0, 0));
+    set->AddPointLimited(20, Vector3d(20, 0, 0));
+    EXPECT_EQ(set->GetTotalPointCount(), 3);
+    set->AddPointLimited(6, Vector3d(9, 0, 0));  // near none: not added
+    EXPECT_EQ(set->GetTotalPointCount(), 3);
+    set->AddPointLimited(6, Vector3d(6.1, 0, 0));  // near one: removed
+    EXPECT_EQ(set->GetTotalPointCount(), 2);
+    set->AddPointLimited(6, Vector3d(9, 0, 0));
+    EXPECT_EQ(set->GetTotalPointCount(), 3);
+}
+
+TEST_F(Markers, ClearingByJaw) {
+    set->AddPoint(3, Vector3d(3, 0, 0));
+    set->AddPoint(20, Vector3d(20, 0, 0));
+    set->ClearJaw(2);
+    EXPECT_EQ(set->GetTotalPointCount(), 2);
+    set->ClearJaw(0);
+    EXPECT_EQ(set->GetPointCount(3), 0);
+    EXPECT_EQ(set->GetPointCount(20), 1);
+    set->ClearAll();
+    EXPECT_EQ(set->GetTotalPointCount(), 0);
+    EXPECT_EQ(set->GetParts()->GetNumberOfItems(), 0);
+}
+
+TEST_F(Markers, ShowFlagAloneNeverHides) {
+    set->ShowPoints(true);
+    set->SetShowPoints(false);
+    EXPECT_EQ(set->IsVisible(), 1);
+    EXPECT_FALSE(set->GetShowPoints());
+    set->ShowPoints(false);
+    EXPECT_EQ(set->IsVisible(), 0);
+}
+
+TEST_F(Markers, ReplacedPairLeavesTheCount) {
+    set->SetPoints9And10(6, Vector3d(6, 1, 0), Vector3d(6, 2, 0));
+    EXPECT_EQ(set->GetPointCount(6), 0);
+    EXPECT_NE(set->GetPoint(6, 9).x, TaggedPoint3f::kEmpty);
+    EXPECT_NE(set->GetMarker(6, 10), nullptr);
+    // Removing one of them by a pick never takes the count below 0.
+    set->AddPoint(6, Vector3d(6, 1, 0));
+    EXPECT_EQ(set->GetPointCount(6), 0);
+}
+
+TEST_F(Markers, MarkersFollowTheirTooth) {
+    set->AddPoint(6, Vector3d(6, 0, 0));
+    ToothActor* tooth = a.arch->GetTooth(6);
+    tooth->GetMotionTransform()->Translate(0, 2, 0);
+    tooth->SetMoved(true);
+    set->UpdateTooth(tooth);
+    const Vector3d p = At(set->GetMarker(6, 0));
+    EXPECT_NEAR(p.y, 2.0, 1e-5);
+    // Stored in the tooth's unmoved pose.
+    EXPECT_NEAR(set->GetPoint(6, 0).y, 0.0f, 1e-6);
+}
+
+TEST_F(Markers, SaveAndLoadGiveTheSamePoints) {
+    TestFolder folder;
+    const std::string path = (folder.path() / "DentalArch.dat").string();
+    set->AddPointWithTag(3, Vector3d(3, 0.5, 0.25), 7);
+    set->AddPointWithTag(20, Vector3d(20, -1, 2), 9);
+    // A point of an absent tooth keeps its stored values.
+    set->GetPoint(30, 4).Set(1.5f, 2.5f, 3.5f, 11);
+    set->SaveFile(path.c_str());
+    EXPECT_EQ(std::filesystem::file_size(path), 64000u);
+
+    set->ClearAll();
+    set->LoadFile(path.c_str());
+    EXPECT_EQ(set->GetTotalPointCount(), 2);
+    EXPECT_EQ(set->GetPointTag(3, 0), 7);
+    EXPECT_EQ(set->GetPointTag(20, 0), 9);
+    EXPECT_FLOAT_EQ(set->GetPoint(3, 0).y, 0.5f);
+    EXPECT_FLOAT_EQ(set->GetPoint(30, 4).z, 3.5f);
+    EXPECT_EQ(set->GetPointTag(30, 4), 11);
+    const Vector3d m = At(set->GetMarker(20, 0));
+    EXPECT_NEAR(m.z, 2.0, 1e-5);
+    const double* blue = set->GetMarker(20, 0)->GetProperty()->GetColor();
+    EXPECT_EQ(blue[2], 1.0);
+    EXPECT_EQ(blue[0], 0.0);
+    EXPECT_FALSE(set->GetShowPoints());
+}
+
+TEST_F(Markers, MovedToothIsWrittenWithoutThePlacementMatrix) {
+    float lift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 5, 0, 0, 0, 1};
+    a.upper->SetMatrix(lift);
+    ToothActor* tooth = a.arch->GetTooth(6);
+    tooth->GetMotionTransform()->Translate(1, 0, 0);
+    tooth->SetMoved(true);
+    set->AddPoint(6, Vector3d(8, 1, 6));
+    std::unique_ptr<char[]> bytes(set->WriteBytes());
+    float xyz[3];
+    std::memcpy(xyz, bytes.get() + (6 * 100) * 16, 12);
+    EXPECT_NEAR(xyz[0], 8.0f, 1e-5);
+    EXPECT_NEAR(xyz[1], 1.0f, 1e-5);
+    EXPECT_NEAR(xyz[2], 1.0f, 1e-5);
+}
+
+TEST_F(Markers, ShortFormsReadOnlyTheirWholeRecords) {
+    // The untagged form: 12 bytes a place, every tag -1.
+    std::vector<char> untagged(48000, 0);
+    float first[3] = {1, 2, 3};
+    std::memcpy(untagged.data(), first, 12);
+    set->GetPoint(0, 0).tag = 5;
+    set->ReadBytes(untagged.data(), 48000);
+    EXPECT_FLOAT_EQ(set->GetPoint(0, 0).z, 3.0f);
+    EXPECT_EQ(set->GetPointTag(0, 0), -1);
+
+    // 16000 bytes: the first 1000 records; the rest is left as it was.
+    std::vector<char> partial(16000, 0);
+    float last[3] = {4, 5, 6};
+    std::memcpy(partial.data() + 999 * 16, last, 12);
+    set->GetPoint(10, 0).Set(TaggedPoint3f::kEmpty, TaggedPoint3f::kEmpty, TaggedPoint3f::kEmpty, -1);
+    set->ReadBytes(partial.data(), 16000);
+    EXPECT_FLOAT_EQ(set->GetPoint(9, 99).y, 5.0f);
+    EXPECT_EQ(set->GetPoint(10, 0).x, TaggedPoint3f::kEmpty);
+}
