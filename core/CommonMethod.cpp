@@ -179,7 +179,8 @@ bool BmpFileFits(const char* path) {
     }
     if (width <= 0 || height == 0 || (depth != 8 && depth != 24)) return false;
     const std::int64_t row = (width * depth / 8 + 3) / 4 * 4;
-    return offset + row * (height < 0 ? -height : height) <= static_cast<std::int64_t>(st.st_size);
+    const std::int64_t rows = height < 0 ? -height : height;
+    return offset <= st.st_size && rows <= (st.st_size - offset) / row;
 }
 
 bool AllPointsFinite(vtkPolyData* mesh) {

@@ -612,3 +612,22 @@ TEST(CollBufferBuild, GridIsBoundedByTheLargestCrown) {
     EXPECT_EQ(buffer.getXNum() * buffer.getYNum(), 0);
     EXPECT_FALSE(buffer.isDirty());
 }
+
+// Found by fuzzing: a form without cells is read whatever its steps; asking
+// it for a height divided by its zero row step.
+TEST(CollBufferBytes, FormWithoutCellsAnswersNoHeight) {
+    std::vector<char> bytes(CollBufferType::kHeaderBytes, 0);
+    int p = 0;
+    for (float v : {3.7e-41f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) byteio::PutFloat(bytes.data(), p, v);
+    CollBufferType buffer;
+    p = 0;
+    ASSERT_TRUE(buffer.readBytes(bytes.data(), bytes.size(), p, 10));
+    for (float x : {0.0f, 1.0f, -2.0f}) {
+        float h = 0;
+        int vertex = 7;
+        EXPECT_FALSE(buffer.heightAt(x, x, h, vertex));
+        EXPECT_EQ(h, CollBufferType::kNoDepth);
+        Vector3d surface;
+        EXPECT_EQ(buffer.depthAt(Vector3d(x, x, 1), surface, vertex, Vector3d(x, x, 1)), CollBufferType::kNoDepth);
+    }
+}

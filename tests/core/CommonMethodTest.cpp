@@ -419,6 +419,13 @@ TEST(CommonImageBlob, DamagedBmpFilesGiveAnEmptyImage) {
         // reader allocate and deliver a 5 x 65539 image of nothing.
         {"height beyond the rows present", FiveByThreeBmp(22, 65539)},
         {"width beyond the rows present", FiveByThreeBmp(18, 0x7fffffff)},
+        // Found by fuzzing: rows times height overflowed the size check.
+        {"width and height whose product overflows", [] {
+             std::string b = FiveByThreeBmp(18, 0x7fffffff);
+             const std::int32_t height = 0x6e6a6f50;
+             std::memcpy(b.data() + 22, &height, 4);
+             return b;
+         }()},
         {"pixel offset past the end", FiveByThreeBmp(10, 1000)},
         {"negative width", FiveByThreeBmp(18, -5)},
         {"last row cut short", FiveByThreeBmp(-1, 0).substr(0, 54 + 40)},
