@@ -150,7 +150,7 @@ public:
 // one: the rows must lie within the file before it is given the file.
 // Header: "BM", size, reserved, pixel offset (14 bytes), then the info
 // block: its size, width and height (16 bits each in the 12-byte OS/2 form,
-// else 32), planes, bits per pixel.
+// else 32), planes, bits per pixel; an 8-bit image's colours follow it.
 bool BmpFileFits(const char* path) {
     std::FILE* f = std::fopen(path, "rbe");
     if (f == nullptr) return false;
@@ -166,8 +166,10 @@ bool BmpFileFits(const char* path) {
                                           (static_cast<std::uint32_t>(h[at + 3]) << 24));
     };
     const std::int64_t offset = u32(10);
+    const std::uint32_t info = u32(14);
+    if (info != 12 && info != 40) return false;  // the only forms the reader knows
     std::int64_t width, height, depth;
-    if (u32(14) == 12) {
+    if (info == 12) {
         width = u16(18);
         height = u16(20);
         depth = u16(24);
@@ -178,6 +180,10 @@ bool BmpFileFits(const char* path) {
         depth = u16(28);
     }
     if (width <= 0 || height == 0 || (depth != 8 && depth != 24)) return false;
+    // The reader takes 256 colours after the info block of an 8-bit image;
+    // the pixels start after them.
+    const std::int64_t palette = depth == 8 ? 256 * (info == 40 ? 4 : 3) : 0;
+    if (offset < 14 + info + palette) return false;
     const std::int64_t row = (width * depth / 8 + 3) / 4 * 4;
     const std::int64_t rows = height < 0 ? -height : height;
     return offset <= st.st_size && rows <= (st.st_size - offset) / row;

@@ -429,6 +429,11 @@ TEST(CommonImageBlob, DamagedBmpFilesGiveAnEmptyImage) {
         {"pixel offset past the end", FiveByThreeBmp(10, 1000)},
         {"negative width", FiveByThreeBmp(18, -5)},
         {"last row cut short", FiveByThreeBmp(-1, 0).substr(0, 54 + 40)},
+        {"info block of an unknown size", FiveByThreeBmp(14, 64)},
+        // Found by fuzzing: an 8-bit image whose pixels start inside the
+        // headers, with no colours, crashed the reader.
+        {"8-bit image without colours",
+         std::string("BM:\0\0\0\5\0\x33\0\0\0\0\0\x28\0\0\0\1\0\0\0\1\0\0\0\1\0\x08\0\0", 31)},
         {"header only", FiveByThreeBmp(-1, 0).substr(0, 20)},
     };
     for (const Case& c : cases) {
