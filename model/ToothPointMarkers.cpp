@@ -48,14 +48,18 @@ int SlotOf(ToothActor* tooth) { return std::atoi(tooth->GetName().c_str()); }
 
 ToothPointMarkers* ToothPointMarkers::New(float radius) {
     ToothPointMarkers* set = New();
-    set->MarkerRadius = radius;
+    set->SetMarkerRadius(radius);
+    return set;
+}
+
+void ToothPointMarkers::SetMarkerRadius(float radius) {
+    MarkerRadius = radius;
     vtkNew<vtkSphereSource> sphere;
     sphere->SetRadius(radius);
     sphere->SetThetaResolution(100);
     sphere->SetCenter(0.0, 0.0, 0.0);
     sphere->Update();
-    set->MarkerSphere->DeepCopy(sphere->GetOutput());
-    return set;
+    MarkerSphere->DeepCopy(sphere->GetOutput());
 }
 
 ToothPointMarkers::ToothPointMarkers() {

@@ -88,6 +88,8 @@ public:
 protected:
     ToothPointMarkers();
     ~ToothPointMarkers() override;
+    // Markers made from now on get spheres of this radius.
+    void SetMarkerRadius(float radius);
 
     bool ShowFlag = false;
     vtkOpenGLActor* Markers[kSlotCount][kPointsPerSlot] = {};
