@@ -1,0 +1,328 @@
+#include "model/ArchFormChart.h"
+
+#include "core/NurbsCurve.h"
+#include "model/OcclusalPlane.h"
+#include "platform/fs.h"
+#include "platform/ui.h"
+#include "scene/TextLabelFollower.h"
+
+#include <vtkAssembly.h>
+#include <vtkLinearTransform.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkObjectFactory.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkSphereSource.h>
+#include <vtkTransform.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+vtkStandardNewMacro(ArchFormChart);
+
+namespace {
+
+constexpr std::size_t kLineBuffer = 499;  // characters read at a time
+const char* const kPairLetters[3] = {"c", "b", "a"};
+
+// atof in the C locale: leading blanks skipped, the longest number read, 0 when none.
+double Atof(const std::string& field) {
+    std::size_t at = field.find_first_not_of(" \t");
+    if (at == std::string::npos) return 0.0;
+    if (field[at] == '+') ++at;
+    double value = 0.0;
+    std::from_chars(field.data() + at, field.data() + field.size(), value);
+    return value;
+}
+
+float GetFloat(const char* at) {
+    float v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+void PutFloat(char* at, float v) { std::memcpy(at, &v, 4); }
+
+Vector3d Through(vtkLinearTransform* t, const Vector3d& p) {
+    double in[3] = {p.x, p.y, p.z}, out[3];
+    t->TransformPoint(in, out);
+    return Vector3d(out[0], out[1], out[2]);
+}
+
+}  // namespace
+
+ArchFormChart::ArchFormChart() : Curve(std::make_unique<NurbsCurve>()) {
+    Mapper = vtkPolyDataMapper::New();
+    SetMapper(Mapper);
+    GetProperty()->SetColor(1, 0, 0);
+    Curve->SetInterpolating(true);
+    PointAssembly = vtkAssembly::New();
+    LabelAssembly = vtkAssembly::New();
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetRadius(0.7);
+    sphere->SetThetaResolution(100);
+    sphere->SetCenter(0, 0, 0);
+    sphere->Update();
+    MarkerSphere = vtkPolyData::New();
+    MarkerSphere->DeepCopy(sphere->GetOutput());
+    for (Vector3d& p : Points) p.Set(0, 0, 0);
+}
+
+ArchFormChart::~ArchFormChart() {
+    SetMapper(nullptr);
+    Mapper->Delete();
+    if (CurvePolyLine) CurvePolyLine->Delete();
+    ClearPoints();
+    for (vtkOpenGLActor*& marker : Markers)
+        if (marker) marker->Delete();
+    for (TextLabelFollower*& label : Labels)
+        if (label) label->Delete();
+    PointAssembly->Delete();
+    LabelAssembly->Delete();
+    MarkerSphere->Delete();
+}
+
+void ArchFormChart::SetVisible(bool show) {
+    SetVisibility(show);
+    PointAssembly->SetVisibility(show);
+    LabelAssembly->SetVisibility(show);
+}
+
+void ArchFormChart::BuildCurveDisplay() {
+    Curve->Interpolate();
+    Curve->SetSampleCount(100);
+    Curve->BuildSampleTable();
+    if (CurvePolyLine) CurvePolyLine->Delete();
+    CurvePolyLine = Curve->GetSamplePolyLine();
+    Mapper->SetInputData(nullptr);
+    Mapper->SetInputData(CurvePolyLine);
+    SetMapper(Mapper);
+}
+
+void ArchFormChart::PlaceMarker(int i) {
+    if (Markers[i]) {
+        PointAssembly->RemovePart(Markers[i]);
+        Markers[i]->Delete();
+    }
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputData(MarkerSphere);
+    Markers[i] = vtkOpenGLActor::New();
+    Markers[i]->SetMapper(mapper);
+    Markers[i]->GetProperty()->SetColor(0, 0, 1);
+    Markers[i]->SetPosition(Points[i].x, Points[i].y, Points[i].z);
+    PointAssembly->AddPart(Markers[i]);
+}
+
+void ArchFormChart::ClearPoints() {
+    for (vtkOpenGLActor* marker : Markers)
+        if (marker) PointAssembly->RemovePart(marker);
+    for (TextLabelFollower* label : Labels)
+        if (label) LabelAssembly->RemovePart(label);
+}
+
+void ArchFormChart::SetLabel(int slot, const Vector3d& anchor) {
+    if (Labels[slot]) {
+        LabelAssembly->RemovePart(Labels[slot]);
+        Labels[slot]->Delete();
+    }
+    TextLabelFollower* label = TextLabelFollower::New();
+    const int pair = slot < 3 ? slot : 5 - slot;
+    label->SetText(kPairLetters[pair]);
+    label->SetAnchorPoint(anchor);
+    label->SetScale(2.5, 2.5, 2.5);
+    label->SetCamera(Camera);
+    label->GetProperty()->SetColor(1, 1, 1);
+    LabelAssembly->AddPart(label);
+    Labels[slot] = label;
+}
+
+void ArchFormChart::RebuildLabels() {
+    Vector3d u(1, 0, 0);
+    if (Plane) u = Jaw == 0 ? Plane->GetUpperAxisX() : -Plane->GetLowerAxisX();
+    u.Normalize();
+    const int n = kPointCount;
+    for (int i = 0; i < 3; ++i) {
+        SetLabel(i, Points[i] + u * 4.0);
+        SetLabel(n - 2 - i, Points[n - 1 - i] - u * 4.0);
+    }
+}
+
+void ArchFormChart::UpdateLabelPositions() {
+    vtkLinearTransform* user = GetUserTransform();
+    if (!user) return;
+    for (int i = 0; i < 3; ++i) {
+        const Vector3d a = Through(user, Points[i]), b = Through(user, Points[6 - i]);
+        Vector3d d = a - b;
+        d.Normalize();
+        if (Labels[i]) Labels[i]->SetAnchorPoint(a + d * 5.0);
+        if (Labels[5 - i]) Labels[5 - i]->SetAnchorPoint(b - d * 5.0);
+    }
+}
+
+void ArchFormChart::RebuildCurve() {
+    Curve->Reset();
+    Curve->SetInterpolating(true);
+    for (const Vector3d& p : Points)
+        Curve->AddControlPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+    BuildCurveDisplay();
+}
+
+void ArchFormChart::RebuildFromControlPoints() {
+    for (int i = 0; i < kPointCount; ++i) PlaceMarker(i);
+    BuildCurveDisplay();
+    RebuildLabels();
+}
+
+bool ArchFormChart::ParseStandardArchForm(const std::string& text, Vector3d points[kPointCount],
+                                          std::string* reason) {
+    // Lines as a 500-byte line buffer reads them: a longer line counts as several.
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        std::size_t stop = end == std::string::npos ? text.size() : end + 1;
+        if (stop - at > kLineBuffer) stop = at + kLineBuffer;
+        std::string line = text.substr(at, stop - at);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        lines.push_back(line);
+        at = stop;
+    }
+    if (lines.empty() || lines[0].compare(0, 3, "AFC") != 0) {
+        if (reason) *reason = "Wrong File Format!";
+        return false;
+    }
+    int count = 0;
+    double x = 0.0;  // a first point line of one field has no x to keep
+    for (std::size_t k = 2; k < lines.size() && count < kPointCount; ++k) {
+        std::vector<std::string> fields;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = lines[k].find(',', from);
+            fields.push_back(lines[k].substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        const double y = Atof(fields.back());
+        if (fields.size() >= 2) x = Atof(fields[fields.size() - 2]);
+        points[count++].Set(x, y, 0.0);
+    }
+    if (count < kPointCount) {
+        if (reason) *reason = "fewer than seven points";
+        return false;
+    }
+    return true;
+}
+
+bool ArchFormChart::LoadStandardArchForm(int jaw, const char* path, OcclusalPlane* plane) {
+    std::string text;
+    if (!path || !files::ReadFile(files::ResolveCase(path), text)) return false;
+    Vector3d parsed[kPointCount];
+    std::string reason;
+    if (!ParseStandardArchForm(text, parsed, &reason)) {
+        if (reason == "Wrong File Format!") AppMessageBox(reason);
+        return false;
+    }
+    Jaw = jaw;
+    Curve->Reset();
+    Curve->SetInterpolating(true);
+    for (int k = 0; k < kPointCount; ++k) {
+        Points[k] = plane ? plane->ProjectPointOntoPlane(parsed[k], jaw) : parsed[k];
+        Curve->AddControlPoint(static_cast<float>(Points[k].x), static_cast<float>(Points[k].y),
+                               static_cast<float>(Points[k].z));
+        PlaceMarker(k);
+    }
+    RebuildLabels();
+    UpdateLabelPositions();
+    BuildCurveDisplay();
+    return true;
+}
+
+bool ArchFormChart::WriteBytes(char* buffer, int& offset) {
+    vtkLinearTransform* user = GetUserTransform();
+    if (!user) return false;
+    vtkMatrix4x4* m = user->GetMatrix();
+    char* at = buffer + offset;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c, at += 4) PutFloat(at, static_cast<float>(m->GetElement(r, c)));
+    for (const Vector3d& p : Points)
+        for (int c = 0; c < 3; ++c, at += 4) PutFloat(at, static_cast<float>(p[c]));
+    offset += GetByteSize();
+    return true;
+}
+
+bool ArchFormChart::SaveFile(const std::string& path) {
+    std::string bytes(static_cast<std::size_t>(kHeaderSize + GetByteSize()), '\0');
+    PutFloat(&bytes[12], static_cast<float>(kPointCount));
+    int offset = kHeaderSize;
+    if (!WriteBytes(bytes.data(), offset)) return false;
+    return files::ReplaceFile(path, bytes);
+}
+
+void ArchFormChart::ReadBytes(const char* buffer, int& offset, int /*size*/, int n) {
+    vtkNew<vtkMatrix4x4> m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c, offset += 4) m->SetElement(r, c, GetFloat(buffer + offset));
+    for (int k = 0; k < n && k < kPointCount; ++k)
+        for (int c = 0; c < 3; ++c, offset += 4) Points[k][c] = GetFloat(buffer + offset);
+    vtkNew<vtkTransform> t;
+    t->PostMultiply();
+    t->SetMatrix(m);
+    Curve->Reset();
+    for (int k = 0; k < kPointCount; ++k) {
+        Points[k] = Through(t, Points[k]);
+        Curve->AddControlPoint(static_cast<float>(Points[k].x), static_cast<float>(Points[k].y),
+                               static_cast<float>(Points[k].z));
+        PlaceMarker(k);
+    }
+    RebuildLabels();
+}
+
+bool ArchFormChart::LoadFile(const char* path) {
+    std::string bytes;
+    if (!path || !files::ReadFile(files::ResolveCase(path), bytes)) return false;
+    if (bytes.size() < static_cast<std::size_t>(kHeaderSize)) return false;
+    const float count = GetFloat(bytes.data() + 12);
+    // A count outside 1-7 or a body shorter than it says: not a chart.
+    if (!(count >= 1.0f && count < 8.0f)) return false;
+    const int n = static_cast<int>(count);
+    if (bytes.size() - kHeaderSize < static_cast<std::size_t>(64 + 12 * n)) return false;
+    int offset = 0;
+    ReadBytes(bytes.data() + kHeaderSize, offset, static_cast<int>(bytes.size()) - kHeaderSize, n);
+    Curve->SetInterpolating(true);
+    BuildCurveDisplay();
+    return true;
+}
+
+void ArchFormChart::MovePointPair(float amount, int i) {
+    const int n = kPointCount;
+    if (i < 0 || i >= n) return;
+    const int j = n - 1 - i;
+    Vector3f d(static_cast<float>(Points[i].x - Points[j].x), static_cast<float>(Points[i].y - Points[j].y),
+               static_cast<float>(Points[i].z - Points[j].z));
+    d.Normalize();
+    const Vector3d dd(d);
+    const bool placed = GetUserTransform() != nullptr;
+    Points[i] = Points[i] + dd * amount;
+    if (!placed && Labels[i]) Labels[i]->SetAnchorPoint(Points[i] + dd * 2.0);
+    if (Markers[i]) Markers[i]->SetPosition(Points[i].x, Points[i].y, Points[i].z);
+    Points[j] = Points[j] - dd * amount;
+    if (!placed && n - 2 - i >= 0 && Labels[n - 2 - i]) Labels[n - 2 - i]->SetAnchorPoint(Points[j] - dd * 2.0);
+    if (Markers[j]) Markers[j]->SetPosition(Points[j].x, Points[j].y, Points[j].z);
+    if (placed) UpdateLabelPositions();
+    RebuildCurve();
+}
+
+void ArchFormChart::BuildFromSlotPoints(int jaw, const Vector3f points[40]) {
+    const int from = jaw == 0 ? 0 : 17, to = jaw == 0 ? 16 : 34;
+    for (int s = from; s <= to; ++s) {
+        const Vector3f& p = points[s];
+        if (p.x == -1.0f || p.y == -1.0f || p.z == -1.0f) continue;
+        Curve->AddControlPoint(p.x, p.y, p.z);
+    }
+    BuildCurveDisplay();
+    VisibilityOn();
+}

@@ -1,0 +1,99 @@
+// One standard arch form over a jaw: a red curve through seven control
+// points (an interpolating spline sampled at 100 points), a blue marker on
+// every point and letter labels on the three symmetric pairs (i, 6 - i). Its
+// user transform places it as a whole.
+//
+// Chart file (.ac), little-endian: 12 reserved bytes, float32 n (1 to 7),
+// then the user matrix as 16 float32 row by row and n points as 3 float32.
+#pragma once
+
+#include "core/VectorTypes.h"
+#include "core/VtkTypeUnderBaseName.h"
+
+#include <vtkOpenGLActor.h>
+
+#include <memory>
+#include <string>
+
+class NurbsCurve;
+class OcclusalPlane;
+class TextLabelFollower;
+class vtkAssembly;
+class vtkCamera;
+class vtkPolyData;
+class vtkPolyDataMapper;
+
+class ArchFormChart : public vtkOpenGLActor {
+public:
+    static constexpr int kPointCount = 7;
+    static constexpr int kHeaderSize = 16;
+
+    static ArchFormChart* New();
+    vtkTypeMacroUnderBaseName(ArchFormChart, vtkOpenGLActor);
+
+    void SetOcclusalPlane(OcclusalPlane* plane) { Plane = plane; }
+    void SetJaw(int jaw) { Jaw = jaw; }
+    void SetCamera(vtkCamera* camera) { Camera = camera; }
+
+    NurbsCurve* GetCurve() const { return Curve.get(); }
+    vtkAssembly* GetPointAssembly() const { return PointAssembly; }
+    vtkAssembly* GetLabelAssembly() const { return LabelAssembly; }
+    vtkPolyData* GetCurvePolyLine() const { return CurvePolyLine; }
+    Vector3d GetControlPoint(int i) const { return Points[i]; }
+    void SetControlPoint(int i, const Vector3d& p) { Points[i] = p; }
+    TextLabelFollower* GetLabel(int slot) const { return Labels[slot]; }
+    vtkOpenGLActor* GetMarker(int i) const { return Markers[i]; }
+
+    void SetVisible(bool show);
+
+    // The standard arch-form text file; the points are projected onto the
+    // jaw's occlusal plane. A file that cannot be read whole changes nothing.
+    bool LoadStandardArchForm(int jaw, const char* path, OcclusalPlane* plane);
+    // A chart file; a damaged one changes nothing.
+    bool LoadFile(const char* path);
+    // The text of a standard file parsed into seven points (z 0); false,
+    // with the reason, when it is not one.
+    static bool ParseStandardArchForm(const std::string& text, Vector3d points[kPointCount], std::string* reason);
+
+    int GetByteSize() const { return 64 + 12 * kPointCount; }
+    // False, writing nothing, without a user transform.
+    bool WriteBytes(char* buffer, int& offset);
+    // The .ac file: the chart byte form behind the 16-byte header.
+    bool SaveFile(const std::string& path);
+    void ReadBytes(const char* buffer, int& offset, int size, int n);
+
+    // Moves points i and 6 - i apart (positive amount) or together.
+    void MovePointPair(float amount, int i);
+    void RebuildFromControlPoints();
+    void ClearPoints();
+    void RebuildLabels();
+    void UpdateLabelPositions();
+    void BuildFromSlotPoints(int jaw, const Vector3f points[40]);
+
+protected:
+    ArchFormChart();
+    ~ArchFormChart() override;
+
+private:
+    ArchFormChart(const ArchFormChart&) = delete;
+    void operator=(const ArchFormChart&) = delete;
+
+    void BuildCurveDisplay();
+    void PlaceMarker(int i);
+    void SetLabel(int slot, const Vector3d& anchor);
+    // The curve from P[0] .. P[6], interpolated and shown.
+    void RebuildCurve();
+
+    vtkPolyData* CurvePolyLine = nullptr;  // owned
+    vtkPolyDataMapper* Mapper = nullptr;   // owned
+    vtkPolyData* MarkerSphere = nullptr;   // owned
+    std::unique_ptr<NurbsCurve> Curve;
+    vtkAssembly* PointAssembly = nullptr;  // owned
+    vtkAssembly* LabelAssembly = nullptr;  // owned
+    vtkOpenGLActor* Markers[kPointCount] = {};
+    Vector3d Points[kPointCount];
+    OcclusalPlane* Plane = nullptr;  // not owned
+    int Jaw = 0;
+    TextLabelFollower* Labels[6] = {};
+    vtkCamera* Camera = nullptr;  // not owned
+};

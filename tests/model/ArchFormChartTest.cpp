@@ -1,0 +1,173 @@
+// The arch-form chart: the standard text file, chart files, pair moves.
+#include "model/ArchFormChart.h"
+
+#include "TestFolder.h"
+#include "core/NurbsCurve.h"
+#include "model/OcclusalPlane.h"
+#include "platform/ui.h"
+#include "scene/TextLabelFollower.h"
+#include "tests/support/ExpectNear.h"
+
+#include <gtest/gtest.h>
+
+#include <vtkNew.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+#include <vtkTransform.h>
+
+#include <cstring>
+#include <string>
+
+using testsupport::ExpectNear;
+
+namespace {
+
+const char* const kStandard =
+    "AFC standard arch form\r\n"
+    "x,y\r\n"
+    "-25,-30\r\n"
+    "-20,-10\r\n"
+    "-12,2\r\n"
+    "0,6\r\n"
+    "12,2\r\n"
+    "20,-10\r\n"
+    "25,-30\r\n";
+
+vtkSmartPointer<ArchFormChart> NewChart() { return vtkSmartPointer<ArchFormChart>::Take(ArchFormChart::New()); }
+
+// A flat plane z = 0 for both jaws.
+struct FlatPlane {
+    OcclusalPlane plane;
+    FlatPlane() {
+        for (int jaw = 0; jaw < 2; ++jaw) {
+            plane.SetPlanePoints(jaw, Vector3d(-20, -30, 0), Vector3d(0, 5, 0), Vector3d(20, -30, 0));
+            plane.RefreshPoints(jaw, false);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(ArchFormChartText, FieldsGiveTheLastTwoAsXAndY) {
+    struct Case {
+        const char* lines;
+        Vector3d first, second;
+    } cases[] = {
+        {"12.5,-3\n7,12.5,-3\n", {12.5, -3, 0}, {12.5, -3, 0}},
+        {"-4\n1,2\n", {0, -4, 0}, {1, 2, 0}},              // one field first: x = 0
+        {"3,4\n9\n", {3, 4, 0}, {3, 9, 0}},                // one field: x kept
+        {" 1.5 , 2.5\r\n+3,-1e1\n", {1.5, 2.5, 0}, {3, -10, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("AFC\nignored\n") + c.lines + "0,0\n0,0\n0,0\n0,0\n0,0\n";
+        Vector3d p[7];
+        ASSERT_TRUE(ArchFormChart::ParseStandardArchForm(text, p, nullptr)) << c.lines;
+        ExpectNear(p[0], c.first, 1e-12);
+        ExpectNear(p[1], c.second, 1e-12);
+    }
+}
+
+TEST(ArchFormChartText, DamagedStandardFilesAreRefused) {
+    Vector3d p[7];
+    std::string reason;
+    EXPECT_FALSE(ArchFormChart::ParseStandardArchForm("ACF\nx\n1,1\n1,1\n1,1\n1,1\n1,1\n1,1\n1,1\n", p, &reason));
+    EXPECT_EQ(reason, "Wrong File Format!");
+    EXPECT_FALSE(ArchFormChart::ParseStandardArchForm("AFC\nx\n1,1\n1,1\n1,1\n", p, &reason));
+    EXPECT_FALSE(ArchFormChart::ParseStandardArchForm("", p, &reason));
+    // More than seven point lines: the first seven are kept.
+    std::string nine = "AFC\nx\n";
+    for (int i = 0; i < 9; ++i) nine += std::to_string(i) + ",1\n";
+    ASSERT_TRUE(ArchFormChart::ParseStandardArchForm(nine, p, nullptr));
+    EXPECT_EQ(p[6].x, 6.0);
+}
+
+TEST(ArchFormChartFiles, StandardFileLoadsProjectedAndABadOneChangesNothing) {
+    TestFolder folder;
+    FlatPlane flat;
+    auto chart = NewChart();
+    const auto good = folder.path() / "StandardArchForm.txt";
+    TestFolder::WriteFile(good, kStandard);
+    ASSERT_TRUE(chart->LoadStandardArchForm(1, good.c_str(), &flat.plane));
+    ExpectNear(chart->GetControlPoint(3), Vector3d(0, 6, 0), 1e-9);
+    EXPECT_EQ(chart->GetCurve()->GetControlPointCount(), 7);
+    ASSERT_NE(chart->GetCurvePolyLine(), nullptr);
+    EXPECT_EQ(chart->GetCurvePolyLine()->GetNumberOfPoints(), 100);
+    EXPECT_STREQ(chart->GetLabel(0)->GetText(), "c");
+    EXPECT_STREQ(chart->GetLabel(3)->GetText(), "a");
+
+    const auto bad = folder.path() / "bad.txt";
+    TestFolder::WriteFile(bad, std::string("XYZ\n") + (kStandard + 24));
+    platform::Responder responder({platform::Answer::Id(IDOK)});
+    EXPECT_FALSE(chart->LoadStandardArchForm(1, bad.c_str(), &flat.plane));
+    ASSERT_EQ(responder.Prompts().size(), 1u);
+    EXPECT_EQ(responder.Prompts()[0].text, "Wrong File Format!");
+    ExpectNear(chart->GetControlPoint(3), Vector3d(0, 6, 0), 1e-9);
+    EXPECT_EQ(chart->GetCurve()->GetControlPointCount(), 7);
+    EXPECT_FALSE(chart->LoadStandardArchForm(1, (folder.path() / "none.txt").c_str(), &flat.plane));
+}
+
+TEST(ArchFormChartFiles, SavedWithAMoveReadsBackMovedWithoutTransform) {
+    TestFolder folder;
+    FlatPlane flat;
+    auto chart = NewChart();
+    const auto standard = folder.path() / "StandardArchForm.txt";
+    TestFolder::WriteFile(standard, kStandard);
+    ASSERT_TRUE(chart->LoadStandardArchForm(0, standard.c_str(), &flat.plane));
+    const auto file = folder.path() / "up.ac";
+    // Only loaded: nothing to save.
+    EXPECT_FALSE(chart->SaveFile(file.string()));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    vtkNew<vtkTransform> move;
+    move->Translate(10, 0, 0);
+    chart->SetUserTransform(move);
+    ASSERT_TRUE(chart->SaveFile(file.string()));
+    const std::string bytes = TestFolder::ReadFile(file);
+    ASSERT_EQ(bytes.size(), 164u);
+    float n;
+    std::memcpy(&n, bytes.data() + 12, 4);
+    EXPECT_EQ(n, 7.0f);
+
+    auto again = NewChart();
+    ASSERT_TRUE(again->LoadFile(file.c_str()));
+    EXPECT_EQ(again->GetUserTransform(), nullptr);
+    for (int i = 0; i < 7; ++i)
+        ExpectNear(again->GetControlPoint(i), chart->GetControlPoint(i) + Vector3d(10, 0, 0), 1e-5);
+
+    // Damaged files change nothing.
+    std::string wrongCount = bytes, shortBody = bytes.substr(0, 100), zero = bytes;
+    const float eight = 8.0f, none = 0.0f;
+    std::memcpy(&wrongCount[12], &eight, 4);
+    std::memcpy(&zero[12], &none, 4);
+    std::string nanCount = bytes;
+    const float nan = std::nanf("");
+    std::memcpy(&nanCount[12], &nan, 4);
+    for (const std::string& damaged : {wrongCount, shortBody, zero, nanCount, std::string("short")}) {
+        TestFolder::WriteFile(file, damaged);
+        EXPECT_FALSE(again->LoadFile(file.c_str())) << damaged.size();
+        ExpectNear(again->GetControlPoint(0), chart->GetControlPoint(0) + Vector3d(10, 0, 0), 1e-5);
+    }
+    // Any reserved bytes.
+    std::string header = bytes;
+    std::memset(&header[0], 0x5a, 12);
+    TestFolder::WriteFile(file, header);
+    EXPECT_TRUE(again->LoadFile(file.c_str()));
+}
+
+TEST(ArchFormChartEdit, PairMovesWidenAndNarrow) {
+    TestFolder folder;
+    FlatPlane flat;
+    auto chart = NewChart();
+    const auto standard = folder.path() / "StandardArchForm.txt";
+    TestFolder::WriteFile(standard, kStandard);
+    ASSERT_TRUE(chart->LoadStandardArchForm(0, standard.c_str(), &flat.plane));
+    const Vector3d p0 = chart->GetControlPoint(0), p6 = chart->GetControlPoint(6);
+    chart->MovePointPair(0.5f, 0);
+    EXPECT_NEAR((chart->GetControlPoint(0) - chart->GetControlPoint(6)).Length(), (p0 - p6).Length() + 1.0, 1e-6);
+    EXPECT_NEAR((chart->GetControlPoint(0) - p0).Length(), 0.5, 1e-6);
+    const double* at = chart->GetMarker(0)->GetPosition();
+    ExpectNear(Vector3d(at[0], at[1], at[2]), chart->GetControlPoint(0), 1e-12);
+    chart->MovePointPair(-0.5f, 0);
+    ExpectNear(chart->GetControlPoint(0), p0, 1e-6);
+    ExpectNear(chart->GetControlPoint(6), p6, 1e-6);
+    ExpectNear(chart->GetControlPoint(3), Vector3d(0, 6, 0), 0.0);
+}
