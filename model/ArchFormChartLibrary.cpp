@@ -8,6 +8,10 @@
 #include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
+#include "platform/fs.h"
+
+#include <vtkAssembly.h>
+#include <vtkRenderer.h>
 
 #include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
@@ -29,12 +33,222 @@ Vector3d Normalised(Vector3d v) {
 ArchFormChartLibrary::ArchFormChartLibrary() = default;
 ArchFormChartLibrary::~ArchFormChartLibrary() = default;
 
+namespace {
+
+const char* const kDoctorFiles[2] = {"UArchDoctor.ac", "DArchDoctor.ac"};
+const char* const kDefaultFiles[2] = {"UArchDefault.ac", "DArchDefault.ac"};
+
+}  // namespace
+
+void ArchFormChartLibrary::SetOcclusalPlane(OcclusalPlane* plane) {
+    Plane = plane;
+    if (!plane) return;
+    TurnAxes[0] = plane->GetUpperNormal();
+    TurnAxes[1] = plane->GetLowerNormal();
+}
+
+void ArchFormChartLibrary::SetCamera(vtkCamera* camera) {
+    for (auto& chart : Charts)
+        if (chart) chart->SetCamera(camera);
+}
+
+void ArchFormChartLibrary::TakeCentre(int jaw) {
+    const double* c = Charts[jaw]->GetCenter();
+    for (int i = 0; i < 3; ++i) Centres[jaw][i] = static_cast<float>(c[i]);
+}
+
 void ArchFormChartLibrary::CreateCharts() {
     for (int jaw = 0; jaw < 2; ++jaw) {
+        if (Charts[jaw] && SceneRenderer) {
+            SceneRenderer->RemoveActor(Charts[jaw]);
+            SceneRenderer->RemoveActor(Charts[jaw]->GetPointAssembly());
+            SceneRenderer->RemoveActor(Charts[jaw]->GetLabelAssembly());
+        }
         Charts[jaw] = vtkSmartPointer<ArchFormChart>::Take(ArchFormChart::New());
-        Charts[jaw]->SetJaw(jaw);
+        if (SceneRenderer) {
+            SceneRenderer->AddActor(Charts[jaw]);
+            SceneRenderer->AddActor(Charts[jaw]->GetPointAssembly());
+            SceneRenderer->AddActor(Charts[jaw]->GetLabelAssembly());
+        }
         Charts[jaw]->SetOcclusalPlane(Plane);
+        Charts[jaw]->SetJaw(jaw);
+        TakeCentre(jaw);
     }
+}
+
+ArchFormChart* ArchFormChartLibrary::CurrentChart() const {
+    return CurrentArch == 0 || CurrentArch == 1 ? Charts[CurrentArch].Get() : nullptr;
+}
+
+void ArchFormChartLibrary::ScanArchFiles() {
+    for (int jaw = 0; jaw < 2; ++jaw) DoctorNames[jaw].clear(), DefaultNames[jaw].clear();
+    ChartFolder = files::FindPath(CaseFolder, "\\Working Folder\\Std.Arch\\");
+    FileCount = 0;
+    std::vector<files::FolderEntry> entries;
+    if (!files::ListFolder(ChartFolder, entries)) return;
+    for (const files::FolderEntry& e : entries) {
+        for (int jaw = 0; jaw < 2; ++jaw) {
+            if (e.name == kDoctorFiles[jaw]) DoctorNames[jaw] = e.name;
+            if (e.name == kDefaultFiles[jaw]) DefaultNames[jaw] = e.name;
+        }
+        ++FileCount;
+    }
+}
+
+bool ArchFormChartLibrary::LoadFrom(ArchFormChart* chart, const std::string& name) const {
+    if (name.empty()) return false;
+    const std::string path = files::JoinPath(ChartFolder, name);
+    return chart->LoadFile(path.c_str());
+}
+
+void ArchFormChartLibrary::LoadChart(const std::string& programFolder, int jaw) {
+    if (jaw != 0 && jaw != 1) return;
+    ArchFormChart* chart = Charts[jaw];
+    if (!chart) return;
+    // A damaged doctor or default file must not leave the jaw without a chart.
+    bool loaded = FileCount > 0 && (LoadFrom(chart, DoctorNames[jaw]) || LoadFrom(chart, DefaultNames[jaw]));
+    if (!loaded) {
+        const std::string standard = files::FindPath(programFolder, "\\ArchFormChart\\StandardArchForm.txt");
+        chart->LoadStandardArchForm(jaw, standard.c_str(), Plane);
+    }
+    chart->SetVisible(false);
+    TakeCentre(jaw);
+}
+
+void ArchFormChartLibrary::ReloadChart(const std::string& programFolder) {
+    // Without a current arch there is nothing to reload.
+    if (CurrentArch != 0 && CurrentArch != 1) return;
+    DoctorNames[0].clear();
+    DoctorNames[1].clear();
+    if (Charts[CurrentArch]) Charts[CurrentArch]->ClearPoints();
+    LoadChart(programFolder, CurrentArch);
+    if (Charts[CurrentArch]) Charts[CurrentArch]->SetVisible(true);
+}
+
+bool ArchFormChartLibrary::SaveChart(int jaw, const char* name) const {
+    ArchFormChart* chart = Charts[jaw];
+    if (!chart) return true;
+    if (!chart->GetUserTransform()) return true;  // never placed: the file stays as it was
+    files::MakeFolders(ChartFolder);
+    return chart->SaveFile(files::JoinPath(ChartFolder, name));
+}
+
+void ArchFormChartLibrary::SaveDoctorCharts() {
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        DoctorNames[jaw] = kDoctorFiles[jaw];
+        SaveChart(jaw, kDoctorFiles[jaw]);
+    }
+}
+
+void ArchFormChartLibrary::SaveDefaultCharts() {
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        if (!SaveChart(jaw, kDefaultFiles[jaw])) return;
+        if (Charts[jaw] && Charts[jaw]->GetUserTransform()) DefaultNames[jaw] = kDefaultFiles[jaw];
+    }
+}
+
+void ArchFormChartLibrary::Show(bool show) {
+    if (!show)
+        for (auto& chart : Charts)
+            if (chart) chart->SetVisible(false);
+    Shown = show;
+}
+
+void ArchFormChartLibrary::SelectArch(IArchPanel* panel, int jaw) {
+    CurrentArch = jaw;
+    if (jaw != 0 && jaw != 1) return;
+    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    const bool teeth = arch && arch->JawHasTeeth(jaw);
+    if (Charts[jaw]) Charts[jaw]->SetVisible(teeth);
+    if (Charts[1 - jaw]) Charts[1 - jaw]->SetVisible(false);
+}
+
+void ArchFormChartLibrary::ShowChart(bool show, int jaw) {
+    if (show) CurrentArch = jaw;
+    if ((jaw == 0 || jaw == 1) && Charts[jaw]) Charts[jaw]->SetVisible(show);
+}
+
+void ArchFormChartLibrary::SetPlacement(ArchFormChart* chart, vtkTransform* t) {
+    chart->SetUserTransform(t);
+    chart->GetPointAssembly()->SetUserTransform(t);
+}
+
+void ArchFormChartLibrary::ScaleChart(ArchFormChart* chart, const float c[3], float f) {
+    if (!chart) return;
+    vtkNew<vtkTransform> t;
+    t->Identity();
+    t->Translate(c[0], c[1], c[2]);
+    t->Scale(f, f, f);
+    t->Translate(-c[0], -c[1], -c[2]);
+    if (auto* u = vtkTransform::SafeDownCast(chart->GetUserTransform())) {
+        u->Concatenate(t);
+        SetPlacement(chart, u);
+    } else {
+        SetPlacement(chart, t);
+    }
+    chart->UpdateLabelPositions();
+}
+
+void ArchFormChartLibrary::RotateChart(ArchFormChart* chart, const float c[3], float angle, const Vector3d& axis) {
+    if (!chart) return;
+    auto* u = vtkTransform::SafeDownCast(chart->GetUserTransform());
+    vtkSmartPointer<vtkTransform> t = u;
+    if (!t) {
+        t = vtkSmartPointer<vtkTransform>::New();
+        t->PostMultiply();
+        t->Identity();
+    }
+    t->Translate(-c[0], -c[1], -c[2]);
+    t->RotateWXYZ(angle, axis.x, axis.y, axis.z);
+    t->Translate(c[0], c[1], c[2]);
+    if (!u) SetPlacement(chart, t);
+    chart->UpdateLabelPositions();
+}
+
+void ArchFormChartLibrary::MoveChart(ArchFormChart* chart, bool secondAxis, float amount) {
+    if (!chart || !Plane || (CurrentArch != 0 && CurrentArch != 1)) return;
+    Vector3d d;
+    if (CurrentArch == 0) {
+        d = secondAxis ? Plane->GetUpperAxisY() : Plane->GetUpperAxisX();
+    } else {
+        d = -(secondAxis ? Plane->GetLowerAxisY() : Plane->GetLowerAxisX());
+        d.Normalize();
+    }
+    d = d * amount;
+    if (auto* u = vtkTransform::SafeDownCast(chart->GetUserTransform())) {
+        u->Translate(d.x, d.y, d.z);
+    } else {
+        vtkNew<vtkTransform> t;
+        t->PostMultiply();
+        t->Translate(d.x, d.y, d.z);
+        SetPlacement(chart, t);
+    }
+    TakeCentre(CurrentArch);
+    chart->UpdateLabelPositions();
+}
+
+void ArchFormChartLibrary::ZoomIn() {
+    if (ArchFormChart* chart = CurrentChart()) ScaleChart(chart, Centres[CurrentArch], 1.05f);
+}
+
+void ArchFormChartLibrary::ZoomOut() {
+    if (ArchFormChart* chart = CurrentChart()) ScaleChart(chart, Centres[CurrentArch], 0.95f);
+}
+
+void ArchFormChartLibrary::RotateCounterClockwise() {
+    if (ArchFormChart* chart = CurrentChart()) RotateChart(chart, Centres[CurrentArch], 1.0f, TurnAxes[CurrentArch]);
+}
+
+void ArchFormChartLibrary::RotateClockwise() {
+    if (ArchFormChart* chart = CurrentChart()) RotateChart(chart, Centres[CurrentArch], -1.0f, TurnAxes[CurrentArch]);
+}
+
+void ArchFormChartLibrary::MoveLeftRight(int steps) { MoveChart(CurrentChart(), false, static_cast<float>(steps)); }
+
+void ArchFormChartLibrary::MoveUpDown(int steps) { MoveChart(CurrentChart(), true, static_cast<float>(steps)); }
+
+void ArchFormChartLibrary::MovePointPair(int index, float amount) {
+    if (ArchFormChart* chart = CurrentChart()) chart->MovePointPair(amount, index);
 }
 
 ArchFormChart* ArchFormChartLibrary::GetChart(int jaw) const { return Charts[jaw == 0 ? 0 : 1]; }

@@ -8,9 +8,13 @@
 
 #include <vtkSmartPointer.h>
 
+#include <string>
+
 class ArchFormChart;
 class IArchPanel;
 class OcclusalPlane;
+class vtkCamera;
+class vtkRenderer;
 class vtkTransform;
 
 class ArchFormChartLibrary {
@@ -23,10 +27,51 @@ public:
     ArchFormChartLibrary& operator=(const ArchFormChartLibrary&) = delete;
 
     void SetDisplayPanel(IArchPanel* panel) { Panel = panel; }
-    void SetOcclusalPlane(OcclusalPlane* plane) { Plane = plane; }
+    // Keeps the plane and copies its two normals as the turn axes.
+    void SetOcclusalPlane(OcclusalPlane* plane);
+    // The renderer of the main scene, which shows the charts.
+    void SetSceneRenderer(vtkRenderer* renderer) { SceneRenderer = renderer; }
+    void SetProgramFolder(const std::string& caseFolder) { CaseFolder = caseFolder; }
+    void SetCamera(vtkCamera* camera);
     void CreateCharts();
     // Jaw 0 the upper chart, any other value the lower one.
     ArchFormChart* GetChart(int jaw) const;
+    ArchFormChart* GetUpperChart() const { return Charts[0]; }
+    ArchFormChart* GetLowerChart() const { return Charts[1]; }
+    int GetCurrentArch() const { return CurrentArch; }
+    std::string GetStdArchFolder() const { return ChartFolder; }
+
+    // ---- chart files of the case ("<case>\Working Folder\Std.Arch\")
+    void ScanArchFiles();
+    // The doctor file, else the default file, else the standard arch form;
+    // a file that does not load hands over to the next.
+    void LoadChart(const std::string& programFolder, int jaw);
+    // The current chart again, without its doctor file.
+    void ReloadChart(const std::string& programFolder);
+    void SaveDoctorCharts();
+    void SaveDefaultCharts();
+    const std::string& GetDoctorName(int jaw) const { return DoctorNames[jaw == 0 ? 0 : 1]; }
+    const std::string& GetDefaultName(int jaw) const { return DefaultNames[jaw == 0 ? 0 : 1]; }
+    int GetFileCount() const { return FileCount; }
+
+    // ---- showing
+    void Show(bool show);
+    bool IsShown() const { return Shown; }
+    void SelectArch(IArchPanel* panel, int jaw);
+    void ShowChart(bool show, int jaw);
+
+    // ---- editing the current chart
+    void ZoomIn();
+    void ZoomOut();
+    void RotateCounterClockwise();
+    void RotateClockwise();
+    void MoveLeftRight(int steps);
+    void MoveUpDown(int steps);
+    void MovePointPair(int index, float amount);
+    void ScaleChart(ArchFormChart* chart, const float centre[3], float factor);
+    void RotateChart(ArchFormChart* chart, const float centre[3], float angle, const Vector3d& axis);
+    void MoveChart(ArchFormChart* chart, bool secondAxis, float amount);
+    const float* GetCentre(int jaw) const { return Centres[jaw == 0 ? 0 : 1]; }
 
     int PrevPresentSlot(int slot) const;
     int NextPresentSlot(int slot) const;
@@ -50,7 +95,24 @@ private:
     bool ReferencePoint(int slot, Vector3d& p) const;
     int NearestSample(ArchFormChart* chart, const Vector3d& p) const;
 
+    ArchFormChart* CurrentChart() const;
+    // The chart's transform and its point assembly's.
+    static void SetPlacement(ArchFormChart* chart, vtkTransform* t);
+    void TakeCentre(int jaw);
+    bool LoadFrom(ArchFormChart* chart, const std::string& name) const;
+    bool SaveChart(int jaw, const char* name) const;
+
     IArchPanel* Panel = nullptr;     // not owned
+    std::string DoctorNames[2];
+    std::string DefaultNames[2];
+    std::string ChartFolder;
+    int FileCount = 0;
+    std::string CaseFolder;
     OcclusalPlane* Plane = nullptr;  // not owned
+    Vector3d TurnAxes[2];
     vtkSmartPointer<ArchFormChart> Charts[2];
+    vtkRenderer* SceneRenderer = nullptr;  // not owned
+    float Centres[2][3] = {};
+    bool Shown = false;
+    int CurrentArch = -1;
 };

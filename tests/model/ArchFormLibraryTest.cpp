@@ -1,0 +1,179 @@
+// The arch-form chart library: which file each chart comes from, saving,
+// showing and editing the current chart.
+#include "model/ArchFormChartLibrary.h"
+
+#include "ModelFixtures.h"
+#include "TestFolder.h"
+#include "model/ArchFormChart.h"
+#include "model/IArchPanel.h"
+#include "model/OcclusalPlane.h"
+#include "tests/support/ExpectNear.h"
+
+#include <gtest/gtest.h>
+
+#include <vtkTransform.h>
+
+#include <filesystem>
+
+using testsupport::ExpectNear;
+
+namespace {
+
+class Panel : public IArchPanel {
+public:
+    explicit Panel(DentalArchAssembly* arch) : arch_(arch) {}
+    DentalArchAssembly* GetDentalArch() override { return arch_; }
+
+private:
+    DentalArchAssembly* arch_;
+};
+
+const char* const kStandard = "AFC\nx\n-25,-30\n-20,-10\n-12,2\n0,6\n12,2\n20,-10\n25,-30\n";
+
+// A chart file of the standard points moved by (dx, 0, 0).
+std::string ChartFile(double dx) {
+    auto chart = vtkSmartPointer<ArchFormChart>::Take(ArchFormChart::New());
+    Vector3d p[7];
+    ArchFormChart::ParseStandardArchForm(kStandard, p, nullptr);
+    for (int i = 0; i < 7; ++i) chart->SetControlPoint(i, p[i]);
+    vtkNew<vtkTransform> t;
+    t->Translate(dx, 0, 0);
+    chart->SetUserTransform(t);
+    std::string bytes(16 + chart->GetByteSize(), '\0');
+    const float n = 7.0f;
+    std::memcpy(&bytes[12], &n, 4);
+    int offset = 16;
+    chart->WriteBytes(bytes.data(), offset);
+    return bytes;
+}
+
+struct Library : testing::Test {
+    fixtures::Arch a;
+    Panel panel{a.arch};
+    OcclusalPlane plane;
+    ArchFormChartLibrary library;
+    TestFolder program, caseFolder;
+    std::filesystem::path std_;
+
+    void SetUp() override {
+        a.AddTooth(5);
+        for (int jaw = 0; jaw < 2; ++jaw) {
+            plane.SetPlanePoints(jaw, Vector3d(-20, -30, 0), Vector3d(0, 5, 0), Vector3d(20, -30, 0));
+            plane.RefreshPoints(jaw, false);
+        }
+        std::filesystem::create_directories(program.path() / "ArchFormChart");
+        TestFolder::WriteFile(program.path() / "ArchFormChart" / "StandardArchForm.txt", kStandard);
+        std_ = caseFolder.path() / "Working Folder" / "Std.Arch";
+        std::filesystem::create_directories(std_);
+        library.SetDisplayPanel(&panel);
+        library.SetOcclusalPlane(&plane);
+        library.CreateCharts();
+        library.SetProgramFolder(caseFolder.path().string());
+    }
+    double UpperX0() const { return library.GetUpperChart()->GetControlPoint(0).x; }
+};
+
+}  // namespace
+
+TEST_F(Library, DoctorBeatsDefaultAndReloadTakesDefault) {
+    TestFolder::WriteFile(std_ / "UArchDoctor.ac", ChartFile(10));
+    TestFolder::WriteFile(std_ / "UArchDefault.ac", ChartFile(20));
+    TestFolder::WriteFile(std_ / "notes.txt", "x");
+    library.ScanArchFiles();
+    EXPECT_EQ(library.GetFileCount(), 3);
+    library.LoadChart(program.path().string(), 0);
+    EXPECT_NEAR(UpperX0(), -25 + 10, 1e-5);
+    EXPECT_FALSE(library.GetUpperChart()->GetVisibility());
+    library.ReloadChart(program.path().string());  // no current arch: nothing
+    EXPECT_NEAR(UpperX0(), -25 + 10, 1e-5);
+    library.SelectArch(&panel, 0);
+    library.ReloadChart(program.path().string());
+    EXPECT_NEAR(UpperX0(), -25 + 20, 1e-5);
+    EXPECT_TRUE(library.GetUpperChart()->GetVisibility());
+}
+
+TEST_F(Library, DamagedFilesFallBackToTheNextSource) {
+    TestFolder::WriteFile(std_ / "UArchDoctor.ac", "broken");
+    TestFolder::WriteFile(std_ / "UArchDefault.ac", ChartFile(20));
+    library.ScanArchFiles();
+    library.LoadChart(program.path().string(), 0);
+    EXPECT_NEAR(UpperX0(), -25 + 20, 1e-5);
+    TestFolder::WriteFile(std_ / "UArchDefault.ac", "broken too");
+    library.LoadChart(program.path().string(), 0);
+    EXPECT_NEAR(UpperX0(), -25, 1e-9);  // the standard arch form
+    // No chart folder at all: the standard file.
+    std::filesystem::remove_all(std_);
+    library.ScanArchFiles();
+    EXPECT_EQ(library.GetFileCount(), 0);
+    library.LoadChart(program.path().string(), 1);
+    EXPECT_NEAR(library.GetLowerChart()->GetControlPoint(6).x, 25, 1e-9);
+}
+
+TEST_F(Library, OnlyPlacedChartsAreSavedAndDefaultsAreRecorded) {
+    library.ScanArchFiles();
+    library.LoadChart(program.path().string(), 0);
+    library.LoadChart(program.path().string(), 1);
+    library.SaveDoctorCharts();
+    EXPECT_FALSE(std::filesystem::exists(std_ / "UArchDoctor.ac"));
+    library.SelectArch(&panel, 0);
+    library.MoveLeftRight(3);
+    library.SaveDoctorCharts();
+    library.SaveDefaultCharts();
+    EXPECT_TRUE(std::filesystem::exists(std_ / "UArchDoctor.ac"));
+    EXPECT_FALSE(std::filesystem::exists(std_ / "DArchDoctor.ac"));
+    EXPECT_EQ(library.GetDefaultName(0), "UArchDefault.ac");
+    EXPECT_EQ(library.GetDefaultName(1), "");
+    // Read back: the move is in the points.
+    ArchFormChartLibrary again;
+    again.SetDisplayPanel(&panel);
+    again.SetOcclusalPlane(&plane);
+    again.CreateCharts();
+    again.SetProgramFolder(caseFolder.path().string());
+    again.ScanArchFiles();
+    again.LoadChart(program.path().string(), 0);
+    ExpectNear(again.GetUpperChart()->GetControlPoint(0), Vector3d(-25 + 3, -30, 0), 1e-5);
+}
+
+TEST_F(Library, SelectingAJawWithoutTeethHidesBothButMakesItCurrent) {
+    library.ScanArchFiles();
+    library.LoadChart(program.path().string(), 0);
+    library.LoadChart(program.path().string(), 1);
+    library.SelectArch(&panel, 0);
+    EXPECT_TRUE(library.GetUpperChart()->GetVisibility());
+    library.SelectArch(&panel, 1);  // the lower jaw has no teeth
+    EXPECT_EQ(library.GetCurrentArch(), 1);
+    EXPECT_FALSE(library.GetUpperChart()->GetVisibility());
+    EXPECT_FALSE(library.GetLowerChart()->GetVisibility());
+    library.Show(true);
+    EXPECT_TRUE(library.IsShown());
+    library.ShowChart(true, 0);
+    library.Show(false);
+    EXPECT_FALSE(library.GetUpperChart()->GetVisibility());
+}
+
+TEST_F(Library, ZoomsAndTurnsOfTheCurrentChart) {
+    library.ScanArchFiles();
+    library.LoadChart(program.path().string(), 0);
+    library.ZoomIn();  // no current arch: nothing
+    EXPECT_EQ(library.GetUpperChart()->GetUserTransform(), nullptr);
+    library.SelectArch(&panel, 0);
+    library.ZoomIn();
+    library.ZoomOut();
+    auto* u = library.GetUpperChart()->GetUserTransform();
+    ASSERT_NE(u, nullptr);
+    EXPECT_NEAR(u->GetMatrix()->GetElement(0, 0), 1.05f * 0.95f, 1e-6);
+    EXPECT_NEAR(u->GetMatrix()->GetElement(0, 0), 0.9975, 1e-6);
+
+    library.SelectArch(&panel, 1);
+    library.LoadChart(program.path().string(), 1);
+    library.SelectArch(&panel, 1);
+    for (int i = 0; i < 360; ++i) library.RotateCounterClockwise();
+    vtkMatrix4x4* m = library.GetLowerChart()->GetUserTransform()->GetMatrix();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(m->GetElement(r, c), r == c ? 1.0 : 0.0, 1e-4);
+    // The outermost pair widens by 0.5 on each side.
+    const double before = (library.GetLowerChart()->GetControlPoint(0) - library.GetLowerChart()->GetControlPoint(6)).Length();
+    library.MovePointPair(0, 0.5f);
+    EXPECT_NEAR((library.GetLowerChart()->GetControlPoint(0) - library.GetLowerChart()->GetControlPoint(6)).Length(),
+                before + 1.0, 1e-5);
+}
