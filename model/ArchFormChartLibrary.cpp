@@ -9,6 +9,11 @@
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
+#include "scene/CVtkDisplayPanel.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/SceneRenderer.h"
+
+#include <vtkImageData.h>
 
 #include <vtkAssembly.h>
 #include <vtkRenderer.h>
@@ -31,7 +36,121 @@ Vector3d Normalised(Vector3d v) {
 }  // namespace
 
 ArchFormChartLibrary::ArchFormChartLibrary() = default;
-ArchFormChartLibrary::~ArchFormChartLibrary() = default;
+ArchFormChartLibrary::~ArchFormChartLibrary() {
+    if (!SceneRenderer) return;
+    for (auto& chart : Charts) {
+        if (!chart) continue;
+        SceneRenderer->RemoveActor(chart);
+        SceneRenderer->RemoveActor(chart->GetPointAssembly());
+        SceneRenderer->RemoveActor(chart->GetLabelAssembly());
+    }
+}
+
+namespace {
+
+const char* const kMoveImages[8] = {"afcUp", "afcDown", "afcLeft", "afcRight",
+                                    "afcZoomIn", "afcZoomOut", "afcLRotate", "afcRRotate"};
+const char* const kArchImages[7] = {"afcHideOrShow", "afcUpArch", "afcDownArch", "afcLarge",
+                                    "afcMiddle", "afcSmall", "afcS1"};
+const char* const kShapeImages[6] = {"afcExpand", "afcNarrow", "afcPoint1", "afcPoint2", "afcPoint3",
+                                     "adjustDentalArch"};
+
+}  // namespace
+
+void ArchFormChartLibrary::SetOverlay(OverlayRenderer* overlay) {
+    Overlay = overlay;
+    CVtkDisplayPanel* panel = overlay ? overlay->GetOwnerPanel() : nullptr;
+    SceneRenderer = panel ? panel->GetSceneRenderer() : nullptr;
+}
+
+void ArchFormChartLibrary::CreateButtons() {
+    struct Group {
+        ImageButton* buttons;
+        int count, firstId;
+        const char* const* images;
+    } groups[3] = {{MoveGroup, 8, 2000, kMoveImages}, {ArchGroup, 7, 2008, kArchImages}, {ShapeGroup, 6, 2015, kShapeImages}};
+    for (const Group& g : groups)
+        for (int i = 0; i < g.count; ++i) {
+            ImageButton& b = g.buttons[i];
+            b.SetName(g.images[i]);
+            if (Overlay) {
+                vtkSmartPointer<vtkImageData> image =
+                    vtkSmartPointer<vtkImageData>::Take(Overlay->GetImageResource(g.images[i]));
+                b.SetImage(0, image);
+            }
+            b.SetId(g.firstId + i);
+            if (Overlay) b.AddToRenderer(Overlay);
+        }
+    for (int i = 2; i <= 4; ++i) ShapeGroup[i].SetVisibility(0);
+    for (int i = 1; i <= 5; ++i) ArchGroup[i].SetVisibility(0);
+}
+
+void ArchFormChartLibrary::LayoutButtons(float x, float y, float z) {
+    MoveAnchor[0] = x - 30, MoveAnchor[1] = y, MoveAnchor[2] = z;
+    ArchAnchor[0] = x, ArchAnchor[1] = y + 240, ArchAnchor[2] = 0;
+    ShapeAnchor[0] = x, ShapeAnchor[1] = y - 400 + 225, ShapeAnchor[2] = 0;
+    MoveGroup[0].SetPosition(x + 27 - 30, y + 27 + 80, z);
+    MoveGroup[1].SetPosition(x + 27 - 30, y - 27 + 80, z);
+    MoveGroup[2].SetPosition(x - 30, y + 80, z);
+    MoveGroup[3].SetPosition(x + 54 - 30, y + 80, z);
+    MoveGroup[4].SetPosition(x + 70, y + 90, z);
+    MoveGroup[5].SetPosition(x + 70, y + 90 - 45, z);
+    MoveGroup[6].SetPosition(x + 120, y + 90, z);
+    MoveGroup[7].SetPosition(x + 120, y + 90 - 45, z);
+    ShapeGroup[0].SetPosition(x + 15, y - 410 + 225, z);
+    ShapeGroup[1].SetPosition(x + 15, y - 480 + 255, z);
+    ArchGroup[1].SetPosition(x, y + 170, z);
+    ArchGroup[2].SetPosition(x + 100, y + 170, z);
+}
+
+void ArchFormChartLibrary::GetGroupRect(int group, int rect[4]) {
+    static const float kTop[3] = {50 + 80, 50, 50};
+    static const float kBottom[3] = {600, 300, 200};
+    const int g = group < 0 ? 0 : group > 2 ? 2 : group;
+    const float* anchor = g == 0 ? MoveAnchor : g == 1 ? ArchAnchor : ShapeAnchor;
+    rect[0] = static_cast<int>(anchor[0]);
+    rect[1] = static_cast<int>(anchor[1] + kTop[g]);
+    rect[2] = static_cast<int>(anchor[0] + 200);
+    rect[3] = static_cast<int>(anchor[1] - kBottom[g]);
+}
+
+ImageButton* ArchFormChartLibrary::GetGroupButtons(int group) {
+    return group == 0 ? MoveGroup : group == 1 ? ArchGroup : ShapeGroup;
+}
+
+void ArchFormChartLibrary::ShowEditButtons(bool show) {
+    for (ImageButton& b : MoveGroup) b.SetVisibility(show);
+    for (int i : {0, 1, 5}) ShapeGroup[i].SetVisibility(show);
+    if (!show) {
+        for (int i = 1; i <= 5; ++i) ArchGroup[i].SetVisibility(0);
+        for (int i = 2; i <= 4; ++i) ShapeGroup[i].SetVisibility(0);
+    }
+    ArchGroup[0].SetVisibility(0);
+    ArchGroup[6].SetVisibility(0);
+    EditMode = show;
+}
+
+void ArchFormChartLibrary::OnButton(ImageButton* button) {
+    if (!Shown || !button) return;
+    const float sx = ShapeAnchor[0], sy = ShapeAnchor[1], sz = ShapeAnchor[2];
+    float offsets[3];
+    if (button->GetId() == 2015) {
+        offsets[0] = 25, offsets[1] = -10, offsets[2] = -45;
+    } else if (button->GetId() == 2016) {
+        offsets[0] = -15, offsets[1] = -50, offsets[2] = -85;
+    } else {
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        ShapeGroup[2 + i].SetVisibility(1);
+        ShapeGroup[2 + i].SetPosition(sx + 80, sy + offsets[i], sz);
+    }
+}
+
+void ArchFormChartLibrary::HidePointButtons() {
+    for (int i = 3; i <= 5; ++i) ArchGroup[i].SetVisibility(0);
+    for (int i = 2; i <= 4; ++i) ShapeGroup[i].SetVisibility(0);
+}
 
 namespace {
 
@@ -148,6 +267,10 @@ void ArchFormChartLibrary::SaveDefaultCharts() {
 }
 
 void ArchFormChartLibrary::Show(bool show) {
+    // Hiding the edit buttons hides the arch buttons too: they come after.
+    ShowEditButtons(false);
+    ArchGroup[1].SetVisibility(show);
+    ArchGroup[2].SetVisibility(show);
     if (!show)
         for (auto& chart : Charts)
             if (chart) chart->SetVisible(false);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "scene/ImageButton.h"
+#include "scene/OverlayToolInterfaces.h"
 
 #include <vtkSmartPointer.h>
 
@@ -17,12 +19,12 @@ class vtkCamera;
 class vtkRenderer;
 class vtkTransform;
 
-class ArchFormChartLibrary {
+class ArchFormChartLibrary : public IArchFormTool {
 public:
     static constexpr int kSamples = 100;
 
     ArchFormChartLibrary();
-    ~ArchFormChartLibrary();
+    ~ArchFormChartLibrary() override;
     ArchFormChartLibrary(const ArchFormChartLibrary&) = delete;
     ArchFormChartLibrary& operator=(const ArchFormChartLibrary&) = delete;
 
@@ -36,8 +38,8 @@ public:
     void CreateCharts();
     // Jaw 0 the upper chart, any other value the lower one.
     ArchFormChart* GetChart(int jaw) const;
-    ArchFormChart* GetUpperChart() const { return Charts[0]; }
-    ArchFormChart* GetLowerChart() const { return Charts[1]; }
+    ArchFormChart* GetUpperChart() const { return GetChart(0); }
+    ArchFormChart* GetLowerChart() const { return GetChart(1); }
     int GetCurrentArch() const { return CurrentArch; }
     std::string GetStdArchFolder() const { return ChartFolder; }
 
@@ -54,9 +56,26 @@ public:
     const std::string& GetDefaultName(int jaw) const { return DefaultNames[jaw == 0 ? 0 : 1]; }
     int GetFileCount() const { return FileCount; }
 
+    // ---- the tool's 21 in-scene buttons (ids 2000-2020)
+    void SetOverlay(OverlayRenderer* overlay) override;
+    void CreateButtons() override;
+    void LayoutButtons(float x, float y, float z) override;
+    // Group 0 the move buttons, 1 the arch buttons, 2 the shape buttons.
+    void GetGroupRect(int group, int rect[4]) override;
+    int GetGroupCount(int group) override { return group == 0 ? 8 : group == 1 ? 7 : 6; }
+    ImageButton* GetGroupButtons(int group) override;
+    void GetGroupRect1(int rect[4]) { GetGroupRect(0, rect); }
+    void GetGroupRect2(int rect[4]) { GetGroupRect(1, rect); }
+    void GetGroupRect3(int rect[4]) { GetGroupRect(2, rect); }
+    // Hovering "afcExpand" or "afcNarrow" shows the three point buttons.
+    void OnButton(ImageButton* button) override;
+    void HidePointButtons() override;
+    void ShowEditButtons(bool show);
+    bool IsEditMode() const { return EditMode; }
+
     // ---- showing
-    void Show(bool show);
-    bool IsShown() const { return Shown; }
+    void Show(bool show) override;
+    bool IsShown() override { return Shown; }
     void SelectArch(IArchPanel* panel, int jaw);
     void ShowChart(bool show, int jaw);
 
@@ -111,8 +130,16 @@ private:
     OcclusalPlane* Plane = nullptr;  // not owned
     Vector3d TurnAxes[2];
     vtkSmartPointer<ArchFormChart> Charts[2];
+    OverlayRenderer* Overlay = nullptr;    // not owned
     vtkRenderer* SceneRenderer = nullptr;  // not owned
+    ImageButton MoveGroup[8];
+    ImageButton ArchGroup[7];
+    ImageButton ShapeGroup[6];
+    float MoveAnchor[3] = {};
     float Centres[2][3] = {};
+    bool EditMode = false;
     bool Shown = false;
     int CurrentArch = -1;
+    float ArchAnchor[3] = {};
+    float ShapeAnchor[3] = {};
 };

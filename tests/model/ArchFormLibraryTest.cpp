@@ -6,6 +6,8 @@
 #include "TestFolder.h"
 #include "model/ArchFormChart.h"
 #include "model/IArchPanel.h"
+#include "model/ModelToolFactory.h"
+#include "scene/OverlayRenderer.h"
 #include "model/OcclusalPlane.h"
 #include "tests/support/ExpectNear.h"
 
@@ -176,4 +178,46 @@ TEST_F(Library, ZoomsAndTurnsOfTheCurrentChart) {
     library.MovePointPair(0, 0.5f);
     EXPECT_NEAR((library.GetLowerChart()->GetControlPoint(0) - library.GetLowerChart()->GetControlPoint(6)).Length(),
                 before + 1.0, 1e-5);
+}
+
+TEST(ArchFormButtons, HiddenAfterSetUpAndShownByGroup) {
+    ArchFormChartLibrary tool;
+    tool.SetOverlay(nullptr);
+    tool.CreateButtons();
+    tool.Show(false);
+    auto visibleNames = [&tool]() {
+        std::vector<int> ids;
+        for (int g = 0; g < 3; ++g)
+            for (int i = 0; i < tool.GetGroupCount(g); ++i)
+                if (tool.GetGroupButtons(g)[i].GetVisibility()) ids.push_back(tool.GetGroupButtons(g)[i].GetId());
+        return ids;
+    };
+    EXPECT_TRUE(visibleNames().empty());
+    EXPECT_EQ(tool.GetGroupButtons(2)[5].GetId(), 2020);
+    tool.Show(true);
+    EXPECT_EQ(visibleNames(), (std::vector<int>{2009, 2010}));
+    tool.ShowEditButtons(true);
+    EXPECT_EQ(visibleNames(), (std::vector<int>{2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2009, 2010, 2015,
+                                                2016, 2020}));
+    tool.LayoutButtons(40, 170, 0);
+    tool.OnButton(&tool.GetGroupButtons(2)[0]);  // hover over "afcExpand"
+    EXPECT_TRUE(tool.GetGroupButtons(2)[2].GetVisibility() && tool.GetGroupButtons(2)[4].GetVisibility());
+    tool.HidePointButtons();
+    EXPECT_FALSE(tool.GetGroupButtons(2)[3].GetVisibility());
+    int rect[4];
+    tool.GetGroupRect1(rect);
+    EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{10, 300, 210, -430}));
+    tool.GetGroupRect2(rect);
+    EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{40, 460, 240, 110}));
+}
+
+TEST(ArchFormButtons, TheOverlayMakesTheLibraryAsItsArchFormTool) {
+    ModelToolFactory factory;
+    vtkSmartPointer<OverlayRenderer> overlay = vtkSmartPointer<OverlayRenderer>::New();
+    overlay->SetToolFactory(&factory);
+    overlay->Init();
+    auto* tool = dynamic_cast<ArchFormChartLibrary*>(overlay->GetArchFormTool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->IsShown());
+    EXPECT_FALSE(tool->GetGroupButtons(1)[1].GetVisibility());
 }

@@ -1,0 +1,5 @@
+#include "model/ModelToolFactory.h"
+
+#include "model/ArchFormChartLibrary.h"
+
+IArchFormTool* ModelToolFactory::CreateArchFormTool() { return new ArchFormChartLibrary; }
