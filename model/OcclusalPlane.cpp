@@ -15,11 +15,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
-constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
 // Below this, two directions count as parallel and a plane as not spanned.
 constexpr double kSpanTolerance = 1e-9;
 
@@ -39,20 +37,6 @@ Vector3d Through(vtkTransform* t, const Vector3d& p) {
 }
 
 }  // namespace
-
-OcclusalPlane::OcclusalPlane() : Markers(vtkSmartPointer<ToothPointMarkers>::Take(ToothPointMarkers::New(0.4f))) {
-    for (auto& jaw : Points)
-        for (Vector3d& p : jaw) p.Set(kUnset, kUnset, kUnset);
-    for (int j = 0; j < 2; ++j) {
-        Frames[j] = vtkSmartPointer<ToothLocalFrame>::New();
-        ZAxes[j].Set(0, 0, 1);
-        XAxes[j].Set(1, 0, 0);
-        YAxes[j].Set(0, 1, 0);
-        RearMidpoints[j].Set(0, 0, 0);
-    }
-}
-
-OcclusalPlane::~OcclusalPlane() = default;
 
 ToothLocalFrame* OcclusalPlane::GetUpperFrame() const { return Frames[0]; }
 ToothLocalFrame* OcclusalPlane::GetLowerFrame() const { return Frames[1]; }
@@ -219,6 +203,10 @@ bool OcclusalPlane::RefreshPoints(int jaw, bool rechoose) {
 
 void OcclusalPlane::BuildPlane(int jaw, bool rechoose) {
     if (!RefreshPoints(jaw, rechoose)) return;
+    BuildDotGrid(jaw);
+    BuildLineGrid(jaw);
+    BuildTurnButtons(jaw);
+    BuildScaleLabels(jaw);
     ForceUpdate = true;
     SetVisible(false, jaw);
     ForceUpdate = false;
@@ -293,9 +281,3 @@ bool OcclusalPlane::SavePickedPoints(int jaw) {
     return WritePointFile(path, found);
 }
 
-void OcclusalPlane::UpdatePlaneActors(int, const std::string&) {}
-
-void OcclusalPlane::SetVisible(bool show, int jaw) {
-    if (show && !ForceUpdate) return;
-    Shown[Jaw(jaw)] = show;
-}

@@ -10,9 +10,19 @@
 
 #include <string>
 
+class CylinderActor;
 class DentalArchAssembly;
+class OverlayRenderer;
+class TextLabelFollower;
 class ToothLocalFrame;
 class ToothPointMarkers;
+class vtkActor;
+class vtkAssembly;
+class vtkCamera;
+class vtkOpenGLActor;
+class vtkProp3D;
+class vtkRenderer;
+class vtkTransform;
 
 class OcclusalPlane {
 public:
@@ -72,13 +82,53 @@ public:
     bool IsPicking() const { return Picking; }
     void SetPicking(bool on) { Picking = on; }
 
-    // The drawn plane of a jaw.
+    // ---- the drawn plane: a 1 mm dot grid, a 5 mm line grid, two axis
+    // cylinders, number labels and four turn and shift buttons per jaw.
+    // Turning and shifting move only the drawing (and the stored axes).
+    void SetRenderer(OverlayRenderer* overlay);
+    // Without an overlay: the renderer that shows the plane.
+    void SetSceneRenderer(vtkRenderer* renderer);
+    void SetCamera(vtkCamera* camera) { Camera = camera; }
+    void BuildDotGrid(int jaw);
+    void BuildLineGrid(int jaw);
+    void BuildTurnButtons(int jaw);
+    void BuildScaleLabels(int jaw);
+    void PlaceScaleLabels(int jaw);
+    // Places the jaw's drawing on its plane frame; the name is not used.
     void UpdatePlaneActors(int jaw, const std::string& fileName);
     // Hiding always works; showing only while force update is on.
     void SetVisible(bool show, int jaw);
     bool IsShown(int jaw) const { return Shown[Jaw(jaw)]; }
     void SetForceUpdate(bool on) { ForceUpdate = on; }
     bool GetForceUpdate() const { return ForceUpdate; }
+    // Turns the drawing about the normal through the jaw centre (degrees).
+    void Rotate(int jaw, float angle);
+    // Shifts the drawing along the stored X (axis 0) or Y (axis 1) axis.
+    void Translate(int jaw, int axis, float step);
+    // Turns or shifts a plane when one of its buttons is under the point.
+    void OnPlaneClick(int x, int y);
+    void GetFrameZAxis(Vector3d& out, int jaw);
+    void GetFrameYAxis(Vector3d& out, int jaw);
+    // Where the viewing ray through the display point meets the jaw's plane.
+    void IntersectViewRay(int jaw, int x, int y, float out[3]);
+    vtkOpenGLActor* GetUpperDotGrid() const;
+    vtkOpenGLActor* GetLowerDotGrid() const;
+    vtkActor* GetLineGrid(int jaw) const;
+    CylinderActor* GetAxisCylinder(int jaw, int which) const;
+    vtkAssembly* GetLabelAssembly(int jaw) const;
+    vtkActor* GetButtonPart(int jaw, int index) const;
+    TextLabelFollower* GetNumberLabel(int jaw, int index) const;
+
+    // ---- placement files: placements 0, 1 and 2 as 3 x 16 float32 (192 bytes)
+    static constexpr int kPackedSize = 192;
+    int GetPackedSize() const { return kPackedSize; }
+    // False when a placement of the jaw does not exist yet.
+    bool PackMatrices(int jaw, char* buffer) const;
+    void UnpackMatrices(int jaw, const char* buffer);
+    void SaveMatrixFiles(const std::string& upperName, const std::string& lowerName);
+    // False, changing nothing, for a file that cannot be read or is short.
+    bool LoadMatrixFile(int jaw, const std::string& name);
+    void ResetTransforms();
 
     // "<case>\Working Folder\OcclusalPlane\uppoint.txt" or "downpoint.txt".
     std::string PointFilePath(int jaw) const;
@@ -88,6 +138,10 @@ public:
 
 protected:
     static int Jaw(int jaw) { return jaw == 0 ? 0 : 1; }
+    vtkTransform* Placement(int jaw, int which) const;
+    void SetPlacement(int jaw, int which, vtkTransform* t);
+    void TurnPart(vtkProp3D* part, int jaw, float angle);
+    void ShiftPart(vtkProp3D* part, const Vector3d& d);
     // The mapping of the upper jaw's point file into the scene.
     bool MapUpperFilePoints(Vector3d points[3]) const;
 
@@ -102,8 +156,18 @@ protected:
     Vector3d YAxes[2];
     Vector3d RearMidpoints[2];
     float Centres[2][3] = {};
+    vtkSmartPointer<vtkOpenGLActor> DotGrids[2];
+    vtkSmartPointer<vtkActor> LineGrids[2];
+    OverlayRenderer* Overlay = nullptr;  // not owned
+    vtkRenderer* Scene = nullptr;        // not owned
     vtkSmartPointer<ToothLocalFrame> Frames[2];
     bool Shown[2] = {false, false};
+    vtkSmartPointer<TextLabelFollower> NumberLabels[2][40];
+    vtkSmartPointer<vtkAssembly> LabelAssemblies[2];
+    vtkCamera* Camera = nullptr;  // not owned
+    // osTurnRight, osTurnLeft, TBOPRight, TBOPLeft
+    vtkSmartPointer<vtkActor> Buttons[2][4];
+    vtkSmartPointer<CylinderActor> Cylinders[2][2];
     std::string CaseFolder;
     int ReferenceTeeth[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
 };
