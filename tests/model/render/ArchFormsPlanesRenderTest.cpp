@@ -1,0 +1,184 @@
+// The sample case with both occlusal planes drawn, both arch-form charts
+// over their jaws and the crown axes of two incisors, seen from the front
+// and above, as the doctor sees them while fitting an arch form.
+#include "../SampleArch.h"
+#include "TestFolder.h"
+
+#include "core/CommonMethod.h"
+#include "model/ArchFormChart.h"
+#include "model/ArchFormChartLibrary.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/IArchPanel.h"
+#include "model/OcclusalPlane.h"
+#include "model/ToothActor.h"
+#include "support/ImageBaseline.h"
+
+#include <gtest/gtest.h>
+
+#include <vtkCamera.h>
+#include <vtkCellArray.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class Panel : public IArchPanel {
+public:
+    explicit Panel(DentalArchAssembly* arch) : arch_(arch) {}
+    DentalArchAssembly* GetDentalArch() override { return arch_; }
+
+private:
+    DentalArchAssembly* arch_;
+};
+
+Vector3d World(ToothActor* tooth, const Vector3d& p) {
+    vtkNew<vtkTransform> t;
+    tooth->GetWorldTransform(t, false);
+    double in[3] = {p.x, p.y, p.z}, out[3];
+    t->TransformPoint(in, out);
+    return Vector3d(out[0], out[1], out[2]);
+}
+
+Vector3d Centre(ToothActor* tooth) {
+    const float* c = tooth->GetRotateCenter();
+    return World(tooth, Vector3d(c[0], c[1], c[2]));
+}
+
+// A standard arch-form text whose seven points follow the jaw's teeth.
+std::string StandardFor(DentalArchAssembly* arch, const int slots[7]) {
+    std::string text = "AFC fitted to the sample\r\nx,y\r\n";
+    char line[64];
+    for (int i = 0; i < 7; ++i) {
+        const Vector3d c = Centre(arch->GetTooth(slots[i]));
+        std::snprintf(line, sizeof line, "%.3f,%.3f\r\n", c.x, c.y);
+        text += line;
+    }
+    return text;
+}
+
+// A crown-axis file with a straight axis up the middle of each given crown.
+std::string AxisFile(DentalArchAssembly* arch, std::initializer_list<int> slots) {
+    std::string bytes;
+    vtkNew<vtkPolyData> empty;
+    auto put = [&bytes](std::int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    for (int slot = 0; slot <= 32; ++slot) {
+        ToothActor* tooth = arch->GetTooth(slot);
+        if (!tooth) continue;
+        vtkSmartPointer<vtkPolyData> contour = empty.Get();
+        int index = -1;
+        if (std::find(slots.begin(), slots.end(), slot) != slots.end()) {
+            double b[6];
+            tooth->GetMesh()->GetBounds(b);
+            contour = vtkSmartPointer<vtkPolyData>::New();
+            vtkNew<vtkPoints> points;
+            vtkNew<vtkCellArray> lines;
+            for (int i = 0; i <= 20; ++i)
+                points->InsertNextPoint((b[0] + b[1]) / 2, (b[2] + b[3]) / 2 + 3.5, b[4] + (b[5] - b[4]) * i / 20.0);
+            for (vtkIdType i = 0; i < 20; ++i) {
+                const vtkIdType ids[2] = {i, i + 1};
+                lines->InsertNextCell(2, ids);
+            }
+            contour->SetPoints(points);
+            contour->SetLines(lines);
+            index = 10;
+        }
+        const int size = CommonMeshBlobSize(contour);
+        put(size);
+        std::string blob(static_cast<std::size_t>(size), '\0');
+        int offset = 0;
+        CommonMeshToBlob(nullptr, blob.data(), offset, contour);
+        bytes += blob;
+        put(index);
+        put(index);
+    }
+    put(64000);
+    std::string block(64000, '\0');
+    for (std::size_t i = 0; i < block.size(); i += 16) {
+        const float e[3] = {-1e9f, -1e9f, -1e9f};
+        const std::int32_t tag = -1;
+        std::memcpy(&block[i], e, 12);
+        std::memcpy(&block[i + 12], &tag, 4);
+    }
+    return bytes + block;
+}
+
+}  // namespace
+
+TEST(ArchFormsPlanesRender, PlanesChartsAndCrownAxesOverTheSample) {
+    fixtures::SampleArch sample(false);
+    ASSERT_TRUE(sample.file && sample.arch);
+    DentalArchAssembly* arch = sample.arch;
+    TestFolder folder;
+
+    vtkNew<vtkRenderWindow> window;
+    window->SetSize(640, 480);
+    window->SetMultiSamples(0);
+    vtkNew<vtkRenderer> renderer;
+    renderer->SetBackground(0.17, 0.22, 0.3);
+    renderer->AddViewProp(arch);
+    window->AddRenderer(renderer);
+
+    OcclusalPlane plane;
+    plane.SetDentalArch(arch);
+    plane.SetSceneRenderer(renderer);
+    plane.SetCamera(renderer->GetActiveCamera());
+    plane.SetCaseFolder(folder.path().string());
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        plane.BuildPlane(jaw, true);
+        plane.UpdatePlaneActors(jaw, "");
+    }
+    plane.SetForceUpdate(true);
+    plane.SetVisible(true, 0);
+    plane.SetVisible(true, 1);
+    plane.SetForceUpdate(false);
+    ASSERT_TRUE(plane.HasPlane(0) && plane.HasPlane(1));
+
+    Panel panel(arch);
+    ArchFormChartLibrary charts;
+    charts.SetDisplayPanel(&panel);
+    charts.SetOcclusalPlane(&plane);
+    charts.SetSceneRenderer(renderer);
+    charts.CreateCharts();
+    charts.SetCamera(renderer->GetActiveCamera());
+    const int upperSlots[7] = {3, 5, 7, 8, 10, 12, 14}, lowerSlots[7] = {30, 28, 26, 25, 23, 21, 19};
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        const auto file = folder.path() / (jaw == 0 ? "up.txt" : "down.txt");
+        TestFolder::WriteFile(file, StandardFor(arch, jaw == 0 ? upperSlots : lowerSlots));
+        ASSERT_TRUE(charts.GetChart(jaw)->LoadStandardArchForm(jaw, file.c_str(), &plane));
+        charts.ShowChart(true, jaw);
+    }
+
+    vtkSmartPointer<ClinicalCrownMajorAxis> axes = vtkSmartPointer<ClinicalCrownMajorAxis>::Take(ClinicalCrownMajorAxis::New(0.2f));
+    axes->SetDentalArch(arch);
+    axes->AddToRenderer(renderer);
+    axes->SetEditMode(true);
+    std::filesystem::create_directories(folder.path() / "Working Folder");
+    TestFolder::WriteFile(folder.path() / "Working Folder" / ClinicalCrownMajorAxis::kFileName, AxisFile(arch, {8, 24}));
+    ASSERT_TRUE(axes->LoadFile(folder.path().string(), arch));
+    axes->ShowJaw(true, 0);
+    axes->ShowJaw(true, 1);
+
+    double b[6];
+    arch->GetBounds(b);
+    const double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->SetFocalPoint(c);
+    camera->SetPosition(c[0], c[1] - 120, c[2] + 90);
+    camera->SetViewUp(0, 0, 1);
+    camera->OrthogonalizeViewUp();
+    renderer->ResetCamera();
+    camera->Zoom(1.25);
+    EXPECT_TRUE(testsupport::MatchesBaseline(window, "archforms-planes"));
+}
