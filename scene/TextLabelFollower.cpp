@@ -31,8 +31,19 @@ void TextLabelFollower::ComputeMatrix() {
     MatrixMTime.Modified();
 }
 
+void TextLabelFollower::PokeMatrix(vtkMatrix4x4* matrix) {
+    Poked = matrix != nullptr;
+    vtkFollower::PokeMatrix(matrix);
+}
+
 void TextLabelFollower::GetMatrix(vtkMatrix4x4* result) {
     if (!result) return;
+    // Drawn as a part of an assembly: the matrix poked in for the draw is the
+    // path's, which already holds this label's own placement.
+    if (Poked && UserMatrix) {
+        result->DeepCopy(UserMatrix);
+        return;
+    }
     Transform->Push();
     double orientation[3];
     GetOrientation(orientation);

@@ -32,6 +32,8 @@ public:
     vtkMatrix4x4* GetMatrix() override { return vtkFollower::GetMatrix(); }
     void GetMatrix(double result[16]) override { vtkFollower::GetMatrix(result); }
     void ComputeMatrix() override;
+    // An assembly draws its parts through matrices poked in for the draw.
+    void PokeMatrix(vtkMatrix4x4* matrix) override;
 
 protected:
     TextLabelFollower();
@@ -44,4 +46,5 @@ private:
     vtkPolyDataMapper* Mapper;  // owned
     vtkVectorText* Text;        // owned
     Vector3d AnchorPoint{0.0, 0.0, 0.0};
+    bool Poked = false;  // a matrix is poked in for an assembly's draw
 };

@@ -46,6 +46,13 @@ struct FlatPlane {
     }
 };
 
+// Writes the standard file into the folder and loads it for the jaw.
+bool LoadStandard(ArchFormChart* chart, const TestFolder& folder, FlatPlane& flat, int jaw) {
+    const auto file = folder.path() / "StandardArchForm.txt";
+    TestFolder::WriteFile(file, kStandard);
+    return chart->LoadStandardArchForm(jaw, file.c_str(), &flat.plane);
+}
+
 }  // namespace
 
 TEST(ArchFormChartText, FieldsGiveTheLastTwoAsXAndY) {
@@ -85,9 +92,7 @@ TEST(ArchFormChartFiles, StandardFileLoadsProjectedAndABadOneChangesNothing) {
     TestFolder folder;
     FlatPlane flat;
     auto chart = NewChart();
-    const auto good = folder.path() / "StandardArchForm.txt";
-    TestFolder::WriteFile(good, kStandard);
-    ASSERT_TRUE(chart->LoadStandardArchForm(1, good.c_str(), &flat.plane));
+    ASSERT_TRUE(LoadStandard(chart, folder, flat, 1));
     ExpectNear(chart->GetControlPoint(3), Vector3d(0, 6, 0), 1e-9);
     EXPECT_EQ(chart->GetCurve()->GetControlPointCount(), 7);
     ASSERT_NE(chart->GetCurvePolyLine(), nullptr);
@@ -110,9 +115,7 @@ TEST(ArchFormChartFiles, SavedWithAMoveReadsBackMovedWithoutTransform) {
     TestFolder folder;
     FlatPlane flat;
     auto chart = NewChart();
-    const auto standard = folder.path() / "StandardArchForm.txt";
-    TestFolder::WriteFile(standard, kStandard);
-    ASSERT_TRUE(chart->LoadStandardArchForm(0, standard.c_str(), &flat.plane));
+    ASSERT_TRUE(LoadStandard(chart, folder, flat, 0));
     const auto file = folder.path() / "up.ac";
     // Only loaded: nothing to save.
     EXPECT_FALSE(chart->SaveFile(file.string()));
@@ -157,9 +160,7 @@ TEST(ArchFormChartEdit, PairMovesWidenAndNarrow) {
     TestFolder folder;
     FlatPlane flat;
     auto chart = NewChart();
-    const auto standard = folder.path() / "StandardArchForm.txt";
-    TestFolder::WriteFile(standard, kStandard);
-    ASSERT_TRUE(chart->LoadStandardArchForm(0, standard.c_str(), &flat.plane));
+    ASSERT_TRUE(LoadStandard(chart, folder, flat, 0));
     const Vector3d p0 = chart->GetControlPoint(0), p6 = chart->GetControlPoint(6);
     chart->MovePointPair(0.5f, 0);
     EXPECT_NEAR((chart->GetControlPoint(0) - chart->GetControlPoint(6)).Length(), (p0 - p6).Length() + 1.0, 1e-6);

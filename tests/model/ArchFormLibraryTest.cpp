@@ -21,14 +21,7 @@ using testsupport::ExpectNear;
 
 namespace {
 
-class Panel : public IArchPanel {
-public:
-    explicit Panel(DentalArchAssembly* arch) : arch_(arch) {}
-    DentalArchAssembly* GetDentalArch() override { return arch_; }
-
-private:
-    DentalArchAssembly* arch_;
-};
+using fixtures::ArchPanel;
 
 const char* const kStandard = "AFC\nx\n-25,-30\n-20,-10\n-12,2\n0,6\n12,2\n20,-10\n25,-30\n";
 
@@ -51,7 +44,7 @@ std::string ChartFile(double dx) {
 
 struct Library : testing::Test {
     fixtures::Arch a;
-    Panel panel{a.arch};
+    ArchPanel panel{a.arch};
     OcclusalPlane plane;
     ArchFormChartLibrary library;
     TestFolder program, caseFolder;

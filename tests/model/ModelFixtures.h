@@ -5,6 +5,7 @@
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
+#include "model/IArchPanel.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
 
@@ -85,6 +86,16 @@ private:
 };
 
 // A dental arch model with two jaws; teeth are added with AddTooth.
+// The working panel as the arch-form charts see it: just its arch model.
+class ArchPanel : public IArchPanel {
+public:
+    explicit ArchPanel(DentalArchAssembly* arch) : arch_(arch) {}
+    DentalArchAssembly* GetDentalArch() override { return arch_; }
+
+private:
+    DentalArchAssembly* arch_;
+};
+
 struct Arch {
     vtkSmartPointer<DentalArchAssembly> arch = vtkSmartPointer<DentalArchAssembly>::New();
     JawAssembly* upper;

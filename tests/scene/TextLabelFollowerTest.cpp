@@ -5,6 +5,9 @@
 
 #include <vtkImageData.h>
 
+#include <vtkAssembly.h>
+#include <vtkAssemblyNode.h>
+#include <vtkAssemblyPath.h>
 #include <vtkCamera.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -85,4 +88,30 @@ TEST(GlyphImageSource, DrawsTextIntoOneCellPerCharacter) {
     EXPECT_EQ(other, 0);
     image->Delete();
     EXPECT_EQ(GlyphImageSource::RenderText(L"x", 16, 1, 1, 1, "/nonexistent.ttf"), nullptr);
+}
+
+// A label that is a part of an assembly is drawn through the matrix the
+// assembly's path gives it (poked in as its user matrix, which already holds
+// the anchor): it stays at its anchor instead of moving twice as far.
+TEST(TextLabelFollower, InsideAnAssemblyItIsDrawnAtItsAnchor) {
+    vtkNew<vtkCamera> camera;
+    vtkNew<TextLabelFollower> label;
+    label->SetCamera(camera);
+    label->SetAnchorPoint(Vector3d(10, 20, 30));
+    vtkNew<vtkAssembly> assembly;
+    assembly->AddPart(label);
+    assembly->InitPathTraversal();
+    vtkAssemblyPath* path = assembly->GetNextPath();
+    ASSERT_NE(path, nullptr);
+    vtkMatrix4x4* placed = path->GetLastNode()->GetMatrix();
+    label->PokeMatrix(placed);
+    vtkNew<vtkMatrix4x4> drawn;
+    label->GetMatrix(drawn.GetPointer());
+    label->PokeMatrix(nullptr);
+    EXPECT_NEAR(drawn->GetElement(0, 3), 10.0, 1e-9);
+    EXPECT_NEAR(drawn->GetElement(1, 3), 20.0, 1e-9);
+    EXPECT_NEAR(drawn->GetElement(2, 3), 30.0, 1e-9);
+    // Outside the path the label is placed as before.
+    label->GetMatrix(drawn.GetPointer());
+    EXPECT_NEAR(drawn->GetElement(0, 3), 10.0, 1e-9);
 }

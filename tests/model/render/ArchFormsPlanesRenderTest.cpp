@@ -1,6 +1,8 @@
 // The sample case with both occlusal planes drawn, both arch-form charts
 // over their jaws and the crown axes of two incisors, seen from the front
 // and above, as the doctor sees them while fitting an arch form.
+#include "../CrownAxisFiles.h"
+#include "../ModelFixtures.h"
 #include "../SampleArch.h"
 #include "TestFolder.h"
 
@@ -34,14 +36,7 @@
 
 namespace {
 
-class Panel : public IArchPanel {
-public:
-    explicit Panel(DentalArchAssembly* arch) : arch_(arch) {}
-    DentalArchAssembly* GetDentalArch() override { return arch_; }
-
-private:
-    DentalArchAssembly* arch_;
-};
+using fixtures::ArchPanel;
 
 Vector3d World(ToothActor* tooth, const Vector3d& p) {
     vtkNew<vtkTransform> t;
@@ -68,50 +63,22 @@ std::string StandardFor(DentalArchAssembly* arch, const int slots[7]) {
     return text;
 }
 
-// A crown-axis file with a straight axis up the middle of each given crown.
-std::string AxisFile(DentalArchAssembly* arch, std::initializer_list<int> slots) {
-    std::string bytes;
-    vtkNew<vtkPolyData> empty;
-    auto put = [&bytes](std::int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
-    for (int slot = 0; slot <= 32; ++slot) {
-        ToothActor* tooth = arch->GetTooth(slot);
-        if (!tooth) continue;
-        vtkSmartPointer<vtkPolyData> contour = empty.Get();
-        int index = -1;
-        if (std::find(slots.begin(), slots.end(), slot) != slots.end()) {
-            double b[6];
-            tooth->GetMesh()->GetBounds(b);
-            contour = vtkSmartPointer<vtkPolyData>::New();
-            vtkNew<vtkPoints> points;
-            vtkNew<vtkCellArray> lines;
-            for (int i = 0; i <= 20; ++i)
-                points->InsertNextPoint((b[0] + b[1]) / 2, (b[2] + b[3]) / 2 + 3.5, b[4] + (b[5] - b[4]) * i / 20.0);
-            for (vtkIdType i = 0; i < 20; ++i) {
-                const vtkIdType ids[2] = {i, i + 1};
-                lines->InsertNextCell(2, ids);
-            }
-            contour->SetPoints(points);
-            contour->SetLines(lines);
-            index = 10;
-        }
-        const int size = CommonMeshBlobSize(contour);
-        put(size);
-        std::string blob(static_cast<std::size_t>(size), '\0');
-        int offset = 0;
-        CommonMeshToBlob(nullptr, blob.data(), offset, contour);
-        bytes += blob;
-        put(index);
-        put(index);
+// A straight axis up the middle of the crown, on its front side, pointing at 10.
+vtkSmartPointer<vtkPolyData> UpTheCrown(ToothActor* tooth) {
+    double b[6];
+    tooth->GetMesh()->GetBounds(b);
+    auto contour = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkPoints> points;
+    vtkNew<vtkCellArray> lines;
+    for (int i = 0; i <= 20; ++i)
+        points->InsertNextPoint((b[0] + b[1]) / 2, (b[2] + b[3]) / 2 + 3.5, b[4] + (b[5] - b[4]) * i / 20.0);
+    for (vtkIdType i = 0; i < 20; ++i) {
+        const vtkIdType ids[2] = {i, i + 1};
+        lines->InsertNextCell(2, ids);
     }
-    put(64000);
-    std::string block(64000, '\0');
-    for (std::size_t i = 0; i < block.size(); i += 16) {
-        const float e[3] = {-1e9f, -1e9f, -1e9f};
-        const std::int32_t tag = -1;
-        std::memcpy(&block[i], e, 12);
-        std::memcpy(&block[i + 12], &tag, 4);
-    }
-    return bytes + block;
+    contour->SetPoints(points);
+    contour->SetLines(lines);
+    return contour;
 }
 
 }  // namespace
@@ -145,7 +112,7 @@ TEST(ArchFormsPlanesRender, PlanesChartsAndCrownAxesOverTheSample) {
     plane.SetForceUpdate(false);
     ASSERT_TRUE(plane.HasPlane(0) && plane.HasPlane(1));
 
-    Panel panel(arch);
+    ArchPanel panel(arch);
     ArchFormChartLibrary charts;
     charts.SetDisplayPanel(&panel);
     charts.SetOcclusalPlane(&plane);
@@ -165,7 +132,9 @@ TEST(ArchFormsPlanesRender, PlanesChartsAndCrownAxesOverTheSample) {
     axes->AddToRenderer(renderer);
     axes->SetEditMode(true);
     std::filesystem::create_directories(folder.path() / "Working Folder");
-    TestFolder::WriteFile(folder.path() / "Working Folder" / ClinicalCrownMajorAxis::kFileName, AxisFile(arch, {8, 24}));
+    auto up8 = UpTheCrown(arch->GetTooth(8)), up24 = UpTheCrown(arch->GetTooth(24));
+    TestFolder::WriteFile(folder.path() / "Working Folder" / ClinicalCrownMajorAxis::kFileName,
+                          fixtures::AxisFile(arch, {{8, {up8, 10}}, {24, {up24, 10}}}));
     ASSERT_TRUE(axes->LoadFile(folder.path().string(), arch));
     axes->ShowJaw(true, 0);
     axes->ShowJaw(true, 1);
