@@ -17,6 +17,7 @@ class TextLabelFollower;
 class ToothLocalFrame;
 class ToothPointMarkers;
 class vtkActor;
+class vtkMyTextActor;
 class vtkAssembly;
 class vtkCamera;
 class vtkOpenGLActor;
@@ -119,6 +120,11 @@ public:
     vtkActor* GetButtonPart(int jaw, int index) const;
     TextLabelFollower* GetNumberLabel(int jaw, int index) const;
 
+    // The 2-D "X: .. Y: .." read-out at the lower right of the overlay.
+    void ShowCoordinateLabel(double x, double y);
+    vtkMyTextActor* GetCoordinateLabel() const;
+    void SetCoordinateLabelVisible(bool visible);
+
     // ---- placement files: placements 0, 1 and 2 as 3 x 16 float32 (192 bytes)
     static constexpr int kPackedSize = 192;
     int GetPackedSize() const { return kPackedSize; }
@@ -162,6 +168,7 @@ protected:
     vtkRenderer* Scene = nullptr;        // not owned
     vtkSmartPointer<ToothLocalFrame> Frames[2];
     bool Shown[2] = {false, false};
+    vtkSmartPointer<vtkMyTextActor> CoordinateLabel;
     vtkSmartPointer<TextLabelFollower> NumberLabels[2][40];
     vtkSmartPointer<vtkAssembly> LabelAssemblies[2];
     vtkCamera* Camera = nullptr;  // not owned

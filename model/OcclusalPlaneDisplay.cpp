@@ -10,6 +10,7 @@
 #include "scene/OverlayRenderer.h"
 #include "scene/SceneRenderer.h"
 #include "scene/TextLabelFollower.h"
+#include "scene/vtkMyTextActor.h"
 
 #include <vtkActor.h>
 #include <vtkAssembly.h>
@@ -23,11 +24,15 @@
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
+#include <vtkProperty2D.h>
 #include <vtkRectilinearGrid.h>
 #include <vtkRectilinearGridGeometryFilter.h>
+#include <vtkTextMapper.h>
+#include <vtkTextProperty.h>
 #include <vtkTransform.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -80,10 +85,12 @@ OcclusalPlane::OcclusalPlane() : Markers(vtkSmartPointer<ToothPointMarkers>::Tak
         LineGrids[j]->VisibilityOff();
         LabelAssemblies[j]->VisibilityOff();
     }
+    CoordinateLabel = vtkSmartPointer<vtkMyTextActor>::New();
 }
 
 OcclusalPlane::~OcclusalPlane() {
     Markers->ClearAll();
+    if (Overlay) Overlay->RemoveActor2D(CoordinateLabel);
     if (!Scene) return;
     Scene->RemoveActor(Markers);
     for (int j = 0; j < 2; ++j) {
@@ -480,4 +487,27 @@ bool OcclusalPlane::LoadMatrixFile(int jaw, const std::string& name) {
 void OcclusalPlane::ResetTransforms() {
     for (int jaw = 0; jaw < 2; ++jaw)
         for (int which = 0; which < 3; ++which) SetPlacement(jaw, which, nullptr);
+}
+
+vtkMyTextActor* OcclusalPlane::GetCoordinateLabel() const { return CoordinateLabel; }
+
+void OcclusalPlane::SetCoordinateLabelVisible(bool visible) { CoordinateLabel->SetVisibility(visible); }
+
+void OcclusalPlane::ShowCoordinateLabel(double x, double y) {
+    if (Overlay) Overlay->RemoveActor2D(CoordinateLabel);
+    char text[96];
+    std::snprintf(text, sizeof text, "X: %0.2f\nY: %0.2f", x, y);
+    vtkNew<vtkTextMapper> mapper;
+    mapper->SetInput(text);
+    vtkTextProperty* property = mapper->GetTextProperty();
+    property->SetFontSize(16);
+    property->SetFontFamilyToArial();
+    property->ShadowOn();  // legible over the scene
+    property->SetJustificationToLeft();
+    property->SetVerticalJustificationToTop();
+    CoordinateLabel->SetMapper(mapper);
+    CoordinateLabel->GetPositionCoordinate()->SetCoordinateSystemToNormalizedDisplay();
+    CoordinateLabel->GetPositionCoordinate()->SetValue(0.89, 0.05);
+    CoordinateLabel->GetProperty()->SetColor(1, 1, 1);
+    if (Overlay) Overlay->AddActor2D(CoordinateLabel);
 }

@@ -6,6 +6,7 @@
 #include "core/ToothLocalFrame.h"
 #include "scene/CylinderActor.h"
 #include "scene/TextLabelFollower.h"
+#include "scene/vtkMyTextActor.h"
 #include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <vtkOpenGLActor.h>
 #include <vtkRenderer.h>
 #include <vtkRendererCollection.h>
+#include <vtkTextMapper.h>
+#include <vtkTextProperty.h>
 #include <vtkActorCollection.h>
 
 #include <string>
@@ -147,4 +150,14 @@ TEST_F(Drawn, PlacementFilesRoundTrip) {
     EXPECT_FALSE(plane.LoadMatrixFile(1, down));
     EXPECT_FALSE(plane.LoadMatrixFile(1, (folder.path() / "none.os").string()));
     EXPECT_EQ(plane.GetLowerDotGrid()->GetUserTransform(), nullptr);
+}
+
+TEST_F(Drawn, CoordinateLabelReadsTheTwoValues) {
+    plane.ShowCoordinateLabel(1.234, -5);
+    auto* mapper = vtkTextMapper::SafeDownCast(plane.GetCoordinateLabel()->GetMapper());
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_STREQ(mapper->GetInput(), "X: 1.23\nY: -5.00");
+    EXPECT_EQ(mapper->GetTextProperty()->GetFontSize(), 16);
+    plane.SetCoordinateLabelVisible(false);
+    EXPECT_FALSE(plane.GetCoordinateLabel()->GetVisibility());
 }
