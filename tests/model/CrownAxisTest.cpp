@@ -67,13 +67,7 @@ vtkSmartPointer<vtkPolyData> UpLineOf(ToothActor* tooth) {
 
 using fixtures::AxisFile;
 
-Vector3d World(ToothActor* tooth, const Vector3d& p) {
-    vtkNew<vtkTransform> t;
-    tooth->GetWorldTransform(t, false);
-    double in[3] = {p.x, p.y, p.z}, out[3];
-    t->TransformPoint(in, out);
-    return Vector3d(out[0], out[1], out[2]);
-}
+using fixtures::World;
 
 Vector3d Ref(ClinicalCrownMajorAxis* axes, int slot) {
     const float* p = axes->GetReferencePoint(slot);

@@ -86,6 +86,15 @@ private:
 };
 
 // A dental arch model with two jaws; teeth are added with AddTooth.
+// A point of the tooth's mesh where the tooth now stands.
+inline Vector3d World(ToothActor* tooth, const Vector3d& p) {
+    vtkNew<vtkTransform> t;
+    tooth->GetWorldTransform(t, false);
+    double in[3] = {p.x, p.y, p.z}, out[3];
+    t->TransformPoint(in, out);
+    return Vector3d(out[0], out[1], out[2]);
+}
+
 // The working panel as the arch-form charts see it: just its arch model.
 class ArchPanel : public IArchPanel {
 public:
