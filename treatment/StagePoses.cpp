@@ -49,6 +49,8 @@ void TreatmentStepArrInfos::BuildStagePoses(const TreatmentNodeList* nodes, Dent
     if (step < 0 || nodes == nullptr || arch == nullptr) return;
     const int N = nodes->GetNodeCount();
     if (N < 2) return;
+    // A plan of the grids' length or more was never laid into them.
+    if (nodes->GetTotalSteps() >= kGridSteps) return;
     const int jaw = nodes->GetArch();
     step = std::min(step, nodes->GetTotalSteps());
     int k = 0, l = 0;

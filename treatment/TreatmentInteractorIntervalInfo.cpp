@@ -42,8 +42,13 @@ void TreatmentInteractorIntervalInfo::CopySettings(const TreatmentInteractorInte
     manualSteps = other.manualSteps;
 }
 
-void TreatmentInteractorIntervalInfo::ClearCounts() {
-    for (int i = 0; i < kSlots; ++i) {
+namespace {
+int FirstOf(int jaw) { return jaw < 0 ? 0 : JawFirstSlot(jaw); }
+int LastOf(int jaw) { return jaw < 0 ? TreatmentInteractorIntervalInfo::kSlots - 1 : JawLastSlot(jaw); }
+}  // namespace
+
+void TreatmentInteractorIntervalInfo::ClearCounts(int jaw) {
+    for (int i = FirstOf(jaw); i <= LastOf(jaw); ++i) {
         phaseA[i] = phaseB[i] = phaseC[i] = 0;
         remainders[i] = IntervalRemainder();
         fromTransforms[i]->Reset();
@@ -51,13 +56,13 @@ void TreatmentInteractorIntervalInfo::ClearCounts() {
     }
 }
 
-void TreatmentInteractorIntervalInfo::SetFromTransforms(MotionTransform* const transforms[kSlots]) {
-    for (int i = 0; i < kSlots; ++i)
+void TreatmentInteractorIntervalInfo::SetFromTransforms(MotionTransform* const transforms[kSlots], int jaw) {
+    for (int i = FirstOf(jaw); i <= LastOf(jaw); ++i)
         if (transforms[i] != nullptr) fromTransforms[i]->Copy(transforms[i]);
 }
 
-void TreatmentInteractorIntervalInfo::SetToTransforms(MotionTransform* const transforms[kSlots]) {
-    for (int i = 0; i < kSlots; ++i)
+void TreatmentInteractorIntervalInfo::SetToTransforms(MotionTransform* const transforms[kSlots], int jaw) {
+    for (int i = FirstOf(jaw); i <= LastOf(jaw); ++i)
         if (transforms[i] != nullptr) toTransforms[i]->Copy(transforms[i]);
 }
 

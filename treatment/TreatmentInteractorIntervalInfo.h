@@ -38,9 +38,11 @@ public:
 
     void ResetSettings();
     void CopySettings(const TreatmentInteractorIntervalInfo& other);
-    void ClearCounts();
-    void SetFromTransforms(MotionTransform* const transforms[kSlots]);
-    void SetToTransforms(MotionTransform* const transforms[kSlots]);
+    // With a jaw (0 upper, 1 lower) only that jaw's slots are touched: the
+    // arrangement of one jaw never reads the other's.
+    void ClearCounts(int jaw = -1);
+    void SetFromTransforms(MotionTransform* const transforms[kSlots], int jaw = -1);
+    void SetToTransforms(MotionTransform* const transforms[kSlots], int jaw = -1);
     void SetThresholds(float linear, float angular) {
         linearThreshold = linear;
         angularThreshold = angular;

@@ -89,14 +89,14 @@ int TreatmentStepArrInfos::ArrangePhasedSteps(const DentalArchAssembly* arch, co
         finishBudget[i] = table.finishStepCount;
         lastMoving[i] = -1;
     }
-    for (int k = 0; k <= N - 2; ++k) ivs[k].ClearCounts();
+    for (int k = 0; k <= N - 2; ++k) ivs[k].ClearCounts(jaw);
 
     // Backward pass: hands out the finishing steps from the end of the plan.
     for (int m = N - 1; m >= 1; --m) {
         const int k = m - 1;
         TreatmentInteractorIntervalInfo& iv = ivs[k];
-        iv.SetFromTransforms(nodes->GetNodePoses(m)->GetTransforms());
-        iv.SetToTransforms(nodes->GetNodePoses(k)->GetTransforms());
+        iv.SetFromTransforms(nodes->GetNodePoses(m)->GetTransforms(), jaw);
+        iv.SetToTransforms(nodes->GetNodePoses(k)->GetTransforms(), jaw);
         iv.SetThresholds(0.1f, 1.0f);
         iv.ComputeDeltas(arch, jaw);
         const auto rounded = iv.ComputeRoundedStepCounts(arch, jaw);
@@ -123,10 +123,10 @@ int TreatmentStepArrInfos::ArrangePhasedSteps(const DentalArchAssembly* arch, co
     }
 
     // Forward pass: hands out the starting steps and counts.
-    ivs[0].SetFromTransforms(nodes->GetNodePoses(0)->GetTransforms());
+    ivs[0].SetFromTransforms(nodes->GetNodePoses(0)->GetTransforms(), jaw);
     for (int k = 0; k <= N - 2; ++k) {
         TreatmentInteractorIntervalInfo& iv = ivs[k];
-        iv.SetToTransforms(nodes->GetNodePoses(k + 1)->GetTransforms());
+        iv.SetToTransforms(nodes->GetNodePoses(k + 1)->GetTransforms(), jaw);
         iv.SetThresholds(0.1f, 1.0f);
         iv.ComputeDeltas(arch, jaw);
         if (iv.IsManualSteps()) {
@@ -196,7 +196,7 @@ int TreatmentStepArrInfos::ArrangePhasedSteps(const DentalArchAssembly* arch, co
         if (k + 1 < kIntervals) {
             MotionTransform* ends[kSlots];
             for (int i = 0; i < kSlots; ++i) ends[i] = iv.toTransforms[i];
-            ivs[k + 1].SetFromTransforms(ends);
+            ivs[k + 1].SetFromTransforms(ends, jaw);
         }
     }
 

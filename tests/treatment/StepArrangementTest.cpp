@@ -104,6 +104,9 @@ TEST_F(StepArrangement, EightyStepsLeaveTheGridsAlone) {
     plan.Set(1, kSlot, Pose(40.0, 0, 0));
     EXPECT_EQ(plan.Arrange(arch), 80);
     EXPECT_EQ(steps.stepTranslationGrid[cell].x, -7.0f);
+    int k = -1, l = -1;  // such a plan is never posed from the grids
+    plan.list.ApplyStepPoses(arch, 79, &k, &l, -1);
+    EXPECT_EQ(k, -1);
     plan.Set(1, kSlot, Pose(39.5, 0, 0));
     EXPECT_EQ(plan.Arrange(arch), 79);
     EXPECT_NEAR(steps.stepTranslationGrid[cell].x, 20.0f, 1e-4);
