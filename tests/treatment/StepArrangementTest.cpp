@@ -184,6 +184,33 @@ TEST_F(StagePoses, IntervalsOfFourAndThreeSteps) {
     EXPECT_NEAR(p[0], 0.0, 1e-5);
 }
 
+TEST_F(StagePoses, StepRotationsAddUpToTheTurn) {
+    PhasedTable(steps.GetStepLimits(), 3, 2);
+    Plan plan(0, 3, &steps);
+    // 7.3 degrees about -z in the first interval, nothing in the second.
+    plan.Set(1, kSlot, Pose(0, 0, 0, 7.3, 0, 0, -1));
+    plan.Set(2, kSlot, Pose(0, 0, 0, 7.3, 0, 0, -1));
+    plan.Set(2, kOther, Pose(0.5, 0, 0));
+    const int total = plan.Arrange(arch);
+    const int boundary = Interval(1).GetStartStep();
+    ASSERT_GT(boundary, 1);
+    int k, l;
+    float sum = 0;
+    for (int s = 1; s <= total; ++s) {
+        plan.list.ApplyStepPoses(arch, s, &k, &l, -1);
+        const Vector3f r = steps.GetStepRotation(kSlot);
+        EXPECT_EQ(r.x, 0.0f);
+        EXPECT_EQ(r.y, 0.0f);
+        sum += steps.GetToothRotation(kSlot);
+        if (s == boundary) {
+            // On the node: what the grid left of the interval's angle.
+            const float before = steps.stepRotationGrid[TreatmentStepArrInfos::Cell(s - 1, kSlot)].x;
+            EXPECT_NEAR(r.z, -(Interval(0).GetRotationDelta(kSlot).amount - before), 1e-4);
+        }
+    }
+    EXPECT_NEAR(sum, -7.3f, 1e-3);
+}
+
 TEST_F(StagePoses, RandomPlansEndOnTheirNodesAndStepsAddUp) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> move(-1.2, 1.2), turn(-8, 8);
