@@ -181,27 +181,26 @@ void TreatmentInteractorIntervalInfo::ComputeStepCounts(const DentalArchAssembly
         }
         float& remT = remainders[slot].linear;
         float& remR = remainders[slot].angular;
-        int nT = n[0], nR = n[1], count;
-        if (nT > nR) {
-            if (remT - linearThreshold > 1e-5f) {
-                ++nT;
-                remT = 0.0f;
+        int count;
+        // The quantity with more steps decides; its leftover above the
+        // threshold earns one more step, the other's leftover is dropped.
+        auto decide = [&](int q, float& rem, float threshold, float& other) {
+            count = n[q];
+            if (rem - threshold > 1e-5f) {
+                ++count;
+                rem = 0.0f;
             }
-            remR = 0.0f;
-            count = nT;
-            dominant[slot] = 0;
-        } else if (nR > nT) {
-            if (remR - angularThreshold > 1e-5f) {
-                ++nR;
-                remR = 0.0f;
-            }
-            remT = 0.0f;
-            count = nR;
-            dominant[slot] = 1;
+            other = 0.0f;
+            dominant[slot] = q;
+        };
+        if (n[0] > n[1]) {
+            decide(0, remT, linearThreshold, remR);
+        } else if (n[1] > n[0]) {
+            decide(1, remR, angularThreshold, remT);
         } else {
-            count = nT;
+            count = n[0];
             if (remT - linearThreshold > 1e-5f || remR - angularThreshold > 1e-5f) {
-                count = nT + 1;
+                count = n[0] + 1;
                 remT = remR = 0.0f;
             }
             dominant[slot] = -1;

@@ -68,13 +68,25 @@ int TreatmentStepArrInfos::ArrangeSteps(const DentalArchAssembly* arch, const Tr
     return ArrangeUniformSteps(arch, nodes);
 }
 
-void TreatmentStepArrInfos::LayOut(TreatmentInteractorIntervalInfo* ivs, int nodeCount, int* total) {
-    *total = 0;
+int TreatmentStepArrInfos::LayOutAndFill(const DentalArchAssembly* arch, TreatmentInteractorIntervalInfo* ivs,
+                                          int nodeCount, int jaw, bool phased) {
+    int total = 0;
     for (int k = 0; k <= nodeCount - 2; ++k) {
-        ivs[k].startStep = *total;
-        *total += ivs[k].stepCount;
+        ivs[k].startStep = total;
+        total += ivs[k].stepCount;
     }
     if (nodeCount - 1 < kIntervals) ivs[nodeCount - 1].startStep = -1;
+    // A plan of the grids' length or more leaves them as they were.
+    if (total > 0 && total < kGridSteps) {
+        for (int k = 0; k <= nodeCount - 2; ++k) {
+            if (ivs[k].stepCount <= 0) continue;
+            if (phased)
+                FillPhasedGrid(arch, ivs[k], jaw);
+            else
+                FillUniformGrid(arch, ivs[k], jaw);
+        }
+    }
+    return total;
 }
 
 int TreatmentStepArrInfos::ArrangePhasedSteps(const DentalArchAssembly* arch, const TreatmentNodeList* nodes) {
@@ -200,18 +212,13 @@ int TreatmentStepArrInfos::ArrangePhasedSteps(const DentalArchAssembly* arch, co
         }
     }
 
-    int total = 0;
-    LayOut(ivs, N, &total);
-    if (total > 0 && total < kGridSteps)
-        for (int k = 0; k <= N - 2; ++k) FillPhasedGrid(arch, ivs[k], jaw);
-    return total;
+    return LayOutAndFill(arch, ivs, N, jaw, true);
 }
 
 void TreatmentStepArrInfos::FillPhasedGrid(const DentalArchAssembly* arch, TreatmentInteractorIntervalInfo& iv,
                                            int jaw) {
     const int n = iv.stepCount;
     const int s0 = iv.startStep;
-    if (n <= 0 || s0 < 0) return;
     for (int slot = JawFirstSlot(jaw); slot <= JawLastSlot(jaw); ++slot) {
         if (!HasTooth(arch, slot)) continue;
         auto cell = [&](int m) { return Cell(s0 + m, slot); };
@@ -368,31 +375,24 @@ int TreatmentStepArrInfos::ArrangeUniformSteps(const DentalArchAssembly* arch, c
             iv.stepCount = std::max(iv.stepCount, count);
         }
     }
-    int total = 0;
-    LayOut(ivs, N, &total);
-    if (total > 0 && total < kGridSteps)
-        for (int k = 0; k <= N - 2; ++k) FillUniformGrid(arch, ivs[k], jaw);
-    return total;
+    return LayOutAndFill(arch, ivs, N, jaw, false);
 }
 
 void TreatmentStepArrInfos::FillUniformGrid(const DentalArchAssembly* arch, TreatmentInteractorIntervalInfo& iv,
                                             int jaw) {
-    const int n = iv.stepCount;
-    const int s0 = iv.startStep;
-    if (n <= 0 || s0 < 0) return;
+    const float fn = float(iv.stepCount);
     for (int slot = JawFirstSlot(jaw); slot <= JawLastSlot(jaw); ++slot) {
         if (!HasTooth(arch, slot)) continue;
         Vector3f& dO = iv.toOrientations[slot];
         Vector3f& dP = iv.toPositions[slot];
-        const float fn = float(n);
         dO = Vector3f(dO.x / fn, dO.y / fn, dO.z / fn);
         dP = Vector3f(dP.x / fn, dP.y / fn, dP.z / fn);
         Vector3f& mr = iv.toMotionRotations[slot];
         Vector3f& mt = iv.toMotionTranslations[slot];
         mr = Vector3f(mr.x / fn, mr.y / fn, mr.z / fn);
         mt = Vector3f(mt.x / fn, mt.y / fn, mt.z / fn);
-        for (int m = 0; m <= n; ++m) {
-            const int c = Cell(s0 + m, slot);
+        for (int m = 0; m <= iv.stepCount; ++m) {
+            const int c = Cell(iv.startStep + m, slot);
             const float fm = float(m);
             stepRotationGrid[c] = Scaled(fm, dO.x, dO.y, dO.z);
             stepTranslationGrid[c] = Scaled(fm, dP.x, dP.y, dP.z);

@@ -82,7 +82,9 @@ public:
 private:
     void FillPhasedGrid(const DentalArchAssembly* arch, TreatmentInteractorIntervalInfo& interval, int jaw);
     void FillUniformGrid(const DentalArchAssembly* arch, TreatmentInteractorIntervalInfo& interval, int jaw);
-    void LayOut(TreatmentInteractorIntervalInfo* intervals, int nodeCount, int* total);
+    // Start steps of the intervals, then the grids; the total step count.
+    int LayOutAndFill(const DentalArchAssembly* arch, TreatmentInteractorIntervalInfo* intervals, int nodeCount,
+                      int jaw, bool phased);
 
     std::unique_ptr<StepLimitTable> stepLimits;
     std::array<TreatmentInteractorIntervalInfo, kIntervals> upperIntervals;
