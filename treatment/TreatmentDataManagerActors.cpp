@@ -297,3 +297,8 @@ bool TreatmentDataManagerActors::LoadStepLimits(const std::string& path) {
     }
     return true;
 }
+
+bool TreatmentDataManagerActors::LoadCaseStepLimits(const std::string& caseFolder, const std::string& programFolder) {
+    if (LoadStepLimits(files::FindPath(caseFolder, "Working Folder\\TPStepArrInfos.dat"))) return true;
+    return LoadStepLimits(files::FindPath(programFolder, "res\\TPStepArrInfos.dat"));
+}

@@ -73,6 +73,8 @@ public:
     bool LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* archModel);
 
     bool LoadStepLimits(const std::string& path);
+    // At case open: the case's own copy, else the program's "res" copy.
+    bool LoadCaseStepLimits(const std::string& caseFolder, const std::string& programFolder);
     bool ImportStepLimitText(const std::string& path) { return stepArrInfos->ReadText(path); }
     bool WriteStepLimitFile(const std::string& path) { return stepArrInfos->WriteBinary(path); }
     TreatmentStepArrInfos* GetStepArrInfos() const { return stepArrInfos.get(); }

@@ -255,4 +255,20 @@ TEST_F(Timeline, HostilePlanFilesAreRefused) {
     loaded->SetVisible(false, arch, false);
 }
 
+TEST_F(Timeline, StepLimitsOfTheCaseComeFirst) {
+    testsupport::TempFolder caseDir, programDir;
+    std::filesystem::create_directories(caseDir.path() + "/Working Folder");
+    std::filesystem::create_directories(programDir.path() + "/res");
+    TreatmentStepArrInfos table;
+    table.GetStepLimits()->version = 2.5f;
+    ASSERT_TRUE(table.WriteBinary(programDir.path() + "/res/TPStepArrInfos.dat"));
+    ASSERT_TRUE(tl->LoadCaseStepLimits(caseDir.path(), programDir.path()));
+    EXPECT_FLOAT_EQ(tl->GetStepArrInfos()->GetStepLimitVersion(), 2.5f);
+    table.GetStepLimits()->version = 2.75f;
+    ASSERT_TRUE(table.WriteBinary(caseDir.path() + "/Working Folder/TPStepArrInfos.dat"));
+    ASSERT_TRUE(tl->LoadCaseStepLimits(caseDir.path(), programDir.path()));
+    EXPECT_FLOAT_EQ(tl->GetStepArrInfos()->GetStepLimitVersion(), 2.75f);
+    EXPECT_EQ(tl->GetArchManager(1)->GetMaxSteps(), 80);
+}
+
 }  // namespace
