@@ -1,0 +1,91 @@
+#include "scene/ToothRenderer.h"
+
+#include "core/ResFilesCollection.h"
+#include "core/VectorTypes.h"
+#include "core/ViewConversion.h"
+#include "core/vtkPolyDataMethod.h"
+
+#include <vtkCamera.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkObjectFactory.h>
+#include <vtkPolyData.h>
+#include <vtkProp.h>
+#include <vtkPropCollection.h>
+#include <vtkPropPicker.h>
+#include <vtkRenderWindow.h>
+
+vtkStandardNewMacro(ToothRenderer);
+
+ToothRenderer::ToothRenderer() : ProjectionObject(vtkPolyDataMethod::New()), Picker(vtkPropPicker::New()) {}
+
+ToothRenderer::~ToothRenderer() {
+    ProjectionObject->Delete();
+    Picker->Delete();
+}
+
+void ToothRenderer::DeviceRenderTranslucentPolygonalGeometry(vtkFrameBufferObjectBase* fbo) {
+    if (UseDepthPeeling) {
+        Superclass::DeviceRenderTranslucentPolygonalGeometry(fbo);
+        return;
+    }
+    LastRenderingUsedDepthPeeling = 0;
+    UpdateTranslucentPolygonalGeometry();
+}
+
+void ToothRenderer::SetCamera(vtkCamera* camera) {
+    Camera = camera;
+    SetActiveCamera(camera);
+}
+
+vtkImageData* ToothRenderer::GetImageResource(const std::string& name) {
+    return ResourcePackage ? ResourcePackage->GetImageByName(name) : nullptr;
+}
+
+vtkPolyData* ToothRenderer::GetPolyDataResource(const std::string& name) {
+    return ResourcePackage ? ResourcePackage->GetMeshByName(name) : nullptr;
+}
+
+void ToothRenderer::GetWindowSize(int out[2]) {
+    out[0] = out[1] = 0;
+    if (vtkRenderWindow* window = GetRenderWindow()) {
+        const int* size = window->GetSize();
+        out[0] = size[0];
+        out[1] = size[1];
+    }
+}
+
+vtkProp* ToothRenderer::PickProp(int x, int y, vtkProp* prop) {
+    if (!prop) return nullptr;
+    vtkNew<vtkPropCollection> parts;
+    prop->GetActors(parts);
+    if (parts->GetNumberOfItems() == 0) return nullptr;
+    if (!Picker->PickProp(static_cast<double>(x), static_cast<double>(y), this, parts)) return nullptr;
+    return Picker->GetViewProp();
+}
+
+void ToothRenderer::DisplayToWorld(double x, double y, double z, double out[4]) {
+    ViewDisplayToWorld(this, x, y, z, out);
+}
+
+void ToothRenderer::WorldToDisplay(double x, double y, double z, double out[3]) {
+    ViewWorldToDisplay(this, x, y, z, out);
+}
+
+void ToothRenderer::DisplayToWorldAtFocus(int x, int y, double out[4]) { ViewDisplayToWorldAtFocus(this, x, y, out); }
+
+int ToothRenderer::ProjectScreenPointOnSurface(int x, int y, double point[3], ObbTreeHolder* surface,
+                                               bool keepLocal) {
+    return ProjectionObject->ProjectScreenPointOnSurface(x, y, point, surface, this, keepLocal);
+}
+
+int ToothRenderer::ProjectPointAlongView(const double point[3], double out[3], ObbTreeHolder* surface,
+                                         bool keepLocal) {
+    return ProjectionObject->ProjectPointAlongDirection(point, out, surface, this, nullptr, keepLocal);
+}
+
+int ToothRenderer::ProjectPointAlongDirection(const double point[3], double out[3], ObbTreeHolder* surface,
+                                              const double direction[3], bool keepLocal) {
+    const Vector3d d(direction[0], direction[1], direction[2]);
+    return ProjectionObject->ProjectPointAlongDirection(point, out, surface, this, &d, keepLocal);
+}
