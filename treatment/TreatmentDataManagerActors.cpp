@@ -32,7 +32,7 @@ TreatmentDataManagerActors::TreatmentDataManagerActors() : stepArrInfos(std::mak
     }
 }
 
-void TreatmentDataManagerActors::LoadImages() {
+void TreatmentDataManagerActors::LoadImages(int frameWidth, int frameHeight, int blankWidth, int blankHeight) {
     nodeImages[0] = TimelineImage{"TreatmentNode1", 30, 30};
     nodeImages[1] = TimelineImage{"TreatmentNode2", 30, 30};
     struct Spec {
@@ -55,8 +55,8 @@ void TreatmentDataManagerActors::LoadImages() {
         tips[i].id = i;
         tips[i].scale = 1.3f;
     }
-    rows[0]->LoadImages(203);
-    rows[1]->LoadImages(rows[1]->GetMaxSteps() + 220);
+    rows[0]->LoadImages(203, frameWidth, frameHeight, blankWidth, blankHeight);
+    rows[1]->LoadImages(rows[1]->GetMaxSteps() + 220, frameWidth, frameHeight, blankWidth, blankHeight);
     rows[0]->SetArch(0);
     rows[1]->SetArch(1);
     stepText.clear();

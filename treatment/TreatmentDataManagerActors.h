@@ -33,7 +33,8 @@ public:
     TreatmentDataManagerActors& operator=(const TreatmentDataManagerActors&) = delete;
 
     void SetHost(ITimelineHost* h) { host = h; }
-    void LoadImages();
+    // The sizes of the step frame and blank frame pictures.
+    void LoadImages(int frameWidth = 10, int frameHeight = 14, int blankWidth = 38, int blankHeight = 38);
     void SetPosition(float x, float y, float z);
     void LayOut(float x, float y, float z);
     TimelineRect GetBounds() const;
