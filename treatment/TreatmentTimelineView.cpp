@@ -1,5 +1,6 @@
 #include "treatment/TreatmentTimelineView.h"
 
+#include "scene/BitmapImageActor.h"
 #include "scene/ImageButton.h"
 #include "scene/ToothRenderer.h"
 #include "scene/vtkMyTextActor.h"
@@ -90,7 +91,16 @@ void TreatmentTimelineView::Sync() {
             Show(frame.get(), frame->normal, &frame->selectedImage, frame->selectedImage.visible);
         for (TreatmentNodeActor* e = row->GetFirstNode(); e != nullptr; e = e->GetNext()) {
             Show(e, e->GetImage());
-            if (e != row->GetBlankFrame()) Show(&e->GetThumbnail(), e->GetThumbnail());
+            if (e == row->GetBlankFrame()) continue;
+            Show(&e->GetThumbnail(), e->GetThumbnail());
+            // A highlighted node's thumbnail grows by 6 both ways onto its corner.
+            BitmapImageActor* thumb = pictures[&e->GetThumbnail()]->GetActor(0);
+            if (vtkImageData* input = thumb->GetInput()) {
+                int ext[6];
+                input->GetExtent(ext);
+                const int grow = e->IsHighlighted() ? 6 : 0;
+                thumb->SetDisplayExtent(ext[0], ext[1] + grow, ext[2], ext[3] + grow, 0, 0);
+            }
         }
         if (row->GetFirstNode() == nullptr) Show(row->GetBlankFrame(), row->GetBlankFrame()->GetImage());
     }

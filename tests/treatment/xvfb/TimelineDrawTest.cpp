@@ -88,6 +88,14 @@ TEST(TimelineDraw, PlansOfBothRows) {
     EXPECT_EQ(std::string(view.GetStepLabel()->GetInput()), "     4");
     EXPECT_TRUE(testsupport::MatchesBaseline(window, "treatment-timeline"));
 
+    // Step 0 highlights the first node only.
+    timeline.GoToStep(arch, 0, -1);
+    view.Sync();
+    TreatmentNodeActor* first = timeline.GetArchManager(0)->GetFirstNode();
+    EXPECT_TRUE(first->IsHighlighted());
+    for (auto* e = first->GetNext(); e != nullptr && e != timeline.GetArchManager(0)->GetBlankFrame(); e = e->GetNext())
+        EXPECT_FALSE(e->IsHighlighted());
+
     // Removing a node takes its pictures away.
     const int before = view.GetPictureCount();
     TreatmentNodeActor* last = timeline.GetArchManager(1)->GetNodeAt(1);
