@@ -4,6 +4,7 @@
 #include "platform/fs.h"
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -52,24 +53,22 @@ std::vector<std::string> TextPieces(const std::string& bytes) {
     return pieces;
 }
 
-float NumberAt(const std::string& piece) {
-    std::size_t i = 0;
-    while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t')) ++i;
-    if (i < piece.size() && piece[i] == '+') ++i;
-    float v = 0.0f;
-    auto res = std::from_chars(piece.data() + i, piece.data() + piece.size(), v);
-    return res.ec == std::errc() ? v : 0.0f;
+// A number after leading blanks (and a plus sign); text after it is ignored,
+// no number gives 0. Independent of the locale.
+template <typename T>
+T NumberFrom(const std::string& text, std::size_t from) {
+    std::size_t i = from;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    T v = 0;
+    auto res = std::from_chars(text.data() + std::min(i, text.size()), text.data() + text.size(), v);
+    return res.ec == std::errc() ? v : T(0);
 }
 
-int IntegerAfterLabel(const std::string& line) {
-    if (line.size() <= 3) return 0;
-    std::size_t i = 3;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i < line.size() && line[i] == '+') ++i;
-    int v = 0;
-    auto res = std::from_chars(line.data() + i, line.data() + line.size(), v);
-    return res.ec == std::errc() ? v : 0;
-}
+float NumberAt(const std::string& piece) { return NumberFrom<float>(piece, 0); }
+
+// Three label characters, then an integer.
+int IntegerAfterLabel(const std::string& line) { return line.size() <= 3 ? 0 : NumberFrom<int>(line, 3); }
 
 float VersionOf(const std::string& line) {
     if (line.size() < 2) return 1.0f;
