@@ -198,6 +198,14 @@ TEST_F(Timeline, PlansSavedAndReadBack) {
     ASSERT_TRUE(files::ReadFile(folder + "/again/UpArch/UJ_(QZ)TP1", second));
     EXPECT_EQ(first, second);
 
+    // The header's arch byte names the row, whatever folder the file lies in.
+    std::filesystem::create_directories(folder + "/DownArch");
+    std::filesystem::copy_file(folder + "/UpArch/UJ_(QZ)TP1", folder + "/DownArch/moved");
+    auto third = Make();
+    ASSERT_TRUE(third->LoadPlan(folder + "/DownArch", "moved", arch));
+    EXPECT_EQ(third->GetArchManager(0)->GetNodeCount(), 3);
+    EXPECT_EQ(third->GetArchManager(1)->GetNodeCount(), 0);
+
     // Plan names are plain file names; no nodes, nothing written.
     EXPECT_FALSE(tl->SavePlan(folder, "../x", 0, "3"));
     EXPECT_EQ(messages.size(), 1u);
