@@ -1,11 +1,10 @@
 #include "scene/LogoActors.h"
 
+#include "scene/OverlayGeometry.h"
 #include "scene/OverlayToolInterfaces.h"
 #include "scene/ToothRenderer.h"
 
 #include <vtkActor.h>
-#include <vtkImageData.h>
-#include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 
@@ -46,14 +45,11 @@ void LogoActors::Build() {
 
     for (int i = 0; i < kActors; ++i) {
         const Letter& l = kLetters[i];
-        vtkPolyData* mesh = Renderer ? Renderer->GetPolyDataResource(l.mesh) : nullptr;
-        vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
-        if (mesh) mapper->SetInputData(mesh);
+        vtkPolyDataMapper* mapper = overlay::NewMeshMapper(Renderer, l.mesh);
         Actors[i]->SetMapper(mapper);
         Actors[i]->GetProperty()->SetColor(l.r, l.g, l.b);
         Actors[i]->SetScale(l.scale);
         if (i == kMark) Actors[i]->SetVisibility(0);
-        if (mesh) mesh->Delete();
         mapper->Delete();
     }
 }
@@ -102,9 +98,7 @@ void ArchSelectorOverlay::SetVisible(bool visible) {
 void ArchSelectorOverlay::CreateButtons() {
     const char* names[2] = {"afcUpArch", "afcDownArch"};
     for (int i = 0; i < 2; ++i) {
-        vtkImageData* image = Renderer ? Renderer->GetImageResource(names[i]) : nullptr;
-        Buttons[i].SetImage(0, image);
-        if (image) image->Delete();
+        overlay::SetButtonImage(Buttons[i], 0, Renderer, names[i]);
         Buttons[i].SetId(4000 + i);
         Buttons[i].AddToRenderer(Renderer);
     }

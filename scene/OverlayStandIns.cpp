@@ -3,7 +3,6 @@
 #include "scene/OverlayGeometry.h"
 #include "scene/OverlayRenderer.h"
 
-#include <vtkImageData.h>
 
 #include <algorithm>
 
@@ -134,13 +133,8 @@ void JawBoneStandIn::GetBounds(int rect[4]) {
 }
 
 void ReferenceStateStandIn::CreateButtons() {
-    if (Renderer) {
-        for (int i = 0; i < 2; ++i) {
-            vtkImageData* image = Renderer->GetImageResource(i == 0 ? "SetReference" : "CancelReference");
-            Button.SetImage(i, image);
-            if (image) image->Delete();
-        }
-    }
+    overlay::SetButtonImage(Button, 0, Renderer, "SetReference");
+    overlay::SetButtonImage(Button, 1, Renderer, "CancelReference");
     Button.SetId(2400);
     Button.AddToRenderer(Renderer);
 }

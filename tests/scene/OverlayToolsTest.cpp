@@ -373,7 +373,10 @@ TEST_F(ReadoutTest, AnglesLabelsAndMissingMeasuresReadAsTheyShould) {
 
     // A number without a label leaves both label texts empty.
     tooth.name = "40";
+    readout.SetOverjetOverbite(-1.25f, 10000);
     readout.ShowToothMove(&tooth);
+    EXPECT_EQ(Text(21), "-1.25 mm");
+    EXPECT_EQ(Text(22), "--");
     EXPECT_EQ(Text(15), "");
     EXPECT_EQ(Text(16), "");
     readout.ShowToothMove(nullptr);
