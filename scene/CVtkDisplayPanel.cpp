@@ -14,13 +14,8 @@
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
-#include <vtkObjectFactory.h>
 #include <vtkProp3D.h>
 #include <vtkTransform.h>
-
-vtkStandardNewMacro(OverlayRenderer);
-
-OverlayRenderer::OverlayRenderer() { InteractiveOff(); }
 
 CVtkDisplayPanel::CVtkDisplayPanel() { UseOpenGLSurface(); }
 

@@ -6,6 +6,7 @@
 #include "model/ToothActor.h"
 #include "scene/ArrowActor.h"
 #include "scene/AxesGlyphAssembly.h"
+#include "scene/BitmapImageActor.h"
 #include "scene/BackgroundRenderer.h"
 #include "scene/CSingleToothOperateWnd.h"
 #include "scene/IGumLineView.h"
@@ -379,10 +380,25 @@ TEST(PanelBaseDemo, SampleCaseWithInsetAndToolbarButton) {
     EXPECT_TRUE(testsupport::MatchesBaseline(panel.GetRenderWindow(), "panel-base"));
 
     const QRgb corner = shown.PixelAt(2, 2);
-    const QRgb insetSpot = shown.PixelAt(880, 400);
-    const QRgb buttonSpot = shown.PixelAt(20 + dims[0] / 2, 420 + dims[1] / 2);
-    // The background's bottom row is pale blue-grey; the tooth and the button differ from it.
+    const QImage frame = shown.Frame();
+    auto at = [&](int x, int y) { return frame.pixel(x, frame.height() - 1 - y); };
+    const QRgb buttonSpot = at(20 + 6, 420 + dims[1] / 2);
+    // The background's bottom row is pale blue-grey.
     EXPECT_GT(qBlue(corner), 150);
-    EXPECT_NE(insetSpot, shown.PixelAt(880, 480));
-    EXPECT_NE(buttonSpot, shown.PixelAt(20 + dims[0] / 2, 420 - 30));
+    EXPECT_GT(qBlue(corner), qRed(corner));
+    // Around the target point (the glyph's hub covers the point itself) the
+    // tooth shows lit ivory-white, which nothing of the background is.
+    int ivory = 0;
+    for (int y = 390; y <= 410; ++y)
+        for (int x = 870; x <= 890; ++x) {
+            const QRgb p = at(x, y);
+            ivory += qRed(p) > 170 && qGreen(p) > 170 && qBlue(p) > 150;
+        }
+    EXPECT_GT(ivory, 20);
+    // The button shows its own picture (its flat face beside the label).
+    const auto* texel = static_cast<unsigned char*>(
+        button.GetActor(0)->GetInput()->GetScalarPointer(6, dims[1] / 2, 0));
+    EXPECT_NEAR(qRed(buttonSpot), texel[0], 12);
+    EXPECT_NEAR(qGreen(buttonSpot), texel[1], 12);
+    EXPECT_NEAR(qBlue(buttonSpot), texel[2], 12);
 }

@@ -1,0 +1,7 @@
+#include "scene/OverlayRenderer.h"
+
+#include <vtkObjectFactory.h>
+
+vtkStandardNewMacro(OverlayRenderer);
+
+OverlayRenderer::OverlayRenderer() { InteractiveOff(); }
