@@ -23,7 +23,7 @@ run: build
 	@bash scripts/run-program $(BUILD) $(SAMPLE)
 
 test: build
-	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" \
+	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build

@@ -116,7 +116,7 @@ function(malvora_test name)
   # bounds once <string> comes from the precompiled header (a known false
   # positive of that compiler at -O2).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
   if("xvfb" IN_LIST ARG_LABELS)
     target_compile_definitions(${name} PRIVATE MALVORA_TEST_RENDERS=1)
@@ -144,4 +144,27 @@ function(malvora_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   _malvora_autoinit(${name} ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY MALVORA_BENCHES ${name})
+endfunction()
+
+# Optional libFuzzer targets for the readers of outside files (clang only):
+#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DMALVORA_FUZZ=ON \
+#     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,float-divide-by-zero,float-cast-overflow,fuzzer-no-link"
+#   cmake --build build-fuzz --target <name>_fuzzer
+#   build-fuzz/<folder>/<name>_fuzzer CORPUS   (an empty CORPUS gets the seed files)
+option(MALVORA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+set(MALVORA_FUZZ_SANITIZERS
+  -fsanitize=fuzzer,address,undefined,float-divide-by-zero,float-cast-overflow -fno-sanitize-recover=all)
+
+# malvora_fuzzer(NAME SOURCES f... [LIBS lib...]): one libFuzzer program,
+# built only with MALVORA_FUZZ and clang; never part of the test run.
+function(malvora_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  if(NOT (MALVORA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${MALVORA_FUZZ_SANITIZERS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport ${MALVORA_FUZZ_SANITIZERS})
+  _malvora_autoinit(${name} ${ARG_LIBS})
 endfunction()

@@ -189,6 +189,11 @@ CollHeightCell CollBufferType::cellAt(int column, int row, bool& occupied) const
 }
 
 bool CollBufferType::heightAt(float x, float y, float& height, int& vertex) const {
+    // A form without cells may carry any steps, zero among them.
+    if (d_xNum <= 0 || d_yNum <= 0) {
+        height = kNoDepth;
+        return false;
+    }
     const float fx = (x - d_xOffset) / d_xStep;
     const float fy = (y - d_yOffset) / d_yStep;
     // Beyond the grid (or not a number) there is no cell; points up to one

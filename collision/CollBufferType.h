@@ -58,8 +58,13 @@ public:
     // Byte form: 58 bytes of fields, then 3 bytes a cell.
     static constexpr int kHeaderBytes = 58;
     static constexpr int kCellBytes = 3;
-    // Largest grid built or read: beyond it a mesh or a form is refused.
-    static constexpr double kMaxCells = 16.0 * 1024 * 1024;
+    // The largest crown, in mm along any axis, that a tooth data file holds.
+    static constexpr double kMaxMeshExtent = 40.0;
+    // Largest grid built or read: beyond it a mesh or a form is refused. A
+    // crown within kMaxMeshExtent, turned any way, spans at most 40 * sqrt(3)
+    // (69.3) mm; at the finest step of 0.1 mm that needs under 700 x 700
+    // cells.
+    static constexpr double kMaxCells = 512.0 * 1024;
 
     CollBufferType() = default;
 

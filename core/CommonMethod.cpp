@@ -7,6 +7,7 @@
 #include <vtkBMPReader.h>
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
+#include <vtkCommand.h>
 #include <vtkDataArray.h>
 #include <vtkFloatArray.h>
 #include <vtkIdList.h>
@@ -23,11 +24,15 @@
 #include <vtkSTLReader.h>
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
+#include <vtksys/SystemTools.hxx>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -101,14 +106,119 @@ bool HasPointArray(vtkDataSet* data) {
     return true;  // structured data sets always have their (implicit) points
 }
 
+// The reader trusts a binary file's triangle count and allocates for it: the
+// count must match the file's size exactly (84 bytes, then 50 a triangle)
+// before the file goes to it. The form is told apart as the reader does.
+// A file that cannot be opened is no error: it gives the empty mesh.
+bool StlFileFits(const char* path, std::string& why) {
+    std::FILE* f = std::fopen(path, "rbe");
+    if (f == nullptr) return false;
+    struct stat st;
+    const bool regular = ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    unsigned char head[84];
+    const std::size_t got = regular ? std::fread(head, 1, sizeof head, f) : 0;
+    std::fclose(f);
+    if (!regular) {
+        why = "it is not a plain file";
+        return false;
+    }
+    if (vtksys::SystemTools::DetectFileType(path) == vtksys::SystemTools::FileTypeText) return true;
+    if (got < sizeof head) {
+        why = "it is shorter than the 84-byte header of a binary STL file";
+        return false;
+    }
+    std::uint32_t count;
+    std::memcpy(&count, head + 80, 4);
+    const std::uint64_t need = 84 + 50ull * count;
+    if (need != static_cast<std::uint64_t>(st.st_size)) {
+        why = "its header claims " + std::to_string(count) + " triangles (" + std::to_string(need) +
+              " bytes), but the file holds " + std::to_string(st.st_size) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+// Notes that a reader reported an error (a reader that fails part-way may
+// still deliver what it read so far).
+class ErrorFlag : public vtkCommand {
+public:
+    static ErrorFlag* New() { return new ErrorFlag; }
+    void Execute(vtkObject*, unsigned long, void*) override { raised = true; }
+    bool raised = false;
+};
+
+// The reader allocates the image its header claims and reads the rows one by
+// one: the rows must lie within the file before it is given the file.
+// Header: "BM", size, reserved, pixel offset (14 bytes), then the info
+// block: its size, width and height (16 bits each in the 12-byte OS/2 form,
+// else 32), planes, bits per pixel; an 8-bit image's colours follow it.
+bool BmpFileFits(const char* path) {
+    std::FILE* f = std::fopen(path, "rbe");
+    if (f == nullptr) return false;
+    struct stat st;
+    unsigned char h[30] = {};
+    const bool regular = ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    const std::size_t got = regular ? std::fread(h, 1, sizeof h, f) : 0;
+    std::fclose(f);
+    if (got < 26 || h[0] != 'B' || h[1] != 'M') return false;
+    auto u16 = [&h](int at) { return static_cast<std::int64_t>(h[at] | (h[at + 1] << 8)); };
+    auto u32 = [&h](int at) {
+        return static_cast<std::uint32_t>(h[at] | (h[at + 1] << 8) | (h[at + 2] << 16) |
+                                          (static_cast<std::uint32_t>(h[at + 3]) << 24));
+    };
+    const std::int64_t offset = u32(10);
+    const std::uint32_t info = u32(14);
+    if (info != 12 && info != 40) return false;  // the only forms the reader knows
+    std::int64_t width, height, depth;
+    if (info == 12) {
+        width = u16(18);
+        height = u16(20);
+        depth = u16(24);
+    } else {
+        if (got < 30) return false;
+        width = static_cast<std::int32_t>(u32(18));
+        height = static_cast<std::int32_t>(u32(22));
+        depth = u16(28);
+    }
+    if (width <= 0 || height == 0 || (depth != 8 && depth != 24)) return false;
+    // The reader takes 256 colours after the info block of an 8-bit image;
+    // the pixels start after them.
+    const std::int64_t palette = depth == 8 ? 256 * (info == 40 ? 4 : 3) : 0;
+    if (offset < 14 + info + palette) return false;
+    const std::int64_t row = (width * depth / 8 + 3) / 4 * 4;
+    const std::int64_t rows = height < 0 ? -height : height;
+    return offset <= st.st_size && rows <= (st.st_size - offset) / row;
+}
+
+bool AllPointsFinite(vtkPolyData* mesh) {
+    vtkPoints* pts = mesh ? mesh->GetPoints() : nullptr;
+    if (pts == nullptr) return true;
+    for (vtkIdType i = 0; i < pts->GetNumberOfPoints(); ++i) {
+        double p[3];
+        pts->GetPoint(i, p);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-char* CommonLoadStl(const char* path, int& size) {
-    vtkNew<vtkSTLReader> reader;
-    reader->SetFileName(path);
-    reader->Modified();
-    reader->Update();
-    vtkPolyData* mesh = reader->GetOutput();
+char* CommonLoadStl(const char* path, int& size, std::string* error) {
+    if (error) error->clear();
+    vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::New();
+    std::string why;
+    if (path != nullptr && StlFileFits(path, why)) {
+        vtkNew<vtkSTLReader> reader;
+        vtkNew<ErrorFlag> failed;
+        reader->AddObserver(vtkCommand::ErrorEvent, failed);
+        reader->SetFileName(path);
+        reader->Modified();
+        reader->Update();
+        if (failed->raised || reader->GetErrorCode() != 0) why = "the STL reader cannot read it";
+        else if (!AllPointsFinite(reader->GetOutput())) why = "a coordinate is not a finite number";
+        else mesh = reader->GetOutput();
+    }
+    if (!why.empty() && error) *error = why;
     size = CommonMeshBlobSize(mesh);
     if (size < 0) {
         size = 0;
@@ -123,13 +233,20 @@ char* CommonLoadStl(const char* path, int& size) {
 char* CommonLoadBmp(const char* path, int& size) {
     vtkNew<vtkBMPReader> reader;
     // A file the reader cannot open would come out as a 1 x 1 x 1 image of
-    // garbage; it counts as an empty image.
-    if (path == nullptr || !reader->CanReadFile(path)) {
+    // garbage, and a damaged one as an image of what its header claims: both
+    // count as an empty image.
+    if (path == nullptr || !reader->CanReadFile(path) || !BmpFileFits(path)) {
         size = 0;
         return nullptr;
     }
+    vtkNew<ErrorFlag> failed;
+    reader->AddObserver(vtkCommand::ErrorEvent, failed);
     reader->SetFileName(path);
     reader->Update();
+    if (failed->raised) {
+        size = 0;
+        return nullptr;
+    }
     vtkImageData* image = reader->GetOutput();
     double spacing[3];
     int dims[3];

@@ -26,8 +26,11 @@ class vtkTransform;
 
 // Reads an STL file into a new mesh blob; size receives its length. A file
 // that cannot be read gives the 12-byte blob of an empty mesh; a mesh whose
-// blob is too large (see CommonMeshBlobSize) gives null with size 0.
-char* CommonLoadStl(const char* path, int& size);
+// blob is too large (see CommonMeshBlobSize) gives null with size 0. A file
+// that opens but is damaged (a binary whose triangle count does not match
+// its size, a coordinate that is not a finite number, text the reader
+// refuses) also gives the empty mesh, with the reason in *error.
+char* CommonLoadStl(const char* path, int& size, std::string* error = nullptr);
 // Reads a BMP file into a new image blob; null with size 0 for an empty image.
 char* CommonLoadBmp(const char* path, int& size);
 

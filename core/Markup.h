@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Markup {
@@ -190,6 +191,12 @@ private:
     // The entry after `pos` in document order within the subtree of `root`
     // (0 when the subtree is done).
     int NextInSubtree(int pos, int root) const;
+    // FirstChildAfterOffset, answered at once when `hint` is that child.
+    int ChildFromOffset(int parent, int offset, int hint) const;
+    // 1 + the number of earlier siblings of pos with its name.
+    int SameNameIndex(int pos) const;
+    // Drops what the walk caches know when the text or the table changes.
+    void ForgetWalkCaches() { ++generation_; }
 
     // Parsing.
     bool ScanDocument();
@@ -243,4 +250,19 @@ private:
     std::vector<std::vector<SavedPosition>> savedPositions_;  // 7 buckets; empty until one is saved
     std::vector<std::vector<ElemPos>> segments_;
     std::int64_t allocatedPositions_ = 0;
+
+    // Walk caches, so that walking a document costs time in proportion to
+    // its size: each holds for one generation of the text and table.
+    std::uint64_t generation_ = 0;
+    std::int32_t nextChild_ = 0;  // the child after the current non-element node
+    struct SiblingNames {
+        std::int32_t last = 0;  // the names of the children up to here are counted
+        std::unordered_map<std::string, int> counts;
+    };
+    mutable std::uint64_t pathGeneration_ = ~0ull;
+    mutable std::unordered_map<int, SiblingNames> siblingNames_;  // by parent
+    mutable std::uint64_t attributeGeneration_ = ~0ull;
+    mutable int attributeFrom_ = -1;
+    mutable int attributeTo_ = -1;
+    mutable std::vector<AttributeSpan> attributes_;
 };

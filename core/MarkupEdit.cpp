@@ -109,6 +109,20 @@ void Markup::ReleaseSubtree(int pos) {
     }
 }
 
+int Markup::ChildFromOffset(int parent, int offset, int hint) const {
+    // The hint is right when it starts at or after offset and its previous
+    // sibling (if any) before it; none is right when the last child starts
+    // before offset.
+    const int first = At(parent).firstChild;
+    if (hint == 0) {
+        if (first == 0 || (IsElementPos(At(first).prev) && At(At(first).prev).start < offset)) return 0;
+    } else if (IsElementPos(hint) && At(hint).parent == parent && At(hint).start >= offset &&
+               (hint == first || (IsElementPos(At(hint).prev) && At(At(hint).prev).start < offset))) {
+        return hint;
+    }
+    return FirstChildAfterOffset(parent, offset);
+}
+
 int Markup::FirstChildAfterOffset(int parent, int offset) const {
     for (int c = At(parent).firstChild; c != 0; c = At(c).next)
         if (At(c).start >= offset) return c;
@@ -119,6 +133,7 @@ int Markup::FirstChildAfterOffset(int parent, int offset) const {
 // Text edits
 
 bool Markup::ReplaceText(int offset, int removeLength, std::string_view text) {
+    ForgetWalkCaches();
     const auto size = static_cast<std::int64_t>(document_.size());
     if (offset < 0 || removeLength < 0 || offset + static_cast<std::int64_t>(removeLength) > size) return false;
     const std::int64_t newSize = size - removeLength + static_cast<std::int64_t>(text.size());
@@ -315,11 +330,17 @@ std::string Markup::GetAttributeName(int index) const {
     int to = 0;
     const bool pi = nodeType_ == kNodeProcessingInstruction && HasCurrentNode();
     if (index < 0 || !AttributeRegion(current_, pi, from, to)) return {};
-    std::vector<AttributeSpan> spans;
-    int insertAt = 0;
-    ScanAttributes(from, to, spans, insertAt);
-    if (static_cast<std::size_t>(index) >= spans.size()) return {};
-    const AttributeSpan& a = spans[static_cast<std::size_t>(index)];
+    // Asking by index one after the other reads the tag once.
+    if (attributeGeneration_ != generation_ || attributeFrom_ != from || attributeTo_ != to) {
+        attributes_.clear();
+        int insertAt = 0;
+        ScanAttributes(from, to, attributes_, insertAt);
+        attributeGeneration_ = generation_;
+        attributeFrom_ = from;
+        attributeTo_ = to;
+    }
+    if (static_cast<std::size_t>(index) >= attributes_.size()) return {};
+    const AttributeSpan& a = attributes_[static_cast<std::size_t>(index)];
     return document_.substr(a.nameStart, a.nameEnd - a.nameStart);
 }
 

@@ -45,9 +45,15 @@ int Markup::FindNextNode(int typeMask) {
     const int contentStart = parent_ == 0 ? 0 : p.ContentStart();
     const int contentEnd = parent_ == 0 ? size : std::min(p.ContentEnd(), size);
     int offset = contentStart;
-    if (IsElementPos(current_)) offset = At(current_).start + At(current_).length;
-    else if (HasCurrentNode()) offset = nodeOffset_ + nodeLength_;
-    int child = FirstChildAfterOffset(parent_, offset);
+    int hint = At(parent_).firstChild;
+    if (IsElementPos(current_)) {
+        offset = At(current_).start + At(current_).length;
+        hint = At(current_).next;
+    } else if (HasCurrentNode()) {
+        offset = nodeOffset_ + nodeLength_;
+        hint = nextChild_;
+    }
+    int child = ChildFromOffset(parent_, offset, hint);
     while (offset < contentEnd) {
         const TokenNode node = NodeAt(offset, contentEnd, child);
         if (node.kind == -2 || node.length <= 0) break;
@@ -68,6 +74,7 @@ int Markup::FindNextNode(int typeMask) {
             nodeType_ = type;
             nodeOffset_ = node.start;
             nodeLength_ = node.length;
+            nextChild_ = child;
             return type;
         }
     }
@@ -499,18 +506,39 @@ void Markup::DropSavedPositionsInside(int pos) {
 // ---------------------------------------------------------------------------
 // Element path
 
+// The names of each parent's children are counted once per generation, in
+// order and only as far as asked, so a walk in document order counts every
+// element once.
+int Markup::SameNameIndex(int pos) const {
+    if (pathGeneration_ != generation_) {
+        siblingNames_.clear();
+        pathGeneration_ = generation_;
+    }
+    const int parent = At(pos).parent;
+    SiblingNames& seen = siblingNames_[parent];
+    int from = At(parent).firstChild;
+    if (seen.last != 0 && IsElementPos(seen.last) && At(seen.last).parent == parent &&
+        At(seen.last).start <= At(pos).start) {
+        from = seen.last == pos ? 0 : At(seen.last).next;
+    } else {
+        seen.counts.clear();
+        seen.last = 0;
+    }
+    for (int s = from; s != 0; s = At(s).next) {
+        ++seen.counts[std::string(ElementNameView(s))];
+        seen.last = s;
+        if (s == pos) break;
+    }
+    if (seen.last != pos) return 0;  // not among its parent's children
+    return seen.counts[std::string(ElementNameView(pos))];
+}
+
 std::string Markup::GetElementPath() const {
     if (!IsElementPos(current_)) return {};
     std::vector<std::string> parts;
     for (int pos = current_; pos != 0; pos = At(pos).parent) {
         const std::string_view name = ElementNameView(pos);
-        int same = 0;
-        int index = 0;
-        for (int s = At(At(pos).parent).firstChild; s != 0; s = At(s).next) {
-            if (ElementNameView(s) != name) continue;
-            ++same;
-            if (s == pos) index = same;
-        }
+        const int index = SameNameIndex(pos);
         std::string part = "/" + std::string(name);
         // Only earlier siblings of the same name number the step.
         if (index > 1) part += "[" + std::to_string(index) + "]";

@@ -50,6 +50,7 @@ Markup& Markup::operator=(const Markup& other) {
     nodeOffset_ = other.nodeOffset_;
     nodeLength_ = other.nodeLength_;
     savedPositions_ = other.savedPositions_;
+    ForgetWalkCaches();
     return *this;
 }
 
@@ -348,6 +349,7 @@ std::string Markup::DecodeEntities(std::string_view text) {
 // Parser
 
 bool Markup::ScanDocument() {
+    ForgetWalkCaches();
     std::string loadMessage = std::move(error_);
     error_.clear();
     parent_ = current_ = child_ = 0;
@@ -644,12 +646,20 @@ Markup::TokenNode Markup::ScanNode(int s, int end) const {
         nameFrom(s + 2, false);
         int depth = 0;
         char quote = 0;
+        const std::string_view subset(d, static_cast<std::size_t>(end));
         for (int i = s + 2; i < end; ++i) {
             const char c = d[i];
             if (quote != 0) {
                 if (c == quote) quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
+            } else if (c == '<' && (subset.compare(i, 4, "<!--") == 0 || subset.compare(i, 2, "<?") == 0)) {
+                // Comments and processing instructions of the internal subset
+                // are free text: a quote in them opens nothing.
+                const bool comment = d[i + 1] == '!';
+                const int close = find(i + (comment ? 4 : 2), comment ? "-->" : "?>");
+                if (close < 0) break;
+                i = close + (comment ? 2 : 1);
             } else if (c == '<') {
                 ++depth;
             } else if (c == '>') {

@@ -21,9 +21,9 @@ std::vector<char> TakeBlob(char* blob, int size) {
 
 namespace resblob {
 
-std::vector<char> MeshFromStl(const std::string& path) {
+std::vector<char> MeshFromStl(const std::string& path, std::string* error) {
     int size = 0;
-    char* blob = CommonLoadStl(path.c_str(), size);
+    char* blob = CommonLoadStl(path.c_str(), size, error);
     return TakeBlob(blob, size);
 }
 

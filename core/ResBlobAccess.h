@@ -13,7 +13,8 @@ class vtkPolyData;
 namespace resblob {
 
 // The mesh blob of an STL file (an empty mesh when the file cannot be read).
-std::vector<char> MeshFromStl(const std::string& path);
+// A damaged file gives the empty mesh too, with the reason in *error.
+std::vector<char> MeshFromStl(const std::string& path, std::string* error = nullptr);
 // The image blob of a BMP file; empty for an empty or unreadable image.
 std::vector<char> ImageFromBmp(const std::string& path);
 

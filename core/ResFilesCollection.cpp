@@ -162,7 +162,9 @@ bool ResFilesCollection::Write(const std::vector<std::string>& names, const std:
         Item item;
         if (EndsWithIgnoringCase(names[i], ".stl")) {
             item.type = kMesh;
-            item.data = resblob::MeshFromStl(paths[i]);
+            std::string why;
+            item.data = resblob::MeshFromStl(paths[i], &why);
+            if (!why.empty()) return fail("the STL file " + paths[i] + " is damaged: " + why);
         } else if (EndsWithIgnoringCase(names[i], ".bmp")) {
             item.type = kImage;
             item.data = resblob::ImageFromBmp(paths[i]);
@@ -209,48 +211,118 @@ std::string ResFilesCollection::PlainFileName(const std::string& entryName) {
     return name;
 }
 
-int ResFilesCollection::ExtractAll(const std::string& packagePath) {
+int ResFilesCollection::ExtractAll(const std::string& packagePath, std::vector<std::string>* problems) {
     const fs::path folder = fs::path(packagePath).parent_path();
-    return ExtractTo(packagePath, folder.empty() ? std::string(".") : folder.string());
+    return ExtractTo(packagePath, folder.empty() ? std::string(".") : folder.string(), problems);
 }
 
-int ResFilesCollection::ExtractTo(const std::string& packagePath, const std::string& folder) {
-    Read(packagePath);
-    if (!file_) return -1;
-    int written = 0;
+bool ResFilesCollection::WriteEntryTo(int index, const std::string& path) {
+    const Entry& e = entries_[static_cast<std::size_t>(index)];
+    if (e.type == kMesh) {
+        vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(GetMesh(index));
+        if (!mesh) return false;
+        vtkNew<vtkSTLWriter> writer;
+        writer->SetFileTypeToBinary();
+        writer->SetInputData(mesh);
+        writer->SetFileName(path.c_str());
+        return writer->Write() == 1 && writer->GetErrorCode() == 0;
+    }
+    vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::Take(GetImage(index));
+    if (!image) return false;
+    vtkNew<vtkBMPWriter> writer;
+    writer->SetInputData(image);
+    writer->SetFileName(path.c_str());
+    writer->Write();
+    return writer->GetErrorCode() == 0;
+}
+
+int ResFilesCollection::ExtractTo(const std::string& packagePath, const std::string& folder,
+                                  std::vector<std::string>* problems) {
+    const auto report = [problems](const std::string& why) {
+        if (problems) problems->push_back(why);
+    };
+    const bool sound = Read(packagePath);
+    if (!file_) {
+        report("the package " + packagePath + " cannot be opened");
+        return -1;
+    }
+    // Every entry is written to a temporary file first; the targets are
+    // replaced only when all of them were written.
+    struct Written {
+        std::string temp;
+        fs::path target;
+    };
+    std::vector<Written> written;
+    const auto dropTemps = [&written] {
+        std::error_code ec;
+        for (const Written& w : written)
+            if (!w.temp.empty()) fs::remove(w.temp, ec);
+    };
+    bool failed = !sound;
+    if (!sound) {
+        report("the table of the package is damaged after entry " + std::to_string(GetEntryCount()) +
+               ": the entries from there on cannot be read");
+    }
     for (int i = 0; i < GetEntryCount(); ++i) {
         const Entry& e = entries_[static_cast<std::size_t>(i)];
         // Names gain an extension, so no name can be "." or "..".
         const fs::path target =
             fs::path(folder) / (PlainFileName(e.name) + (e.type == kMesh ? ".stl" : ".bmp"));
         const std::string temp = NewTempIn(folder);
-        if (temp.empty()) continue;
-        bool ok = false;
-        if (e.type == kMesh) {
-            vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(GetMesh(i));
-            if (mesh) {
-                vtkNew<vtkSTLWriter> writer;
-                writer->SetFileTypeToBinary();
-                writer->SetInputData(mesh);
-                writer->SetFileName(temp.c_str());
-                ok = writer->Write() == 1 && writer->GetErrorCode() == 0;
-            }
-        } else {
-            vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::Take(GetImage(i));
-            if (image) {
-                vtkNew<vtkBMPWriter> writer;
-                writer->SetInputData(image);
-                writer->SetFileName(temp.c_str());
-                writer->Write();
-                ok = writer->GetErrorCode() == 0;
-            }
+        if (temp.empty()) {
+            report("entry " + std::to_string(i + 1) + " (" + e.name + "): cannot create a file in " + folder);
+            failed = true;
+            continue;
         }
-        if (ok && ReplaceWith(temp, target)) {
-            ++written;
-        } else {
-            std::error_code ec;
-            fs::remove(temp, ec);
+        written.push_back({temp, target});
+        if (!WriteEntryTo(i, temp)) {
+            report("entry " + std::to_string(i + 1) + " (" + e.name + "): its data is not a sound " +
+                   (e.type == kMesh ? "mesh" : "image"));
+            failed = true;
         }
     }
-    return written;
+    if (failed) {
+        dropTemps();
+        return -1;
+    }
+    // A target that exists is moved aside until every rename is done, so
+    // that a failure can put the folder back as it was.
+    struct Undo {
+        fs::path target;
+        std::string kept;  // empty: the target was new
+    };
+    std::vector<Undo> undo;
+    const auto rollBack = [&undo] {
+        std::error_code ec;
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+            fs::remove(it->target, ec);
+            if (!it->kept.empty()) fs::rename(it->kept, it->target, ec);
+        }
+    };
+    for (Written& w : written) {
+        std::error_code ec;
+        Undo u{w.target, {}};
+        bool ok = true;
+        if (fs::symlink_status(w.target, ec).type() != fs::file_type::not_found) {
+            u.kept = NewTempIn(folder);
+            fs::rename(w.target, u.kept, ec);
+            if (u.kept.empty() || ec) {
+                if (!u.kept.empty()) fs::remove(u.kept, ec);
+                u.kept.clear();
+                ok = false;
+            }
+        }
+        if (ok) undo.push_back(u);
+        if (!ok || !ReplaceWith(w.temp, w.target)) {
+            report("cannot write " + w.target.string());
+            rollBack();
+            dropTemps();
+            return -1;
+        }
+        w.temp.clear();
+    }
+    std::error_code ec;
+    for (const Undo& u : undo)
+        if (!u.kept.empty()) fs::remove(u.kept, ec);
+    return static_cast<int>(written.size());
 }

@@ -58,18 +58,22 @@ public:
     // Writes a package of the listed files, names[i] being the file name of
     // paths[i], in list order: ".stl" files (any case) become meshes, ".bmp"
     // files images; other files are left out. A file is replaced only by a
-    // complete package. False, with the reason in *error, on failure.
+    // complete package; a damaged STL file refuses the package. False, with
+    // the reason in *error, on failure.
     static bool Write(const std::vector<std::string>& names, const std::vector<std::string>& paths,
                       const std::string& outputPath, std::string* error = nullptr);
 
     // Reads the package into this object and writes every entry as
     // <name>.stl or <name>.bmp into the folder (ExtractAll: the package's
     // own folder), replacing files of those names. Names are made plain file
-    // names first (separators and control characters become '_'). Returns
-    // the number of files written, or -1 when the package cannot be read;
-    // entries that are not sound blobs are skipped.
-    int ExtractAll(const std::string& packagePath);
-    int ExtractTo(const std::string& packagePath, const std::string& folder);
+    // names first (separators and control characters become '_'). All or
+    // nothing: returns the number of files written, or -1 when the package
+    // cannot be read, its table is damaged or any entry cannot be extracted;
+    // then no file of the folder is new or changed, and *problems (when
+    // given) names every entry that could not be extracted.
+    int ExtractAll(const std::string& packagePath, std::vector<std::string>* problems = nullptr);
+    int ExtractTo(const std::string& packagePath, const std::string& folder,
+                  std::vector<std::string>* problems = nullptr);
 
     // The name under which an entry is written out, without its extension.
     static std::string PlainFileName(const std::string& entryName);
@@ -77,6 +81,8 @@ public:
 private:
     void Clear();
     bool ReadData(int index, std::vector<char>& data);
+    // Writes entry `index` as an STL or BMP file; false for unsound data.
+    bool WriteEntryTo(int index, const std::string& path);
 
     std::vector<Entry> entries_;
     std::FILE* file_ = nullptr;

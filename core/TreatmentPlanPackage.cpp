@@ -280,12 +280,23 @@ bool TreatmentPlanPackage::ImportPackage(const std::string& packagePath, const O
         }
     }
 
-    // Plans go in first, under names no other file has; should one fail, the
-    // plans already in are taken out again before anything is replaced.
+    // Plans go in first, under names no other file has. The case's own files
+    // are then moved aside one by one and the package's put in their place;
+    // should any step fail, everything done so far is undone, so that a
+    // refused import changes no file.
     std::array<std::string, 2> stored;
+    struct Replaced {
+        fs::path target;
+        std::string kept;  // the case's own file, moved aside; empty when there was none
+    };
+    std::vector<Replaced> replaced;
     const auto fail = [&](const fs::path& target) {
-        dropTemps();
         std::error_code ec;
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+            fs::remove(it->target, ec);
+            if (!it->kept.empty()) fs::rename(it->kept, it->target, ec);
+        }
+        dropTemps();
         for (int j = 0; j < 2; ++j)
             if (!stored[j].empty()) fs::remove(folders[j] / stored[j], ec);
         message_ = "Cannot create the file " + target.string() + ", the .Rx file was not imported!";
@@ -308,11 +319,29 @@ bool TreatmentPlanPackage::ImportPackage(const std::string& packagePath, const O
             temps[i].clear();
             stored[i] = planName_;
             MarkHiddenArchive(targets[i]);
-        } else {
-            fs::rename(temps[i], targets[i], ec);
-            if (ec) return fail(targets[i]);
-            temps[i].clear();
+            continue;
         }
+        // Only a plain file (or none) can be replaced by a file.
+        const fs::file_type existing = fs::symlink_status(targets[i], ec).type();
+        if (existing != fs::file_type::not_found && existing != fs::file_type::regular) return fail(targets[i]);
+        Replaced r{targets[i], {}};
+        if (existing == fs::file_type::regular) {
+            r.kept = WriteTempBeside(targets[i], nullptr, 0);
+            if (r.kept.empty()) return fail(targets[i]);
+            fs::rename(targets[i], r.kept, ec);
+            if (ec) {
+                fs::remove(r.kept, ec);
+                return fail(targets[i]);
+            }
+        }
+        replaced.push_back(r);
+        fs::rename(temps[i], targets[i], ec);
+        if (ec) return fail(targets[i]);
+        temps[i].clear();
+    }
+    for (const Replaced& r : replaced) {
+        std::error_code ec;
+        if (!r.kept.empty()) fs::remove(r.kept, ec);
     }
     std::string upList, downList;
     if (!stored[0].empty()) upList = " <" + stored[0] + "> ", importedUp_ = stored[0];

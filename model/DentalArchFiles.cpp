@@ -18,6 +18,7 @@
 #include <vtkTransform.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,6 +48,26 @@ std::int32_t IntAt(const std::string& bytes, int at) {
 }
 
 std::string InFolder(const std::string& folder, const char* name) { return files::JoinPath(folder, name); }
+
+// The jaw frames at `jawFrames` and the frame and rotation centre at the end
+// of every tooth block that the model takes: a frame that is not usable or a
+// centre that is not a finite point would become a NaN pose.
+bool SoundArchFrames(const DentalArchAssembly& arch, const std::string& bytes, int jawFrames,
+                     const std::int64_t* toothStart, const std::int32_t* toothSize) {
+    const std::size_t size = bytes.size();
+    if ((arch.UpperJaw && !ToothLocalFrame::IsSoundRecord(bytes.data(), size, jawFrames)) ||
+        (arch.LowerJaw && !ToothLocalFrame::IsSoundRecord(bytes.data(), size, jawFrames + kFrameBytes)))
+        return false;
+    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
+        if (toothSize[slot] == 0 || !arch.GetTooth(slot)) continue;
+        int at = static_cast<int>(toothStart[slot] + toothSize[slot] - kToothTailBytes);
+        if (!ToothLocalFrame::IsSoundRecord(bytes.data(), size, at)) return false;
+        at += kFrameBytes + kReservedBytes;
+        for (int k = 0; k < 3; ++k)
+            if (!std::isfinite(byteio::GetFloat(bytes.data(), at))) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -114,6 +135,7 @@ bool DentalArchAssembly::LoadArchFile(const std::string& path) {
         end += toothSize[slot];
     }
     if (end > static_cast<std::int64_t>(size)) return false;
+    if (!SoundArchFrames(*this, bytes, h.headerSize + CollMouthType::kByteSize, toothStart, toothSize)) return false;
 
     // A new engine reads everything first; the model changes only when all
     // of it could be read.
@@ -191,7 +213,14 @@ void DentalArchAssembly::LoadCoordinateFiles(const std::string& folder) {
     // record is missing (or whose slot is not flagged) takes the fallback.
     auto readFrames = [&](const char* name, int frameIndex, bool copyFromCollision) {
         std::string data;
-        const bool present = files::ReadFile(InFolder(folder, name), data);
+        bool present = files::ReadFile(InFolder(folder, name), data);
+        // A file with a record that is no usable frame is damaged: it is
+        // skipped as a whole, as a missing one.
+        for (int slot = 0, at = 0; present && slot < kSlotCount; ++slot) {
+            if (flags[slot] != 1.0f || !byteio::Fits(data.size(), at, kFrameBytes)) continue;
+            if (GetTooth(slot)) present = ToothLocalFrame::IsSoundRecord(data.data(), data.size(), at);
+            at += kFrameBytes;
+        }
         if (!present && !copyFromCollision) return;
         int pos = 0;
         for (int slot = 0; slot < kSlotCount; ++slot) {

@@ -1,5 +1,6 @@
 #include "model/ToothMeshPolyData.h"
 
+#include "collision/CollBufferType.h"
 #include "core/ByteIO.h"
 #include "core/ToothLocalFrame.h"
 
@@ -14,6 +15,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,6 +77,9 @@ bool Fail(std::string* error, const std::string& text) {
 
 }  // namespace
 
+static_assert(ToothMeshPolyData::kMaxCrownExtent == CollBufferType::kMaxMeshExtent,
+              "collision grids are sized for the largest crown a tooth data file holds");
+
 bool ToothMeshPolyData::UnpackBlob(const char* blob, std::size_t size, int points,
                                    int triangles, std::string* error) {
     if (points < 0 || triangles < 0) return Fail(error, "negative point or triangle count");
@@ -93,6 +98,19 @@ bool ToothMeshPolyData::UnpackBlob(const char* blob, std::size_t size, int point
         xyz[i] = byteio::GetFloat(blob, offset);
         if (!std::isfinite(xyz[i])) return Fail(error, "a point coordinate is not a number");
     }
+    // One stray point makes the crown span far beyond a tooth, and the
+    // collision grids built over it grow with the square of that span.
+    for (int axis = 0; axis < 3 && points > 0; ++axis) {
+        float low = xyz[axis], high = xyz[axis];
+        for (std::int64_t i = axis; i < 3 * static_cast<std::int64_t>(points); i += 3) {
+            low = std::min(low, xyz[i]);
+            high = std::max(high, xyz[i]);
+        }
+        if (static_cast<double>(high) - low > kMaxCrownExtent)
+            return Fail(error, "the crown spans " + std::to_string(static_cast<double>(high) - low) + " mm along " +
+                                   "XYZ"[axis] + ", more than the " + std::to_string(static_cast<int>(kMaxCrownExtent)) +
+                                   " mm of any tooth");
+    }
 
     auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
     connectivity->SetNumberOfValues(3 * static_cast<vtkIdType>(triangles));
@@ -109,16 +127,9 @@ bool ToothMeshPolyData::UnpackBlob(const char* blob, std::size_t size, int point
     offsets->SetNumberOfValues(static_cast<vtkIdType>(triangles) + 1);
     for (vtkIdType i = 0; i <= triangles; ++i) offsets->SetValue(i, 3 * i);
 
-    float frame[12];
-    for (float& v : frame) {
-        v = byteio::GetFloat(blob, offset);
-        if (!std::isfinite(v)) return Fail(error, "the tooth frame is not a number");
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        const float* a = frame + 3 * axis;
-        if (a[0] == 0.0f && a[1] == 0.0f && a[2] == 0.0f)
-            return Fail(error, "the tooth frame has a zero-length axis");
-    }
+    if (!ToothLocalFrame::IsSoundRecord(blob, size, offset))
+        return Fail(error, "the tooth frame is not a usable frame (a value that is not a number, or axes "
+                           "of no length or in one plane)");
 
     // Everything checked: now replace the mesh.
     auto pts = vtkSmartPointer<vtkPoints>::New();

@@ -34,10 +34,15 @@ public:
     std::vector<char> PackBlob(vtkMatrix4x4* pointTransform = nullptr,
                                const ToothLocalFrame* frame = nullptr);
 
+    // No crown is larger than a tooth: the largest extent, in mm, along any
+    // axis of the file. Collision buffers are sized for crowns within it.
+    static constexpr double kMaxCrownExtent = 40.0;
+
     // Rebuilds the mesh from a blob of exactly BlobSizeFor(points, triangles)
     // bytes. Refuses (false, `error` set, mesh unchanged) a short blob, a
     // negative count, a point id outside 0..points-1, a value that is not a
-    // finite number or a frame with a zero-length axis.
+    // finite number, a crown larger than kMaxCrownExtent or a frame that is
+    // not usable (see ToothLocalFrame::IsSoundRecord).
     bool UnpackBlob(const char* blob, std::size_t size, int points, int triangles,
                     std::string* error = nullptr);
 

@@ -588,3 +588,46 @@ TEST(CollBufferXml, FormsWithImpossibleCountsOrExtraLevelsAreSafe) {
         EXPECT_EQ(written, buffer.byteSize());
     }
 }
+
+// The grid is sized for the largest crown a tooth data file holds, seen from
+// any direction at the finest step; anything larger builds nothing rather
+// than a grid of millions of cells.
+TEST(CollBufferBuild, GridIsBoundedByTheLargestCrown) {
+    const double e = CollBufferType::kMaxMeshExtent;
+    auto largest = MakeBox(0, e, 0, e, 0, e, 2, 2);
+    // Seen along a body diagonal the cube spans its widest.
+    const double half = std::acos(1 / std::sqrt(3.0)) / 2;
+    const Vector3d axis = Vector3d(1, -1, 0) * (std::sin(half) / std::sqrt(2.0));
+    const FrameType diagonal(QuaternionType(std::cos(half), axis), Vector3d(0, 0, 0));
+    CollBufferType buffer;
+    buffer.setSteps(0.1f, 0.1f);
+    buffer.build(largest.get(), diagonal);
+    EXPECT_GT(buffer.getXNum(), 550);
+    EXPECT_FALSE(buffer.getCells().empty());
+
+    auto larger = MakeBox(0, 3 * e, 0, 3 * e, 0, 5, 2, 2);
+    buffer.markDirty();
+    buffer.build(larger.get(), FrameType());
+    EXPECT_TRUE(buffer.getCells().empty());
+    EXPECT_EQ(buffer.getXNum() * buffer.getYNum(), 0);
+    EXPECT_FALSE(buffer.isDirty());
+}
+
+// Found by fuzzing: a form without cells is read whatever its steps; asking
+// it for a height divided by its zero row step.
+TEST(CollBufferBytes, FormWithoutCellsAnswersNoHeight) {
+    std::vector<char> bytes(CollBufferType::kHeaderBytes, 0);
+    int p = 0;
+    for (float v : {3.7e-41f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) byteio::PutFloat(bytes.data(), p, v);
+    CollBufferType buffer;
+    p = 0;
+    ASSERT_TRUE(buffer.readBytes(bytes.data(), bytes.size(), p, 10));
+    for (float x : {0.0f, 1.0f, -2.0f}) {
+        float h = 0;
+        int vertex = 7;
+        EXPECT_FALSE(buffer.heightAt(x, x, h, vertex));
+        EXPECT_EQ(h, CollBufferType::kNoDepth);
+        Vector3d surface;
+        EXPECT_EQ(buffer.depthAt(Vector3d(x, x, 1), surface, vertex, Vector3d(x, x, 1)), CollBufferType::kNoDepth);
+    }
+}

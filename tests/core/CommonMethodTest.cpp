@@ -22,10 +22,13 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +130,78 @@ TEST(CommonMeshBlob, MissingStlGivesTheBlobOfAnEmptyMesh) {
     ASSERT_EQ(size, 12);
     int offset = 0;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetInt(blob.get(), offset), 0);
+}
+
+// A binary STL: 80-byte header, the claimed count, 50 bytes per triangle
+// (normal, three corners, attribute); `count` overrides the claim.
+std::string BinaryStl(const std::vector<std::array<float, 9>>& triangles, long long count = -1) {
+    std::string out(80, 'h');
+    const std::uint32_t n = static_cast<std::uint32_t>(count < 0 ? static_cast<long long>(triangles.size()) : count);
+    out.append(reinterpret_cast<const char*>(&n), 4);
+    for (const auto& t : triangles) {
+        const float normal[3] = {0, 0, 1};
+        out.append(reinterpret_cast<const char*>(normal), 12);
+        out.append(reinterpret_cast<const char*>(t.data()), 36);
+        out.append(2, '\0');
+    }
+    return out;
+}
+
+std::string AsciiStl(const std::string& corner) {
+    return "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n   vertex " + corner +
+           "\n  endloop\n endfacet\nendsolid t\n";
+}
+
+TEST(CommonMeshBlob, DamagedStlFilesGiveTheEmptyMeshWithAReason) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::array<float, 9> good = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::string two = BinaryStl({good, {0, 0, 0, 0, 1, 0, 0, 0, 1}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        // Once read by trusting the header: an allocation of tens of GB.
+        {"count of 2^31 - 1 in a one-triangle file", BinaryStl({good}, 0x7fffffff)},
+        {"count one above the triangles present", BinaryStl({good}, 2)},
+        {"count below the triangles present", BinaryStl({good, good}, 1)},
+        {"truncated inside the last triangle", two.substr(0, two.size() - 7)},
+        {"shorter than the header", std::string(60, '\x01')},
+        {"infinite coordinate", BinaryStl({{0, 0, 0, inf, 0, 0, 0, 1, 0}})},
+        {"NaN coordinate", BinaryStl({{0, 0, 0, 1, nan, 0, 0, 1, 0}})},
+        {"text number beyond a float", AsciiStl("0 1e39 0")},
+        {"text NaN", AsciiStl("0 nan 0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = TempPath("damaged.stl");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.bytes;
+        }
+        int size = -1;
+        std::string error;
+        Blob blob(CommonLoadStl(path.c_str(), size, &error));
+        EXPECT_FALSE(error.empty());
+        ASSERT_EQ(size, 12);
+        int offset = 0;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetInt(blob.get(), offset), 0);
+        fs::remove(path);
+    }
+    // The same forms intact are read.
+    for (const std::string& bytes : {BinaryStl({good}), two, AsciiStl("0 1 0")}) {
+        const fs::path path = TempPath("sound.stl");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << bytes;
+        }
+        int size = -1;
+        std::string error;
+        Blob blob(CommonLoadStl(path.c_str(), size, &error));
+        EXPECT_EQ(error, "");
+        EXPECT_GT(size, 12);
+        fs::remove(path);
+    }
 }
 
 TEST(CommonMeshBlob, FourPointsTwoTrianglesMakeEightyFourBytes) {
@@ -313,6 +388,79 @@ TEST(CommonImageBlob, TwoByTwoBmpMakesFortyFourBytesAndRoundTrips) {
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(back->GetPointData()->GetScalars()->GetComponent(i, c), colours[i][c]);
     fs::remove(path);
+}
+
+// A 5 x 3 24-bit BMP as VTK's writer makes it (54-byte header, rows of 16
+// bytes), with one header field changed.
+std::string FiveByThreeBmp(int field, std::int32_t value) {
+    std::string b = "BM";
+    auto put32 = [&b](std::uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&b](std::uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); };
+    put32(54 + 48);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(5);
+    put32(3);
+    put16(1);
+    put16(24);
+    for (int i = 0; i < 6; ++i) put32(0);
+    for (int i = 0; i < 48; ++i) b += static_cast<char>(i * 5);
+    if (field >= 0) std::memcpy(b.data() + field, &value, 4);
+    return b;
+}
+
+TEST(CommonImageBlob, DamagedBmpFilesGiveAnEmptyImage) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        // Found by fuzzing: a height of 65539 in a 102-byte file made the
+        // reader allocate and deliver a 5 x 65539 image of nothing.
+        {"height beyond the rows present", FiveByThreeBmp(22, 65539)},
+        {"width beyond the rows present", FiveByThreeBmp(18, 0x7fffffff)},
+        // Found by fuzzing: rows times height overflowed the size check.
+        {"width and height whose product overflows", [] {
+             std::string b = FiveByThreeBmp(18, 0x7fffffff);
+             const std::int32_t height = 0x6e6a6f50;
+             std::memcpy(b.data() + 22, &height, 4);
+             return b;
+         }()},
+        {"pixel offset past the end", FiveByThreeBmp(10, 1000)},
+        {"negative width", FiveByThreeBmp(18, -5)},
+        {"last row cut short", FiveByThreeBmp(-1, 0).substr(0, 54 + 40)},
+        {"info block of an unknown size", FiveByThreeBmp(14, 64)},
+        // Found by fuzzing: an 8-bit image whose pixels start inside the
+        // headers, with no colours, crashed the reader.
+        {"8-bit image without colours",
+         std::string("BM:\0\0\0\5\0\x33\0\0\0\0\0\x28\0\0\0\1\0\0\0\1\0\0\0\1\0\x08\0\0", 31)},
+        {"header only", FiveByThreeBmp(-1, 0).substr(0, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = TempPath("damaged.bmp");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.bytes;
+        }
+        int size = 7;
+        Blob blob(CommonLoadBmp(path.c_str(), size));
+        EXPECT_EQ(blob, nullptr);
+        EXPECT_EQ(size, 0);
+        fs::remove(path);
+    }
+    // The file intact, and upside down (negative height), is read.
+    for (const std::string& bytes : {FiveByThreeBmp(-1, 0), FiveByThreeBmp(22, -3)}) {
+        const fs::path path = TempPath("sound.bmp");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << bytes;
+        }
+        int size = 0;
+        Blob blob(CommonLoadBmp(path.c_str(), size));
+        EXPECT_EQ(size, 32 + 3 * 15);
+        fs::remove(path);
+    }
 }
 
 TEST(CommonImageBlob, MissingBmpGivesNullAndRefusedBlobsGiveNull) {

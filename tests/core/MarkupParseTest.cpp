@@ -63,7 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<a x=1/>", "Element 'a' at offset 0 not ended", false},
         ParseCase{"<!DOCTYPE a [<!ENTITY e 'x>y'><!ELEMENT a ANY>]>\r\n<a><![CDATA[<b>]]><?p?><!--<c>--></a>", "",
                   true},
-        ParseCase{"<\xe4\xb8\xad x=\"\xe6\x96\x87\"></\xe4\xb8\xad>", "", true}));
+        ParseCase{"<\xe4\xb8\xad x=\"\xe6\x96\x87\"></\xe4\xb8\xad>", "", true},
+        // Comments and processing instructions in a document type are free
+        // text: an apostrophe or a ">" in them once refused the document.
+        ParseCase{"<!DOCTYPE a [<!-- it's the root --><!ELEMENT a ANY>]>\r\n<a/>", "", true},
+        ParseCase{"<!DOCTYPE a [<?note don't?><!ELEMENT a ANY>]><a/>", "", true},
+        ParseCase{"<!DOCTYPE a [<!-- a > b, \"c --><!ELEMENT a ANY>]><a/>", "", true},
+        ParseCase{"<a><!DOCTYPE x [<!-- y", "Doctype at offset 3 unterminated", false}));
 
 TEST(MarkupParse, ReferencesDecodeToCharacters) {
     const struct {

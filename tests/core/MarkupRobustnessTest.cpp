@@ -115,6 +115,65 @@ TEST(MarkupRobustness, LongUnclosedRunsFlattenInLinearTime) {
     EXPECT_EQ(children, 1000 * 51);
 }
 
+// Walking a document node by node, asking every element its path and every
+// attribute its name by index, costs time in proportion to the document:
+// rescanning from the start at every call took minutes on these.
+TEST(MarkupRobustness, WalksAreLinearInTheDocumentSize) {
+    const int n = 200000;
+    Markup wide;
+    ASSERT_TRUE(wide.SetDocument("<r>" + Repeat("t<e/>", n) + "</r>"));
+    wide.FindElement();
+    wide.EnterElement();
+    int texts = 0, elements = 0;
+    std::size_t pathBytes = 0;
+    for (int type; (type = wide.FindNextNode()) != 0;) {
+        if (type == Markup::kNodeText) ++texts;
+        if (type != Markup::kNodeElement) continue;
+        ++elements;
+        pathBytes += wide.GetElementPath().size();
+    }
+    EXPECT_EQ(texts, n);
+    EXPECT_EQ(elements, n);
+    EXPECT_EQ(wide.GetElementPath(), "/r/e[" + std::to_string(n) + "]");
+    EXPECT_GT(pathBytes, 10u * n);
+
+    std::string tag = "<a";
+    for (int i = 0; i < n; ++i) tag += " k" + std::to_string(i) + "='v'";
+    Markup attributes;
+    ASSERT_TRUE(attributes.SetDocument(tag + "/>"));
+    attributes.FindElement();
+    int named = 0;
+    while (!attributes.GetAttributeName(named).empty()) ++named;
+    EXPECT_EQ(named, n);
+    EXPECT_EQ(attributes.GetAttributeName(n - 1), "k" + std::to_string(n - 1));
+    // An edit is seen by the next call.
+    attributes.SetAttribute("k0", "changed value");
+    attributes.SetAttribute("z", "1");
+    EXPECT_EQ(attributes.GetAttributeName(n), "z");
+}
+
+// The walk's shortcuts follow edits between the calls.
+TEST(MarkupRobustness, WalkAfterEditsSeesTheEditedDocument) {
+    Markup m;
+    ASSERT_TRUE(m.SetDocument("<r>x<e/>y<e/><f/><e/></r>"));
+    m.FindElement();
+    m.EnterElement();
+    EXPECT_EQ(m.FindNextNode(), Markup::kNodeText);
+    EXPECT_EQ(m.FindNextNode(), Markup::kNodeElement);
+    EXPECT_EQ(m.GetElementPath(), "/r/e");
+    EXPECT_EQ(m.FindNextNode(), Markup::kNodeText);  // "y"
+    ASSERT_TRUE(m.InsertNode(Markup::kNodeElement, "e"));
+    EXPECT_EQ(m.GetElementPath(), "/r/e[2]");
+    EXPECT_EQ(m.FindNextNode(), Markup::kNodeElement);
+    EXPECT_EQ(m.GetElementPath(), "/r/e[3]");
+    EXPECT_EQ(m.FindNextNode(Markup::kNodeElement), Markup::kNodeElement);
+    EXPECT_EQ(m.GetElementPath(), "/r/f");
+    ASSERT_TRUE(m.RemoveElement());
+    EXPECT_EQ(m.FindNextNode(), Markup::kNodeElement);
+    EXPECT_EQ(m.GetElementPath(), "/r/e[4]");
+    EXPECT_EQ(m.FindNextNode(), 0);
+}
+
 TEST(MarkupRobustness, RandomBytesAndMarkupFragments) {
     std::mt19937 random(20261212);
     const std::vector<std::string> pieces = {

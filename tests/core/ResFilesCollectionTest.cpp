@@ -313,6 +313,65 @@ TEST_F(ResFilesCollectionTest, ExtractWritesPlainNamesBesideThePackage) {
     EXPECT_TRUE(files.count("_abs.stl"));
 }
 
+// All or nothing: a package whose table ends early or which holds an entry
+// that cannot be written out extracts nothing, names every entry lost, and
+// leaves the folder as it was.
+TEST_F(ResFilesCollectionTest, FailedExtractReportsEveryLostEntryAndLeavesNoFile) {
+    const std::string good = MakePackage({{0, "m", TriangleBlob()}, {1, "i", PixelBlob()}, {0, "n", TriangleBlob()}});
+    const std::size_t third = 4 + 2 * 268 + TriangleBlob().size() + PixelBlob().size();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lost;  // texts each problem line holds, in order
+    } cases[] = {
+        // The first two entries were written and the third silently lost.
+        {"table cut inside the third header", good.substr(0, third + 100), {"after entry 2"}},
+        {"count one past the entries", [&] {
+             std::string b = good;
+             SetIntAt(b, 0, 4);
+             return b;
+         }(), {"after entry 3"}},
+        {"unsound mesh and image", MakePackage({{0, "m", TriangleBlob()}, {0, "bad mesh", TriangleBlob() + "x"},
+                                                {1, "bad image", PixelBlob().substr(0, 34)}}),
+         {"entry 2 (bad mesh)", "entry 3 (bad image)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_.path() / "x";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path path = dir_.path() / "bad.tres";
+        TestFolder::WriteFile(path, c.bytes);
+        TestFolder::WriteFile(folder / "m.stl", "an older file");
+        ResFilesCollection package;
+        std::vector<std::string> problems;
+        EXPECT_EQ(package.ExtractTo(path.string(), folder.string(), &problems), -1);
+        ASSERT_EQ(problems.size(), c.lost.size());
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            EXPECT_NE(problems[i].find(c.lost[i]), std::string::npos) << problems[i];
+        const auto files = TestFolder::Snapshot(folder);
+        EXPECT_EQ(files.size(), 1u);
+        EXPECT_EQ(files.at("m.stl"), "an older file");
+    }
+}
+
+// A binary STL whose header claims far more triangles than the file holds
+// once made the loader allocate tens of GB; packing it is refused.
+TEST_F(ResFilesCollectionTest, PackingADamagedStlIsRefusedWithItsName) {
+    const fs::path out = dir_.path() / "res.tres";
+    TestFolder::WriteFile(out, "earlier");
+    const fs::path src = dir_.path() / "src";
+    fs::create_directories(src);
+    std::string stl(84 + 50, '\0');  // one triangle, all corners at 0
+    SetIntAt(stl, 80, 0x7fffffff);
+    TestFolder::WriteFile(src / "ball.stl", stl);
+    std::string error;
+    EXPECT_FALSE(ResFilesCollection::Write({"ball.stl"}, {(src / "ball.stl").string()}, out.string(), &error));
+    EXPECT_NE(error.find("ball.stl"), std::string::npos) << error;
+    EXPECT_NE(error.find("2147483647"), std::string::npos) << error;
+    EXPECT_EQ(TestFolder::ReadFile(out), "earlier");
+}
+
 TEST_F(ResFilesCollectionTest, WriteKeepsAnEarlierPackageWhenItFails) {
     const fs::path out = dir_.path() / "res.tres";
     TestFolder::WriteFile(out, "earlier");

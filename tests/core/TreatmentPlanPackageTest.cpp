@@ -236,6 +236,29 @@ TEST_F(TreatmentPlanPackageTest, ImportWithoutAPlanFolderChangesNothing) {
     EXPECT_EQ(TestFolder::Snapshot(b), before);  // neither the upper plan nor Data.dat went in
 }
 
+// A target that cannot be written once the plans are in: the case's own
+// Data.dat must not have been replaced by the package's copy.
+TEST_F(TreatmentPlanPackageTest, ImportRefusedAtTheLastTargetChangesNoFile) {
+    const fs::path a = MakeCase("a"), b = MakeCase("b");
+    TestFolder::WriteFile(UpArch(a) / "P", "plan");
+    TestFolder::WriteFile(DownArch(a) / "Q", "lower plan");
+    const std::string rxPath = Export(a, "P", "Q", 2.0f);
+    const fs::path tb = b / "Working Folder" / "toothbutton.tb";
+    fs::remove(tb);
+    fs::create_directories(tb / "inside");
+    TestFolder::WriteFile(tb / "inside" / "f", "kept");
+    const auto before = TestFolder::Snapshot(b);
+    const std::size_t entries = std::distance(fs::recursive_directory_iterator(b), fs::recursive_directory_iterator());
+    TreatmentPlanPackage importer;
+    importer.SetProgramFolder(b.string());
+    EXPECT_FALSE(importer.Import(rxPath, openCase_));
+    EXPECT_NE(importer.GetMessage().find("toothbutton.tb"), std::string::npos);
+    EXPECT_EQ(TestFolder::Snapshot(b), before);
+    // No plan, temporary or set-aside file is left either.
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(b), fs::recursive_directory_iterator()), entries);
+    EXPECT_EQ(importer.GetImportedUpArchPlan(), "");
+}
+
 TEST_F(TreatmentPlanPackageTest, WriteRefusesWhatItCannotPackFaithfully) {
     const fs::path a = MakeCase("a");
     const fs::path out = dir_.path() / "plan.Rx";

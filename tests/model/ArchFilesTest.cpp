@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -90,6 +91,32 @@ TEST(ArchDataFile, RefusedFilesLeaveTheModelAsItWas) {
              // The first buffer's column count (a float after six others).
              int at = static_cast<int>(toothStart) + 2 + 73 + 24;
              byteio::PutFloat(b.data(), at, 1.0e6f);
+         }},
+        // Frames that would become NaN poses.
+        {"upper jaw frame with a zero-length X axis",
+         [](std::string& b) {
+             int at = 228 + 43;
+             for (int i = 0; i < 3; ++i) byteio::PutFloat(b.data(), at, 0.0f);
+         }},
+        {"lower jaw frame with a NaN origin",
+         [](std::string& b) {
+             int at = 228 + 43 + 48 + 36;
+             byteio::PutFloat(b.data(), at, std::nanf(""));
+         }},
+        {"tooth frame with a zero-length Z axis",
+         [&](std::string& b) {
+             int at = static_cast<int>(toothStart) + firstTooth - 136 + 24;
+             for (int i = 0; i < 3; ++i) byteio::PutFloat(b.data(), at, 0.0f);
+         }},
+        {"tooth frame with Y along X",
+         [&](std::string& b) {
+             const int frame = static_cast<int>(toothStart) + firstTooth - 136;
+             b.replace(frame + 12, 12, b.substr(frame, 12));
+         }},
+        {"infinite rotation centre",
+         [&](std::string& b) {
+             int at = static_cast<int>(toothStart) + firstTooth - 12;
+             byteio::PutFloat(b.data(), at, INFINITY);
          }},
     };
     for (const auto& [name, fault] : faults) {
@@ -227,6 +254,48 @@ TEST(CoordinateFiles, SaveAndLoadKeepEveryFrameAndSkipRecordsOfAbsentSlots) {
         if (!a) continue;
         for (int f = 0; f < 3; ++f) EXPECT_EQ(FrameBytes(a->GetFrame(f)), FrameBytes(b->GetFrame(f))) << slot << " " << f;
         EXPECT_FLOAT_EQ(b->GetRotateCenter()[0], static_cast<float>(a->GetFrame(2)->HomePoint.x));
+    }
+}
+
+// A coordinate file with a record that is no usable frame is skipped as a
+// whole, as a missing file is.
+TEST(CoordinateFiles, FilesWithUnusableFramesAreSkipped) {
+    testsupport::TempFolder dir;
+    fixtures::SampleArch s(false);
+    for (int slot = 2; slot <= 31; ++slot)
+        if (ToothActor* t = s.arch->GetTooth(slot)) {
+            t->ResetPoseAndMoveFrames();
+            ToothLocalFrame* f = t->GetFrame(2);
+            f->SetFrame(f->HomePoint + Vector3d(1.5, 0, 0), f->XVector, f->YVector, f->ZVector);
+        }
+    s.arch->SaveCoordinateFiles(dir.path(), false);
+    std::string move;
+    ASSERT_TRUE(files::ReadFile(dir / "MoveCoor.dat", move));
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    } faults[] = {
+        {"zero-length X axis of the third record",
+         [](std::string& b) {
+             int at = 2 * 48;
+             for (int i = 0; i < 3; ++i) byteio::PutFloat(b.data(), at, 0.0f);
+         }},
+        {"NaN in the last record",
+         [](std::string& b) {
+             int at = static_cast<int>(b.size()) - 4;
+             byteio::PutFloat(b.data(), at, std::nanf(""));
+         }},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        std::string bad = move;
+        f.damage(bad);
+        ASSERT_TRUE(files::ReplaceFile(dir / "MoveCoor.dat", bad));
+        fixtures::SampleArch reopened(false);
+        reopened.arch->LoadCoordinateFiles(dir.path());
+        for (int slot = 2; slot <= 31; ++slot)
+            if (ToothActor* t = reopened.arch->GetTooth(slot))
+                EXPECT_EQ(FrameBytes(t->GetFrame(2)), FrameBytes(t->GetFrame(0))) << slot;
     }
 }
 

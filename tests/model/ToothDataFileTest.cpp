@@ -219,6 +219,20 @@ TEST(ToothDataFile, RefusesDamagedFilesAndKeepsWhatItHeld) {
              int at = 2452;
              byteio::PutFloat(b.data(), at, INFINITY);
          }},
+        // One changed float: the crown spans about a metre, and rebuilding
+        // its collision grids took over 13 s and about 1 GB.
+        {"one vertex a metre away", [](std::vector<char>& b) {
+             int at = 2516 + 12 * 3 + 4;  // y of the apex
+             byteio::PutFloat(b.data(), at, 1000.0f);
+         }},
+        {"crown just wider than a tooth", [](std::vector<char>& b) {
+             int at = 2516 + 12;  // x of the second point; the first is at 0
+             byteio::PutFloat(b.data(), at, 40.01f);
+         }},
+        {"frame axes in one plane", [](std::vector<char>& b) {
+             int at = 2516 + 48 + 36 + 24;  // Z axis along X
+             for (float v : {1.0f, 0.0f, 0.0f}) byteio::PutFloat(b.data(), at, v);
+         }},
     };
 
     // Something else already loaded must survive every refusal untouched.
@@ -237,6 +251,14 @@ TEST(ToothDataFile, RefusesDamagedFilesAndKeepsWhatItHeld) {
         EXPECT_EQ(file.GetToothMesh(5), before) << d.name;
         EXPECT_EQ(file.GetToothMesh(5)->GetNumberOfPoints(), 4) << d.name;
     }
+}
+
+TEST(ToothDataFile, CrownsUpToTheLargestToothAreRead) {
+    std::vector<char> b = SmallCase();
+    int at = 2516 + 12;  // x of the second point; the first is at 0
+    byteio::PutFloat(b.data(), at, 39.99f);
+    ToothDataFile file;
+    EXPECT_TRUE(file.ReadBytes(b.data(), b.size(), "/c/toothdata.dat")) << file.GetLastError();
 }
 
 TEST(ToothDataFile, ReadsFromDiskAndRefusesMissingFiles) {

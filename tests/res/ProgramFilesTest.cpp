@@ -1,6 +1,7 @@
 // The program folder's data files have the forms their readers expect, and
 // the resource generator writes the same bytes on every run.
 #include "core/CommonMethod.h"
+#include "platform/process.h"
 
 #include "TestFolder.h"
 
@@ -274,9 +275,9 @@ TEST(ProgramFiles, TwoGeneratorRunsWriteTheSameBytes) {
     TestFolder folder;
     const fs::path a = folder.path() / "a", b = folder.path() / "b";
     for (const fs::path& out : {a, b}) {
-        const std::string command = std::string("QT_QPA_PLATFORM=offscreen '") + MALVORA_RESGEN + "' '" +
-                                    MALVORA_RES_SOURCE + "' '" + out.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        // The test program runs on Qt's offscreen platform; the generator inherits it.
+        std::string error;
+        ASSERT_EQ(process::Run({MALVORA_RESGEN, MALVORA_RES_SOURCE, out.string()}, {}, &error), 0) << error;
     }
     const auto first = TestFolder::Snapshot(a), second = TestFolder::Snapshot(b);
     EXPECT_GT(first.size(), 240u);

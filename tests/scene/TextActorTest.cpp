@@ -87,6 +87,14 @@ TEST_F(TextActorTest, OnlyTextMappersAreTaken) {
     EXPECT_EQ(actor->GetMapper(), plain.GetPointer());
     actor->SetInput("x");
     EXPECT_STREQ(plain->GetInput(), "x");
+
+    // Without a mapper: reported, nothing set, nothing drawn.
+    actor->SetMapper(static_cast<vtkTextMapper*>(nullptr));
+    actor->SetInput("y");
+    EXPECT_TRUE(errors.Saw("Actor has not vtkTextMapper"));
+    EXPECT_EQ(actor->GetInput(), nullptr);
+    EXPECT_EQ(actor->RenderOpaqueGeometry(renderer), 0);
+    EXPECT_TRUE(errors.Saw("Need mapper to render text actor"));
 }
 
 TEST_F(TextActorTest, FirstPropertyChangeBringsTheFaceFileToTheMapper) {

@@ -76,9 +76,9 @@ bool CResFilesPackage::PackTo(const std::string& path, std::string* error) {
     return ResFilesCollection::Write(files_.Names(), files_.Paths(), path, error);
 }
 
-int CResFilesPackage::ExtractPackage(const std::string& path) {
+int CResFilesPackage::ExtractPackage(const std::string& path, std::vector<std::string>* problems) {
     ResFilesCollection package;
-    return package.ExtractAll(path);
+    return package.ExtractAll(path, problems);
 }
 
 void CResFilesPackage::OnAdd() {
@@ -99,7 +99,10 @@ void CResFilesPackage::OnExtract() {
     FileDialog dialog(true, "", "", OFN_HIDEREADONLY, kFilter, this);
     dialog.SetTitle("Select Open File");
     if (dialog.DoModal() != IDOK) return;
-    if (ExtractPackage(dialog.GetPathName()) < 0)
-        MessageBox(GetSafeHwnd(), "The package cannot be read: " + dialog.GetPathName(), "打包",
-                   MB_OK | MB_ICONWARNING);
+    std::vector<std::string> problems;
+    if (ExtractPackage(dialog.GetPathName(), &problems) < 0) {
+        std::string text = "Nothing was extracted from " + dialog.GetPathName() + ":";
+        for (const std::string& p : problems) text += "\n" + p;
+        MessageBox(GetSafeHwnd(), text, "打包", MB_OK | MB_ICONWARNING);
+    }
 }

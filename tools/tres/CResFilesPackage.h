@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 
 #include <string>
+#include <vector>
 
 class QListWidget;
 
@@ -21,7 +22,8 @@ public:
     // The operations behind Add, OK and Extract.
     int AddFolder(const std::string& folder);
     bool PackTo(const std::string& path, std::string* error = nullptr);
-    int ExtractPackage(const std::string& path);
+    // -1 (nothing extracted) with the reasons in *problems on failure.
+    int ExtractPackage(const std::string& path, std::vector<std::string>* problems = nullptr);
 
     const ResPackageFileList& Files() const { return files_; }
     // The visible list of file names; null until the dialog exists.

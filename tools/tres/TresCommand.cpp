@@ -54,13 +54,15 @@ int RunTresCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (args.size() == 3 && args[0] == "extract") {
         if (!IsFolder(args[2], err)) return 1;
         ResFilesCollection package;
-        const int written = package.ExtractTo(args[1], args[2]);
+        std::vector<std::string> problems;
+        const int written = package.ExtractTo(args[1], args[2], &problems);
         if (written < 0) {
-            err << "tres: cannot read " << args[1] << "\n";
+            for (const std::string& p : problems) err << "tres: " << p << "\n";
+            err << "tres: nothing was extracted from " << args[1] << "\n";
             return 1;
         }
-        out << "wrote " << written << " of " << package.GetEntryCount() << " entries into " << args[2] << "\n";
-        return written == package.GetEntryCount() ? 0 : 1;
+        out << "wrote " << written << " entries into " << args[2] << "\n";
+        return 0;
     }
     err << kUsage;
     return 2;

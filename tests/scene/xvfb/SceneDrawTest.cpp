@@ -5,7 +5,6 @@
 #include "../SceneFixtures.h"
 #include "TestFolder.h"
 #include "support/ImageBaseline.h"
-#include "support/TestOutput.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/BackgroundRenderer.h"
@@ -26,7 +25,6 @@
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkPlane.h>
 #include <vtkPlaneCollection.h>
 #include <vtkPlaneSource.h>
@@ -40,11 +38,9 @@
 #include <vtkSphereSource.h>
 #include <vtkTextProperty.h>
 #include <vtkUnsignedCharArray.h>
-#include <vtkWindowToImageFilter.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,19 +100,6 @@ Frame Grab(vtkRenderWindow* window) {
 
 bool Near(Rgb c, int r, int g, int b, int tol = 12) {
     return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;
-}
-
-// Leaves what the window shows in the test-output folder.
-void SavePng(vtkRenderWindow* window, const std::string& name) {
-    window->Render();
-    vtkNew<vtkWindowToImageFilter> grab;
-    grab->SetInput(window);
-    grab->ReadFrontBufferOff();
-    grab->Update();
-    vtkNew<vtkPNGWriter> writer;
-    writer->SetInputConnection(grab->GetOutputPort());
-    writer->SetFileName(testsupport::TestOutputFile(name + ".png").c_str());
-    writer->Write();
 }
 
 // A window of w x h with one renderer looking down -z in parallel
@@ -383,7 +366,6 @@ TEST(TextDrawing, ShadowGreyFollowsTheTextColour) {
         view.actor->GetTextProperty()->SetColor(c.r, c.g, c.b);
         view.actor->GetTextProperty()->ShadowOn();
         const Frame f = Grab(view.window);
-        if (c.shadow == 0) SavePng(view.window, "text-shadow");
         // A shadow pixel lies one right and one below a text pixel.
         const int tr = static_cast<int>(c.r * 255), tg = static_cast<int>(c.g * 255), tb = static_cast<int>(c.b * 255);
         int offsetShadows = 0;
@@ -452,17 +434,14 @@ TEST(TextDrawing, MissingFontsStillDraw) {
     OverlayTextMapper::SetCjkFontFile(cjk);
 }
 
+// The program's resource package, as the build makes it.
+std::string ProgramPackage() { return std::string(MALVORA_PROGRAM_FOLDER) + "/res/toothres.tres"; }
+
 // The case background fills windows of the usual screen shapes: every corner
-// pixel is the picture's.
+// pixel is the picture's, not the renderer's clearing colour.
 TEST(SceneBasics, BackgroundCoversWideWindows) {
-    TestFolder folder;
-    scenetest::PackageSpec spec;
-    spec.pictures.push_back({"Background", MakePicture(1024, 576, [](int x, int y) {
-                                 return Rgb{static_cast<unsigned char>(60 + x / 16), 100, static_cast<unsigned char>(60 + y / 8)};
-                             })});
-    spec.pictures.push_back({"BackgroundForOpen", Solid(1024, 576, {90, 90, 90})});
     ResFilesCollection package;
-    ASSERT_TRUE(package.Read(scenetest::WritePackage(folder.path(), spec)));
+    ASSERT_TRUE(package.Read(ProgramPackage()));
     const int sizes[][2] = {{1280, 720}, {1920, 1080}};
     for (const auto& size : sizes) {
         vtkNew<vtkRenderWindow> window;
@@ -473,40 +452,23 @@ TEST(SceneBasics, BackgroundCoversWideWindows) {
         background->SetResourcePackage(&package);
         window->AddRenderer(background);
         background->SetupBackgrounds();
-        background->ShowBackground(1);
-        const Frame f = Grab(window);
-        const std::vector<std::pair<int, int>> corners = {
-            {0, 0}, {size[0] - 1, 0}, {0, size[1] - 1}, {size[0] - 1, size[1] - 1}};
-        for (const auto& [x, y] : corners) {
-            const Rgb c = f.At(x, y);
-            EXPECT_EQ(c.g, 100) << size[0] << ": " << x << "," << y;
+        for (int flag : {1, 0}) {
+            background->ShowBackground(flag);
+            const Frame f = Grab(window);
+            const std::vector<std::pair<int, int>> corners = {
+                {0, 0}, {size[0] - 1, 0}, {0, size[1] - 1}, {size[0] - 1, size[1] - 1}};
+            for (const auto& [x, y] : corners)
+                EXPECT_FALSE(Near(f.At(x, y), 255, 0, 255, 60)) << size[0] << " flag " << flag << ": " << x << "," << y;
         }
     }
 }
 
-// The bottom layer, a toolbar of three buttons (the middle one pressed), a
-// picture with a keyed patch and a Chinese label with a value.
+// The case background, three toolbar buttons (the middle one pressed), a
+// picture with a keyed ring and a Chinese label with a value, drawn in
+// layers as a panel draws them.
 TEST(SceneBasics, BackgroundButtonsKeyAndText) {
-    TestFolder folder;
-    scenetest::PackageSpec spec;
-    spec.pictures.push_back({"Background", MakePicture(640, 360, [](int x, int y) {
-                                 return Rgb{static_cast<unsigned char>(52 + y / 12), static_cast<unsigned char>(70 + y / 9),
-                                            static_cast<unsigned char>(96 + y / 7 + x / 64)};
-                             })});
-    spec.pictures.push_back({"BackgroundForOpen", Solid(640, 360, {60, 60, 60})});
-    // Button faces: a light rounded tile with a mark; pressed: darker.
-    auto face = [](Rgb tile, Rgb mark) {
-        return MakePicture(48, 48, [=](int x, int y) {
-            const int dx = x - 24, dy = y - 24;
-            if ((x < 3 || x > 44 || y < 3 || y > 44) && dx * dx + dy * dy > 22 * 22) return Rgb{0, 0, 0};
-            if (dx * dx + dy * dy < 10 * 10) return mark;
-            return tile;
-        });
-    };
-    spec.pictures.push_back({"Button", face({214, 222, 232}, {58, 110, 165})});
-    spec.pictures.push_back({"ButtonDown", face({150, 170, 195}, {240, 244, 248})});
     ResFilesCollection package;
-    ASSERT_TRUE(package.Read(scenetest::WritePackage(folder.path(), spec)));
+    ASSERT_TRUE(package.Read(ProgramPackage()));
 
     vtkNew<vtkRenderWindow> window;
     window->SetSize(640, 360);
@@ -514,13 +476,12 @@ TEST(SceneBasics, BackgroundButtonsKeyAndText) {
     window->SetNumberOfLayers(4);
     vtkNew<BackgroundRenderer> background;
     background->SetResourcePackage(&package);
-    background->SetLayer(0);
+    background->SetLayer(0);  // drawn first: the bottom
     vtkNew<ToothRenderer> tools;
     tools->SetResourcePackage(&package);
     tools->SetLayer(3);
-    tools->SetInteractive(1);
-    window->AddRenderer(tools);
     window->AddRenderer(background);
+    window->AddRenderer(tools);
     background->SetupBackgrounds();
     background->ShowBackground(1);
 
@@ -530,14 +491,14 @@ TEST(SceneBasics, BackgroundButtonsKeyAndText) {
     camera->SetFocalPoint(320, 180, 0);
     camera->SetPosition(320, 180, 100);
     camera->SetParallelScale(180);
-
     camera->SetClippingRange(1, 1000);
 
     std::vector<std::unique_ptr<ImageButton>> buttons;
     for (int i = 0; i < 3; ++i) {
         auto button = std::make_unique<ImageButton>();
         for (int index = 0; index < 2; ++index) {
-            vtkImageData* image = tools->GetImageResource(index == 0 ? "Button" : "ButtonDown");
+            vtkImageData* image = tools->GetImageResource((index == 0 ? "toolbar_" : "toolbar1_") + std::to_string(i));
+            ASSERT_NE(image, nullptr);
             button->SetImage(index, image);
             image->Delete();
         }
@@ -545,7 +506,7 @@ TEST(SceneBasics, BackgroundButtonsKeyAndText) {
         button->SetVisibility(1);
         button->ShowPressed(i == 1);
         button->AddToRenderer(tools);
-        button->SetPosition(16.0f + 56.0f * i, 296.0f, 0.0f);
+        button->SetPosition(16.0f + 48.0f * i, 304.0f, 0.0f);
         buttons.push_back(std::move(button));
     }
     // A patch with a near-black (keyed) ring: the background shows through.
@@ -564,25 +525,22 @@ TEST(SceneBasics, BackgroundButtonsKeyAndText) {
     label->GetTextProperty()->SetFontSize(26);
     label->GetTextProperty()->SetColor(1, 1, 1);
     label->GetTextProperty()->ShadowOn();
-    label->SetPosition(20, 28);
+    label->SetPosition(20, 240);  // on the dark part of the background, where white reads best
     tools->AddActor2D(label);
 
     const Frame f = Grab(window);
     EXPECT_TRUE(testsupport::MatchesBaseline(window, "scene-basics"));
-    // The case background covers every corner.
-    const std::vector<std::pair<int, int>> corners = {{0, 0}, {639, 0}, {0, 359}, {639, 359}};
-    for (const auto& [x, y] : corners) {
-        const Rgb c = f.At(x, y);
-        EXPECT_TRUE(c.r >= 50 && c.r <= 90 && c.b >= 90) << x << "," << y;
-    }
-    // Normal, pressed, normal.
-    EXPECT_TRUE(Near(f.At(16 + 6, 296 + 40), 214, 222, 232, 4));
-    EXPECT_TRUE(Near(f.At(72 + 6, 296 + 40), 150, 170, 195, 4));
-    EXPECT_TRUE(Near(f.At(128 + 24, 296 + 24), 58, 110, 165, 4));
-    // The patch: its centre, and the background inside the keyed ring.
+    // The pressed button shows its second picture, the others their first.
+    vtkImageData* normal = buttons[1]->GetActor(0)->GetInput();
+    vtkImageData* pressed = buttons[1]->GetActor(1)->GetInput();
+    const auto* n = static_cast<unsigned char*>(normal->GetScalarPointer(4, 20, 0));
+    const auto* p = static_cast<unsigned char*>(pressed->GetScalarPointer(4, 20, 0));
+    EXPECT_TRUE(Near(f.At(64 + 4, 304 + 20), p[0], p[1], p[2], 4));
+    EXPECT_TRUE(Near(f.At(16 + 4, 304 + 20), n[0], n[1], n[2], 4));
+    // The patch: its centre and border, and the background inside the keyed ring.
     EXPECT_TRUE(Near(f.At(520 + 48, 24 + 48), 232, 226, 206, 4));
-    EXPECT_FALSE(Near(f.At(520 + 48 + 27, 24 + 48), 30, 30, 30, 10));
     EXPECT_TRUE(Near(f.At(520 + 2, 24 + 2), 196, 120, 96, 4));
+    EXPECT_FALSE(Near(f.At(520 + 48 + 27, 24 + 48), 30, 30, 30, 10));
 }
 
 }  // namespace

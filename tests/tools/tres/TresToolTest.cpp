@@ -56,6 +56,29 @@ TEST(TresCommand, PacksListsAndExtractsAFolder) {
     EXPECT_TRUE(files.count("Button.bmp") && files.count("marker.bmp") && files.count("marker.stl"));
 }
 
+// A package whose table ends early once extracted its first entries, said
+// it wrote all of them and exited 0.
+TEST(TresCommand, ExtractOfAPackageCutShortWritesNothingAndFails) {
+    TestFolder dir;
+    const fs::path src = dir.path() / "src", unpacked = dir.path() / "unpacked";
+    fs::create_directories(src);
+    fs::create_directories(unpacked);
+    WriteBmp(src / "a.bmp", 2, 2, 1);
+    WriteBmp(src / "b.bmp", 2, 2, 2);
+    WriteBmp(src / "c.bmp", 2, 2, 3);
+    const std::string pkg = (dir.path() / "toothres.tres").string();
+    ASSERT_EQ(Tres({"pack", src.string(), pkg}).status, 0);
+    std::string bytes = TestFolder::ReadFile(pkg);
+    bytes.resize(4 + 2 * (268 + 44) + 100);  // inside the third header
+    TestFolder::WriteFile(pkg, bytes);
+
+    const Outcome r = Tres({"extract", pkg, unpacked.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("after entry 2"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(TestFolder::Snapshot(unpacked).empty());
+}
+
 TEST(TresCommand, RefusesBadArgumentsAndPackages) {
     TestFolder dir;
     const std::string damaged = (dir.path() / "damaged.tres").string();
