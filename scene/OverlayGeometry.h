@@ -21,6 +21,12 @@ inline bool HasBounds(ImageButton& button) {
     return b && b[0] <= b[1];
 }
 
+// left, top, right, bottom spanned by two buttons' normal pictures: from the
+// lower left corner of one to the upper right corner of the other, or from
+// the upper left corner of one to the lower right corner of the other.
+void SpanLowerLeftToUpperRight(ImageButton& lowerLeft, ImageButton& upperRight, int rect[4]);
+void SpanUpperLeftToLowerRight(ImageButton& upperLeft, ImageButton& lowerRight, int rect[4]);
+
 // Image index of the button becomes the package's picture of that name
 // (none without a renderer or such a picture).
 void SetButtonImage(ImageButton& button, int index, ToothRenderer* renderer, const std::string& name);

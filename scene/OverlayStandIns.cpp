@@ -82,12 +82,7 @@ void MultiToothMoveStandIn::SetPosition(float x, float y, float z) {
 }
 
 void MultiToothMoveStandIn::GetBounds(int rect[4]) {
-    const double* first = overlay::NormalBounds(Buttons[0]);
-    const double* last = overlay::NormalBounds(Buttons[kButtons - 1]);
-    rect[0] = static_cast<int>(first[0]);
-    rect[1] = static_cast<int>(first[3]);
-    rect[2] = static_cast<int>(last[1]);
-    rect[3] = static_cast<int>(last[2]);
+    overlay::SpanUpperLeftToLowerRight(Buttons[0], Buttons[kButtons - 1], rect);
 }
 
 void ArchFormStandIn::CreateButtons() {

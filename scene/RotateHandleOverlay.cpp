@@ -57,12 +57,7 @@ void RotateHandleOverlay::SelectNextAxis() {
 }
 
 void RotateHandleOverlay::GetRect(int rect[4]) {
-    const double* left = overlay::NormalBounds(Buttons[3]);
-    const double* right = overlay::NormalBounds(Buttons[0]);
-    rect[0] = static_cast<int>(left[0]);
-    rect[3] = static_cast<int>(left[2]);
-    rect[2] = static_cast<int>(right[1]);
-    rect[1] = static_cast<int>(right[3]);
+    overlay::SpanLowerLeftToUpperRight(Buttons[3], Buttons[0], rect);
 }
 
 void RotateHandleOverlay::BuildArrows() {

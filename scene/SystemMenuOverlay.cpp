@@ -77,12 +77,7 @@ void SystemMenuOverlay::SetButtonVisible(bool visible, int index) {
 }
 
 void SystemMenuOverlay::GetRect(int rect[4]) {
-    const double* first = overlay::NormalBounds(Buttons[0]);
-    const double* link = overlay::NormalBounds(Buttons[2]);
-    rect[0] = static_cast<int>(first[0]);
-    rect[1] = static_cast<int>(first[3]);
-    rect[2] = static_cast<int>(link[1]);
-    rect[3] = static_cast<int>(link[2]);
+    overlay::SpanUpperLeftToLowerRight(Buttons[0], Buttons[2], rect);
 }
 
 void SystemMenuOverlay::SetCaseText(const std::string& text) {

@@ -83,12 +83,7 @@ void ToolbarOverlay::SetPosition(float x, float y, float z) {
 }
 
 void ToolbarOverlay::GetRect(int rect[4]) {
-    const double* first = overlay::NormalBounds(Buttons[ButtonAt(0)]);
-    const double* last = overlay::NormalBounds(Buttons[ButtonAt(kColumns - 1)]);
-    rect[0] = static_cast<int>(first[0]);
-    rect[3] = static_cast<int>(first[2]);
-    rect[2] = static_cast<int>(last[1]);
-    rect[1] = static_cast<int>(last[3]);
+    overlay::SpanLowerLeftToUpperRight(Buttons[ButtonAt(0)], Buttons[ButtonAt(kColumns - 1)], rect);
 }
 
 ToolbarButton* ToolbarOverlay::HitTest(int x, int y, const int rect[4], int count) {
