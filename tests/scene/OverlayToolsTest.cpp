@@ -5,6 +5,7 @@
 
 #include "core/VectorTypes.h"
 #include "scene/CVtkDisplayPanel.h"
+#include "scene/ArchSelectorOverlay.h"
 #include "scene/LogoActors.h"
 #include "scene/MalvoraInteractorStyle.h"
 #include "scene/MoveInfoAssembly.h"
