@@ -293,9 +293,11 @@ TEST(CoordinateFiles, FilesWithUnusableFramesAreSkipped) {
         ASSERT_TRUE(files::ReplaceFile(dir / "MoveCoor.dat", bad));
         fixtures::SampleArch reopened(false);
         reopened.arch->LoadCoordinateFiles(dir.path());
-        for (int slot = 2; slot <= 31; ++slot)
-            if (ToothActor* t = reopened.arch->GetTooth(slot))
+        for (int slot = 2; slot <= 31; ++slot) {
+            if (ToothActor* t = reopened.arch->GetTooth(slot)) {
                 EXPECT_EQ(FrameBytes(t->GetFrame(2)), FrameBytes(t->GetFrame(0))) << slot;
+            }
+        }
     }
 }
 
