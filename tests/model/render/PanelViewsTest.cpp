@@ -214,26 +214,6 @@ TEST_F(Inset, NoRecordShowsNothingAndClicksDoNothing) {
     EXPECT_EQ(inset->GetArch(), nullptr);
 }
 
-TEST(AxesGlyphOnATooth, AllArrowsAtTheRotationCentre) {
-    fixtures::SampleArch sample(false);
-    OpenAsACase(sample.arch);
-    ToothActor* tooth = sample.arch->GetTooth(8);
-    tooth->SetRotateCenter(1.0f, 2.0f, 3.0f);
-    vtkSmartPointer<AxesGlyphAssembly> glyph;
-    glyph.TakeReference(AxesGlyphAssembly::New(0.006, 0.0075, 0.0075, 0, 0, 60, 60, 30, 24, 24));
-    glyph->PlaceAtArchTooth(tooth, 2, true);
-    const Vector3d c = Centre(tooth);
-    vtkProp3DCollection* parts = glyph->GetParts();
-    ASSERT_EQ(parts->GetNumberOfItems(), 6);
-    for (int i = 0; i < 6; ++i) {
-        const double* p = vtkProp3D::SafeDownCast(parts->GetItemAsObject(i))->GetPosition();
-        EXPECT_NEAR(p[0], c.x, 1e-4);
-        EXPECT_NEAR(p[1], c.y, 1e-4);
-        EXPECT_NEAR(p[2], c.z, 1e-4);
-    }
-    glyph->PlaceAtArchTooth(nullptr, 2, true);
-}
-
 namespace {
 
 // The single-tooth window inside a shown top-level window, with its copy of

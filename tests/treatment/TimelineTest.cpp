@@ -1,0 +1,282 @@
+#include "TreatmentFixtures.h"
+
+#include "model/ToothActor.h"
+#include "platform/fs.h"
+#include "platform/ui.h"
+#include "tests/support/TempEnv.h"
+#include "treatment/BookmarkRecord.h"
+#include "treatment/ITimelineHost.h"
+#include "treatment/PlanFile.h"
+#include "treatment/TreatmentDataManagerActors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+using fixtures::Pose;
+
+struct Host : ITimelineHost {
+    std::map<int, std::unique_ptr<BookmarkRecord>> bookmarks;
+    std::vector<int> committed, refreshed;
+    int currentStep = -1;
+    bool camera = true;
+    void SetCurrentStep(int s) override { currentStep = s; }
+    void RefreshArchDisplay(int jaw) override { refreshed.push_back(jaw); }
+    void CommitToothChanges(int jaw) override { committed.push_back(jaw); }
+    void EnableCameraInteraction(bool on) override { camera = on; }
+    const BookmarkRecord* GetBookmarkByButtonId(int id) override {
+        auto it = bookmarks.find(id);
+        return it == bookmarks.end() ? nullptr : it->second.get();
+    }
+    // Bookmark `id` with every tooth of its jaw moved by `mm` along x.
+    void Add(int id, double mm, double turn = 0) {
+        auto b = std::make_unique<BookmarkRecord>();
+        b->SetArch(id >= 116 ? 1 : 0);
+        for (int slot = 1; slot <= 32; ++slot) b->GetTransforms()[slot]->Copy(Pose(mm, 0, mm / 3, turn, 0, 0, 1));
+        b->SetName("bm" + std::to_string(id));
+        bookmarks[id] = std::move(b);
+    }
+};
+
+struct Timeline : ::testing::Test {
+    DentalArchAssembly* arch = fixtures::SharedArch();
+    Host host;
+    std::unique_ptr<TreatmentDataManagerActors> tl = Make();
+    std::vector<std::string> messages;
+    platform::Responder answers{[this](const platform::Prompt& p) {
+        messages.push_back(p.text);
+        return std::optional<platform::Answer>(platform::Answer::Id(IDOK));
+    }};
+
+    std::unique_ptr<TreatmentDataManagerActors> Make() {
+        auto t = std::make_unique<TreatmentDataManagerActors>();
+        t->SetHost(&host);
+        t->LoadImages();
+        t->SetPosition(0, 0, 0);
+        return t;
+    }
+    // Drags bookmark `id` onto the blank frame of its jaw's row.
+    bool Drag(TreatmentDataManagerActors& t, int id) {
+        TreatmentArchManager* row = t.GetArchManager(id >= 116 ? 1 : 0);
+        const TimelineImage& blank = row->GetBlankFrame()->GetImage();
+        const float x = float((blank.XMin() + blank.XMax()) / 2), y = float((blank.YMin() + blank.YMax()) / 2);
+        TimelineImage image{"bookmark", 30, 30};
+        EXPECT_TRUE(t.OnButtonDown(-500, -500, id, &image, arch));
+        t.OnButtonUp(x, y);
+        const bool changed = t.IsPlanChanged();
+        if (changed) t.RebuildSteps(arch);
+        t.ClearPlanChanged();
+        return changed;
+    }
+    void ThreeNodeUpperPlan(TreatmentDataManagerActors& t) {
+        t.SetVisible(true, arch, true);
+        host.Add(101, 0.0);
+        host.Add(102, 1.2, 4);
+        host.Add(103, 2.0, -3);
+        for (int id : {101, 102, 103}) ASSERT_TRUE(Drag(t, id));
+    }
+};
+
+TEST_F(Timeline, ButtonsFollowTheRows) {
+    tl->SetVisible(true, arch, true);
+    EXPECT_TRUE(tl->GetButtons()[10].image.visible);
+    EXPECT_FALSE(tl->GetButtons()[0].image.visible);
+    host.Add(116, 0.0);
+    host.Add(117, 1.0);
+    ASSERT_TRUE(Drag(*tl, 116));
+    ASSERT_TRUE(Drag(*tl, 117));
+    for (int i : {0, 1, 2, 3, 8}) EXPECT_TRUE(tl->GetButtons()[i].image.visible) << i;
+    EXPECT_FALSE(tl->GetButtons()[6].image.visible);
+    EXPECT_TRUE(tl->GetButtons()[7].image.visible);
+    EXPECT_TRUE(tl->IsStepLabelShown());
+    EXPECT_TRUE(tl->IsStageMarkShown());
+    const TimelineRect b = tl->GetBounds();
+    EXPECT_EQ(b.right, 500);
+    EXPECT_EQ(b.left, -100);
+    EXPECT_EQ(b.top, 100);
+    EXPECT_EQ(b.bottom, -110);
+    tl->ShowStepNumber(0);
+    EXPECT_EQ(tl->GetStepText(), "     1");
+
+    // Hover tips of the playback buttons.
+    tl->OnMouseMove(0, 0, 201);
+    EXPECT_TRUE(tl->GetTip(1).image.visible);
+    tl->OnMouseMove(0, 0, 0);
+    EXPECT_FALSE(tl->GetTip(1).image.visible);
+
+    tl->SetVisible(false, arch, false);
+    EXPECT_EQ(tl->GetArchManager(1)->GetNodeCount(), 0);
+    EXPECT_FALSE(tl->GetButtons()[7].image.visible);
+}
+
+TEST_F(Timeline, DragsThatMakeNothing) {
+    tl->SetVisible(true, arch, true);
+    tl->OnButtonUp(0, 0);  // no drag
+    EXPECT_FALSE(tl->IsPlanChanged());
+    host.Add(101, 0.0);
+    TimelineImage image{"bookmark", 30, 30};
+    ASSERT_TRUE(tl->OnButtonDown(-500, -500, 101, &image, arch));
+    EXPECT_FALSE(host.camera);
+    tl->OnButtonUp(3000, 3000);  // outside both rows
+    EXPECT_TRUE(host.camera);
+    EXPECT_FALSE(tl->IsDragging());
+    EXPECT_FALSE(tl->IsPlanChanged());
+    EXPECT_EQ(tl->GetArchManager(0)->GetNodeCount(), 0);
+    EXPECT_FALSE(tl->OnButtonDown(-500, -500, 150, &image, arch));  // not a bookmark
+}
+
+TEST_F(Timeline, NodeClicksAndSteps) {
+    ThreeNodeUpperPlan(*tl);
+    TreatmentArchManager* row = tl->GetArchManager(0);
+    const int T = row->GetTotalSteps();
+    ASSERT_GT(T, 2);
+    TreatmentNodeActor* middle = row->GetNodeAt(1);
+    const int s = middle->GetStepIndex();
+    const TimelineImage& im = middle->GetImage();
+    host.committed.clear();
+    ASSERT_TRUE(tl->OnButtonDown(float(im.XMin() + 5), float(im.YMin() + 5), 0, nullptr, arch));
+    EXPECT_EQ(host.currentStep, s);
+    EXPECT_EQ(tl->GetStepText(), "     " + std::to_string(s + 1));
+    for (int i = 0; i < T; ++i) {
+        if (row->GetStageActors()[i]->IsInUse()) {
+            EXPECT_EQ(row->GetStageActors()[i]->IsSelected(), i < s) << i;
+        }
+    }
+    EXPECT_TRUE(arch->GetTooth(8)->GetMotionTransform()->IsSamePose(middle->GetPoses()->GetTransform(8)));
+    EXPECT_EQ(host.committed, std::vector<int>{0});
+
+    // Playback: the gum follows at every step up to the last one.
+    host.committed.clear();
+    for (int step = 0; step <= T; ++step) tl->GoToStep(arch, step, -1);
+    EXPECT_EQ(std::count(host.committed.begin(), host.committed.end(), 0), T + 1);
+    EXPECT_TRUE(arch->GetTooth(8)->GetMotionTransform()->IsSamePose(row->GetNodeAt(2)->GetPoses()->GetTransform(8)));
+
+    // A slot poses only its own jaw's tooth.
+    tl->GoToStep(arch, 0, 5);
+    EXPECT_TRUE(arch->GetTooth(5)->GetMotionTransform()->IsSamePose(row->GetNodeAt(0)->GetPoses()->GetTransform(5)));
+    EXPECT_TRUE(arch->GetTooth(8)->GetMotionTransform()->IsSamePose(row->GetNodeAt(2)->GetPoses()->GetTransform(8)));
+
+    EXPECT_EQ(tl->GetMaxTotalSteps(arch), T);
+    arch->UpperJawHidden = true;
+    EXPECT_EQ(tl->GetMaxTotalSteps(arch), 0);
+    arch->UpperJawHidden = false;
+    tl->SetVisible(false, arch, false);
+}
+
+TEST_F(Timeline, PlansSavedAndReadBack) {
+    testsupport::TempFolder temp;
+    const std::string folder = temp.path() + "/Treatment";
+    std::filesystem::create_directories(folder + "/UpArch");
+    ThreeNodeUpperPlan(*tl);
+    TreatmentArchManager* row = tl->GetArchManager(0);
+    row->GetNodeList()->GetIntervals()[1].SetManualSteps(true);
+    row->GetNodeList()->GetIntervals()[1].SetLinearStep(0.4f);
+    ASSERT_TRUE(tl->RebuildSteps(arch));
+    ASSERT_TRUE(tl->SavePlan(folder, "UJ_(QZ)TP1", 0, "3"));
+    std::string first;
+    ASSERT_TRUE(files::ReadFile(folder + "/UpArch/UJ_(QZ)TP1", first));
+    EXPECT_EQ(first.size(), 236u + 3 * 3760u);
+
+    auto fresh = Make();
+    ASSERT_TRUE(fresh->LoadPlan(folder + "/UpArch", "UJ_(QZ)TP1", arch));
+    EXPECT_TRUE(messages.empty());
+    TreatmentArchManager* back = fresh->GetArchManager(0);
+    ASSERT_EQ(back->GetNodeCount(), 3);
+    EXPECT_EQ(back->GetNodeAt(0)->GetId(), -1);
+    EXPECT_EQ(back->GetNodeAt(0)->GetThumbnail().name, "TreatmentNode1");
+    EXPECT_EQ(back->GetTotalSteps(), row->GetTotalSteps());
+    EXPECT_TRUE(back->GetNodeList()->GetIntervals()[1].IsManualSteps());
+    EXPECT_TRUE(back->IsVisible());
+    std::filesystem::create_directories(folder + "/again/UpArch");
+    ASSERT_TRUE(fresh->SavePlan(folder + "/again", "UJ_(QZ)TP1", 0, "3"));
+    std::string second;
+    ASSERT_TRUE(files::ReadFile(folder + "/again/UpArch/UJ_(QZ)TP1", second));
+    EXPECT_EQ(first, second);
+
+    // The header's arch byte names the row, whatever folder the file lies in.
+    std::filesystem::create_directories(folder + "/DownArch");
+    std::filesystem::copy_file(folder + "/UpArch/UJ_(QZ)TP1", folder + "/DownArch/moved");
+    auto third = Make();
+    ASSERT_TRUE(third->LoadPlan(folder + "/DownArch", "moved", arch));
+    EXPECT_EQ(third->GetArchManager(0)->GetNodeCount(), 3);
+    EXPECT_EQ(third->GetArchManager(1)->GetNodeCount(), 0);
+
+    // Plan names are plain file names; no nodes, nothing written.
+    EXPECT_FALSE(tl->SavePlan(folder, "../x", 0, "3"));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(tl->SavePlan(folder, "lower", 1, "3"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/DownArch/lower"));
+
+    // A plan made under another step-limit version says so once and loads.
+    messages.clear();
+    PlanFileContents plan;
+    std::string error;
+    ASSERT_TRUE(DecodePlanFile(first, &plan, nullptr, &error));
+    EXPECT_EQ(plan.stepLimitVersion, "1.00");
+    std::string v3 = first;
+    std::memcpy(&v3[39], "3.00", 5);
+    std::ofstream(folder + "/v3", std::ios::binary) << v3;
+    auto other = Make();
+    ASSERT_TRUE(other->LoadPlan(folder, "v3", arch));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("3.00"), std::string::npos);
+    EXPECT_EQ(other->GetArchManager(0)->GetNodeCount(), 3);
+    tl->SetVisible(false, arch, false);
+}
+
+TEST_F(Timeline, HostilePlanFilesAreRefused) {
+    testsupport::TempFolder temp;
+    ThreeNodeUpperPlan(*tl);
+    std::filesystem::create_directories(temp.path() + "/UpArch");
+    ASSERT_TRUE(tl->SavePlan(temp.path(), "good", 0, "3"));
+    std::string good;
+    ASSERT_TRUE(files::ReadFile(temp.path() + "/UpArch/good", good));
+
+    auto loaded = Make();
+    ASSERT_TRUE(loaded->LoadPlan(temp.path() + "/UpArch", "good", arch));
+    auto withInt = [&](int offset, std::int32_t v) {
+        std::string b = good;
+        std::memcpy(&b[offset], &v, 4);
+        return b;
+    };
+    std::string nan = good;
+    const float bad = NAN;
+    std::memcpy(&nan[236 + 89 * 8 + 48], &bad, 4);
+    std::string arch2 = good;
+    arch2[44] = 2;
+    const std::string files[] = {good.substr(0, 100), arch2,       withInt(228, 0), withInt(228, 16),
+                                 withInt(228, -1),    withInt(232, 3000), good.substr(0, 236 + 3760 * 2 + 10), nan};
+    for (const std::string& bytes : files) {
+        messages.clear();
+        std::ofstream(temp.path() + "/bad", std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_FALSE(loaded->LoadPlan(temp.path(), "bad", arch));
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(loaded->GetArchManager(0)->GetNodeCount(), 3);
+        EXPECT_EQ(loaded->GetArchManager(1)->GetNodeCount(), 0);
+    }
+    tl->SetVisible(false, arch, false);
+    loaded->SetVisible(false, arch, false);
+}
+
+TEST_F(Timeline, StepLimitsOfTheCaseComeFirst) {
+    testsupport::TempFolder caseDir, programDir;
+    std::filesystem::create_directories(caseDir.path() + "/Working Folder");
+    std::filesystem::create_directories(programDir.path() + "/res");
+    TreatmentStepArrInfos table;
+    table.GetStepLimits()->version = 2.5f;
+    ASSERT_TRUE(table.WriteBinary(programDir.path() + "/res/TPStepArrInfos.dat"));
+    ASSERT_TRUE(tl->LoadCaseStepLimits(caseDir.path(), programDir.path()));
+    EXPECT_FLOAT_EQ(tl->GetStepArrInfos()->GetStepLimitVersion(), 2.5f);
+    table.GetStepLimits()->version = 2.75f;
+    ASSERT_TRUE(table.WriteBinary(caseDir.path() + "/Working Folder/TPStepArrInfos.dat"));
+    ASSERT_TRUE(tl->LoadCaseStepLimits(caseDir.path(), programDir.path()));
+    EXPECT_FLOAT_EQ(tl->GetStepArrInfos()->GetStepLimitVersion(), 2.75f);
+    EXPECT_EQ(tl->GetArchManager(1)->GetMaxSteps(), 80);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "treatment/TreatmentNodePoses.h"
+
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+
+#include <vtkMatrix4x4.h>
+
+#include <cmath>
+#include <cstring>
+
+TreatmentNodePoses::TreatmentNodePoses() {
+    for (int i = 0; i < kSlots; ++i) {
+        transforms[i] = vtkSmartPointer<MotionTransform>::New();
+        transformPtrs[i] = transforms[i];
+    }
+}
+
+void TreatmentNodePoses::Set(MotionTransform* const source[kSlots], const std::string& text,
+                             const std::uint8_t sourceFlags[kSlots]) {
+    for (int i = 0; i < kSlots; ++i) {
+        if (source != nullptr && source[i] != nullptr) transforms[i]->Copy(source[i]);
+        if (sourceFlags != nullptr) flags[i] = sourceFlags[i];
+    }
+    note = text.substr(0, std::min(text.find('\0'), std::size_t(kNoteSize - 1)));
+}
+
+void TreatmentNodePoses::CopyFrom(const TreatmentNodePoses& other) {
+    Set(other.GetTransforms(), other.note, other.flags.data());
+}
+
+void TreatmentNodePoses::CaptureFromArch(const DentalArchAssembly* arch, int jaw) {
+    for (int slot = PoseFirstSlot(jaw); slot <= PoseLastSlot(jaw); ++slot) {
+        ToothActor* tooth = arch != nullptr ? arch->GetTooth(slot) : nullptr;
+        if (tooth != nullptr)
+            transforms[slot]->Copy(tooth->GetMotionTransform());
+        else
+            transforms[slot]->Reset();
+    }
+}
+
+void TreatmentNodePoses::ApplyToArch(DentalArchAssembly* arch, int jaw) const {
+    if (arch == nullptr) return;
+    for (int slot = PoseFirstSlot(jaw); slot <= PoseLastSlot(jaw); ++slot) {
+        ToothActor* tooth = arch->GetTooth(slot);
+        if (tooth == nullptr) continue;
+        tooth->GetMotionTransform()->Copy(transforms[slot]);
+        tooth->SetMoved(true);
+        tooth->SetExtracted(flags[slot] != 0);
+        tooth->UpdatePropPose();
+    }
+}
+
+std::vector<char> TreatmentNodePoses::Serialize() const {
+    std::vector<char> bytes(kRecordSize, 0);
+    int offset = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        transforms[i]->WriteBytes(bytes.data(), offset);
+        bytes[offset++] = flags[i] != 0 ? 1 : 0;
+    }
+    std::memcpy(bytes.data() + offset, note.data(), std::min(note.size(), std::size_t(kNoteSize - 1)));
+    return bytes;
+}
+
+bool TreatmentNodePoses::Deserialize(const char* buffer, std::size_t size, int recordLength) {
+    if (buffer == nullptr) return false;
+    if (recordLength != kRecordSize && recordLength != MotionTransform::kLegacyRecordLength) return false;
+    if (size < std::size_t(recordLength)) return false;
+    const int stored = MotionTransform::StoredSize(recordLength);
+    for (int i = 0; i < kSlots; ++i) {
+        const char* p = buffer + i * (stored + 1);
+        for (int v = 0; v < stored / 4; ++v) {
+            float f;
+            std::memcpy(&f, p + 4 * v, 4);
+            if (!std::isfinite(f)) return false;
+        }
+    }
+    int offset = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        transforms[i]->ReadBytes(buffer, offset, recordLength);
+        flags[i] = buffer[offset++] != 0 ? 1 : 0;
+    }
+    const char* text = buffer + offset;
+    note.assign(text, strnlen(text, kNoteSize - 1));
+    return true;
+}
