@@ -14,7 +14,6 @@
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
-#include <vtkObjectFactory.h>
 #include <vtkProp3D.h>
 #include <vtkTransform.h>
 
@@ -130,6 +129,13 @@ void CVtkDisplayPanel::RotatePropAbout(vtkProp3D* prop, double angle, double ax,
     t->Translate(-c[0], -c[1], -c[2]);
     t->RotateWXYZ(angle, ax, ay, az);
     t->Translate(c[0], c[1], c[2]);
+    // As VTK's trackball-actor style: the prop's origin taken out and put
+    // back so that position, scale and orientation compose to the result.
+    double origin[3];
+    prop->GetOrigin(origin);
+    t->Translate(-origin[0], -origin[1], -origin[2]);
+    t->PreMultiply();
+    t->Translate(origin[0], origin[1], origin[2]);
     if (prop->GetUserMatrix()) {
         vtkNew<vtkMatrix4x4> m;
         t->GetMatrix(m);

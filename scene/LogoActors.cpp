@@ -1,11 +1,9 @@
 #include "scene/LogoActors.h"
 
-#include "scene/OverlayToolInterfaces.h"
+#include "scene/OverlayGeometry.h"
 #include "scene/ToothRenderer.h"
 
 #include <vtkActor.h>
-#include <vtkImageData.h>
-#include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 
@@ -46,14 +44,11 @@ void LogoActors::Build() {
 
     for (int i = 0; i < kActors; ++i) {
         const Letter& l = kLetters[i];
-        vtkPolyData* mesh = Renderer ? Renderer->GetPolyDataResource(l.mesh) : nullptr;
-        vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
-        if (mesh) mapper->SetInputData(mesh);
+        vtkPolyDataMapper* mapper = overlay::NewMeshMapper(Renderer, l.mesh);
         Actors[i]->SetMapper(mapper);
         Actors[i]->GetProperty()->SetColor(l.r, l.g, l.b);
         Actors[i]->SetScale(l.scale);
         if (i == kMark) Actors[i]->SetVisibility(0);
-        if (mesh) mesh->Delete();
         mapper->Delete();
     }
 }
@@ -89,45 +84,4 @@ void LogoActors::SetAnimationProgress(float v) {
     }
     Actors[5]->SetScale(0.24 * v);
     Actors[6]->SetPosition(AnchorX + 120 + s + v * (126.0 / 50 + 0.8), AnchorY + 6, AnchorZ);
-}
-
-ArchSelectorOverlay::ArchSelectorOverlay() = default;
-
-void ArchSelectorOverlay::SetVisible(bool visible) {
-    for (ImageButton& b : Buttons) b.SetVisibility(visible ? 1 : 0);
-    if (Tooth) Tooth->SetAnnotationVisible(visible);
-    Shown = visible ? 1 : 0;
-}
-
-void ArchSelectorOverlay::CreateButtons() {
-    const char* names[2] = {"afcUpArch", "afcDownArch"};
-    for (int i = 0; i < 2; ++i) {
-        vtkImageData* image = Renderer ? Renderer->GetImageResource(names[i]) : nullptr;
-        Buttons[i].SetImage(0, image);
-        if (image) image->Delete();
-        Buttons[i].SetId(4000 + i);
-        Buttons[i].AddToRenderer(Renderer);
-    }
-}
-
-void ArchSelectorOverlay::SetPosition(float x, float y, float z) {
-    AnchorX = x, AnchorY = y, AnchorZ = z;
-    Buttons[0].SetPosition(x, y + 30, z);
-    Buttons[1].SetPosition(x, y - 30, z);
-}
-
-void ArchSelectorOverlay::SelectArch(int arch, ISelectorArch* model) {
-    if (arch != 0 && arch != 1) return;
-    if (Plane) {
-        Plane->SetVisible(arch == 0 && model && model->JawHasTeeth(0), 0);
-        Plane->SetVisible(arch == 1 && model && model->JawHasTeeth(1), 1);
-    }
-    SelectedArch = arch;
-}
-
-void ArchSelectorOverlay::GetRect(int rect[4]) {
-    rect[0] = static_cast<int>(AnchorX);
-    rect[1] = static_cast<int>(AnchorY + 100);
-    rect[2] = static_cast<int>(AnchorX + 100);
-    rect[3] = static_cast<int>(AnchorY - 100);
 }

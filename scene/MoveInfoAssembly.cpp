@@ -7,7 +7,6 @@
 
 #include <vtkActor.h>
 #include <vtkAssembly.h>
-#include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkTextProperty.h>
@@ -85,9 +84,7 @@ void MoveInfoAssembly::BuildMeshes() {
     ToothRenderer* source = ToothRenderer::SafeDownCast(Renderer);
     const char* names[2] = {"moveinfo", "ToothAngle"};
     for (int i = 0; i < 2; ++i) {
-        vtkPolyData* mesh = source ? source->GetPolyDataResource(names[i]) : nullptr;
-        vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
-        if (mesh) mapper->SetInputData(mesh);
+        vtkPolyDataMapper* mapper = overlay::NewMeshMapper(source, names[i]);
         vtkActor* actor = vtkActor::New();
         actor->SetMapper(mapper);
         actor->GetProperty()->SetColor(1, 1, 1);
@@ -95,7 +92,6 @@ void MoveInfoAssembly::BuildMeshes() {
         Assembly->AddPart(actor);
         Assembly->SetVisibility(0);
         LabelMeshes[i] = actor;
-        if (mesh) mesh->Delete();
         mapper->Delete();
         actor->Delete();
     }

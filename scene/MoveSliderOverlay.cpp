@@ -6,7 +6,6 @@
 #include "scene/ToothRenderer.h"
 #include "scene/vtkMyTextActor.h"
 
-#include <vtkImageData.h>
 #include <vtkTextProperty.h>
 
 
@@ -22,9 +21,7 @@ MoveSliderOverlay::~MoveSliderOverlay() {
 void MoveSliderOverlay::LoadImages() {
     const char* names[2] = {"slide", "bar"};
     for (int i = 0; i < 2; ++i) {
-        vtkImageData* image = Renderer ? Renderer->GetImageResource(names[i]) : nullptr;
-        Buttons[i].SetImage(0, image);
-        if (image) image->Delete();
+        overlay::SetButtonImage(Buttons[i], 0, Renderer, names[i]);
         Buttons[i].SetId(800 + i);
         Buttons[i].SetVisibility(0);
     }

@@ -7,6 +7,9 @@
 #include <charconv>
 #include <string>
 
+class ToothRenderer;
+class vtkPolyDataMapper;
+
 namespace overlay {
 
 // xmin, xmax, ymin, ymax, zmin, zmax of a button's normal picture.
@@ -17,6 +20,20 @@ inline bool HasBounds(ImageButton& button) {
     const double* b = NormalBounds(button);
     return b && b[0] <= b[1];
 }
+
+// left, top, right, bottom spanned by two buttons' normal pictures: from the
+// lower left corner of one to the upper right corner of the other, or from
+// the upper left corner of one to the lower right corner of the other.
+void SpanLowerLeftToUpperRight(ImageButton& lowerLeft, ImageButton& upperRight, int rect[4]);
+void SpanUpperLeftToLowerRight(ImageButton& upperLeft, ImageButton& lowerRight, int rect[4]);
+
+// Image index of the button becomes the package's picture of that name
+// (none without a renderer or such a picture).
+void SetButtonImage(ImageButton& button, int index, ToothRenderer* renderer, const std::string& name);
+
+// A new mapper (the caller releases it) drawing the package's mesh of that
+// name; it draws nothing without one.
+vtkPolyDataMapper* NewMeshMapper(ToothRenderer* renderer, const std::string& name);
 
 // v with that many decimals, as "%.Nf" writes it in the C locale, whatever
 // locale the process runs in.

@@ -1,6 +1,7 @@
 #include "scene/OverlayRenderer.h"
 
 #include "core/NumberText.h"
+#include "scene/ArchSelectorOverlay.h"
 #include "scene/LogoActors.h"
 #include "scene/MoveInfoAssembly.h"
 #include "scene/MoveSliderOverlay.h"

@@ -3,7 +3,6 @@
 #include "scene/OverlayGeometry.h"
 #include "scene/OverlayRenderer.h"
 
-#include <vtkImageData.h>
 
 #include <algorithm>
 
@@ -83,12 +82,7 @@ void MultiToothMoveStandIn::SetPosition(float x, float y, float z) {
 }
 
 void MultiToothMoveStandIn::GetBounds(int rect[4]) {
-    const double* first = overlay::NormalBounds(Buttons[0]);
-    const double* last = overlay::NormalBounds(Buttons[kButtons - 1]);
-    rect[0] = static_cast<int>(first[0]);
-    rect[1] = static_cast<int>(first[3]);
-    rect[2] = static_cast<int>(last[1]);
-    rect[3] = static_cast<int>(last[2]);
+    overlay::SpanUpperLeftToLowerRight(Buttons[0], Buttons[kButtons - 1], rect);
 }
 
 void ArchFormStandIn::CreateButtons() {
@@ -134,13 +128,8 @@ void JawBoneStandIn::GetBounds(int rect[4]) {
 }
 
 void ReferenceStateStandIn::CreateButtons() {
-    if (Renderer) {
-        for (int i = 0; i < 2; ++i) {
-            vtkImageData* image = Renderer->GetImageResource(i == 0 ? "SetReference" : "CancelReference");
-            Button.SetImage(i, image);
-            if (image) image->Delete();
-        }
-    }
+    overlay::SetButtonImage(Button, 0, Renderer, "SetReference");
+    overlay::SetButtonImage(Button, 1, Renderer, "CancelReference");
     Button.SetId(2400);
     Button.AddToRenderer(Renderer);
 }

@@ -5,8 +5,6 @@
 
 #include <vtkActor.h>
 #include <vtkAssembly.h>
-#include <vtkImageData.h>
-#include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 
@@ -22,9 +20,7 @@ void RotateHandleOverlay::LoadImages() {
     static const char* const kNames[9] = {"Xturnright", "Yturnright", "Zturnright", "Xturnleft", "Yturnleft",
                                           "Zturnleft",  "Xsel",       "Ysel",       "Zsel"};
     for (int i = 0; i < 9; ++i) {
-        vtkImageData* image = Renderer ? Renderer->GetImageResource(kNames[i]) : nullptr;
-        Buttons[i].SetImage(0, image);
-        if (image) image->Delete();
+        overlay::SetButtonImage(Buttons[i], 0, Renderer, kNames[i]);
         Buttons[i].SetId(60 + i / 3);
         Buttons[i].SetVisibility(i % 3 == 0 ? 1 : 0);
     }
@@ -61,27 +57,19 @@ void RotateHandleOverlay::SelectNextAxis() {
 }
 
 void RotateHandleOverlay::GetRect(int rect[4]) {
-    const double* left = overlay::NormalBounds(Buttons[3]);
-    const double* right = overlay::NormalBounds(Buttons[0]);
-    rect[0] = static_cast<int>(left[0]);
-    rect[3] = static_cast<int>(left[2]);
-    rect[2] = static_cast<int>(right[1]);
-    rect[1] = static_cast<int>(right[3]);
+    overlay::SpanLowerLeftToUpperRight(Buttons[3], Buttons[0], rect);
 }
 
 void RotateHandleOverlay::BuildArrows() {
     static const char* const kMeshes[3] = {"TBOPUp", "TBOPLeft", "TBOPDown"};
     for (int i = 0; i < 3; ++i) {
         if (ArrowActors[i]) Arrows->RemovePart(ArrowActors[i]);
-        vtkPolyData* mesh = Renderer ? Renderer->GetPolyDataResource(kMeshes[i]) : nullptr;
-        vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
-        if (mesh) mapper->SetInputData(mesh);
+        vtkPolyDataMapper* mapper = overlay::NewMeshMapper(Renderer, kMeshes[i]);
         vtkActor* actor = vtkActor::New();
         actor->SetMapper(mapper);
         actor->GetProperty()->SetColor(1, 0, 0);
         Arrows->AddPart(actor);
         ArrowActors[i] = actor;
-        if (mesh) mesh->Delete();
         mapper->Delete();
         actor->Delete();
     }

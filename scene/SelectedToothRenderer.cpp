@@ -104,7 +104,7 @@ void SelectedToothRenderer::SetMoveTarget(SingleToothViewInfo* record, ViewCamer
         Arch->SetToothVisible(Tooth, false);
         Sphere->SetVisible(true);
         Sphere->SetPosition(Vector3f(float(centre.x), float(centre.y), float(centre.z)));
-    } else {
+    } else if (MoveMode == 0) {
         if (!ToothPlanted) {
             archProp->VisibilityOn();
             Arch->ShowOnlyTooth(number);

@@ -6,8 +6,6 @@
 #include "scene/vtkMyTextActor.h"
 
 #include <vtkActor.h>
-#include <vtkImageData.h>
-#include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkTextProperty.h>
@@ -24,10 +22,8 @@ SystemMenuOverlay::~SystemMenuOverlay() {
 }
 
 void SystemMenuOverlay::Init() {
-    auto setImage = [this](int button, int index, const std::string& name) {
-        vtkImageData* image = Renderer ? Renderer->GetImageResource(name) : nullptr;
-        Buttons[button].SetImage(index, image);
-        if (image) image->Delete();
+    auto setImage = [this](int button, int index, const char* name) {
+        overlay::SetButtonImage(Buttons[button], index, Renderer, name);
     };
     setImage(0, 0, "sys0");
     setImage(1, 0, "doctorText");
@@ -81,12 +77,7 @@ void SystemMenuOverlay::SetButtonVisible(bool visible, int index) {
 }
 
 void SystemMenuOverlay::GetRect(int rect[4]) {
-    const double* first = overlay::NormalBounds(Buttons[0]);
-    const double* link = overlay::NormalBounds(Buttons[2]);
-    rect[0] = static_cast<int>(first[0]);
-    rect[1] = static_cast<int>(first[3]);
-    rect[2] = static_cast<int>(link[1]);
-    rect[3] = static_cast<int>(link[2]);
+    overlay::SpanUpperLeftToLowerRight(Buttons[0], Buttons[2], rect);
 }
 
 void SystemMenuOverlay::SetCaseText(const std::string& text) {
@@ -103,13 +94,10 @@ void SystemMenuOverlay::ClearCaseText() {
 
 void SystemMenuOverlay::ShowCaseLabel() {
     if (!CaseLabel) return;
-    vtkPolyData* mesh = Renderer ? Renderer->GetPolyDataResource("caseID") : nullptr;
-    vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
-    if (mesh) mapper->SetInputData(mesh);
+    vtkPolyDataMapper* mapper = overlay::NewMeshMapper(Renderer, "caseID");
     CaseLabel->SetMapper(mapper);
     CaseLabel->GetProperty()->SetColor(0, 0.125, 0.25);
     CaseLabel->SetScale(2.5);
     CaseLabel->SetVisibility(1);
     mapper->Delete();
-    if (mesh) mesh->Delete();
 }

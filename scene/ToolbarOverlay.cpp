@@ -3,7 +3,6 @@
 #include "scene/OverlayGeometry.h"
 #include "scene/ToothRenderer.h"
 
-#include <vtkImageData.h>
 
 #include <string>
 
@@ -42,16 +41,11 @@ int ToolbarOverlay::ButtonAt(int c) {
 }
 
 void ToolbarOverlay::LoadImages() {
-    auto lookUp = [this](const char* prefix, int i) -> vtkImageData* {
-        return Renderer ? Renderer->GetImageResource(prefix + std::to_string(i)) : nullptr;
-    };
     for (int i = 0; i < kButtons; ++i) {
         ToolbarButton& b = Buttons[i];
-        for (int k = 0; k < 2; ++k) {
-            vtkImageData* image = lookUp(k == 0 ? "toolbar_" : "toolbar1_", i);
-            b.SetImage(k, image);
-            if (image) image->Delete();
-        }
+        const std::string number = std::to_string(i);
+        overlay::SetButtonImage(b, 0, Renderer, "toolbar_" + number);
+        overlay::SetButtonImage(b, 1, Renderer, "toolbar1_" + number);
         b.ShowImage(false);
         b.SetId(i);
         b.GetActor(0)->SetScale(0.9);
@@ -59,9 +53,7 @@ void ToolbarOverlay::LoadImages() {
         b.SetPushButton(!IsToggle(i));
 
         ImageButton& tip = Tooltips[i];
-        vtkImageData* image = lookUp("toolbartip_", i);
-        tip.SetImage(0, image);
-        if (image) image->Delete();
+        overlay::SetButtonImage(tip, 0, Renderer, "toolbartip_" + number);
         tip.SetId(i + kButtons);
         tip.SetVisibility(0);
         tip.GetActor(0)->SetScale(0.8);
@@ -91,12 +83,7 @@ void ToolbarOverlay::SetPosition(float x, float y, float z) {
 }
 
 void ToolbarOverlay::GetRect(int rect[4]) {
-    const double* first = overlay::NormalBounds(Buttons[ButtonAt(0)]);
-    const double* last = overlay::NormalBounds(Buttons[ButtonAt(kColumns - 1)]);
-    rect[0] = static_cast<int>(first[0]);
-    rect[3] = static_cast<int>(first[2]);
-    rect[2] = static_cast<int>(last[1]);
-    rect[1] = static_cast<int>(last[3]);
+    overlay::SpanLowerLeftToUpperRight(Buttons[ButtonAt(0)], Buttons[ButtonAt(kColumns - 1)], rect);
 }
 
 ToolbarButton* ToolbarOverlay::HitTest(int x, int y, const int rect[4], int count) {

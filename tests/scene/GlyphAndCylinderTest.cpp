@@ -134,6 +134,19 @@ TEST(PanelBase, RotatePropAboutAPointOffTheOrigin) {
     EXPECT_NEAR(withMatrix->GetUserMatrix()->GetElement(0, 3), 1.0, 1e-9);
     EXPECT_NEAR(withMatrix->GetUserMatrix()->GetElement(1, 3), -1.0, 1e-9);
 
+    // A prop turning about an origin of its own ends up where the turn puts its points.
+    vtkNew<vtkActor> withOrigin;
+    withOrigin->SetOrigin(2, 0, 0);
+    panel.RotatePropAbout(withOrigin, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
+    const double points[2][4] = {{0, 0, 0, 1}, {2, 0, 0, 1}};
+    const double expected[2][2] = {{1, -1}, {1, 1}};
+    for (int i = 0; i < 2; ++i) {
+        double out[4];
+        withOrigin->GetMatrix()->MultiplyPoint(points[i], out);
+        EXPECT_NEAR(out[0], expected[i][0], 1e-9);
+        EXPECT_NEAR(out[1], expected[i][1], 1e-9);
+    }
+
     panel.RotatePropAbout(nullptr, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
     panel.AddPropPosition(nullptr, 1, 2, 3);
     panel.AddPropPosition(prop, 1, 2, 3);

@@ -2,6 +2,7 @@
 // HitTest, the mouse routing to the sliders and the step rule.
 #include "OverlayFixture.h"
 
+#include "scene/ArchSelectorOverlay.h"
 #include "scene/LogoActors.h"
 #include "scene/MoveInfoAssembly.h"
 #include "scene/MoveSliderOverlay.h"

@@ -1,0 +1,44 @@
+#include "scene/OverlayGeometry.h"
+
+#include "scene/ToothRenderer.h"
+
+#include <vtkImageData.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+
+namespace overlay {
+
+void SpanLowerLeftToUpperRight(ImageButton& lowerLeft, ImageButton& upperRight, int rect[4]) {
+    const double* a = NormalBounds(lowerLeft);
+    rect[0] = static_cast<int>(a[0]);
+    rect[3] = static_cast<int>(a[2]);
+    const double* b = NormalBounds(upperRight);
+    rect[2] = static_cast<int>(b[1]);
+    rect[1] = static_cast<int>(b[3]);
+}
+
+void SpanUpperLeftToLowerRight(ImageButton& upperLeft, ImageButton& lowerRight, int rect[4]) {
+    const double* a = NormalBounds(upperLeft);
+    rect[0] = static_cast<int>(a[0]);
+    rect[1] = static_cast<int>(a[3]);
+    const double* b = NormalBounds(lowerRight);
+    rect[2] = static_cast<int>(b[1]);
+    rect[3] = static_cast<int>(b[2]);
+}
+
+void SetButtonImage(ImageButton& button, int index, ToothRenderer* renderer, const std::string& name) {
+    vtkImageData* image = renderer ? renderer->GetImageResource(name) : nullptr;
+    button.SetImage(index, image);
+    if (image) image->Delete();
+}
+
+vtkPolyDataMapper* NewMeshMapper(ToothRenderer* renderer, const std::string& name) {
+    vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
+    if (vtkPolyData* mesh = renderer ? renderer->GetPolyDataResource(name) : nullptr) {
+        mapper->SetInputData(mesh);
+        mesh->Delete();
+    }
+    return mapper;
+}
+
+}  // namespace overlay
