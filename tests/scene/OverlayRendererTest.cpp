@@ -12,6 +12,7 @@
 #include "scene/ToolbarOverlay.h"
 #include "scene/vtkMyTextActor.h"
 
+#include <vtkCamera.h>
 #include <vtkActor.h>
 
 #include <cstring>
