@@ -3,11 +3,15 @@
 
 #include "core/ResFilesCollection.h"
 
+#include <vtkActor.h>
 #include <vtkBMPWriter.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
+#include <vtkPlaneSource.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
 #include <vtkSTLWriter.h>
 #include <vtkSmartPointer.h>
 #include <vtkSphereSource.h>
@@ -18,6 +22,24 @@
 #include <vector>
 
 namespace scenetest {
+
+// A flat unlit-looking rectangle (x0, y0)-(x1, y1) of one colour in the plane
+// z, facing +z.
+inline vtkSmartPointer<vtkActor> Square(double x0, double y0, double x1, double y1, double z, double r, double g,
+                                        double b) {
+    vtkNew<vtkPlaneSource> plane;
+    plane->SetOrigin(x0, y0, z);
+    plane->SetPoint1(x1, y0, z);
+    plane->SetPoint2(x0, y1, z);
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputConnection(plane->GetOutputPort());
+    auto actor = vtkSmartPointer<vtkActor>::New();
+    actor->SetMapper(mapper);
+    actor->GetProperty()->SetColor(r, g, b);
+    actor->GetProperty()->SetAmbient(1.0);
+    actor->GetProperty()->SetDiffuse(0.0);
+    return actor;
+}
 
 struct Rgb {
     unsigned char r, g, b;

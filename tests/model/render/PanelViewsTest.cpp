@@ -253,8 +253,11 @@ TEST_F(SingleTooth, NoToothHidesEveryToothAndMarker) {
     wnd.SelectTooth(nullptr, reference);
     wnd.AlignCamera(reference);
     EXPECT_TRUE(Copy()->GetVisibility());
-    for (int slot = 0; slot < 40; ++slot)
-        if (ToothActor* t = Copy()->GetTooth(slot)) EXPECT_FALSE(t->GetVisibility()) << slot;
+    for (int slot = 0; slot < 40; ++slot) {
+        if (ToothActor* t = Copy()->GetTooth(slot)) {
+            EXPECT_FALSE(t->GetVisibility()) << slot;
+        }
+    }
     EXPECT_EQ(gum.current, nullptr);
     EXPECT_EQ(gum.refreshed, 1);
     ASSERT_FALSE(gum.shown.empty());
@@ -272,8 +275,11 @@ TEST_F(SingleTooth, OneToothAndItsMarkersFromTheMainDirection) {
     ASSERT_NE(main, nullptr);
     wnd.SelectTooth(main, reference);
     wnd.AlignCamera(reference);
-    for (int slot = 0; slot < 40; ++slot)
-        if (ToothActor* t = Copy()->GetTooth(slot)) EXPECT_EQ(t->GetVisibility() != 0, slot == 14) << slot;
+    for (int slot = 0; slot < 40; ++slot) {
+        if (ToothActor* t = Copy()->GetTooth(slot)) {
+            EXPECT_EQ(t->GetVisibility() != 0, slot == 14) << slot;
+        }
+    }
     for (auto [slot, show] : gum.shown) EXPECT_EQ(show, slot == 14) << slot;
     EXPECT_EQ(gum.current, main);
 

@@ -40,17 +40,7 @@ bool Same(const Vector3f& a, const Vector3f& b, float tol = 1e-4f) {
 
 // A flat square of the given colour in the plane z, facing +z.
 vtkSmartPointer<vtkActor> Quad(double z, double r, double g, double b, double half = 20.0) {
-    vtkNew<vtkPlaneSource> plane;
-    plane->SetOrigin(-half, -half, z);
-    plane->SetPoint1(half, -half, z);
-    plane->SetPoint2(-half, half, z);
-    vtkNew<vtkPolyDataMapper> mapper;
-    mapper->SetInputConnection(plane->GetOutputPort());
-    auto actor = vtkSmartPointer<vtkActor>::New();
-    actor->SetMapper(mapper);
-    actor->GetProperty()->SetColor(r, g, b);
-    actor->GetProperty()->SetAmbient(1.0);
-    actor->GetProperty()->SetDiffuse(0.0);
+    auto actor = scenetest::Square(-half, -half, half, half, z, r, g, b);
     actor->GetProperty()->LightingOff();
     return actor;
 }

@@ -50,6 +50,7 @@ using scenetest::ErrorLog;
 using scenetest::MakePicture;
 using scenetest::Rgb;
 using scenetest::Solid;
+using scenetest::Square;
 
 // Xvfb resets when its last client leaves, and a window opened during the
 // reset finds no server: one connection stays open while the tests run.
@@ -123,20 +124,6 @@ struct FlatView {
     vtkNew<SceneRenderer> renderer;
 };
 
-vtkSmartPointer<vtkActor> Square(double x0, double y0, double x1, double y1, double z, double r, double g, double b) {
-    vtkNew<vtkPlaneSource> plane;
-    plane->SetOrigin(x0, y0, z);
-    plane->SetPoint1(x1, y0, z);
-    plane->SetPoint2(x0, y1, z);
-    vtkNew<vtkPolyDataMapper> mapper;
-    mapper->SetInputConnection(plane->GetOutputPort());
-    auto actor = vtkSmartPointer<vtkActor>::New();
-    actor->SetMapper(mapper);
-    actor->GetProperty()->SetColor(r, g, b);
-    actor->GetProperty()->SetAmbient(1.0);
-    actor->GetProperty()->SetDiffuse(0.0);
-    return actor;
-}
 
 TEST(ScenePicking, PickPropFindsOnlyThePartsOfTheGivenProp) {
     FlatView view(200, 100);
