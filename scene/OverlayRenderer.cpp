@@ -133,9 +133,11 @@ void OverlayRenderer::Init() {
     }
 
     ArchForm = factory.CreateArchFormTool();
-    ArchForm->SetOverlay(this);
-    ArchForm->CreateButtons();
-    ArchForm->Show(false);
+    if (ArchForm) {
+        ArchForm->SetOverlay(this);
+        ArchForm->CreateButtons();
+        ArchForm->Show(false);
+    }
 
     ArchSelector = new ArchSelectorOverlay;
     ArchSelector->SetRenderer(this);
@@ -181,7 +183,7 @@ void OverlayRenderer::Layout(int w, int h, int) {
     at(fx(46.3 * w / 50), 22 * h / 25);
     RotationSlider->SetPosition(world[0], world[1], 0);
     at(2 * w / 50, fx(8.5 * h / 25));
-    ArchForm->LayoutButtons(world[0], world[1], 0);
+    if (ArchForm) ArchForm->LayoutButtons(world[0], world[1], 0);
     at(fx(3.35 * w / 4), fx(20.5 * h / 25));
     MultiTooth->SetPosition(world[0], world[1], 0);
     at(2 * w / 50, fx(8.5 * h / 25));
@@ -220,7 +222,7 @@ ImageButton* OverlayRenderer::HitTest(int x, int y) {
     if (ImageButton* b =
             GroupHitTest(X, Y, rect, TranslationSlider->GetButtons(), TranslationSlider->GetButtonCount()))
         return b;
-    if (ArchForm->IsShown()) {
+    if (ArchForm && ArchForm->IsShown()) {
         for (int group = 0; group < 3; ++group) {
             ArchForm->GetGroupRect(group, rect);
             if (ImageButton* b =
@@ -290,7 +292,7 @@ void OverlayRenderer::OnMouseMove(int x, int y, ImageButton* hovered, IStepRecei
     }
     Toolbar->OnHover(hovered);
     BookmarkBar->UpdateHover(hovered);
-    ArchForm->OnButton(hovered);
+    if (ArchForm) ArchForm->OnButton(hovered);
     SystemMenu->OnHover(hovered);
 }
 

@@ -10,7 +10,9 @@ IBookmarkBarTool* OverlayToolFactory::CreateBookmarkBar() { return new BookmarkB
 ITimelineTool* OverlayToolFactory::CreateTimeline() { return new TimelineStandIn; }
 ITypeLibrary* OverlayToolFactory::CreateTypeLibrary(int) { return new TypeLibraryStandIn; }
 IMultiToothMoveTool* OverlayToolFactory::CreateMultiToothMove() { return new MultiToothMoveStandIn; }
-IArchFormTool* OverlayToolFactory::CreateArchFormTool() { return new ArchFormStandIn; }
+// The arch-form charts come from the dental model's factory; without it the
+// overlay has none.
+IArchFormTool* OverlayToolFactory::CreateArchFormTool() { return nullptr; }
 IJawBoneTool* OverlayToolFactory::CreateJawBoneTool() { return new JawBoneStandIn; }
 IReferenceStateTool* OverlayToolFactory::CreateReferenceStateTool() { return new ReferenceStateStandIn; }
 
@@ -84,36 +86,6 @@ void MultiToothMoveStandIn::SetPosition(float x, float y, float z) {
 void MultiToothMoveStandIn::GetBounds(int rect[4]) {
     overlay::SpanUpperLeftToLowerRight(Buttons[0], Buttons[kButtons - 1], rect);
 }
-
-void ArchFormStandIn::CreateButtons() {
-    SetIds(Move, 8, 2000);
-    SetIds(Arch, 7, 2008);
-    SetIds(Shape, 6, 2015);
-}
-
-void ArchFormStandIn::LayoutButtons(float x, float y, float) {
-    Anchors[0][0] = x - 30;
-    Anchors[0][1] = y;
-    Anchors[1][0] = x;
-    Anchors[1][1] = y + 240;
-    Anchors[2][0] = x;
-    Anchors[2][1] = y - 400 + 225;
-}
-
-void ArchFormStandIn::GetGroupRect(int group, int rect[4]) {
-    static const float kTop[3] = {50 + 80, 50, 50};
-    static const float kBottom[3] = {600, 300, 200};
-    const int g = std::clamp(group, 0, 2);
-    const float ax = Anchors[g][0], ay = Anchors[g][1];
-    rect[0] = static_cast<int>(ax);
-    rect[1] = static_cast<int>(ay + kTop[g]);
-    rect[2] = static_cast<int>(ax + 200);
-    rect[3] = static_cast<int>(ay - kBottom[g]);
-}
-
-int ArchFormStandIn::GetGroupCount(int group) { return group == 0 ? 8 : group == 1 ? 7 : 6; }
-
-ImageButton* ArchFormStandIn::GetGroupButtons(int group) { return group == 0 ? Move : group == 1 ? Arch : Shape; }
 
 void JawBoneStandIn::CreateButtons() {
     SetIds(Buttons, 2, 2300);

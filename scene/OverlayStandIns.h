@@ -66,25 +66,6 @@ private:
     bool Visible = false;
 };
 
-class ArchFormStandIn : public IArchFormTool {
-public:
-    void SetOverlay(OverlayRenderer*) override {}
-    void CreateButtons() override;
-    void Show(bool show) override { Shown = show; }
-    bool IsShown() override { return Shown; }
-    void LayoutButtons(float x, float y, float z) override;
-    void GetGroupRect(int group, int rect[4]) override;
-    int GetGroupCount(int group) override;
-    ImageButton* GetGroupButtons(int group) override;
-    void OnButton(ImageButton*) override {}
-    void HidePointButtons() override {}
-
-private:
-    ImageButton Move[8], Arch[7], Shape[6];
-    float Anchors[3][2] = {};
-    bool Shown = false;
-};
-
 class JawBoneStandIn : public IJawBoneTool {
 public:
     void SetRenderer(vtkRenderer* renderer) override { Renderer = renderer; }

@@ -3,6 +3,8 @@
 // where they are placed.
 #pragma once
 
+#include <algorithm>
+
 #include "SceneFixtures.h"
 #include "TestFolder.h"
 
@@ -63,13 +65,47 @@ public:
     bool IsVisible() override { return visible; }
 };
 
-class RecordingArchForm : public ArchFormStandIn {
+// An arch-form tool with the chart library's ids, groups and group
+// rectangles, recording where the overlay lays it out.
+class RecordingArchForm : public IArchFormTool {
 public:
     Placed placed;
+    void SetOverlay(OverlayRenderer*) override {}
+    void CreateButtons() override {
+        for (int i = 0; i < 8; ++i) Move[i].SetId(2000 + i);
+        for (int i = 0; i < 7; ++i) Arch[i].SetId(2008 + i);
+        for (int i = 0; i < 6; ++i) Shape[i].SetId(2015 + i);
+    }
+    void Show(bool show) override { Shown = show; }
+    bool IsShown() override { return Shown; }
     void LayoutButtons(float x, float y, float z) override {
         placed.Record(x, y, z);
-        ArchFormStandIn::LayoutButtons(x, y, z);
+        Anchors[0][0] = x - 30;
+        Anchors[0][1] = y;
+        Anchors[1][0] = x;
+        Anchors[1][1] = y + 240;
+        Anchors[2][0] = x;
+        Anchors[2][1] = y - 400 + 225;
     }
+    void GetGroupRect(int group, int rect[4]) override {
+        static const float kTop[3] = {50 + 80, 50, 50};
+        static const float kBottom[3] = {600, 300, 200};
+        const int g = std::clamp(group, 0, 2);
+        const float ax = Anchors[g][0], ay = Anchors[g][1];
+        rect[0] = static_cast<int>(ax);
+        rect[1] = static_cast<int>(ay + kTop[g]);
+        rect[2] = static_cast<int>(ax + 200);
+        rect[3] = static_cast<int>(ay - kBottom[g]);
+    }
+    int GetGroupCount(int group) override { return group == 0 ? 8 : group == 1 ? 7 : 6; }
+    ImageButton* GetGroupButtons(int group) override { return group == 0 ? Move : group == 1 ? Arch : Shape; }
+    void OnButton(ImageButton*) override {}
+    void HidePointButtons() override {}
+
+private:
+    ImageButton Move[8], Arch[7], Shape[6];
+    float Anchors[3][2] = {};
+    bool Shown = false;
 };
 
 class RecordingJawBone : public JawBoneStandIn {

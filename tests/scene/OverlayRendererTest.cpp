@@ -314,8 +314,8 @@ TEST(OverlayInit, WithoutAFactoryMakesTheStandIns) {
     EXPECT_EQ(overlay->GetBookmarkBar()->GetButtonCount(), 31);
     EXPECT_EQ(overlay->GetBookmarkBar()->GetButtons()[30].GetId(), 130);
     EXPECT_EQ(overlay->GetTimeline()->GetButtonCount(), 13);
-    EXPECT_EQ(overlay->GetArchFormTool()->GetGroupCount(1), 7);
-    EXPECT_EQ(overlay->GetArchFormTool()->GetGroupButtons(2)[5].GetId(), 2020);
+    // The arch-form charts come only from the dental model's factory.
+    EXPECT_EQ(overlay->GetArchFormTool(), nullptr);
     EXPECT_EQ(overlay->GetJawBoneTool()->GetButtons()[1].GetId(), 2301);
     EXPECT_EQ(overlay->GetReferenceStateTool()->GetButtons()->GetId(), 2400);
     // Nothing has a picture: no point finds a button, none crashes.
