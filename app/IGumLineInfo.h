@@ -1,0 +1,28 @@
+// The case's gum lines as the working panel uses them. The gum library's
+// gum-line set (a VTK-style object) implements it and registers a creator
+// with the panel's part factory; the panel gives its reference back with
+// Delete() at case close.
+#pragma once
+
+#include <string>
+
+#include "model/IToothGumLines.h"
+
+class vtkAssembly;
+class DentalArchAssembly;
+
+class IGumLineInfo : public IToothGumLines {
+public:
+    // Reads the case's gum-line file from the case folder; IsLoaded says whether it was read.
+    virtual void LoadFile(const std::string& caseFolder) = 0;
+    virtual bool IsLoaded() const = 0;
+    virtual void SetPointsPerSide(int count) = 0;
+    // The assembly of one jaw's gum-line actors (0 upper, 1 lower); null for other values.
+    virtual vtkAssembly* GetJawAssembly(int jaw) = 0;
+    virtual void SetDentalArch(DentalArchAssembly* arch) = 0;
+    // Releases the caller's reference (the implementation is reference counted).
+    virtual void Delete() = 0;
+
+protected:
+    ~IGumLineInfo() override = default;
+};
