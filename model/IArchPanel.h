@@ -1,11 +1,26 @@
-// What the arch-form charts read of the working panel: the open case's arch
-// model (null while no case is open). The panel implements it.
+// What the dental model and its tools read of the working panel that owns the
+// open case. The panel (a higher layer) implements it; every getter answers
+// null or empty while no case is open.
 #pragma once
 
+#include <string>
+
 class DentalArchAssembly;
+class ViewCamera;
+class vtkRenderer;
+class ClinicalCrownMajorAxis;
+class ArchFormChartLibrary;
 
 class IArchPanel {
 public:
     virtual ~IArchPanel() = default;
     virtual DentalArchAssembly* GetDentalArch() = 0;
+    // Folder of the open tooth data file.
+    virtual std::string GetCaseFolder() const { return {}; }
+    virtual std::string GetCaseNumber() const { return {}; }
+    // The panel's main camera and its scene renderer (layer 0).
+    virtual ViewCamera* GetViewCamera() { return nullptr; }
+    virtual vtkRenderer* GetSceneRenderer() { return nullptr; }
+    virtual ClinicalCrownMajorAxis* GetClinicalCrownAxes() { return nullptr; }
+    virtual ArchFormChartLibrary* GetArchFormChartLibrary() { return nullptr; }
 };
