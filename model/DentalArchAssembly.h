@@ -20,6 +20,7 @@
 class AxesGlyphAssembly;
 class CollDisplayAssembly;
 class CollidableArchPair;
+class IArchPanel;
 class CollMouthType;
 class JawAssembly;
 class ToothActor;
@@ -78,6 +79,53 @@ public:
     // built by one worker per present tooth; returns once every worker has
     // finished, so the engine is ready for detection.
     void RebuildCollisionState(int count);
+
+    // ---- commits, visibility, colours, mesh replacement, collision refresh
+    // The working panel that owns the model (not owned).
+    void SetDisplayPanel(IArchPanel* panel) { DisplayPanel = panel; }
+    IArchPanel* GetDisplayPanel() const { return DisplayPanel; }
+    // Hands the jaw's pending extraction changes (slot, state) in slot order
+    // to the panel, then forgets the restorations; extractions stay pending.
+    // Jaw 0: slots 0-16, otherwise 17-39.
+    void CommitExtractions(int jaw);
+    // Hands the jaw's moved slots to the panel, then clears their marks.
+    void CommitMovedTeeth(int jaw);
+    // A hidden jaw stays hidden; the other one (or both) is shown.
+    void ShowAllJaws();
+    // Roots of jaw 0 (slots 0-16) or 1 (17-39); roots of extracted teeth keep
+    // their visibility.
+    void ShowRoots(bool visible, int jaw);
+    // Slots 1-32: the colour of each tooth's colour mode, or the base colour.
+    void RestoreColorsOfTeeth();
+    void ShowBaseColors();
+    void ShowWireframe();
+    void SaveVisibility();
+    void RestoreVisibility();
+    // The selected tooth's crown takes the STL file's mesh: the tooth data
+    // file's mesh, the tooth's picking structures, its collision adaptor and
+    // collision state all follow. False, nothing changed, without a selected
+    // tooth or when the file gives no triangles.
+    bool ReplaceToothMesh(const std::string& stlPath);
+
+    // Detection and depth labels. Without arch data: false, and with report
+    // the user is told.
+    bool RefreshCollisions(bool report);
+    // Labels the contact depths of LabelTooth with its neighbours in its jaw
+    // and with the teeth of the other jaw, as far as those tests are shown.
+    void RefreshDepthLabels(const CollPairList& pairs);
+    void SetLabelTooth(ToothActor* tooth);
+    ToothActor* GetLabelTooth() const { return LabelTooth; }
+    // An extracted tooth leaves detection: its records read 0, the marks it
+    // left on its partners go, and the engine skips it; a restored one returns.
+    void SetCollisionMaskForTooth(int slot, bool include);
+    // depths[n] = depth of the pair n and its higher neighbour in one jaw,
+    // for n in 0-32 (the array holds 33 elements); other elements untouched.
+    static void GetNeighbourContactDepths(float* depths, const CollPairList& pairs);
+    void UpdateAllPropPoses();
+    void ResetAllToothMotions();
+
+    IArchPanel* DisplayPanel = nullptr;  // not owned
+    std::uint8_t SavedVisibility[kSlotCount] = {};
 
     // ---- files of the case's working folder
     // "bufferdata.dat": the engine's mouth state, both jaw frames and every
