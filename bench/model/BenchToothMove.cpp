@@ -63,13 +63,19 @@ void Step(ToothActor* tooth, double amount) {
     tooth->UpdatePropPose();
 }
 
-void BM_MotionAndPose(benchmark::State& state) {
+// Steps of the moved tooth towards +X and back, alternating.
+struct BackAndForth {
     ToothActor* tooth = TheScene().arch->GetTooth(kMovedTooth);
     double sign = 1.0;
-    for (auto _ : state) {
+    void operator()() {
         Step(tooth, sign * kStep);
         sign = -sign;
     }
+};
+
+void BM_MotionAndPose(benchmark::State& state) {
+    BackAndForth step;
+    for (auto _ : state) step();
 }
 BENCHMARK(BM_MotionAndPose)->Unit(benchmark::kMicrosecond);
 
@@ -77,12 +83,10 @@ BENCHMARK(BM_MotionAndPose)->Unit(benchmark::kMicrosecond);
 // compared again, and the colourings shown are repainted.
 void BM_Detection(benchmark::State& state) {
     Scene& s = TheScene();
-    ToothActor* tooth = s.arch->GetTooth(kMovedTooth);
-    double sign = 1.0;
+    BackAndForth step;
     for (auto _ : state) {
         state.PauseTiming();
-        Step(tooth, sign * kStep);
-        sign = -sign;
+        step();
         state.ResumeTiming();
         benchmark::DoNotOptimize(s.arch->DetectCollisions().size());
     }
@@ -110,11 +114,9 @@ BENCHMARK(BM_DepthLabels)->Unit(benchmark::kMicrosecond);
 // The model's whole share of one move: step, detection, colours, labels.
 void BM_ModelSideOfOneMove(benchmark::State& state) {
     Scene& s = TheScene();
-    ToothActor* tooth = s.arch->GetTooth(kMovedTooth);
-    double sign = 1.0;
+    BackAndForth step;
     for (auto _ : state) {
-        Step(tooth, sign * kStep);
-        sign = -sign;
+        step();
         s.arch->RefreshCollisions(false);
     }
 }

@@ -274,18 +274,26 @@ std::string WriteSphereStl(const std::string& path, const double centre[3], doub
 
 }  // namespace
 
-TEST(ArchMeshReplace, RefusedWithoutSelectedToothOrReadableFile) {
+// The sample with tooth 5's crown and a sphere file around it.
+class ArchMeshReplace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(s.file);
+        tooth = s.arch->GetTooth(5);
+        tooth->GetMesh()->GetCenter(centre);
+        sphere = WriteSphereStl(dir / "crown.stl", centre, 4.0);
+    }
     fixtures::SampleArch s;
-    ASSERT_TRUE(s.file);
     testsupport::TempFolder dir;
-    ToothActor* tooth = s.arch->GetTooth(5);
+    ToothActor* tooth = nullptr;
+    double centre[3] = {0, 0, 0};
+    std::string sphere;
+};
+
+TEST_F(ArchMeshReplace, RefusedWithoutSelectedToothOrReadableFile) {
     const vtkIdType points = tooth->GetMesh()->GetNumberOfPoints();
     const vtkMTimeType stamp = tooth->GetMesh()->GetMTime();
-    double centre[3];
-    tooth->GetMesh()->GetCenter(centre);
-    const std::string good = WriteSphereStl(dir / "crown.stl", centre, 4.0);
-
-    EXPECT_FALSE(s.arch->ReplaceToothMesh(good));  // no selected tooth
+    EXPECT_FALSE(s.arch->ReplaceToothMesh(sphere));  // no selected tooth
     s.arch->LabelTooth = tooth;
     {
         std::ofstream(dir / "junk.stl") << "not a mesh at all";
@@ -300,16 +308,10 @@ TEST(ArchMeshReplace, RefusedWithoutSelectedToothOrReadableFile) {
     EXPECT_EQ(tooth->GetCollToothType()->getMarkedPointCount(), points);
 }
 
-TEST(ArchMeshReplace, LargerMeshRebuildsPickingAdaptorAndCollisionState) {
-    fixtures::SampleArch s;
-    ASSERT_TRUE(s.file);
-    testsupport::TempFolder dir;
-    ToothActor* tooth = s.arch->GetTooth(5);
+TEST_F(ArchMeshReplace, LargerMeshRebuildsPickingAdaptorAndCollisionState) {
     const vtkIdType before = tooth->GetMesh()->GetNumberOfPoints();
-    double centre[3];
-    tooth->GetMesh()->GetCenter(centre);
     s.arch->LabelTooth = tooth;
-    ASSERT_TRUE(s.arch->ReplaceToothMesh(WriteSphereStl(dir / "crown.stl", centre, 4.0)));
+    ASSERT_TRUE(s.arch->ReplaceToothMesh(sphere));
 
     vtkPolyData* mesh = tooth->GetMesh();
     EXPECT_EQ(mesh, static_cast<vtkPolyData*>(s.file->GetToothMesh(5)));  // the tooth data file's mesh took it
