@@ -20,8 +20,8 @@
 class AxesGlyphAssembly;
 class CollDisplayAssembly;
 class CollidableArchPair;
-class IArchPanel;
 class CollMouthType;
+class IArchPanel;
 class JawAssembly;
 class ToothActor;
 class ToothDataFile;
@@ -104,7 +104,7 @@ public:
     // The selected tooth's crown takes the STL file's mesh: the tooth data
     // file's mesh, the tooth's picking structures, its collision adaptor and
     // collision state all follow. False, nothing changed, without a selected
-    // tooth or when the file gives no triangles.
+    // tooth or when the file cannot be read as STL triangles.
     bool ReplaceToothMesh(const std::string& stlPath);
 
     // Detection and depth labels. Without arch data: false, and with report
@@ -118,8 +118,9 @@ public:
     // An extracted tooth leaves detection: its records read 0, the marks it
     // left on its partners go, and the engine skips it; a restored one returns.
     void SetCollisionMaskForTooth(int slot, bool include);
-    // depths[n] = depth of the pair n and its higher neighbour in one jaw,
-    // for n in 0-32 (the array holds 33 elements); other elements untouched.
+    // For each record of two teeth of one jaw: depths[the smaller number] =
+    // its depth, for numbers 0-32 (callers' arrays end there); other
+    // elements are left as they are.
     static void GetNeighbourContactDepths(float* depths, const CollPairList& pairs);
     void UpdateAllPropPoses();
     void ResetAllToothMotions();
