@@ -6,29 +6,14 @@
 
 #include <vtkProperty.h>
 
-namespace {
-
-// One jaw shown or hidden, as the jaw display command does it: a jaw without
-// teeth keeps its flag and stays as it is.
-void ShowJawTeeth(DentalArchAssembly* arch, int jaw, bool visible) {
-    if (!arch->JawHasTeeth(jaw)) return;
-    (jaw == 0 ? arch->UpperJawHidden : arch->LowerJawHidden) = !visible;
-    JawAssembly* assembly = jaw == 0 ? arch->UpperJaw : arch->LowerJaw;
-    if (!assembly) return;
-    assembly->SetDentalArch(arch);
-    assembly->SetTeethVisible(visible);
-}
-
-}  // namespace
-
 void DentalArchAssembly::ShowAllJaws() {
     const bool upperHidden = UpperJawHidden;
     const bool lowerHidden = LowerJawHidden;
-    if (upperHidden) ShowJawTeeth(this, 1, true);
-    if (lowerHidden) ShowJawTeeth(this, 0, true);
+    if (upperHidden) ShowLowerJaw(true);
+    if (lowerHidden) ShowUpperJaw(true);
     if (!upperHidden && !lowerHidden) {
-        ShowJawTeeth(this, 0, true);
-        ShowJawTeeth(this, 1, true);
+        ShowUpperJaw(true);
+        ShowLowerJaw(true);
     }
 }
 

@@ -10,6 +10,7 @@ class ViewCamera;
 class vtkRenderer;
 class ClinicalCrownMajorAxis;
 class ArchFormChartLibrary;
+class OcclusalPlane;
 
 class IArchPanel {
 public:
@@ -29,4 +30,6 @@ public:
     // crown axes follow the teeth.
     virtual void UpdateToothExtraction(int /*jaw*/, const int (* /*changes*/)[2], int /*count*/) {}
     virtual void UpdateAfterToothMove(int /*jaw*/, const int* /*teeth*/, int /*count*/, bool /*withCrownAxes*/) {}
+    // The occlusal planes of the open case (overjet and overbite are measured in the lower one).
+    virtual OcclusalPlane* GetOcclusalPlane() const { return nullptr; }
 };
