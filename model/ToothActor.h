@@ -202,6 +202,10 @@ public:
     float GetOcclusalHeight() const { return OcclusalHeight; }
     // The point farthest forward in the lower occlusal-plane frame, in the scene.
     Vector3d FindFrontmostPoint();
+    // Whether the actor's bounds hold the point.
+    bool ContainsPoint(const float point[3]);
+    // The max-X and min-X crown points become the tooth's markers 9 and 10, shown.
+    void MarkWidthPoints(ToothPointMarkers* markers);
 
     // Plane through p with normal n against the edge a-b: 0 the edge lies in
     // the plane, 1 parallel and apart, -1 the plane meets the line off the

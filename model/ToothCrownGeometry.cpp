@@ -3,6 +3,7 @@
 #include "model/ToothActor.h"
 
 #include "collision/CollidableMesh.h"
+#include "core/CollisionTypes.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
@@ -35,6 +36,17 @@ std::vector<Vector3d> MeshPointList(CollidableMesh* collidable, vtkPolyData* mes
         points.emplace_back(p[0], p[1], p[2]);
     }
     return points;
+}
+
+// A point through the upper jaw's optional placement matrix, when it has one.
+Vector3d ThroughUpperPlacement(DentalArchAssembly* arch, const Vector3d& p) {
+    JawAssembly* upper = arch != nullptr ? arch->UpperJaw : nullptr;
+    vtkMatrix4x4* placement = upper != nullptr ? upper->GetMatrix() : nullptr;
+    if (placement == nullptr) return p;
+    const double in[4] = {p.x, p.y, p.z, 1.0};
+    double out[4];
+    placement->MultiplyPoint(in, out);
+    return Vector3d(out[0], out[1], out[2]);
 }
 
 }  // namespace
@@ -104,15 +116,7 @@ float ToothActor::ComputeOcclusalHeight() {
     Vector3d h = GetHighestPoint();
     Vector3d q;
     if (GetToothNumber() < 17) {
-        JawAssembly* upper = DentalArch != nullptr ? DentalArch->UpperJaw : nullptr;
-        vtkMatrix4x4* placement = upper != nullptr ? upper->GetMatrix() : nullptr;
-        if (placement != nullptr) {
-            const double in[4] = {h.x, h.y, h.z, 1.0};
-            double out[4];
-            placement->MultiplyPoint(in, out);
-            h.Set(out[0], out[1], out[2]);
-        }
-        q = Plane->GetUpperFrame()->WorldToLocalPoint(h);
+        q = Plane->GetUpperFrame()->WorldToLocalPoint(ThroughUpperPlacement(DentalArch, h));
     } else {
         q = Plane->GetLowerFrame()->WorldToLocalPoint(h);
     }
@@ -132,4 +136,23 @@ Vector3d ToothActor::FindFrontmostPoint() {
         if (q.y > best.y) best = q;
     }
     return lower->LocalToWorldPoint(best);
+}
+
+bool ToothActor::ContainsPoint(const float point[3]) {
+    double b[6];
+    GetBounds(b);
+    BBoxType box;
+    box.setMin(static_cast<float>(b[0]), static_cast<float>(b[2]), static_cast<float>(b[4]));
+    box.setMax(static_cast<float>(b[1]), static_cast<float>(b[3]), static_cast<float>(b[5]));
+    box.clearDirty();
+    return box.contains(Vector3d(point[0], point[1], point[2]));
+}
+
+void ToothActor::MarkWidthPoints(ToothPointMarkers* markers) {
+    if (markers == nullptr) return;
+    Vector3d ends[2] = {Frames[1]->LocalToWorldPoint(MaxXPoint), Frames[1]->LocalToWorldPoint(MinXPoint)};
+    if (GetToothNumber() < 17)
+        for (Vector3d& p : ends) p = ThroughUpperPlacement(DentalArch, p);
+    markers->SetPoints9And10(GetToothNumber(), ends[0], ends[1]);
+    markers->SetShowPoints(true);
 }

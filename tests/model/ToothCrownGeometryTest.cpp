@@ -5,6 +5,7 @@
 #include "core/ToothLocalFrame.h"
 #include "model/GumLineCurve.h"
 #include "model/ToothActor.h"
+#include "model/ToothPointMarkers.h"
 #include "tools/casetool/SampleCase.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,21 @@ TEST(CrownGeometry, SampleCrownsHaveTheWidthsAndGumLinesOfTheirTypes) {
     EXPECT_NEAR(arch->GetTooth(8)->GetWidthX(), 8.5, 0.02);
     EXPECT_NEAR(arch->GetTooth(24)->GetWidthX(), 5.0, 0.02);
     EXPECT_NEAR(arch->GetTooth(19)->GetWidthX(), 11.0, 0.02);
+
+    // The width's two ends as markers 9 and 10, the upper jaw's placed.
+    vtkSmartPointer<ToothPointMarkers> markers = vtkSmartPointer<ToothPointMarkers>::Take(ToothPointMarkers::New());
+    markers->SetDentalArch(arch);
+    for (int slot : {8, 24}) {
+        arch->GetTooth(slot)->MarkWidthPoints(markers);
+        const TaggedPoint3f& a = markers->GetPoint(slot, 9);
+        const TaggedPoint3f& b = markers->GetPoint(slot, 10);
+        EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), arch->GetTooth(slot)->GetWidthX(), 1e-3) << slot;
+    }
+    ToothActor* lower = arch->GetTooth(24);
+    std::unique_ptr<float[]> centre(lower->GetWorldCenter());
+    EXPECT_TRUE(lower->ContainsPoint(centre.get()));
+    const float away[3] = {centre[0], centre[1], centre[2] + 30.0f};
+    EXPECT_FALSE(lower->ContainsPoint(away));
 
     for (int slot : casetool::SampleSlots(casetool::SampleOptions())) {
         ToothActor* tooth = arch->GetTooth(slot);
