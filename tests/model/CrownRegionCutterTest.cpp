@@ -79,11 +79,16 @@ TEST(CrownRegionCutter, WritesTheRegionAboveASixPointRing) {
 
     ToothActor* tooth = sample.arch->GetTooth(8);
     double ringZ;
+    // A cutter over the gum lines' ring, built.
+    auto cut = [&](RingGumLines& lines) {
+        auto cutter = std::make_unique<CrownRegionCutter>();
+        cutter->SetGumLines(&lines);
+        cutter->SetDentalArch(sample.arch);
+        cutter->Build();
+        return cutter;
+    };
     RingGumLines six(8, WallRing(tooth, 6, ringZ), 3);
-    CrownRegionCutter cutter;
-    cutter.SetGumLines(&six);
-    cutter.SetDentalArch(sample.arch);
-    cutter.Build();
+    cut(six);
     ASSERT_TRUE(std::filesystem::exists(out));
 
     vtkNew<vtkSTLReader> reader;
@@ -102,14 +107,11 @@ TEST(CrownRegionCutter, WritesTheRegionAboveASixPointRing) {
     // Twelve ring points are more than the cutter takes: nothing is written.
     std::filesystem::remove(out);
     RingGumLines twelve(8, WallRing(tooth, 12, ringZ), 6);
-    CrownRegionCutter refusing;
-    refusing.SetGumLines(&twelve);
-    refusing.SetDentalArch(sample.arch);
-    refusing.Build();
+    const std::unique_ptr<CrownRegionCutter> refusing = cut(twelve);
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(refusing.CutTooth(8, 12), 0);
-    ASSERT_NE(refusing.GetSection(8), nullptr);
-    EXPECT_EQ(refusing.GetSection(8)->size(), 12u);
+    EXPECT_EQ(refusing->CutTooth(8, 12), 0);
+    ASSERT_NE(refusing->GetSection(8), nullptr);
+    EXPECT_EQ(refusing->GetSection(8)->size(), 12u);
 }
 
 TEST(CrownRegionCutter, DirectionFromALineToAPoint) {
