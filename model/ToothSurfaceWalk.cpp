@@ -284,7 +284,7 @@ bool ToothActor::WalkStep(WalkState& w, Vector3d x, int cell, int edgeA, int edg
     GumLineCurve* rec = w.record;
     const Vector3d& d = w.direction;
     for (;;) {
-        if (cell == w.target) {
+        if (cell >= 0 && cell == w.target) {
             rec->endCell = w.target;
             return true;
         }
