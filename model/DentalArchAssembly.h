@@ -71,7 +71,6 @@ public:
     void UpdateAnnotations(int jaw);
     void AddAnnotationsToRenderer(vtkRenderer* renderer, int layer);
     void SetAnnotationPlane(OcclusalPlane* plane);
-    void SetDisplayPanel(IArchPanel* panel) { DisplayPanel = panel; }
     ToothActor* GetToothByName(const std::string& name) const;
     // Jaw 0: slots 0-16; any other value: slots 17-34.
     bool JawHasTeeth(int jaw) const;
@@ -263,7 +262,6 @@ public:
     std::unique_ptr<CollidableArchPair> CollidablePair;
     std::unique_ptr<CollMouthType> CollisionMouth;
     vtkNew<CollDisplayAssembly> CollisionLabels;
-    IArchPanel* DisplayPanel = nullptr;  // not owned: the panel that owns the model
     ToothActor* LabelTooth = nullptr;  // not owned
     vtkCamera* LabelCamera = nullptr;  // not owned
     std::string CaseName;
