@@ -8,6 +8,7 @@
 #include "core/ToothLocalFrame.h"
 #include "model/CollidableTooth.h"
 #include "model/JawAssembly.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothMeshPolyData.h"
@@ -182,6 +183,8 @@ DentalArchAssembly* DentalArchAssembly::Clone() {
     copy->RebuildToothSlots();
     copy->RebuildJawTransforms();
     copy->AddPart(copy->RootAssembly);
+    copy->PlantingTeeth->CopyFrom(*PlantingTeeth, copy);
+    copy->DisplayPanel = DisplayPanel;
     copy->CaseName = CaseName;
     return copy;
 }
