@@ -86,6 +86,7 @@ void JawBone::LoadMeshes() {
         reader->SetFileName(path.c_str());
         reader->Update();
         vtkTransform* placement = arch ? arch->GetJawBoneTransform(jaw) : nullptr;
+        if (placement) placement->Update();
         auto placed =
             vtkSmartPointer<vtkPolyData>::Take(CommonTransformDataSet(placement, reader->GetOutput(), 3, false));
         if (placed) Meshes[jaw]->DeepCopy(placed);

@@ -22,8 +22,6 @@ JawBoneLibrary::~JawBoneLibrary() {
             Buttons[jaw].RemoveFromRenderer();
         }
     }
-    if (MainRenderer)
-        for (JawBoneActor* actor : Actors) MainRenderer->RemoveActor(actor);
 }
 
 void JawBoneLibrary::CreateButtons() {

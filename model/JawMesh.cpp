@@ -41,6 +41,7 @@ vtkPolyData* DentalArchAssembly::BuildJawMesh(int jaw, ToothPinSet* pins) {
         auto crown = vtkSmartPointer<vtkPolyData>::Take(tooth->CopyMesh());
         vtkNew<vtkTransform> world;
         tooth->GetWorldTransform(world, false);
+        world->Update();
         if (auto placed = vtkSmartPointer<vtkPolyData>::Take(CommonTransformDataSet(world, crown, 3, false)))
             append->AddInputData(placed);
         if (!pins || !pins->GetPinPolyData(slot, 0)) continue;

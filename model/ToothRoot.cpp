@@ -40,7 +40,7 @@ void ToothRoot::SetMesh(vtkPolyData* mesh) {
     normals->SetFeatureAngle(70.0);
     normals->Update();
     Mesh->DeepCopy(normals->GetOutput());
-    BuildTree(Mesh);
+    BuildTree(Mesh->GetNumberOfPoints() > 0 ? Mesh.Get() : nullptr);
 }
 
 void ToothRoot::CopyMeshFrom(ToothRoot* other) {

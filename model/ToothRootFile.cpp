@@ -151,6 +151,7 @@ std::vector<char> ToothRootAssembly::Encode(int mode, std::string* error) {
         } else {
             vtkNew<vtkTransform> shown;
             if (vtkLinearTransform* user = root->GetUserTransform()) shown->SetMatrix(user->GetMatrix());
+            shown->Update();
             source.TakeReference(CommonTransformDataSet(shown, mesh, 3, false));
             if (!source) source = vtkSmartPointer<vtkPolyData>::New();
             vtkNew<vtkTransform> inverse;
