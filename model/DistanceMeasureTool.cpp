@@ -165,3 +165,7 @@ void DistanceMeasureTool::Reset() {
     MarkerB->VisibilityOff();
     DistanceShown = false;
 }
+
+vtkActor* DistanceMeasureTool::GetMarker(int i) const { return i == 0 ? MarkerA.Get() : MarkerB.Get(); }
+CylinderActor* DistanceMeasureTool::GetLine() const { return Line; }
+TextLabelFollower* DistanceMeasureTool::GetLabel() const { return Label; }

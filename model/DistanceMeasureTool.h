@@ -51,9 +51,9 @@ public:
     bool IsDistanceShown() const { return DistanceShown; }
     const float* GetWorldPointA() const { return WorldPointA; }
     const float* GetWorldPointB() const { return WorldPointB; }
-    vtkActor* GetMarker(int i) const { return i == 0 ? MarkerA.Get() : MarkerB.Get(); }
-    CylinderActor* GetLine() const { return Line; }
-    TextLabelFollower* GetLabel() const { return Label; }
+    vtkActor* GetMarker(int i) const;
+    CylinderActor* GetLine() const;
+    TextLabelFollower* GetLabel() const;
 
 private:
     void RemoveLineAndLabel();
