@@ -26,6 +26,16 @@ using fixtures::CasePanel;
 float FloatAt(const std::string& b, int offset) { return byteio::GetFloat(b.data(), offset); }
 int IntAt(const std::string& b, int offset) { return byteio::GetInt(b.data(), offset); }
 
+// The sample case opened from a folder: its arch model knows its panel.
+struct OpenCase {
+    explicit OpenCase(const TestFolder& dir) : panel(sample.arch, dir.path().string()) {
+        sample.arch->SetDisplayPanel(&panel);
+    }
+    DentalArchAssembly* arch() const { return sample.arch; }
+    fixtures::SampleArch sample{false};
+    CasePanel panel;
+};
+
 fs::path RootFile(const TestFolder& dir) { return dir.path() / "Working Folder" / "toothroot(100001).tr"; }
 
 // A box root hanging below the tooth's frame origin, bound to the tooth.
@@ -56,15 +66,13 @@ TEST(RootFile, ModeOneShowsTheRootWhereItWasModeZeroMovesItAgain) {
     for (int mode : {1, 0}) {
         TestFolder dir;
         fs::create_directories(dir.path() / "Working Folder");
-        fixtures::SampleArch a(false);
-        CasePanel panel(a.arch, dir.path().string());
-        a.arch->SetDisplayPanel(&panel);
-        GiveBoxRoot(a.arch, 19);
-        MoveTooth(a.arch, 19);
-        ToothRoot* root = a.arch->GetRootAssembly()->GetRoot(19);
+        OpenCase a(dir);
+        GiveBoxRoot(a.arch(), 19);
+        MoveTooth(a.arch(), 19);
+        ToothRoot* root = a.arch()->GetRootAssembly()->GetRoot(19);
         const auto shown = ShownPoint(root, 3);
         std::string error;
-        ASSERT_TRUE(a.arch->SaveRootFile(mode, &error)) << error;
+        ASSERT_TRUE(a.arch()->SaveRootFile(mode, &error)) << error;
 
         const std::string bytes = TestFolder::ReadFile(RootFile(dir));
         EXPECT_EQ(std::string(bytes.data()), "100001");
@@ -77,21 +85,19 @@ TEST(RootFile, ModeOneShowsTheRootWhereItWasModeZeroMovesItAgain) {
         EXPECT_EQ(IntAt(bytes, 216 + 4 * 19), root->GetMesh()->GetNumberOfPoints());
 
         // The case opened again with the tooth where it was.
-        fixtures::SampleArch b(false);
-        CasePanel again(b.arch, dir.path().string());
-        b.arch->SetDisplayPanel(&again);
-        MoveTooth(b.arch, 19);
-        b.arch->LoadRootFile();
-        ToothRootAssembly* roots = b.arch->GetRootAssembly();
-        EXPECT_TRUE(b.arch->GetParts()->IsItemPresent(roots));
+        OpenCase b(dir);
+        MoveTooth(b.arch(), 19);
+        b.arch()->LoadRootFile();
+        ToothRootAssembly* roots = b.arch()->GetRootAssembly();
+        EXPECT_TRUE(b.arch()->GetParts()->IsItemPresent(roots));
         ASSERT_TRUE(roots->HasRoot(19));
-        EXPECT_EQ(roots->GetRoot(19)->GetTooth(), b.arch->GetTooth(19));
+        EXPECT_EQ(roots->GetRoot(19)->GetTooth(), b.arch()->GetTooth(19));
         EXPECT_TRUE(roots->HasRoot(5));
         EXPECT_EQ(roots->GetRoot(5)->GetMesh()->GetNumberOfPoints(), 0);
         EXPECT_FALSE(roots->HasRoot(1));
         const auto loaded = ShownPoint(roots->GetRoot(19), 3);
         vtkNew<vtkTransform> world;
-        b.arch->GetTooth(19)->GetWorldTransform(world, false);
+        b.arch()->GetTooth(19)->GetWorldTransform(world, false);
         const auto expected = mode == 1 ? shown : fixtures::Through(world, shown.data());
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(loaded[i], expected[i], 1e-3) << "mode " << mode;
     }
@@ -111,11 +117,9 @@ TEST(RootFile, AJawWithoutPlacementMatrixWritesTheIdentity) {
 
 TEST(RootFile, SaveSaysWhyWhenTheFileCannotBeMade) {
     TestFolder dir;  // no "Working Folder"
-    fixtures::SampleArch a(false);
-    CasePanel panel(a.arch, dir.path().string());
-    a.arch->SetDisplayPanel(&panel);
+    OpenCase a(dir);
     std::string error;
-    EXPECT_FALSE(a.arch->SaveRootFile(1, &error));
+    EXPECT_FALSE(a.arch()->SaveRootFile(1, &error));
     EXPECT_NE(error.find("toothroot(100001).tr"), std::string::npos) << error;
     fixtures::SampleArch b(false);
     EXPECT_FALSE(b.arch->SaveRootFile(0, &error)) << "no panel, no case";
@@ -124,11 +128,9 @@ TEST(RootFile, SaveSaysWhyWhenTheFileCannotBeMade) {
 TEST(RootFile, ADamagedFileLoadsNoRoot) {
     TestFolder dir;
     fs::create_directories(dir.path() / "Working Folder");
-    fixtures::SampleArch a(false);
-    CasePanel panel(a.arch, dir.path().string());
-    a.arch->SetDisplayPanel(&panel);
-    GiveBoxRoot(a.arch, 19);
-    ASSERT_TRUE(a.arch->SaveRootFile(1));
+    OpenCase a(dir);
+    GiveBoxRoot(a.arch(), 19);
+    ASSERT_TRUE(a.arch()->SaveRootFile(1));
     const std::string good = TestFolder::ReadFile(RootFile(dir));
     const int size19 = IntAt(good, 56 + 4 * 19);
 
@@ -152,13 +154,11 @@ TEST(RootFile, ADamagedFileLoadsNoRoot) {
     };
     for (const auto& c : cases) {
         TestFolder::WriteFile(RootFile(dir), c.bytes);
-        fixtures::SampleArch b(false);
-        CasePanel again(b.arch, dir.path().string());
-        b.arch->SetDisplayPanel(&again);
-        b.arch->LoadRootFile();
+        OpenCase b(dir);
+        b.arch()->LoadRootFile();
         for (int slot = 0; slot < ToothRootAssembly::kSlotCount; ++slot)
-            EXPECT_FALSE(b.arch->GetRootAssembly()->HasRoot(slot)) << c.what << ", slot " << slot;
-        EXPECT_EQ(b.arch->GetRootAssembly()->GetParts()->GetNumberOfItems(), 0) << c.what;
+            EXPECT_FALSE(b.arch()->GetRootAssembly()->HasRoot(slot)) << c.what << ", slot " << slot;
+        EXPECT_EQ(b.arch()->GetRootAssembly()->GetParts()->GetNumberOfItems(), 0) << c.what;
     }
 }
 
@@ -166,20 +166,19 @@ TEST(RootImport, EachRootKeepsTheJawBonePlacementOfItsJaw) {
     TestFolder dir;
     fixtures::WriteStl(dir.path() / "roots" / "16.stl", fixtures::Box(0, 1, 0, 1, 0, 1));
     fixtures::WriteStl(dir.path() / "roots" / "17.stl", fixtures::Box(0, 2, 0, 2, 0, 2));
-    fixtures::SampleArch a(false);
-    CasePanel panel(a.arch, dir.path().string());
-    a.arch->SetDisplayPanel(&panel);
-    a.arch->GetJawBoneTransform(0)->Translate(0, 0, 5);
-    a.arch->GetJawBoneTransform(1)->RotateZ(30);
-    a.arch->ImportRoots((dir.path() / "roots").string());
-    ToothRootAssembly* roots = a.arch->GetRootAssembly();
+    OpenCase c(dir);
+    DentalArchAssembly* arch = c.arch();
+    arch->GetJawBoneTransform(0)->Translate(0, 0, 5);
+    arch->GetJawBoneTransform(1)->RotateZ(30);
+    arch->ImportRoots((dir.path() / "roots").string());
+    ToothRootAssembly* roots = arch->GetRootAssembly();
     for (int slot = 0; slot < ToothRootAssembly::kSlotCount; ++slot)
         EXPECT_EQ(roots->HasRoot(slot), slot == 16 || slot == 17) << slot;
-    EXPECT_EQ(roots->GetRoot(16)->GetUserTransform(), a.arch->GetJawBoneTransform(0));
-    EXPECT_EQ(roots->GetRoot(17)->GetUserTransform(), a.arch->GetJawBoneTransform(1));
+    EXPECT_EQ(roots->GetRoot(16)->GetUserTransform(), arch->GetJawBoneTransform(0));
+    EXPECT_EQ(roots->GetRoot(17)->GetUserTransform(), arch->GetJawBoneTransform(1));
     EXPECT_EQ(roots->GetRoot(16)->GetMesh()->GetNumberOfPolys(), 12);
     EXPECT_TRUE(roots->GetParts()->IsItemPresent(roots->GetRoot(17)));
-    EXPECT_TRUE(a.arch->GetParts()->IsItemPresent(roots));
+    EXPECT_TRUE(arch->GetParts()->IsItemPresent(roots));
 }
 
 TEST(RootBuild, SampleStepAndApexMargin) {
