@@ -23,7 +23,6 @@ class IArchPanel;
 class CollDisplayAssembly;
 class CollidableArchPair;
 class CollMouthType;
-class IArchPanel;
 class JawAssembly;
 class ToothActor;
 class PlantingTeethCollection;
@@ -223,9 +222,6 @@ public:
 
     ToothRootAssembly* GetRootAssembly() const { return RootAssembly; }
     PlantingTeethCollection* GetPlantingTeeth() const { return PlantingTeeth.get(); }
-    // The working panel that owns the model (not owned).
-    void SetDisplayPanel(IArchPanel* panel) { DisplayPanel = panel; }
-    IArchPanel* GetDisplayPanel() const { return DisplayPanel; }
 
     // ---- roots
     // Loads the case's root file from the panel's case folder and shows the
@@ -272,7 +268,6 @@ public:
     vtkNew<vtkTransform> UpperJawBoneTransform;
     vtkNew<vtkTransform> LowerJawBoneTransform;
     std::unique_ptr<PlantingTeethCollection> PlantingTeeth;
-    IArchPanel* DisplayPanel = nullptr;  // not owned
     std::unique_ptr<CollidableArchPair> CollidablePair;
     std::unique_ptr<CollMouthType> CollisionMouth;
     vtkNew<CollDisplayAssembly> CollisionLabels;

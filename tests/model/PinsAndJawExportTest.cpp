@@ -206,6 +206,11 @@ TEST(PlantedTeeth, ACloneSharesTheirMeshesOnItsOwnJaws) {
     EXPECT_EQ(planted->GetToothActor(0)->GetVisibility(), 0);
     EXPECT_EQ(planted->GetToothActor(16)->GetVisibility(), 0);
     EXPECT_EQ(planted->GetToothActor(32)->GetVisibility(), 1);
+    // The planted teeth follow their jaw's display.
+    arch->ShowLowerJaw(false);
+    EXPECT_EQ(planted->GetToothActor(32)->GetVisibility(), 0);
+    arch->ShowLowerJaw(true);
+    EXPECT_EQ(planted->GetToothActor(32)->GetVisibility(), 1);
     planted->RemoveTooth(32);
     EXPECT_EQ(planted->GetToothActor(32), nullptr);
 }
