@@ -182,6 +182,9 @@ DentalArchAssembly* DentalArchAssembly::Clone() {
     copy->LowerJawHidden = LowerJawHidden;
     copy->RebuildToothSlots();
     copy->RebuildJawTransforms();
+    // A copied root follows the copy's tooth, not the one it was copied from.
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (copy->RootAssembly->HasRoot(slot)) copy->RootAssembly->GetRoot(slot)->UpdateTransform(slot, copy);
     copy->AddPart(copy->RootAssembly);
     copy->PlantingTeeth->CopyFrom(*PlantingTeeth, copy);
     copy->DisplayPanel = DisplayPanel;

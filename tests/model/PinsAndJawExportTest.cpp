@@ -9,6 +9,7 @@
 #include "model/JawAssembly.h"
 #include "model/PlantingTeethCollection.h"
 #include "model/ToothPinSet.h"
+#include "model/ToothRoot.h"
 #include "scene/CylinderActor.h"
 
 #include <vtkProp3DCollection.h>
@@ -173,9 +174,25 @@ TEST(PlantedTeeth, ACloneSharesTheirMeshesOnItsOwnJaws) {
         tooth->SetPlanted(true);
         planted->Teeth[slot] = tooth;
     }
+    // A root on tooth 19, which the copy's root follows.
+    ToothRoot* root = arch->GetRootAssembly()->GetRoot(19);
+    root->SetTooth(arch->GetTooth(19));
+    root->SetMesh(fixtures::Box(20, 22, -4, -2, -5, 3));
+    root->UpdateTransform(19, arch);
+    arch->GetRootAssembly()->SetHasRoot(19, true);
+
     vtkSmartPointer<DentalArchAssembly> copy;
     copy.TakeReference(arch->Clone());
     EXPECT_EQ(copy->GetDisplayPanel(), &panel);
+    ToothRoot* copiedRoot = copy->GetRootAssembly()->GetRoot(19);
+    ASSERT_TRUE(copy->GetRootAssembly()->HasRoot(19));
+    EXPECT_EQ(copiedRoot->GetTooth(), copy->GetTooth(19));
+    copy->GetTooth(19)->GetMotionTransform()->Translate(0, 0, 2);
+    copy->GetTooth(19)->GetMotionTransform()->SetModified();
+    const double p[3] = {21, -3, 0};
+    EXPECT_NEAR(fixtures::Through(copiedRoot->GetUserTransform(), p)[2] -
+                    fixtures::Through(root->GetUserTransform(), p)[2], 2.0, 1e-6)
+        << "the copy's root moves with the copy's tooth alone";
     for (int slot : {0, 16, 32}) {
         ToothActor* source = planted->GetToothActor(slot);
         ToothActor* tooth = copy->GetPlantingTeeth()->GetToothActor(slot);

@@ -12,6 +12,7 @@
 #include "model/ToothRoot.h"
 
 #include <vtkMatrix4x4.h>
+#include <vtkProperty.h>
 #include <vtkProp3DCollection.h>
 
 #include <gtest/gtest.h>
@@ -259,6 +260,38 @@ TEST(RootBuild, AGumLineOfManyShortRecordsStopsAtOneHundredPoints) {
     root->BuildFromGumLine();
     EXPECT_LE(root->GetPointCount(), ToothRoot::kMaxConstructionPoints);
     EXPECT_GE(root->GetPointCount(), 90);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RootFile, ARootWhoseToothIsMissingIsTintedAndMovesWithItsJaw) {
+    TestFolder dir;
+    fs::create_directories(dir.path() / "Working Folder");
+    fixtures::Arch a;
+    a.AddTooth(5);
+    CasePanel panel(a.arch, dir.path().string());
+    a.arch->SetDisplayPanel(&panel);
+    GiveBoxRoot(a.arch, 5);
+    ASSERT_TRUE(a.arch->SaveRootFile(1));
+
+    fixtures::Arch b;  // the same case without tooth 5
+    b.AddTooth(6);
+    CasePanel again(b.arch, dir.path().string());
+    b.arch->SetDisplayPanel(&again);
+    b.arch->LoadRootFile();
+    ToothRootAssembly* roots = b.arch->GetRootAssembly();
+    ASSERT_TRUE(roots->HasRoot(5));
+    EXPECT_FALSE(roots->HasRoot(6)) << "a tooth without a root in the file";
+    ToothRoot* root = roots->GetRoot(5);
+    EXPECT_EQ(root->GetTooth(), nullptr);
+    const double* colour = root->GetProperty()->GetColor();
+    EXPECT_DOUBLE_EQ(colour[0], 0.6);
+    EXPECT_DOUBLE_EQ(colour[1], 0.76);
+    EXPECT_DOUBLE_EQ(colour[2], 0.96);
+    EXPECT_EQ(root->GetUserTransform(), b.upper->GetMotion());
+    EXPECT_GT(root->GetMesh()->GetNumberOfPoints(), 0);
 }
 
 }  // namespace
