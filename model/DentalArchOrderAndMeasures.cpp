@@ -25,14 +25,8 @@ bool Standing(const ToothActor* tooth) { return tooth != nullptr && !tooth->IsEx
 
 // The centre of the tooth's mesh bounds carried into the scene.
 Vector3d WorldBoundsCentre(ToothActor* tooth) {
-    double b[6] = {0, 0, 0, 0, 0, 0};
-    if (vtkPolyData* mesh = tooth->GetMesh()) mesh->GetBounds(b);
-    vtkNew<vtkTransform> world;
-    tooth->GetWorldTransform(world, false);
-    double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
-    double out[3];
-    world->TransformPoint(c, out);
-    return Vector3d(out[0], out[1], out[2]);
+    const std::unique_ptr<float[]> c(tooth->GetWorldCenter());
+    return Vector3d(c[0], c[1], c[2]);
 }
 
 // The crown point that lies furthest forward in the lower occlusal-plane
