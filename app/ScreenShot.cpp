@@ -2,13 +2,12 @@
 
 #include "platform/fs.h"
 #include "platform/ui.h"
+#include "platform/window_gl.h"
 #include "scene/CylinderActor.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
 
-#include <vtkNew.h>
 #include <vtkProperty.h>
-#include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
-#include <vtkUnsignedCharArray.h>
 
 #include <algorithm>
 #include <cstring>
@@ -117,33 +116,36 @@ ScreenShot::Picture ScreenShot::Capture() const {
     const float a[3] = {float(startDisplay[0]), float(startDisplay[1]), 0.0f};
     const float b[3] = {float(endDisplay[0]), float(endDisplay[1]), 0.0f};
     float d1[3], d2[3];
-    vtkRenderWindow* window = renderer ? renderer->GetRenderWindow() : nullptr;
+    auto* window = renderer ? vtkMyWin32OpenGLRenderWindow::SafeDownCast(renderer->GetRenderWindow()) : nullptr;
     if (!window || !Corners(a, b, d1, d2)) return picture;
-    // One pixel inside the band, in the panel's own pixels (y up), kept on the panel.
-    const int* size = window->GetSize();
+    // No screen to copy from: the panel's own frame, as it is shown.
+    int frameWidth = 0, frameHeight = 0;
+    const std::vector<unsigned char> frame = platform::GLGrabFrame(window->GetWindowHandle(), &frameWidth, &frameHeight);
+    if (frame.empty()) return picture;
+    // One pixel inside the band, in the panel's pixels (display y up), kept on the frame.
     int left = static_cast<int>(d1[0]) + 1, right = static_cast<int>(d2[0]) - 1;
     int top = static_cast<int>(d1[1]) - 1, bottom = static_cast<int>(d2[1]) + 1;
     // Rows bottom + 1 .. top, columns left .. right - 1.
     left = std::max(left, 0);
     bottom = std::max(bottom, -1);
-    right = std::min(right, size[0]);
-    top = std::min(top, size[1] - 1);
+    right = std::min(right, frameWidth);
+    top = std::min(top, frameHeight - 1);
     const int width = right - left, height = top - bottom;
     if (width <= 0 || height <= 0) return picture;
 
-    vtkNew<vtkUnsignedCharArray> pixels;
-    if (window->GetPixelData(left, top - height + 1, left + width - 1, top, 0, pixels) == VTK_ERROR ||
-        pixels->GetNumberOfValues() != static_cast<vtkIdType>(width) * height * 3)
-        return picture;
     picture.width = width;
     picture.height = height;
     picture.bgr.resize(static_cast<std::size_t>(width) * height * 3);
-    // VTK's rows run bottom-up as a BMP's do; only the colour order turns.
-    const unsigned char* rgb = pixels->GetPointer(0);
-    for (std::size_t i = 0; i < picture.bgr.size(); i += 3) {
-        picture.bgr[i] = rgb[i + 2];
-        picture.bgr[i + 1] = rgb[i + 1];
-        picture.bgr[i + 2] = rgb[i];
+    // Bitmap rows run bottom-up; the frame's rows top-down.
+    for (int row = 0; row < height; ++row) {
+        const int displayY = bottom + 1 + row;
+        const unsigned char* in = frame.data() + (static_cast<std::size_t>(frameHeight - 1 - displayY) * frameWidth + left) * 3;
+        std::uint8_t* out = picture.bgr.data() + static_cast<std::size_t>(row) * width * 3;
+        for (int col = 0; col < width; ++col, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
     }
     return picture;
 }
