@@ -25,12 +25,14 @@ class CollidableArchPair;
 class CollMouthType;
 class IArchPanel;
 class JawAssembly;
+class OcclusalPlane;
 class ToothActor;
 class ToothDataFile;
 class ToothRootAssembly;
 class vtkCamera;
 class vtkMatrix4x4;
 class vtkPolyData;
+class vtkRenderer;
 class vtkTransform;
 
 class DentalArchAssembly : public vtkAssembly, public ToothDataPlacement, public ISceneArch {
@@ -62,6 +64,13 @@ public:
     // Every adaptor's points in its tooth's collision frame.
     void RebuildCollidableGeometry();
     void RebuildJawTransforms();
+    // Crown points, then widths, of every tooth in slots 0-32.
+    void ComputeToothWidths();
+    // Jaw 0: slots 0-16, 1: 17-32, else none: the panel's camera, then each
+    // annotation built afresh.
+    void UpdateAnnotations(int jaw);
+    void AddAnnotationsToRenderer(vtkRenderer* renderer, int layer);
+    void SetAnnotationPlane(OcclusalPlane* plane);
     ToothActor* GetToothByName(const std::string& name) const;
     // Jaw 0: slots 0-16; any other value: slots 17-34.
     bool JawHasTeeth(int jaw) const;
