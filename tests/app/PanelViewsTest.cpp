@@ -466,3 +466,35 @@ TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     EXPECT_EQ(panel->leftButtonPans + panel->pointMarkerModeOn + panel->frameAdjustModeOn, 0);
     EXPECT_FALSE(panel->GetScreenShot()->IsCaptureMode());
 }
+
+// ---- help --------------------------------------------------------------------------
+
+TEST_F(OpenPanel, F1AndTheHelpCommandHandTheirPagesToTheDesktopWithoutWaiting) {
+    Open();
+    // An opener that notes what it was given and stays running.
+    const std::string opener = user / "opener.sh", opened = user / "opened.txt";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\nsleep 2\n";
+    }
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    user.env().Set("MALVORA_OPENER", opener);
+
+    Key(VK_F1);
+    SendMessage(panel->GetSafeHwnd(), WM_COMMAND, CMenuList::kHelp, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::string text;
+        return files::ReadFile(opened, text) && std::count(text.begin(), text.end(), '\n') == 2;
+    }, 5000));
+    std::string text;
+    ASSERT_TRUE(files::ReadFile(opened, text));
+    EXPECT_EQ(text, std::string(MALVORA_PROGRAM_FOLDER) + "/Vexalin3.0.html\n" + MALVORA_PROGRAM_FOLDER +
+                        "/Vexalin3.5.html\n");
+
+    // A missing opener is said, not silent.
+    user.env().Set("MALVORA_OPENER", user / "no-such-opener");
+    platform::Responder ok({platform::Answer::Id(IDOK)});
+    Key(VK_F1);
+    ASSERT_EQ(ok.Prompts().size(), 1u);
+    EXPECT_NE(ok.Prompts()[0].text.find("Vexalin3.0.html"), std::string::npos);
+}

@@ -103,6 +103,8 @@ TEST_F(MainWindowShots, ScreenshotToolSavesThePanelInsideTheBandAsA24BitBitmap) 
     std::string bytes;
     ASSERT_TRUE(files::ReadFile(first, bytes));
     ExpectPicture(bytes, frame, a, b);
+    // The band as the user saw it before letting go.
+    frame.save(QString::fromStdString(testsupport::TestOutputFile("malvora-screenshot-band.png").string()));
     std::filesystem::copy_file(first, testsupport::TestOutputFile("malvora-screenshot-tool.bmp"),
                                std::filesystem::copy_options::overwrite_existing);
 
