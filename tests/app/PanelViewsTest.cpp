@@ -184,24 +184,43 @@ TEST_F(OpenPanel, JawButtonsShowOneOrBothJawsAndDoNothingDuringADemonstration) {
 
 // ---- navigation --------------------------------------------------------------------
 
-TEST_F(OpenPanel, ArrowKeysWalkThePresentTeethOfTheSample) {
-    Open();  // teeth 2-15 and 18-31
-    const struct {
-        int from;  // 0: none selected
-        UINT key;
-        int to;
-    } walks[] = {
-        {0, VK_LEFT, 31},  {0, VK_RIGHT, 2},  {2, VK_LEFT, 2},   {15, VK_RIGHT, 18}, {31, VK_RIGHT, 30},
-        {18, VK_LEFT, 19}, {3, VK_DOWN, 30},  {20, VK_UP, 13},   {5, VK_UP, 5},      {20, VK_DOWN, 20},
-        {9, VK_LEFT, 8},   {9, VK_RIGHT, 10},
-    };
-    for (const auto& walk : walks) {
-        SCOPED_TRACE(testing::Message() << walk.from << " key " << walk.key);
-        if (walk.from) panel->SelectTooth(Tooth(walk.from));
-        else panel->DeselectTooth(panel->GetSelectedTooth());
-        Key(walk.key);
-        EXPECT_EQ(Selected(), walk.to);
+namespace {
+
+struct Step {
+    int from;  // 0: none selected
+    UINT key;
+    int to;
+};
+
+}  // namespace
+
+class ToothWalk : public OpenPanel {
+protected:
+    void Walk(std::initializer_list<Step> steps) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << step.from << " key " << step.key);
+            if (step.from) panel->SelectTooth(Tooth(step.from));
+            else panel->DeselectTooth(panel->GetSelectedTooth());
+            Key(step.key);
+            EXPECT_EQ(Selected(), step.to);
+        }
     }
+};
+
+TEST_F(ToothWalk, ArrowKeysWalkThePresentTeethOfTheSample) {
+    Open();  // teeth 2-15 and 18-31
+    Walk({{0, VK_LEFT, 31},
+          {0, VK_RIGHT, 2},
+          {2, VK_LEFT, 2},
+          {15, VK_RIGHT, 18},
+          {31, VK_RIGHT, 30},
+          {18, VK_LEFT, 19},
+          {3, VK_DOWN, 30},
+          {20, VK_UP, 13},
+          {5, VK_UP, 5},
+          {20, VK_DOWN, 20},
+          {9, VK_LEFT, 8},
+          {9, VK_RIGHT, 10}});
 
     // With one jaw hidden Up and Down do nothing.
     Press(*panel, 9);
@@ -218,21 +237,10 @@ TEST_F(OpenPanel, ArrowKeysWalkThePresentTeethOfTheSample) {
     EXPECT_EQ(Selected(), 0);
 }
 
-TEST_F(OpenPanel, ArrowKeysReachTheThirdMolars) {
+TEST_F(ToothWalk, ArrowKeysReachTheThirdMolars) {
     Open(true);
-    const struct {
-        int from;
-        UINT key;
-        int to;
-    } walks[] = {{0, VK_LEFT, 32}, {0, VK_RIGHT, 1}, {1, VK_LEFT, 1}, {16, VK_RIGHT, 16}, {17, VK_RIGHT, 17},
-                 {16, VK_LEFT, 15}, {32, VK_LEFT, 32}};
-    for (const auto& walk : walks) {
-        SCOPED_TRACE(testing::Message() << walk.from << " key " << walk.key);
-        if (walk.from) panel->SelectTooth(Tooth(walk.from));
-        else panel->DeselectTooth(panel->GetSelectedTooth());
-        Key(walk.key);
-        EXPECT_EQ(Selected(), walk.to);
-    }
+    Walk({{0, VK_LEFT, 32}, {0, VK_RIGHT, 1}, {1, VK_LEFT, 1}, {16, VK_RIGHT, 16}, {17, VK_RIGHT, 17},
+          {16, VK_LEFT, 15}, {32, VK_LEFT, 32}});
 }
 
 TEST_F(OpenPanel, AnExtractedToothLeftExtractedStaysHiddenAndIsSelected) {
