@@ -474,13 +474,22 @@ std::unique_ptr<ToothDataFile> BuildSampleCase(const SampleOptions& options, std
     jaw->SetElement(2, 3, static_cast<float>(BiteLift(*file)));
     file->SetMatrix(jaw);
 
-    // Two pins along the root direction on each first molar.
+    // Two pins on each first molar, 2 mm to either side of its frame origin
+    // along X, each running 9 mm down along the root direction (pins are in
+    // mesh coordinates).
     float pins[ToothPinSet::kValueCount];
     std::fill(std::begin(pins), std::end(pins), ToothPinSet::kNoPin);
     for (int slot : {3, 14, 19, 30}) {
+        const ToothMeshPolyData* mesh = file->GetToothMesh(slot);
+        if (mesh == nullptr) continue;
+        const ToothLocalFrame* frame = mesh->Frame;
         float* p = pins + slot * 12;
-        const float pin[12] = {-2.0f, 0, 0, -2.0f, 0, -9.0f, 2.0f, 0, 0, 2.0f, 0, -9.0f};
-        std::copy(pin, pin + 12, p);
+        for (int pin = 0; pin < 2; ++pin) {
+            const Vector3d start = frame->HomePoint + frame->XVector * (pin == 0 ? -2.0 : 2.0);
+            const Vector3d end = start - frame->ZVector * 9.0;
+            const double values[6] = {start.x, start.y, start.z, end.x, end.y, end.z};
+            for (int i = 0; i < 6; ++i) p[6 * pin + i] = static_cast<float>(values[i]);
+        }
     }
     file->GetPinSet()->SetAllLocalPins(pins);
     return file;
