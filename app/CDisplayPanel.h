@@ -15,6 +15,7 @@
 #include "app/IPanelToolWindows.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
+#include "model/DistanceMeasureTool.h"
 #include "model/IArchPanel.h"
 #include "scene/CVtkDisplayPanel.h"
 #include "scene/OverlayToolInterfaces.h"
@@ -34,6 +35,7 @@ class ClinicalCrownMajorAxis;
 class CMenuList;
 class DentalArchAssembly;
 class ImageButton;
+class JawBoneLibrary;
 class OcclusalPlane;
 class PanelPartFactory;
 class ScreenShot;
@@ -178,6 +180,11 @@ public:
     void ShowUpperJawOnly();
     void ShowLowerJawOnly();
     void ToggleSelectedToothPoints();
+    // Jaw bone 0 or 1 to the opposite of its shown state, with its button
+    // and the matching wish. Does not draw.
+    void ToggleJawBone(int jaw);
+    // The overlay's jaw-bone buttons and bones (null when absent).
+    JawBoneLibrary* GetJawBoneLibrary() const;
 
     // ---- keys, wheel, help and tooth navigation
     static constexpr const char* kRestoreExtractedText = "Restore This Extracted Tooth?";
@@ -215,6 +222,7 @@ public:
     // Leaves every mode the entering tool's button id does not keep.
     void ExitOtherModes(int buttonId);
     void TogglePointMarkerMode();
+    void ToggleDistanceTool();
     void OnFrameAdjustTool();
     // Releases one toolbar button (the button's id is its place on the toolbar).
     void ReleaseToolbarButton(int id);
@@ -301,6 +309,7 @@ public:
     vtkSmartPointer<DentalArchAssembly> dentalArch;
     std::unique_ptr<CMenuList> menuList;
     std::unique_ptr<IBookmarkList> bookmarks;
+    DistanceMeasureTool distanceTool;
     ToothPointMarkers* pointMarkers = nullptr;  // the scene renderer holds the reference
     std::string programFolder;
     std::string caseFolder;

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kPanButton = 7;
+constexpr int kDistanceButton = 15;
 constexpr int kPointMarkerButton = 17;
 constexpr int kFrameAdjustButton = 20;
 
@@ -25,6 +26,11 @@ void CDisplayPanel::ExitOtherModes(int buttonId) {
         TogglePanMode();
         ReleaseToolbarButton(kPanButton);
     }
+    if (distanceTool.IsActive() && buttonId != kDistanceButton) {
+        distanceTool.SetActive(false);
+        if (crowdingDialog) crowdingDialog->Show(false);
+        ReleaseToolbarButton(kDistanceButton);
+    }
     if (pointMarkerModeOn && buttonId != kPointMarkerButton) {
         ReleaseToolbarButton(kPointMarkerButton);
         if (pointMarkers) {
@@ -33,6 +39,18 @@ void CDisplayPanel::ExitOtherModes(int buttonId) {
         }
         pointMarkerModeOn = 0;
     }
+}
+
+void CDisplayPanel::ToggleDistanceTool() {
+    if (!dentalArch) return;
+    if (distanceTool.IsActive()) {
+        distanceTool.SetActive(false);
+    } else {
+        ExitOtherModes(kDistanceButton);
+        if (selectedTooth) DeselectTooth(selectedTooth);
+        distanceTool.SetActive(true);
+    }
+    Render();
 }
 
 void CDisplayPanel::TogglePointMarkerMode() {

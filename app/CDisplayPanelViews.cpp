@@ -6,6 +6,9 @@
 #include "model/ArchFormChartLibrary.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
+#include "model/JawBoneLibrary.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothPinSet.h"
 #include "model/OcclusalPlane.h"
 #include "model/AndrewsPlane.h"
 #include "model/ToothActor.h"
@@ -124,12 +127,23 @@ void CDisplayPanel::ShowJaw(int jaw, bool show) {
     // Axes are hidden in every case, shown only where the case's items use them.
     if (crownAxes && (!show || older || usesBrackets)) crownAxes->ShowJaw(show, jaw);
 
+    if (toothData)
+        if (ToothPinSet* pins = toothData->GetPinSet()) pins->ShowJawPins(jaw, show);
+
     OcclusalPlane* plane = occlusalPlane.get();
     if (crownAxes && crownAxes->IsLoaded() && (older || usesBrackets) && andrewsPlane) plane = andrewsPlane.get();
     if (plane) plane->SetVisible(show, jaw);
 
     if (gumLines)
         if (vtkAssembly* lines = gumLines->GetJawAssembly(jaw)) lines->SetVisibility(show);
+
+    // The bone keeps following its wish, whichever way the jaw goes.
+    if (JawBoneLibrary* bones = GetJawBoneLibrary()) {
+        const bool wanted = jaw == 0 ? upperJawBoneWanted : lowerJawBoneWanted;
+        bones->ReleaseButton(jaw, 0);
+        bones->ShowJawBone(jaw, wanted);
+        bones->SetButtonPressed(jaw, wanted);
+    }
 
     const bool gumDrawn = gumSurface && gumLines && gumLines->IsLoaded();
     if (show) {
@@ -201,6 +215,20 @@ void CDisplayPanel::ShowLowerJawOnly() {
     ShowJaw(0, false);
     ShowJaw(1, true);
     Render();
+}
+
+JawBoneLibrary* CDisplayPanel::GetJawBoneLibrary() const {
+    return Overlay() ? dynamic_cast<JawBoneLibrary*>(Overlay()->GetJawBoneTool()) : nullptr;
+}
+
+void CDisplayPanel::ToggleJawBone(int jaw) {
+    JawBoneLibrary* bones = GetJawBoneLibrary();
+    if (!bones) return;
+    jaw = jaw == 0 ? 0 : 1;
+    const bool show = !bones->IsJawBoneShown(jaw);
+    bones->SetButtonPressed(jaw, show);
+    (jaw == 0 ? upperJawBoneWanted : lowerJawBoneWanted) = show;
+    bones->ShowJawBone(jaw, show);
 }
 
 void CDisplayPanel::ToggleSelectedToothPoints() {

@@ -33,9 +33,12 @@ std::vector<ToolButtonRow> ViewToolButtonRows() {
         {8, [](CDisplayPanel& p) { p.ShowBothJaws(); }},
         {9, [](CDisplayPanel& p) { p.ShowUpperJawOnly(); }},
         {10, [](CDisplayPanel& p) { p.ShowLowerJawOnly(); }},
+        {15, [](CDisplayPanel& p) { p.ToggleDistanceTool(); }},
         {17, [](CDisplayPanel& p) { p.TogglePointMarkerMode(); }},
         {20, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},
         {28, [](CDisplayPanel& p) { p.OnScreenShotTool(); }},
         {51, [](CDisplayPanel& p) { p.ShowSystemMenu(); }},
+        {2300, [](CDisplayPanel& p) { p.ToggleJawBone(0); }},
+        {2301, [](CDisplayPanel& p) { p.ToggleJawBone(1); }},
     };
 }

@@ -2,19 +2,25 @@
 // screenshot tool, the context menus and the tool modes on an open sample case.
 #include "OpenPanelFixture.h"
 
+#include "../model/PeripheryFixtures.h"
+
 #include "app/CMenuList.h"
 #include "app/ScreenShot.h"
 #include "app/ToolButtonTable.h"
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
+#include "model/JawBone.h"
+#include "model/JawBoneLibrary.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothPointMarkers.h"
 #include "platform/fs.h"
 #include "scene/AxesGlyphAssembly.h"
 #include "scene/ImageButton.h"
 #include "scene/MalvoraInteractorStyle.h"
+#include "scene/OverlayRenderer.h"
 #include "scene/SceneRenderer.h"
+#include "scene/ToolbarOverlay.h"
 #include "scene/ViewCamera.h"
 #include "scene/vtkMyWin32RenderWindowInteractor.h"
 
@@ -55,7 +61,7 @@ void ToothDisplayPoint(CDisplayPanel& panel, ToothActor* tooth, int& x, int& y) 
     tooth->GetMesh()->GetBounds(b);
     vtkNew<vtkTransform> world;
     tooth->GetWorldTransform(world, false);
-    double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, b[5]}, w[3], d[3];
+    double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2}, w[3], d[3];
     world->TransformPoint(c, w);
     panel.GetSceneRenderer()->WorldToDisplay(w[0], w[1], w[2], d);
     x = static_cast<int>(d[0]);
@@ -343,8 +349,11 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
 
 TEST_F(OpenPanel, ExtractionChosenFromTheToothMenuThenCancelledChangesNothing) {
     Open();
+    panel->Render();
+    QApplication::processEvents();
     int x = 0, y = 0;
     ToothDisplayPoint(*panel, Tooth(8), x, y);
+    ASSERT_EQ(panel->GetSceneRenderer()->PickInAssembly(x, y, panel->GetTeethAssembly()), Tooth(8));
     panel->GetInteractor()->SetEventPosition(x, y);
     platform::Responder answers({platform::Answer::Command(CMenuList::kExtraction), platform::Answer::Id(IDCANCEL)});
     panel->OnVtkRightButtonDown();
@@ -408,6 +417,53 @@ TEST_F(OpenPanel, PointMarkerModeKeepsPanningAndFrameAdjustmentEndsIt) {
     Press(*panel, 17);
     EXPECT_EQ(panel->pointMarkerModeOn, 0);
     EXPECT_FALSE(panel->pointMarkers->GetShowPoints());
+
+    // The distance tool ends point-marker picking and releases its button;
+    // point-marker picking ends the distance tool in turn.
+    ToolbarButton& markerButton = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[17];
+    Press(*panel, 17);
+    panel->GetOverlayRenderer()->GetToolbar()->OnButtonUp(&markerButton);
+    ASSERT_TRUE(markerButton.IsPressed());
+    Press(*panel, 15);
+    EXPECT_TRUE(panel->distanceTool.IsActive());
+    EXPECT_EQ(panel->pointMarkerModeOn, 0);
+    EXPECT_FALSE(markerButton.IsPressed());
+    Press(*panel, 17);
+    EXPECT_FALSE(panel->distanceTool.IsActive());
+    EXPECT_EQ(panel->pointMarkerModeOn, 1);
+    Press(*panel, 15);
+    Press(*panel, 15);
+    EXPECT_FALSE(panel->distanceTool.IsActive());
+}
+
+TEST_F(OpenPanel, JawBoneButtonsToggleTheirBoneAndItsWish) {
+    Open();
+    JawBoneLibrary* bones = panel->GetJawBoneLibrary();
+    ASSERT_NE(bones, nullptr);
+    // The case's bones, loaded as the case open loads them.
+    const std::filesystem::path folder = std::filesystem::path(casePath).parent_path() / "Working Folder" / "JawBone";
+    fixtures::WriteStl(folder / "upper.stl", fixtures::Box(-20, 20, -5, 25, 14, 20));
+    fixtures::WriteStl(folder / "lower.stl", fixtures::Box(-20, 20, -5, 25, -6, 0));
+    bones->SetDisplayPanel(panel);
+    bones->Load();
+    ASSERT_TRUE(bones->GetJawBone()->HasMesh(0) && bones->GetJawBone()->HasMesh(1));
+    for (int jaw : {0, 1}) {
+        SCOPED_TRACE(jaw);
+        const bool shown = bones->IsJawBoneShown(jaw);
+        bool& wanted = jaw == 0 ? panel->upperJawBoneWanted : panel->lowerJawBoneWanted;
+        const bool wish = wanted;
+        Press(*panel, 2300 + jaw);
+        EXPECT_NE(bones->IsJawBoneShown(jaw), shown);
+        EXPECT_EQ(wanted, bones->IsJawBoneShown(jaw));
+        Press(*panel, 2300 + jaw);
+        EXPECT_EQ(bones->IsJawBoneShown(jaw), shown);
+        EXPECT_EQ(wanted, wish);
+    }
+    // Hiding and showing a jaw leaves its bone to its wish.
+    panel->lowerJawBoneWanted = false;
+    Press(*panel, 9);
+    Press(*panel, 8);
+    EXPECT_FALSE(bones->IsJawBoneShown(1));
 }
 
 TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
@@ -448,8 +504,8 @@ TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
 
 TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     // Their actions belong to tools not built yet: each moves into a row as its tool lands.
-    std::vector<int> ids = {11, 12, 15, 16, 18, 19, 52, 53, 2300, 2301, 2400, -1, -28, 29, 50, 63, 99, 131, 199,
-                            213, 1999, 2020, 2302, 2399, 2401};
+    std::vector<int> ids = {11, 12, 16, 18, 19, 52, 53, 2400, -1, -28, 29, 50, 63, 99, 131, 199, 213, 1999, 2020,
+                            2302, 2399, 2401};
     for (int id = 21; id <= 27; ++id) ids.push_back(id);
     for (int id = 100; id <= 130; ++id) ids.push_back(id);
     for (int id = 200; id <= 212; ++id) ids.push_back(id);
