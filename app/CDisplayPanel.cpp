@@ -1,6 +1,8 @@
 #include "app/CDisplayPanel.h"
 
+#include "app/CMenuList.h"
 #include "app/IPanelOverlayTools.h"
+#include "app/ScreenShot.h"
 #include "app/PanelPartFactory.h"
 #include "core/ToothLocalFrame.h"
 #include "model/AndrewsPlane.h"
@@ -44,6 +46,7 @@ CDisplayPanel::~CDisplayPanel() {
     sphereMarker.reset();
     if (Scene && pointMarkers) Scene->RemoveActor(pointMarkers);
     pointMarkers = nullptr;
+    menuList.reset();
     toothDataSettingDialog.reset();
     heightVerifyDialog.reset();
     collisionInfoDialog.reset();
@@ -83,6 +86,7 @@ int CDisplayPanel::OnCreate() {
     Overlay()->Init();
     SelectedTooth->Init();
     Background->SetupBackgrounds();
+    menuList = std::make_unique<CMenuList>();
 
     screenWidth = GetSystemMetrics(SM_CXSCREEN);
     screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -180,6 +184,15 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case kCloseCaseCommand:
         CloseCase();
+        return TRUE;
+    case CMenuList::kHelp:
+        OnHelp();
+        return TRUE;
+    case CMenuList::kRestoreTooth:
+        OnRestoreToothPosition();
+        return TRUE;
+    case CMenuList::kExtraction:
+        OnExtractTooth();
         return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);

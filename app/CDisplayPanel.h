@@ -15,6 +15,7 @@
 #include "app/IPanelToolWindows.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
+#include "model/DistanceMeasureTool.h"
 #include "model/IArchPanel.h"
 #include "scene/CVtkDisplayPanel.h"
 #include "scene/OverlayToolInterfaces.h"
@@ -34,6 +35,7 @@ class ClinicalCrownMajorAxis;
 class CMenuList;
 class DentalArchAssembly;
 class ImageButton;
+class JawBoneLibrary;
 class OcclusalPlane;
 class PanelPartFactory;
 class ScreenShot;
@@ -115,7 +117,7 @@ public:
     ToothDataFile* GetToothDataFile() const { return toothData.get(); }
     IBracketGroupInfo* GetBracketGroupInfo() const { return bracketGroups.get(); }
     vtkAssembly* GetTeethAssembly() const { return teethAssembly; }
-    ScreenShot* GetScreenShot() const { return screenShot; }
+    ScreenShot* GetScreenShot() const { return screenShot.get(); }
     IBracketChooser* GetBracketSelectDialog() const { return bracketSelectDialog.get(); }
     IToolWindow* GetBracketAngleDialog() const { return bracketAngleDialog.get(); }
     ICrowding* GetCrowding() const { return crowding.get(); }
@@ -154,6 +156,84 @@ public:
     ArchFormChartLibrary* GetArchFormChartLibrary() override;
 
     const std::string& GetProgramFolder() const { return programFolder; }
+
+    // ---- views, zoom and jaw display
+    static constexpr int kMinZoomLevel = -5;
+    static constexpr int kMaxZoomLevel = 8;
+    static constexpr const char* kSingleJawOnlyText = "This function only works under single jaw display condition!";
+    void OnFrontView();
+    void OnBackView();
+    void OnSideView1();
+    void OnSideView2();
+    // The occlusal view of the one jaw shown; nothing while both are shown.
+    void OnOcclusalView();
+    void OnLowerOcclusalView();
+    // One step each, within kMinZoomLevel..kMaxZoomLevel; neither draws.
+    void OnZoomIn();
+    void OnZoomOut();
+    // Takes back every zoom step, then draws.
+    void ResetZoom();
+    void TogglePanMode();
+    // Jaw 0 upper, 1 lower, with everything drawn for that jaw. Does not draw.
+    void ShowJaw(int jaw, bool show);
+    void ShowBothJaws();
+    void ShowUpperJawOnly();
+    void ShowLowerJawOnly();
+    void ToggleSelectedToothPoints();
+    // Jaw bone 0 or 1 to the opposite of its shown state, with its button
+    // and the matching wish. Does not draw.
+    void ToggleJawBone(int jaw);
+    // The overlay's jaw-bone buttons and bones (null when absent).
+    JawBoneLibrary* GetJawBoneLibrary() const;
+
+    // ---- keys, wheel, help and tooth navigation
+    static constexpr const char* kRestoreExtractedText = "Restore This Extracted Tooth?";
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The program folder's help page opened by the desktop (F1 and the case menu's help).
+    void OnHelp();
+    void OpenHelpPage(const char* name);
+    void SelectOpposingUpperTooth();
+    void SelectOpposingLowerTooth();
+    void SelectToothLeft();
+    void SelectToothRight();
+    void SelectToothAtOrBelow(int slot);
+    void SelectToothAtOrAbove(int slot);
+    int lastKeyDown = 0;
+
+    // ---- selection and the mouse hooks (stand-ins: PanelSelectionStandIns.cpp)
+    void SelectTooth(ToothActor* tooth);
+    void DeselectTooth(ToothActor* tooth);
+    void RestoreExtractedTooth(ToothActor* tooth);
+    void OnVtkLeftButtonDown() override;
+    void OnVtkLeftButtonUp() override;
+    void OnVtkMouseMove() override;
+
+    // ---- context menus
+    static constexpr const char* kExtractionQuestion = "Really Want to Do The Extraction?";
+    void OnVtkRightButtonDown() override;
+    void OnRestoreToothPosition();
+    void OnExtractTooth();
+    // The system menu's button: the case menu, or the menu without a case.
+    void ShowSystemMenu();
+
+    // ---- tool modes
+    static constexpr const char* kQuitFrameAdjustText = "Please Quit The Rotation Center Adjustment Mode First!";
+    static constexpr double kFrameAdjustStep = 0.5;
+    // Leaves every mode the entering tool's button id does not keep.
+    void ExitOtherModes(int buttonId);
+    void TogglePointMarkerMode();
+    void ToggleDistanceTool();
+    void OnFrameAdjustTool();
+    // Releases one toolbar button (the button's id is its place on the toolbar).
+    void ReleaseToolbarButton(int id);
+
+    // ---- screenshot
+    void OnScreenShotTool();
+    // The mouse hooks' share while the capture mode is on: true when the
+    // event belonged to the capture.
+    bool ScreenShotPress(int x, int y);
+    bool ScreenShotDrag(int x, int y);
+    bool ScreenShotRelease();
 
     // ---- hooks of the panel base
     void OnCameraChanged(ViewCamera* camera) override;
@@ -221,14 +301,15 @@ public:
     std::unique_ptr<IToolWindow> collisionInfoDialog;
     std::unique_ptr<IToolWindow> moveInfoDialog;
     std::unique_ptr<IToolWindow> jawBoneMoveDialog;
-    ScreenShot* screenShot = nullptr;  // made and released by the screenshot tool
+    std::unique_ptr<ScreenShot> screenShot;
     int currentStep = 0;
     int pointMarkersShown = 0;
     std::unique_ptr<ISingleToothWindow> singleToothDialog;
     std::unique_ptr<SphereMarker> sphereMarker;
     vtkSmartPointer<DentalArchAssembly> dentalArch;
-    CMenuList* menuList = nullptr;  // made and released by the context menus
+    std::unique_ptr<CMenuList> menuList;
     std::unique_ptr<IBookmarkList> bookmarks;
+    DistanceMeasureTool distanceTool;
     ToothPointMarkers* pointMarkers = nullptr;  // the scene renderer holds the reference
     std::string programFolder;
     std::string caseFolder;
@@ -285,6 +366,7 @@ private:
     void MakeBiteCheck();
     void ComputeOverjetOverbite();
     void TellReferenceStatesRenderer();
+    void MakeScreenShot();
     void ShowCaseDisplay();
 
     // ---- steps of CloseCase, in their order
@@ -308,8 +390,19 @@ private:
     void HideToolWindows();
     void ReleaseLastParts();
     void ReportFailedWrites();
-    // Takes back every zoom step.
-    void UndoZoom();
+    // The program's main window (the panel's top parent).
+    Window* TopLevelWindow();
+    // The display position of the interactor's current event.
+    void EventPosition(int& x, int& y) const;
+    // The tooth under a display point, or null.
+    ToothActor* ToothAt(int x, int y);
+    // F1 opens the older help page.
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT screenPt) override;
+    void OnMouseMove(UINT flags, POINT pt) override;
+    // The selected tooth's number, 0 without one.
+    int SelectedToothNumber() const;
+    void LandOnTooth(ToothActor* tooth);
 
     // The case file under "Working Folder".
     std::string WorkingFile(const char* name) const;

@@ -4,6 +4,7 @@
 
 #include "app/IPanelOverlayTools.h"
 #include "app/PanelPartFactory.h"
+#include "app/ScreenShot.h"
 #include "app/UserInformation.h"
 #include "collision/CollDisplayAssembly.h"
 #include "collision/CollMouthType.h"
@@ -161,6 +162,7 @@ void CDisplayPanel::OpenCase(const std::string& path) {
     MakeBiteCheck();
     ComputeOverjetOverbite();
     TellReferenceStatesRenderer();
+    MakeScreenShot();
     ShowCaseDisplay();
 }
 
@@ -532,12 +534,19 @@ void CDisplayPanel::TellReferenceStatesRenderer() {
         states->SetSceneRenderer(Scene);
 }
 
+void CDisplayPanel::MakeScreenShot() {
+    screenShot = std::make_unique<ScreenShot>();
+    screenShot->SetRenderer(Overlay());
+    RECT frame{};
+    if (Window* top = TopLevelWindow()) top->GetWindowRect(&frame);
+    screenShot->SetFrameRect(frame.left, frame.top, frame.right, frame.bottom);
+}
+
 void CDisplayPanel::ShowCaseDisplay() {
     if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->SetVisible(true);
     if (LogoActors* logo = Overlay()->GetLogo()) logo->SetVisible(false);
     mousePickingEnabled = true;
-    dentalArch->ShowUpperJaw(true);
-    dentalArch->ShowLowerJaw(true);
+    ShowBothJaws();
     Background->ShowBackground(1);
 }
 
@@ -628,13 +637,8 @@ void CDisplayPanel::ResetPlanDisplay() {
         multi->Clear();
         multi->SetVisible(false);
     }
-    UndoZoom();
+    ResetZoom();
     intraArchCollisionShown = 0;
-}
-
-void CDisplayPanel::UndoZoom() {
-    for (; zoomLevel > 0; --zoomLevel) Camera->ZoomOut();
-    for (; zoomLevel < 0; ++zoomLevel) Camera->ZoomIn();
 }
 
 void CDisplayPanel::SaveAndReleaseCollections() {
@@ -790,6 +794,7 @@ void CDisplayPanel::HideToolWindows() {
 void CDisplayPanel::ReleaseLastParts() {
     if (auto* states = dynamic_cast<IPanelReferenceState*>(Overlay()->GetReferenceStateTool())) states->Reset();
     bracketGroups.reset();
+    screenShot.reset();
 }
 
 void CDisplayPanel::NoteWriteFailure(const std::string& path) { failedWrites.push_back(path); }

@@ -56,6 +56,13 @@ public:
     virtual int GetKind() = 0;
     virtual void SetBracketGroups(IBracketGroupInfo* groups) = 0;
     virtual bool IsEditMode() = 0;
+    virtual bool HasSelectedItem() { return false; }
+    // Releases the selection (handles hidden, the item's colour back); true
+    // when there was one.
+    virtual bool ReleaseSelection() { return false; }
+    // The items on one jaw's teeth shown or hidden.
+    virtual void SetUpperVisible(bool visible) { (void)visible; }
+    virtual void SetLowerVisible(bool visible) { (void)visible; }
     // True when the file was read; false when it is missing or was refused.
     virtual bool LoadFile(const std::string& path) = 0;
     // False when nothing could be written.
@@ -72,6 +79,7 @@ public:
     virtual void SetReferencePlane(OcclusalPlane* plane) = 0;
     virtual void SetActive(bool active) = 0;
     virtual void SetJawVisible(int jaw, bool visible) = 0;
+    virtual bool IsActive() { return false; }
 };
 
 // The crowding and Bolton model.
@@ -88,6 +96,8 @@ public:
     // False when nothing could be written.
     virtual bool SaveFile(const std::string& path) = 0;
     virtual void SetVisible(bool visible) = 0;
+    // The jaw whose arch points are picked and shown.
+    virtual void SetCurrentJaw(int jaw) { (void)jaw; }
 };
 
 // The bite section check.

@@ -23,6 +23,8 @@ public:
     virtual void SetVisible(bool visible, DentalArchAssembly* arch, bool always) = 0;
     // The upper plan's step limits show their movement extents on the arch.
     virtual void ShowUpperMoveExtents(DentalArchAssembly* arch) = 0;
+    // A plan node lies under the display point.
+    virtual bool HitNode(int x, int y) { (void)x; (void)y; return false; }
 };
 
 class IPanelBookmarkBar {
@@ -56,4 +58,6 @@ public:
     virtual ~IPanelReferenceState() = default;
     virtual void SetSceneRenderer(vtkRenderer* renderer) = 0;
     virtual void Reset() = 0;
+    // The reference ghost of one jaw follows that jaw's display (when a reference is set).
+    virtual void SetJawVisible(int jaw, bool visible) { (void)jaw; (void)visible; }
 };

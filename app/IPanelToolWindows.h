@@ -28,6 +28,10 @@ public:
 class IStandardArchWindow : public IToolWindow {
 public:
     virtual void SetChartLibrary(ArchFormChartLibrary* library) = 0;
+    // The charts and the occlusal planes of the jaws shown.
+    virtual void OnShowStdArch() {}
+    virtual void OnShowOcclusalPlane() {}
+    virtual void EnableControls(bool enable) { (void)enable; }
 };
 
 // The crowding and Bolton values with their width bars.
@@ -61,4 +65,6 @@ class IBracketChooser : public IToolWindow {
 public:
     virtual void InitList() = 0;
     virtual void FillGroupList() = 0;
+    // The tooth labels of bracket placement (tooth -1: all).
+    virtual void ShowToothLabels(bool show, int tooth) { (void)show; (void)tooth; }
 };

@@ -199,15 +199,23 @@ bool DentalArchAssembly::LoadArchFile(const std::string& path) {
 
 // ---- coordinate files
 
+// The slots CoorHead.dat flags as holding a record (1.0) in each frame file;
+// false, and every present tooth flagged, when the file is missing or short.
+static bool ReadCoordinateFlags(const DentalArchAssembly& arch, const std::string& folder,
+                                float flags[DentalArchAssembly::kSlotCount]) {
+    std::string head;
+    if (files::ReadFile(InFolder(folder, "CoorHead.dat"), head) && head.size() >= 4 * DentalArchAssembly::kSlotCount) {
+        int pos = 0;
+        for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) flags[slot] = byteio::GetFloat(head.data(), pos);
+        return true;
+    }
+    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) flags[slot] = arch.GetTooth(slot) ? 1.0f : 0.0f;
+    return false;
+}
+
 void DentalArchAssembly::LoadCoordinateFiles(const std::string& folder) {
     float flags[kSlotCount];
-    std::string head;
-    if (files::ReadFile(InFolder(folder, "CoorHead.dat"), head) && head.size() >= 4 * kSlotCount) {
-        int pos = 0;
-        for (float& f : flags) f = byteio::GetFloat(head.data(), pos);
-    } else {
-        for (int slot = 0; slot < kSlotCount; ++slot) flags[slot] = GetTooth(slot) ? 1.0f : 0.0f;
-    }
+    ReadCoordinateFlags(*this, folder, flags);
 
     // One frame file: records for flagged slots in slot order. A tooth whose
     // record is missing (or whose slot is not flagged) takes the fallback.
@@ -249,13 +257,20 @@ void DentalArchAssembly::LoadCoordinateFiles(const std::string& folder) {
 }
 
 void DentalArchAssembly::SaveCoordinateFiles(const std::string& folder, bool onlyMove) {
+    // Records follow the slots CoorHead.dat flags. A move file written alone
+    // keeps to the flags already there, which may name slots without a tooth
+    // (their records are zeros): the reader pairs records with slots by them.
+    float flags[kSlotCount];
+    if (onlyMove) ReadCoordinateFlags(*this, folder, flags);
+    else
+        for (int slot = 0; slot < kSlotCount; ++slot) flags[slot] = GetTooth(slot) ? 1.0f : 0.0f;
     auto frames = [&](int frameIndex) {
         std::string out;
-        for (ToothActor* tooth : ToothSlots) {
-            if (!tooth) continue;
-            char record[kFrameBytes];
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            if (flags[slot] != 1.0f) continue;
+            char record[kFrameBytes] = {};
             int pos = 0;
-            tooth->GetFrame(frameIndex)->WriteBytes(record, pos);
+            if (ToothActor* tooth = GetTooth(slot)) tooth->GetFrame(frameIndex)->WriteBytes(record, pos);
             out.append(record, sizeof record);
         }
         return out;
@@ -264,7 +279,7 @@ void DentalArchAssembly::SaveCoordinateFiles(const std::string& folder, bool onl
     if (onlyMove) return;
     std::string head(4 * kSlotCount, '\0');
     int pos = 0;
-    for (ToothActor* tooth : ToothSlots) byteio::PutFloat(head.data(), pos, tooth ? 1.0f : 0.0f);
+    for (const float flag : flags) byteio::PutFloat(head.data(), pos, flag);
     files::ReplaceFile(InFolder(folder, "CoorHead.dat"), head);
     files::ReplaceFile(InFolder(folder, "CollCoor.dat"), frames(0));
     files::ReplaceFile(InFolder(folder, "PoseCoor.dat"), frames(1));

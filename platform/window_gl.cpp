@@ -4,9 +4,12 @@
 
 #include "platform/window_bridge.h"
 
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
+
+#include <cstring>
 
 namespace {
 
@@ -119,6 +122,21 @@ SIZE GLSurfaceSize(HWND hwnd) {
     if (!w) return SIZE{};
     const qreal r = w->devicePixelRatioF();
     return SIZE{static_cast<LONG>(w->width() * r), static_cast<LONG>(w->height() * r)};
+}
+
+std::vector<unsigned char> GLGrabFrame(HWND hwnd, int* width, int* height) {
+    *width = *height = 0;
+    GLWidget* w = GLOf(hwnd);
+    if (!w || !GLSurfaceReady(hwnd)) return {};
+    const QImage image = w->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    if (image.isNull()) return {};
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width()) * image.height() * 3);
+    for (int row = 0; row < image.height(); ++row)
+        std::memcpy(rgb.data() + static_cast<std::size_t>(row) * image.width() * 3, image.constScanLine(row),
+                    static_cast<std::size_t>(image.width()) * 3);
+    *width = image.width();
+    *height = image.height();
+    return rgb;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/wintypes.h"
 
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -35,5 +36,8 @@ bool GLInPaint(HWND hwnd);
 void GLFrameDrawn(HWND hwnd);
 // Size of the surface in device pixels.
 SIZE GLSurfaceSize(HWND hwnd);
+// The frame the surface shows, drawn again first: rows top-down, three bytes
+// (red, green, blue) per pixel. Empty when the surface is not ready.
+std::vector<unsigned char> GLGrabFrame(HWND hwnd, int* width, int* height);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The program started as its main starts it, on the sample case: what a
 // clinician sees once the logo has finished.
+#include "MainWindowShots.h"
 #include "app/CMalvoraApp.h"
 #include "app/PanelPartFactory.h"
 #include "model/DentalArchAssembly.h"
@@ -44,7 +45,7 @@ QPoint ToothPixel(CDisplayPanel& panel, int slot, int imageHeight) {
 
 }  // namespace
 
-TEST(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) {
+TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) {
     testsupport::IsolatedUserFolders user;
     const std::string dir = user / "sample-case";
     std::string error;

@@ -1,0 +1,70 @@
+#include "app/CMenuList.h"
+
+#include "platform/window.h"
+
+void CMenuList::Begin(std::initializer_list<Item> items) {
+    menu.DestroyMenu();
+    for (const Item& item : items) {
+        if (item.id == 0) menu.AppendMenu(MF_SEPARATOR);
+        else menu.AppendMenu(MF_STRING, item.id, item.text);
+    }
+}
+
+void CMenuList::Track(Window* owner) {
+    POINT at{};
+    GetCursorPos(&at);
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, owner);
+    menu.DestroyMenu();
+}
+
+void CMenuList::EnableItem(UINT id, bool enable) {
+    menu.EnableMenuItem(id, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
+}
+
+void CMenuList::ShowToothMenu(Window* owner) {
+    Begin({{kRestoreTooth, "Restore Original Position of This Tooth!"}, {0, ""}, {kExtraction, "Extraction"}, {0, ""}});
+    Track(owner);
+}
+
+void CMenuList::ShowBookmarkMenu(Window* owner) {
+    Begin({{kDeleteBookmark, "Delete This Bookmark"}});
+    Track(owner);
+}
+
+void CMenuList::ShowDeleteMenu(Window* owner) {
+    Begin({{kDeleteItem, "Delete"}});
+    Track(owner);
+}
+
+void CMenuList::AddCaseItems() {
+    Begin({{kOpenCase, "Open Case Dental Model"}, {0, ""}, {kCloseCase, "Close Case Dental Model"}, {0, ""},
+           {kHelp, "Help"}});
+}
+
+void CMenuList::ShowNoCaseMenu(Window* owner) {
+    AddCaseItems();
+    EnableItem(kOpenCase, true);
+    EnableItem(kCloseCase, false);
+    EnableItem(kToothNaming, false);
+    EnableItem(kHelp, true);
+    Track(owner);
+}
+
+void CMenuList::ShowCaseMenu(Window* owner) {
+    AddCaseItems();
+    EnableItem(kOpenCase, false);
+    EnableItem(kCloseCase, true);
+    EnableItem(kToothNaming, true);
+    EnableItem(kHelp, true);
+    Track(owner);
+}
+
+void CMenuList::ShowNodeMenu(Window* owner) {
+    Begin({{kRemoveNode, "Remove This Node"}});
+    Track(owner);
+}
+
+void CMenuList::ShowOcclusalPlaneMenu(Window* owner) {
+    Begin({{kResetPlane, "重置合平面"}, {0, ""}, {kPlaneDone, "完成"}, {0, ""}, {kPlaneCancel, "Cancel"}, {0, ""}});
+    Track(owner);
+}

@@ -1,0 +1,48 @@
+// The working panel's pop-up menus, built fresh at the cursor for each right
+// press and destroyed again; the chosen command comes back to the owner as
+// WM_COMMAND once the menu has closed.
+#pragma once
+
+#include "platform/ui.h"
+
+class Window;
+
+class CMenuList {
+public:
+    // Command ids of the menus.
+    static constexpr UINT kRestoreTooth = 32892;
+    static constexpr UINT kExtraction = 32893;
+    static constexpr UINT kDeleteBookmark = 32795;
+    static constexpr UINT kDeleteItem = 1327;
+    static constexpr UINT kOpenCase = 1725;
+    static constexpr UINT kCloseCase = 1325;
+    static constexpr UINT kToothNaming = 1728;
+    static constexpr UINT kHelp = 1729;
+    static constexpr UINT kRemoveNode = 1732;
+    static constexpr UINT kResetPlane = 1737;
+    static constexpr UINT kPlaneDone = 1738;
+    static constexpr UINT kPlaneCancel = 1739;
+
+    virtual ~CMenuList() = default;
+
+    void ShowToothMenu(Window* owner);
+    void ShowBookmarkMenu(Window* owner);
+    void ShowDeleteMenu(Window* owner);
+    void ShowNoCaseMenu(Window* owner);
+    void ShowCaseMenu(Window* owner);
+    void ShowNodeMenu(Window* owner);
+    void ShowOcclusalPlaneMenu(Window* owner);
+    // On the menu being built: enabled, or greyed and disabled.
+    void EnableItem(UINT id, bool enable);
+
+private:
+    struct Item {
+        UINT id;  // 0: a separator
+        const char* text;
+    };
+    void Begin(std::initializer_list<Item> items);
+    void Track(Window* owner);
+    void AddCaseItems();
+
+    PopupMenu menu;
+};

@@ -1,0 +1,564 @@
+// Views, zoom, jaw display, the arrow-key walk over the teeth, the keys of the
+// screenshot tool, the context menus and the tool modes on an open sample case.
+#include "OpenPanelFixture.h"
+
+#include "../model/PeripheryFixtures.h"
+
+#include "app/CMenuList.h"
+#include "app/ScreenShot.h"
+#include "app/ToolButtonTable.h"
+#include "collision/CollMouthType.h"
+#include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
+#include "model/JawBone.h"
+#include "model/JawBoneLibrary.h"
+#include "model/OcclusalPlane.h"
+#include "model/ToothPointMarkers.h"
+#include "platform/fs.h"
+#include "scene/AxesGlyphAssembly.h"
+#include "scene/ImageButton.h"
+#include "scene/MalvoraInteractorStyle.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/SceneRenderer.h"
+#include "scene/ToolbarOverlay.h"
+#include "scene/ViewCamera.h"
+#include "scene/vtkMyWin32RenderWindowInteractor.h"
+
+#include <vtkPolyData.h>
+#include <vtkProperty.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+void Press(CDisplayPanel& panel, int id) {
+    ImageButton button;
+    button.SetId(id);
+    panel.OnToolButton(&button);
+}
+
+bool Same(const Vector3f& a, const Vector3f& b) {
+    return std::abs(a.x - b.x) < 1e-5 && std::abs(a.y - b.y) < 1e-5 && std::abs(a.z - b.z) < 1e-5;
+}
+
+// The deepest contact of a tooth with the teeth of its own jaw.
+float DeepestContact(DentalArchAssembly& arch, int tooth) {
+    float deepest = CollPairType::kNoContactDepth;
+    for (const CollPairType& pair : arch.GetCollisionEngine()->getPairs())
+        if ((pair.toothA == tooth || pair.toothB == tooth) && (pair.toothA < 17) == (pair.toothB < 17))
+            deepest = std::max(deepest, pair.depth);
+    return deepest;
+}
+
+// Where the centre of a tooth's crown lands on the panel (display pixels, y up).
+void ToothDisplayPoint(CDisplayPanel& panel, ToothActor* tooth, int& x, int& y) {
+    double b[6];
+    tooth->GetMesh()->GetBounds(b);
+    vtkNew<vtkTransform> world;
+    tooth->GetWorldTransform(world, false);
+    double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2}, w[3], d[3];
+    world->TransformPoint(c, w);
+    panel.GetSceneRenderer()->WorldToDisplay(w[0], w[1], w[2], d);
+    x = static_cast<int>(d[0]);
+    y = static_cast<int>(d[1]);
+}
+
+}  // namespace
+
+// ---- zoom and views ----------------------------------------------------------------
+
+TEST_F(OpenPanel, ZoomStepsStopAtTheirLimitsWithoutDrawingAndResetTakesThemBack) {
+    Open();
+    ViewCamera* camera = panel->GetCamera();
+    const double scale = camera->GetParallelScale();
+    for (int i = 0; i < 8; ++i) Press(*panel, 5);
+    EXPECT_EQ(panel->zoomLevel, 8);
+    EXPECT_NEAR(camera->GetParallelScale(), scale / std::pow(1.25, 8), scale * 1e-9);
+    EXPECT_EQ(frames, 8);
+
+    frames = 0;
+    const double atEight = camera->GetParallelScale();
+    Press(*panel, 5);
+    SendMessage(panel->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(300, 300));
+    EXPECT_EQ(panel->zoomLevel, 8);
+    EXPECT_EQ(camera->GetParallelScale(), atEight);
+    EXPECT_EQ(frames, 0) << "a refused zoom draws nothing";
+
+    panel->ResetZoom();
+    EXPECT_EQ(panel->zoomLevel, 0);
+    EXPECT_NEAR(camera->GetParallelScale(), scale, scale * 1e-9);
+    for (int i = 0; i < 6; ++i) Press(*panel, 6);
+    EXPECT_EQ(panel->zoomLevel, -5);
+    SendMessage(panel->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(300, 300));
+    EXPECT_EQ(panel->zoomLevel, -5);
+
+    panel->ResetZoom();
+    for (int i = 0; i < 3; ++i) panel->OnZoomIn();
+    panel->ResetZoom();
+    EXPECT_EQ(panel->zoomLevel, 0);
+    EXPECT_NEAR(camera->GetParallelScale(), scale, scale * 1e-9);
+
+    // A wheel turn away from the user zooms in and draws.
+    frames = 0;
+    SendMessage(panel->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(300, 300));
+    EXPECT_EQ(panel->zoomLevel, 1);
+    EXPECT_GE(frames, 1);
+
+    // Closing the case undoes the zoom.
+    panel->CloseCase();
+    EXPECT_EQ(panel->zoomLevel, 0);
+    EXPECT_NEAR(camera->GetParallelScale(), scale, scale * 1e-9);
+}
+
+TEST_F(OpenPanel, ViewButtonsTurnTheCameraToTheStandardDirections) {
+    Open();
+    ViewCamera* camera = panel->GetCamera();
+    const struct {
+        int id;
+        const Vector3f& direction;
+    } views[] = {{1, camera->GetBackDirection()},
+                 {2, camera->GetSideDirection1()},
+                 {3, camera->GetSideDirection2()},
+                 {0, camera->GetFrontDirection()}};
+    for (const auto& view : views) {
+        Press(*panel, view.id);
+        EXPECT_TRUE(Same(camera->GetViewDirectionVector(), view.direction)) << view.id;
+    }
+
+    // Both jaws shown: the occlusal view does nothing.
+    const Vector3f before = camera->GetViewDirectionVector();
+    Press(*panel, 4);
+    EXPECT_TRUE(Same(camera->GetViewDirectionVector(), before));
+
+    // The lower jaw alone is seen from above its own plane.
+    Press(*panel, 10);
+    ASSERT_TRUE(arch->IsUpperJawHidden());
+    Press(*panel, 4);
+    Vector3d z;
+    panel->GetOcclusalPlane()->GetFrameZAxis(z, 1);
+    Vector3f front(float(z.x), float(z.y), float(z.z));
+    front.Normalize();
+    EXPECT_TRUE(Same(camera->GetFrontDirection(), front));
+    EXPECT_TRUE(Same(camera->GetViewDirectionVector(), camera->GetUpperOcclusalDirection()));
+}
+
+// ---- jaws --------------------------------------------------------------------------
+
+TEST_F(OpenPanel, HidingAJawDeselectsTheSelectedToothOfEitherJaw) {
+    Open();
+    for (int tooth : {20, 5}) {
+        SCOPED_TRACE(tooth);
+        Press(*panel, 8);
+        panel->SelectTooth(Tooth(tooth));
+        ASSERT_TRUE(panel->axesGlyph->GetVisibility());
+        panel->ShowJaw(1, false);
+        EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
+        EXPECT_FALSE(panel->axesGlyph->GetVisibility()) << "nothing of the selection stays on screen";
+        EXPECT_EQ(arch->GetLabelTooth(), nullptr);
+        EXPECT_TRUE(arch->IsLowerJawHidden());
+        EXPECT_FALSE(Tooth(20)->GetVisibility());
+        EXPECT_TRUE(Tooth(5)->GetVisibility());
+    }
+}
+
+TEST_F(OpenPanel, JawButtonsShowOneOrBothJawsAndDoNothingDuringADemonstration) {
+    Open();
+    Press(*panel, 9);
+    EXPECT_FALSE(arch->IsUpperJawHidden());
+    EXPECT_TRUE(arch->IsLowerJawHidden());
+    Press(*panel, 10);
+    EXPECT_TRUE(arch->IsUpperJawHidden());
+    EXPECT_FALSE(arch->IsLowerJawHidden());
+    Press(*panel, 8);
+    EXPECT_FALSE(arch->IsUpperJawHidden());
+    EXPECT_FALSE(arch->IsLowerJawHidden());
+
+    panel->SelectTooth(Tooth(20));
+    panel->demoRunning = 1;
+    for (int id : {9, 10}) Press(*panel, id);
+    panel->ShowJaw(1, false);
+    EXPECT_FALSE(arch->IsUpperJawHidden());
+    EXPECT_FALSE(arch->IsLowerJawHidden());
+    EXPECT_EQ(Selected(), 20);
+    panel->demoRunning = 0;
+}
+
+// ---- navigation --------------------------------------------------------------------
+
+namespace {
+
+struct Step {
+    int from;  // 0: none selected
+    UINT key;
+    int to;
+};
+
+}  // namespace
+
+class ToothWalk : public OpenPanel {
+protected:
+    void Walk(std::initializer_list<Step> steps) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << step.from << " key " << step.key);
+            if (step.from) panel->SelectTooth(Tooth(step.from));
+            else panel->DeselectTooth(panel->GetSelectedTooth());
+            Key(step.key);
+            EXPECT_EQ(Selected(), step.to);
+        }
+    }
+};
+
+TEST_F(ToothWalk, ArrowKeysWalkThePresentTeethOfTheSample) {
+    Open();  // teeth 2-15 and 18-31
+    Walk({{0, VK_LEFT, 31},
+          {0, VK_RIGHT, 2},
+          {2, VK_LEFT, 2},
+          {15, VK_RIGHT, 18},
+          {31, VK_RIGHT, 30},
+          {18, VK_LEFT, 19},
+          {3, VK_DOWN, 30},
+          {20, VK_UP, 13},
+          {5, VK_UP, 5},
+          {20, VK_DOWN, 20},
+          {9, VK_LEFT, 8},
+          {9, VK_RIGHT, 10}});
+
+    // With one jaw hidden Up and Down do nothing.
+    Press(*panel, 9);
+    panel->SelectTooth(Tooth(3));
+    Key(VK_DOWN);
+    EXPECT_EQ(Selected(), 3);
+    Press(*panel, 10);
+    panel->SelectTooth(Tooth(20));
+    Key(VK_UP);
+    EXPECT_EQ(Selected(), 20);
+    // A tooth of a hidden jaw is not selected: the walk deselects instead.
+    panel->SelectTooth(Tooth(18));
+    Key(VK_RIGHT);
+    EXPECT_EQ(Selected(), 0);
+}
+
+TEST_F(ToothWalk, ArrowKeysReachTheThirdMolars) {
+    Open(true);
+    Walk({{0, VK_LEFT, 32}, {0, VK_RIGHT, 1}, {1, VK_LEFT, 1}, {16, VK_RIGHT, 16}, {17, VK_RIGHT, 17},
+          {16, VK_LEFT, 15}, {32, VK_LEFT, 32}});
+}
+
+TEST_F(OpenPanel, AnExtractedToothLeftExtractedStaysHiddenAndIsSelected) {
+    Open();
+    Tooth(7)->SetExtracted(true);
+    panel->SelectTooth(Tooth(6));
+    platform::Responder no({platform::Answer::Id(IDNO)});
+    Key(VK_RIGHT);
+    ASSERT_EQ(no.Prompts().size(), 1u);
+    EXPECT_EQ(no.Prompts()[0].text, CDisplayPanel::kRestoreExtractedText);
+    EXPECT_EQ(Selected(), 7);
+    EXPECT_TRUE(Tooth(7)->IsExtracted());
+    EXPECT_FALSE(Tooth(7)->GetVisibility());
+
+    // Yes restores it and leaves nothing selected.
+    panel->SelectTooth(Tooth(6));
+    platform::Responder yes({platform::Answer::Id(IDYES)});
+    Key(VK_RIGHT);
+    EXPECT_FALSE(Tooth(7)->IsExtracted());
+    EXPECT_TRUE(Tooth(7)->GetVisibility());
+    EXPECT_EQ(Tooth(7)->GetProperty()->GetRepresentation(), VTK_SURFACE);
+    EXPECT_EQ(Selected(), 0);
+}
+
+// ---- keys of the screenshot tool ---------------------------------------------------
+
+TEST_F(OpenPanel, ShiftThenATogglesTheCaptureModeAndEscapeEndsItOnlyWhileOn) {
+    Open();
+    ScreenShot* shot = panel->GetScreenShot();
+    ASSERT_NE(shot, nullptr);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(shot->IsCaptureMode());
+    Key(VK_SHIFT);
+    Key('A');
+    EXPECT_TRUE(shot->IsCaptureMode());
+    EXPECT_FALSE(panel->GetInteractorStyle()->IsCameraInteractionEnabled());
+    Key('A');  // Shift still the last key: toggles again
+    EXPECT_FALSE(shot->IsCaptureMode());
+    Key(VK_SHIFT);
+    Key(VK_CONTROL);
+    Key('A');
+    EXPECT_FALSE(shot->IsCaptureMode());
+    Press(*panel, 28);
+    EXPECT_TRUE(shot->IsCaptureMode());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(shot->IsCaptureMode());
+    EXPECT_TRUE(panel->GetInteractorStyle()->IsCameraInteractionEnabled());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(shot->IsCaptureMode());
+    EXPECT_TRUE(panel->GetInteractorStyle()->IsCameraInteractionEnabled());
+}
+
+// ---- context menus -----------------------------------------------------------------
+
+TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
+    Open();
+    auto offered = [](const platform::Prompt& menu, UINT id) {
+        for (const platform::MenuChoice& item : menu.items)
+            if (!item.separator && item.id == id) return item.enabled;
+        ADD_FAILURE() << "no item " << id;
+        return false;
+    };
+    {
+        platform::Responder dismiss({platform::Answer::Command(0)});
+        Press(*panel, 51);
+        ASSERT_EQ(dismiss.Prompts().size(), 1u);
+        const platform::Prompt& menu = dismiss.Prompts()[0];
+        EXPECT_EQ(menu.items.size(), 5u);
+        EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
+        EXPECT_TRUE(offered(menu, CMenuList::kCloseCase));
+        EXPECT_TRUE(offered(menu, CMenuList::kHelp));
+    }
+    {
+        // Frame adjustment first has to be left.
+        panel->frameAdjustModeOn = true;
+        platform::Responder ok({platform::Answer::Id(IDOK)});
+        Press(*panel, 51);
+        ASSERT_EQ(ok.Prompts().size(), 1u);
+        EXPECT_EQ(ok.Prompts()[0].kind, platform::PromptKind::MessageBox);
+        EXPECT_EQ(ok.Prompts()[0].text, "Please Quit The Rotation Center Adjustment Mode First!");
+    }
+    panel->CloseCase();
+    {
+        // Without a case the menu opens even with frame adjustment left on.
+        platform::Responder dismiss({platform::Answer::Command(0)});
+        Press(*panel, 51);
+        ASSERT_EQ(dismiss.Prompts().size(), 1u);
+        const platform::Prompt& menu = dismiss.Prompts()[0];
+        EXPECT_TRUE(offered(menu, CMenuList::kOpenCase));
+        EXPECT_FALSE(offered(menu, CMenuList::kCloseCase));
+        EXPECT_TRUE(offered(menu, CMenuList::kHelp));
+    }
+    {
+        // A right press without a case shows nothing.
+        platform::Responder none{std::initializer_list<platform::Answer>{}};
+        panel->OnVtkRightButtonDown();
+        EXPECT_TRUE(none.Prompts().empty());
+    }
+}
+
+TEST_F(OpenPanel, ExtractionChosenFromTheToothMenuThenCancelledChangesNothing) {
+    Open();
+    panel->Render();
+    QApplication::processEvents();
+    int x = 0, y = 0;
+    ToothDisplayPoint(*panel, Tooth(8), x, y);
+    ASSERT_EQ(panel->GetSceneRenderer()->PickInAssembly(x, y, panel->GetTeethAssembly()), Tooth(8));
+    panel->GetInteractor()->SetEventPosition(x, y);
+    platform::Responder answers({platform::Answer::Command(CMenuList::kExtraction), platform::Answer::Id(IDCANCEL)});
+    panel->OnVtkRightButtonDown();
+    QApplication::processEvents();  // the chosen command arrives once the menu has closed
+    ASSERT_EQ(answers.Prompts().size(), 2u);
+    EXPECT_EQ(answers.Prompts()[0].items.size(), 4u);
+    EXPECT_EQ(answers.Prompts()[1].text, CDisplayPanel::kExtractionQuestion);
+    EXPECT_EQ(panel->menuTooth, Tooth(8));
+    EXPECT_FALSE(Tooth(8)->IsExtracted());
+    EXPECT_TRUE(Tooth(8)->GetVisibility());
+}
+
+TEST_F(OpenPanel, RestoringAMovedToothClearsTheContactsItMadeThere) {
+    Open();
+    arch->GetCollisionEngine()->setIntraArch(true);
+    arch->RefreshCollisions(false);
+    const float before = DeepestContact(*arch, 5);
+    // Along the tooth's mesio-distal axis into one of its neighbours.
+    MotionTransform* motion = Tooth(5)->GetMotionTransform();
+    motion->Translate(1, 0, 0, 0, 1.5);
+    Tooth(5)->UpdatePropPose();
+    arch->RefreshCollisions(false);
+    if (DeepestContact(*arch, 5) < before + 0.5f) {
+        motion->Translate(1, 0, 0, 0, -3.0);
+        Tooth(5)->UpdatePropPose();
+        arch->RefreshCollisions(false);
+    }
+    ASSERT_GT(DeepestContact(*arch, 5), before + 0.5f);
+
+    panel->menuTooth = Tooth(5);
+    SendMessage(panel->GetSafeHwnd(), WM_COMMAND, CMenuList::kRestoreTooth, 0);
+    EXPECT_NEAR(DeepestContact(*arch, 5), before, 1e-4);
+    EXPECT_FLOAT_EQ(motion->GetTranslation().x, 0.0f);
+}
+
+// ---- tool modes --------------------------------------------------------------------
+
+TEST_F(OpenPanel, PointMarkerModeKeepsPanningAndFrameAdjustmentEndsIt) {
+    Open();
+    Press(*panel, 7);
+    EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 1);
+    panel->SelectTooth(Tooth(5));
+    Press(*panel, 17);
+    EXPECT_EQ(panel->pointMarkerModeOn, 1);
+    EXPECT_TRUE(panel->pointMarkers->GetShowPoints());
+    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
+    EXPECT_EQ(panel->leftButtonPans, 1);
+
+    Press(*panel, 20);
+    EXPECT_TRUE(panel->frameAdjustModeOn);
+    EXPECT_EQ(panel->leftButtonPans, 0);
+    EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 0);
+    EXPECT_EQ(panel->pointMarkerModeOn, 0);
+    EXPECT_FALSE(panel->pointMarkers->GetShowPoints());
+    EXPECT_EQ(panel->GetTranslationStep(), 0.5);
+    Press(*panel, 20);
+    EXPECT_FALSE(panel->frameAdjustModeOn);
+    EXPECT_EQ(panel->GetTranslationStep(), 0.2);
+
+    Press(*panel, 17);
+    Press(*panel, 17);
+    EXPECT_EQ(panel->pointMarkerModeOn, 0);
+    EXPECT_FALSE(panel->pointMarkers->GetShowPoints());
+
+    // The distance tool ends point-marker picking and releases its button;
+    // point-marker picking ends the distance tool in turn.
+    ToolbarButton& markerButton = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[17];
+    Press(*panel, 17);
+    panel->GetOverlayRenderer()->GetToolbar()->OnButtonUp(&markerButton);
+    ASSERT_TRUE(markerButton.IsPressed());
+    Press(*panel, 15);
+    EXPECT_TRUE(panel->distanceTool.IsActive());
+    EXPECT_EQ(panel->pointMarkerModeOn, 0);
+    EXPECT_FALSE(markerButton.IsPressed());
+    Press(*panel, 17);
+    EXPECT_FALSE(panel->distanceTool.IsActive());
+    EXPECT_EQ(panel->pointMarkerModeOn, 1);
+    Press(*panel, 15);
+    Press(*panel, 15);
+    EXPECT_FALSE(panel->distanceTool.IsActive());
+}
+
+TEST_F(OpenPanel, JawBoneButtonsToggleTheirBoneAndItsWish) {
+    Open();
+    JawBoneLibrary* bones = panel->GetJawBoneLibrary();
+    ASSERT_NE(bones, nullptr);
+    // The case's bones, loaded as the case open loads them.
+    const std::filesystem::path folder = std::filesystem::path(casePath).parent_path() / "Working Folder" / "JawBone";
+    fixtures::WriteStl(folder / "upper.stl", fixtures::Box(-20, 20, -5, 25, 14, 20));
+    fixtures::WriteStl(folder / "lower.stl", fixtures::Box(-20, 20, -5, 25, -6, 0));
+    bones->SetDisplayPanel(panel);
+    bones->Load();
+    ASSERT_TRUE(bones->GetJawBone()->HasMesh(0) && bones->GetJawBone()->HasMesh(1));
+    for (int jaw : {0, 1}) {
+        SCOPED_TRACE(jaw);
+        const bool shown = bones->IsJawBoneShown(jaw);
+        bool& wanted = jaw == 0 ? panel->upperJawBoneWanted : panel->lowerJawBoneWanted;
+        const bool wish = wanted;
+        Press(*panel, 2300 + jaw);
+        EXPECT_NE(bones->IsJawBoneShown(jaw), shown);
+        EXPECT_EQ(wanted, bones->IsJawBoneShown(jaw));
+        Press(*panel, 2300 + jaw);
+        EXPECT_EQ(bones->IsJawBoneShown(jaw), shown);
+        EXPECT_EQ(wanted, wish);
+    }
+    // Hiding and showing a jaw leaves its bone to its wish.
+    panel->lowerJawBoneWanted = false;
+    Press(*panel, 9);
+    Press(*panel, 8);
+    EXPECT_FALSE(bones->IsJawBoneShown(1));
+}
+
+TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
+    Open();
+    // A header that also flags slot 1, which holds no tooth.
+    const std::string folder = (std::filesystem::path(casePath).parent_path() / "Working Folder" / "CoorInfo").string();
+    std::string head(4 * 40, '\0');
+    int flagged = 0;
+    for (int slot = 0; slot < 40; ++slot) {
+        const float flag = (slot == 1 || Tooth(slot)) ? 1.0f : 0.0f;
+        flagged += flag == 1.0f;
+        std::memcpy(&head[4 * slot], &flag, 4);
+    }
+    ASSERT_TRUE(files::ReplaceFile(folder + "/CoorHead.dat", head));
+
+    Vector3d origins[40];
+    for (int slot = 0; slot < 40; ++slot)
+        if (Tooth(slot)) origins[slot] = Tooth(slot)->GetFrame(2)->HomePoint;
+    Press(*panel, 20);
+    Press(*panel, 20);
+    std::string written;
+    ASSERT_TRUE(files::ReadFile(folder + "/MoveCoor.dat", written));
+    EXPECT_EQ(written.size(), static_cast<std::size_t>(flagged) * 48);
+
+    panel->CloseCase();
+    panel->OpenCase(casePath);
+    arch = panel->GetDentalArch();
+    for (int slot = 0; slot < 40; ++slot) {
+        if (!Tooth(slot)) continue;
+        const Vector3d& home = Tooth(slot)->GetFrame(2)->HomePoint;
+        EXPECT_NEAR(home.x, origins[slot].x, 1e-4) << slot;
+        EXPECT_NEAR(home.y, origins[slot].y, 1e-4) << slot;
+        EXPECT_NEAR(home.z, origins[slot].z, 1e-4) << slot;
+    }
+}
+
+// ---- the dispatcher ----------------------------------------------------------------
+
+TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
+    // Their actions belong to tools not built yet: each moves into a row as its tool lands.
+    std::vector<int> ids = {11, 12, 16, 18, 19, 52, 53, 2400, -1, -28, 29, 50, 63, 99, 131, 199, 213, 1999, 2020,
+                            2302, 2399, 2401};
+    for (int id = 21; id <= 27; ++id) ids.push_back(id);
+    for (int id = 100; id <= 130; ++id) ids.push_back(id);
+    for (int id = 200; id <= 212; ++id) ids.push_back(id);
+    for (int id = 2000; id <= 2019; ++id) ids.push_back(id);
+    for (int id : ids) EXPECT_EQ(FindToolButtonAction(id), nullptr) << id;
+
+    Open();
+    panel->SelectTooth(Tooth(9));
+    ViewCamera* camera = panel->GetCamera();
+    const Vector3f direction = camera->GetViewDirectionVector();
+    const double scale = camera->GetParallelScale();
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    frames = 0;
+    for (int id : ids) Press(*panel, id);
+    EXPECT_TRUE(none.Prompts().empty());
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(Selected(), 9);
+    EXPECT_TRUE(Same(camera->GetViewDirectionVector(), direction));
+    EXPECT_EQ(camera->GetParallelScale(), scale);
+    EXPECT_EQ(panel->zoomLevel, 0);
+    EXPECT_FALSE(arch->IsUpperJawHidden() || arch->IsLowerJawHidden());
+    EXPECT_EQ(panel->leftButtonPans + panel->pointMarkerModeOn + panel->frameAdjustModeOn, 0);
+    EXPECT_FALSE(panel->GetScreenShot()->IsCaptureMode());
+}
+
+// ---- help --------------------------------------------------------------------------
+
+TEST_F(OpenPanel, F1AndTheHelpCommandHandTheirPagesToTheDesktopWithoutWaiting) {
+    Open();
+    // An opener that notes what it was given and stays running.
+    const std::string opener = user / "opener.sh", opened = user / "opened.txt";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\nsleep 2\n";
+    }
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    user.env().Set("MALVORA_OPENER", opener);
+
+    Key(VK_F1);
+    SendMessage(panel->GetSafeHwnd(), WM_COMMAND, CMenuList::kHelp, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::string text;
+        return files::ReadFile(opened, text) && std::count(text.begin(), text.end(), '\n') == 2;
+    }, 5000));
+    std::string text;
+    ASSERT_TRUE(files::ReadFile(opened, text));
+    EXPECT_EQ(text, std::string(MALVORA_PROGRAM_FOLDER) + "/Vexalin3.0.html\n" + MALVORA_PROGRAM_FOLDER +
+                        "/Vexalin3.5.html\n");
+
+    // A missing opener is said, not silent.
+    user.env().Set("MALVORA_OPENER", user / "no-such-opener");
+    platform::Responder ok({platform::Answer::Id(IDOK)});
+    Key(VK_F1);
+    ASSERT_EQ(ok.Prompts().size(), 1u);
+    EXPECT_NE(ok.Prompts()[0].text.find("Vexalin3.0.html"), std::string::npos);
+}
