@@ -15,6 +15,7 @@
 #include "app/IPanelToolWindows.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
+#include "model/DistanceMeasureTool.h"
 #include "model/IArchPanel.h"
 #include "scene/CVtkDisplayPanel.h"
 #include "scene/OverlayToolInterfaces.h"
@@ -226,6 +227,7 @@ public:
     int pointMarkersShown = 0;
     std::unique_ptr<ISingleToothWindow> singleToothDialog;
     std::unique_ptr<SphereMarker> sphereMarker;
+    DistanceMeasureTool distanceTool;
     vtkSmartPointer<DentalArchAssembly> dentalArch;
     CMenuList* menuList = nullptr;  // made and released by the context menus
     std::unique_ptr<IBookmarkList> bookmarks;
@@ -257,12 +259,14 @@ private:
     void PlaceUpperJaw();
     void LoadArchData();
     void LoadCoordinates();
+    void LoadRoots();
     void BindArch();
     void MakeCaseFolders();
     void LoadTypeLibraries();
     void MakeBracketGroups();
     void LoadBookmarks();
     void LoadStepLimits();
+    void ComputeToothWidths();
     void MakeOcclusalPlane();
     void MakeCrownAxes();
     void MakeAndrewsPlane();
@@ -272,15 +276,18 @@ private:
     void LoadBracketPositions();
     void MakeCollections();
     void LoadCollectionFile();
+    void AddAnnotations();
     void TellChartLibraryPanel();
     void MakeStateMatch();
     void HandReferencePlane();
     void LoadArchFormCharts();
+    void UpdateAnnotations();
     void SetUpStateMatch();
     void MakeCrowding();
     void PlaceStandardArchWindow();
     void PrepareChoosers();
     void ShowMoveExtents();
+    void ShowJawBones();
     void MakeAssemblies();
     void MakeBiteCheck();
     void ComputeOverjetOverbite();
@@ -290,6 +297,7 @@ private:
     // ---- steps of CloseCase, in their order
     void ClearSelection();
     void ReleaseAssembliesAndAxes();
+    void HideJawBones();
     void SaveDoctorCharts();
     void ReleaseBookmarks();
     void ResetPlanDisplay();
@@ -320,6 +328,8 @@ private:
     class IPanelTimeline* Timeline() const;
     class IPanelTypeLibrary* TypeLibrary(int kind) const;
     void CreateToolWindows();
+    // The overlay's jaw-bone tool, as the panel drives it (null when absent).
+    class JawBoneLibrary* JawBones() const;
 
     const PanelPartFactory* partFactory = nullptr;  // not owned
     UserInformation* userInfo = nullptr;              // not owned
