@@ -114,6 +114,7 @@ public:
     AndrewsPlane* GetAndrewsPlane() const { return andrewsPlane.get(); }
     IToolWindow* GetEmbrasureLine() const { return embrasureWindow.get(); }
     ToothDataFile* GetToothDataFile() const { return toothData.get(); }
+    DistanceMeasureTool& GetDistanceTool() { return distanceTool; }
     IBracketGroupInfo* GetBracketGroupInfo() const { return bracketGroups.get(); }
     vtkAssembly* GetTeethAssembly() const { return teethAssembly; }
     ScreenShot* GetScreenShot() const { return screenShot; }
