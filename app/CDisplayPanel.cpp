@@ -21,6 +21,7 @@
 #include "scene/OverlayRenderer.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/SphereMarker.h"
+#include "scene/ViewCamera.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 
 #include <vtkAssembly.h>
@@ -99,6 +100,9 @@ int CDisplayPanel::OnCreate() {
     sphereMarker->Create(1.5f);
     sphereMarker->SetVisible(false);
     sphereMarker->AddToRenderer(Scene);
+
+    distanceTool.SetCamera(Camera);
+    distanceTool.SetActive(false);
 
     Scene->AddActor(redActor);
     RenderWindow->Render();

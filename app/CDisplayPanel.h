@@ -115,6 +115,7 @@ public:
     AndrewsPlane* GetAndrewsPlane() const { return andrewsPlane.get(); }
     IToolWindow* GetEmbrasureLine() const { return embrasureWindow.get(); }
     ToothDataFile* GetToothDataFile() const { return toothData.get(); }
+    DistanceMeasureTool& GetDistanceTool() { return distanceTool; }
     IBracketGroupInfo* GetBracketGroupInfo() const { return bracketGroups.get(); }
     vtkAssembly* GetTeethAssembly() const { return teethAssembly; }
     ScreenShot* GetScreenShot() const { return screenShot.get(); }
@@ -306,10 +307,10 @@ public:
     int pointMarkersShown = 0;
     std::unique_ptr<ISingleToothWindow> singleToothDialog;
     std::unique_ptr<SphereMarker> sphereMarker;
+    DistanceMeasureTool distanceTool;
     vtkSmartPointer<DentalArchAssembly> dentalArch;
     std::unique_ptr<CMenuList> menuList;
     std::unique_ptr<IBookmarkList> bookmarks;
-    DistanceMeasureTool distanceTool;
     ToothPointMarkers* pointMarkers = nullptr;  // the scene renderer holds the reference
     std::string programFolder;
     std::string caseFolder;
@@ -338,12 +339,14 @@ private:
     void PlaceUpperJaw();
     void LoadArchData();
     void LoadCoordinates();
+    void LoadRoots();
     void BindArch();
     void MakeCaseFolders();
     void LoadTypeLibraries();
     void MakeBracketGroups();
     void LoadBookmarks();
     void LoadStepLimits();
+    void ComputeToothWidths();
     void MakeOcclusalPlane();
     void MakeCrownAxes();
     void MakeAndrewsPlane();
@@ -353,15 +356,18 @@ private:
     void LoadBracketPositions();
     void MakeCollections();
     void LoadCollectionFile();
+    void AddAnnotations();
     void TellChartLibraryPanel();
     void MakeStateMatch();
     void HandReferencePlane();
     void LoadArchFormCharts();
+    void UpdateAnnotations();
     void SetUpStateMatch();
     void MakeCrowding();
     void PlaceStandardArchWindow();
     void PrepareChoosers();
     void ShowMoveExtents();
+    void ShowJawBones();
     void MakeAssemblies();
     void MakeBiteCheck();
     void ComputeOverjetOverbite();
@@ -372,6 +378,7 @@ private:
     // ---- steps of CloseCase, in their order
     void ClearSelection();
     void ReleaseAssembliesAndAxes();
+    void HideJawBones();
     void SaveDoctorCharts();
     void ReleaseBookmarks();
     void ResetPlanDisplay();
@@ -413,6 +420,8 @@ private:
     class IPanelTimeline* Timeline() const;
     class IPanelTypeLibrary* TypeLibrary(int kind) const;
     void CreateToolWindows();
+    // The overlay's jaw-bone tool, as the panel drives it (null when absent).
+    class JawBoneLibrary* JawBones() const;
 
     const PanelPartFactory* partFactory = nullptr;  // not owned
     UserInformation* userInfo = nullptr;              // not owned

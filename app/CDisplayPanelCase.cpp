@@ -15,9 +15,12 @@
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
+#include "model/JawBone.h"
+#include "model/JawBoneLibrary.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
+#include "model/ToothPinSet.h"
 #include "model/ToothPointMarkers.h"
 #include "model/ToothRoot.h"
 #include "platform/fs.h"
@@ -134,12 +137,14 @@ void CDisplayPanel::OpenCase(const std::string& path) {
     PlaceUpperJaw();
     LoadArchData();
     LoadCoordinates();
+    LoadRoots();
     BindArch();
     MakeCaseFolders();
     LoadTypeLibraries();
     MakeBracketGroups();
     LoadBookmarks();
     LoadStepLimits();
+    ComputeToothWidths();
     MakeOcclusalPlane();
     MakeCrownAxes();
     MakeAndrewsPlane();
@@ -149,15 +154,18 @@ void CDisplayPanel::OpenCase(const std::string& path) {
     LoadBracketPositions();
     MakeCollections();
     LoadCollectionFile();
+    AddAnnotations();
     TellChartLibraryPanel();
     MakeStateMatch();
     HandReferencePlane();
     LoadArchFormCharts();
+    UpdateAnnotations();
     SetUpStateMatch();
     MakeCrowding();
     PlaceStandardArchWindow();
     PrepareChoosers();
     ShowMoveExtents();
+    ShowJawBones();
     MakeAssemblies();
     MakeBiteCheck();
     ComputeOverjetOverbite();
@@ -216,6 +224,8 @@ void CDisplayPanel::LoadCoordinates() {
     dentalArch->SetCaseName(caseNumber);
 }
 
+void CDisplayPanel::LoadRoots() { dentalArch->LoadRootFile(); }
+
 void CDisplayPanel::BindArch() {
     SetDentalArch(dentalArch);
     dentalArch->UpdateAllSingleToothViewInfo();
@@ -225,6 +235,11 @@ void CDisplayPanel::SetDentalArch(DentalArchAssembly* arch) {
     dentalArch = arch;
     dentalArch->LabelCamera = Camera;
     Scene->AddActor(dentalArch);
+    if (toothData) {
+        Scene->AddActor(toothData->GetPinSet());
+        toothData->GetPinSet()->UpdateAllPins(dentalArch);
+    }
+    distanceTool.AttachRenderer(Scene);
     pointMarkers->SetDentalArch(dentalArch);
     const std::string markerFile = WorkingFile("DentalArch.dat");
     pointMarkers->LoadFile(markerFile.c_str());
@@ -287,6 +302,8 @@ void CDisplayPanel::LoadStepLimits() {
     if (!timeline->LoadStepLimits(WorkingFile("TPStepArrInfos.dat")))
         timeline->LoadStepLimits(files::FindPath(programFolder, "res\\TPStepArrInfos.dat"));
 }
+
+void CDisplayPanel::ComputeToothWidths() { dentalArch->ComputeToothWidths(); }
 
 void CDisplayPanel::MakeOcclusalPlane() {
     occlusalPlane = std::make_unique<OcclusalPlane>();
@@ -421,6 +438,8 @@ void CDisplayPanel::LoadCollectionFile() {
     collectionFileWritable = reader->LoadFile(path) || !files::Exists(path);
 }
 
+void CDisplayPanel::AddAnnotations() { dentalArch->AddAnnotationsToRenderer(Scene, 0); }
+
 void CDisplayPanel::TellChartLibraryPanel() {
     if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->SetDisplayPanel(this);
 }
@@ -435,6 +454,7 @@ void CDisplayPanel::HandReferencePlane() {
     OcclusalPlane* plane = occlusalPlane.get();
     if (active && active->GetKind() == 1 && crownAxes->IsLoaded()) plane = andrewsPlane.get();
     if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->SetOcclusalPlane(plane);
+    dentalArch->SetAnnotationPlane(plane);
     if (ArchSelectorOverlay* selector = Overlay()->GetArchSelector())
         selector->SetOcclusalPlane(dynamic_cast<ISelectorPlane*>(plane));
     if (stateMatch) stateMatch->SetReferencePlane(plane);
@@ -449,6 +469,11 @@ void CDisplayPanel::LoadArchFormCharts() {
     charts->ScanArchFiles();
     for (int jaw = 0; jaw < 2; ++jaw)
         if (dentalArch->JawHasTeeth(jaw)) charts->LoadChart(programFolder, jaw);
+}
+
+void CDisplayPanel::UpdateAnnotations() {
+    dentalArch->UpdateAnnotations(0);
+    dentalArch->UpdateAnnotations(1);
 }
 
 void CDisplayPanel::SetUpStateMatch() {
@@ -507,6 +532,18 @@ void CDisplayPanel::ShowMoveExtents() {
     if (IPanelTimeline* timeline = Timeline()) timeline->ShowUpperMoveExtents(dentalArch);
 }
 
+JawBoneLibrary* CDisplayPanel::JawBones() const { return dynamic_cast<JawBoneLibrary*>(Overlay()->GetJawBoneTool()); }
+
+void CDisplayPanel::ShowJawBones() {
+    JawBoneLibrary* bones = JawBones();
+    if (!bones) return;
+    bones->SetDisplayPanel(this);
+    bones->Load();
+    bones->ReleaseButtons(0);
+    bones->ShowJawBone(0, true);
+    bones->ShowJawBone(1, true);
+}
+
 void CDisplayPanel::MakeAssemblies() {
     teethAssembly = vtkSmartPointer<vtkAssembly>::New();
     modelAssembly = vtkSmartPointer<vtkAssembly>::New();
@@ -516,6 +553,10 @@ void CDisplayPanel::MakeAssemblies() {
         if (tooth) teethAssembly->AddPart(tooth);
         if (roots && roots->HasRoot(slot)) modelAssembly->AddPart(roots->GetRoot(slot));
         if (tooth) modelAssembly->AddPart(tooth);
+    }
+    if (JawBoneLibrary* bones = JawBones()) {
+        for (int jaw = 0; jaw < 2; ++jaw)
+            if (bones->GetJawBone()->HasMesh(jaw)) modelAssembly->AddPart(bones->GetJawBone()->GetActor(jaw));
     }
 }
 
@@ -561,6 +602,7 @@ bool CDisplayPanel::CloseCase() {
     if (dentalArch) {
         failedWrites.clear();
         ReleaseAssembliesAndAxes();
+        HideJawBones();
         SaveDoctorCharts();
         ReleaseBookmarks();
         ResetPlanDisplay();
@@ -609,6 +651,14 @@ void CDisplayPanel::ReleaseAssembliesAndAxes() {
         crownAxes = nullptr;
     }
     andrewsPlane.reset();
+}
+
+void CDisplayPanel::HideJawBones() {
+    JawBoneLibrary* bones = JawBones();
+    if (!bones) return;
+    bones->ReleaseButtons(0);
+    bones->ShowJawBone(0, false);
+    bones->ShowJawBone(1, false);
 }
 
 void CDisplayPanel::SaveDoctorCharts() {
@@ -692,6 +742,9 @@ void CDisplayPanel::SavePointMarkers() {
 void CDisplayPanel::DetachArchFromScene() {
     Scene->RemoveActor(dentalArch->GetCollisionLabels());
     Scene->RemoveActor(dentalArch);
+    if (toothData) Scene->RemoveActor(toothData->GetPinSet());
+    distanceTool.Reset();
+    distanceTool.DetachRenderer();
 }
 
 void CDisplayPanel::ResetModes() {

@@ -33,9 +33,11 @@ void CVtkDisplayPanel::ReleasePipeline() {
         Style = nullptr;
     }
     if (RenderWindow) {
-        // The render window holds the only references to the renderers.
-        for (vtkRenderer* r : {static_cast<vtkRenderer*>(Scene), static_cast<vtkRenderer*>(Background),
-                               static_cast<vtkRenderer*>(Overlay), static_cast<vtkRenderer*>(SelectedTooth)})
+        // The render window holds the only references to the renderers. The
+        // overlay goes first: its tools still take their actors out of the
+        // scene renderer when they are deleted.
+        for (vtkRenderer* r : {static_cast<vtkRenderer*>(Overlay), static_cast<vtkRenderer*>(Scene),
+                               static_cast<vtkRenderer*>(Background), static_cast<vtkRenderer*>(SelectedTooth)})
             if (r) RenderWindow->RemoveRenderer(r);
         RenderWindow->Delete();
         RenderWindow = nullptr;

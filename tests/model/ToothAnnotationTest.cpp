@@ -4,6 +4,7 @@
 
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
+#include "model/JawAssembly.h"
 #include "model/ToothAnnotation.h"
 
 #include <gtest/gtest.h>
@@ -121,4 +122,50 @@ TEST(ToothAnnotation, TheMeasuringRodAlternatesRedAndWhitePieces) {
     EXPECT_EQ(PartCount(annotation), 9 + 1);
     annotation.BuildScale(top, down, 2.5, top + down * 2.5);
     EXPECT_EQ(PartCount(annotation), 2 + 1);
+}
+
+// Where the parts stand in the scene once each jaw has put its teeth in place:
+// the axis rod runs through its own crown from the axis start out along the
+// axis, the measuring rod starts at the rod's far end and runs along the
+// negated plane normal, and the ball lies half a millimetre off the plane.
+TEST(ToothAnnotation, PartsStandAtTheirOwnToothInTheScene) {
+    fixtures::AnnotatedSample s;
+    ASSERT_TRUE(s.ok);
+    DentalArchAssembly* arch = s.arch();
+    arch->UpperJaw->SyncTeeth();
+    arch->LowerJaw->SyncTeeth();
+    for (int slot : {3, 6, 8, 14, 19, 24, 26, 30}) {
+        ToothActor* tooth = arch->GetTooth(slot);
+        ASSERT_NE(tooth, nullptr) << slot;
+        tooth->UpdateAnnotation();
+        ToothAnnotation* annotation = tooth->GetAnnotation();
+        const int jaw = slot < 17 ? 0 : 1;
+
+        double crown[6], rod[6];
+        tooth->GetBounds(crown);
+        annotation->GetAxisActor()->GetBounds(rod);
+        const Vector3d start = annotation->GetAxisStart(), end = annotation->GetAxisEnd();
+        for (int axis = 0; axis < 2; ++axis) {
+            const double centre = (rod[2 * axis] + rod[2 * axis + 1]) / 2;
+            EXPECT_GT(centre, crown[2 * axis]) << slot << " axis " << axis;
+            EXPECT_LT(centre, crown[2 * axis + 1]) << slot << " axis " << axis;
+        }
+        EXPECT_GE(start.z, crown[4] - 0.5) << slot;
+        EXPECT_LE(start.z, crown[5] + 0.5) << slot;
+
+        Vector3d along = end - start;
+        along.Normalize();
+        const Vector3d top = end + along * 18.0;
+        const double* first = annotation->GetScalePart(0)->GetCenter();
+        Vector3d normal = jaw == 0 ? s.plane.GetUpperNormal() : s.plane.GetLowerNormal();
+        normal.Normalize();
+        // The first piece: 2 mm from the top along the negated normal.
+        const Vector3d firstCentre = top - normal;
+        EXPECT_NEAR(first[0], firstCentre.x, 0.05) << slot;
+        EXPECT_NEAR(first[1], firstCentre.y, 0.05) << slot;
+        EXPECT_NEAR(first[2], firstCentre.z, 0.05) << slot;
+        const double* ball = annotation->GetPlaneMarker()->GetCenter();
+        const Vector3d onPlane = s.plane.ProjectPointOntoPlane(Vector3d(ball[0], ball[1], ball[2]), jaw);
+        EXPECT_NEAR((onPlane - Vector3d(ball[0], ball[1], ball[2])).Length(), 0.5, 0.01) << slot;
+    }
 }
