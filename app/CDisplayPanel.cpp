@@ -75,6 +75,7 @@ int CDisplayPanel::OnCreate() {
     Overlay()->SetProgramFolder(programFolder);
     Overlay()->Init();
     SelectedTooth->Init();
+    SelectedTooth->SetPanel(this);
     Background->SetupBackgrounds();
 
     screenWidth = GetSystemMetrics(SM_CXSCREEN);

@@ -12,11 +12,13 @@
 #include "app/IGingivaSurface.h"
 #include "app/IGumLineInfo.h"
 #include "app/IPanelCaseParts.h"
+#include "app/IPanelMoveParts.h"
 #include "app/IPanelToolWindows.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/IArchPanel.h"
 #include "scene/CVtkDisplayPanel.h"
+#include "scene/IToothMoveCommands.h"
 #include "scene/OverlayToolInterfaces.h"
 #include "scene/SceneRenderer.h"
 
@@ -32,8 +34,10 @@ class ArchFormChartLibrary;
 class AxesGlyphAssembly;
 class ClinicalCrownMajorAxis;
 class CMenuList;
+class JawAssembly;
 class DentalArchAssembly;
 class ImageButton;
+class IPanelMultiToothMove;
 class OcclusalPlane;
 class PanelPartFactory;
 class ScreenShot;
@@ -47,7 +51,7 @@ class vtkAssembly;
 class vtkPolyData;
 class vtkPolyDataMapper;
 
-class CDisplayPanel : public CVtkDisplayPanel, public IArchPanel, public IStepReceiver {
+class CDisplayPanel : public CVtkDisplayPanel, public IArchPanel, public IStepReceiver, public IToothMoveCommands {
 public:
     // Commands of the panel that open and close cases.
     static constexpr UINT kOpenCaseCommand = 1725;
@@ -72,6 +76,48 @@ public:
 
     // ---- tool buttons: runs the action the button's id lists (ToolButtonTable.h)
     void OnToolButton(ImageButton* button);
+
+    // ---- picking and selection
+    void SelectTooth(ToothActor* tooth);
+    void DeselectTooth(ToothActor* tooth);
+    void ShowSingleToothView();
+    void EnterMultiSelectMode();
+    void LeaveMultiSelectMode();
+
+    // ---- moves: one step of translationStep or rotationStep along or about
+    // an axis of the target's frame, then one draw. Targets: 0/13 the
+    // selected tooth, 3 its active frame, 4 the occlusal plane of the shown
+    // jaw, 5 the bite-state match, 6/7 an arch about the jaw-bone hinge,
+    // 8 the flagged teeth, 9/10 a jaw-bone placement, 11 the selected
+    // tooth's root, 12 the upper arch in its occlusal-plane frame.
+    static constexpr unsigned char kTranslate = 0;
+    static constexpr unsigned char kRotate = 1;
+    void TranslatePlusX(int target, int unused = 0) override;
+    void TranslateMinusX(int target, int unused = 0) override;
+    void TranslatePlusY(int target, int unused = 0) override;
+    void TranslateMinusY(int target, int unused = 0) override;
+    void TranslatePlusZ(int target, int unused = 0) override;
+    void TranslateMinusZ(int target, int unused = 0) override;
+    void RotatePlusX(int target, int unused = 0) override;
+    void RotateMinusX(int target, int unused = 0) override;
+    void RotatePlusY(int target, int unused = 0) override;
+    void RotateMinusY(int target, int unused = 0) override;
+    void RotatePlusZ(int target, int unused = 0) override;
+    void RotateMinusZ(int target, int unused = 0) override;
+    // Moves the target; draws by itself for targets 0, 13, 6, 7 and 12 only.
+    void MoveTarget(unsigned char kind, int target, int axis, double amount);
+    void RefreshToothDisplay(ToothActor* tooth, bool asSelected);
+    void RefreshArchDisplay(JawAssembly* jaw);
+    void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) override;
+
+    // ---- extraction: each change is (tooth number, state), 1 extracted,
+    // anything else restored
+    void UpdateToothExtraction(int jaw, const int (*changes)[2], int count) override;
+    void RestoreExtractedTooth(ToothActor* tooth);
+
+    // ---- collision displays (toolbar buttons 13 and 14)
+    void ToggleIntraArchCollisions();
+    void ToggleInterArchCollisions();
 
     // ---- opening and closing a case
     // A command line in the Windows shape: the leading (quoted) program path,
@@ -157,6 +203,10 @@ public:
 
     // ---- hooks of the panel base
     void OnCameraChanged(ViewCamera* camera) override;
+    void OnPick() override;
+    void OnVtkMouseMove() override;
+    void OnVtkLeftButtonUp() override;
+    void OnVtkLeftButtonDown() override;
 
     // ---- members (the state of the panel and of the open case)
     std::unique_ptr<IToolWindow> bracketAngleDialog;
@@ -241,6 +291,9 @@ public:
     vtkSmartPointer<vtkPolyDataMapper> redMapper;
     vtkSmartPointer<vtkPolyData> redPolyData;
     UINT_PTR demoTimerId = 0;
+    // Parts of the tooth periphery (null until their libraries make them).
+    std::unique_ptr<IJawBoneHinge> jawBoneHinge;
+    std::unique_ptr<IDistanceTool> distanceTool;
 
 protected:
     int OnCreate() override;
@@ -248,6 +301,7 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnTimer(UINT_PTR id) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnLButtonDblClk(UINT flags, POINT pt) override;
 
 private:
     // ---- steps of OpenCase, in their order
@@ -320,6 +374,25 @@ private:
     class IPanelTimeline* Timeline() const;
     class IPanelTypeLibrary* TypeLibrary(int kind) const;
     void CreateToolWindows();
+    // The display position of the interactor's last event.
+    void EventPosition(int& x, int& y) const;
+    // The collection that is being edited, null when none is.
+    IToothButtonCollection* EditedCollection() const;
+    // The collection whose items follow the teeth (by data version and kind).
+    IToothButtonCollection* ToothItemCollection() const;
+    IPanelMultiToothMove* MultiToothButtons() const;
+    void ShowMoveTools(bool show);
+    void ShowReadoutFor(ToothActor* tooth);
+    void MoveSelectedTooth(unsigned char kind, int axis, double amount);
+    void MoveSelectedToothFrame(unsigned char kind, int axis, double amount);
+    void MoveArchAboutHinge(unsigned char kind, int target, int axis, double amount);
+    void MoveRoot(unsigned char kind, int axis, double amount);
+    void MoveUpperArchInPlane(unsigned char kind, int axis, double amount);
+    void MoveJawBonePlacement(unsigned char kind, int jaw, int axis, double amount);
+    bool MoveOcclusalPlane(unsigned char kind, int axis, double amount);
+    // Every present tooth number of the jaw's slot range, ascending.
+    std::vector<int> PresentTeeth(int jaw) const;
+    std::unique_ptr<IMoveReadoutTooth> readoutTooth;
 
     const PanelPartFactory* partFactory = nullptr;  // not owned
     UserInformation* userInfo = nullptr;              // not owned

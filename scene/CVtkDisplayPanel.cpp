@@ -33,9 +33,10 @@ void CVtkDisplayPanel::ReleasePipeline() {
         Style = nullptr;
     }
     if (RenderWindow) {
-        // The render window holds the only references to the renderers.
-        for (vtkRenderer* r : {static_cast<vtkRenderer*>(Scene), static_cast<vtkRenderer*>(Background),
-                               static_cast<vtkRenderer*>(Overlay), static_cast<vtkRenderer*>(SelectedTooth)})
+        // The render window holds the only references to the renderers. The
+        // overlay goes first: its tools take their actors out of the scene.
+        for (vtkRenderer* r : {static_cast<vtkRenderer*>(Overlay), static_cast<vtkRenderer*>(SelectedTooth),
+                               static_cast<vtkRenderer*>(Scene), static_cast<vtkRenderer*>(Background)})
             if (r) RenderWindow->RemoveRenderer(r);
         RenderWindow->Delete();
         RenderWindow = nullptr;

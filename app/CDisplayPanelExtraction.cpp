@@ -1,0 +1,112 @@
+// Extracted and restored teeth brought to every display of the case, and the
+// two collision displays of the toolbar.
+#include "app/CDisplayPanel.h"
+
+#include "collision/CollMouthType.h"
+#include "collision/CollToothType.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+#include "model/ToothPointMarkers.h"
+#include "model/ToothRoot.h"
+#include "platform/ui.h"
+#include "scene/MoveInfoAssembly.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/SelectedToothRenderer.h"
+#include "collision/CollDisplayAssembly.h"
+
+#include <vector>
+
+void CDisplayPanel::UpdateToothExtraction(int jaw, const int (*changes)[2], int count) {
+    if (!dentalArch) return;
+    dentalArch->BuildNeighbourOrder();
+    IToothButtonCollection* items = ToothItemCollection();
+    for (int i = 0; i < count; ++i) {
+        const int n = changes[i][0];
+        ToothActor* tooth = dentalArch->GetTooth(n);
+        if (changes[i][1] == 1) {
+            dentalArch->SetCollisionMaskForTooth(n, false);
+            if (pointMarkers) pointMarkers->ShowToothPoints(n, false);
+            if (items) items->ShowToothItems(n, false);
+            if (tooth && tooth == selectedTooth) DeselectTooth(tooth);
+            if (n == 8 || n == 9 || n == 24 || n == 25) {
+                dentalArch->ComputeOverjetOverbite();
+                if (MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr) {
+                    readout->SetOverjetOverbite(dentalArch->GetOverjet(), dentalArch->GetOverbite());
+                    ShowReadoutFor(selectedTooth);
+                }
+            }
+            if (crownAxes && crownAxes->IsLoaded()) crownAxes->UpdateSlotVisibility(n, false);
+        } else {
+            dentalArch->SetCollisionMaskForTooth(n, true);
+            ToothRootAssembly* roots = dentalArch->GetRootAssembly();
+            if (roots->HasRoot(n)) {
+                const bool jawShown = n < 17 ? !dentalArch->IsUpperJawHidden() : !dentalArch->IsLowerJawHidden();
+                if (jawShown) {
+                    roots->GetRoot(n)->SetVisible(true);
+                    if (crownAxes && crownAxes->IsLoaded() && dataVersion <= 3.0f)
+                        crownAxes->UpdateSlotVisibility(n, true);
+                }
+            }
+            if (dentalArch->IsDataLoaded() && tooth && tooth->GetCollToothType())
+                tooth->GetCollToothType()->resetPose();
+            if (pointMarkers) pointMarkers->ShowToothPoints(n, true);
+            if (items) items->ShowToothItems(n, true);
+            dentalArch->RefreshCollisions(false);
+        }
+    }
+    if (gumSurface) {
+        std::vector<IGingivaSurface::SlotState> pairs;
+        for (int i = 0; i < count; ++i) pairs.push_back({changes[i][0], changes[i][1]});
+        gumSurface->SetToothStates(jaw, pairs.data(), count);
+    }
+    if (crowdingModeOn && crowding) {
+        crowding->ComputeBolton();
+        if (crowdingDialog) crowdingDialog->UpdateValues();
+    }
+    dentalArch->ComputeOverjetOverbite();
+    Render();
+}
+
+void CDisplayPanel::RestoreExtractedTooth(ToothActor* tooth) {
+    if (!tooth || !dentalArch) return;
+    const int n = tooth->GetToothNumber();
+    tooth->SetExtracted(false);
+    const int change[1][2] = {{n, 2}};
+    UpdateToothExtraction(n < 17 ? 0 : 1, change, 1);
+    SelectTooth(tooth);
+    selectedTooth = nullptr;
+    SelectedTooth->ClearMoveTarget();
+    dentalArch->SetExtractionState(n, 0);
+}
+
+void CDisplayPanel::ToggleIntraArchCollisions() {
+    if (!dentalArch || !dentalArch->IsDataLoaded()) return;
+    WaitCursor wait;
+    CollMouthType* engine = dentalArch->GetCollisionEngine();
+    if (intraArchCollisionShown) {
+        intraArchCollisionShown = 0;
+        dentalArch->GetCollisionLabels()->RemoveAllParts();
+        if (engine) engine->setIntraArch(false);
+    } else {
+        if (engine) engine->setIntraArch(true);
+        intraArchCollisionShown = 1;
+        dentalArch->RefreshCollisions(false);
+    }
+    Render();
+}
+
+void CDisplayPanel::ToggleInterArchCollisions() {
+    if (!dentalArch || !dentalArch->IsDataLoaded()) return;
+    WaitCursor wait;
+    CollMouthType* engine = dentalArch->GetCollisionEngine();
+    if (interArchCollisionShown) {
+        interArchCollisionShown = 0;
+        dentalArch->GetCollisionLabels()->RemoveAllParts();
+        if (engine) engine->setInterArch(false);
+    } else {
+        if (engine) engine->setInterArch(true);
+        interArchCollisionShown = 1;
+    }
+    Render();
+}
