@@ -381,6 +381,7 @@ private:
     // The collection whose items follow the teeth (by data version and kind).
     IToothButtonCollection* ToothItemCollection() const;
     IPanelMultiToothMove* MultiToothButtons() const;
+    bool ArchSelectorShown() const;
     void ShowMoveTools(bool show);
     void ShowReadoutFor(ToothActor* tooth);
     void MoveSelectedTooth(unsigned char kind, int axis, double amount);

@@ -305,7 +305,13 @@ void CDisplayPanel::RefreshToothDisplay(ToothActor* tooth, bool asSelected) {
         ShowReadoutFor(tooth);
     }
     if (pointMarkers && pointMarkers->GetShowPoints()) pointMarkers->UpdateTooth(tooth);
-    if (IToothButtonCollection* items = ToothItemCollection()) items->FollowTooth(tooth->GetToothNumber());
+    const int n = tooth->GetToothNumber();
+    if (IToothButtonCollection* items = ToothItemCollection()) items->FollowTooth(n);
+    if (crownAxes && crownAxes->IsLoaded())
+        for (int end = 0; end < 2; ++end) {
+            const int index = crownAxes->GetPointIndex(n, end == 1);
+            if (index >= 0) crownAxes->SetAxisFromMeshPoint(n, tooth, end, index);
+        }
 }
 
 void CDisplayPanel::RefreshArchDisplay(JawAssembly* jaw) {

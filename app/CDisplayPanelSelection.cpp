@@ -4,10 +4,13 @@
 
 #include "app/IPanelOverlayTools.h"
 #include "app/ToothMoveReadout.h"
+#include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
+#include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "model/ToothPointMarkers.h"
+#include "scene/ArchSelectorOverlay.h"
 #include "scene/AxesGlyphAssembly.h"
 #include "scene/ImageButton.h"
 #include "scene/MoveInfoAssembly.h"
@@ -54,6 +57,11 @@ IToothButtonCollection* CDisplayPanel::ToothItemCollection() const {
     return attachmentsA->GetKind() == 0 ? attachmentsA.get() : brackets.get();
 }
 
+bool CDisplayPanel::ArchSelectorShown() const {
+    ArchSelectorOverlay* selector = Overlay() ? Overlay()->GetArchSelector() : nullptr;
+    return selector && selector->IsVisible();
+}
+
 IPanelMultiToothMove* CDisplayPanel::MultiToothButtons() const {
     return Overlay() ? dynamic_cast<IPanelMultiToothMove*>(Overlay()->GetMultiToothMove()) : nullptr;
 }
@@ -84,7 +92,9 @@ void CDisplayPanel::OnVtkLeftButtonDown() {
     OverlayRenderer* overlay = Overlay();
     if (!overlay) return;
     ImageButton* hit = overlay->HitTest(x, y);
+    if (occlusalPlane && ArchSelectorShown()) occlusalPlane->OnPlaneClick(x, y);
     if (overlay->OnLeftButtonDown(x, y, dentalArch, hit)) overlay->ReadStepSliders(&translationStep, &rotationStep);
+    if (crownAxes && crownAxes->IsEditMode()) crownAxes->SelectAt(x, y);
 }
 
 void CDisplayPanel::OnVtkLeftButtonUp() {
@@ -94,6 +104,7 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
     ImageButton* hit = Overlay()->HitTest(x, y);
     if (hit) OnToolButton(hit);
     Overlay()->OnLeftButtonUp(x, y, dentalArch, bookmarks ? bookmarks->GetList() : nullptr, hit);
+    if (crownAxes && crownAxes->IsEditMode()) crownAxes->ClearSelection();
 }
 
 void CDisplayPanel::OnVtkMouseMove() {
@@ -102,6 +113,7 @@ void CDisplayPanel::OnVtkMouseMove() {
     EventPosition(x, y);
     hoverButton = Overlay()->HitTest(x, y);
     Overlay()->OnMouseMove(x, y, hoverButton, this);
+    if (crownAxes && crownAxes->IsEditMode()) crownAxes->DragSelected(x, y);
     Render();
 }
 
@@ -130,10 +142,27 @@ void CDisplayPanel::OnPick() {
     ToothActor* tooth = ToothActor::SafeDownCast(Scene->PickInAssembly(x, y, teethAssembly));
     if (!tooth) return;
 
+    const int n = tooth->GetToothNumber();
+    double point[3];
+    if (crownAxes && crownAxes->IsEditMode()) {
+        const int index = Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false);
+        if (index > -1) {
+            crownAxes->PickAxisPoint(n, point, index);
+            Render();
+        }
+        return;
+    }
     if (pointMarkers && pointMarkers->GetShowPoints()) {
-        double point[3];
         if (Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false) > -1) {
-            pointMarkers->AddPoint(tooth->GetToothNumber(), Vector3d(point[0], point[1], point[2]));
+            pointMarkers->AddPoint(n, Vector3d(point[0], point[1], point[2]));
+            Render();
+        }
+        return;
+    }
+    if (occlusalPlane && ArchSelectorShown() && occlusalPlane->IsPicking()) {
+        if (Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false) > -1) {
+            if (ToothPointMarkers* planePoints = occlusalPlane->GetPointMarkers())
+                planePoints->AddPointLimited(n, Vector3d(point[0], point[1], point[2]));
             Render();
         }
         return;

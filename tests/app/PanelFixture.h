@@ -48,6 +48,7 @@ protected:
         platform::EnsureApplication();
         top.Create(nullptr, RECT{0, 0, 800, 600}, WS_OVERLAPPEDWINDOW);
         panel.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
+        BeforeCreate();
         ASSERT_TRUE(panel.Create(&top, RECT{0, 0, 800, 600}, WS_CHILD | WS_VISIBLE, 1));
         top.ShowWindow(SW_SHOW);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
@@ -65,6 +66,8 @@ protected:
         if (panel.dentalArch) panel.CloseCase();
     }
     ToothActor* Tooth(int n) const { return arch->GetTooth(n); }
+    // Parts handed to the panel before its window exists.
+    virtual void BeforeCreate() {}
 
     testsupport::IsolatedUserFolders user;
     Window top;
