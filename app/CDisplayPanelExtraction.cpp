@@ -80,33 +80,36 @@ void CDisplayPanel::RestoreExtractedTooth(ToothActor* tooth) {
     dentalArch->SetExtractionState(n, 0);
 }
 
+namespace {
+
+// One of the two collision displays on or off; labels go when it goes off.
+// Switching on detects again only where the display asks for it.
+void ToggleCollisionDisplay(DentalArchAssembly* arch, int& shown, void (CollMouthType::*setTests)(bool),
+                            bool detectWhenOn) {
+    WaitCursor wait;
+    CollMouthType* engine = arch->GetCollisionEngine();
+    if (shown) {
+        shown = 0;
+        arch->GetCollisionLabels()->RemoveAllParts();
+        if (engine) (engine->*setTests)(false);
+    } else {
+        if (engine) (engine->*setTests)(true);
+        shown = 1;
+        if (detectWhenOn) arch->RefreshCollisions(false);
+    }
+}
+
+}  // namespace
+
 void CDisplayPanel::ToggleIntraArchCollisions() {
     if (!dentalArch || !dentalArch->IsDataLoaded()) return;
-    WaitCursor wait;
-    CollMouthType* engine = dentalArch->GetCollisionEngine();
-    if (intraArchCollisionShown) {
-        intraArchCollisionShown = 0;
-        dentalArch->GetCollisionLabels()->RemoveAllParts();
-        if (engine) engine->setIntraArch(false);
-    } else {
-        if (engine) engine->setIntraArch(true);
-        intraArchCollisionShown = 1;
-        dentalArch->RefreshCollisions(false);
-    }
+    ToggleCollisionDisplay(dentalArch, intraArchCollisionShown, &CollMouthType::setIntraArch, true);
     Render();
 }
 
+// The display between the arches follows at the next detection.
 void CDisplayPanel::ToggleInterArchCollisions() {
     if (!dentalArch || !dentalArch->IsDataLoaded()) return;
-    WaitCursor wait;
-    CollMouthType* engine = dentalArch->GetCollisionEngine();
-    if (interArchCollisionShown) {
-        interArchCollisionShown = 0;
-        dentalArch->GetCollisionLabels()->RemoveAllParts();
-        if (engine) engine->setInterArch(false);
-    } else {
-        if (engine) engine->setInterArch(true);
-        interArchCollisionShown = 1;
-    }
+    ToggleCollisionDisplay(dentalArch, interArchCollisionShown, &CollMouthType::setInterArch, false);
     Render();
 }

@@ -97,6 +97,19 @@ struct PanelScene {
     ToothActor* tooth() { return panel.dentalArch->GetTooth(kMovedTooth); }
 };
 
+// Each iteration: an untimed step of 0.2 towards +X or back, then the timed work.
+template <class Step, class Work>
+void StepThenTime(benchmark::State& state, Step step, Work work) {
+    bool plus = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        plus = !plus;
+        step(plus ? 0.2 : -0.2);
+        state.ResumeTiming();
+        work();
+    }
+}
+
 PanelScene& Scene() {
     static PanelScene* scene = new PanelScene;  // lives to the end of the program
     return *scene;
@@ -150,15 +163,13 @@ BENCHMARK(BM_MotionAndPose)->Unit(benchmark::kMicrosecond);
 void BM_DetectionAndColours(benchmark::State& state) {
     PanelScene& s = Scene();
     ToothActor* tooth = s.tooth();
-    Alternate next;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const double amount = next() ? 0.2 : -0.2;
-        tooth->GetMotionTransform()->Translate(amount, 0, 0, 0, amount);
-        tooth->SetMoved(true);
-        state.ResumeTiming();
-        s.panel.dentalArch->DetectCollisions();
-    }
+    StepThenTime(
+        state,
+        [&](double amount) {
+            tooth->GetMotionTransform()->Translate(amount, 0, 0, 0, amount);
+            tooth->SetMoved(true);
+        },
+        [&] { s.panel.dentalArch->DetectCollisions(); });
 }
 BENCHMARK(BM_DetectionAndColours)->Unit(benchmark::kMicrosecond);
 
@@ -187,15 +198,13 @@ BENCHMARK(BM_PanelRefreshes)->Unit(benchmark::kMicrosecond);
 void BM_PanelDraw(benchmark::State& state) {
     PanelScene& s = Scene();
     ToothActor* tooth = s.tooth();
-    Alternate next;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const double amount = next() ? 0.2 : -0.2;
-        s.panel.AddPropPosition(tooth, float(amount), 0, 0);
-        tooth->GetMesh()->Modified();
-        state.ResumeTiming();
-        s.panel.Render();
-    }
+    StepThenTime(
+        state,
+        [&](double amount) {
+            s.panel.AddPropPosition(tooth, float(amount), 0, 0);
+            tooth->GetMesh()->Modified();
+        },
+        [&] { s.panel.Render(); });
     state.counters["window"] = kWidth * 10000 + kHeight;
 }
 BENCHMARK(BM_PanelDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -229,14 +238,9 @@ void BM_BareVtkRender(benchmark::State& state) {
         renderer->ResetCamera();
         window->Render();
     }
-    Alternate next;
     vtkActor* moved = vtkActor::SafeDownCast(renderer->GetActors()->GetItemAsObject(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        moved->AddPosition(next() ? 0.2 : -0.2, 0, 0);
-        state.ResumeTiming();
-        window->Render();
-    }
+    StepThenTime(
+        state, [&](double amount) { moved->AddPosition(amount, 0, 0); }, [&] { window->Render(); });
     state.counters["multisamples"] = window->GetMultiSamples();
     state.counters["window"] = kWidth * 10000 + kHeight;
 }

@@ -66,8 +66,7 @@ public:
     Vector3d GetAxisCenter() override { return Vector3d(0, -40, 10); }
 };
 
-Vector3d ScenePoint(JawAssembly* jaw, ToothActor* tooth) {
-    (void)jaw;
+Vector3d ScenePoint(ToothActor* tooth) {
     const double* p = tooth->GetCenter();
     return Vector3d(p[0], p[1], p[2]);
 }
@@ -103,7 +102,7 @@ TEST_F(PanelMoves, ScriptedStepsOfTooth5MoveTheCrownAndRecordTheirValues) {
     panel.SetRotationStep(2.5);
     panel.RotatePlusX(0);
     EXPECT_NEAR(motion->GetRotation().x, 2.5, 1e-6);
-    EXPECT_TRUE(arch->IsToothMoved(5) || !tooth->IsMoved());
+    EXPECT_TRUE(arch->IsToothMoved(5));
 }
 
 TEST_F(PanelMoves, TheActorsStepwisePoseStaysOnItsDerivedPose) {
@@ -146,12 +145,12 @@ TEST_F(PanelMoves, FrameTargetMovesTheMoveFrameAndItsCentreNotTheTooth) {
 
 TEST_F(PanelMoves, WholeArchMovesRecordNoMotionValues) {
     JawAssembly* upper = arch->UpperJaw;
-    const Vector3d before = ScenePoint(upper, Tooth(5));
+    const Vector3d before = ScenePoint(Tooth(5));
     panel.TranslatePlusX(12);
     panel.RotatePlusZ(12);
     EXPECT_EQ(upper->GetMotion()->GetTranslation().x, 0.0f);
     EXPECT_EQ(upper->GetMotion()->GetRotation().z, 0.0f);
-    const Vector3d after = ScenePoint(upper, Tooth(5));
+    const Vector3d after = ScenePoint(Tooth(5));
     EXPECT_GT(std::fabs(after.x - before.x) + std::fabs(after.y - before.y) + std::fabs(after.z - before.z), 0.1);
 }
 
