@@ -23,14 +23,17 @@ class IArchPanel;
 class CollDisplayAssembly;
 class CollidableArchPair;
 class CollMouthType;
-class IArchPanel;
 class JawAssembly;
+class OcclusalPlane;
 class ToothActor;
+class PlantingTeethCollection;
 class ToothDataFile;
+class ToothPinSet;
 class ToothRootAssembly;
 class vtkCamera;
 class vtkMatrix4x4;
 class vtkPolyData;
+class vtkRenderer;
 class vtkTransform;
 
 class DentalArchAssembly : public vtkAssembly, public ToothDataPlacement, public ISceneArch {
@@ -62,6 +65,13 @@ public:
     // Every adaptor's points in its tooth's collision frame.
     void RebuildCollidableGeometry();
     void RebuildJawTransforms();
+    // Crown points, then widths, of every tooth in slots 0-32.
+    void ComputeToothWidths();
+    // Jaw 0: slots 0-16, 1: 17-32, else none: the panel's camera, then each
+    // annotation built afresh.
+    void UpdateAnnotations(int jaw);
+    void AddAnnotationsToRenderer(vtkRenderer* renderer, int layer);
+    void SetAnnotationPlane(OcclusalPlane* plane);
     ToothActor* GetToothByName(const std::string& name) const;
     // Jaw 0: slots 0-16; any other value: slots 17-34.
     bool JawHasTeeth(int jaw) const;
@@ -158,8 +168,7 @@ public:
     // ---- what the selected-tooth inset and the single-tooth window show
     vtkProp3D* GetArchProp() override { return this; }
     ToothActor* GetSlotTooth(int slot) override { return GetTooth(slot); }
-    // No planted library teeth yet.
-    ToothActor* GetPlantedTooth(int) override { return nullptr; }
+    ToothActor* GetPlantedTooth(int slot) override;
     void ShowOnlyTooth(int slot) override;
     void ShowOnlyToothNamed(ToothActor* tooth) override;
     void PoseTeethHideRoots(bool poseTeeth) override;
@@ -221,6 +230,23 @@ public:
     Vector3f ArchDirection{0.0f, 0.0f, 0.0f};
 
     ToothRootAssembly* GetRootAssembly() const { return RootAssembly; }
+    PlantingTeethCollection* GetPlantingTeeth() const { return PlantingTeeth.get(); }
+
+    // ---- roots
+    // Loads the case's root file from the panel's case folder and shows the
+    // roots as a part of the model.
+    void LoadRootFile();
+    // Mode 0: the roots moved with their teeth; mode 1: as now shown, relative
+    // to their teeth. False with *error when nothing was written.
+    bool SaveRootFile(int mode, std::string* error = nullptr);
+    // Asks for a folder of "<slot>.stl" root meshes and imports them.
+    void ImportRoots();
+    void ImportRoots(const std::string& folder);
+
+    // A new mesh (the caller's reference) of the jaw's present, non-extracted
+    // crowns where they stand (slots 1-16 for jaw 0, else 17-34), with both
+    // pin cylinders of every such tooth that has them when pins are given.
+    vtkPolyData* BuildJawMesh(int jaw, ToothPinSet* pins);
     // Null for a slot without a tooth or outside 0-39.
     ToothActor* GetTooth(int slot) const { return ValidSlot(slot) ? ToothSlots[slot] : nullptr; }
 
@@ -250,6 +276,7 @@ public:
     JawAssembly* LowerJaw = nullptr;
     vtkNew<vtkTransform> UpperJawBoneTransform;
     vtkNew<vtkTransform> LowerJawBoneTransform;
+    std::unique_ptr<PlantingTeethCollection> PlantingTeeth;
     std::unique_ptr<CollidableArchPair> CollidablePair;
     std::unique_ptr<CollMouthType> CollisionMouth;
     vtkNew<CollDisplayAssembly> CollisionLabels;

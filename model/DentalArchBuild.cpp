@@ -8,6 +8,7 @@
 #include "core/ToothLocalFrame.h"
 #include "model/CollidableTooth.h"
 #include "model/JawAssembly.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothMeshPolyData.h"
@@ -181,7 +182,12 @@ DentalArchAssembly* DentalArchAssembly::Clone() {
     copy->LowerJawHidden = LowerJawHidden;
     copy->RebuildToothSlots();
     copy->RebuildJawTransforms();
+    // A copied root follows the copy's tooth, not the one it was copied from.
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (copy->RootAssembly->HasRoot(slot)) copy->RootAssembly->GetRoot(slot)->UpdateTransform(slot, copy);
     copy->AddPart(copy->RootAssembly);
+    copy->PlantingTeeth->CopyFrom(*PlantingTeeth, copy);
+    copy->DisplayPanel = DisplayPanel;
     copy->CaseName = CaseName;
     return copy;
 }

@@ -7,6 +7,7 @@
 #include "core/ToothLocalFrame.h"
 #include "model/IArchPanel.h"
 #include "model/JawAssembly.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 
@@ -131,6 +132,7 @@ void DentalArchAssembly::ShowUpperJaw(bool visible) {
     UpperJawHidden = !visible;
     UpperJaw->SetDentalArch(this);
     UpperJaw->SetTeethVisible(visible);
+    PlantingTeeth->SetJawVisible(0, visible);
 }
 
 void DentalArchAssembly::ShowLowerJaw(bool visible) {
@@ -138,6 +140,7 @@ void DentalArchAssembly::ShowLowerJaw(bool visible) {
     LowerJawHidden = !visible;
     LowerJaw->SetDentalArch(this);
     LowerJaw->SetTeethVisible(visible);
+    PlantingTeeth->SetJawVisible(1, visible);
 }
 
 // ---- midline -----------------------------------------------------------------------
