@@ -19,6 +19,7 @@
 #include "scene/OverlayRenderer.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/SphereMarker.h"
+#include "scene/ViewCamera.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 
 #include <vtkAssembly.h>
@@ -89,6 +90,10 @@ int CDisplayPanel::OnCreate() {
     sphereMarker->Create(1.5f);
     sphereMarker->SetVisible(false);
     sphereMarker->AddToRenderer(Scene);
+
+    distanceTool.SetCamera(Camera);
+    distanceTool.AttachRenderer(Scene);
+    distanceTool.SetActive(false);
 
     Scene->AddActor(redActor);
     RenderWindow->Render();

@@ -12,10 +12,10 @@
 #include "app/IGingivaSurface.h"
 #include "app/IGumLineInfo.h"
 #include "app/IPanelCaseParts.h"
-#include "app/IPanelMoveParts.h"
 #include "app/IPanelToolWindows.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
+#include "model/DistanceMeasureTool.h"
 #include "model/IArchPanel.h"
 #include "scene/CVtkDisplayPanel.h"
 #include "scene/IToothMoveCommands.h"
@@ -35,6 +35,7 @@ class AxesGlyphAssembly;
 class ClinicalCrownMajorAxis;
 class CMenuList;
 class JawAssembly;
+class JawBone;
 class DentalArchAssembly;
 class ImageButton;
 class IPanelMultiToothMove;
@@ -291,9 +292,7 @@ public:
     vtkSmartPointer<vtkPolyDataMapper> redMapper;
     vtkSmartPointer<vtkPolyData> redPolyData;
     UINT_PTR demoTimerId = 0;
-    // Parts of the tooth periphery (null until their libraries make them).
-    std::unique_ptr<IJawBoneHinge> jawBoneHinge;
-    std::unique_ptr<IDistanceTool> distanceTool;
+    DistanceMeasureTool distanceTool;
 
 protected:
     int OnCreate() override;
@@ -382,6 +381,10 @@ private:
     IToothButtonCollection* ToothItemCollection() const;
     IPanelMultiToothMove* MultiToothButtons() const;
     bool ArchSelectorShown() const;
+    // A planted library tooth of the slot leaves the picking assembly and its collection.
+    void RemovePlantedTooth(int slot);
+    // The jaw bones of the overlay's jaw-bone tool (null without one).
+    JawBone* JawBones() const;
     void ShowMoveTools(bool show);
     void ShowReadoutFor(ToothActor* tooth);
     void MoveSelectedTooth(unsigned char kind, int axis, double amount);

@@ -6,7 +6,10 @@
 #include "collision/CollToothType.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/ToothActor.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothPinSet.h"
 #include "model/ToothPointMarkers.h"
 #include "model/ToothRoot.h"
 #include "platform/ui.h"
@@ -14,6 +17,8 @@
 #include "scene/OverlayRenderer.h"
 #include "scene/SelectedToothRenderer.h"
 #include "collision/CollDisplayAssembly.h"
+
+#include <vtkAssembly.h>
 
 #include <vector>
 
@@ -24,11 +29,19 @@ void CDisplayPanel::UpdateToothExtraction(int jaw, const int (*changes)[2], int 
     for (int i = 0; i < count; ++i) {
         const int n = changes[i][0];
         ToothActor* tooth = dentalArch->GetTooth(n);
-        if (changes[i][1] == 1) {
+        ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr;
+        PlantingTeethCollection* planted = dentalArch->GetPlantingTeeth();
+        if (changes[i][1] == 1 && planted && planted->GetToothActor(n)) {
+            RemovePlantedTooth(n);
+            selectedTooth = nullptr;
+            SelectedTooth->ClearMoveTarget();
+            dentalArch->SetExtractionState(n, 0);
+        } else if (changes[i][1] == 1) {
             dentalArch->SetCollisionMaskForTooth(n, false);
             if (pointMarkers) pointMarkers->ShowToothPoints(n, false);
             if (items) items->ShowToothItems(n, false);
             if (tooth && tooth == selectedTooth) DeselectTooth(tooth);
+            if (pins) pins->ShowToothPins(n, false);
             if (n == 8 || n == 9 || n == 24 || n == 25) {
                 dentalArch->ComputeOverjetOverbite();
                 if (MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr) {
@@ -39,8 +52,10 @@ void CDisplayPanel::UpdateToothExtraction(int jaw, const int (*changes)[2], int 
             if (crownAxes && crownAxes->IsLoaded()) crownAxes->UpdateSlotVisibility(n, false);
         } else {
             dentalArch->SetCollisionMaskForTooth(n, true);
+            if (pins) pins->ShowToothPins(n, true);
             ToothRootAssembly* roots = dentalArch->GetRootAssembly();
             if (roots->HasRoot(n)) {
+                roots->GetRoot(n)->UpdateTransform(n, dentalArch);
                 const bool jawShown = n < 17 ? !dentalArch->IsUpperJawHidden() : !dentalArch->IsLowerJawHidden();
                 if (jawShown) {
                     roots->GetRoot(n)->SetVisible(true);
@@ -68,6 +83,14 @@ void CDisplayPanel::UpdateToothExtraction(int jaw, const int (*changes)[2], int 
     Render();
 }
 
+void CDisplayPanel::RemovePlantedTooth(int slot) {
+    PlantingTeethCollection* planted = dentalArch ? dentalArch->GetPlantingTeeth() : nullptr;
+    ToothActor* tooth = planted ? planted->GetToothActor(slot) : nullptr;
+    if (!tooth) return;
+    if (teethAssembly) teethAssembly->RemovePart(tooth);
+    planted->RemoveTooth(slot);
+}
+
 void CDisplayPanel::RestoreExtractedTooth(ToothActor* tooth) {
     if (!tooth || !dentalArch) return;
     const int n = tooth->GetToothNumber();
@@ -75,6 +98,7 @@ void CDisplayPanel::RestoreExtractedTooth(ToothActor* tooth) {
     const int change[1][2] = {{n, 2}};
     UpdateToothExtraction(n < 17 ? 0 : 1, change, 1);
     SelectTooth(tooth);
+    RemovePlantedTooth(n);
     selectedTooth = nullptr;
     SelectedTooth->ClearMoveTarget();
     dentalArch->SetExtractionState(n, 0);

@@ -11,15 +11,17 @@
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
+#include "model/JawBone.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "model/ToothPointMarkers.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothPinSet.h"
 #include "model/ToothRoot.h"
 #include "scene/AxesGlyphAssembly.h"
 #include "scene/MoveInfoAssembly.h"
 #include "scene/OverlayRenderer.h"
 
-#include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
@@ -119,9 +121,9 @@ void CDisplayPanel::MoveTarget(unsigned char kind, int target, int axis, double 
     case 12: MoveUpperArchInPlane(kind, axis, amount); break;
     default: break;
     }
-    if (distanceTool && distanceTool->IsActive()) {
-        distanceTool->UpdateWorldPoints();
-        distanceTool->ShowDistance();
+    if (distanceTool.IsActive()) {
+        distanceTool.UpdateWorldPoints();
+        distanceTool.ShowDistance();
     }
     // One draw shows the whole move, the distance included.
     if (DrawsItself(target)) Render();
@@ -153,7 +155,7 @@ void CDisplayPanel::MoveSelectedTooth(unsigned char kind, int axis, double amoun
         RotatePropAbout(tooth, amount, scene.x, scene.y, scene.z, jaw ? jaw->TransformPoint(c) : c);
     else
         AddPropPosition(tooth, float(amount * scene.x), float(amount * scene.y), float(amount * scene.z));
-    if (activeFrameIndex == 2 && pointMarkers) pointMarkers->UpdateTooth(tooth);
+    tooth->UpdateCrownGeometry(activeFrameIndex, pointMarkers);
 
     const int n = tooth->GetToothNumber();
     tooth->SetMoved(true);
@@ -180,7 +182,7 @@ void CDisplayPanel::MoveSelectedToothFrame(unsigned char kind, int axis, double 
         if (activeFrameIndex == 2) tooth->ResetRotateCenter();
     }
     if (activeFrameIndex == 1 && dataVersion <= 3.0f && attachments) attachments->RefitToothHolder(tooth);
-    if (activeFrameIndex == 2 && pointMarkers) pointMarkers->UpdateTooth(tooth);
+    tooth->UpdateCrownGeometry(activeFrameIndex, pointMarkers);
     if (activeFrameIndex == 1 && gumSurface) {
         gumSurface->CutTooth(tooth, caseFolder);
         gumSurface->ShowToothGumPoints(tooth);
@@ -206,7 +208,8 @@ bool CDisplayPanel::MoveOcclusalPlane(unsigned char kind, int axis, double amoun
 void CDisplayPanel::MoveArchAboutHinge(unsigned char kind, int target, int axis, double amount) {
     JawAssembly* jaw = !dentalArch ? nullptr : target == 6 ? dentalArch->UpperJaw : dentalArch->LowerJaw;
     if (!jaw) return;
-    const Vector3d a = jawBoneHinge ? jawBoneHinge->GetAxisDirection() : Vector3d(0, 0, 0);
+    JawBone* bones = JawBones();
+    const Vector3d a = bones ? bones->GetAxisDirection() : Vector3d(0, 0, 0);
     ToothLocalFrame* plane = occlusalPlane ? occlusalPlane->GetUpperFrame() : nullptr;
     const Vector3d n = plane ? plane->GetZAxis() : Vector3d(0, 0, 0);
     Vector3d v = axis == 0 ? a : axis == 1 ? Vector3d::Cross(a, n) : n.Scale(-1.0);
@@ -215,12 +218,13 @@ void CDisplayPanel::MoveArchAboutHinge(unsigned char kind, int target, int axis,
         // A hinge that was never loaded turns nothing.
         if (IsZero(a)) return;
         if (axis == 2 || (target == 6 && axis == 0)) v = v.Scale(-1.0);
-        TurnOrShift(jaw->GetMotion(), kind, v, jawBoneHinge->GetAxisCenter(), amount);
+        TurnOrShift(jaw->GetMotion(), kind, v, bones->GetAxisCenter(), amount);
     } else {
         TurnOrShift(jaw->GetMotion(), kind, v, Vector3d(0, 0, 0), amount);
     }
     jaw->SyncTeeth();
     dentalArch->RefreshCollisions(false);
+    if (ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr) pins->UpdateJawPins(jaw);
     if (pointMarkers) pointMarkers->UpdateJaw(jaw);
     RefreshArchDisplay(jaw);
     const std::vector<int> teeth = PresentTeeth(target == 6 ? 0 : 1);
@@ -242,7 +246,7 @@ void CDisplayPanel::MoveRoot(unsigned char kind, int axis, double amount) {
     if (!tooth || !dentalArch) return;
     const int n = tooth->GetToothNumber();
     ToothRoot* root = dentalArch->GetRootAssembly()->GetRoot(n);
-    vtkPolyData* mesh = root && root->GetMapper() ? vtkPolyData::SafeDownCast(root->GetMapper()->GetInput()) : nullptr;
+    vtkPolyData* mesh = root ? root->GetMesh() : nullptr;
     if (!mesh) return;
     JawAssembly* jaw = tooth->GetJawAssembly();
     const Vector3d a = FrameAxis(tooth->GetFrame(0), axis);
@@ -307,6 +311,7 @@ void CDisplayPanel::RefreshToothDisplay(ToothActor* tooth, bool asSelected) {
     if (pointMarkers && pointMarkers->GetShowPoints()) pointMarkers->UpdateTooth(tooth);
     const int n = tooth->GetToothNumber();
     if (IToothButtonCollection* items = ToothItemCollection()) items->FollowTooth(n);
+    if (ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr) pins->UpdateToothPins(tooth);
     if (crownAxes && crownAxes->IsLoaded())
         for (int end = 0; end < 2; ++end) {
             const int index = crownAxes->GetPointIndex(n, end == 1);
@@ -340,6 +345,7 @@ void CDisplayPanel::UpdateAfterToothMove(int jaw, const int* teeth, int count, b
             dentalArch->ComputeOverjetOverbite();
             if (readout) readout->SetOverjetOverbite(dentalArch->GetOverjet(), dentalArch->GetOverbite());
         }
+        if (ToothActor* moved = dentalArch->GetTooth(teeth[i])) moved->UpdateAnnotation();
         if (readout && multiSelectModeOn == 0 && selectedTooth) {
             readoutTooth = std::make_unique<ToothMoveReadout>(selectedTooth);
             readout->ShowToothMove(readoutTooth.get());

@@ -7,6 +7,7 @@
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
+#include "model/JawBoneLibrary.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "model/ToothPointMarkers.h"
@@ -55,6 +56,11 @@ IToothButtonCollection* CDisplayPanel::ToothItemCollection() const {
     if (dataVersion <= 3.0f) return attachments.get();
     if (!attachmentsA) return nullptr;
     return attachmentsA->GetKind() == 0 ? attachmentsA.get() : brackets.get();
+}
+
+JawBone* CDisplayPanel::JawBones() const {
+    auto* library = Overlay() ? dynamic_cast<JawBoneLibrary*>(Overlay()->GetJawBoneTool()) : nullptr;
+    return library ? library->GetJawBone() : nullptr;
 }
 
 bool CDisplayPanel::ArchSelectorShown() const {
@@ -127,13 +133,14 @@ void CDisplayPanel::OnPick() {
     int x, y;
     EventPosition(x, y);
 
-    if (distanceTool && distanceTool->IsActive()) {
+    if (distanceTool.IsActive()) {
         vtkProp* picked = modelAssembly ? Scene->PickProp(x, y, modelAssembly) : nullptr;
         auto* mesh = dynamic_cast<ObbTreeHolder*>(picked);
         if (!mesh) return;
-        double point[3];
-        Scene->ProjectScreenPointOnSurface(x, y, point, mesh, false);
-        if (distanceTool->AddPoint(point, mesh)) {
+        double local[3];
+        Scene->ProjectScreenPointOnSurface(x, y, local, mesh, true);
+        const float point[3] = {float(local[0]), float(local[1]), float(local[2])};
+        if (distanceTool.AddPoint(point, mesh)) {
             Render();
             return;
         }
@@ -240,11 +247,17 @@ void CDisplayPanel::SelectTooth(ToothActor* tooth) {
     if (sphereMarker) sphereMarker->SetVisible(false);
     SelectedTooth->SetVisible(true);
     if (frameAdjustModeOn) SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfoMoved(), Camera);
+    if (ArchSelectorShown()) {
+        for (int slot = 1; slot <= 32; ++slot) {
+            ToothActor* other = dentalArch->GetTooth(slot);
+            if (other && other != tooth && other->IsAnnotationShown()) other->SetAnnotationVisible(false);
+        }
+        tooth->SetAnnotationVisible(true);
+    }
     Render();
 }
 
 void CDisplayPanel::DeselectTooth(ToothActor* tooth) {
-    (void)tooth;
     if (!dentalArch) return;
     dentalArch->RestoreColorsOfTeeth();
     ShowAxesGlyph(false);
@@ -254,6 +267,7 @@ void CDisplayPanel::DeselectTooth(ToothActor* tooth) {
     ShowMoveTools(false);
     SelectedTooth->SetVisible(false);
     if (MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr) readout->SetVisible(false);
+    if (tooth && ArchSelectorShown()) tooth->SetAnnotationVisible(false);
 }
 
 void CDisplayPanel::ShowSingleToothView() {
@@ -267,8 +281,8 @@ void CDisplayPanel::EnterMultiSelectMode() {
     if (!dentalArch) return;
     multiSelectModeOn = 1;
     ToolbarOverlay* toolbar = Overlay() ? Overlay()->GetToolbar() : nullptr;
-    if (distanceTool && distanceTool->IsActive()) {
-        distanceTool->SetActive(false);
+    if (distanceTool.IsActive()) {
+        distanceTool.SetActive(false);
         if (crowdingDialog) crowdingDialog->Show(false);
         if (toolbar) toolbar->SetButtonPressed(false, 15);
     }

@@ -3,7 +3,10 @@
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
+#include "model/DistanceMeasureTool.h"
 #include "model/JawAssembly.h"
+#include "model/JawBone.h"
+#include "model/JawBoneLibrary.h"
 #include "model/ToothRoot.h"
 #include "scene/MoveInfoAssembly.h"
 #include "scene/ImageButton.h"
@@ -21,6 +24,8 @@
 #include <vtkTransform.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -50,21 +55,23 @@ double MaxMatrixDifference(vtkMatrix4x4* a, vtkMatrix4x4* b) {
     return d;
 }
 
-class FakeDistanceTool : public IDistanceTool {
-public:
-    bool IsActive() override { return true; }
-    void SetActive(bool) override {}
-    bool AddPoint(const double*, ObbTreeHolder*) override { return false; }
-    void UpdateWorldPoints() override { ++updates; }
-    void ShowDistance() override { ++shows; }
-    int updates = 0, shows = 0;
-};
+// The overlay's jaw bones, with a hinge axis from the case's LinkingAxis.txt.
+JawBone* LoadJawBones(CDisplayPanel& panel, const std::string& caseFolder, const char* axis) {
+    auto* library = dynamic_cast<JawBoneLibrary*>(panel.GetOverlayRenderer()->GetJawBoneTool());
+    if (!library) return nullptr;
+    std::filesystem::create_directories(caseFolder + "/Working Folder/JawBone");
+    std::ofstream(caseFolder + "/Working Folder/JawBone/LinkingAxis.txt") << axis;
+    library->SetDisplayPanel(&panel);
+    library->Load();
+    return library->GetJawBone();
+}
 
-class FixedHinge : public IJawBoneHinge {
-public:
-    Vector3d GetAxisDirection() override { return Vector3d(1, 0, 0); }
-    Vector3d GetAxisCenter() override { return Vector3d(0, -40, 10); }
-};
+// A crown's first mesh point, in its mesh's coordinates.
+void FirstMeshPoint(ToothActor* tooth, float out[3]) {
+    double p[3];
+    tooth->GetMeshPoints()->GetPoint(0, p);
+    for (int i = 0; i < 3; ++i) out[i] = float(p[i]);
+}
 
 Vector3d ScenePoint(ToothActor* tooth) {
     const double* p = tooth->GetCenter();
@@ -156,12 +163,16 @@ TEST_F(PanelMoves, WholeArchMovesRecordNoMotionValues) {
 
 TEST_F(PanelMoves, HingeTargetsTurnTheArchesOppositeWaysAndNotWithoutAnAxis) {
     // Without a hinge axis nothing turns.
+    JawBone* bones = LoadJawBones(panel, user / "case", "");
+    ASSERT_NE(bones, nullptr);
+    ASSERT_FALSE(bones->HasAxis());
     vtkNew<vtkMatrix4x4> still;
     still->DeepCopy(arch->UpperJaw->GetMotion()->GetMatrix());
     panel.RotatePlusX(6);
     EXPECT_EQ(MaxMatrixDifference(still, arch->UpperJaw->GetMotion()->GetMatrix()), 0.0);
 
-    panel.jawBoneHinge = std::make_unique<FixedHinge>();
+    bones = LoadJawBones(panel, user / "case", "-50 -40 10\n50 -40 10\n");
+    ASSERT_TRUE(bones->HasAxis());
     panel.RotatePlusX(6);
     panel.RotatePlusX(7);
     double upper[4], lower[4];
@@ -181,9 +192,7 @@ TEST_F(PanelMoves, RootTurnsOppositeWaysForPlusAndMinus) {
     vtkNew<vtkSphereSource> sphere;
     sphere->SetCenter(tooth->GetFrame(0)->HomePoint.x, tooth->GetFrame(0)->HomePoint.y, 0);
     sphere->Update();
-    vtkNew<vtkPolyDataMapper> mapper;
-    mapper->SetInputData(sphere->GetOutput());
-    root->SetMapper(mapper);
+    root->SetMesh(sphere->GetOutput());
 
     panel.RotatePlusX(11);
     vtkNew<vtkMatrix4x4> plus;
@@ -204,18 +213,29 @@ TEST_F(PanelMoves, RootTurnsOppositeWaysForPlusAndMinus) {
 }
 
 TEST_F(PanelMoves, WithoutASelectedToothNothingMovesButTheDistanceIsRefreshed) {
-    auto tool = std::make_unique<FakeDistanceTool>();
-    FakeDistanceTool* distance = tool.get();
-    panel.distanceTool = std::move(tool);
+    DistanceMeasureTool& distance = panel.distanceTool;
+    distance.SetActive(true);
+    float a[3], b[3];
+    FirstMeshPoint(Tooth(8), a);
+    FirstMeshPoint(Tooth(9), b);
+    ASSERT_TRUE(distance.AddPoint(a, Tooth(8)));
+    ASSERT_TRUE(distance.AddPoint(b, Tooth(9)));
+    const double measured = distance.GetDistance();
+    ASSERT_GT(measured, 0.0);
+
+    // Tooth 8 moves by itself; the next move command, with no tooth to move,
+    // shows the distance again.
+    Tooth(8)->GetMotionTransform()->Translate(0, 0, 2.0, 2, 2.0);
+    Tooth(8)->UpdatePropPose();
     std::map<int, Vector3f> before;
     for (int n = 0; n < 40; ++n)
         if (ToothActor* t = Tooth(n)) before[n] = t->GetMotionTransform()->GetTranslation();
+    renderCount = 0;
     panel.TranslatePlusX(0);
-    panel.RotatePlusY(3);
     for (auto& [n, t] : before) EXPECT_EQ(Tooth(n)->GetMotionTransform()->GetTranslation().x, t.x) << n;
-    EXPECT_EQ(distance->updates, 2);
-    EXPECT_EQ(distance->shows, 2);
-    EXPECT_EQ(renderCount, 2);
+    EXPECT_TRUE(distance.IsDistanceShown());
+    EXPECT_GT(std::fabs(distance.GetDistance() - measured), 0.1);
+    EXPECT_EQ(renderCount, 1);
 }
 
 TEST_F(PanelMoves, MovingACentralIncisorRefreshesOverjetAndOverbiteShown) {
