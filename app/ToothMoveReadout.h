@@ -3,6 +3,7 @@
 
 #include "core/MotionTransform.h"
 #include "model/ToothActor.h"
+#include "model/ToothAnnotation.h"
 #include "scene/OverlayToolInterfaces.h"
 
 #include <string>
@@ -18,9 +19,8 @@ public:
         const float* c = Tooth->GetRotateCenter();
         return Vector3f(c[0], c[1], c[2]);
     }
-    // The tooth annotation, which carries tip and torque, is not built yet.
-    double GetTip() override { return 0.0; }
-    double GetTorque() override { return 0.0; }
+    double GetTip() override { return Tooth->GetAnnotation() ? Tooth->GetAnnotation()->GetTip() : 0.0; }
+    double GetTorque() override { return Tooth->GetAnnotation() ? Tooth->GetAnnotation()->GetTorque() : 0.0; }
     float GetDistanceValue() override { return Tooth->GetDistanceValue(); }
 
 private:
