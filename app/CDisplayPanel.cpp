@@ -86,6 +86,7 @@ int CDisplayPanel::OnCreate() {
     Overlay()->SetProgramFolder(programFolder);
     Overlay()->Init();
     SelectedTooth->Init();
+    SelectedTooth->SetPanel(this);
     Background->SetupBackgrounds();
     menuList = std::make_unique<CMenuList>();
 

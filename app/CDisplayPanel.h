@@ -18,6 +18,7 @@
 #include "model/DistanceMeasureTool.h"
 #include "model/IArchPanel.h"
 #include "scene/CVtkDisplayPanel.h"
+#include "scene/IToothMoveCommands.h"
 #include "scene/OverlayToolInterfaces.h"
 #include "scene/SceneRenderer.h"
 
@@ -33,9 +34,12 @@ class ArchFormChartLibrary;
 class AxesGlyphAssembly;
 class ClinicalCrownMajorAxis;
 class CMenuList;
+class JawAssembly;
+class JawBone;
 class DentalArchAssembly;
 class ImageButton;
 class JawBoneLibrary;
+class IPanelMultiToothMove;
 class OcclusalPlane;
 class PanelPartFactory;
 class ScreenShot;
@@ -49,7 +53,7 @@ class vtkAssembly;
 class vtkPolyData;
 class vtkPolyDataMapper;
 
-class CDisplayPanel : public CVtkDisplayPanel, public IArchPanel, public IStepReceiver {
+class CDisplayPanel : public CVtkDisplayPanel, public IArchPanel, public IStepReceiver, public IToothMoveCommands {
 public:
     // Commands of the panel that open and close cases.
     static constexpr UINT kOpenCaseCommand = 1725;
@@ -74,6 +78,48 @@ public:
 
     // ---- tool buttons: runs the action the button's id lists (ToolButtonTable.h)
     void OnToolButton(ImageButton* button);
+
+    // ---- picking and selection
+    void SelectTooth(ToothActor* tooth);
+    void DeselectTooth(ToothActor* tooth);
+    void ShowSingleToothView();
+    void EnterMultiSelectMode();
+    void LeaveMultiSelectMode();
+
+    // ---- moves: one step of translationStep or rotationStep along or about
+    // an axis of the target's frame, then one draw. Targets: 0/13 the
+    // selected tooth, 3 its active frame, 4 the occlusal plane of the shown
+    // jaw, 5 the bite-state match, 6/7 an arch about the jaw-bone hinge,
+    // 8 the flagged teeth, 9/10 a jaw-bone placement, 11 the selected
+    // tooth's root, 12 the upper arch in its occlusal-plane frame.
+    static constexpr unsigned char kTranslate = 0;
+    static constexpr unsigned char kRotate = 1;
+    void TranslatePlusX(int target, int unused = 0) override;
+    void TranslateMinusX(int target, int unused = 0) override;
+    void TranslatePlusY(int target, int unused = 0) override;
+    void TranslateMinusY(int target, int unused = 0) override;
+    void TranslatePlusZ(int target, int unused = 0) override;
+    void TranslateMinusZ(int target, int unused = 0) override;
+    void RotatePlusX(int target, int unused = 0) override;
+    void RotateMinusX(int target, int unused = 0) override;
+    void RotatePlusY(int target, int unused = 0) override;
+    void RotateMinusY(int target, int unused = 0) override;
+    void RotatePlusZ(int target, int unused = 0) override;
+    void RotateMinusZ(int target, int unused = 0) override;
+    // Moves the target; draws by itself for targets 0, 13, 6, 7 and 12 only.
+    void MoveTarget(unsigned char kind, int target, int axis, double amount);
+    void RefreshToothDisplay(ToothActor* tooth, bool asSelected);
+    void RefreshArchDisplay(JawAssembly* jaw);
+    void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) override;
+
+    // ---- extraction: each change is (tooth number, state), 1 extracted,
+    // anything else restored
+    void UpdateToothExtraction(int jaw, const int (*changes)[2], int count) override;
+    void RestoreExtractedTooth(ToothActor* tooth);
+
+    // ---- collision displays (toolbar buttons 13 and 14)
+    void ToggleIntraArchCollisions();
+    void ToggleInterArchCollisions();
 
     // ---- opening and closing a case
     // A command line in the Windows shape: the leading (quoted) program path,
@@ -201,14 +247,6 @@ public:
     void SelectToothAtOrAbove(int slot);
     int lastKeyDown = 0;
 
-    // ---- selection and the mouse hooks (stand-ins: PanelSelectionStandIns.cpp)
-    void SelectTooth(ToothActor* tooth);
-    void DeselectTooth(ToothActor* tooth);
-    void RestoreExtractedTooth(ToothActor* tooth);
-    void OnVtkLeftButtonDown() override;
-    void OnVtkLeftButtonUp() override;
-    void OnVtkMouseMove() override;
-
     // ---- context menus
     static constexpr const char* kExtractionQuestion = "Really Want to Do The Extraction?";
     void OnVtkRightButtonDown() override;
@@ -238,6 +276,10 @@ public:
 
     // ---- hooks of the panel base
     void OnCameraChanged(ViewCamera* camera) override;
+    void OnPick() override;
+    void OnVtkMouseMove() override;
+    void OnVtkLeftButtonUp() override;
+    void OnVtkLeftButtonDown() override;
 
     // ---- members (the state of the panel and of the open case)
     std::unique_ptr<IToolWindow> bracketAngleDialog;
@@ -330,6 +372,7 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnTimer(UINT_PTR id) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnLButtonDblClk(UINT flags, POINT pt) override;
 
 private:
     // ---- steps of OpenCase, in their order
@@ -420,8 +463,28 @@ private:
     class IPanelTimeline* Timeline() const;
     class IPanelTypeLibrary* TypeLibrary(int kind) const;
     void CreateToolWindows();
-    // The overlay's jaw-bone tool, as the panel drives it (null when absent).
-    class JawBoneLibrary* JawBones() const;
+    // The collection that is being edited, null when none is.
+    IToothButtonCollection* EditedCollection() const;
+    // The collection whose items follow the teeth (by data version and kind).
+    IToothButtonCollection* ToothItemCollection() const;
+    IPanelMultiToothMove* MultiToothButtons() const;
+    bool ArchSelectorShown() const;
+    // A planted library tooth of the slot leaves the picking assembly and its collection.
+    void RemovePlantedTooth(int slot);
+    // The jaw bones of the overlay's jaw-bone tool (null without one).
+    JawBone* JawBones() const;
+    void ShowMoveTools(bool show);
+    void ShowReadoutFor(ToothActor* tooth);
+    void MoveSelectedTooth(unsigned char kind, int axis, double amount);
+    void MoveSelectedToothFrame(unsigned char kind, int axis, double amount);
+    void MoveArchAboutHinge(unsigned char kind, int target, int axis, double amount);
+    void MoveRoot(unsigned char kind, int axis, double amount);
+    void MoveUpperArchInPlane(unsigned char kind, int axis, double amount);
+    void MoveJawBonePlacement(unsigned char kind, int jaw, int axis, double amount);
+    bool MoveOcclusalPlane(unsigned char kind, int axis, double amount);
+    // Every present tooth number of the jaw's slot range, ascending.
+    std::vector<int> PresentTeeth(int jaw) const;
+    std::unique_ptr<IMoveReadoutTooth> readoutTooth;
 
     const PanelPartFactory* partFactory = nullptr;  // not owned
     UserInformation* userInfo = nullptr;              // not owned

@@ -532,10 +532,10 @@ void CDisplayPanel::ShowMoveExtents() {
     if (IPanelTimeline* timeline = Timeline()) timeline->ShowUpperMoveExtents(dentalArch);
 }
 
-JawBoneLibrary* CDisplayPanel::JawBones() const { return dynamic_cast<JawBoneLibrary*>(Overlay()->GetJawBoneTool()); }
+
 
 void CDisplayPanel::ShowJawBones() {
-    JawBoneLibrary* bones = JawBones();
+    JawBoneLibrary* bones = GetJawBoneLibrary();
     if (!bones) return;
     bones->SetDisplayPanel(this);
     bones->Load();
@@ -554,7 +554,7 @@ void CDisplayPanel::MakeAssemblies() {
         if (roots && roots->HasRoot(slot)) modelAssembly->AddPart(roots->GetRoot(slot));
         if (tooth) modelAssembly->AddPart(tooth);
     }
-    if (JawBoneLibrary* bones = JawBones()) {
+    if (JawBoneLibrary* bones = GetJawBoneLibrary()) {
         for (int jaw = 0; jaw < 2; ++jaw)
             if (bones->GetJawBone()->HasMesh(jaw)) modelAssembly->AddPart(bones->GetJawBone()->GetActor(jaw));
     }
@@ -654,7 +654,7 @@ void CDisplayPanel::ReleaseAssembliesAndAxes() {
 }
 
 void CDisplayPanel::HideJawBones() {
-    JawBoneLibrary* bones = JawBones();
+    JawBoneLibrary* bones = GetJawBoneLibrary();
     if (!bones) return;
     bones->ReleaseButtons(0);
     bones->ShowJawBone(0, false);

@@ -11,14 +11,6 @@ Window* CDisplayPanel::TopLevelWindow() {
     return top;
 }
 
-void CDisplayPanel::EventPosition(int& x, int& y) const {
-    x = y = 0;
-    if (!Interactor) return;
-    const int* pos = Interactor->GetEventPosition();
-    x = pos[0];
-    y = pos[1];
-}
-
 void CDisplayPanel::OnScreenShotTool() {
     if (!screenShot) return;
     if (screenShot->IsCaptureMode()) {

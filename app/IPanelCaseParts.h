@@ -15,6 +15,7 @@ class IBookmarkBarTool;
 class ICrowdingWindow;
 class IPanelTypeLibrary;
 class OcclusalPlane;
+class ToothActor;
 class vtkRenderer;
 
 // The bookmarks of a case.
@@ -68,6 +69,11 @@ public:
     // False when nothing could be written.
     virtual bool SaveFile(const std::string& path) = 0;
     virtual void DeleteAll() = 0;
+    // The items of a tooth follow its new pose; show or hide them.
+    virtual void FollowTooth(int slot) { (void)slot; }
+    virtual void ShowToothItems(int slot, bool show) { (void)slot; (void)show; }
+    // The tooth's holder re-places itself on the tooth's pose frame.
+    virtual void RefitToothHolder(ToothActor* tooth) { (void)tooth; }
 };
 
 // Bite-state matching.
@@ -79,7 +85,10 @@ public:
     virtual void SetReferencePlane(OcclusalPlane* plane) = 0;
     virtual void SetActive(bool active) = 0;
     virtual void SetJawVisible(int jaw, bool visible) = 0;
+    // Moves of the current jaw while the match is active.
     virtual bool IsActive() { return false; }
+    virtual void RotateJaw(int axis, double degrees) { (void)axis; (void)degrees; }
+    virtual void TranslateJaw(int axis, double mm) { (void)axis; (void)mm; }
 };
 
 // The crowding and Bolton model.
@@ -110,4 +119,8 @@ public:
     virtual void TakeJawMeshes(DentalArchAssembly* arch) = 0;
     virtual void SwitchOff() = 0;
     virtual void SetVisible(bool visible) = 0;
+    // After teeth moved: while active, takes the jaw meshes again and stays
+    // at its bar's position.
+    virtual bool IsActive() { return false; }
+    virtual void UpdateJawMeshes() {}
 };

@@ -10,6 +10,7 @@
 class CDisplayPanel;
 class DentalArchAssembly;
 class IBookmarkList;
+class ToothActor;
 class vtkRenderer;
 
 // The treatment timeline of both arch plans.
@@ -45,12 +46,22 @@ public:
     virtual void SetActive(bool active) = 0;
 };
 
+// The multi-tooth move buttons keep one flag per tooth slot (40) and a
+// current tooth.
 class IPanelMultiToothMove {
 public:
     virtual ~IPanelMultiToothMove() = default;
+    // Unflags every flagged tooth and repaints it.
     virtual void Clear() = 0;
     virtual void SetVisible(bool visible) = 0;
     virtual void ClearTooth() = 0;
+    virtual bool IsFlagged(int slot) { (void)slot; return false; }
+    virtual void SetFlagged(int slot, bool flagged) { (void)slot; (void)flagged; }
+    virtual void SetCurrentTooth(ToothActor* tooth) { (void)tooth; }
+    virtual ToothActor* GetCurrentTooth() { return nullptr; }
+    // Every flagged tooth translates along axis k of its jaw's frame and is
+    // refreshed as selected.
+    virtual void MoveFlaggedTeeth(int axis, double amount) { (void)axis; (void)amount; }
 };
 
 class IPanelReferenceState {

@@ -10,6 +10,8 @@ class ArchFormChartLibrary;
 class DentalArchAssembly;
 class ICrowding;
 class IGumLineInfo;
+class ToothActor;
+class ViewCamera;
 class Window;
 class vtkRenderer;
 
@@ -51,6 +53,8 @@ public:
     virtual void SetArch(DentalArchAssembly* clone) = 0;
     virtual void ClearArch() = 0;
     virtual void SetGumLines(IGumLineInfo* lines) = 0;
+    // Shows the tooth (null: none) from the direction of the panel's camera.
+    virtual void SelectTooth(ToothActor* tooth, ViewCamera* camera) { (void)tooth; (void)camera; }
 };
 
 // The attachment type chooser.

@@ -1,4 +1,35 @@
 // Dispatcher rows of selection, moves and the collision displays.
 #include "app/ToolButtonTable.h"
 
-std::vector<ToolButtonRow> MoveToolButtonRows() { return {}; }
+#include "app/CDisplayPanel.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/RotateHandleOverlay.h"
+#include "scene/SelectedToothRenderer.h"
+
+namespace {
+
+RotateHandleOverlay* RotateHandles(CDisplayPanel& panel) {
+    OverlayRenderer* overlay = panel.GetOverlayRenderer();
+    return overlay ? overlay->GetRotateHandles() : nullptr;
+}
+
+// The selected tooth turns one rotation step about the handles' axis.
+void TurnSelected(CDisplayPanel& panel, bool positive) {
+    RotateHandleOverlay* handles = RotateHandles(panel);
+    SelectedToothRenderer* inset = panel.GetSelectedToothRenderer();
+    if (handles && inset) inset->RotateSelected(handles->GetSelectedAxis(), positive);
+}
+
+}  // namespace
+
+std::vector<ToolButtonRow> MoveToolButtonRows() {
+    return {
+        {13, [](CDisplayPanel& p) { p.ToggleIntraArchCollisions(); }},
+        {14, [](CDisplayPanel& p) { p.ToggleInterArchCollisions(); }},
+        {60, [](CDisplayPanel& p) { TurnSelected(p, false); }},
+        {61, [](CDisplayPanel& p) { TurnSelected(p, true); }},
+        {62, [](CDisplayPanel& p) {
+             if (RotateHandleOverlay* handles = RotateHandles(p)) handles->SelectNextAxis();
+         }},
+    };
+}

@@ -88,6 +88,9 @@ void CVtkDisplayPanel::CreatePipeline(const std::string& programFolder) {
         DebugLog() << "3-D panel: the window has no OpenGL surface; nothing will be drawn\n";
     RenderWindow->SetWindowId(hwnd);
     RenderWindow->SetNumberOfLayers(4);
+    // Multisampling (and FXAA) cost a software rasteriser several times the
+    // scene's own draw: every move draws the whole window.
+    RenderWindow->SetMultiSamples(0);
 
     // Layer 0 is drawn first and alone clears the colour; each layer clears
     // its own depth, so the tools stay on top of the inset, the inset on top

@@ -51,7 +51,14 @@ void vtkMyWin32OpenGLRenderWindow::SetWindowId(void* hwnd) {
     Window = h;
     ContextInitialized = false;
     if (IsWindow(h) && platform::IsOpenGLWindow(h)) {
-        platform::SetGLSurfaceCallbacks(h, {[this] { ContextCreated(); }, [this] { ContextGoing(); }});
+        // The surface can outlive this window when its window handle was
+        // destroyed first (the callbacks could not be taken back then).
+        platform::SetGLSurfaceCallbacks(h, {[this, h] {
+                                                if (IsLive(this) && Window == h) ContextCreated();
+                                            },
+                                            [this, h] {
+                                                if (IsLive(this) && Window == h) ContextGoing();
+                                            }});
         if (platform::GLSurfaceReady(h) && platform::GLMakeCurrent(h)) ContextCreated();
     }
     this->Modified();

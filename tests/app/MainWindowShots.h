@@ -4,14 +4,22 @@
 #pragma once
 
 #include "OpenPanelFixture.h"
+#include "PanelFixture.h"
+
+#include "app/CMalvoraApp.h"
+#include "app/CMainFrame.h"
+#include "platform/process.h"
 
 #include "scene/ImageButton.h"
+#include "support/TestOutput.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace shots {
@@ -32,6 +40,56 @@ inline std::uint16_t U16(const std::string& bytes, std::size_t at) {
 
 class MainWindowShots : public OpenPanel {
 protected:
+    // The program started as its main starts it, on a copy of the sample case.
+    void StartProgram() {
+        std::filesystem::copy(fixtures::SampleCaseFolder(), user / "program-case",
+                              std::filesystem::copy_options::recursive);
+        platform::EnsureApplication();
+        const std::string commandLine = CMalvoraApp::AbsoluteCommandLine(
+            process::ExecutablePath(), {user / "program-case/toothdata.dat"}, "");
+        app = std::make_unique<CMalvoraApp>();
+        ASSERT_TRUE(app->InitInstance(MALVORA_PROGRAM_FOLDER, commandLine));
+        panel = app->GetMainWnd()->GetDisplayPanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
+        ASSERT_NE(panel->dentalArch, nullptr);
+        QTest::qWait(200);
+        panel->Render();
+    }
+    void TearDown() override {
+        if (app) {
+            app->CloseMainWindow();
+            app.reset();
+            panel = nullptr;
+            arch = nullptr;
+        }
+        OpenPanel::TearDown();
+    }
+    // A double click at a display point (origin bottom left, as VTK counts).
+    void DoubleClickAt(int x, int y) {
+        QWidget* widget = panel->GetWidget();
+        const QPoint p(x, widget->height() - 1 - y);
+        // The press and release before it, as a mouse makes them.
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, p);
+        QApplication::processEvents();
+    }
+    // Where the centre of a tooth's crown is drawn.
+    void DisplayPointOf(ToothActor* tooth, int& x, int& y) {
+        const double* c = tooth->GetCenter();
+        double d[3];
+        panel->GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
+        x = int(d[0] + 0.5);
+        y = int(d[1] + 0.5);
+    }
+    void Save(const std::string& name) {
+        panel->Render();
+        QImage image = static_cast<QOpenGLWidget*>(panel->GetWidget())->grabFramebuffer();
+        EXPECT_TRUE(image.save(QString::fromStdString(testsupport::TestOutputFile(name).string())));
+    }
+
+    std::unique_ptr<CMalvoraApp> app;
     QWidget* Widget() const { return panel->GetWidget(); }
     QImage Frame() const { return static_cast<QOpenGLWidget*>(Widget())->grabFramebuffer(); }
     void PressButton28() {

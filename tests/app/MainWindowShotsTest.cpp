@@ -1,5 +1,6 @@
 // The program started as its main starts it, on the sample case: what a
-// clinician sees once the logo has finished.
+// clinician sees once the logo has finished, picking a tooth with a double
+// click, and the contacts after moves.
 #include "MainWindowShots.h"
 #include "app/CMalvoraApp.h"
 #include "app/PanelPartFactory.h"
@@ -27,6 +28,21 @@
 
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
+#include "app/CDisplayPanel.h"
+#include "collision/CollDisplayAssembly.h"
+#include "collision/CollMouthType.h"
+#include "core/ToothLocalFrame.h"
+#include "model/JawAssembly.h"
+#include "platform/window.h"
+#include "scene/AxesGlyphAssembly.h"
+#include "scene/ImageButton.h"
+#include "scene/MoveInfoAssembly.h"
+#include "scene/RotateHandleOverlay.h"
+#include "scene/SelectedToothRenderer.h"
+#include "scene/ViewCamera.h"
+#include <vtkProp3DCollection.h>
+#include <cmath>
+#include <cmath>
 
 namespace {
 
@@ -92,4 +108,78 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
         EXPECT_GT(difference, 60) << p.x() << "," << p.y();
     }
     EXPECT_TRUE(frame->GetDisplayPanel()->CloseCase());
+}
+
+TEST_F(MainWindowShots, DoubleClickSelectsAndDeselectsTooth8) {
+    StartProgram();
+    ToothActor* tooth = panel->dentalArch->GetTooth(8);
+    ASSERT_NE(tooth, nullptr);
+    int x, y;
+    DisplayPointOf(tooth, x, y);
+    ASSERT_EQ(panel->GetSceneRenderer()->PickInAssembly(x, y, panel->teethAssembly), tooth);
+
+    DoubleClickAt(x, y);
+    ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+    EXPECT_TRUE(panel->axesGlyph->GetVisibility());
+    EXPECT_TRUE(panel->GetSelectedToothRenderer()->IsVisible());
+    EXPECT_TRUE(panel->GetOverlayRenderer()->GetRotateHandles()->IsVisible());
+    Save("malvora-select-8.png");
+
+    DoubleClickAt(x, y);
+    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
+    EXPECT_FALSE(panel->axesGlyph->GetVisibility());
+    EXPECT_FALSE(panel->GetSelectedToothRenderer()->IsVisible());
+
+    // Empty space: the top left corner of the view holds no tooth.
+    DoubleClickAt(x, y);
+    ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+    DoubleClickAt(5, panel->GetWidget()->height() / 2);
+    EXPECT_EQ(panel->GetSelectedTooth(), tooth);
+}
+
+TEST_F(MainWindowShots, ContactsOfTooth5WithTooth6AfterMovesTowardsIt) {
+    StartProgram();
+    DentalArchAssembly* arch = panel->dentalArch;
+    ImageButton button;
+    button.SetId(13);
+    panel->OnToolButton(&button);
+    ASSERT_EQ(panel->intraArchCollisionShown, 1);
+
+    ToothActor* five = arch->GetTooth(5);
+    ToothActor* six = arch->GetTooth(6);
+    int x, y;
+    DisplayPointOf(five, x, y);
+    DoubleClickAt(x, y);
+    ASSERT_EQ(panel->GetSelectedTooth(), five);
+
+    // Step towards tooth 6 along whichever move axis points at it.
+    const double* a = five->GetCenter();
+    const double* b = six->GetCenter();
+    Vector3d toward(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    Vector3d axis = five->GetJawAssembly()->TransformVector(five->GetFrame(2)->GetXAxis());
+    const bool plus = axis.x * toward.x + axis.y * toward.y + axis.z * toward.z > 0;
+    for (int i = 0; i < 5; ++i) plus ? panel->TranslatePlusX(0) : panel->TranslateMinusX(0);
+
+    float depth = -1000;
+    for (const CollPairType& r : arch->GetCollisionEngine()->getPairs())
+        if (r.matches(5, 6)) depth = r.depth;
+    EXPECT_GT(depth, 0.0f);
+    EXPECT_GT(arch->GetCollisionLabels()->GetParts()->GetNumberOfItems(), 0);
+
+    // Seen from the side of tooth 5, where its contact with 6 is.
+    ViewCamera* camera = panel->GetCamera();
+    auto distanceToFive = [&] {
+        double p[3];
+        camera->GetPosition(p);
+        const double* c = five->GetCenter();
+        return std::hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2]);
+    };
+    const double front = distanceToFive();
+    camera->Azimuth(50);
+    if (distanceToFive() > front) camera->Azimuth(-100);
+    camera->Elevation(15);
+    camera->OrthogonalizeViewUp();
+    panel->OnCameraChanged(camera);
+    panel->GetSceneRenderer()->ResetCameraClippingRange();
+    Save("malvora-contacts-after-move.png");
 }

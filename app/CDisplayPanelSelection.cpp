@@ -1,0 +1,327 @@
+// Picking and tooth selection: the panel's mouse hooks, the double click and
+// the select, deselect and multi-selection operations.
+#include "app/CDisplayPanel.h"
+
+#include "app/IPanelOverlayTools.h"
+#include "app/ToothMoveReadout.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
+#include "model/JawAssembly.h"
+#include "model/JawBoneLibrary.h"
+#include "model/OcclusalPlane.h"
+#include "model/ToothActor.h"
+#include "model/ToothPointMarkers.h"
+#include "scene/ArchSelectorOverlay.h"
+#include "scene/AxesGlyphAssembly.h"
+#include "scene/ImageButton.h"
+#include "scene/MoveInfoAssembly.h"
+#include "scene/MoveSliderOverlay.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/RotateHandleOverlay.h"
+#include "scene/SceneRenderer.h"
+#include "scene/SelectedToothRenderer.h"
+#include "scene/SphereMarker.h"
+#include "scene/ToolbarOverlay.h"
+#include "scene/vtkMyWin32RenderWindowInteractor.h"
+
+#include <vtkAssembly.h>
+
+namespace {
+
+constexpr int kFrameAdjustButton = 20;
+
+// Everything of the toolbar hidden but the frame-adjust button.
+void ShowOnlyFrameAdjustButton(ToolbarOverlay* toolbar) {
+    if (!toolbar) return;
+    toolbar->SetVisible(false);
+    toolbar->SetButtonVisible(true, kFrameAdjustButton);
+}
+
+}  // namespace
+
+void CDisplayPanel::EventPosition(int& x, int& y) const {
+    x = y = 0;
+    if (!Interactor) return;
+    const int* p = Interactor->GetEventPosition();
+    x = p[0];
+    y = p[1];
+}
+
+IToothButtonCollection* CDisplayPanel::EditedCollection() const {
+    IToothButtonCollection* c = ToothItemCollection();
+    return c && c->IsEditMode() ? c : nullptr;
+}
+
+IToothButtonCollection* CDisplayPanel::ToothItemCollection() const {
+    if (dataVersion <= 3.0f) return attachments.get();
+    if (!attachmentsA) return nullptr;
+    return attachmentsA->GetKind() == 0 ? attachmentsA.get() : brackets.get();
+}
+
+JawBone* CDisplayPanel::JawBones() const {
+    auto* library = Overlay() ? dynamic_cast<JawBoneLibrary*>(Overlay()->GetJawBoneTool()) : nullptr;
+    return library ? library->GetJawBone() : nullptr;
+}
+
+bool CDisplayPanel::ArchSelectorShown() const {
+    ArchSelectorOverlay* selector = Overlay() ? Overlay()->GetArchSelector() : nullptr;
+    return selector && selector->IsVisible();
+}
+
+IPanelMultiToothMove* CDisplayPanel::MultiToothButtons() const {
+    return Overlay() ? dynamic_cast<IPanelMultiToothMove*>(Overlay()->GetMultiToothMove()) : nullptr;
+}
+
+void CDisplayPanel::ShowMoveTools(bool show) {
+    OverlayRenderer* overlay = Overlay();
+    if (!overlay) return;
+    if (RotateHandleOverlay* handles = overlay->GetRotateHandles()) handles->SetVisible(show);
+    if (MoveSliderOverlay* slider = overlay->GetTranslationSlider()) slider->SetVisible(show);
+    if (MoveSliderOverlay* slider = overlay->GetRotationSlider()) slider->SetVisible(show);
+}
+
+void CDisplayPanel::ShowReadoutFor(ToothActor* tooth) {
+    MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr;
+    if (!readout || !dentalArch) return;
+    readout->SetOverjetOverbite(dentalArch->GetOverjet(), dentalArch->GetOverbite());
+    if (!tooth) return;
+    readoutTooth = std::make_unique<ToothMoveReadout>(tooth);
+    readout->ShowToothMove(readoutTooth.get());
+}
+
+// ---- mouse hooks ---------------------------------------------------------------------
+
+void CDisplayPanel::OnVtkLeftButtonDown() {
+    int x, y;
+    EventPosition(x, y);
+    ScreenShotPress(x, y);
+    SelectedTooth->OnClick(x, y);
+    OverlayRenderer* overlay = Overlay();
+    if (!overlay) return;
+    ImageButton* hit = overlay->HitTest(x, y);
+    if (occlusalPlane && ArchSelectorShown()) occlusalPlane->OnPlaneClick(x, y);
+    if (overlay->OnLeftButtonDown(x, y, dentalArch, hit)) overlay->ReadStepSliders(&translationStep, &rotationStep);
+    if (crownAxes && crownAxes->IsEditMode()) crownAxes->SelectAt(x, y);
+}
+
+void CDisplayPanel::OnVtkLeftButtonUp() {
+    if (ScreenShotRelease()) return;
+    int x, y;
+    EventPosition(x, y);
+    if (!mousePickingEnabled || !Overlay()) return;
+    ImageButton* hit = Overlay()->HitTest(x, y);
+    if (hit) OnToolButton(hit);
+    Overlay()->OnLeftButtonUp(x, y, dentalArch, bookmarks ? bookmarks->GetList() : nullptr, hit);
+    if (crownAxes && crownAxes->IsEditMode()) crownAxes->ClearSelection();
+}
+
+void CDisplayPanel::OnVtkMouseMove() {
+    if (!dentalArch || !Overlay()) return;
+    int x, y;
+    EventPosition(x, y);
+    if (ScreenShotDrag(x, y)) return;
+    hoverButton = Overlay()->HitTest(x, y);
+    Overlay()->OnMouseMove(x, y, hoverButton, this);
+    if (crownAxes && crownAxes->IsEditMode()) crownAxes->DragSelected(x, y);
+    Render();
+}
+
+void CDisplayPanel::OnLButtonDblClk(UINT flags, POINT pt) {
+    OnPick();
+    CVtkDisplayPanel::OnLButtonDblClk(flags, pt);
+}
+
+void CDisplayPanel::OnPick() {
+    if (!dentalArch || !mousePickingEnabled || !teethAssembly) return;
+    int x, y;
+    EventPosition(x, y);
+
+    if (distanceTool.IsActive()) {
+        vtkProp* picked = modelAssembly ? Scene->PickProp(x, y, modelAssembly) : nullptr;
+        auto* mesh = dynamic_cast<ObbTreeHolder*>(picked);
+        if (!mesh) return;
+        double local[3];
+        Scene->ProjectScreenPointOnSurface(x, y, local, mesh, true);
+        const float point[3] = {float(local[0]), float(local[1]), float(local[2])};
+        if (distanceTool.AddPoint(point, mesh)) {
+            Render();
+            return;
+        }
+    }
+
+    ToothActor* tooth = ToothActor::SafeDownCast(Scene->PickInAssembly(x, y, teethAssembly));
+    if (!tooth) return;
+
+    const int n = tooth->GetToothNumber();
+    double point[3];
+    if (crownAxes && crownAxes->IsEditMode()) {
+        const int index = Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false);
+        if (index > -1) {
+            crownAxes->PickAxisPoint(n, point, index);
+            Render();
+        }
+        return;
+    }
+    if (pointMarkers && pointMarkers->GetShowPoints()) {
+        if (Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false) > -1) {
+            pointMarkers->AddPoint(n, Vector3d(point[0], point[1], point[2]));
+            Render();
+        }
+        return;
+    }
+    if (occlusalPlane && ArchSelectorShown() && occlusalPlane->IsPicking()) {
+        if (Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false) > -1) {
+            if (ToothPointMarkers* planePoints = occlusalPlane->GetPointMarkers())
+                planePoints->AddPointLimited(n, Vector3d(point[0], point[1], point[2]));
+            Render();
+        }
+        return;
+    }
+
+    if (multiSelectModeOn == 0) {
+        if (tooth == selectedTooth) {
+            DeselectTooth(tooth);
+        } else {
+            selectedTooth = tooth;
+            SelectTooth(tooth);
+        }
+        if (trackToothOn) trackedToothNumber = selectedTooth ? selectedTooth->GetToothNumber() : -1;
+    } else {
+        if (selectedTooth) DeselectTooth(selectedTooth);
+        if (IPanelMultiToothMove* buttons = MultiToothButtons()) {
+            const int slot = tooth->GetToothNumber();
+            if (buttons->IsFlagged(slot)) {
+                tooth->SetColor(255, 255, 255);
+                buttons->SetFlagged(slot, false);
+            } else {
+                if (MoveSliderOverlay* slider = Overlay()->GetTranslationSlider()) slider->SetVisible(true);
+                buttons->SetFlagged(slot, true);
+                tooth->SetColor(64, 128, 128);
+            }
+        }
+    }
+    if (singleToothViewOn) ShowSingleToothView();
+}
+
+// ---- selection -----------------------------------------------------------------------
+
+void CDisplayPanel::SelectTooth(ToothActor* tooth) {
+    selectedTooth = tooth;
+    OverlayRenderer* overlay = Overlay();
+    ToolbarOverlay* toolbar = overlay ? overlay->GetToolbar() : nullptr;
+    auto* bar = overlay ? dynamic_cast<IPanelBookmarkBar*>(overlay->GetBookmarkBar()) : nullptr;
+    if (!tooth) {
+        if (frameAdjustModeOn) {
+            if (bar) bar->SetVisible(false);
+            ShowOnlyFrameAdjustButton(toolbar);
+        } else {
+            if (bar) bar->SetVisible(true);
+            if (toolbar) toolbar->SetVisible(true);
+        }
+        return;
+    }
+
+    ShowAxesGlyph(false);
+    if (!tooth->IsExtracted()) {
+        const bool settingsShown = toothDataSettingDialog && toothDataSettingDialog->GetWindow() &&
+                                   toothDataSettingDialog->GetWindow()->IsWindowVisible();
+        PlaceAxesGlyph(tooth, !settingsShown);
+        ShowAxesGlyph(true);
+        if (frameAdjustModeOn) {
+            SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfoMoved(), Camera);
+            ShowMoveTools(false);
+            if (overlay && overlay->GetMoveInfo()) overlay->GetMoveInfo()->SetVisible(false);
+            if (bar) bar->SetVisible(false);
+            ShowOnlyFrameAdjustButton(toolbar);
+        } else {
+            SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfo(), Camera);
+            ShowMoveTools(true);
+            ShowReadoutFor(tooth);
+            if (bar) bar->SetVisible(true);
+            if (toolbar) toolbar->SetVisible(true);
+        }
+    }
+    if (upperJawHighlighted || lowerJawHighlighted) {
+        if (dentalArch->UpperJaw) dentalArch->UpperJaw->SetColor(255, 255, 255);
+        if (dentalArch->LowerJaw) dentalArch->LowerJaw->SetColor(255, 255, 255);
+        upperJawHighlighted = lowerJawHighlighted = 0;
+    }
+    dentalArch->SetLabelTooth(tooth);
+    if (sphereMarker) sphereMarker->SetVisible(false);
+    SelectedTooth->SetVisible(true);
+    if (frameAdjustModeOn) SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfoMoved(), Camera);
+    if (ArchSelectorShown()) {
+        for (int slot = 1; slot <= 32; ++slot) {
+            ToothActor* other = dentalArch->GetTooth(slot);
+            if (other && other != tooth && other->IsAnnotationShown()) other->SetAnnotationVisible(false);
+        }
+        tooth->SetAnnotationVisible(true);
+    }
+    Render();
+}
+
+void CDisplayPanel::DeselectTooth(ToothActor* tooth) {
+    if (!dentalArch) return;
+    dentalArch->RestoreColorsOfTeeth();
+    ShowAxesGlyph(false);
+    selectedTooth = nullptr;
+    dentalArch->LabelTooth = nullptr;
+    dentalArch->RefreshCollisions(false);
+    ShowMoveTools(false);
+    SelectedTooth->SetVisible(false);
+    if (MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr) readout->SetVisible(false);
+    if (tooth && ArchSelectorShown()) tooth->SetAnnotationVisible(false);
+}
+
+void CDisplayPanel::ShowSingleToothView() {
+    if (!singleToothDialog) return;
+    singleToothDialog->SelectTooth(selectedTooth, Camera);
+    if (Window* window = singleToothDialog->GetWindow())
+        window->SetWindowText(selectedTooth ? "TOOTH " + selectedTooth->GetQuadrantLabel() : std::string());
+}
+
+void CDisplayPanel::EnterMultiSelectMode() {
+    if (!dentalArch) return;
+    multiSelectModeOn = 1;
+    ToolbarOverlay* toolbar = Overlay() ? Overlay()->GetToolbar() : nullptr;
+    if (distanceTool.IsActive()) {
+        distanceTool.SetActive(false);
+        if (crowdingDialog) crowdingDialog->Show(false);
+        if (toolbar) toolbar->SetButtonPressed(false, 15);
+    }
+    if (pointMarkers && pointMarkers->GetShowPoints()) {
+        if (toolbar) toolbar->SetButtonPressed(false, 17);
+        pointMarkers->SetShowPoints(false);
+        pointMarkers->ShowPoints(false);
+        pointMarkerModeOn = 0;
+    }
+    ShowAxesGlyph(false);
+    if (IPanelMultiToothMove* buttons = MultiToothButtons()) {
+        buttons->SetCurrentTooth(selectedTooth);
+        buttons->SetVisible(true);
+    }
+    if (MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr) readout->SetVisible(false);
+    ShowMoveTools(false);
+    SelectedTooth->SetVisible(false);
+}
+
+void CDisplayPanel::LeaveMultiSelectMode() {
+    if (!dentalArch) return;
+    multiSelectModeOn = 0;
+    IPanelMultiToothMove* buttons = MultiToothButtons();
+    ToothActor* current = nullptr;
+    if (buttons) {
+        buttons->Clear();
+        buttons->SetVisible(false);
+        current = buttons->GetCurrentTooth();
+    }
+    if (current) {
+        SelectedTooth->SetMoveTarget(current->GetSingleToothViewInfo(), Camera);
+        SelectTooth(current);
+        return;
+    }
+    SelectedTooth->SetMoveTarget(nullptr, nullptr);
+    if (MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr) readout->SetVisible(false);
+    ShowMoveTools(false);
+    SelectedTooth->SetVisible(false);
+}
