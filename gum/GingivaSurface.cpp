@@ -409,7 +409,11 @@ void GingivaSurface::BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back
         b.push_back(c + d * backDistance);
     }
     endPoint(arch_.GetLastTooth(jaw, false), -7.0 * sx);
-    const Vector3d normal = jaw == 0 ? occlusalPlane_->GetUpperNormal() : occlusalPlane_->GetLowerNormal();
+    // Below the plane means towards the roots: the normal is taken on the
+    // teeth's occlusal side, whichever way the plane's points turn it.
+    Vector3d normal = jaw == 0 ? occlusalPlane_->GetUpperNormal() : occlusalPlane_->GetLowerNormal();
+    if (ToothActor* tooth = arch_.GetTooth(arch_.GetFirstTooth(jaw, false)))
+        if (normal.Dot(JawVector(tooth, tooth->GetFrame(0)->GetZAxis())) < 0.0) normal = normal * -1.0;
     auto fill = [&](NurbsCurve* curve, const std::vector<Vector3d>& points) {
         curve->Reset();
         for (const Vector3d& p : points) {
