@@ -92,7 +92,12 @@ vtkPolyData* GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int fir
     curve->Reset();
     curve->SetInterpolating(!cap);
     Vector3d lastAdded;
+    // A station point never set (a tooth without gum points) would pull the
+    // curve out to the unset marker: such a curve is not built.
+    bool sound = true;
     auto add = [&](const Vector3d& q) {
+        sound = sound && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+                std::abs(q.x) < 1e8 && std::abs(q.y) < 1e8 && std::abs(q.z) < 1e8;
         curve->AddControlPoint(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z));
         lastAdded = q;
     };
@@ -147,6 +152,7 @@ vtkPolyData* GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int fir
     for (const Vector3d& q : r) add(q);
     add(q2);
 
+    if (!sound) return nullptr;
     curve->Interpolate();
     curve->SetSampleCount(130);
     curve->BuildSampleTable();
