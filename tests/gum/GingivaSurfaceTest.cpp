@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <vtkCellArray.h>
+#include <vtkActorCollection.h>
 #include <vtkPointData.h>
+#include <vtkRenderer.h>
 #include <vtkPoints.h>
 
 #include <cmath>
@@ -402,4 +404,42 @@ TEST(GumCuts, AToothWithoutGumLineLeavesNoSpikes) {
         }
     }
     for (const NurbsCurve* c : CurvesOf(*s.gum, 0, 9)) EXPECT_FALSE(c);
+}
+
+TEST(GumParts, ThePanelsCaseOpenSequenceThroughTheInterfaces) {
+    GumSample s(false);
+    ASSERT_TRUE(s.arch());
+    // What the panel does at case open, through the creators it is given.
+    IGumLineInfo* lines = gum::CreateGumLineInfo(0.4f);
+    vtkNew<vtkRenderer> renderer;
+    renderer->AddViewProp(lines->GetJawAssembly(0));
+    renderer->AddViewProp(lines->GetJawAssembly(1));
+    EXPECT_EQ(lines->GetJawAssembly(2), nullptr);
+    lines->SetDentalArch(s.arch());
+    lines->LoadFile(s.folder.path());
+    lines->SetPointsPerSide(3);
+    ASSERT_TRUE(lines->IsLoaded());
+    std::unique_ptr<IGingivaSurface> surface = gum::CreateGingivaSurface();
+    EXPECT_FALSE(surface->IsEnabled());
+    surface->SetDebugFile(s.folder.path() + "/GumDebug.txt");
+    surface->SetEnabled(true);
+    surface->SetDentalArch(s.arch());
+    surface->SetOcclusalPlane(&s.plane);
+    surface->SetRenderer(renderer);
+    surface->SetGumLineInfo(lines);
+    surface->SetPointMarkers(s.markers);
+    surface->CutAllTeeth(s.folder.path());
+    surface->Rebuild();
+    EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), 2);
+    auto* g = static_cast<gum::GingivaSurface*>(surface.get());
+    EXPECT_GT(g->GetUpperPolyData()->GetNumberOfPolys(), 0);
+    EXPECT_GT(g->GetLowerPolyData()->GetNumberOfPolys(), 0);
+    const TaggedPoint3f shown = surface->GetGumPoint(0, 8, 1, false);
+    EXPECT_FALSE(shown.IsEmpty());
+    // Case close: the surface takes its actors with it.
+    surface.reset();
+    EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), 0);
+    renderer->RemoveViewProp(lines->GetJawAssembly(0));
+    renderer->RemoveViewProp(lines->GetJawAssembly(1));
+    lines->Delete();
 }
