@@ -21,13 +21,16 @@ class AxesGlyphAssembly;
 class CollDisplayAssembly;
 class CollidableArchPair;
 class CollMouthType;
+class IArchPanel;
 class JawAssembly;
+class OcclusalPlane;
 class ToothActor;
 class ToothDataFile;
 class ToothRootAssembly;
 class vtkCamera;
 class vtkMatrix4x4;
 class vtkPolyData;
+class vtkRenderer;
 class vtkTransform;
 
 class DentalArchAssembly : public vtkAssembly, public ToothDataPlacement, public ISceneArch {
@@ -59,6 +62,14 @@ public:
     // Every adaptor's points in its tooth's collision frame.
     void RebuildCollidableGeometry();
     void RebuildJawTransforms();
+    // Crown points, then widths, of every tooth in slots 0-32.
+    void ComputeToothWidths();
+    // Jaw 0: slots 0-16, 1: 17-32, else none: the panel's camera, then each
+    // annotation built afresh.
+    void UpdateAnnotations(int jaw);
+    void AddAnnotationsToRenderer(vtkRenderer* renderer, int layer);
+    void SetAnnotationPlane(OcclusalPlane* plane);
+    void SetDisplayPanel(IArchPanel* panel) { DisplayPanel = panel; }
     ToothActor* GetToothByName(const std::string& name) const;
     // Jaw 0: slots 0-16; any other value: slots 17-34.
     bool JawHasTeeth(int jaw) const;
@@ -153,6 +164,7 @@ public:
     std::unique_ptr<CollidableArchPair> CollidablePair;
     std::unique_ptr<CollMouthType> CollisionMouth;
     vtkNew<CollDisplayAssembly> CollisionLabels;
+    IArchPanel* DisplayPanel = nullptr;  // not owned: the panel that owns the model
     ToothActor* LabelTooth = nullptr;  // not owned
     vtkCamera* LabelCamera = nullptr;  // not owned
     std::string CaseName;
