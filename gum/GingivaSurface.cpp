@@ -227,7 +227,7 @@ void GingivaSurface::CutEndTooth(int jaw, int end) {
     const int t = end == 0 ? arch_.GetFirstTooth(jaw, true) : arch_.GetLastTooth(jaw, true);
     if (t < 0 || KeyPointCount(t) <= 0) return;
     ToothActor* tooth = arch_.GetTooth(t);
-    const CrownMeasures& crown = arch_.GetCrownMeasures(tooth);
+    const CrownMeasures crown = arch_.GetCrownMeasures(tooth);
     const double w = crown.widthY;
     ToothLocalFrame* pose = tooth->GetFrame(1);
     const Vector3d y = pose->GetYAxis();
@@ -250,10 +250,9 @@ void GingivaSurface::CutEndTooth(int jaw, int end) {
 }
 
 void GingivaSurface::RecordToothWidths() {
-    arch_.ForgetCrownMeasures();
     for (int s = 0; s < kSlots; ++s) {
         ToothActor* tooth = arch_.GetTooth(s);
-        toothWidths_[s] = tooth ? arch_.GetCrownMeasures(tooth).widthY : 0.0f;
+        toothWidths_[s] = tooth ? tooth->GetWidthY() : 0.0f;
     }
 }
 

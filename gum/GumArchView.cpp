@@ -4,8 +4,9 @@
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 
-#include <vtkPolyData.h>
 #include <vtkTransform.h>
+
+#include <memory>
 
 namespace gum {
 
@@ -17,7 +18,6 @@ bool InJaw(int slot, int jaw) { return jaw == 0 ? slot <= 16 : slot >= 17; }
 
 void DentalArchView::SetDentalArch(DentalArchAssembly* arch) {
     arch_ = arch;
-    measures_.clear();
     ComputeRearMidpoint();
 }
 
@@ -100,41 +100,18 @@ void DentalArchView::ComputeRearMidpoint() {
     }
 }
 
-const CrownMeasures& DentalArchView::GetCrownMeasures(ToothActor* tooth) {
-    auto found = measures_.find(tooth);
-    if (found != measures_.end()) return found->second;
-    CrownMeasures& m = measures_[tooth];
-    vtkPolyData* mesh = tooth->GetMesh();
-    if (!mesh || !mesh->GetPoints()) return m;
-    double b[6];
-    mesh->GetBounds(b);
-    m.boundsCentre = Vector3d((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2);
-    ToothLocalFrame* collision = tooth->GetFrame(0);
-    ToothLocalFrame* pose = tooth->GetFrame(1);
-    Vector3d maxX(0, 0, 0), minX(0, 0, 0), maxY(0, 0, 0), minY(0, 0, 0);
-    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
-        double p[3];
-        mesh->GetPoint(i, p);
-        const Vector3d f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-        if (collision->WorldToLocalPoint(f).z <= 0.0) continue;
-        const Vector3d q = pose->WorldToLocalPoint(f);
-        if (q.x > maxX.x) maxX = q;
-        if (q.x < minX.x) minX = q;
-        if (q.y > maxY.y) maxY = q;
-        if (q.y < minY.y) minY = q;
-    }
-    m.widthX = static_cast<float>(maxX.x - minX.x);
-    m.widthY = static_cast<float>(maxY.y - minY.y);
-    m.minY = minY;
-    m.maxY = maxY;
+CrownMeasures DentalArchView::GetCrownMeasures(ToothActor* tooth) {
+    CrownMeasures m;
+    m.widthX = tooth->GetWidthX();
+    m.widthY = tooth->GetWidthY();
+    m.minY = tooth->GetMinYPoint();
+    m.maxY = tooth->GetMaxYPoint();
     return m;
 }
 
 Vector3d DentalArchView::GetWorldCenter(ToothActor* tooth) {
-    const Vector3d c = GetCrownMeasures(tooth).boundsCentre;
-    double out[3];
-    tooth->GetWorldTransformRef(false)->TransformPoint(&c.x, out);
-    return Vector3d(out[0], out[1], out[2]);
+    std::unique_ptr<float[]> c(tooth->GetWorldCenter());
+    return Vector3d(c[0], c[1], c[2]);
 }
 
 double DentalArchView::GetArchXSign(int jaw) {

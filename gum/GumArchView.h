@@ -8,8 +8,6 @@
 
 #include "core/VectorTypes.h"
 
-#include <unordered_map>
-
 class DentalArchAssembly;
 class ToothActor;
 class vtkTransform;
@@ -32,15 +30,13 @@ public:
     virtual vtkTransform* GetTranslationTransform(int slot) = 0;
 };
 
-// Crown measures of one tooth in its pose frame (frame 1), from the crown
-// points: the mesh points above the collision frame's XY plane. The pose
-// frame's origin takes part as if it were a crown point.
+// Crown measures of one tooth in its pose frame (frame 1), as the tooth
+// keeps them (computed at case open and after its frames change).
 struct CrownMeasures {
     float widthX = 0.0f;  // mesio-distal
     float widthY = 0.0f;  // bucco-lingual
     Vector3d minY{0.0, 0.0, 0.0};
     Vector3d maxY{0.0, 0.0, 0.0};
-    Vector3d boundsCentre{0.0, 0.0, 0.0};  // of the whole mesh, mesh coordinates
 };
 
 class DentalArchView : public IGumArch {
@@ -62,11 +58,9 @@ public:
     // was bound.
     Vector3d GetRearMidpoint() const { return rearMidpoint_; }
 
-    // Measured on first request and kept until ForgetCrownMeasures.
-    const CrownMeasures& GetCrownMeasures(ToothActor* tooth);
-    void ForgetCrownMeasures() { measures_.clear(); }
+    static CrownMeasures GetCrownMeasures(ToothActor* tooth);
     // Centre of the crown mesh's bounds through the tooth's world transform.
-    Vector3d GetWorldCenter(ToothActor* tooth);
+    static Vector3d GetWorldCenter(ToothActor* tooth);
 
     // +1 when the pose frames of the jaw's teeth point their X axis towards
     // the previous tooth of the arch, -1 when towards the next one. The gum's
@@ -78,7 +72,6 @@ private:
 
     DentalArchAssembly* arch_ = nullptr;  // not owned
     Vector3d rearMidpoint_{0.0, 0.0, 0.0};
-    std::unordered_map<const ToothActor*, CrownMeasures> measures_;
 };
 
 }  // namespace gum

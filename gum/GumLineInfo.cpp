@@ -302,6 +302,23 @@ bool GumLineInfo::RebuildAndSave(const std::string& caseFolder, DentalArchAssemb
     return WriteFile(caseFolder + "/", EncodeFile(rows.get(), arch), error);
 }
 
+bool GumLineInfo::ToothBorder(ToothActor* tooth, GumLinePointList& out) {
+    const int count = tooth->GetGumLineCount();
+    const int* ids = tooth->GetGumLineIds();
+    const Vector3d* vectors = tooth->GetGumLineVectors();
+    if (count <= 0 || !ids) return false;
+    out.ids.assign(ids, ids + count);
+    if (vectors)
+        out.vectors.assign(vectors, vectors + count);
+    else
+        out.vectors.assign(count, Vector3d(0, 0, 0));
+    return true;
+}
+
+bool GumLineInfo::RebuildAndSave(const std::string& caseFolder, DentalArchAssembly* arch, std::string* error) {
+    return RebuildAndSave(caseFolder, arch, ToothBorder, error);
+}
+
 void GumLineInfo::MarkCurrentToothEdited() {
     if (!currentTooth_) return;
     const int n = currentTooth_->GetToothNumber();

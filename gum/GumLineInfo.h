@@ -76,6 +76,10 @@ public:
     bool RebuildAndSave(const std::string& caseFolder, DentalArchAssembly* arch, const GumLinePointSource& source,
                         std::string* error = nullptr);
 
+    // The same from each tooth's own border list (found by the tooth).
+    bool RebuildAndSave(const std::string& caseFolder, DentalArchAssembly* arch, std::string* error = nullptr);
+    static bool ToothBorder(ToothActor* tooth, GumLinePointList& out);
+
     // The slot's gum line as a polyline of its key points and curve points.
     void RebuildToothGumLine(int slot);
     int GetMarkerByteSize() const { return GetByteSize(); }

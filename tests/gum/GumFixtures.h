@@ -85,6 +85,7 @@ struct GumSample {
         DentalArchAssembly* arch = sample.arch;
         // Opening a case starts the pose and move frames at the collision frame.
         arch->ResetPoseAndMoveFrames();
+        arch->ComputeToothWidths();
         plane.SetDentalArch(arch);
         plane.RefreshPoints(0, true);
         plane.RefreshPoints(1, true);
