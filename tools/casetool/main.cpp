@@ -2,9 +2,11 @@
 //   casetool gen-sample DIR [--version 3.0|4.0] [--case NUMBER] [--third-molars]
 //   casetool dump FILE [--stl DIR]
 //   casetool rebuild-arch-data CASE
+//   casetool gen-gumlines CASE
 #include "model/ToothDataFile.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/CaseDump.h"
+#include "tools/casetool/GumLines.h"
 #include "tools/casetool/SampleCase.h"
 
 #include <cstdio>
@@ -20,7 +22,8 @@ int Usage() {
                  "usage: casetool gen-sample DIR [--version 3.0|4.0] [--case NUMBER] "
                  "[--third-molars]\n"
                  "       casetool dump FILE [--stl DIR]\n"
-                 "       casetool rebuild-arch-data CASE\n");
+                 "       casetool rebuild-arch-data CASE\n"
+                 "       casetool gen-gumlines CASE\n");
     return 2;
 }
 
@@ -98,6 +101,19 @@ int RebuildArchData(const std::vector<std::string>& args) {
     return 0;
 }
 
+int GenGumLines(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    std::string error, path;
+    std::vector<int> failed;
+    if (!casetool::GenerateGumLines(args[0], &error, &path, &failed)) {
+        std::fprintf(stderr, "casetool: %s\n", error.c_str());
+        return 1;
+    }
+    for (int tooth : failed) std::fprintf(stderr, "casetool: tooth %d: no gum line found\n", tooth);
+    std::printf("gum lines written to %s\n", path.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,5 +122,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "gen-sample") == 0) return GenSample(rest);
     if (std::strcmp(argv[1], "dump") == 0) return Dump(rest);
     if (std::strcmp(argv[1], "rebuild-arch-data") == 0) return RebuildArchData(rest);
+    if (std::strcmp(argv[1], "gen-gumlines") == 0) return GenGumLines(rest);
     return Usage();
 }

@@ -1,0 +1,65 @@
+// The gum of the sample case: one moved tooth rebuilding its jaw (what every
+// interactive move costs), and a full rebuild of both jaws (case open).
+// Counters give the split of the last jaw rebuild in milliseconds: section
+// curves (classes, base lines, samples, curves), skinning, caps with grid mesh
+// and normals, and the copy into the shown mesh. Run on one core:
+//   taskset -c 0 build/bench/gum/bench_gum
+#include "tests/gum/GumFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+gumfixtures::GumSample& Sample() {
+    static gumfixtures::GumSample sample;
+    return sample;
+}
+
+void ReportSplit(benchmark::State& state, const gum::GingivaSurface::BuildTimes& sum, int builds) {
+    if (builds == 0) return;
+    state.counters["curves_ms"] = sum.curves / builds;
+    state.counters["skin_ms"] = sum.skin / builds;
+    state.counters["caps_normals_ms"] = sum.caps / builds;
+    state.counters["copies_ms"] = sum.copies / builds;
+}
+
+void BM_MovedToothRebuildsItsJaw(benchmark::State& state) {
+    gumfixtures::GumSample& s = Sample();
+    if (!s.gum) {
+        state.SkipWithError("no sample gum");
+        return;
+    }
+    ToothActor* tooth = s.tooth(5);
+    const int slots[] = {5};
+    double step = 0.2;
+    gum::GingivaSurface::BuildTimes sum;
+    int builds = 0;
+    for (auto _ : state) {
+        tooth->GetMotionTransform()->Translate(step, 0.0, 0.0, 0, step);
+        tooth->SetMoved(true);
+        step = -step;
+        s.gum->MarkTeethChanged(0, slots, 1);
+        const auto& t = s.gum->GetLastBuildTimes();
+        sum.curves += t.curves;
+        sum.skin += t.skin;
+        sum.caps += t.caps;
+        sum.copies += t.copies;
+        ++builds;
+    }
+    ReportSplit(state, sum, builds);
+}
+BENCHMARK(BM_MovedToothRebuildsItsJaw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FullRebuild(benchmark::State& state) {
+    gumfixtures::GumSample& s = Sample();
+    if (!s.gum) {
+        state.SkipWithError("no sample gum");
+        return;
+    }
+    for (auto _ : state) s.gum->Rebuild();
+}
+BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

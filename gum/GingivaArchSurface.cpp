@@ -1,0 +1,63 @@
+#include "gum/GingivaArchSurface.h"
+
+#include "core/PolylineBuilders.h"
+
+#include <vtkAppendPolyData.h>
+#include <vtkCellArray.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataNormals.h>
+
+namespace gum {
+
+vtkPolyData* GingivaArchSurface::BuildBorderCaps(const float* grid, int rows, int columns) {
+    const int R = rows, C = columns;
+    vtkNew<vtkPoints> points;
+    points->SetNumberOfPoints(2 * R + 2 * C);
+    auto at = [&](int r, int c) { return grid + 3 * (static_cast<long>(r) * C + c); };
+    for (int r = 0; r < R; ++r) {
+        points->SetPoint(r, at(r, 0)[0], at(r, 0)[1], at(r, 0)[2]);
+        points->SetPoint(R + r, at(r, C - 1)[0], at(r, C - 1)[1], at(r, C - 1)[2]);
+    }
+    for (int j = 0; j < C; ++j) {
+        points->SetPoint(2 * R + 2 * j, at(0, j)[0], at(0, j)[1], at(0, j)[2]);
+        points->SetPoint(2 * R + 2 * j + 1, at(R - 1, j)[0], at(R - 1, j)[1], at(R - 1, j)[2]);
+    }
+    vtkNew<vtkCellArray> triangles;
+    triangles->AllocateEstimate(2 * C - 2 + 2 * (R - 2), 3);
+    auto add = [&](vtkIdType a, vtkIdType b, vtkIdType c) {
+        const vtkIdType ids[3] = {a, b, c};
+        triangles->InsertNextCell(3, ids);
+    };
+    for (int i = 0; i <= R - 3; ++i) add(i + 2, i + 1, 0);            // front end
+    for (int i = R - 2; i <= 2 * R - 5; ++i) add(R, i + 3, i + 4);     // back end
+    for (int i = 2 * R - 4; i <= 2 * R + 2 * C - 7; ++i) add(i + 6, i + 5, i + 4);  // bottom
+    vtkPolyData* caps = vtkPolyData::New();
+    caps->SetPoints(points);
+    caps->SetPolys(triangles);
+    return caps;
+}
+
+vtkPolyData* GingivaArchSurface::BuildOutput() {
+    vtkPolyData* result = vtkPolyData::New();
+    float* grid = GetGridPoints();
+    const int R = GetGridRows(), C = GetGridColumns();
+    if (!grid || R < 2 || C < 2) return result;
+    vtkNew<vtkAppendPolyData> append;
+    vtkPolyData* caps = BuildBorderCaps(grid, R, C);
+    vtkPolyData* surface = BuildGridSurface(grid, C, R);
+    append->AddInputData(caps);
+    append->AddInputData(surface);
+    append->Update();
+    result->DeepCopy(append->GetOutput());
+    caps->Delete();
+    surface->Delete();
+    vtkNew<vtkPolyDataNormals> normals;
+    normals->SetInputData(result);
+    normals->Update();
+    result->DeepCopy(normals->GetOutput());
+    return result;
+}
+
+}  // namespace gum

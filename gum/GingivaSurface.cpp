@@ -1,0 +1,480 @@
+#include "gum/GingivaSurface.h"
+
+#include "core/MotionTransform.h"
+#include "core/NurbsCurve.h"
+#include "core/ToothLocalFrame.h"
+#include "gum/GumLineInfo.h"
+#include "model/DentalArchAssembly.h"
+#include "model/JawAssembly.h"
+#include "model/OcclusalPlane.h"
+#include "model/ToothActor.h"
+#include "model/ToothPointMarkers.h"
+
+#include <vtkActor.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gum {
+
+GingivaSurface::GingivaSurface() {
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        gumPolyData_[jaw] = vtkSmartPointer<vtkPolyData>::New();
+        gumMappers_[jaw] = vtkSmartPointer<vtkPolyDataMapper>::New();
+        gumMappers_[jaw]->SetInputData(gumPolyData_[jaw]);
+        gumActors_[jaw] = vtkSmartPointer<vtkActor>::New();
+        gumActors_[jaw]->SetMapper(gumMappers_[jaw]);
+        gumActors_[jaw]->GetProperty()->SetColor(1.0, 0.47, 0.47);
+        gumActors_[jaw]->GetProperty()->SetLineWidth(8.0f);
+        frontLines_[jaw] = std::make_unique<NurbsCurve>();
+        backLines_[jaw] = std::make_unique<NurbsCurve>();
+        jawGumCurves_[jaw] = std::make_unique<NurbsCurve>();
+        for (NurbsCurve* c : {frontLines_[jaw].get(), backLines_[jaw].get(), jawGumCurves_[jaw].get()})
+            c->SetInterpolating(true);
+        for (auto& station : stations_[jaw]) station = std::make_unique<GumStation>();
+        for (TaggedPoint3f& p : endGumPoints_[jaw]) p.SetEmpty();
+    }
+    for (auto& side : gumPoints_)
+        for (auto& slot : side)
+            for (TaggedPoint3f& p : slot) p.SetEmpty();
+    for (auto& side : markerGumPoints_)
+        for (auto& slot : side)
+            for (TaggedPoint3f& p : slot) p.SetEmpty();
+    std::fill(std::begin(changedFlags_), std::end(changedFlags_), std::uint8_t{1});
+}
+
+GingivaSurface::~GingivaSurface() {
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        gumMappers_[jaw]->SetInputData(nullptr);
+        if (renderer_) renderer_->RemoveActor(gumActors_[jaw]);
+    }
+}
+
+vtkPolyData* GingivaSurface::GetJawPolyData(int jaw) const { return gumPolyData_[jaw == 0 ? 0 : 1]; }
+
+vtkActor* GingivaSurface::GetJawActor(int jaw) const { return gumActors_[jaw == 0 ? 0 : 1]; }
+
+void GingivaSurface::SetRenderer(vtkRenderer* renderer) {
+    renderer_ = renderer;
+    if (!renderer_) return;
+    renderer_->AddActor(gumActors_[0]);
+    renderer_->AddActor(gumActors_[1]);
+}
+
+void GingivaSurface::SetDentalArch(DentalArchAssembly* arch) { arch_.SetDentalArch(arch); }
+
+bool GingivaSurface::LinesLoaded() const { return gumLineInfo_ && gumLineInfo_->IsLoaded(); }
+
+int GingivaSurface::KeyPointCount(int slot) const {
+    if (!gumLineInfo_) return 0;
+    if (auto* info = dynamic_cast<GumLineInfo*>(gumLineInfo_)) return info->GetPointCount(slot);
+    return gumLineInfo_->GetToothGumLine(slot) ? 1 : 0;
+}
+
+vtkPolyData* GingivaSurface::GumLineOf(int slot) const {
+    return gumLineInfo_ ? gumLineInfo_->GetToothGumLine(slot) : nullptr;
+}
+
+GumStation* GingivaSurface::GetStationOfSlot(int slot) const {
+    if (slot < 0 || slot >= kSlots) return nullptr;
+    const int jaw = JawOfSlot(slot);
+    const int index = jaw == 0 ? slot : slot - 16;
+    return index >= 0 && index < kStations ? stations_[jaw][index].get() : nullptr;
+}
+
+int GingivaSurface::StationIndex(int jaw, int code) const {
+    if (code == 0) return 0;
+    if (code == 39) return kStations - 1;
+    return jaw == 0 ? code : code - 16;
+}
+
+Vector3d GingivaSurface::ThroughWorld(ToothActor* tooth, const TaggedPoint3f& p) const {
+    const double in[3] = {p.x, p.y, p.z};
+    double out[3];
+    tooth->GetWorldTransformRef(false)->TransformPoint(in, out);
+    return Vector3d(out[0], out[1], out[2]);
+}
+
+Vector3d GingivaSurface::JawVector(ToothActor* tooth, const Vector3d& v) const {
+    JawAssembly* jaw = tooth->GetJawAssembly();
+    if (!jaw || !jaw->CompositeTransform) return v;
+    return jaw->TransformVector(v);
+}
+
+// ---------------------------------------------------------------- updates
+
+void GingivaSurface::SetToothStates(int jaw, const SlotState* pairs, int count) {
+    if (!LinesLoaded()) return;
+    for (int i = 0; i < count; ++i)
+        if (pairs[i].slot >= 0 && pairs[i].slot < kSlots) toothStates_[pairs[i].slot] = pairs[i].state;
+    if (autoUpdate_ && enabled_) BuildJaw(jaw);
+}
+
+void GingivaSurface::MarkTeethChanged(int jaw, const int* slots, int count) {
+    if (!LinesLoaded()) return;
+    for (int i = 0; i < count; ++i)
+        if (slots[i] >= 0 && slots[i] < kSlots) changedFlags_[slots[i]] = 1;
+    if (autoUpdate_ && enabled_) BuildJaw(jaw);
+}
+
+void GingivaSurface::SetJawVisible(int jaw, bool visible) { gumActors_[jaw == 0 ? 0 : 1]->SetVisibility(visible); }
+
+TaggedPoint3f GingivaSurface::GetGumPoint(int side, int slot, int index, bool toothFrame) {
+    if (side < 0 || side > 1 || slot < 0 || slot >= kSlots || index < 0 || index > 2) {
+        TaggedPoint3f none;
+        none.SetEmpty();
+        return none;
+    }
+    return toothFrame ? gumPoints_[side][slot][index] : markerGumPoints_[side][slot][index];
+}
+
+// ---------------------------------------------------------------- cuts
+
+bool GingivaSurface::CutGumLine(int slot, const Vector3d& origin, const Vector3d& normal, Vector3d out[2]) const {
+    vtkPolyData* line = GumLineOf(slot);
+    if (!line || !line->GetPoints()) return false;
+    vtkPoints* points = line->GetPoints();
+    const vtkIdType n = points->GetNumberOfPoints();
+    int found = 0;
+    double a[3], b[3];
+    if (n < 2) return false;
+    points->GetPoint(0, a);
+    double da = (a[0] - origin.x) * normal.x + (a[1] - origin.y) * normal.y + (a[2] - origin.z) * normal.z;
+    for (vtkIdType i = 1; i < n && found < 2; ++i) {
+        points->GetPoint(i, b);
+        const double db = (b[0] - origin.x) * normal.x + (b[1] - origin.y) * normal.y + (b[2] - origin.z) * normal.z;
+        // A crossing of the segment; a point on the plane counts once.
+        if ((da < 0.0) != (db < 0.0)) {
+            const double t = da / (da - db);
+            out[found++] = Vector3d(a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2]));
+        }
+        std::copy(b, b + 3, a);
+        da = db;
+    }
+    return found == 2;
+}
+
+void GingivaSurface::CutAllTeeth(std::string caseFolder) {
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (ToothActor* tooth = arch_.GetTooth(slot)) CutTooth(tooth, caseFolder);
+}
+
+void GingivaSurface::CutTooth(ToothActor* tooth, std::string) {
+    if (!tooth) return;
+    const int n = tooth->GetToothNumber();
+    if (n < 0 || n >= kSlots || !gumLineInfo_) return;
+    const int k = std::min(gumLineInfo_->GetPointsPerSide(), 3);
+    if (KeyPointCount(n) <= 0) return;
+    ToothLocalFrame* pose = tooth->GetFrame(1);
+    const Vector3d origin = pose->HomePoint;
+    Vector3d x = pose->GetXAxis();
+    x.Normalize();
+    const Vector3d y = pose->GetYAxis();
+    const double sx = arch_.GetArchXSign(JawOfSlot(n));
+
+    // The width cut gives the tooth's two ends along X.
+    Vector3d ends[2];
+    const bool widthCut = CutGumLine(n, origin, y, ends);
+    Vector3d m1, m2;
+    double length = 0.0;
+    if (widthCut) {
+        const bool firstLarger = sx * pose->WorldToLocalPoint(ends[0]).x >= sx * pose->WorldToLocalPoint(ends[1]).x;
+        m1 = firstLarger ? ends[0] : ends[1];
+        m2 = firstLarger ? ends[1] : ends[0];
+        length = (ends[0] - ends[1]).Length();
+    }
+    const double sixth = 0.16666667;
+    for (int i = 0; i < k; ++i) {
+        // A plane that misses the gum line keeps that position's points.
+        if (i != 1 && !widthCut) continue;
+        const Vector3d at = i == 0 ? m1 - x * (sx * length * sixth) : i == 1 ? origin : m2 + x * (sx * length * sixth);
+        Vector3d cut[2];
+        if (!CutGumLine(n, at, x, cut)) continue;
+        const bool firstIsSide1 = pose->WorldToLocalPoint(cut[0]).y > pose->WorldToLocalPoint(cut[1]).y;
+        const Vector3d side[2] = {firstIsSide1 ? cut[1] : cut[0], firstIsSide1 ? cut[0] : cut[1]};
+        GumStation* station = GetStationOfSlot(n);
+        for (int s = 0; s < 2; ++s) {
+            gumPoints_[s][n][i].SetFromVector3d(side[s]);
+            Vector3d shown = side[s];
+            if (n < 17) shown = ThroughWorld(tooth, gumPoints_[s][n][i]);
+            markerGumPoints_[s][n][i].SetFromVector3d(shown);
+            if (station) (s == 0 ? station->side0Points : station->side1Points)[i].SetFromVector3d(shown);
+        }
+    }
+}
+
+void GingivaSurface::ShowToothGumPoints(ToothActor* tooth) {
+    if (!tooth || !pointMarkers_ || !gumLineInfo_) return;
+    const int n = tooth->GetToothNumber();
+    if (n < 0 || n >= kSlots) return;
+    pointMarkers_->ClearTooth(n);
+    const int k = std::min(gumLineInfo_->GetPointsPerSide(), 3);
+    for (int i = 0; i < k; ++i) {
+        pointMarkers_->AddPoint(n, ToVector(markerGumPoints_[1][n][i]));
+        pointMarkers_->AddPoint(n, ToVector(markerGumPoints_[0][n][i]));
+    }
+}
+
+void GingivaSurface::CutEndTooth(int jaw, int end) {
+    DentalArchAssembly* arch = arch_.GetDentalArch();
+    if (!arch || !arch->JawHasTeeth(jaw)) return;
+    const int t = end == 0 ? arch_.GetFirstTooth(jaw, true) : arch_.GetLastTooth(jaw, true);
+    if (t < 0 || KeyPointCount(t) <= 0) return;
+    ToothActor* tooth = arch_.GetTooth(t);
+    const CrownMeasures crown = arch_.GetCrownMeasures(tooth);
+    const double w = crown.widthY;
+    ToothLocalFrame* pose = tooth->GetFrame(1);
+    const Vector3d y = pose->GetYAxis();
+    const Vector3d origin = pose->HomePoint;
+    const double sx = arch_.GetArchXSign(jaw);
+    GumStation* station = GetStationOfSlot(t);
+    for (int i = 0; i < 3; ++i) {
+        const Vector3d at = i == 0   ? pose->LocalToWorldPoint(crown.minY) + y * (w / 3)
+                            : i == 1 ? origin
+                                     : pose->LocalToWorldPoint(crown.maxY) - y * (w / 3);
+        Vector3d cut[2];
+        if (!CutGumLine(t, at, y, cut)) continue;
+        const double x0 = sx * pose->WorldToLocalPoint(cut[0]).x, x1 = sx * pose->WorldToLocalPoint(cut[1]).x;
+        const Vector3d kept = end == 0 ? (x0 >= x1 ? cut[0] : cut[1]) : (x0 <= x1 ? cut[0] : cut[1]);
+        TaggedPoint3f& asCut = endGumPoints_[jaw][end == 0 ? i : 3 + i];
+        asCut.SetFromVector3d(kept);
+        const Vector3d shown = t < 17 ? ThroughWorld(tooth, asCut) : kept;
+        if (station) station->endPoints[end == 0 ? i : 3 + i].SetFromVector3d(shown);
+    }
+}
+
+void GingivaSurface::RecordToothWidths() {
+    for (int s = 0; s < kSlots; ++s) {
+        ToothActor* tooth = arch_.GetTooth(s);
+        toothWidths_[s] = tooth ? tooth->GetWidthY() : 0.0f;
+    }
+}
+
+// ---------------------------------------------------------------- classes
+
+int GingivaSurface::ClassifySlot(int s) {
+    ToothActor* tooth = arch_.GetTooth(s);
+    if (!tooth) return -1;
+    const int base = tooth->IsExtracted() ? -1 : 0;
+    const int jaw = JawOfSlot(s);
+    const int first = arch_.GetFirstTooth(jaw, false), last = arch_.GetLastTooth(jaw, false);
+
+    // The nearest tooth that is not extracted in one direction, within the
+    // jaw; reached says the jaw's end came first, flagged that it is extracted.
+    auto walk = [&](bool forward, int end, bool& reached, bool& flagged) {
+        reached = flagged = false;
+        if (s == end) {
+            reached = true;
+            flagged = arch_.IsExtracted(end);
+            return -1;
+        }
+        auto step = [&](int p) { return forward ? arch_.GetNextTooth(p, false) : arch_.GetPreviousTooth(p, false); };
+        for (int p = step(s); p != -1 && (forward ? p <= end : p >= end); p = step(p))
+            if (!arch_.IsExtracted(p)) return p;
+        reached = flagged = true;
+        return -1;
+    };
+    bool startReached, startFlag, endReached, endFlag;
+    const int previous = walk(false, first, startReached, startFlag);
+    const int next = walk(true, last, endReached, endFlag);
+    const int pSlot = startReached ? first : previous;
+    const int nSlot = endReached ? last : next;
+    ToothActor* pTooth = arch_.GetTooth(pSlot);
+    ToothActor* nTooth = arch_.GetTooth(nSlot);
+    const double hP = arch_.GetCrownMeasures(pTooth).widthX / 2.0;
+    const double hN = arch_.GetCrownMeasures(nTooth).widthX / 2.0;
+    const double hS = arch_.GetCrownMeasures(tooth).widthX / 2.0;
+    const Vector3d cP = arch_.GetWorldCenter(pTooth), cN = arch_.GetWorldCenter(nTooth),
+                   cS = arch_.GetWorldCenter(tooth);
+    const double eP = startReached && startFlag ? 2 * hP : -hP;
+    const double eN = endReached && endFlag ? 2 * hN : -hN;
+    const double gap = (cP - cN).Length() + eP + eN;
+    if (gap <= 1.5 * hS) return base;
+    const double dP = (cP - cS).Length() + eP, dN = (cN - cS).Length() + eN;
+    if (base == 0 && dN > 1.5 * hS && !endFlag && arch_.GetNextTooth(s, false) == nSlot) return 2;
+    if (base == -1 && dP > 0.75 * hS && dN > 0.75 * hS) return 1;
+    return base;
+}
+
+void GingivaSurface::ClassifyGaps() {
+    int last = -1;
+    for (int s = 0; s < kSlots; ++s) {
+        slotLinks_[s].gapClass = ClassifySlot(s);
+        if (slotLinks_[s].gapClass >= 0) {
+            slotLinks_[s].previous = last;
+            last = s;
+        }
+    }
+    int next = -1;
+    for (int s = kSlots - 1; s >= 1; --s) {
+        if (slotLinks_[s].gapClass >= 0) {
+            slotLinks_[s].next = next;
+            next = s;
+        }
+    }
+}
+
+int GingivaSurface::CountJawGumPoints(int jaw) const {
+    int count = 0;
+    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 32); ++s)
+        if (slotLinks_[s].gapClass >= 0) ++count;
+    return 3 * count;
+}
+
+std::vector<Vector3d> GingivaSurface::GetJawGumPoints(int jaw, int side) {
+    std::vector<Vector3d> points;
+    points.reserve(CountJawGumPoints(jaw) / 3 + 4);
+    int f = arch_.GetFirstTooth(jaw, false);
+    if (f >= 0 && slotLinks_[f].gapClass == -1) f = slotLinks_[f].next;
+    int l = arch_.GetLastTooth(jaw, false);
+    if (l >= 0 && slotLinks_[l].gapClass == -1) l = slotLinks_[l].previous;
+    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 32); ++s) {
+        const TaggedPoint3f* gp = gumPoints_[side][s];
+        if (gp[1].IsEmpty()) continue;
+        if (s != f && s != l && slotLinks_[s].gapClass == -1) continue;
+        ToothActor* tooth = arch_.GetTooth(s);
+        if (!tooth) continue;
+        if (s == f) points.push_back(ThroughWorld(tooth, gp[0]));
+        points.push_back(ThroughWorld(tooth, gp[1]));
+        if (s == l) points.push_back(ThroughWorld(tooth, gp[2]));
+    }
+    return points;
+}
+
+// ---------------------------------------------------------------- base lines
+
+void GingivaSurface::BuildJawGumCurve(int jaw) {
+    const std::vector<Vector3d> points = GetJawGumPoints(jaw, 1);
+    NurbsCurve* curve = jawGumCurves_[jaw].get();
+    curve->Reset();
+    for (const Vector3d& p : points)
+        curve->AddControlPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+    curve->Interpolate();
+    curve->SetSampleCount(150);
+    curve->BuildSampleTable();
+}
+
+void GingivaSurface::BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back) {
+    DentalArchAssembly* arch = arch_.GetDentalArch();
+    JawAssembly* jawAssembly = arch ? (jaw == 0 ? arch->UpperJaw : arch->LowerJaw) : nullptr;
+    if (!jawAssembly || jawAssembly->GetNumberOfTeeth() == 0 || !occlusalPlane_) return;
+    std::vector<Vector3d> a, b;
+    const Vector3d rear = occlusalPlane_->ProjectPointOntoPlane(arch_.GetRearMidpoint(), jaw);
+    const double m = lineMargin_[jaw], distance = lineDistance_[jaw];
+    const double sx = arch_.GetArchXSign(jaw);
+    auto endPoint = [&](int slot, double localX) {
+        ToothActor* tooth = arch_.GetTooth(slot);
+        if (!tooth) return;
+        ToothLocalFrame* pose = tooth->GetFrame(1);
+        JawAssembly* own = tooth->GetJawAssembly();
+        const Vector3d d = occlusalPlane_->ProjectVectorOntoPlane(JawVector(tooth, pose->GetYAxis()), jaw);
+        Vector3d p = pose->LocalToWorldPoint(Vector3d(localX, 0.0, 0.0));
+        if (own && own->CompositeTransform) p = own->TransformPoint(p);
+        const double w = toothWidths_[slot];
+        a.push_back(p - d * (w / 2 + m));
+        b.push_back(p + d * (distance - w / 2));
+    };
+    endPoint(arch_.GetFirstTooth(jaw, false), 7.0 * sx);
+    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 34); ++s) {
+        if (slotLinks_[s].gapClass < 0) continue;
+        ToothActor* tooth = arch_.GetTooth(s);
+        if (!tooth) continue;
+        const Vector3d c = arch_.GetWorldCenter(tooth);
+        Vector3d d;
+        double backDistance = distance;
+        if ((s >= 4 && s <= 13) || (s >= 20 && s <= 29)) {
+            d = rear - c;
+            d.Normalize();
+        } else {
+            d = JawVector(tooth, tooth->GetFrame(1)->GetYAxis());
+            backDistance = distance - 1.0;
+        }
+        d = occlusalPlane_->ProjectVectorOntoPlane(d, jaw);
+        a.push_back(c - d * (toothWidths_[s] / 2 + m));
+        b.push_back(c + d * backDistance);
+    }
+    endPoint(arch_.GetLastTooth(jaw, false), -7.0 * sx);
+    // Below the plane means towards the roots: the normal is taken on the
+    // teeth's occlusal side, whichever way the plane's points turn it.
+    Vector3d normal = jaw == 0 ? occlusalPlane_->GetUpperNormal() : occlusalPlane_->GetLowerNormal();
+    if (ToothActor* tooth = arch_.GetTooth(arch_.GetFirstTooth(jaw, false)))
+        if (normal.Dot(JawVector(tooth, tooth->GetFrame(0)->GetZAxis())) < 0.0) normal = normal * -1.0;
+    auto fill = [&](NurbsCurve* curve, const std::vector<Vector3d>& points) {
+        curve->Reset();
+        for (const Vector3d& p : points) {
+            const Vector3d q = occlusalPlane_->ProjectPointOntoPlane(p, jaw) - normal * baseDepth_;
+            curve->AddControlPoint(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z));
+        }
+        curve->Interpolate();
+        curve->SetSampleCount(180);
+        curve->BuildSampleTable();
+    };
+    fill(front, a);
+    fill(back, b);
+}
+
+void GingivaSurface::SampleStations(int jaw) {
+    int i = 0;
+    for (int s = jaw == 0 ? 1 : 17; s <= (jaw == 0 ? 16 : 32); ++s) {
+        if (slotLinks_[s].gapClass < 0) continue;
+        ++i;
+        GumStation* station = GetStationOfSlot(s);
+        SampleArchLine(s, i, frontLines_[jaw].get(), station->frontPoints);
+        SampleArchLine(s, i, backLines_[jaw].get(), station->backPoints);
+        SampleArchLine(s, i, jawGumCurves_[jaw].get(), station->gumCurvePoints);
+    }
+}
+
+void GingivaSurface::SampleArchLine(int s, int i, NurbsCurve* curve, TaggedPoint3f* row) {
+    // A control point beyond the curve (a classified slot without gum
+    // points) keeps the row's previous samples.
+    std::unique_ptr<float[]> at(curve->GetCurvePointOfControlPoint(i));
+    if (!at || i + 1 >= curve->GetControlPointCount()) return;
+    const int jaw = JawOfSlot(s);
+    const int first = arch_.GetFirstTooth(jaw, false), last = arch_.GetLastTooth(jaw, false);
+    const int next = slotLinks_[s].next;
+    const float ti = curve->GetPointParameter(i);
+    row[1].SetUntagged(at[0], at[1], at[2]);
+    const float tp = i == 1 ? 0.0f : curve->GetPointParameter(i - 1);
+    const float h0 = s == first ? (ti - tp) / 2 : std::min((ti - tp) / 4, 0.03f);
+    float x, y, z;
+    curve->EvaluateAt(ti - h0, &x, &y, &z);
+    row[0].SetUntagged(x, y, z);
+    const float tn = next == -1 || (jaw == 0 && next > 16) ? 1.0f : curve->GetPointParameter(i + 1);
+    const float h1 = s == last ? (tn - ti) / 2 : std::min((tn - ti) / 4, 0.03f);
+    curve->EvaluateAt(ti + h1, &x, &y, &z);
+    row[2].SetUntagged(x, y, z);
+    if (slotLinks_[s].gapClass == 2 && s < last) {
+        curve->EvaluateAt(ti + (tn - ti) / 2, &x, &y, &z);
+        row[3].SetUntagged(x, y, z);
+    }
+}
+
+void GingivaSurface::UpdateStationPoints(int jaw) {
+    const int firstKept = arch_.GetFirstTooth(jaw, true), lastKept = arch_.GetLastTooth(jaw, true);
+    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 32); ++s) {
+        ToothActor* tooth = arch_.GetTooth(s);
+        if (!tooth || !(changedFlags_[s] || toothStates_[s] == 2)) continue;
+        GumStation* station = GetStationOfSlot(s);
+        auto place = [&](const TaggedPoint3f& from, TaggedPoint3f& to) {
+            if (!from.IsEmpty()) to.SetFromVector3d(ThroughWorld(tooth, from));
+        };
+        for (int k = 0; k < 3; ++k) {
+            place(gumPoints_[0][s][k], station->side0Points[k]);
+            place(gumPoints_[1][s][k], station->side1Points[k]);
+        }
+        if (s == firstKept) {
+            for (int k = 0; k < 3; ++k) place(endGumPoints_[jaw][k], station->endPoints[k]);
+        } else if (s == lastKept) {
+            for (int k = 3; k < 6; ++k) place(endGumPoints_[jaw][k], station->endPoints[k]);
+        }
+    }
+}
+
+}  // namespace gum

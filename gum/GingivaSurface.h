@@ -1,0 +1,177 @@
+// The gum surface the working panel creates for a case: a pink mesh for each
+// jaw around the teeth. Every tooth's gum line is cut by three planes of its
+// pose frame (three gum points per side); a classification of the slots
+// decides where the gum closes over an extraction space or bridges a gap; two
+// base lines run round each jaw below the teeth; per tooth up to four 15-point
+// section curves run from the front base line over the gum points to the back
+// base line; a skinned surface through all section curves of a jaw, closed by
+// caps, is that jaw's gum mesh. Jaws are rebuilt when their teeth change
+// (at once while automatic update and the surface are on).
+#pragma once
+
+#include "app/IGingivaSurface.h"
+#include "gum/GumArchView.h"
+#include "gum/GumStation.h"
+
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class GumLineInfo;
+class NurbsCurve;
+class vtkActor;
+class vtkPolyData;
+class vtkPolyDataMapper;
+
+namespace gum {
+
+class GingivaSurface : public IGingivaSurface {
+public:
+    static constexpr int kSlots = 40;
+    static constexpr int kStations = 20;
+    static constexpr int kSectionPoints = 15;
+    static constexpr int kGridAlong = 30;    // samples along a section curve
+    static constexpr int kGridAcross = 140;  // samples across the sections
+
+    // Previous and next classified slot and the gap class of a slot:
+    // -1 no tooth or a closed extraction space, 0 a tooth with gum closed to
+    // both neighbours, 1 an extraction space that stays open, 2 a tooth
+    // followed by an open gap.
+    struct SlotLink {
+        int previous = -1;
+        int next = -1;
+        int gapClass = -1;
+    };
+
+    GingivaSurface();
+    ~GingivaSurface() override;
+    GingivaSurface(const GingivaSurface&) = delete;
+    GingivaSurface& operator=(const GingivaSurface&) = delete;
+
+    // ---- IGingivaSurface
+    void SetDebugFile(std::string) override {}
+    void SetToothStates(int jaw, const SlotState* pairs, int count) override;
+    TaggedPoint3f GetGumPoint(int side, int slot, int index, bool toothFrame) override;
+    void SetAutoUpdate(bool on) override { autoUpdate_ = on; }
+    void MarkTeethChanged(int jaw, const int* slots, int count) override;
+    void SetJawVisible(int jaw, bool visible) override;
+    bool IsEnabled() override { return enabled_; }
+    void Rebuild() override;
+    void CutAllTeeth(std::string caseFolder) override;
+    void SetPointMarkers(ToothPointMarkers* markers) override { pointMarkers_ = markers; }
+    void SetGumLineInfo(IGumLineInfo* lines) override { gumLineInfo_ = lines; }
+    void SetRenderer(vtkRenderer* renderer) override;
+    void SetOcclusalPlane(OcclusalPlane* plane) override { occlusalPlane_ = plane; }
+    void SetDentalArch(DentalArchAssembly* arch) override;
+    void SetEnabled(bool on) override { enabled_ = on; }
+    void ShowToothGumPoints(ToothActor* tooth) override;
+    void CutTooth(ToothActor* tooth, std::string caseFolder) override;
+
+    // The middle gum point of every classified tooth of the jaw on one side,
+    // in the scene, with the outer points of the first and the last tooth in
+    // front and at the end.
+    std::vector<Vector3d> GetJawGumPoints(int jaw, int side);
+
+    // ---- classification
+    int ClassifySlot(int slot);
+    void ClassifyGaps();
+    const SlotLink& GetSlotLink(int slot) const { return slotLinks_[slot]; }
+    int CountJawGumPoints(int jaw) const;
+
+    // ---- cuts and widths
+    void CutEndTooth(int jaw, int end);
+    void RecordToothWidths();
+
+    // ---- base lines and stations
+    void BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back);
+    void BuildJawGumCurve(int jaw);
+    void SampleStations(int jaw);
+    void SampleArchLine(int slot, int controlPoint, NurbsCurve* curve, TaggedPoint3f* row);
+    void UpdateStationPoints(int jaw);
+
+    // ---- section curves
+    // Two points on the segment P-Q at fractions f1, f2 of its length: mode 0
+    // from P, mode 1 from Q (the f2 point first).
+    static void PointsBetween(int mode, const Vector3d& p, const Vector3d& q, float f1, float f2, Vector3d out[2]);
+    void BuildEndStation(int jaw, int end, float h);
+    // Builds and keeps curve k of the station of slot code (0 front cap,
+    // 39 back cap); returns its sample polyline (caller releases).
+    vtkPolyData* BuildSectionCurve(int jaw, int code, int k, int first, int last, const float fA[2],
+                                   const float p[2], const float fC[2], float e, bool flag);
+    // Renews the section curves of changed stations; returns the polylines
+    // built (caller releases).
+    vtkPolyData* BuildSectionCurves(int jaw);
+    void ClearChangedFlags(int jaw);
+    void ClearRestoredStates(int jaw);
+
+    // ---- rebuild
+    void BuildJaw(int jaw);
+    bool IsSlotChanged(int slot) const { return changedFlags_[slot] != 0; }
+    int GetToothState(int slot) const { return toothStates_[slot]; }
+    vtkPolyData* GetUpperPolyData() const { return GetJawPolyData(0); }
+    vtkPolyData* GetLowerPolyData() const { return GetJawPolyData(1); }
+    vtkPolyData* GetJawPolyData(int jaw) const;
+    vtkActor* GetJawActor(int jaw) const;
+    GumStation* GetStation(int jaw, int index) const { return stations_[jaw][index].get(); }
+    GumStation* GetStationOfSlot(int slot) const;
+    NurbsCurve* GetFrontLine(int jaw) const { return frontLines_[jaw].get(); }
+    NurbsCurve* GetBackLine(int jaw) const { return backLines_[jaw].get(); }
+    NurbsCurve* GetJawGumCurve(int jaw) const { return jawGumCurves_[jaw].get(); }
+    float GetToothWidth(int slot) const { return toothWidths_[slot]; }
+    DentalArchView& GetArchView() { return arch_; }
+    // How many jaw rebuilds ran, per jaw.
+    int GetBuildCount(int jaw) const { return buildCounts_[jaw]; }
+
+    // Time spent in the parts of the last jaw rebuild, in milliseconds.
+    struct BuildTimes {
+        double curves = 0.0;   // classification, base lines, samples, section curves
+        double skin = 0.0;     // skinning and sample grid
+        double caps = 0.0;     // caps, grid mesh and normals
+        double copies = 0.0;   // into the displayed mesh
+    };
+    const BuildTimes& GetLastBuildTimes() const { return times_; }
+
+private:
+    static int JawOfSlot(int slot) { return slot < 17 ? 0 : 1; }
+    bool LinesLoaded() const;
+    int KeyPointCount(int slot) const;
+    vtkPolyData* GumLineOf(int slot) const;
+    // The (up to two) points where the plane cuts the slot's gum line, in
+    // line order; false when it meets the line fewer than twice.
+    bool CutGumLine(int slot, const Vector3d& origin, const Vector3d& normal, Vector3d out[2]) const;
+    Vector3d ThroughWorld(ToothActor* tooth, const TaggedPoint3f& p) const;
+    Vector3d JawVector(ToothActor* tooth, const Vector3d& v) const;
+    int StationIndex(int jaw, int code) const;
+
+    ToothPointMarkers* pointMarkers_ = nullptr;  // not owned
+    bool autoUpdate_ = true;
+    SlotLink slotLinks_[kSlots];
+    bool enabled_ = false;
+    std::unique_ptr<GumStation> stations_[2][kStations];
+    std::uint8_t changedFlags_[kSlots];
+    int toothStates_[kSlots] = {};
+    std::unique_ptr<NurbsCurve> jawGumCurves_[2];
+    TaggedPoint3f gumPoints_[2][kSlots][3];
+    TaggedPoint3f markerGumPoints_[2][kSlots][3];
+    TaggedPoint3f endGumPoints_[2][6];
+    OcclusalPlane* occlusalPlane_ = nullptr;  // not owned
+    DentalArchView arch_;
+    vtkRenderer* renderer_ = nullptr;     // not owned
+    IGumLineInfo* gumLineInfo_ = nullptr;  // not owned
+    vtkSmartPointer<vtkActor> gumActors_[2];
+    vtkSmartPointer<vtkPolyDataMapper> gumMappers_[2];
+    vtkSmartPointer<vtkPolyData> gumPolyData_[2];
+    std::unique_ptr<NurbsCurve> frontLines_[2];
+    std::unique_ptr<NurbsCurve> backLines_[2];
+    float lineMargin_[2] = {0.0f, 1.0f};
+    float lineDistance_[2] = {13.0f, 15.0f};
+    float baseDepth_ = 16.0f;
+    float toothWidths_[kSlots] = {};
+    int buildCounts_[2] = {};
+    BuildTimes times_;
+};
+
+}  // namespace gum

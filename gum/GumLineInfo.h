@@ -1,0 +1,121 @@
+// The gum lines of a case: per tooth slot a closed line on the crown where the
+// gum meets the tooth, kept as key points (the points of the marker set this
+// class extends, in tooth coordinates) alternating with curve records of up
+// to 50 surface points each: key point 0, curve 1, key point 1, curve 2, ...,
+// back to a copy of key point 0.
+//
+// File "Working Folder\GumLineInfo.gl", 5,066,800 bytes, no header: 33 slots
+// x 50 curve records of 3032 bytes (slot-major; record (i, j) at
+// (i * 50 + j) * 3032; an empty record has lastIndex 0), then the 64000-byte
+// key-point block of the marker set.
+#pragma once
+
+#include "app/IGumLineInfo.h"
+#include "model/GumLineCurve.h"
+#include "model/ToothPointMarkers.h"
+
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ToothActor;
+
+// A tooth's border as the crown mesh gives it: mesh point ids in order round
+// the crown, and per point a unit vector across the border in the surface.
+struct GumLinePointList {
+    std::vector<int> ids;
+    std::vector<Vector3d> vectors;
+};
+// Fills the list for a tooth; false when the tooth has none.
+using GumLinePointSource = std::function<bool(ToothActor* tooth, GumLinePointList& out)>;
+
+class GumLineInfo : public ToothPointMarkers, public IGumLineInfo {
+public:
+    static constexpr int kFileSlots = 33;
+    static constexpr int kRecordsPerSlot = 50;
+    static constexpr int kMaxPointsPerLine = 49 * GumLineCurve::kMaxPoints;  // 2450
+    static constexpr std::size_t kCurveBlockSize =
+        static_cast<std::size_t>(kFileSlots) * kRecordsPerSlot * sizeof(GumLineCurve);  // 5,002,800
+    static constexpr std::size_t kFileSize = kCurveBlockSize + ToothPointMarkers::kByteSize;  // 5,066,800
+
+    static GumLineInfo* New();
+    static GumLineInfo* New(float markerRadius);
+    vtkTypeMacroUnderBaseName(GumLineInfo, ToothPointMarkers);
+
+    // Releases one reference (the marker set is reference counted).
+    void Delete() override { ToothPointMarkers::Delete(); }
+
+    // ---- the dental model's view
+    vtkPolyData* GetToothGumLine(int slot) override;
+    GumLineCurve* const* GetCurvesOfTooth(int slot) override;
+    int GetPointsPerSide() const override { return pointsPerSide_; }
+
+    // ---- the panel's view
+    // Reads the case's file whole. A file of another size, with a used record
+    // whose last index is above 49, or with a value that is not finite is
+    // refused: nothing changes and the store stays not loaded.
+    void LoadFile(const std::string& caseFolder) override;
+    bool IsLoaded() const override { return loaded_; }
+    void SetPointsPerSide(int count) override { pointsPerSide_ = count; }
+    vtkAssembly* GetJawAssembly(int jaw) override;
+    void SetDentalArch(DentalArchAssembly* arch) override { ToothPointMarkers::SetDentalArch(arch); }
+
+    // Writes the file under folder (which ends with a separator) with the
+    // curves carried into the teeth's current poses. Only while loaded; false
+    // with *error when the file could not be written (the old one stays).
+    bool SaveFile(const std::string& folder, DentalArchAssembly* arch, std::string* error = nullptr);
+    // Rebuilds the key points of every present tooth of slots 0-32 from its
+    // border list and writes the file under the case folder; the curves in
+    // memory stay as they are. Refused, changing nothing, when a tooth's list
+    // is longer than 2450 points; false with *error when not written.
+    bool RebuildAndSave(const std::string& caseFolder, DentalArchAssembly* arch, const GumLinePointSource& source,
+                        std::string* error = nullptr);
+
+    // The same from each tooth's own border list (found by the tooth).
+    bool RebuildAndSave(const std::string& caseFolder, DentalArchAssembly* arch, std::string* error = nullptr);
+    static bool ToothBorder(ToothActor* tooth, GumLinePointList& out);
+
+    // The slot's gum line as a polyline of its key points and curve points.
+    void RebuildToothGumLine(int slot);
+    int GetMarkerByteSize() const { return GetByteSize(); }
+
+    // ---- the single-tooth window
+    void SetCurrentTooth(ToothActor* tooth) { currentTooth_ = tooth; }
+    ToothActor* GetCurrentTooth() const { return currentTooth_; }
+    void RefreshCurrentTooth() {}
+    void MarkCurrentToothEdited();
+    bool EditToothGumLine(int toothNumber, int, int) { (void)toothNumber; return true; }
+    // Forgets the current tooth's gum line: curves, polyline, key points.
+    void ClearCurrentTooth();
+    int GetEditedFlag(int slot) const { return ValidSlot(slot) ? editedFlags_[slot] : 0; }
+
+protected:
+    GumLineInfo();
+    ~GumLineInfo() override;
+
+private:
+    GumLineInfo(const GumLineInfo&) = delete;
+    void operator=(const GumLineInfo&) = delete;
+
+    using CurveRow = std::unique_ptr<GumLineCurve>[kRecordsPerSlot];
+    static bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
+    // The whole file from a curve table and the key points; records of slots
+    // with a tooth carried by the tooth's pose.
+    std::string EncodeFile(const CurveRow* rows, DentalArchAssembly* arch);
+    static bool WriteFile(const std::string& caseFolderWithSeparator, const std::string& bytes, std::string* error);
+
+    bool loaded_ = false;
+    vtkSmartPointer<vtkPolyData> gumLinePolyData_[kSlotCount];
+    CurveRow gumLineCurves_[kSlotCount];
+    // Raw pointers of gumLineCurves_ for GetCurvesOfTooth.
+    GumLineCurve* curveViews_[kSlotCount][kRecordsPerSlot] = {};
+    vtkNew<vtkAssembly> jawAssemblies_[2];
+    ToothActor* currentTooth_ = nullptr;  // not owned
+    int editedFlags_[kSlotCount] = {};
+    int pointsPerSide_ = 0;
+};
