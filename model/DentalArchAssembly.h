@@ -6,6 +6,7 @@
 
 #include "collision/CollPairType.h"
 #include "controls/ArchSpareMember.h"
+#include "core/VectorTypes.h"
 #include "core/VtkTypeUnderBaseName.h"
 #include "model/ToothDataPlacement.h"
 #include "scene/ISceneArch.h"
@@ -18,9 +19,11 @@
 #include <string>
 
 class AxesGlyphAssembly;
+class IArchPanel;
 class CollDisplayAssembly;
 class CollidableArchPair;
 class CollMouthType;
+class IArchPanel;
 class JawAssembly;
 class ToothActor;
 class ToothDataFile;
@@ -79,6 +82,54 @@ public:
     // finished, so the engine is ready for detection.
     void RebuildCollisionState(int count);
 
+    // ---- commits, visibility, colours, mesh replacement, collision refresh
+    // The working panel that owns the model (not owned).
+    void SetDisplayPanel(IArchPanel* panel) { DisplayPanel = panel; }
+    IArchPanel* GetDisplayPanel() const { return DisplayPanel; }
+    // Hands the jaw's pending extraction changes (slot, state) in slot order
+    // to the panel, then forgets the restorations; extractions stay pending.
+    // Jaw 0: slots 0-16, otherwise 17-39.
+    void CommitExtractions(int jaw);
+    // Hands the jaw's moved slots to the panel, then clears their marks.
+    void CommitMovedTeeth(int jaw);
+    // A hidden jaw stays hidden; the other one (or both) is shown.
+    void ShowAllJaws();
+    // Roots of jaw 0 (slots 0-16) or 1 (17-39); roots of extracted teeth keep
+    // their visibility.
+    void ShowRoots(bool visible, int jaw);
+    // Slots 1-32: the colour of each tooth's colour mode, or the base colour.
+    void RestoreColorsOfTeeth();
+    void ShowBaseColors();
+    void ShowWireframe();
+    void SaveVisibility();
+    void RestoreVisibility();
+    // The selected tooth's crown takes the STL file's mesh: the tooth data
+    // file's mesh, the tooth's picking structures, its collision adaptor and
+    // collision state all follow. False, nothing changed, without a selected
+    // tooth or when the file cannot be read as STL triangles.
+    bool ReplaceToothMesh(const std::string& stlPath);
+
+    // Detection and depth labels. Without arch data: false, and with report
+    // the user is told.
+    bool RefreshCollisions(bool report);
+    // Labels the contact depths of LabelTooth with its neighbours in its jaw
+    // and with the teeth of the other jaw, as far as those tests are shown.
+    void RefreshDepthLabels(const CollPairList& pairs);
+    void SetLabelTooth(ToothActor* tooth);
+    ToothActor* GetLabelTooth() const { return LabelTooth; }
+    // An extracted tooth leaves detection: its records read 0, the marks it
+    // left on its partners go, and the engine skips it; a restored one returns.
+    void SetCollisionMaskForTooth(int slot, bool include);
+    // For each record of two teeth of one jaw: depths[the smaller number] =
+    // its depth, for numbers 0-32 (callers' arrays end there); other
+    // elements are left as they are.
+    static void GetNeighbourContactDepths(float* depths, const CollPairList& pairs);
+    void UpdateAllPropPoses();
+    void ResetAllToothMotions();
+
+    IArchPanel* DisplayPanel = nullptr;  // not owned
+    std::uint8_t SavedVisibility[kSlotCount] = {};
+
     // ---- files of the case's working folder
     // "bufferdata.dat": the engine's mouth state, both jaw frames and every
     // tooth's collision state, frame and rotation centre. False when the file
@@ -119,6 +170,55 @@ public:
     void ApplyViewRecord(ToothActor* tooth, SingleToothViewInfo* record) override;
     int GetViewRecordKind(SingleToothViewInfo* record) override;
     int GetViewRecordTooth(SingleToothViewInfo* record) override;
+
+    // ---- neighbour order, jaw display, midline and bite measures
+    // The order of the present teeth through both jaws as one sequence:
+    // entry slot for the teeth that are not extracted, entry 40 + slot for
+    // all present teeth. Previous and Next are slots or -1; Index is the
+    // running position counted over both jaws from 0.
+    struct NeighbourEntry {
+        std::int32_t Previous = -1;
+        std::int32_t Next = -1;
+        std::int32_t Index = -1;
+    };
+    // Overjet and overbite while they cannot be measured.
+    static constexpr float kNoMeasure = 10000.0f;
+    void BuildNeighbourOrder();
+    // With skipExtracted the order of the teeth that are not extracted.
+    int GetPreviousTooth(int slot, bool skipExtracted) const;
+    int GetNextTooth(int slot, bool skipExtracted) const;
+    int GetFirstTooth(int jaw, bool skipExtracted) const;
+    int GetLastTooth(int jaw, bool skipExtracted) const;
+    int GetOrderIndex(int slot, bool skipExtracted) const;
+    // Only a jaw with teeth changes: its flag, its teeth (extracted ones stay
+    // hidden).
+    void ShowUpperJaw(bool visible);
+    void ShowLowerJaw(bool visible);
+    // The midpoints of the front and of the back mirror pair of teeth, and
+    // the direction from the front one to the back one.
+    void ComputeMidlinePoints();
+    // Both jaws and the arch take the posterior midpoint as reference point.
+    void UpdateReferencePoints();
+    Vector3d GetPosteriorMidpoint() const { return Vector3d(PosteriorMidpoint); }
+    Vector3d GetAnteriorMidpoint() const { return Vector3d(AnteriorMidpoint); }
+    Vector3f GetArchDirection() const { return ArchDirection; }
+    Vector3f GetArchReferencePoint() const { return ArchReferencePoint; }
+    // From the central incisors in the lower occlusal-plane frame of the
+    // panel; kNoMeasure for both when either jaw lacks them.
+    void ComputeOverjetOverbite();
+    float GetOverjet() const { return Overjet; }
+    float GetOverbite() const { return Overbite; }
+
+    NeighbourEntry NeighbourOrder[2 * kSlotCount];
+    // First and last tooth per jaw: [0]/[1] first not extracted (upper,
+    // lower), [2]/[3] first of all, [4]/[5] last not extracted, [6]/[7] last.
+    std::int32_t JawEnds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    float Overjet = kNoMeasure;
+    float Overbite = kNoMeasure;
+    Vector3f AnteriorMidpoint{0.0f, 0.0f, 0.0f};
+    Vector3f PosteriorMidpoint{0.0f, 0.0f, 0.0f};
+    Vector3f ArchReferencePoint{0.0f, 0.0f, 0.0f};
+    Vector3f ArchDirection{0.0f, 0.0f, 0.0f};
 
     ToothRootAssembly* GetRootAssembly() const { return RootAssembly; }
     // Null for a slot without a tooth or outside 0-39.
