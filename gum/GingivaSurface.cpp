@@ -312,18 +312,22 @@ int GingivaSurface::ClassifySlot(int s) {
 }
 
 void GingivaSurface::ClassifyGaps() {
+    for (int s = 0; s < kSlots; ++s) slotLinks_[s].gapClass = ClassifySlot(s);
+    LinkClassifiedSlots(slotLinks_);
+}
+
+void GingivaSurface::LinkClassifiedSlots(SlotLink (&links)[kSlots]) {
     int last = -1;
     for (int s = 0; s < kSlots; ++s) {
-        slotLinks_[s].gapClass = ClassifySlot(s);
-        if (slotLinks_[s].gapClass >= 0) {
-            slotLinks_[s].previous = last;
+        if (links[s].gapClass >= 0) {
+            links[s].previous = last;
             last = s;
         }
     }
     int next = -1;
     for (int s = kSlots - 1; s >= 1; --s) {
-        if (slotLinks_[s].gapClass >= 0) {
-            slotLinks_[s].next = next;
+        if (links[s].gapClass >= 0) {
+            links[s].next = next;
             next = s;
         }
     }

@@ -2,9 +2,11 @@
 //   casetool gen-sample DIR [--version 3.0|4.0] [--case NUMBER] [--third-molars]
 //   casetool dump FILE [--stl DIR]
 //   casetool rebuild-arch-data CASE
+//   casetool gen-gumpieces CASE
 #include "model/ToothDataFile.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/CaseDump.h"
+#include "tools/casetool/GumPieces.h"
 #include "tools/casetool/SampleCase.h"
 
 #include <cstdio>
@@ -20,7 +22,8 @@ int Usage() {
                  "usage: casetool gen-sample DIR [--version 3.0|4.0] [--case NUMBER] "
                  "[--third-molars]\n"
                  "       casetool dump FILE [--stl DIR]\n"
-                 "       casetool rebuild-arch-data CASE\n");
+                 "       casetool rebuild-arch-data CASE\n"
+                 "       casetool gen-gumpieces CASE\n");
     return 2;
 }
 
@@ -98,6 +101,18 @@ int RebuildArchData(const std::vector<std::string>& args) {
     return 0;
 }
 
+int GenGumPieces(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    std::string error;
+    int written = 0;
+    if (!casetool::GenerateGumPieces(args[0], &error, &written)) {
+        std::fprintf(stderr, "casetool: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%d gum pieces written to %s/Working Folder/GumStl\n", written, args[0].c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,5 +121,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "gen-sample") == 0) return GenSample(rest);
     if (std::strcmp(argv[1], "dump") == 0) return Dump(rest);
     if (std::strcmp(argv[1], "rebuild-arch-data") == 0) return RebuildArchData(rest);
+    if (std::strcmp(argv[1], "gen-gumpieces") == 0) return GenGumPieces(rest);
     return Usage();
 }
