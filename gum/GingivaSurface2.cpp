@@ -515,8 +515,47 @@ void GingivaSurface2::FlattenProfileEnds(int jaw) {
     }
 }
 
+namespace {
+
+// The arch as the profile deformation reads it, with each tooth's translation
+// taken as its own motion's translation carried into the scene. The
+// translation-only world transform also carries the jaw's placement, whose
+// offset would otherwise count as a tooth move and shift the far edge of the
+// gum by the whole placement.
+class SceneMotionArch : public IGumArch {
+public:
+    explicit SceneMotionArch(DentalArchView& arch) : arch_(arch) {}
+    bool HasTooth(int slot) const override { return arch_.HasTooth(slot); }
+    int GetFirstTooth(int jaw, bool skip) const override { return arch_.GetFirstTooth(jaw, skip); }
+    int GetLastTooth(int jaw, bool skip) const override { return arch_.GetLastTooth(jaw, skip); }
+    int GetPreviousTooth(int slot, bool skip) const override { return arch_.GetPreviousTooth(slot, skip); }
+    int GetNextTooth(int slot, bool skip) const override { return arch_.GetNextTooth(slot, skip); }
+    vtkTransform* GetRotationTransform(int slot) override { return arch_.GetRotationTransform(slot); }
+    vtkTransform* GetTranslationTransform(int slot) override {
+        ToothActor* tooth = arch_.GetTooth(slot);
+        vtkTransform* rotation = arch_.GetRotationTransform(slot);
+        if (!tooth || !rotation) return nullptr;
+        // The whole pose and its rotation part differ by the translation alone.
+        const double origin[3] = {0.0, 0.0, 0.0};
+        double whole[3], turned[3];
+        tooth->GetWorldTransformRef(false)->TransformPoint(origin, whole);
+        rotation->TransformPoint(origin, turned);
+        vtkTransform* t = translations_[slot];
+        t->Identity();
+        t->Translate(whole[0] - turned[0], whole[1] - turned[1], whole[2] - turned[2]);
+        return t;
+    }
+
+private:
+    DentalArchView& arch_;
+    vtkNew<vtkTransform> translations_[GingivaSurface2::kSlots];
+};
+
+}  // namespace
+
 void GingivaSurface2::DeformGumProfiles(int jaw) {
-    GumProfileDeformer(arch_, tables_, stationViews_).DeformGumProfiles(jaw);
+    SceneMotionArch arch(arch_);
+    GumProfileDeformer(arch, tables_, stationViews_).DeformGumProfiles(jaw);
 }
 
 }  // namespace gum
