@@ -266,32 +266,24 @@ int GingivaSurface::ClassifySlot(int s) {
     const int jaw = JawOfSlot(s);
     const int first = arch_.GetFirstTooth(jaw, false), last = arch_.GetLastTooth(jaw, false);
 
-    bool startReached = false, startFlag = false;
-    int previous = -1;
-    if (s == first) {
-        startReached = true;
-        startFlag = arch_.IsExtracted(first);
-    } else {
-        for (int p = arch_.GetPreviousTooth(s, false); p != -1 && p >= first; p = arch_.GetPreviousTooth(p, false))
-            if (!arch_.IsExtracted(p)) {
-                previous = p;
-                break;
-            }
-        if (previous < 0) startReached = startFlag = true;
-    }
-    bool endReached = false, endFlag = false;
-    int next = -1;
-    if (s == last) {
-        endReached = true;
-        endFlag = arch_.IsExtracted(last);
-    } else {
-        for (int p = arch_.GetNextTooth(s, false); p != -1 && p <= last; p = arch_.GetNextTooth(p, false))
-            if (!arch_.IsExtracted(p)) {
-                next = p;
-                break;
-            }
-        if (next < 0) endReached = endFlag = true;
-    }
+    // The nearest tooth that is not extracted in one direction, within the
+    // jaw; reached says the jaw's end came first, flagged that it is extracted.
+    auto walk = [&](bool forward, int end, bool& reached, bool& flagged) {
+        reached = flagged = false;
+        if (s == end) {
+            reached = true;
+            flagged = arch_.IsExtracted(end);
+            return -1;
+        }
+        auto step = [&](int p) { return forward ? arch_.GetNextTooth(p, false) : arch_.GetPreviousTooth(p, false); };
+        for (int p = step(s); p != -1 && (forward ? p <= end : p >= end); p = step(p))
+            if (!arch_.IsExtracted(p)) return p;
+        reached = flagged = true;
+        return -1;
+    };
+    bool startReached, startFlag, endReached, endFlag;
+    const int previous = walk(false, first, startReached, startFlag);
+    const int next = walk(true, last, endReached, endFlag);
     const int pSlot = startReached ? first : previous;
     const int nSlot = endReached ? last : next;
     ToothActor* pTooth = arch_.GetTooth(pSlot);

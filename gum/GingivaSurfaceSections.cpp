@@ -55,43 +55,27 @@ void GingivaSurface::BuildEndStation(int jaw, int end, float h) {
     GumStation* s = GetStationOfSlot(slot);
     if (!s) return;
     GumStation& e = *stations_[jaw][end == 0 ? 0 : kStations - 1];
-    Vector3d between[2];
-    if (end == 0) {
-        const Vector3d a0 = ToVector(s->frontPoints[0]), b0 = ToVector(s->backPoints[0]);
-        const Vector3d u = Normalized(a0 - ToVector(s->frontPoints[1]));
-        const Vector3d v = Normalized(b0 - a0);
-        SetPoint(e.side0Points[0], a0 + v * 0.5 + u * 2.0);
-        SetPoint(e.side1Points[0], b0 - v * 0.5 + u * 2.0);
-        SetPoint(e.frontPoints[0], a0);
-        SetPoint(e.backPoints[0], b0);
-        PointsBetween(0, ToVector(e.side0Points[0]), ToVector(s->side0Points[0]), 0.15f, 0.25f, between);
-        SetPoint(e.side0Points[1], between[0] - v * (h - 0.25));
-        SetPoint(e.side0Points[2], between[1] - v * h);
-        SetPoint(e.frontPoints[1], a0);
-        SetPoint(e.frontPoints[2], a0);
-        PointsBetween(0, ToVector(e.side1Points[0]), ToVector(s->side1Points[0]), 0.15f, 0.25f, between);
-        SetPoint(e.side1Points[1], between[0] + v * (h - 0.25));
-        SetPoint(e.side1Points[2], between[1] + v * h);
-        SetPoint(e.backPoints[1], b0);
-        SetPoint(e.backPoints[2], b0);
-    } else {
-        const Vector3d a2 = ToVector(s->frontPoints[2]), b2 = ToVector(s->backPoints[2]);
-        const Vector3d u = Normalized(a2 - ToVector(s->frontPoints[1]));
-        const Vector3d v = Normalized(b2 - a2);
-        SetPoint(e.side0Points[2], a2 + v * 0.5 + u * 2.0);
-        SetPoint(e.side1Points[2], b2 - v * 0.5 + u * 2.0);
-        SetPoint(e.frontPoints[2], a2);
-        SetPoint(e.backPoints[2], b2);
-        PointsBetween(1, ToVector(s->side0Points[2]), ToVector(e.side0Points[2]), 0.15f, 0.25f, between);
-        SetPoint(e.side0Points[0], between[0] - v * h);
-        SetPoint(e.side0Points[1], between[1] - v * (h - 0.25));
-        SetPoint(e.frontPoints[0], a2);
-        SetPoint(e.frontPoints[1], a2);
-        PointsBetween(1, ToVector(s->side1Points[2]), ToVector(e.side1Points[2]), 0.15f, 0.25f, between);
-        SetPoint(e.side1Points[0], between[0] + v * h);
-        SetPoint(e.side1Points[1], between[1] + v * (h - 0.25));
-        SetPoint(e.backPoints[0], b2);
-        SetPoint(e.backPoints[1], b2);
+    // The cap stands 2 mm beyond the tooth's outer samples (entry o); its
+    // other two entries lie 0.15 and 0.25 of the way back towards the tooth's
+    // gum points, pulled in towards the middle of the gum by h.
+    const int o = end == 0 ? 0 : 2, inner = 2 - o;
+    const Vector3d a = ToVector(s->frontPoints[o]), b = ToVector(s->backPoints[o]);
+    const Vector3d u = Normalized(a - ToVector(s->frontPoints[1]));
+    const Vector3d v = Normalized(b - a);
+    SetPoint(e.side0Points[o], a + v * 0.5 + u * 2.0);
+    SetPoint(e.side1Points[o], b - v * 0.5 + u * 2.0);
+    for (int k = 0; k < 3; ++k) {
+        SetPoint(e.frontPoints[k], a);
+        SetPoint(e.backPoints[k], b);
+    }
+    for (int side = 0; side < 2; ++side) {
+        TaggedPoint3f* cap = side == 0 ? e.side0Points : e.side1Points;
+        const TaggedPoint3f* tooth = side == 0 ? s->side0Points : s->side1Points;
+        const double sign = side == 0 ? -1.0 : 1.0;
+        Vector3d between[2];  // 0.15 and 0.25 of the way from the cap
+        PointsBetween(0, ToVector(cap[o]), ToVector(tooth[o]), 0.15f, 0.25f, between);
+        SetPoint(cap[1], between[0] + v * (sign * (h - 0.25)));
+        SetPoint(cap[inner], between[1] + v * (sign * h));
     }
 }
 
@@ -108,7 +92,12 @@ vtkPolyData* GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int fir
     curve->Reset();
     curve->SetInterpolating(!cap);
     Vector3d lastAdded;
+    // A station point never set (a tooth without gum points) would pull the
+    // curve out to the unset marker: such a curve is not built.
+    bool sound = true;
     auto add = [&](const Vector3d& q) {
+        sound = sound && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+                std::abs(q.x) < 1e8 && std::abs(q.y) < 1e8 && std::abs(q.z) < 1e8;
         curve->AddControlPoint(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z));
         lastAdded = q;
     };
@@ -163,6 +152,7 @@ vtkPolyData* GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int fir
     for (const Vector3d& q : r) add(q);
     add(q2);
 
+    if (!sound) return nullptr;
     curve->Interpolate();
     curve->SetSampleCount(130);
     curve->BuildSampleTable();

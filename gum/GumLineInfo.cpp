@@ -169,20 +169,7 @@ std::string GumLineInfo::EncodeFile(const CurveRow* rows, DentalArchAssembly* ar
     for (int i = 0; i < kFileSlots; ++i) {
         ToothActor* tooth = arch ? arch->GetTooth(i) : nullptr;
         vtkNew<vtkTransform> t;
-        t->PostMultiply();
-        if (tooth) {
-            JawAssembly* jaw = tooth->GetJawAssembly();
-            ToothLocalFrame* f0 = tooth->GetFrame(0);
-            if (jaw) t->Concatenate(jaw->GetFrame()->GetMatrix());
-            t->Concatenate(f0->GetMatrix());
-            t->Concatenate(tooth->GetMotionTransform()->GetMatrix());
-            t->Concatenate(f0->GetInverseMatrix());
-            if (jaw) {
-                t->Concatenate(jaw->GetMotion()->GetMatrix());
-                t->Concatenate(jaw->GetFrame()->GetInverseMatrix());
-            }
-            t->Update();
-        }
+        if (tooth) GetUnplacedWorldTransform(tooth, t);
         for (int j = 0; j < kRecordsPerSlot; ++j) {
             GumLineCurve r{};
             if (const GumLineCurve* c = rows[i][j].get()) {

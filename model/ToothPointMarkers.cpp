@@ -270,28 +270,29 @@ void ToothPointMarkers::SetPoints0And1(int slot, const Vector3d& p0, const Vecto
     ReplacePoint(slot, 1, p1);
 }
 
+void ToothPointMarkers::GetUnplacedWorldTransform(ToothActor* tooth, vtkTransform* out) {
+    JawAssembly* jaw = tooth->GetJawAssembly();
+    out->Identity();
+    out->PostMultiply();
+    if (jaw) out->Concatenate(jaw->GetFrame()->GetMatrix());
+    ToothLocalFrame* f0 = tooth->GetFrame(0);
+    out->Concatenate(f0->GetMatrix());
+    out->Concatenate(tooth->GetMotionTransform()->GetMatrix());
+    out->Concatenate(f0->GetInverseMatrix());
+    if (jaw) {
+        out->Concatenate(jaw->GetMotion()->GetMatrix());
+        out->Concatenate(jaw->GetFrame()->GetInverseMatrix());
+    }
+    out->Update();
+}
+
 char* ToothPointMarkers::WriteBytes() {
     char* buffer = new char[kByteSize];
     char* at = buffer;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         ToothActor* tooth = Arch ? Arch->GetTooth(slot) : nullptr;
-        JawAssembly* jaw = tooth ? tooth->GetJawAssembly() : nullptr;
         vtkNew<vtkTransform> w;
-        if (tooth) {
-            // The tooth's world transform without the jaw's placement matrix.
-            w->Identity();
-            w->PostMultiply();
-            if (jaw) w->Concatenate(jaw->GetFrame()->GetMatrix());
-            ToothLocalFrame* f0 = tooth->GetFrame(0);
-            w->Concatenate(f0->GetMatrix());
-            w->Concatenate(tooth->GetMotionTransform()->GetMatrix());
-            w->Concatenate(f0->GetInverseMatrix());
-            if (jaw) {
-                w->Concatenate(jaw->GetMotion()->GetMatrix());
-                w->Concatenate(jaw->GetFrame()->GetInverseMatrix());
-            }
-            w->Update();
-        }
+        if (tooth) GetUnplacedWorldTransform(tooth, w);
         for (int i = 0; i < kPointsPerSlot; ++i, at += kRecordSize) {
             const TaggedPoint3f& p = Points[slot][i];
             float out[3] = {p.x, p.y, p.z};

@@ -18,6 +18,7 @@ class JawAssembly;
 class ToothActor;
 class vtkOpenGLActor;
 class vtkPolyData;
+class vtkTransform;
 
 class ToothPointMarkers : public vtkAssembly {
 public:
@@ -73,6 +74,10 @@ public:
     // blue markers; the slot's count is left as it was.
     void SetPoints9And10(int slot, const Vector3d& p9, const Vector3d& p10);
     void SetPoints0And1(int slot, const Vector3d& p0, const Vector3d& p1);
+
+    // The tooth's world transform without its jaw's placement matrix: where
+    // the stored points of the file forms are kept.
+    static void GetUnplacedWorldTransform(ToothActor* tooth, vtkTransform* out);
 
     int GetByteSize() const { return kByteSize; }
     // A new buffer of kByteSize bytes (delete[] by the caller).

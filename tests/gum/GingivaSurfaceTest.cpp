@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <vtkCellArray.h>
+#include <vtkActorCollection.h>
 #include <vtkPointData.h>
+#include <vtkRenderer.h>
 #include <vtkPoints.h>
 
 #include <cmath>
@@ -318,4 +320,126 @@ TEST(GumUpdates, GumPointsOfACutToothGoToThePointMarkers) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(first->endPoints[i].IsEmpty());
     gum::GumStation* last = s.gum->GetStationOfSlot(31);
     for (int i = 3; i < 6; ++i) EXPECT_FALSE(last->endPoints[i].IsEmpty());
+}
+
+namespace {
+
+// Gum lines handed over directly: one polyline per slot.
+class GivenLines : public IGumLineInfo {
+public:
+    vtkSmartPointer<vtkPolyData> lines[40];
+    vtkPolyData* GetToothGumLine(int slot) override { return slot >= 0 && slot < 40 ? lines[slot].Get() : nullptr; }
+    int GetPointsPerSide() const override { return 3; }
+    void LoadFile(const std::string&) override {}
+    bool IsLoaded() const override { return true; }
+    void SetPointsPerSide(int) override {}
+    vtkAssembly* GetJawAssembly(int) override { return nullptr; }
+    void SetDentalArch(DentalArchAssembly*) override {}
+    void Delete() override {}
+};
+
+vtkSmartPointer<vtkPolyData> Polyline(const std::vector<Vector3d>& points) {
+    vtkNew<vtkPoints> p;
+    vtkNew<vtkCellArray> lines;
+    for (const Vector3d& q : points) p->InsertNextPoint(q.x, q.y, q.z);
+    for (vtkIdType i = 0; i + 1 < p->GetNumberOfPoints(); ++i) {
+        const vtkIdType ids[2] = {i, i + 1};
+        lines->InsertNextCell(2, ids);
+    }
+    auto line = vtkSmartPointer<vtkPolyData>::New();
+    line->SetPoints(p);
+    line->SetLines(lines);
+    return line;
+}
+
+}  // namespace
+
+TEST(GumCuts, APlaneThatMissesTheGumLineKeepsThePointsOfItsPosition) {
+    GumSample s(false);
+    ASSERT_TRUE(s.gum);
+    GivenLines given;
+    for (int slot = 0; slot < 40; ++slot) given.lines[slot] = s.lines->GetToothGumLine(slot);
+    s.gum->SetGumLineInfo(&given);
+    ToothActor* eight = s.tooth(8);
+    s.gum->CutTooth(eight, "");
+    TaggedPoint3f cut[2][3];
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < 3; ++i) {
+            cut[side][i] = s.gum->GetGumPoint(side, 8, i, true);
+            ASSERT_FALSE(cut[side][i].IsEmpty());
+        }
+    // A short line beside the tooth: no plane of the cut crosses it twice.
+    const Vector3d o = eight->GetFrame(1)->HomePoint;
+    given.lines[8] = Polyline({o + Vector3d(30, 30, 0), o + Vector3d(31, 30, 0)});
+    MoveToothInScene(eight, Vector3d(1, 0, 0));
+    s.gum->CutTooth(eight, "");
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < 3; ++i) {
+            const TaggedPoint3f now = s.gum->GetGumPoint(side, 8, i, true);
+            EXPECT_EQ(now.x, cut[side][i].x);
+            EXPECT_EQ(now.y, cut[side][i].y);
+        }
+}
+
+TEST(GumCuts, AToothWithoutGumLineLeavesNoSpikes) {
+    GumSample s(false);
+    ASSERT_TRUE(s.gum);
+    GivenLines given;
+    for (int slot = 0; slot < 40; ++slot) given.lines[slot] = s.lines->GetToothGumLine(slot);
+    given.lines[9] = nullptr;
+    given.lines[26] = nullptr;
+    s.gum->SetGumLineInfo(&given);
+    s.gum->CutAllTeeth("");
+    s.gum->Rebuild();
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        vtkPolyData* mesh = s.gum->GetJawPolyData(jaw);
+        ASSERT_GT(mesh->GetNumberOfPoints(), 0);
+        EXPECT_TRUE(AllFinite(mesh));
+        double b[6], t[6];
+        mesh->GetBounds(b);
+        s.arch()->GetBounds(t);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GT(b[2 * i], t[2 * i] - 40.0) << jaw;
+            EXPECT_LT(b[2 * i + 1], t[2 * i + 1] + 40.0) << jaw;
+        }
+    }
+    for (const NurbsCurve* c : CurvesOf(*s.gum, 0, 9)) EXPECT_FALSE(c);
+}
+
+TEST(GumParts, ThePanelsCaseOpenSequenceThroughTheInterfaces) {
+    GumSample s(false);
+    ASSERT_TRUE(s.arch());
+    // What the panel does at case open, through the creators it is given.
+    IGumLineInfo* lines = gum::CreateGumLineInfo(0.4f);
+    vtkNew<vtkRenderer> renderer;
+    renderer->AddViewProp(lines->GetJawAssembly(0));
+    renderer->AddViewProp(lines->GetJawAssembly(1));
+    EXPECT_EQ(lines->GetJawAssembly(2), nullptr);
+    lines->SetDentalArch(s.arch());
+    lines->LoadFile(s.folder.path());
+    lines->SetPointsPerSide(3);
+    ASSERT_TRUE(lines->IsLoaded());
+    std::unique_ptr<IGingivaSurface> surface = gum::CreateGingivaSurface();
+    EXPECT_FALSE(surface->IsEnabled());
+    surface->SetDebugFile(s.folder.path() + "/GumDebug.txt");
+    surface->SetEnabled(true);
+    surface->SetDentalArch(s.arch());
+    surface->SetOcclusalPlane(&s.plane);
+    surface->SetRenderer(renderer);
+    surface->SetGumLineInfo(lines);
+    surface->SetPointMarkers(s.markers);
+    surface->CutAllTeeth(s.folder.path());
+    surface->Rebuild();
+    EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), 2);
+    auto* g = static_cast<gum::GingivaSurface*>(surface.get());
+    EXPECT_GT(g->GetUpperPolyData()->GetNumberOfPolys(), 0);
+    EXPECT_GT(g->GetLowerPolyData()->GetNumberOfPolys(), 0);
+    const TaggedPoint3f shown = surface->GetGumPoint(0, 8, 1, false);
+    EXPECT_FALSE(shown.IsEmpty());
+    // Case close: the surface takes its actors with it.
+    surface.reset();
+    EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), 0);
+    renderer->RemoveViewProp(lines->GetJawAssembly(0));
+    renderer->RemoveViewProp(lines->GetJawAssembly(1));
+    lines->Delete();
 }
