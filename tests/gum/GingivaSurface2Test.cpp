@@ -114,10 +114,14 @@ TEST(GumPieces, EveryCrownGetsASkirtFromItsGumLineDownwards) {
         reader->Update();
         double b[6];
         reader->GetOutput()->GetBounds(b);
-        // 6 mm down the slope: about 5.2 mm below the gum line.
+        // Down to one level for all crowns, 16.5 below their tops (the
+        // crowns stand up along +Z in their mesh coordinates), inside the
+        // crown's outline widened by the slope.
         double crown[6];
         tooth->GetMesh()->GetBounds(crown);
-        EXPECT_NEAR(b[4], crown[4] - 5.196, 0.05) << name;
+        EXPECT_NEAR(b[4], crown[5] - 16.5, 0.05) << name;
+        EXPECT_NEAR(b[5], crown[4], 0.05) << name;
+        EXPECT_LT(b[1] - b[0], crown[1] - crown[0] + 2 * 0.5 / 0.866 * (crown[4] - b[4]) + 0.05) << name;
         EXPECT_GT(reader->GetOutput()->GetNumberOfCells(), 500) << name;
     }
     EXPECT_EQ(count, 28);

@@ -14,6 +14,7 @@
 #include <vtkPolyData.h>
 #include <vtkSTLWriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -23,12 +24,15 @@ namespace casetool {
 
 namespace {
 
-// Rows of the skirt and their spacing along its slope (6 mm in all); the
-// slope falls 60 degrees below the crown's base plane, as attached gum does.
+// Rows of the skirt; the slope falls 60 degrees below the crown's base
+// plane, as attached gum does. The skirt ends at one depth below the biting
+// level (crown tops share it), so the gum's edge runs level along the jaw
+// whatever the crown's height: about 6 mm from the gum line.
 constexpr int kRows = 6;
-constexpr double kRowSpacing = 1.0;
 constexpr double kOutward = 0.5;
 constexpr double kDownward = 0.866;
+constexpr double kEdgeBelowTop = 16.5;
+constexpr double kMinDrop = 3.0;
 
 // The longest closed chain of border edges (edges of one triangle only).
 std::vector<vtkIdType> LongestBorder(vtkPolyData* mesh) {
@@ -90,6 +94,12 @@ vtkPolyData* BuildGumPiece(ToothActor* tooth) {
     Vector3d up = frame->GetZAxis();
     up.Normalize();
     const Vector3d centre = frame->HomePoint;
+    double top = -1e30;
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+        double p[3];
+        mesh->GetPoint(i, p);
+        top = std::max(top, (Vector3d(p[0], p[1], p[2]) - centre).Dot(up));
+    }
 
     vtkNew<vtkPoints> points;
     points->SetNumberOfPoints(static_cast<vtkIdType>(n) * (kRows + 1));
@@ -100,8 +110,10 @@ vtkPolyData* BuildGumPiece(ToothActor* tooth) {
         Vector3d out = at - centre;
         out = out - up * out.Dot(up);
         out.Normalize();
+        const double drop = std::max(kMinDrop, (at - centre).Dot(up) - (top - kEdgeBelowTop));
+        const double length = drop / kDownward;
         for (int r = 0; r <= kRows; ++r) {
-            const double s = r * kRowSpacing;
+            const double s = r * length / kRows;
             const Vector3d q = at + out * (kOutward * s) - up * (kDownward * s);
             points->SetPoint(static_cast<vtkIdType>(r) * n + j, q.x, q.y, q.z);
         }
