@@ -11,7 +11,7 @@ IGumLineInfo* CreateGumLineInfo(float markerRadius) { return GumLineInfo::New(ma
 
 std::unique_ptr<IGingivaSurface> CreateGingivaSurface() { return std::make_unique<GingivaSurface>(); }
 
-std::unique_ptr<IGingivaSurface> CreateGingivaSurface(int kind) {
+std::unique_ptr<IGingivaSurface> CreateGingivaSurfaceOfKind(int kind) {
     if (kind == kGumSurfaceFollowingProfiles) return std::make_unique<GingivaSurface2>();
     return std::make_unique<GingivaSurface>();
 }
@@ -24,6 +24,6 @@ int ReadGumSurfaceKind() {
     return static_cast<int>(kind);
 }
 
-std::unique_ptr<IGingivaSurface> CreateConfiguredGingivaSurface() { return CreateGingivaSurface(ReadGumSurfaceKind()); }
+std::unique_ptr<IGingivaSurface> CreateConfiguredGingivaSurface() { return CreateGingivaSurfaceOfKind(ReadGumSurfaceKind()); }
 
 }  // namespace gum

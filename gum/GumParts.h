@@ -20,7 +20,7 @@ std::unique_ptr<IGingivaSurface> CreateGingivaSurface();
 constexpr int kGumSurfaceFollowingProfiles = 2;
 // A new gum surface of the kind: 2 the gum skinned through per-tooth gum
 // profiles, anything else the gum around the arch's base lines.
-std::unique_ptr<IGingivaSurface> CreateGingivaSurface(int kind);
+std::unique_ptr<IGingivaSurface> CreateGingivaSurfaceOfKind(int kind);
 // The kind the program setting asks for; 0 when the setting is absent.
 int ReadGumSurfaceKind();
 // The gum surface the program setting asks for, read at each call (the panel

@@ -539,7 +539,7 @@ TEST(GumSurfaceKind, TheSettingChoosesTheSurface) {
         ASSERT_TRUE(registry.WriteDword("GumSurfaceKind", c.value));
         std::unique_ptr<IGingivaSurface> made = gum::CreateConfiguredGingivaSurface();
         EXPECT_EQ(dynamic_cast<gum::GingivaSurface2*>(made.get()) != nullptr, c.second) << c.value;
-        EXPECT_EQ(dynamic_cast<gum::GingivaSurface2*>(gum::CreateGingivaSurface(static_cast<int>(c.value)).get()) !=
+        EXPECT_EQ(dynamic_cast<gum::GingivaSurface2*>(gum::CreateGingivaSurfaceOfKind(static_cast<int>(c.value)).get()) !=
                       nullptr,
                   c.second);
     }
