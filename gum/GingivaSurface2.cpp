@@ -3,7 +3,8 @@
 #include "core/MotionTransform.h"
 #include "core/NurbsCurve.h"
 #include "core/ToothLocalFrame.h"
-#include "gum/GumLineInfo.h"
+#include "app/IGumLineInfo.h"
+#include "gum/GumSurfaceCommon.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
@@ -39,24 +40,13 @@ constexpr float kInsetFraction = 0.19f;
 constexpr double kProfileOffset = 0.5;
 constexpr int kProfileSteps = 8;
 
-Vector3d Unit(Vector3d v) {
-    const double length = v.Length();
-    return length > 0.0 ? v * (1.0 / length) : v;
-}
-
 bool Finite(float v) { return std::isfinite(v); }
 
 }  // namespace
 
 GingivaSurface2::GingivaSurface2() {
     for (int jaw = 0; jaw < 2; ++jaw) {
-        gumPolyData_[jaw] = vtkSmartPointer<vtkPolyData>::New();
-        gumMappers_[jaw] = vtkSmartPointer<vtkPolyDataMapper>::New();
-        gumMappers_[jaw]->SetInputData(gumPolyData_[jaw]);
-        gumActors_[jaw] = vtkSmartPointer<vtkActor>::New();
-        gumActors_[jaw]->SetMapper(gumMappers_[jaw]);
-        gumActors_[jaw]->GetProperty()->SetColor(1.0, 0.47, 0.47);
-        gumActors_[jaw]->GetProperty()->SetLineWidth(8.0f);
+        MakeGumMesh(gumPolyData_[jaw], gumMappers_[jaw], gumActors_[jaw]);
         for (int i = 0; i < kStations; ++i) {
             stations_[jaw][i] = std::make_unique<GumStation>();
             stationViews_[jaw][i] = stations_[jaw][i].get();
@@ -116,38 +106,19 @@ void GingivaSurface2::SetDebugFile(std::string path) {
 
 bool GingivaSurface2::LinesLoaded() const { return gumLineInfo_ && gumLineInfo_->IsLoaded(); }
 
-int GingivaSurface2::KeyPointCount(int slot) const {
-    if (!gumLineInfo_) return 0;
-    if (auto* info = dynamic_cast<GumLineInfo*>(gumLineInfo_)) return info->GetPointCount(slot);
-    return gumLineInfo_->GetToothGumLine(slot) ? 1 : 0;
-}
-
-GumStation* GingivaSurface2::GetStationOfSlot(int slot) const {
-    if (slot < 0 || slot >= kSlots) return nullptr;
-    const int jaw = JawOfSlot(slot);
-    const int index = jaw == 0 ? slot : slot - 16;
-    return index >= 0 && index < kStations ? stations_[jaw][index].get() : nullptr;
-}
-
-Vector3d GingivaSurface2::JawVector(ToothActor* tooth, const Vector3d& v) const {
-    JawAssembly* jaw = tooth->GetJawAssembly();
-    if (!jaw || !jaw->CompositeTransform) return v;
-    return jaw->TransformVector(v);
-}
+GumStation* GingivaSurface2::GetStationOfSlot(int slot) const { return StationOfSlot(stations_, slot); }
 
 // ---------------------------------------------------------------- updates
 
 void GingivaSurface2::SetToothStates(int jaw, const SlotState* pairs, int count) {
     if (!LinesLoaded()) return;
-    for (int i = 0; i < count; ++i)
-        if (pairs[i].slot >= 0 && pairs[i].slot < kSlots) tables_.states[pairs[i].slot] = pairs[i].state;
+    RecordToothStates(tables_.states, pairs, count);
     if (autoUpdate_ && enabled_) BuildJaw(jaw);
 }
 
 void GingivaSurface2::MarkTeethChanged(int jaw, const int* slots, int count) {
     if (!LinesLoaded()) return;
-    for (int i = 0; i < count; ++i)
-        if (slots[i] >= 0 && slots[i] < kSlots) tables_.changed[slots[i]] = 1;
+    RecordChangedTeeth(tables_.changed, slots, count);
     if (autoUpdate_ && enabled_) BuildJaw(jaw);
 }
 
@@ -166,15 +137,7 @@ void GingivaSurface2::SetJawVisible(int jaw, bool visible) {
 }
 
 void GingivaSurface2::ShowToothGumPoints(ToothActor* tooth) {
-    if (!tooth || !pointMarkers_ || !gumLineInfo_) return;
-    const int n = tooth->GetToothNumber();
-    if (n < 0 || n >= kSlots) return;
-    pointMarkers_->ClearTooth(n);
-    const int k = std::min(gumLineInfo_->GetPointsPerSide(), 3);
-    for (int i = 0; i < k; ++i) {
-        pointMarkers_->AddPoint(n, ToVector(markerGumPoints_[1][n][i]));
-        pointMarkers_->AddPoint(n, ToVector(markerGumPoints_[0][n][i]));
-    }
+    ShowGumPointMarkers(pointMarkers_, gumLineInfo_, tooth, markerGumPoints_);
 }
 
 void GingivaSurface2::RecordToothWidths() {
@@ -257,13 +220,13 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
     if (!tooth || !gumLineInfo_) return;
     const int n = std::min(gumLineInfo_->GetPointsPerSide(), 3);
     const int id = tooth->GetToothNumber();
-    if (id < 0 || id >= kSlots || KeyPointCount(id) <= 0) return;
+    if (id < 0 || id >= kSlots || GumLinePointCount(gumLineInfo_, id) <= 0) return;
     ToothLocalFrame* pose = tooth->GetFrame(1);
     const Vector3d o = pose->HomePoint;
     // X turned towards the previous tooth of the arch, so that position 0
     // faces the previous tooth whichever way the frames point.
     const double sx = ArchX(JawOfSlot(id));
-    const Vector3d x = Unit(pose->GetXAxis()) * sx, y = Unit(pose->GetYAxis()), z = Unit(pose->GetZAxis());
+    const Vector3d x = UnitVector(pose->GetXAxis()) * sx, y = UnitVector(pose->GetYAxis()), z = UnitVector(pose->GetZAxis());
 
     Vector3d ends[2];
     if (CutGumLine(id, o, y, ends) < 2) return;
@@ -291,10 +254,10 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
         Vector3d origin = o, normal = x;
         if (c == 0) {
             origin = d - x * (w0 * plane.insetScale);
-            normal = Unit(x + y * plane.tilt);
+            normal = UnitVector(x + y * plane.tilt);
         } else if (c == 2) {
             origin = e + x * (w0 * plane.insetScale);
-            normal = Unit(x - y * plane.tilt);
+            normal = UnitVector(x - y * plane.tilt);
         }
         Vector3d cut[2];
         if (CutGumLine(id, origin, normal, cut) < 2) continue;
@@ -316,7 +279,7 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
 
         if (!cutDisplayMode_) {
             // A position whose piece gives no profile keeps what it had.
-            const Vector3d s = Unit(Vector3d::Cross(normal, z)) * kProfileOffset;
+            const Vector3d s = UnitVector(Vector3d::Cross(normal, z)) * kProfileOffset;
             const float start0[3] = {static_cast<float>(side[0].x), static_cast<float>(side[0].y),
                                      static_cast<float>(side[0].z)};
             const float start1[3] = {static_cast<float>(side[1].x), static_cast<float>(side[1].y),

@@ -130,14 +130,12 @@ public:
 private:
     static int JawOfSlot(int slot) { return slot < 17 ? 0 : 1; }
     bool LinesLoaded() const;
-    int KeyPointCount(int slot) const;
     // The points where the plane meets the slot's gum line.
     int CutGumLine(int slot, const Vector3d& origin, const Vector3d& normal, Vector3d out[2]) const;
     void SetCutInput(int slot, bool attached);
     // The plane's cut of a surface or a line (a new poly data, empty for no input).
     static vtkSmartPointer<vtkPolyData> CutWithPlane(vtkPolyData* input, const Vector3d& origin, const Vector3d& normal);
     void FlattenProfileEnds(int jaw);
-    Vector3d JawVector(ToothActor* tooth, const Vector3d& v) const;
     // +1 or -1: the sign that turns a pose frame's X axis of the jaw towards
     // the previous tooth of the arch.
     double ArchX(int jaw) { return arch_.GetArchXSign(jaw); }

@@ -2,6 +2,7 @@
 // surface, and the jaw rebuild that skins them.
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface2.h"
+#include "gum/GumSurfaceCommon.h"
 
 #include "core/NurbsCurve.h"
 #include "core/ToothLocalFrame.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr float kGapFractions[GingivaSurface2::kGapCurves] = {0.15f, 0.2f, 0.5f, 0.8f, 0.85f};
 constexpr double kCapReach = 3.0;
-
-Vector3d Unit(Vector3d v) {
-    const double length = v.Length();
-    return length > 0.0 ? v * (1.0 / length) : v;
-}
 
 Vector3d At(const NurbsCurve& curve, int controlPoint) {
     float x, y, z;
@@ -96,11 +92,11 @@ vtkPolyData* GingivaSurface2::BuildSectionCurve(int jaw, int t, const Vector3d& 
     ToothActor* tooth = end ? nullptr : arch_.GetTooth(t);
     if (!end && !tooth) return nullptr;
     GumStation& station = *stations_[jaw][end ? (t == 0 ? 0 : kStations - 1) : (jaw == 0 ? t : t - 16)];
-    Vector3d up = end ? (p8 + p9) * 0.5 - (p0 + p17) * 0.5 : JawVector(tooth, tooth->GetFrame(0)->GetZAxis());
-    up = Unit(up);
+    Vector3d up = end ? (p8 + p9) * 0.5 - (p0 + p17) * 0.5 : ThroughJaw(tooth, tooth->GetFrame(0)->GetZAxis());
+    up = UnitVector(up);
     const Vector3d d = p9 - p8;
     const double length = d.Length();
-    const Vector3d u = Unit(d);
+    const Vector3d u = UnitVector(d);
 
     auto curve = std::make_unique<NurbsCurve>();
     curve->Reset();
@@ -137,9 +133,9 @@ std::unique_ptr<NurbsCurve> GingivaSurface2::BendAlongCrown(int slot, int positi
     if (!tooth || along.GetControlPointCount() < kCurvePoints) return nullptr;
     ToothLocalFrame* pose = tooth->GetFrame(1);
     const double sx = ArchX(JawOfSlot(slot));
-    const Vector3d x = Unit(pose->GetXAxis()) * sx, y = Unit(pose->GetYAxis());
+    const Vector3d x = UnitVector(pose->GetXAxis()) * sx, y = UnitVector(pose->GetYAxis());
     const float tilt = cutPlaneInfo_[slot].tilt;
-    const Vector3d normal = Unit(position == 2 ? x - y * tilt : x + y * tilt);
+    const Vector3d normal = UnitVector(position == 2 ? x - y * tilt : x + y * tilt);
     const GumProfile& local = tables_.local[slot][position];
     // The crown's side along the plane of the gum profile's far end.
     vtkSmartPointer<vtkPolyData> cut = CutWithPlane(tooth->GetMesh(), Vector3d(local.points[0]), normal);
@@ -248,7 +244,7 @@ vtkPolyData* GingivaSurface2::BuildSectionCurves(int jaw) {
             cap.curves[0].reset();
             continue;
         }
-        Vector3d v = Unit(JawVector(tooth, tooth->GetFrame(1)->GetXAxis())) * ArchX(jaw);
+        Vector3d v = UnitVector(ThroughJaw(tooth, tooth->GetFrame(1)->GetXAxis())) * ArchX(jaw);
         if (end == 1) v = v * -1.0;
         cap.curves[0] = BuildEndCap(*from, v, jaw);
         keep(cap.curves[0]->GetSamplePolyLine());
@@ -267,14 +263,9 @@ vtkPolyData* GingivaSurface2::BuildSectionCurves(int jaw) {
     return result;
 }
 
-void GingivaSurface2::ClearChangedFlags(int jaw) {
-    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 39); ++s) tables_.changed[s] = 0;
-}
+void GingivaSurface2::ClearChangedFlags(int jaw) { ClearJawFlags(tables_.changed, jaw); }
 
-void GingivaSurface2::ClearRestoredStates(int jaw) {
-    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 39); ++s)
-        if (tables_.states[s] == 2) tables_.states[s] = 0;
-}
+void GingivaSurface2::ClearRestoredStates(int jaw) { ClearJawRestoredStates(tables_.states, jaw); }
 
 // ---------------------------------------------------------------- rebuild
 
