@@ -4,6 +4,7 @@
 #include "core/NurbsCurve.h"
 #include "core/ToothLocalFrame.h"
 #include "gum/GumLineInfo.h"
+#include "gum/GumSurfaceCommon.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
@@ -25,13 +26,7 @@ namespace gum {
 
 GingivaSurface::GingivaSurface() {
     for (int jaw = 0; jaw < 2; ++jaw) {
-        gumPolyData_[jaw] = vtkSmartPointer<vtkPolyData>::New();
-        gumMappers_[jaw] = vtkSmartPointer<vtkPolyDataMapper>::New();
-        gumMappers_[jaw]->SetInputData(gumPolyData_[jaw]);
-        gumActors_[jaw] = vtkSmartPointer<vtkActor>::New();
-        gumActors_[jaw]->SetMapper(gumMappers_[jaw]);
-        gumActors_[jaw]->GetProperty()->SetColor(1.0, 0.47, 0.47);
-        gumActors_[jaw]->GetProperty()->SetLineWidth(8.0f);
+        MakeGumMesh(gumPolyData_[jaw], gumMappers_[jaw], gumActors_[jaw]);
         frontLines_[jaw] = std::make_unique<NurbsCurve>();
         backLines_[jaw] = std::make_unique<NurbsCurve>();
         jawGumCurves_[jaw] = std::make_unique<NurbsCurve>();
@@ -71,22 +66,13 @@ void GingivaSurface::SetDentalArch(DentalArchAssembly* arch) { arch_.SetDentalAr
 
 bool GingivaSurface::LinesLoaded() const { return gumLineInfo_ && gumLineInfo_->IsLoaded(); }
 
-int GingivaSurface::KeyPointCount(int slot) const {
-    if (!gumLineInfo_) return 0;
-    if (auto* info = dynamic_cast<GumLineInfo*>(gumLineInfo_)) return info->GetPointCount(slot);
-    return gumLineInfo_->GetToothGumLine(slot) ? 1 : 0;
-}
+int GingivaSurface::KeyPointCount(int slot) const { return GumLinePointCount(gumLineInfo_, slot); }
 
 vtkPolyData* GingivaSurface::GumLineOf(int slot) const {
     return gumLineInfo_ ? gumLineInfo_->GetToothGumLine(slot) : nullptr;
 }
 
-GumStation* GingivaSurface::GetStationOfSlot(int slot) const {
-    if (slot < 0 || slot >= kSlots) return nullptr;
-    const int jaw = JawOfSlot(slot);
-    const int index = jaw == 0 ? slot : slot - 16;
-    return index >= 0 && index < kStations ? stations_[jaw][index].get() : nullptr;
-}
+GumStation* GingivaSurface::GetStationOfSlot(int slot) const { return StationOfSlot(stations_, slot); }
 
 int GingivaSurface::StationIndex(int jaw, int code) const {
     if (code == 0) return 0;
@@ -101,25 +87,19 @@ Vector3d GingivaSurface::ThroughWorld(ToothActor* tooth, const TaggedPoint3f& p)
     return Vector3d(out[0], out[1], out[2]);
 }
 
-Vector3d GingivaSurface::JawVector(ToothActor* tooth, const Vector3d& v) const {
-    JawAssembly* jaw = tooth->GetJawAssembly();
-    if (!jaw || !jaw->CompositeTransform) return v;
-    return jaw->TransformVector(v);
-}
+Vector3d GingivaSurface::JawVector(ToothActor* tooth, const Vector3d& v) const { return ThroughJaw(tooth, v); }
 
 // ---------------------------------------------------------------- updates
 
 void GingivaSurface::SetToothStates(int jaw, const SlotState* pairs, int count) {
     if (!LinesLoaded()) return;
-    for (int i = 0; i < count; ++i)
-        if (pairs[i].slot >= 0 && pairs[i].slot < kSlots) toothStates_[pairs[i].slot] = pairs[i].state;
+    RecordToothStates(toothStates_, pairs, count);
     if (autoUpdate_ && enabled_) BuildJaw(jaw);
 }
 
 void GingivaSurface::MarkTeethChanged(int jaw, const int* slots, int count) {
     if (!LinesLoaded()) return;
-    for (int i = 0; i < count; ++i)
-        if (slots[i] >= 0 && slots[i] < kSlots) changedFlags_[slots[i]] = 1;
+    RecordChangedTeeth(changedFlags_, slots, count);
     if (autoUpdate_ && enabled_) BuildJaw(jaw);
 }
 
@@ -210,15 +190,7 @@ void GingivaSurface::CutTooth(ToothActor* tooth, std::string) {
 }
 
 void GingivaSurface::ShowToothGumPoints(ToothActor* tooth) {
-    if (!tooth || !pointMarkers_ || !gumLineInfo_) return;
-    const int n = tooth->GetToothNumber();
-    if (n < 0 || n >= kSlots) return;
-    pointMarkers_->ClearTooth(n);
-    const int k = std::min(gumLineInfo_->GetPointsPerSide(), 3);
-    for (int i = 0; i < k; ++i) {
-        pointMarkers_->AddPoint(n, ToVector(markerGumPoints_[1][n][i]));
-        pointMarkers_->AddPoint(n, ToVector(markerGumPoints_[0][n][i]));
-    }
+    ShowGumPointMarkers(pointMarkers_, gumLineInfo_, tooth, markerGumPoints_);
 }
 
 void GingivaSurface::CutEndTooth(int jaw, int end) {
@@ -303,18 +275,22 @@ int GingivaSurface::ClassifySlot(int s) {
 }
 
 void GingivaSurface::ClassifyGaps() {
+    for (int s = 0; s < kSlots; ++s) slotLinks_[s].gapClass = ClassifySlot(s);
+    LinkClassifiedSlots(slotLinks_);
+}
+
+void GingivaSurface::LinkClassifiedSlots(SlotLink (&links)[kSlots]) {
     int last = -1;
     for (int s = 0; s < kSlots; ++s) {
-        slotLinks_[s].gapClass = ClassifySlot(s);
-        if (slotLinks_[s].gapClass >= 0) {
-            slotLinks_[s].previous = last;
+        if (links[s].gapClass >= 0) {
+            links[s].previous = last;
             last = s;
         }
     }
     int next = -1;
     for (int s = kSlots - 1; s >= 1; --s) {
-        if (slotLinks_[s].gapClass >= 0) {
-            slotLinks_[s].next = next;
+        if (links[s].gapClass >= 0) {
+            links[s].next = next;
             next = s;
         }
     }

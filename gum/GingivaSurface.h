@@ -78,6 +78,8 @@ public:
     // ---- classification
     int ClassifySlot(int slot);
     void ClassifyGaps();
+    // Links every slot of class 0 or more to the previous and next such slot.
+    static void LinkClassifiedSlots(SlotLink (&links)[kSlots]);
     const SlotLink& GetSlotLink(int slot) const { return slotLinks_[slot]; }
     int CountJawGumPoints(int jaw) const;
 

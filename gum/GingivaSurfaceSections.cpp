@@ -1,6 +1,7 @@
 // Section curves of the gum stations, the end caps, and the jaw rebuild.
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface.h"
+#include "gum/GumSurfaceCommon.h"
 
 #include "core/NurbsCurve.h"
 #include "core/ToothLocalFrame.h"
@@ -17,10 +18,7 @@ namespace gum {
 
 namespace {
 
-Vector3d Normalized(Vector3d v) {
-    const double length = v.Length();
-    return length > 0.0 ? v * (1.0 / length) : v;
-}
+Vector3d Normalized(const Vector3d& v) { return UnitVector(v); }
 
 void SetPoint(TaggedPoint3f& p, const Vector3d& v) { p.SetFromVector3d(v); }
 
@@ -249,14 +247,9 @@ vtkPolyData* GingivaSurface::BuildSectionCurves(int jaw) {
     return result;
 }
 
-void GingivaSurface::ClearChangedFlags(int jaw) {
-    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 39); ++s) changedFlags_[s] = 0;
-}
+void GingivaSurface::ClearChangedFlags(int jaw) { ClearJawFlags(changedFlags_, jaw); }
 
-void GingivaSurface::ClearRestoredStates(int jaw) {
-    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 39); ++s)
-        if (toothStates_[s] == 2) toothStates_[s] = 0;
-}
+void GingivaSurface::ClearRestoredStates(int jaw) { ClearJawRestoredStates(toothStates_, jaw); }
 
 void GingivaSurface::BuildJaw(int jaw) {
     DentalArchAssembly* arch = arch_.GetDentalArch();

@@ -4,7 +4,8 @@
 // curves (classes, base lines, samples, curves), skinning, caps with grid mesh
 // and normals, and the copy into the shown mesh. Run on one core:
 //   taskset -c 0 build/bench/gum/bench_gum
-#include "tests/gum/GumFixtures.h"
+// The second gum surface has its own moved-tooth figure beside the first one.
+#include "tests/gum/Gum2Fixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,31 @@ void BM_FullRebuild(benchmark::State& state) {
     for (auto _ : state) s.gum->Rebuild();
 }
 BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The second gum: the same one-tooth move rebuilding its jaw (profiles,
+// section, cap and gap curves, skin of 60 x 140).
+gumfixtures::Gum2Sample& Sample2() {
+    static gumfixtures::Gum2Sample sample;
+    return sample;
+}
+
+void BM_SecondGumMovedToothRebuildsItsJaw(benchmark::State& state) {
+    gumfixtures::Gum2Sample& s = Sample2();
+    if (!s.gum) {
+        state.SkipWithError("no sample gum");
+        return;
+    }
+    ToothActor* tooth = s.tooth(5);
+    const int slots[] = {5};
+    double step = 0.2;
+    for (auto _ : state) {
+        tooth->GetMotionTransform()->Translate(step, 0.0, 0.0, 0, step);
+        tooth->SetMoved(true);
+        step = -step;
+        s.gum->MarkTeethChanged(0, slots, 1);
+    }
+}
+BENCHMARK(BM_SecondGumMovedToothRebuildsItsJaw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

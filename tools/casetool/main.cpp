@@ -3,10 +3,12 @@
 //   casetool dump FILE [--stl DIR]
 //   casetool rebuild-arch-data CASE
 //   casetool gen-gumlines CASE
+//   casetool gen-gumpieces CASE
 #include "model/ToothDataFile.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/CaseDump.h"
 #include "tools/casetool/GumLines.h"
+#include "tools/casetool/GumPieces.h"
 #include "tools/casetool/SampleCase.h"
 
 #include <cstdio>
@@ -23,7 +25,8 @@ int Usage() {
                  "[--third-molars]\n"
                  "       casetool dump FILE [--stl DIR]\n"
                  "       casetool rebuild-arch-data CASE\n"
-                 "       casetool gen-gumlines CASE\n");
+                 "       casetool gen-gumlines CASE\n"
+                 "       casetool gen-gumpieces CASE\n");
     return 2;
 }
 
@@ -114,6 +117,18 @@ int GenGumLines(const std::vector<std::string>& args) {
     return 0;
 }
 
+int GenGumPieces(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    std::string error;
+    int written = 0;
+    if (!casetool::GenerateGumPieces(args[0], &error, &written)) {
+        std::fprintf(stderr, "casetool: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%d gum pieces written to %s/Working Folder/GumStl\n", written, args[0].c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,5 +138,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "dump") == 0) return Dump(rest);
     if (std::strcmp(argv[1], "rebuild-arch-data") == 0) return RebuildArchData(rest);
     if (std::strcmp(argv[1], "gen-gumlines") == 0) return GenGumLines(rest);
+    if (std::strcmp(argv[1], "gen-gumpieces") == 0) return GenGumPieces(rest);
     return Usage();
 }

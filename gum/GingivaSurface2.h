@@ -1,0 +1,180 @@
+// The second gum surface: the gum of each jaw skinned through per-tooth gum
+// profiles. Every tooth's gum piece (an STL skirt in the tooth's mesh
+// coordinates) is cut by three planes of its pose frame; each cut gives an
+// 18-point profile across the gum. The profiles follow the teeth when they
+// move (faded from the gum line to the far edge), and each jaw's gum is
+// skinned through three section curves per tooth, two end caps and five
+// curves across every wide gap. A "GumDebug.txt" in the case folder switches
+// it to a display of the green cut lines alone.
+#pragma once
+
+#include "app/IGingivaSurface.h"
+#include "gum/GingivaSurface.h"
+#include "gum/GumArchView.h"
+#include "gum/GumProfileDeformer.h"
+#include "gum/GumStation.h"
+
+#include <vtkSmartPointer.h>
+
+#include <memory>
+#include <string>
+
+class NurbsCurve;
+class vtkActor;
+class vtkAppendPolyData;
+class vtkPolyData;
+class vtkPolyDataMapper;
+
+namespace gum {
+
+class GingivaSurface2 : public IGingivaSurface {
+public:
+    static constexpr int kSlots = 40;
+    static constexpr int kStations = 20;
+    static constexpr int kGridAlong = 60;
+    static constexpr int kGridAcross = 140;
+    static constexpr int kCurvePoints = 21;
+    static constexpr int kCurveSamples = 130;
+    static constexpr int kGapCurves = 5;
+    // The most section curves the skinned surface takes.
+    static constexpr int kMaxSkinCurves = 96;
+    // The cut-plane file: 40 records of two float32.
+    static constexpr std::size_t kCutPlaneFileSize = 320;
+
+    using SlotLink = GingivaSurface::SlotLink;
+
+    struct CutPlane {
+        float insetScale = 1.0f;
+        float tilt = 0.0f;
+    };
+
+    GingivaSurface2();
+    ~GingivaSurface2() override;
+    GingivaSurface2(const GingivaSurface2&) = delete;
+    GingivaSurface2& operator=(const GingivaSurface2&) = delete;
+
+    // ---- IGingivaSurface
+    void SetDebugFile(std::string path) override;
+    void SetToothStates(int jaw, const SlotState* pairs, int count) override;
+    void SetAutoUpdate(bool on) override { autoUpdate_ = on; }
+    void MarkTeethChanged(int jaw, const int* slots, int count) override;
+    void SetJawVisible(int jaw, bool visible) override;
+    bool IsEnabled() override { return enabled_; }
+    void Rebuild() override;
+    void CutAllTeeth(std::string caseFolder) override;
+    void SetPointMarkers(ToothPointMarkers* markers) override { pointMarkers_ = markers; }
+    void SetGumLineInfo(IGumLineInfo* lines) override { gumLineInfo_ = lines; }
+    void SetRenderer(vtkRenderer* renderer) override;
+    void SetOcclusalPlane(OcclusalPlane* plane) override { occlusalPlane_ = plane; }
+    void SetDentalArch(DentalArchAssembly* arch) override { arch_.SetDentalArch(arch); }
+    void SetEnabled(bool on) override { enabled_ = on; }
+    void ShowToothGumPoints(ToothActor* tooth) override;
+    void CutTooth(ToothActor* tooth, std::string caseFolder) override;
+
+    void RecordToothWidths();
+
+    // ---- cuts
+    void LoadCutPlaneInfo(std::string caseFolder);
+    // False when the file could not be written (the old one then stays).
+    bool SaveCutPlaneInfo(std::string caseFolder);
+    void AddCutInset(int slot, float value);
+    void AddCutTilt(int slot, float value);
+    const CutPlane& GetCutPlane(int slot) const { return cutPlaneInfo_[slot]; }
+    // n points (n + 1 with the end point) along the cut polyline that starts
+    // nearest to start, step by equal step; null for slots 0 and 39, for a
+    // polyline of total length 0.5 or less and for an empty cut.
+    std::unique_ptr<float[]> SampleCutProfile(vtkPolyData* cut, int slot, int position, const float start[3],
+                                              int steps, bool reverse, bool withEnd);
+    vtkPolyData* GetCutPolyData(int slot, int position) const;
+    vtkAppendPolyData* GetCutLineAppend() const;
+    vtkActor* GetCutLineActor() const;
+    bool IsCutDisplayMode() const { return cutDisplayMode_; }
+
+    // ---- profiles and curves
+    void DeformGumProfiles(int jaw);
+    int ClassifySlot(int slot);
+    void ClassifyGaps();
+    const SlotLink& GetSlotLink(int slot) const { return slotLinks_[slot]; }
+    // The sample polylines of every curve built (the caller releases them).
+    vtkPolyData* BuildSectionCurves(int jaw);
+    // Builds and keeps curve `position` of the slot's station; its sample
+    // polyline (the caller releases it), null for position 3.
+    vtkPolyData* BuildSectionCurve(int jaw, int slot, const Vector3d& p0, const Vector3d& p8, const Vector3d& p9,
+                                   const Vector3d& p17, int position, float height);
+    static float SectionHeight(int inJawIndex, int position);
+    void ClearChangedFlags(int jaw);
+    void ClearRestoredStates(int jaw);
+
+    // ---- rebuild
+    void BuildJaw(int jaw);
+    bool IsSlotChanged(int slot) const { return tables_.changed[slot] != 0; }
+    int GetToothState(int slot) const { return tables_.states[slot]; }
+    vtkPolyData* GetUpperPolyData() const { return GetJawPolyData(0); }
+    vtkPolyData* GetLowerPolyData() const { return GetJawPolyData(1); }
+    vtkPolyData* GetJawPolyData(int jaw) const;
+    vtkActor* GetJawActor(int jaw) const;
+    GumStation* GetStation(int jaw, int index) const { return stations_[jaw][index].get(); }
+    GumStation* GetStationOfSlot(int slot) const;
+    NurbsCurve* GetGapCurve(int slot, int i) const { return gapCurves_[slot][i].get(); }
+    int GetGapKind(int slot) const { return gapKind_[slot]; }
+    const GumProfileTables& GetProfiles() const { return tables_; }
+    const TaggedPoint3f& GetGumPoints(int side, int slot, int position) const {
+        return gumPoints_[side][slot][position];
+    }
+    float GetToothWidth(int slot) const { return toothWidths_[slot]; }
+    DentalArchView& GetArchView() { return arch_; }
+    int GetBuildCount(int jaw) const { return buildCounts_[jaw]; }
+    // Section curves handed to the skin by the last rebuild of the jaw.
+    int GetSkinCurveCount(int jaw) const { return skinCurveCounts_[jaw]; }
+
+private:
+    static int JawOfSlot(int slot) { return slot < 17 ? 0 : 1; }
+    bool LinesLoaded() const;
+    // The points where the plane meets the slot's gum line.
+    int CutGumLine(int slot, const Vector3d& origin, const Vector3d& normal, Vector3d out[2]) const;
+    void SetCutInput(int slot, bool attached);
+    // The plane's cut of a surface or a line (a new poly data, empty for no input).
+    static vtkSmartPointer<vtkPolyData> CutWithPlane(vtkPolyData* input, const Vector3d& origin, const Vector3d& normal);
+    void FlattenProfileEnds(int jaw);
+    // +1 or -1: the sign that turns a pose frame's X axis of the jaw towards
+    // the previous tooth of the arch.
+    double ArchX(int jaw) { return arch_.GetArchXSign(jaw); }
+    // Curve through the given curve's points at its control-point parameters
+    // with control points 8-11 replaced by the crown's side samples; null
+    // when the crown cut gives no samples.
+    std::unique_ptr<NurbsCurve> BendAlongCrown(int slot, int position, const NurbsCurve& along);
+    std::unique_ptr<NurbsCurve> BuildEndCap(const NurbsCurve& from, const Vector3d& direction, int jaw);
+    void BuildGapCurves(int jaw, int slot, int last, vtkAppendPolyData* append, int& appended);
+
+    ToothPointMarkers* pointMarkers_ = nullptr;  // not owned
+    bool cutDisplayMode_ = false;
+    bool autoUpdate_ = true;
+    SlotLink slotLinks_[kSlots];
+    bool enabled_ = false;
+    std::unique_ptr<GumStation> stations_[2][kStations];
+    GumStation* stationViews_[2][kStations] = {};
+    CutPlane cutPlaneInfo_[kSlots];
+    vtkSmartPointer<vtkPolyData> cutPolyData_[kSlots][3];
+    vtkSmartPointer<vtkPolyDataMapper> cutLineMapper_;
+    vtkSmartPointer<vtkActor> cutLineActor_;
+    vtkSmartPointer<vtkAppendPolyData> cutLineAppend_;
+    GumProfileTables tables_;  // profiles, changed flags and tooth states
+    std::unique_ptr<NurbsCurve> gapCurves_[kSlots][kGapCurves];
+    int gapKind_[kSlots] = {};
+    // Whether a cut ever gave the slot's position a profile.
+    bool hasProfile_[kSlots][3] = {};
+    TaggedPoint3f gumPoints_[2][kSlots][3];
+    TaggedPoint3f markerGumPoints_[2][kSlots][3];
+    OcclusalPlane* occlusalPlane_ = nullptr;  // not owned
+    DentalArchView arch_;
+    vtkRenderer* renderer_ = nullptr;      // not owned
+    IGumLineInfo* gumLineInfo_ = nullptr;  // not owned
+    vtkSmartPointer<vtkActor> gumActors_[2];
+    vtkSmartPointer<vtkPolyDataMapper> gumMappers_[2];
+    vtkSmartPointer<vtkPolyData> gumPolyData_[2];
+    float toothWidths_[kSlots] = {};
+    int buildCounts_[2] = {};
+    int skinCurveCounts_[2] = {};
+};
+
+}  // namespace gum

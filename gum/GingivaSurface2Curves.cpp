@@ -1,0 +1,332 @@
+// Gap classes, section curves, end caps and gap curves of the second gum
+// surface, and the jaw rebuild that skins them.
+#include "gum/GingivaArchSurface.h"
+#include "gum/GingivaSurface2.h"
+#include "gum/GumSurfaceCommon.h"
+
+#include "core/NurbsCurve.h"
+#include "core/ToothLocalFrame.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+
+#include <vtkActor.h>
+#include <vtkAppendPolyData.h>
+#include <vtkPolyData.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace gum {
+
+namespace {
+
+constexpr float kGapFractions[GingivaSurface2::kGapCurves] = {0.15f, 0.2f, 0.5f, 0.8f, 0.85f};
+constexpr double kCapReach = 3.0;
+
+Vector3d At(const NurbsCurve& curve, int controlPoint) {
+    float x, y, z;
+    curve.EvaluateAt(curve.GetPointParameter(controlPoint), &x, &y, &z);
+    return Vector3d(x, y, z);
+}
+
+void Add(NurbsCurve& curve, const Vector3d& p) {
+    curve.AddControlPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+}
+
+void Finish(NurbsCurve& curve) {
+    curve.Interpolate();
+    curve.SetSampleCount(GingivaSurface2::kCurveSamples);
+    curve.BuildSampleTable();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- classes
+
+int GingivaSurface2::ClassifySlot(int s) {
+    ToothActor* tooth = arch_.GetTooth(s);
+    if (!tooth || tooth->IsExtracted()) return -1;
+    const int jaw = JawOfSlot(s);
+    const int last = arch_.GetLastTooth(jaw, false);
+    int neighbour = -1;
+    bool acrossExtraction = false;
+    if (s == last) {
+        neighbour = last;
+    } else {
+        for (int p = arch_.GetNextTooth(s, false); p != -1 && p <= last; p = arch_.GetNextTooth(p, false)) {
+            if (arch_.IsExtracted(p)) {
+                acrossExtraction = true;
+                continue;
+            }
+            neighbour = p;
+            break;
+        }
+        if (neighbour < 0) neighbour = last;
+    }
+    ToothActor* other = arch_.GetTooth(neighbour);
+    const double half = arch_.GetCrownMeasures(tooth).widthX / 2.0;
+    const double otherHalf = arch_.GetCrownMeasures(other).widthX / 2.0;
+    const double gap = (arch_.GetWorldCenter(tooth) - arch_.GetWorldCenter(other)).Length() - half - otherHalf;
+    const double limit = std::min(half, 3.0);
+    if (gap > limit) return acrossExtraction ? 3 : 2;
+    return 0;
+}
+
+void GingivaSurface2::ClassifyGaps() {
+    for (int s = 0; s < kSlots; ++s) slotLinks_[s].gapClass = ClassifySlot(s);
+    GingivaSurface::LinkClassifiedSlots(slotLinks_);
+}
+
+float GingivaSurface2::SectionHeight(int m, int position) {
+    if (position == 1) return m >= 4 && m <= 13 ? 0.3f : 0.4f;
+    return m >= 3 && m <= 14 ? 0.7f : 0.5f;
+}
+
+// ---------------------------------------------------------------- curves
+
+vtkPolyData* GingivaSurface2::BuildSectionCurve(int jaw, int t, const Vector3d& p0, const Vector3d& p8,
+                                                const Vector3d& p9, const Vector3d& p17, int c, float h) {
+    if (c < 0 || c > 2) return nullptr;
+    const bool end = t == 0 || t == 39;
+    ToothActor* tooth = end ? nullptr : arch_.GetTooth(t);
+    if (!end && !tooth) return nullptr;
+    GumStation& station = *stations_[jaw][end ? (t == 0 ? 0 : kStations - 1) : (jaw == 0 ? t : t - 16)];
+    Vector3d up = end ? (p8 + p9) * 0.5 - (p0 + p17) * 0.5 : ThroughJaw(tooth, tooth->GetFrame(0)->GetZAxis());
+    up = UnitVector(up);
+    const Vector3d d = p9 - p8;
+    const double length = d.Length();
+    const Vector3d u = UnitVector(d);
+
+    auto curve = std::make_unique<NurbsCurve>();
+    curve->Reset();
+    curve->SetInterpolating(!end);
+    const GumProfile& profile = tables_.current[t][c];
+    if (!end)
+        for (int k = 0; k <= 8; ++k) Add(*curve, profile.points[k]);
+    Add(*curve, p8 + u * (0.15 * length) + up * h);
+    Add(*curve, p8 + u * (0.6 * length) + up * (1.5 * h));
+    Add(*curve, p8 + u * (0.9 * length) + up * h);
+    if (!end)
+        for (int k = 9; k <= 17; ++k) Add(*curve, profile.points[k]);
+    Finish(*curve);
+    vtkPolyData* polyline = curve->GetSamplePolyLine();
+    station.curves[c] = std::move(curve);
+    return polyline;
+}
+
+std::unique_ptr<NurbsCurve> GingivaSurface2::BuildEndCap(const NurbsCurve& from, const Vector3d& direction, int jaw) {
+    auto cap = std::make_unique<NurbsCurve>();
+    cap->Reset();
+    cap->SetInterpolating(true);
+    for (int s = 0; s < kCurvePoints && s < from.GetControlPointCount(); ++s) {
+        Vector3d p = At(from, s) + direction * kCapReach;
+        if (s >= 9 && s <= 12) p.z += jaw == 0 ? -1.0 : 1.0;
+        Add(*cap, p);
+    }
+    Finish(*cap);
+    return cap;
+}
+
+std::unique_ptr<NurbsCurve> GingivaSurface2::BendAlongCrown(int slot, int position, const NurbsCurve& along) {
+    ToothActor* tooth = arch_.GetTooth(slot);
+    if (!tooth || along.GetControlPointCount() < kCurvePoints) return nullptr;
+    ToothLocalFrame* pose = tooth->GetFrame(1);
+    const double sx = ArchX(JawOfSlot(slot));
+    const Vector3d x = UnitVector(pose->GetXAxis()) * sx, y = UnitVector(pose->GetYAxis());
+    const float tilt = cutPlaneInfo_[slot].tilt;
+    const Vector3d normal = UnitVector(position == 2 ? x - y * tilt : x + y * tilt);
+    const GumProfile& local = tables_.local[slot][position];
+    // The crown's side along the plane of the gum profile's far end.
+    vtkSmartPointer<vtkPolyData> cut = CutWithPlane(tooth->GetMesh(), Vector3d(local.points[0]), normal);
+    const float start[3] = {local.points[8].x, local.points[8].y, local.points[8].z};
+    std::unique_ptr<float[]> samples = SampleCutProfile(cut, slot, position, start, 8, true, false);
+    if (!samples) return nullptr;
+    vtkTransform* world = tooth->GetWorldTransformRef(false);
+    auto bent = std::make_unique<NurbsCurve>();
+    bent->Reset();
+    bent->SetInterpolating(true);
+    for (int s = 0; s <= 7; ++s) Add(*bent, At(along, s));
+    for (int k = 0; k < 8; k += 2) {
+        float p[3];
+        world->TransformPoint(&samples[3 * k], p);
+        Add(*bent, Vector3d(p[0], p[1], p[2]));
+    }
+    for (int s = 12; s <= 20; ++s) Add(*bent, At(along, s));
+    Finish(*bent);
+    return bent;
+}
+
+void GingivaSurface2::BuildGapCurves(int jaw, int t, int last, vtkAppendPolyData* append, int& appended) {
+    for (auto& curve : gapCurves_[t]) curve.reset();
+    if (tables_.states[t] == 1) return;
+    const int next = arch_.GetNextTooth(t, true);
+    if (next < 0 || next > last || !arch_.HasTooth(next)) return;
+    GumStation* own = GetStationOfSlot(t);
+    GumStation* theirs = GetStationOfSlot(next);
+    if (!own || !theirs) return;
+    const NurbsCurve* g = nullptr;
+    const NurbsCurve* h = nullptr;
+    std::unique_ptr<NurbsCurve> bentG, bentH;
+    if (gapKind_[t] == 2) {
+        g = own->curves[2].get();
+        h = theirs->curves[0].get();
+    } else if (gapKind_[t] == 1) {
+        if (own->curves[2]) bentG = BendAlongCrown(t, 2, *own->curves[2]);
+        if (theirs->curves[0]) bentH = BendAlongCrown(next, 0, *theirs->curves[0]);
+        g = bentG.get();
+        h = bentH.get();
+    }
+    (void)jaw;
+    if (!g || !h || g->GetControlPointCount() < kCurvePoints || h->GetControlPointCount() < kCurvePoints) return;
+    for (int i = 0; i < kGapCurves; ++i) {
+        auto curve = std::make_unique<NurbsCurve>();
+        curve->Reset();
+        curve->SetInterpolating(true);
+        for (int s = 0; s < kCurvePoints; ++s) {
+            const Vector3d a = At(*g, s), b = At(*h, s);
+            Add(*curve, a + (b - a) * kGapFractions[i]);
+        }
+        Finish(*curve);
+        if (vtkPolyData* polyline = curve->GetSamplePolyLine()) {
+            append->AddInputData(polyline);
+            polyline->Delete();
+            ++appended;
+        }
+        gapCurves_[t][i] = std::move(curve);
+    }
+}
+
+vtkPolyData* GingivaSurface2::BuildSectionCurves(int jaw) {
+    vtkNew<vtkAppendPolyData> append;
+    int appended = 0;
+    auto keep = [&](vtkPolyData* polyline) {
+        if (!polyline) return;
+        append->AddInputData(polyline);
+        polyline->Delete();
+        ++appended;
+    };
+    const int from = jaw == 0 ? 1 : 17, to = jaw == 0 ? 16 : 32;
+    const int first = arch_.GetFirstTooth(jaw, true), last = arch_.GetLastTooth(jaw, true);
+    const auto& changed = tables_.changed;
+    const auto& state = tables_.states;
+    auto touched = [&](int slot) { return slot >= 0 && (changed[slot] || state[slot] == 2); };
+    for (int t = from; t <= to; ++t) {
+        if (!arch_.HasTooth(t)) continue;
+        GumStation& station = *GetStationOfSlot(t);
+        if (state[t] == 1) {
+            for (int c = 0; c < 3; ++c) station.curves[c].reset();
+            continue;
+        }
+        const int cls = slotLinks_[t].gapClass;
+        const int prev = arch_.GetPreviousTooth(t, true), next = arch_.GetNextTooth(t, true);
+        if (!(cls == 3 || touched(t) || touched(prev) || touched(next))) continue;
+        const int m = jaw == 0 ? t : t - 16;
+        for (int c = 0; c < 3; ++c) {
+            // A position that never had a profile has nothing to build from.
+            if (!hasProfile_[t][c]) continue;
+            const Vector3f* p = tables_.current[t][c].points;
+            keep(BuildSectionCurve(jaw, t, p[0], p[8], p[9], p[17], c, SectionHeight(m, c)));
+        }
+        if (cls >= 0) gapKind_[t] = cls == 2 ? 2 : cls == 3 ? 1 : 0;
+        station.curves[3].reset();
+    }
+
+    // End caps, from the outer section curves of the first and last tooth;
+    // a missing curve leaves its cap out.
+    for (int end = 0; end < 2; ++end) {
+        const int slot = end == 0 ? first : last;
+        ToothActor* tooth = arch_.GetTooth(slot);
+        GumStation* station = GetStationOfSlot(slot);
+        GumStation& cap = *stations_[jaw][end == 0 ? 0 : kStations - 1];
+        const NurbsCurve* from = station ? station->curves[end == 0 ? 0 : 2].get() : nullptr;
+        if (!tooth || !from || from->GetControlPointCount() < kCurvePoints) {
+            cap.curves[0].reset();
+            continue;
+        }
+        Vector3d v = UnitVector(ThroughJaw(tooth, tooth->GetFrame(1)->GetXAxis())) * ArchX(jaw);
+        if (end == 1) v = v * -1.0;
+        cap.curves[0] = BuildEndCap(*from, v, jaw);
+        keep(cap.curves[0]->GetSamplePolyLine());
+    }
+
+    for (int t = from; t <= to; ++t)
+        if (arch_.HasTooth(t)) BuildGapCurves(jaw, t, last, append, appended);
+
+    ClearChangedFlags(jaw);
+    ClearRestoredStates(jaw);
+    vtkPolyData* result = vtkPolyData::New();
+    if (appended > 0) {
+        append->Update();
+        result->DeepCopy(append->GetOutput());
+    }
+    return result;
+}
+
+void GingivaSurface2::ClearChangedFlags(int jaw) { ClearJawFlags(tables_.changed, jaw); }
+
+void GingivaSurface2::ClearRestoredStates(int jaw) { ClearJawRestoredStates(tables_.states, jaw); }
+
+// ---------------------------------------------------------------- rebuild
+
+void GingivaSurface2::BuildJaw(int jaw) {
+    DentalArchAssembly* arch = arch_.GetDentalArch();
+    if (!arch || !arch->JawHasTeeth(jaw)) return;
+    ClassifyGaps();
+    if (!cutDisplayMode_) {
+        DeformGumProfiles(jaw);
+        BuildSectionCurves(jaw)->Delete();
+
+        // Station by station: the tooth's curves, then the curves bridging
+        // the gap after it.
+        struct Group {
+            std::vector<NurbsCurve*> curves;
+            bool gap = false;
+        };
+        std::vector<Group> groups;
+        int total = 0;
+        for (int i = 0; i < kStations; ++i) {
+            Group own;
+            for (int c = 0; c < 3; ++c)
+                if (NurbsCurve* curve = stations_[jaw][i]->curves[c].get()) own.curves.push_back(curve);
+            total += static_cast<int>(own.curves.size());
+            groups.push_back(std::move(own));
+            const int slot = jaw == 0 ? i : i + 16;
+            if (i >= 1 && i <= 16 && gapKind_[slot] > 0 && gapCurves_[slot][0]) {
+                Group gap{{}, true};
+                for (auto& curve : gapCurves_[slot])
+                    if (curve) gap.curves.push_back(curve.get());
+                total += static_cast<int>(gap.curves.size());
+                groups.push_back(std::move(gap));
+            }
+        }
+        // More curves than the skin takes: gaps go first, from the back of
+        // the jaw, so every tooth and both caps stay.
+        for (auto it = groups.rbegin(); it != groups.rend() && total > kMaxSkinCurves; ++it)
+            if (it->gap) {
+                total -= static_cast<int>(it->curves.size());
+                it->curves.clear();
+            }
+        GingivaArchSurface surface;
+        int added = 0;
+        for (const Group& group : groups)
+            for (NurbsCurve* curve : group.curves)
+                if (surface.AddSectionCurve(curve)) ++added;
+        skinCurveCounts_[jaw] = added;
+        surface.SetGridSize(kGridAlong, kGridAcross);
+        surface.Build();
+        surface.BuildSampleGrid();
+        vtkPolyData* output = surface.BuildOutput();
+        if (output) {
+            gumPolyData_[jaw]->DeepCopy(output);
+            output->Delete();
+        }
+        cutLineActor_->SetVisibility(false);
+    } else {
+        cutLineActor_->SetVisibility(true);
+    }
+    ClearChangedFlags(jaw);
+    ++buildCounts_[jaw];
+}
+
+}  // namespace gum

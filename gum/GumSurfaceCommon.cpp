@@ -1,0 +1,85 @@
+#include "gum/GumSurfaceCommon.h"
+
+#include "core/MotionTransform.h"
+#include "gum/GumLineInfo.h"
+#include "model/JawAssembly.h"
+#include "model/ToothActor.h"
+#include "model/ToothPointMarkers.h"
+
+#include <vtkActor.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+
+#include <algorithm>
+
+namespace gum {
+
+Vector3d UnitVector(Vector3d v) {
+    const double length = v.Length();
+    return length > 0.0 ? v * (1.0 / length) : v;
+}
+
+void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPolyDataMapper>& mapper,
+                 vtkSmartPointer<vtkActor>& actor) {
+    polyData = vtkSmartPointer<vtkPolyData>::New();
+    mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+    mapper->SetInputData(polyData);
+    actor = vtkSmartPointer<vtkActor>::New();
+    actor->SetMapper(mapper);
+    actor->GetProperty()->SetColor(1.0, 0.47, 0.47);
+    actor->GetProperty()->SetLineWidth(8.0f);
+}
+
+int GumLinePointCount(IGumLineInfo* lines, int slot) {
+    if (!lines) return 0;
+    if (auto* info = dynamic_cast<GumLineInfo*>(lines)) return info->GetPointCount(slot);
+    return lines->GetToothGumLine(slot) ? 1 : 0;
+}
+
+GumStation* StationOfSlot(const std::unique_ptr<GumStation> (&stations)[2][kGumStations], int slot) {
+    if (slot < 0 || slot >= kGumSlots) return nullptr;
+    const int jaw = slot < 17 ? 0 : 1;
+    const int index = jaw == 0 ? slot : slot - 16;
+    return index >= 0 && index < kGumStations ? stations[jaw][index].get() : nullptr;
+}
+
+Vector3d ThroughJaw(ToothActor* tooth, const Vector3d& v) {
+    JawAssembly* jaw = tooth->GetJawAssembly();
+    if (!jaw || !jaw->CompositeTransform) return v;
+    return jaw->TransformVector(v);
+}
+
+void RecordToothStates(int (&states)[kGumSlots], const IGingivaSurface::SlotState* pairs, int count) {
+    for (int i = 0; i < count; ++i)
+        if (pairs[i].slot >= 0 && pairs[i].slot < kGumSlots) states[pairs[i].slot] = pairs[i].state;
+}
+
+void RecordChangedTeeth(std::uint8_t (&flags)[kGumSlots], const int* slots, int count) {
+    for (int i = 0; i < count; ++i)
+        if (slots[i] >= 0 && slots[i] < kGumSlots) flags[slots[i]] = 1;
+}
+
+void ClearJawFlags(std::uint8_t (&flags)[kGumSlots], int jaw) {
+    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 39); ++s) flags[s] = 0;
+}
+
+void ClearJawRestoredStates(int (&states)[kGumSlots], int jaw) {
+    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 39); ++s)
+        if (states[s] == 2) states[s] = 0;
+}
+
+void ShowGumPointMarkers(ToothPointMarkers* markers, IGumLineInfo* lines, ToothActor* tooth,
+                         const TaggedPoint3f (&shown)[2][kGumSlots][3]) {
+    if (!tooth || !markers || !lines) return;
+    const int n = tooth->GetToothNumber();
+    if (n < 0 || n >= kGumSlots) return;
+    markers->ClearTooth(n);
+    const int k = std::min(lines->GetPointsPerSide(), 3);
+    for (int i = 0; i < k; ++i) {
+        markers->AddPoint(n, ToVector(shown[1][n][i]));
+        markers->AddPoint(n, ToVector(shown[0][n][i]));
+    }
+}
+
+}  // namespace gum

@@ -1,0 +1,56 @@
+// What the two gum surfaces share beyond their interface: the shown mesh of
+// each jaw, the per-slot change records, the gum points shown as markers, and
+// small geometry helpers.
+#pragma once
+
+#include "app/IGingivaSurface.h"
+#include "core/VectorTypes.h"
+#include "gum/GumStation.h"
+
+#include <vtkSmartPointer.h>
+
+#include <cstdint>
+#include <memory>
+
+class IGumLineInfo;
+class ToothActor;
+class ToothPointMarkers;
+class vtkActor;
+class vtkPolyData;
+class vtkPolyDataMapper;
+
+namespace gum {
+
+constexpr int kGumSlots = 40;
+constexpr int kGumStations = 20;
+
+// v scaled to length 1; a zero vector stays zero.
+Vector3d UnitVector(Vector3d v);
+
+// A jaw's gum mesh: empty poly data drawn through its mapper by a pink actor.
+void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPolyDataMapper>& mapper,
+                 vtkSmartPointer<vtkActor>& actor);
+
+// How many gum-line key points the slot has (1 for a line kept elsewhere).
+int GumLinePointCount(IGumLineInfo* lines, int slot);
+
+// The station of a tooth slot: slot s of the upper jaw, s - 16 of the lower.
+GumStation* StationOfSlot(const std::unique_ptr<GumStation> (&stations)[2][kGumStations], int slot);
+
+// A vector of the tooth's own coordinates carried through its jaw.
+Vector3d ThroughJaw(ToothActor* tooth, const Vector3d& v);
+
+// Change records of the slots: listed states stored, listed slots flagged,
+// and the jaw's flags (slots 0-16 or 17-39) cleared, its restored states
+// (2) set back to 0.
+void RecordToothStates(int (&states)[kGumSlots], const IGingivaSurface::SlotState* pairs, int count);
+void RecordChangedTeeth(std::uint8_t (&flags)[kGumSlots], const int* slots, int count);
+void ClearJawFlags(std::uint8_t (&flags)[kGumSlots], int jaw);
+void ClearJawRestoredStates(int (&states)[kGumSlots], int jaw);
+
+// Replaces the tooth's markers by its shown gum points, side 1 then side 0
+// for each point index.
+void ShowGumPointMarkers(ToothPointMarkers* markers, IGumLineInfo* lines, ToothActor* tooth,
+                         const TaggedPoint3f (&shown)[2][kGumSlots][3]);
+
+}  // namespace gum

@@ -1,0 +1,551 @@
+#include "Gum2Fixtures.h"
+
+#include "core/NurbsCurve.h"
+#include "core/Registry.h"
+#include "gum/GumParts.h"
+#include "support/TempEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <vtkActor.h>
+#include <vtkAppendPolyData.h>
+#include <vtkCellArray.h>
+#include <vtkCutter.h>
+#include <vtkNew.h>
+#include <vtkPlane.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSTLReader.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using gumfixtures::Gum2Sample;
+namespace stdfs = std::filesystem;
+
+std::string PiecePath(const Gum2Sample& s, const std::string& name) {
+    return s.folder() + "/Working Folder/GumStl/" + name;
+}
+
+std::string CutPlanePath(const std::string& folder) { return folder + "/Working Folder/GumCutPlaneInfo.gcp"; }
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    stdfs::create_directories(stdfs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// 40 records of (insetScale, tilt).
+std::string CutPlaneBytes(int slot, float inset, float tilt) {
+    std::string bytes;
+    for (int s = 0; s < 40; ++s) {
+        const float v[2] = {s == slot ? inset : 1.0f, s == slot ? tilt : 0.0f};
+        bytes.append(reinterpret_cast<const char*>(v), 8);
+    }
+    return bytes;
+}
+
+Vector3d Local(ToothActor* tooth, const TaggedPoint3f& p) {
+    return tooth->GetFrame(1)->WorldToLocalPoint(Vector3d(p.x, p.y, p.z));
+}
+
+// The scene-side gap between two teeth beyond their half widths.
+double Gap(Gum2Sample& s, int a, int b) {
+    gum::DentalArchView& view = s.gum->GetArchView();
+    return (view.GetWorldCenter(s.tooth(a)) - view.GetWorldCenter(s.tooth(b))).Length() -
+           view.GetCrownMeasures(s.tooth(a)).widthX / 2 - view.GetCrownMeasures(s.tooth(b)).widthX / 2;
+}
+
+// Moves tooth b along the line from tooth a so that their gap becomes `gap`.
+void SetGap(Gum2Sample& s, int a, int b, double gap) {
+    gum::DentalArchView& view = s.gum->GetArchView();
+    Vector3d d = view.GetWorldCenter(s.tooth(b)) - view.GetWorldCenter(s.tooth(a));
+    d.Normalize();
+    gumfixtures::MoveToothInScene(s.tooth(b), d * (gap - Gap(s, a, b)));
+}
+
+// A polyline through the points, one line cell per segment, as a cutter
+// gives it.
+vtkSmartPointer<vtkPolyData> Polyline(const std::vector<std::vector<Vector3d>>& pieces) {
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkPoints> points;
+    vtkNew<vtkCellArray> lines;
+    for (const auto& piece : pieces) {
+        const vtkIdType base = points->GetNumberOfPoints();
+        for (const Vector3d& p : piece) points->InsertNextPoint(p.x, p.y, p.z);
+        for (vtkIdType i = 0; i + 1 < static_cast<vtkIdType>(piece.size()); ++i) {
+            const vtkIdType ids[2] = {base + i, base + i + 1};
+            lines->InsertNextCell(2, ids);
+        }
+    }
+    poly->SetPoints(points);
+    poly->SetLines(lines);
+    return poly;
+}
+
+bool AllFinite(const gum::GumProfile& p) {
+    for (const Vector3f& v : p.points)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- gum pieces
+
+TEST(GumPieces, EveryCrownGetsASkirtFromItsGumLineDownwards) {
+    Gum2Sample s(false);
+    ASSERT_TRUE(s.gum);
+    int count = 0;
+    for (int slot = 0; slot < 40; ++slot) {
+        ToothActor* tooth = s.tooth(slot);
+        if (!tooth) continue;
+        ++count;
+        char name[32];
+        std::snprintf(name, sizeof name, "tooth_%02d.stl", slot);
+        ASSERT_TRUE(stdfs::exists(PiecePath(s, name))) << name;
+        vtkNew<vtkSTLReader> reader;
+        reader->SetFileName(PiecePath(s, name).c_str());
+        reader->Update();
+        double b[6];
+        reader->GetOutput()->GetBounds(b);
+        // Down to one level for all crowns, 16.5 below their tops (the
+        // crowns stand up along +Z in their mesh coordinates), inside the
+        // crown's outline widened by the slope.
+        double crown[6];
+        tooth->GetMesh()->GetBounds(crown);
+        EXPECT_NEAR(b[4], crown[5] - 16.5, 0.05) << name;
+        EXPECT_NEAR(b[5], crown[4], 0.05) << name;
+        EXPECT_LT(b[1] - b[0], crown[1] - crown[0] + 2 * 0.5 / 0.866 * (crown[4] - b[4]) + 0.05) << name;
+        EXPECT_GT(reader->GetOutput()->GetNumberOfCells(), 500) << name;
+    }
+    EXPECT_EQ(count, 28);
+}
+
+// ---------------------------------------------------------------- cuts
+
+TEST(GumCuts, PiecesAreReadByTwoDigitToothNumbers) {
+    Gum2Sample s(false);
+    ASSERT_TRUE(s.gum);
+    // Only tooth 5's and tooth 15's pieces, and tooth 6's under a one-digit name.
+    for (const auto& entry : stdfs::directory_iterator(s.folder() + "/Working Folder/GumStl")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "tooth_06.stl") stdfs::rename(entry.path(), entry.path().parent_path() / "tooth_6.stl");
+        else if (name != "tooth_05.stl" && name != "tooth_15.stl") stdfs::remove(entry.path());
+    }
+    s.gum->CutAllTeeth(s.folder());
+    for (int slot : {5, 15}) {
+        EXPECT_GT(s.gum->GetCutPolyData(slot, 1)->GetNumberOfPoints(), 4) << slot;
+        EXPECT_FALSE(s.gum->GetGumPoints(0, slot, 1).IsEmpty()) << slot;
+    }
+    for (int slot : {6, 4, 14}) {
+        EXPECT_EQ(s.gum->GetCutPolyData(slot, 1)->GetNumberOfPoints(), 0) << slot;
+        // No piece, no profile: the position keeps what it had (nothing).
+        EXPECT_TRUE(s.gum->GetGumPoints(0, slot, 1).IsEmpty()) << slot;
+    }
+}
+
+// The width cut of a tooth's gum line: the two ends along the frame's X axis
+// (arch-directed), in frame coordinates, and the distance between them.
+struct WidthCut {
+    double dx = 0, ex = 0, w = 0, sx = 1;
+};
+
+WidthCut CutWidth(Gum2Sample& s, int slot) {
+    ToothActor* tooth = s.tooth(slot);
+    ToothLocalFrame* pose = tooth->GetFrame(1);
+    vtkNew<vtkPlane> plane;
+    plane->SetOrigin(&pose->HomePoint.x);
+    const Vector3d y = pose->GetYAxis();
+    plane->SetNormal(&y.x);
+    vtkNew<vtkCutter> cutter;
+    cutter->SetInputData(s.base.lines->GetToothGumLine(slot));
+    cutter->SetCutFunction(plane);
+    cutter->Update();
+    double u[3], v[3];
+    cutter->GetOutput()->GetPoint(0, u);
+    cutter->GetOutput()->GetPoint(1, v);
+    WidthCut c;
+    c.sx = s.gum->GetArchView().GetArchXSign(slot < 17 ? 0 : 1);
+    const double xu = c.sx * pose->WorldToLocalPoint(Vector3d(u[0], u[1], u[2])).x;
+    const double xv = c.sx * pose->WorldToLocalPoint(Vector3d(v[0], v[1], v[2])).x;
+    c.dx = std::max(xu, xv);
+    c.ex = std::min(xu, xv);
+    c.w = static_cast<float>(std::sqrt((u[0] - v[0]) * (u[0] - v[0]) + (u[1] - v[1]) * (u[1] - v[1]) +
+                                       (u[2] - v[2]) * (u[2] - v[2])));
+    return c;
+}
+
+TEST(GumCuts, OuterPlanesSitInsideTheGumLineEndsAndTiltWithTheFile) {
+    for (const bool tilted : {false, true}) {
+        Gum2Sample s(false);
+        ASSERT_TRUE(s.gum);
+        if (tilted) WriteBytes(CutPlanePath(s.folder()), CutPlaneBytes(5, 1.0f, 0.2f));
+        s.gum->CutAllTeeth(s.folder());
+        ToothActor* tooth = s.tooth(5);
+        const WidthCut c = CutWidth(s, 5);
+        const double slope[3] = {tilted ? -0.2 : 0.0, 0.0, tilted ? 0.2 : 0.0};
+        for (int position : {0, 2}) {
+            const Vector3d p0 = Local(tooth, s.gum->GetGumPoints(0, 5, position));
+            const Vector3d p1 = Local(tooth, s.gum->GetGumPoints(1, 5, position));
+            // On the plane: x (towards the previous tooth) + slope-term y = plane offset.
+            const double at = position == 0 ? c.dx - 0.19 * c.w : c.ex + 0.19 * c.w;
+            const double x0 = c.sx * p0.x, x1 = c.sx * p1.x;
+            EXPECT_GT(p1.y, p0.y);  // side 1 lies towards +Y
+            EXPECT_NEAR((x1 - x0) / (p1.y - p0.y), slope[position], 1e-3) << tilted << " " << position;
+            // Without tilt both points lie on the plane 0.19 w inside the end.
+            if (!tilted) {
+                EXPECT_NEAR(x0, at, 1e-3) << position;
+                EXPECT_NEAR(x1, at, 1e-3) << position;
+            }
+        }
+        // The middle plane goes through the frame's origin, normal to X.
+        EXPECT_NEAR(Local(tooth, s.gum->GetGumPoints(0, 5, 1)).x, 0.0, 1e-3);
+    }
+}
+
+TEST(GumCuts, SamplingAlongACutPolyline) {
+    gum::GingivaSurface2 g;
+    const float start[3] = {0, 0, 0};
+    auto line = [](double length) { return Polyline({{Vector3d(0, 0, 0), Vector3d(length / 2, 0, 0), Vector3d(length, 0, 0)}}); };
+    // Too short, and the two slots that never hold a tooth.
+    EXPECT_FALSE(g.SampleCutProfile(line(0.5), 5, 1, start, 8, false, false));
+    EXPECT_FALSE(g.SampleCutProfile(line(4.0), 0, 1, start, 8, false, false));
+    EXPECT_FALSE(g.SampleCutProfile(line(4.0), 39, 1, start, 8, false, false));
+    vtkNew<vtkPolyData> empty;
+    EXPECT_FALSE(g.SampleCutProfile(empty, 5, 1, start, 8, false, false));
+
+    // Forwards: from the far end towards the start, n points a step apart.
+    std::unique_ptr<float[]> p = g.SampleCutProfile(line(4.0), 5, 1, start, 8, false, false);
+    ASSERT_TRUE(p);
+    for (int k = 0; k < 8; ++k) EXPECT_NEAR(p[3 * k], 4.0 - 0.5 * k, 1e-5) << k;
+    // Reversed with the end: from the start to the far end, n + 1 points.
+    std::unique_ptr<float[]> q = g.SampleCutProfile(line(4.0), 5, 1, start, 8, true, true);
+    ASSERT_TRUE(q);
+    for (int k = 0; k <= 8; ++k) EXPECT_NEAR(q[3 * k], 0.5 * k, 1e-5) << k;
+
+    // A gap under 1.0 is jumped; a wider one ends the line.
+    for (const auto& [gap, end] : {std::pair{0.8, 4.8}, std::pair{1.5, 2.0}}) {
+        auto broken = Polyline({{Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(2, 0, 0)},
+                                {Vector3d(2 + gap, 0, 0), Vector3d(3 + gap, 0, 0), Vector3d(4 + gap, 0, 0)}});
+        std::unique_ptr<float[]> r = g.SampleCutProfile(broken, 5, 1, start, 4, true, true);
+        ASSERT_TRUE(r) << gap;
+        EXPECT_NEAR(r[3 * 4], end, 1e-5) << gap;
+        EXPECT_NEAR(r[3 * 1], end / 4, 1e-5) << gap;
+    }
+}
+
+TEST(GumCuts, CutPlaneFileRoundTripsAndBadFilesAreNotUsed) {
+    testsupport::TempFolder folder;
+    stdfs::create_directories(folder.path() + "/Working Folder");
+    {
+        gum::GingivaSurface2 g;
+        g.AddCutInset(5, 0.25f);
+        g.AddCutTilt(5, -0.1f);
+        g.AddCutTilt(39, 0.5f);
+        g.AddCutTilt(40, 9.0f);  // no such slot: ignored
+        ASSERT_TRUE(g.SaveCutPlaneInfo(folder.path()));
+    }
+    EXPECT_EQ(stdfs::file_size(CutPlanePath(folder.path())), 320u);
+    gum::GingivaSurface2 g;
+    g.LoadCutPlaneInfo(folder.path());
+    EXPECT_FLOAT_EQ(g.GetCutPlane(5).insetScale, 1.25f);
+    EXPECT_FLOAT_EQ(g.GetCutPlane(5).tilt, -0.1f);
+    EXPECT_FLOAT_EQ(g.GetCutPlane(39).tilt, 0.5f);
+    EXPECT_FLOAT_EQ(g.GetCutPlane(6).insetScale, 1.0f);
+
+    const std::string good = CutPlaneBytes(7, 2.0f, 0.3f);
+    std::string withNan = good;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(withNan.data() + 8 * 20 + 4, &nan, 4);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {{"short", good.substr(0, 319)}, {"long", good + "x"}, {"NaN", withNan}, {"empty", ""}};
+    for (const auto& c : bad) {
+        WriteBytes(CutPlanePath(folder.path()), c.bytes);
+        g.LoadCutPlaneInfo(folder.path());
+        EXPECT_FLOAT_EQ(g.GetCutPlane(5).insetScale, 1.25f) << c.what;
+        EXPECT_FLOAT_EQ(g.GetCutPlane(7).insetScale, 1.0f) << c.what;
+    }
+    // A folder that cannot take the file reports the failure.
+    EXPECT_FALSE(g.SaveCutPlaneInfo(folder.path() + "/missing/deeper"));
+}
+
+TEST(GumCuts, AToothThatLosesItsPieceKeepsItsProfile) {
+    Gum2Sample s;
+    ASSERT_TRUE(s.gum);
+    const gum::GumProfile before = s.gum->GetProfiles().local[5][1];
+    ASSERT_TRUE(AllFinite(before));
+    stdfs::remove(PiecePath(s, "tooth_05.stl"));
+    s.gum->CutTooth(s.tooth(5), s.folder());
+    const gum::GumProfile& after = s.gum->GetProfiles().local[5][1];
+    for (int k = 0; k < gum::GumProfile::kPoints; ++k) {
+        EXPECT_EQ(after.points[k].x, before.points[k].x) << k;
+        EXPECT_EQ(after.points[k].z, before.points[k].z) << k;
+    }
+}
+
+TEST(GumCuts, AJawOfOneToothIsNotFlattened) {
+    Gum2Sample s(false);
+    ASSERT_TRUE(s.gum);
+    for (int slot = 3; slot <= 15; ++slot) s.tooth(slot)->SetExtracted(true);
+    s.gum->CutAllTeeth(s.folder());
+    const gum::GumProfileTables& t = s.gum->GetProfiles();
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(AllFinite(t.current[2][c])) << c;
+        EXPECT_TRUE(AllFinite(t.rest[2][c])) << c;
+    }
+    s.gum->Rebuild();
+    EXPECT_GT(s.gum->GetUpperPolyData()->GetNumberOfPoints(), 0);
+}
+
+// ---------------------------------------------------------------- classes and curves
+
+TEST(GumCurves, GapsBeyondTheLimitGetFiveCurvesBetweenTheFacingSections) {
+    // Tooth 2 and 3 are molars: half widths above 3, so the limit is 3.0.
+    for (const auto& [gap, cls] : {std::pair{2.0, 0}, std::pair{3.5, 2}}) {
+        Gum2Sample s;
+        ASSERT_TRUE(s.gum);
+        ASSERT_GE(s.gum->GetArchView().GetCrownMeasures(s.tooth(2)).widthX / 2, 3.0);
+        SetGap(s, 2, 3, gap);
+        ASSERT_NEAR(Gap(s, 2, 3), gap, 1e-6);
+        EXPECT_EQ(s.gum->ClassifySlot(2), cls) << gap;
+        const int moved[] = {3};
+        s.gum->MarkTeethChanged(0, moved, 1);
+        EXPECT_EQ(s.gum->GetGapKind(2), cls == 2 ? 2 : 0) << gap;
+        EXPECT_EQ(s.gum->GetGapCurve(2, 0) != nullptr, cls == 2) << gap;
+        if (cls != 2) continue;
+        const NurbsCurve& g = *s.gum->GetStationOfSlot(2)->curves[2];
+        const NurbsCurve& h = *s.gum->GetStationOfSlot(3)->curves[0];
+        const float f[5] = {0.15f, 0.2f, 0.5f, 0.8f, 0.85f};
+        for (int i = 0; i < 5; ++i) {
+            const NurbsCurve* curve = s.gum->GetGapCurve(2, i);
+            ASSERT_TRUE(curve) << i;
+            EXPECT_EQ(curve->GetControlPointCount(), 21);
+            for (int k : {0, 10, 20}) {
+                float gx, gy, gz, hx, hy, hz, cx, cy, cz;
+                g.EvaluateAt(g.GetPointParameter(k), &gx, &gy, &gz);
+                h.EvaluateAt(h.GetPointParameter(k), &hx, &hy, &hz);
+                curve->EvaluateAt(curve->GetPointParameter(k), &cx, &cy, &cz);
+                EXPECT_NEAR(cx, gx + f[i] * (hx - gx), 2e-3) << i << " " << k;
+                EXPECT_NEAR(cz, gz + f[i] * (hz - gz), 2e-3) << i << " " << k;
+            }
+        }
+        // The gap's curves lie in the skin between the two teeth's curves.
+        EXPECT_EQ(s.gum->GetSkinCurveCount(0), 3 * 14 + 2 + 5);
+    }
+}
+
+TEST(GumCurves, AnExtractionBetweenBendsTheFacingCurvesAlongTheCrowns) {
+    Gum2Sample s;
+    ASSERT_TRUE(s.gum);
+    s.tooth(4)->SetExtracted(true);
+    const IGingivaSurface::SlotState four[] = {{4, 1}};
+    s.gum->SetToothStates(0, four, 1);
+    EXPECT_EQ(s.gum->ClassifySlot(3), 3);
+    EXPECT_EQ(s.gum->GetGapKind(3), 1);
+    // The extracted tooth's section curves went at this rebuild.
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(s.gum->GetStationOfSlot(4)->curves[c], nullptr) << c;
+    const NurbsCurve* middle = s.gum->GetGapCurve(3, 2);
+    ASSERT_TRUE(middle);
+    // Straight blends of the unbent facing curves differ from the curve built
+    // over the crowns' sides in the bridge part only.
+    const NurbsCurve& g = *s.gum->GetStationOfSlot(3)->curves[2];
+    const NurbsCurve& h = *s.gum->GetStationOfSlot(5)->curves[0];
+    auto blendGap = [&](int k) {
+        float gx, gy, gz, hx, hy, hz, cx, cy, cz;
+        g.EvaluateAt(g.GetPointParameter(k), &gx, &gy, &gz);
+        h.EvaluateAt(h.GetPointParameter(k), &hx, &hy, &hz);
+        middle->EvaluateAt(middle->GetPointParameter(k), &cx, &cy, &cz);
+        const Vector3d straight((gx + hx) / 2, (gy + hy) / 2, (gz + hz) / 2);
+        return (Vector3d(cx, cy, cz) - straight).Length();
+    };
+    EXPECT_LT(blendGap(0), 1e-3);
+    EXPECT_LT(blendGap(20), 1e-3);
+    EXPECT_GT(std::max(blendGap(9), blendGap(10)), 0.3);
+}
+
+TEST(GumCurves, BridgeHeightsFollowThePlaceInTheJaw) {
+    const struct {
+        int m;
+        float outer, middle;
+    } cases[] = {{1, 0.5f, 0.4f}, {16, 0.5f, 0.4f}, {5, 0.7f, 0.3f}, {3, 0.7f, 0.4f}, {14, 0.7f, 0.4f}, {4, 0.7f, 0.3f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(gum::GingivaSurface2::SectionHeight(c.m, 0), c.outer) << c.m;
+        EXPECT_FLOAT_EQ(gum::GingivaSurface2::SectionHeight(c.m, 2), c.outer) << c.m;
+        EXPECT_FLOAT_EQ(gum::GingivaSurface2::SectionHeight(c.m, 1), c.middle) << c.m;
+    }
+    // The curve's top bridge point stands 1.5 h over the middle of the gum line.
+    Gum2Sample s;
+    ASSERT_TRUE(s.gum);
+    for (const auto& [slot, c, h] : {std::tuple{5, 1, 0.3}, std::tuple{18, 0, 0.5}}) {
+        const NurbsCurve& curve = *s.gum->GetStationOfSlot(slot)->curves[c];
+        ASSERT_EQ(curve.GetControlPointCount(), 21);
+        float x8, y8, z8, x9, y9, z9, bx, by, bz;
+        curve.EvaluateAt(curve.GetPointParameter(8), &x8, &y8, &z8);
+        curve.EvaluateAt(curve.GetPointParameter(12), &x9, &y9, &z9);
+        curve.EvaluateAt(curve.GetPointParameter(10), &bx, &by, &bz);
+        const Vector3d p8(x8, y8, z8), d = Vector3d(x9, y9, z9) - p8;
+        const Vector3d along = p8 + d * 0.6;
+        EXPECT_NEAR((Vector3d(bx, by, bz) - along).Length(), 1.5 * h, 2e-3) << slot;
+    }
+}
+
+TEST(GumCurves, AMoveRenewsItsToothItsNeighboursTheCapsAndTheGaps) {
+    Gum2Sample s;
+    ASSERT_TRUE(s.gum);
+    SetGap(s, 10, 11, 4.0);
+    const int eleven[] = {11};
+    s.gum->MarkTeethChanged(0, eleven, 1);
+    ASSERT_TRUE(s.gum->GetGapCurve(10, 0));
+    std::vector<const NurbsCurve*> before;
+    for (int slot = 2; slot <= 15; ++slot)
+        for (int c = 0; c < 3; ++c) before.push_back(s.gum->GetStationOfSlot(slot)->curves[c].get());
+    const NurbsCurve* caps[2] = {s.gum->GetStation(0, 0)->curves[0].get(), s.gum->GetStation(0, 19)->curves[0].get()};
+    const NurbsCurve* gap = s.gum->GetGapCurve(10, 0);
+    ASSERT_TRUE(caps[0] && caps[1]);
+
+    gumfixtures::MoveToothInScene(s.tooth(5), Vector3d(0.3, 0, 0));
+    const int five[] = {5};
+    s.gum->MarkTeethChanged(0, five, 1);
+    std::size_t i = 0;
+    for (int slot = 2; slot <= 15; ++slot)
+        for (int c = 0; c < 3; ++c, ++i) {
+            const bool renewed = s.gum->GetStationOfSlot(slot)->curves[c].get() != before[i];
+            EXPECT_EQ(renewed, slot >= 4 && slot <= 6) << slot << " " << c;
+        }
+    EXPECT_NE(s.gum->GetStation(0, 0)->curves[0].get(), caps[0]);
+    EXPECT_NE(s.gum->GetStation(0, 19)->curves[0].get(), caps[1]);
+    EXPECT_NE(s.gum->GetGapCurve(10, 0), gap);
+    EXPECT_TRUE(s.gum->GetGapCurve(10, 0));
+}
+
+TEST(GumCurves, AJawWithElevenWideGapsKeepsEveryToothAndBothCaps) {
+    Gum2Sample s;
+    ASSERT_TRUE(s.gum);
+    // Spread the teeth along the arch: every other gap opens wide.
+    for (int slot = 3; slot <= 14; ++slot) SetGap(s, slot - 1, slot, 4.0);
+    std::vector<int> moved;
+    for (int slot = 2; slot <= 15; ++slot) moved.push_back(slot);
+    s.gum->MarkTeethChanged(0, moved.data(), static_cast<int>(moved.size()));
+    int gaps = 0;
+    for (int slot = 2; slot <= 15; ++slot) gaps += s.gum->ClassifySlot(slot) == 2;
+    ASSERT_GE(gaps, 11);
+    // 14 teeth and both caps, and as many gap groups as fit.
+    const int teethAndCaps = 3 * 14 + 2;
+    EXPECT_LE(s.gum->GetSkinCurveCount(0), gum::GingivaSurface2::kMaxSkinCurves);
+    EXPECT_GE(s.gum->GetSkinCurveCount(0), teethAndCaps);
+    EXPECT_EQ((s.gum->GetSkinCurveCount(0) - teethAndCaps) % 5, 0);
+    EXPECT_EQ(s.gum->GetSkinCurveCount(0), teethAndCaps + 5 * ((96 - teethAndCaps) / 5));
+    EXPECT_GT(s.gum->GetUpperPolyData()->GetNumberOfPoints(), 1000);
+}
+
+TEST(GumCurves, LowerGapsReachTheLowerSkinOnly) {
+    for (int slot : {18, 19}) {
+        Gum2Sample s;
+        ASSERT_TRUE(s.gum);
+        const int upper = s.gum->GetSkinCurveCount(0), lower = s.gum->GetSkinCurveCount(1);
+        SetGap(s, slot, slot + 1, 4.0);
+        const int next[] = {slot + 1};
+        s.gum->MarkTeethChanged(1, next, 1);
+        s.gum->Rebuild();
+        EXPECT_EQ(s.gum->GetSkinCurveCount(1), lower + 5) << slot;
+        EXPECT_EQ(s.gum->GetSkinCurveCount(0), upper) << slot;
+        EXPECT_TRUE(s.gum->GetGapCurve(slot, 0)) << slot;
+    }
+}
+
+// ---------------------------------------------------------------- updates
+
+TEST(GumUpdates2, NothingHappensWithoutGumLinesAndAMoveRebuildsOnlyItsJaw) {
+    Gum2Sample s;
+    ASSERT_TRUE(s.gum);
+    EXPECT_EQ(s.gum->GetBuildCount(0), 1);
+    EXPECT_EQ(s.gum->GetBuildCount(1), 1);
+    const int five[] = {5};
+    s.gum->MarkTeethChanged(0, five, 1);
+    EXPECT_EQ(s.gum->GetBuildCount(0), 2);
+    EXPECT_EQ(s.gum->GetBuildCount(1), 1);
+    EXPECT_FALSE(s.gum->IsSlotChanged(5));
+
+    vtkSmartPointer<GumLineInfo> unloaded;
+    unloaded.TakeReference(GumLineInfo::New(0.4f));
+    s.gum->SetGumLineInfo(unloaded);
+    s.gum->MarkTeethChanged(0, five, 1);
+    EXPECT_FALSE(s.gum->IsSlotChanged(5));
+    const IGingivaSurface::SlotState pair[] = {{5, 2}};
+    s.gum->SetToothStates(0, pair, 1);
+    EXPECT_EQ(s.gum->GetToothState(5), 0);
+    s.gum->Rebuild();
+    EXPECT_EQ(s.gum->GetBuildCount(0), 2);
+    EXPECT_EQ(s.gum->GetBuildCount(1), 1);
+    s.gum->SetGumLineInfo(s.base.lines);
+
+    // With automatic update off, changes only record.
+    s.gum->SetAutoUpdate(false);
+    s.gum->MarkTeethChanged(0, five, 1);
+    EXPECT_TRUE(s.gum->IsSlotChanged(5));
+    EXPECT_EQ(s.gum->GetBuildCount(0), 2);
+}
+
+TEST(GumDebugDisplay, OnlyCutLinesShowAndAHiddenJawTakesItsOwnAway) {
+    Gum2Sample s(true, true, true);
+    ASSERT_TRUE(s.gum);
+    EXPECT_TRUE(s.gum->IsCutDisplayMode());
+    EXPECT_EQ(s.gum->GetUpperPolyData()->GetNumberOfPoints(), 0);
+    EXPECT_EQ(s.gum->GetLowerPolyData()->GetNumberOfPoints(), 0);
+    EXPECT_TRUE(s.gum->GetCutLineActor()->GetVisibility());
+    vtkAppendPolyData* append = s.gum->GetCutLineAppend();
+    auto inputs = [&] {
+        std::set<vtkPolyData*> in;
+        for (int i = 0; i < append->GetNumberOfInputConnections(0); ++i) in.insert(append->GetInput(i));
+        return in;
+    };
+    EXPECT_EQ(inputs().size(), 3u * 28);
+    // Upper cut lines are drawn where the upper teeth are.
+    double b[6];
+    s.gum->GetCutPolyData(8, 1)->GetBounds(b);
+    const Vector3d centre = s.gum->GetArchView().GetWorldCenter(s.tooth(8));
+    EXPECT_LT(std::abs((b[4] + b[5]) / 2 - centre.z), 12.0);
+
+    s.gum->SetJawVisible(0, false);
+    std::set<vtkPolyData*> shown = inputs();
+    EXPECT_EQ(shown.size(), 3u * 14);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(shown.count(s.gum->GetCutPolyData(8, c)), 0u);
+        EXPECT_EQ(shown.count(s.gum->GetCutPolyData(24, c)), 1u);
+    }
+    s.gum->SetJawVisible(0, true);
+    EXPECT_EQ(inputs().size(), 3u * 28);
+}
+
+TEST(GumSurfaceKind, TheSettingChoosesTheSurface) {
+    testsupport::IsolatedUserFolders user;
+    EXPECT_EQ(gum::ReadGumSurfaceKind(), 0);
+    EXPECT_TRUE(dynamic_cast<gum::GingivaSurface*>(gum::CreateConfiguredGingivaSurface().get()));
+    const struct {
+        DWORD value;
+        bool second;
+    } cases[] = {{2, true}, {1, false}, {3, false}, {0, false}};
+    CRegistry registry(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.CreateKey(HKEY_CURRENT_USER, "Software\\quenlarith\\"));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(registry.WriteDword("GumSurfaceKind", c.value));
+        std::unique_ptr<IGingivaSurface> made = gum::CreateConfiguredGingivaSurface();
+        EXPECT_EQ(dynamic_cast<gum::GingivaSurface2*>(made.get()) != nullptr, c.second) << c.value;
+        EXPECT_EQ(dynamic_cast<gum::GingivaSurface2*>(gum::CreateGingivaSurfaceOfKind(static_cast<int>(c.value)).get()) !=
+                      nullptr,
+                  c.second);
+    }
+    // Text is not the number the setting asks for.
+    ASSERT_TRUE(registry.WriteString("GumSurfaceKind", "2"));
+    EXPECT_FALSE(dynamic_cast<gum::GingivaSurface2*>(gum::CreateConfiguredGingivaSurface().get()));
+}
+
+}  // namespace
