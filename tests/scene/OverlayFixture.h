@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "OverlayStart.h"
 #include "SceneFixtures.h"
 #include "TestFolder.h"
 
@@ -199,12 +200,7 @@ class OverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(package.Read(scenetest::WritePackage(folder.path(), ToolPictures())));
-        window->SetSize(1010, 500);
-        window->AddRenderer(overlay);
-        overlay->SetResourcePackage(&package);
-        overlay->SetToolFactory(&factory);
-        overlay->Init();
-        overlay->Layout(1010, 500);
+        StartOverlay(window, overlay, &package, &factory);
     }
     std::array<double, 2> World(int x, int y) {
         double w[4];

@@ -3,6 +3,7 @@
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
+#include "tests/scene/OverlayStart.h"
 #include "tests/support/TempEnv.h"
 #include "treatment/BookmarkRecord.h"
 #include "treatment/ITimelineHost.h"
@@ -304,12 +305,7 @@ struct TimelineTool : Timeline {
 
     void SetUp() override {
         ASSERT_TRUE(package.Read(std::string(MALVORA_PROGRAM_FOLDER) + "/res/toothres.tres"));
-        window->SetSize(1010, 500);
-        window->AddRenderer(overlay);
-        overlay->SetResourcePackage(&package);
-        overlay->SetToolFactory(&factory);
-        overlay->Init();
-        overlay->Layout(1010, 500);
+        overlaytest::StartOverlay(window, overlay, &package, &factory);
         tool = dynamic_cast<TreatmentTimelineTool*>(overlay->GetTimeline());
         ASSERT_NE(tool, nullptr);
         tool->SetHost(&host);
