@@ -6,6 +6,7 @@
 
 #include "collision/CollPairType.h"
 #include "controls/ArchSpareMember.h"
+#include "core/VectorTypes.h"
 #include "core/VtkTypeUnderBaseName.h"
 #include "model/ToothDataPlacement.h"
 #include "scene/ISceneArch.h"
@@ -18,6 +19,7 @@
 #include <string>
 
 class AxesGlyphAssembly;
+class IArchPanel;
 class CollDisplayAssembly;
 class CollidableArchPair;
 class CollMouthType;
@@ -119,6 +121,59 @@ public:
     void ApplyViewRecord(ToothActor* tooth, SingleToothViewInfo* record) override;
     int GetViewRecordKind(SingleToothViewInfo* record) override;
     int GetViewRecordTooth(SingleToothViewInfo* record) override;
+
+    // ---- neighbour order, jaw display, midline and bite measures
+    // The order of the present teeth through both jaws as one sequence:
+    // entry slot for the teeth that are not extracted, entry 40 + slot for
+    // all present teeth. Previous and Next are slots or -1; Index is the
+    // running position counted over both jaws from 0.
+    struct NeighbourEntry {
+        std::int32_t Previous = -1;
+        std::int32_t Next = -1;
+        std::int32_t Index = -1;
+    };
+    // Overjet and overbite while they cannot be measured.
+    static constexpr float kNoMeasure = 10000.0f;
+    // The panel that owns the open case (not owned).
+    void SetDisplayPanel(IArchPanel* panel) { Panel = panel; }
+    IArchPanel* GetDisplayPanel() const { return Panel; }
+    void BuildNeighbourOrder();
+    // With skipExtracted the order of the teeth that are not extracted.
+    int GetPreviousTooth(int slot, bool skipExtracted) const;
+    int GetNextTooth(int slot, bool skipExtracted) const;
+    int GetFirstTooth(int jaw, bool skipExtracted) const;
+    int GetLastTooth(int jaw, bool skipExtracted) const;
+    int GetOrderIndex(int slot, bool skipExtracted) const;
+    // Only a jaw with teeth changes: its flag, its teeth (extracted ones stay
+    // hidden).
+    void ShowUpperJaw(bool visible);
+    void ShowLowerJaw(bool visible);
+    // The midpoints of the front and of the back mirror pair of teeth, and
+    // the direction from the front one to the back one.
+    void ComputeMidlinePoints();
+    // Both jaws and the arch take the posterior midpoint as reference point.
+    void UpdateReferencePoints();
+    Vector3d GetPosteriorMidpoint() const { return Vector3d(PosteriorMidpoint); }
+    Vector3d GetAnteriorMidpoint() const { return Vector3d(AnteriorMidpoint); }
+    Vector3f GetArchDirection() const { return ArchDirection; }
+    Vector3f GetArchReferencePoint() const { return ArchReferencePoint; }
+    // From the central incisors in the lower occlusal-plane frame of the
+    // panel; kNoMeasure for both when either jaw lacks them.
+    void ComputeOverjetOverbite();
+    float GetOverjet() const { return Overjet; }
+    float GetOverbite() const { return Overbite; }
+
+    NeighbourEntry NeighbourOrder[2 * kSlotCount];
+    // First and last tooth per jaw: [0]/[1] first not extracted (upper,
+    // lower), [2]/[3] first of all, [4]/[5] last not extracted, [6]/[7] last.
+    std::int32_t JawEnds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    float Overjet = kNoMeasure;
+    float Overbite = kNoMeasure;
+    Vector3f AnteriorMidpoint{0.0f, 0.0f, 0.0f};
+    Vector3f PosteriorMidpoint{0.0f, 0.0f, 0.0f};
+    Vector3f ArchReferencePoint{0.0f, 0.0f, 0.0f};
+    Vector3f ArchDirection{0.0f, 0.0f, 0.0f};
+    IArchPanel* Panel = nullptr;  // not owned
 
     ToothRootAssembly* GetRootAssembly() const { return RootAssembly; }
     // Null for a slot without a tooth or outside 0-39.

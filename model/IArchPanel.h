@@ -10,6 +10,7 @@ class ViewCamera;
 class vtkRenderer;
 class ClinicalCrownMajorAxis;
 class ArchFormChartLibrary;
+class OcclusalPlane;
 
 class IArchPanel {
 public:
@@ -23,4 +24,6 @@ public:
     virtual vtkRenderer* GetSceneRenderer() { return nullptr; }
     virtual ClinicalCrownMajorAxis* GetClinicalCrownAxes() { return nullptr; }
     virtual ArchFormChartLibrary* GetArchFormChartLibrary() { return nullptr; }
+    // The occlusal planes of the open case (overjet and overbite are measured in the lower one).
+    virtual OcclusalPlane* GetOcclusalPlane() const { return nullptr; }
 };

@@ -1,0 +1,215 @@
+#include "app/CDisplayPanel.h"
+
+#include "app/IPanelOverlayTools.h"
+#include "app/PanelPartFactory.h"
+#include "core/ToothLocalFrame.h"
+#include "model/AndrewsPlane.h"
+#include "model/ArchFormChartLibrary.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
+#include "model/JawAssembly.h"
+#include "model/OcclusalPlane.h"
+#include "model/ToothActor.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothPointMarkers.h"
+#include "platform/fs.h"
+#include "scene/AxesGlyphAssembly.h"
+#include "scene/BackgroundRenderer.h"
+#include "scene/LogoActors.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/SelectedToothRenderer.h"
+#include "scene/SphereMarker.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
+
+#include <vtkAssembly.h>
+#include <vtkOpenGLActor.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+
+CDisplayPanel::CDisplayPanel() {
+    redActor = vtkSmartPointer<vtkOpenGLActor>::New();
+    redMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+    redPolyData = vtkSmartPointer<vtkPolyData>::New();
+    redMapper->SetInputData(redPolyData);
+    redActor->SetMapper(redMapper);
+    redActor->GetProperty()->SetColor(1, 0, 0);
+}
+
+CDisplayPanel::~CDisplayPanel() {
+    // The frame closes the case before the panel goes; the case objects are
+    // not touched here.
+    if (Scene && axesGlyph) Scene->RemoveActor(axesGlyph);
+    axesGlyph = nullptr;
+    sphereMarker.reset();
+    if (Scene && pointMarkers) Scene->RemoveActor(pointMarkers);
+    pointMarkers = nullptr;
+    toothDataSettingDialog.reset();
+    heightVerifyDialog.reset();
+    collisionInfoDialog.reset();
+    standardArchDialog.reset();
+    moveInfoDialog.reset();
+    crowdingDialog.reset();
+    embrasureWindow.reset();
+    jawBoneMoveDialog.reset();
+    attachmentSelectDialog.reset();
+    bracketSelectDialog.reset();
+    biteCheckBar.reset();
+    bracketAngleDialog.reset();
+    singleToothDialog.reset();
+    if (Scene && redActor) Scene->RemoveActor(redActor);
+    if (redActor) redActor->SetMapper(nullptr);
+    if (redMapper) redMapper->SetInputData(nullptr);
+    redPolyData = nullptr;
+    redMapper = nullptr;
+    redActor = nullptr;
+    // The base releases the scene renderer before the overlay, whose chart
+    // library would otherwise take its charts out of a released scene.
+    if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->SetSceneRenderer(nullptr);
+    // Should a case still be open, the model goes before the tooth data
+    // whose meshes it uses.
+    dentalArch = nullptr;
+    toothData.reset();
+}
+
+int CDisplayPanel::OnCreate() {
+    programVersion.assign(1, '3');
+    if (programFolder.empty()) programFolder = files::ProgramFolder();
+    CreatePipeline(programFolder);
+
+    overlayTools = partFactory ? partFactory->MakeOverlayToolFactory() : PanelPartFactory().MakeOverlayToolFactory();
+    Overlay()->SetToolFactory(overlayTools.get());
+    Overlay()->SetProgramFolder(programFolder);
+    Overlay()->Init();
+    SelectedTooth->Init();
+    Background->SetupBackgrounds();
+
+    screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    screenHeight = GetSystemMetrics(SM_CYSCREEN);
+
+    axesGlyph.TakeReference(AxesGlyphAssembly::New(0.006, 0.0075, 0.0075, 0, 0, 60, 60, 30, 24, 24));
+    axesGlyph->SetVisibility(false);
+    Scene->AddActor(axesGlyph);
+
+    sphereMarker = std::make_unique<SphereMarker>();
+    sphereMarker->Create(1.5f);
+    sphereMarker->SetVisible(false);
+    sphereMarker->AddToRenderer(Scene);
+
+    Scene->AddActor(redActor);
+    RenderWindow->Render();
+
+    if (partFactory) singleToothDialog = partFactory->MakeSingleToothWindow();
+    if (singleToothDialog) {
+        singleToothDialog->CreateHidden(this);
+        singleToothDialog->SetDisplayPanel(this);
+        singleToothDialog->Show(false);
+    }
+
+    // The scene renderer keeps the markers alive.
+    pointMarkers = ToothPointMarkers::New(0.4f);
+    Scene->AddActor(pointMarkers);
+    pointMarkers->Delete();
+    pointMarkers->ShowPoints(false);
+
+    CreateToolWindows();
+    SetTimer(kLogoTimer, kLogoPeriodMs);
+    return 1;
+}
+
+void CDisplayPanel::CreateToolWindows() {
+    if (!partFactory) return;
+    using Kind = PanelPartFactory::ToolWindow;
+    auto make = [this](std::unique_ptr<IToolWindow>& window, Kind kind, bool tellPanel) {
+        if (window) return;
+        window = partFactory->MakeToolWindow(kind);
+        if (!window) return;
+        window->CreateHidden(this);
+        if (tellPanel) window->SetDisplayPanel(this);
+    };
+    make(collisionInfoDialog, Kind::CollisionInfo, true);
+    make(moveInfoDialog, Kind::MoveInfo, true);
+    if (!standardArchDialog && (standardArchDialog = partFactory->MakeStandardArchWindow())) {
+        standardArchDialog->CreateHidden(this);
+        standardArchDialog->SetDisplayPanel(this);
+        standardArchDialog->SetChartLibrary(GetArchFormChartLibrary());
+    }
+    if (!crowdingDialog && (crowdingDialog = partFactory->MakeCrowdingWindow())) {
+        crowdingDialog->CreateHidden(this);
+        crowdingDialog->SetDisplayPanel(this);
+        crowdingDialog->SetRenderer(Scene);
+    }
+    make(embrasureWindow, Kind::Embrasure, false);
+    make(jawBoneMoveDialog, Kind::JawBoneMove, true);
+    make(biteCheckBar, Kind::BiteCheckBar, true);
+    make(bracketAngleDialog, Kind::BracketAngle, true);
+}
+
+void CDisplayPanel::OnPaint() { Render(); }
+
+void CDisplayPanel::OnSize(UINT, int cx, int cy) {
+    if (cx <= 0 || cy <= 0 || !RenderWindow) return;
+    RenderWindow->SetSize(cx, cy);
+    Overlay()->Layout(cx, cy);
+    Background->OnResize(cx, cy);
+    SelectedTooth->OnResize(cx, cy);
+}
+
+void CDisplayPanel::OnTimer(UINT_PTR id) {
+    if (id == kLogoTimer) {
+        LogoActors* logo = Overlay() ? Overlay()->GetLogo() : nullptr;
+        if (logoTickCount <= 10 && logo) logo->SetAnimationProgress(2.0f);
+        ++logoTickCount;
+        if (logoTickCount > 10) {
+            logoProgress += 2.0f;
+            if (logo) logo->SetAnimationProgress(logoProgress);
+            if (logoProgress >= 50.0f) {
+                logoTickCount = 0;
+                KillTimer(kLogoTimer);
+            }
+        }
+        Render();
+    }
+    Window::OnTimer(id);
+}
+
+BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case kOpenCaseCommand:
+        OnOpenData();
+        return TRUE;
+    case kCloseCaseCommand:
+        CloseCase();
+        return TRUE;
+    default:
+        return Window::OnCommand(wParam, lParam);
+    }
+}
+
+void CDisplayPanel::OnCameraChanged(ViewCamera* camera) {
+    if (dentalArch) SelectedTooth->Refresh(camera);
+}
+
+ArchFormChartLibrary* CDisplayPanel::GetArchFormChartLibrary() {
+    return Overlay() ? dynamic_cast<ArchFormChartLibrary*>(Overlay()->GetArchFormTool()) : nullptr;
+}
+
+IPanelTimeline* CDisplayPanel::Timeline() const {
+    return Overlay() ? dynamic_cast<IPanelTimeline*>(Overlay()->GetTimeline()) : nullptr;
+}
+
+IPanelTypeLibrary* CDisplayPanel::TypeLibrary(int kind) const {
+    return Overlay() ? dynamic_cast<IPanelTypeLibrary*>(Overlay()->GetTypeLibrary(kind)) : nullptr;
+}
+
+void CDisplayPanel::PlaceAxesGlyph(ToothActor* tooth, bool atRotateCentre) {
+    if (axesGlyph) axesGlyph->PlaceAtArchTooth(tooth, activeFrameIndex, atRotateCentre);
+}
+
+void CDisplayPanel::ShowAxesGlyph(bool show) {
+    if (axesGlyph) axesGlyph->SetVisibility(show);
+}
+
+void CDisplayPanel::AddToTeethAssembly(vtkProp3D* prop) {
+    if (teethAssembly && prop) teethAssembly->AddPart(prop);
+}

@@ -1,0 +1,331 @@
+// The main 3-D working panel: the child of the program's view on which the
+// whole dentition is drawn and edited. It adds to the 3-D panel base the state
+// of the open case and of every tool mode, makes the in-scene tools and the
+// modeless tool windows once, and opens and closes cases.
+//
+// Parts built by higher libraries (gum, plans, attachments, analyses, tool
+// windows) come from the PanelPartFactory handed in before the window is
+// created; a part without a creator stays null and its steps are skipped.
+// A null dentalArch means no case is open; every case getter is then null.
+#pragma once
+
+#include "app/IGingivaSurface.h"
+#include "app/IGumLineInfo.h"
+#include "app/IPanelCaseParts.h"
+#include "app/IPanelToolWindows.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
+#include "model/IArchPanel.h"
+#include "scene/CVtkDisplayPanel.h"
+#include "scene/OverlayToolInterfaces.h"
+#include "scene/SceneRenderer.h"
+
+#include <vtkAssembly.h>
+#include <vtkSmartPointer.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AndrewsPlane;
+class ArchFormChartLibrary;
+class AxesGlyphAssembly;
+class ClinicalCrownMajorAxis;
+class CMenuList;
+class DentalArchAssembly;
+class ImageButton;
+class OcclusalPlane;
+class PanelPartFactory;
+class ScreenShot;
+class SphereMarker;
+class ToothActor;
+class ToothDataFile;
+class ToothPointMarkers;
+class UserInformation;
+class vtkActor;
+class vtkAssembly;
+class vtkPolyData;
+class vtkPolyDataMapper;
+
+class CDisplayPanel : public CVtkDisplayPanel, public IArchPanel, public IStepReceiver {
+public:
+    // Commands of the panel that open and close cases.
+    static constexpr UINT kOpenCaseCommand = 1725;
+    static constexpr UINT kCloseCaseCommand = 1325;
+    // The plan demonstration and the logo animation.
+    static constexpr UINT_PTR kDemoTimer = 1;
+    static constexpr UINT_PTR kLogoTimer = 2;
+    static constexpr UINT kLogoPeriodMs = 60;
+    static constexpr const char* kDemoCloseRefusal = "Cannot Close The Program While The Treatment Plan is On Demo!";
+    static constexpr const char* kAlreadyOpenText = "牙齿数据已经载入，请先关闭！";
+
+    CDisplayPanel();
+    ~CDisplayPanel() override;
+
+    // Before Create: where the program's resources are, which parts the
+    // higher libraries make (not owned; null makes none) and the frame's
+    // case-ownership record (not owned).
+    void SetProgramFolder(const std::string& folder) { programFolder = folder; }
+    void SetPartFactory(const PanelPartFactory* factory) { partFactory = factory; }
+    void SetUserInformation(UserInformation* info) { userInfo = info; }
+    UserInformation* GetUserInformation() const { return userInfo; }
+
+    // ---- opening and closing a case
+    // A command line in the Windows shape: the leading (quoted) program path,
+    // then the tooth data file to open.
+    void OpenFromCommandLine(const std::string& commandLine);
+    void OnOpenData();
+    void OpenCase(const std::string& path);
+    // False when refused (a plan demonstration runs); nothing changes then.
+    bool CloseCase();
+    void SetDentalArch(DentalArchAssembly* arch);
+    void ResetModes();
+    void ClearHighlights();
+    // What the command line holds after its leading program path, trimmed of
+    // blanks and then of double quotes; empty when 3 characters or fewer follow.
+    static std::string CommandLineCasePath(const std::string& commandLine);
+    // The last message OpenCase or CloseCase showed about the case's files
+    // (empty when none); kept for the caller's log.
+    const std::string& GetLastCaseMessage() const { return lastCaseMessage; }
+
+    // ---- accessors
+    ToothActor* GetSelectedTooth() const { return selectedTooth; }
+    ToothActor* GetCurrentTooth() const { return selectedTooth; }
+    double GetRotationStep() const { return rotationStep; }
+    double GetTranslationStep() const { return translationStep; }
+    double GetTranslationStep2() const { return translationStep; }
+    int GetCurrentStep() const { return currentStep; }
+    float GetDataVersion() const { return dataVersion; }
+    std::string GetProgramVersion() const { return programVersion; }
+    std::string GetCaseNumber() const override { return caseNumber; }
+    bool IsCrowdingMode() const { return crowdingModeOn != 0; }
+    IStateMatch* GetStateMatch() const { return stateMatch.get(); }
+    IGingivaSurface* GetGingivaSurface() const { return gumSurface.get(); }
+    IGumLineInfo* GetGumLineInfo() const { return gumLines; }
+    OcclusalPlane* GetOcclusalPlane() const override { return occlusalPlane.get(); }
+    IBiteCheck* GetBiteCheck() const { return biteCheck.get(); }
+    IToolWindow* GetBiteCheckBar() const { return biteCheckBar.get(); }
+    IStandardArchWindow* GetStandardArchDialog() const { return standardArchDialog.get(); }
+    ClinicalCrownMajorAxis* GetClinicalCrownAxes() override { return crownAxes; }
+    AndrewsPlane* GetAndrewsPlane() const { return andrewsPlane.get(); }
+    IToolWindow* GetEmbrasureLine() const { return embrasureWindow.get(); }
+    ToothDataFile* GetToothDataFile() const { return toothData.get(); }
+    IBracketGroupInfo* GetBracketGroupInfo() const { return bracketGroups.get(); }
+    vtkAssembly* GetTeethAssembly() const { return teethAssembly; }
+    ScreenShot* GetScreenShot() const { return screenShot; }
+    IBracketChooser* GetBracketSelectDialog() const { return bracketSelectDialog.get(); }
+    IToolWindow* GetBracketAngleDialog() const { return bracketAngleDialog.get(); }
+    ICrowding* GetCrowding() const { return crowding.get(); }
+    ICrowdingWindow* GetCrowdingDialog() const { return crowdingDialog.get(); }
+    bool IsIntraArchCollisionShown() const { return intraArchCollisionShown != 0; }
+    int GetZero() const { return 0; }
+    // Nothing sets it.
+    void* GetSpareObject() const { return nullptr; }
+
+    void SetSelectedTooth(ToothActor* tooth) { selectedTooth = tooth; }
+    void ClearSelectedTooth() { selectedTooth = nullptr; }
+    void SetRotationStep(double degrees) override { rotationStep = degrees; }
+    void SetTranslationStep(double mm) override { translationStep = mm; }
+    void PutRotationStep(double degrees) { rotationStep = degrees; }
+    void PutTranslationStep(double mm) { translationStep = mm; }
+    void SetActiveFrameIndex(int index) { activeFrameIndex = index; }
+    void SetCurrentStep(int step) { currentStep = step; }
+    void SetTrackedTooth(int toothNumber) { trackedToothNumber = toothNumber; }
+    void SetDataVersion(float version) { dataVersion = version; }
+    void SetProgramVersion(const std::string& text) { programVersion = text; }
+    void SetCaseNumber(const std::string& text) { caseNumber = text; }
+    void EnableMousePicking(bool enable) { mousePickingEnabled = enable; }
+
+    // The glyph on the tooth's frame number activeFrameIndex, at its rotation
+    // centre when atRotateCentre is set.
+    void PlaceAxesGlyph(ToothActor* tooth, bool atRotateCentre);
+    void ShowAxesGlyph(bool show);
+    void AddToTeethAssembly(vtkProp3D* prop);
+
+    // ---- what the dental model reads of its panel
+    DentalArchAssembly* GetDentalArch() override { return dentalArch; }
+    std::string GetCaseFolder() const override { return caseFolder; }
+    ViewCamera* GetViewCamera() override { return Camera; }
+    SceneRenderer* GetSceneRenderer() override { return Scene; }
+    SceneRenderer* GetSceneRenderer() const { return Scene; }
+    ArchFormChartLibrary* GetArchFormChartLibrary() override;
+
+    const std::string& GetProgramFolder() const { return programFolder; }
+
+    // ---- hooks of the panel base
+    void OnCameraChanged(ViewCamera* camera) override;
+
+    // ---- members (the state of the panel and of the open case)
+    std::unique_ptr<IToolWindow> bracketAngleDialog;
+    bool trackToothOn = false;
+    int trackedToothNumber = -1;
+    std::unique_ptr<IBracketGroupInfo> bracketGroups;
+    std::unique_ptr<IToolWindow> embrasureWindow;
+    std::unique_ptr<AndrewsPlane> andrewsPlane;
+    vtkSmartPointer<ClinicalCrownMajorAxis> crownAxes;
+    std::unique_ptr<IToolWindow> biteCheckBar;
+    std::unique_ptr<IBiteCheck> biteCheck;
+    vtkSmartPointer<vtkAssembly> modelAssembly;
+    vtkSmartPointer<vtkAssembly> teethAssembly;
+    bool upperJawBoneWanted = true;
+    bool lowerJawBoneWanted = true;
+    bool singleToothViewOn = false;
+    std::unique_ptr<IAttachmentChooser> attachmentSelectDialog;
+    std::unique_ptr<IBracketChooser> bracketSelectDialog;
+    int logoTickCount = 0;
+    float logoProgress = 0.0f;
+    std::unique_ptr<ICrowdingWindow> crowdingDialog;
+    std::unique_ptr<IStandardArchWindow> standardArchDialog;
+    std::unique_ptr<ICrowding> crowding;
+    int demoStep = 0;
+    int leftButtonPans = 0;
+    int jawBonePanelShown = 0;
+    int rightClickY = 0;
+    int rightClickX = 0;
+    ImageButton* menuButton = nullptr;   // the overlay's
+    ImageButton* hoverButton = nullptr;  // the overlay's
+    std::string programVersion;
+    float dataVersion = 0.0f;
+    std::string caseNumber;
+    int activeFrameIndex = 2;
+    ToothActor* selectedTooth = nullptr;  // the arch's
+    vtkSmartPointer<AxesGlyphAssembly> axesGlyph;
+    double rotationStep = 1.0;
+    double translationStep = 0.2;
+    double savedTranslationStep = 0.2;
+    int planManagementOn = 0;
+    int crowdingModeOn = 0;
+    int intraArchCollisionShown = 0;
+    int interArchCollisionShown = 0;
+    int multiSelectModeOn = 0;
+    int pointMarkerModeOn = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int demoRunning = 0;
+    int lowerJawHighlighted = 0;
+    int upperJawHighlighted = 0;
+    int selectedToothAsPoints = 0;
+    int demoLastStep = 0;
+    bool mousePickingEnabled = false;
+    ToothActor* menuTooth = nullptr;  // the arch's
+    int zoomLevel = 0;
+    bool frameAdjustModeOn = false;
+    std::unique_ptr<IToolWindow> heightVerifyDialog;
+    std::unique_ptr<OcclusalPlane> occlusalPlane;
+    std::unique_ptr<IStateMatch> stateMatch;
+    IGumLineInfo* gumLines = nullptr;  // one reference, given back at close
+    std::unique_ptr<IGingivaSurface> gumSurface;
+    std::unique_ptr<IToolWindow> collisionInfoDialog;
+    std::unique_ptr<IToolWindow> moveInfoDialog;
+    std::unique_ptr<IToolWindow> jawBoneMoveDialog;
+    ScreenShot* screenShot = nullptr;  // made and released by the screenshot tool
+    int currentStep = 0;
+    int pointMarkersShown = 0;
+    std::unique_ptr<ISingleToothWindow> singleToothDialog;
+    std::unique_ptr<SphereMarker> sphereMarker;
+    vtkSmartPointer<DentalArchAssembly> dentalArch;
+    CMenuList* menuList = nullptr;  // made and released by the context menus
+    std::unique_ptr<IBookmarkList> bookmarks;
+    ToothPointMarkers* pointMarkers = nullptr;  // the scene renderer holds the reference
+    std::string programFolder;
+    std::string caseFolder;
+    std::unique_ptr<IToothButtonCollection> attachments;
+    std::unique_ptr<IToothButtonCollection> brackets;
+    std::unique_ptr<IToothButtonCollection> attachmentsA;
+    std::unique_ptr<IToolWindow> toothDataSettingDialog;
+    std::unique_ptr<ToothDataFile> toothData;
+    vtkSmartPointer<vtkActor> redActor;
+    vtkSmartPointer<vtkPolyDataMapper> redMapper;
+    vtkSmartPointer<vtkPolyData> redPolyData;
+    UINT_PTR demoTimerId = 0;
+
+protected:
+    int OnCreate() override;
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnTimer(UINT_PTR id) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // ---- steps of OpenCase, in their order
+    bool ReadToothData(const std::string& path);
+    void BuildArch();
+    void PassCaseNumberToFrame();
+    void PlaceUpperJaw();
+    void LoadArchData();
+    void LoadCoordinates();
+    void BindArch();
+    void MakeCaseFolders();
+    void LoadTypeLibraries();
+    void MakeBracketGroups();
+    void LoadBookmarks();
+    void LoadStepLimits();
+    void MakeOcclusalPlane();
+    void MakeCrownAxes();
+    void MakeAndrewsPlane();
+    void SetViewFrame();
+    void MakeGumLines();
+    void MakeGumSurface();
+    void LoadBracketPositions();
+    void MakeCollections();
+    void LoadCollectionFile();
+    void TellChartLibraryPanel();
+    void MakeStateMatch();
+    void HandReferencePlane();
+    void LoadArchFormCharts();
+    void SetUpStateMatch();
+    void MakeCrowding();
+    void PlaceStandardArchWindow();
+    void PrepareChoosers();
+    void ShowMoveExtents();
+    void MakeAssemblies();
+    void MakeBiteCheck();
+    void ComputeOverjetOverbite();
+    void TellReferenceStatesRenderer();
+    void ShowCaseDisplay();
+
+    // ---- steps of CloseCase, in their order
+    void ClearSelection();
+    void ReleaseAssembliesAndAxes();
+    void SaveDoctorCharts();
+    void ReleaseBookmarks();
+    void ResetPlanDisplay();
+    void SaveAndReleaseCollections();
+    void ResetArchFormAndTypeLibraries();
+    void SavePointMarkers();
+    void DetachArchFromScene();
+    void HideMoveTools();
+    void DropArchClones();
+    void ReleaseGum();
+    void ReleaseArch();
+    void RememberCaseFolder();
+    void ReleaseOcclusalPlane();
+    void SaveAndReleaseCrowding();
+    void ReleaseBiteCheck();
+    void HideToolWindows();
+    void ReleaseLastParts();
+    void ReportFailedWrites();
+    // Takes back every zoom step.
+    void UndoZoom();
+
+    // The case file under "Working Folder".
+    std::string WorkingFile(const char* name) const;
+    // Remembers a close-time write that failed, for the one message.
+    void NoteWriteFailure(const std::string& path);
+    OverlayRenderer* Overlay() const { return GetOverlayRenderer(); }
+    // The overlay's tools, as the panel drives them (null when absent).
+    class IPanelTimeline* Timeline() const;
+    class IPanelTypeLibrary* TypeLibrary(int kind) const;
+    void CreateToolWindows();
+
+    const PanelPartFactory* partFactory = nullptr;  // not owned
+    UserInformation* userInfo = nullptr;              // not owned
+    std::unique_ptr<OverlayToolFactory> overlayTools;
+    // Which files of the case open read (or found missing), so that close
+    // writes only those: a file its reader refused is kept as it is.
+    bool collectionFileWritable = false;
+    bool crowdFileWritable = false;
+    bool pointMarkerFileWritable = false;
+    std::vector<std::string> failedWrites;
+    std::string lastCaseMessage;
+};

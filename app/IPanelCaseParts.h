@@ -1,0 +1,103 @@
+// The parts of a case that higher libraries build (bookmarks, bracket groups,
+// attachment and bracket collections, bite-state match, crowding, bite check),
+// as the working panel drives them when a case opens and closes. Each holds
+// only the calls the panel makes; the libraries implement them and register
+// creators with the PanelPartFactory. Jaw 0 is upper, 1 lower.
+#pragma once
+
+#include <string>
+
+class BookmarkList;
+class CDisplayPanel;
+class ClinicalCrownMajorAxis;
+class DentalArchAssembly;
+class IBookmarkBarTool;
+class ICrowdingWindow;
+class IPanelTypeLibrary;
+class OcclusalPlane;
+class vtkRenderer;
+
+// The bookmarks of a case.
+class IBookmarkList {
+public:
+    virtual ~IBookmarkList() = default;
+    // Reads every bookmark file of the folder for the arch and the bar.
+    virtual void LoadAll(const std::string& folder, DentalArchAssembly* arch, IBookmarkBarTool* bar) = 0;
+    // Place 0 of each jaw: the state the case was opened in.
+    virtual void CreateOriginalStates() = 0;
+    virtual void SetCaseFolder(const std::string& folder) = 0;
+    // The list itself, for the tools that take it (the overlay's button handling).
+    virtual BookmarkList* GetList() = 0;
+};
+
+// The bracket group table of a case with its per-tooth bracket corrections.
+class IBracketGroupInfo {
+public:
+    virtual ~IBracketGroupInfo() = default;
+    virtual void SetDisplayPanel(CDisplayPanel* panel) = 0;
+    virtual void LoadFile(const std::string& path) = 0;
+    virtual void LoadAdjustPositions(const std::string& path) = 0;
+};
+
+// An attachment or bracket collection of a case (kind 0 attachments, 1 brackets).
+class IToothButtonCollection {
+public:
+    virtual ~IToothButtonCollection() = default;
+    virtual void SetRenderer(vtkRenderer* renderer) = 0;
+    virtual void SetDentalArch(DentalArchAssembly* arch) = 0;
+    // Builds the six operation handles from the program's pictures.
+    virtual void CreateHandles(const std::string& programFolder) = 0;
+    // Takes the meshes of the type library.
+    virtual void SetTypeMeshes(IPanelTypeLibrary* library) = 0;
+    // One holder per present tooth.
+    virtual void CreateToothHolders(DentalArchAssembly* arch) = 0;
+    virtual void SetCrownAxes(ClinicalCrownMajorAxis* axes) = 0;
+    virtual void SetKind(int kind) = 0;
+    virtual int GetKind() = 0;
+    virtual void SetBracketGroups(IBracketGroupInfo* groups) = 0;
+    virtual bool IsEditMode() = 0;
+    // True when the file was read; false when it is missing or was refused.
+    virtual bool LoadFile(const std::string& path) = 0;
+    // False when nothing could be written.
+    virtual bool SaveFile(const std::string& path) = 0;
+    virtual void DeleteAll() = 0;
+};
+
+// Bite-state matching.
+class IStateMatch {
+public:
+    virtual ~IStateMatch() = default;
+    virtual void SetRenderer(vtkRenderer* renderer) = 0;
+    virtual void SetDentalArch(DentalArchAssembly* arch) = 0;
+    virtual void SetReferencePlane(OcclusalPlane* plane) = 0;
+    virtual void SetActive(bool active) = 0;
+    virtual void SetJawVisible(int jaw, bool visible) = 0;
+};
+
+// The crowding and Bolton model.
+class ICrowding {
+public:
+    virtual ~ICrowding() = default;
+    virtual void SetDentalArch(DentalArchAssembly* arch) = 0;
+    virtual void SetOcclusalPlane(OcclusalPlane* plane) = 0;
+    virtual void SetRenderer(vtkRenderer* renderer) = 0;
+    virtual void SetWindow(ICrowdingWindow* window) = 0;
+    virtual void ComputeBolton() = 0;
+    // True when the file was read; false when it is missing or was refused.
+    virtual bool LoadFile(const std::string& path) = 0;
+    // False when nothing could be written.
+    virtual bool SaveFile(const std::string& path) = 0;
+    virtual void SetVisible(bool visible) = 0;
+};
+
+// The bite section check.
+class IBiteCheck {
+public:
+    virtual ~IBiteCheck() = default;
+    virtual void SetDisplayPanel(CDisplayPanel* panel) = 0;
+    virtual void LoadPlaneMesh(const std::string& programFolder) = 0;
+    // Takes the meshes of both jaws as they stand.
+    virtual void TakeJawMeshes(DentalArchAssembly* arch) = 0;
+    virtual void SwitchOff() = 0;
+    virtual void SetVisible(bool visible) = 0;
+};

@@ -1,0 +1,64 @@
+// The modeless tool windows of the working panel, as the panel drives them:
+// made hidden once with the panel as parent, hidden when a case closes,
+// destroyed with the panel. Windows the panel tells more than that have
+// their own interface below. The libraries that build them implement these
+// and register creators with the PanelPartFactory.
+#pragma once
+
+class CDisplayPanel;
+class ArchFormChartLibrary;
+class DentalArchAssembly;
+class ICrowding;
+class IGumLineInfo;
+class Window;
+class vtkRenderer;
+
+class IToolWindow {
+public:
+    virtual ~IToolWindow() = default;
+    // Creates the window hidden, a child of the panel; false when it failed.
+    virtual bool CreateHidden(Window* parent) = 0;
+    virtual void SetDisplayPanel(CDisplayPanel* panel) { (void)panel; }
+    virtual void Show(bool show) = 0;
+    // The window itself (null before CreateHidden).
+    virtual Window* GetWindow() = 0;
+};
+
+// The standard arch form window (it lists the case's arch-form charts).
+class IStandardArchWindow : public IToolWindow {
+public:
+    virtual void SetChartLibrary(ArchFormChartLibrary* library) = 0;
+};
+
+// The crowding and Bolton values with their width bars.
+class ICrowdingWindow : public IToolWindow {
+public:
+    virtual void SetRenderer(vtkRenderer* renderer) = 0;
+    virtual void SetModel(ICrowding* model) = 0;
+    virtual void UpdateValues() = 0;
+    virtual void RebuildWidthBars() = 0;
+    virtual void ClearWidthBars() = 0;
+};
+
+// The single-tooth window: its own copy of the arch follows the main one.
+class ISingleToothWindow : public IToolWindow {
+public:
+    // Takes the clone's one reference.
+    virtual void SetArch(DentalArchAssembly* clone) = 0;
+    virtual void ClearArch() = 0;
+    virtual void SetGumLines(IGumLineInfo* lines) = 0;
+};
+
+// The attachment type chooser.
+class IAttachmentChooser : public IToolWindow {
+public:
+    virtual void InitList() = 0;
+    virtual void FillTypeList() = 0;
+};
+
+// The bracket chooser.
+class IBracketChooser : public IToolWindow {
+public:
+    virtual void InitList() = 0;
+    virtual void FillGroupList() = 0;
+};

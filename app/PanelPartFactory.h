@@ -1,0 +1,88 @@
+// Makes the working panel's parts that higher libraries build. The program's
+// start-up registers a creator for each part of the libraries it links; a part
+// without a creator is never made, its member stays null and the panel skips
+// its steps. Each creator makes one new object for the caller.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class IAttachmentChooser;
+class IBiteCheck;
+class IBookmarkList;
+class IBracketChooser;
+class IBracketGroupInfo;
+class ICrowding;
+class ICrowdingWindow;
+class IGingivaSurface;
+class IGumLineInfo;
+class ISingleToothWindow;
+class IStandardArchWindow;
+class IStateMatch;
+class IToolWindow;
+class IToothButtonCollection;
+class OverlayToolFactory;
+
+class PanelPartFactory {
+public:
+    template <class T>
+    using Creator = std::function<std::unique_ptr<T>()>;
+
+    // The collections by case: attachments of older data, newer attachments
+    // and brackets of data above version 3.0.
+    enum class Collection { Attachments = 0, AttachmentsA = 1, Brackets = 2 };
+    // The plain tool windows.
+    enum class ToolWindow {
+        CollisionInfo = 0,  // spacing form
+        MoveInfo,           // movement form
+        Embrasure,
+        JawBoneMove,
+        BiteCheckBar,
+        BracketAngle,
+        ToothDataSetting,
+        HeightVerify,
+        Count
+    };
+
+    // ---- case parts
+    Creator<IGingivaSurface> CreateGingivaSurface;
+    // The gum lines are reference counted: the object comes with one
+    // reference, given back through IGumLineInfo::Delete.
+    std::function<IGumLineInfo*()> CreateGumLineInfo;
+    Creator<IBookmarkList> CreateBookmarkList;
+    Creator<IBracketGroupInfo> CreateBracketGroupInfo;
+    Creator<IStateMatch> CreateStateMatch;
+    Creator<ICrowding> CreateCrowding;
+    Creator<IBiteCheck> CreateBiteCheck;
+    std::function<std::unique_ptr<IToothButtonCollection>(Collection)> CreateCollection;
+
+    // ---- tool windows
+    Creator<ISingleToothWindow> CreateSingleToothWindow;
+    Creator<IStandardArchWindow> CreateStandardArchWindow;
+    Creator<ICrowdingWindow> CreateCrowdingWindow;
+    Creator<IAttachmentChooser> CreateAttachmentChooser;
+    Creator<IBracketChooser> CreateBracketChooser;
+    std::function<std::unique_ptr<IToolWindow>(ToolWindow)> CreateToolWindow;
+
+    // ---- the overlay's tools from outside the scene framework; without a
+    // creator the dental model's factory is used.
+    Creator<OverlayToolFactory> CreateOverlayToolFactory;
+
+    // Each returns null when its creator is not registered.
+    std::unique_ptr<IGingivaSurface> MakeGingivaSurface() const;
+    IGumLineInfo* MakeGumLineInfo() const;
+    std::unique_ptr<IBookmarkList> MakeBookmarkList() const;
+    std::unique_ptr<IBracketGroupInfo> MakeBracketGroupInfo() const;
+    std::unique_ptr<IStateMatch> MakeStateMatch() const;
+    std::unique_ptr<ICrowding> MakeCrowding() const;
+    std::unique_ptr<IBiteCheck> MakeBiteCheck() const;
+    std::unique_ptr<IToothButtonCollection> MakeCollection(Collection kind) const;
+    std::unique_ptr<ISingleToothWindow> MakeSingleToothWindow() const;
+    std::unique_ptr<IStandardArchWindow> MakeStandardArchWindow() const;
+    std::unique_ptr<ICrowdingWindow> MakeCrowdingWindow() const;
+    std::unique_ptr<IAttachmentChooser> MakeAttachmentChooser() const;
+    std::unique_ptr<IBracketChooser> MakeBracketChooser() const;
+    std::unique_ptr<IToolWindow> MakeToolWindow(ToolWindow kind) const;
+    // Never null: the dental model's factory when none is registered.
+    std::unique_ptr<OverlayToolFactory> MakeOverlayToolFactory() const;
+};

@@ -1,0 +1,60 @@
+// Malvora: the planning program. One instance runs; a second start hands its
+// case to it and ends.
+#include "app/CMalvoraApp.h"
+#include "app/PanelPartFactory.h"
+#include "platform/fs.h"
+#include "platform/process.h"
+#include "platform/window.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+    const char byte = 1;
+    // Nothing more can be done in a signal handler when the pipe is full.
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+// The parts the libraries linked here make for the working panel.
+void RegisterPanelParts(PanelPartFactory& parts) { (void)parts; }
+
+}  // namespace
+
+int main(int, char**) {
+    platform::EnsureApplication();
+    PanelPartFactory parts;
+    RegisterPanelParts(parts);
+
+    std::vector<std::string> arguments = process::Arguments();
+    if (!arguments.empty()) arguments.erase(arguments.begin());
+    char* cwd = ::getcwd(nullptr, 0);
+    const std::string commandLine = CMalvoraApp::AbsoluteCommandLine(process::ExecutablePath(), arguments, cwd ? cwd : "");
+    std::free(cwd);
+
+    CMalvoraApp app(&parts);
+    if (!app.InitInstance(files::ProgramFolder(), commandLine)) return app.ExitCode();
+    app.GetMainWnd()->SetQuitOnDestroy(true);
+
+    // SIGTERM and SIGINT close the frame as a close from outside does.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+        std::signal(SIGTERM, OnTerminate);
+        std::signal(SIGINT, OnTerminate);
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, [&app](int fd) {
+            char buffer[16];
+            [[maybe_unused]] const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            app.CloseMainWindow();
+        });
+    }
+    const int code = RunApplication();
+    return code;
+}

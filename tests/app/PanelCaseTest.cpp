@@ -1,0 +1,314 @@
+// Opening and closing cases on the working panel: the order of the parts'
+// steps, the case folders and files, refusals and the getters.
+#include "PanelCaseFixture.h"
+
+#include "app/UserInformation.h"
+#include "core/VexalinRegEditInfo.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothDataFile.h"
+#include "platform/fs.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::string bytes;
+    files::ReadFile(path, bytes);
+    return bytes;
+}
+
+void ExpectNoCaseObjects(CDisplayPanel& p) {
+    EXPECT_EQ(p.GetDentalArch(), nullptr);
+    EXPECT_EQ(p.GetToothDataFile(), nullptr);
+    EXPECT_EQ(p.GetStateMatch(), nullptr);
+    EXPECT_EQ(p.GetGingivaSurface(), nullptr);
+    EXPECT_EQ(p.GetGumLineInfo(), nullptr);
+    EXPECT_EQ(p.GetOcclusalPlane(), nullptr);
+    EXPECT_EQ(p.GetBiteCheck(), nullptr);
+    EXPECT_EQ(p.GetClinicalCrownAxes(), nullptr);
+    EXPECT_EQ(p.GetAndrewsPlane(), nullptr);
+    EXPECT_EQ(p.GetBracketGroupInfo(), nullptr);
+    EXPECT_EQ(p.GetTeethAssembly(), nullptr);
+    EXPECT_EQ(p.GetScreenShot(), nullptr);
+    EXPECT_EQ(p.GetCrowding(), nullptr);
+    EXPECT_EQ(p.GetSelectedTooth(), nullptr);
+    EXPECT_EQ(p.GetCurrentTooth(), nullptr);
+    EXPECT_EQ(p.GetSpareObject(), nullptr);
+}
+
+}  // namespace
+
+TEST_F(PanelCase, WithoutCaseEveryCaseGetterIsNullBeforeAndAfterACase) {
+    Start(true);
+    ExpectNoCaseObjects(*panel);
+    EXPECT_EQ(panel->GetProgramVersion(), "3");
+    EXPECT_EQ(panel->GetProgramFolder(), MALVORA_PROGRAM_FOLDER);
+    // The tool windows are made once, hidden, at creation.
+    EXPECT_NE(panel->GetBiteCheckBar(), nullptr);
+    EXPECT_NE(panel->GetStandardArchDialog(), nullptr);
+
+    panel->OpenCase(WriteSample("case"));
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    EXPECT_NE(panel->GetOcclusalPlane(), nullptr);
+    EXPECT_NE(panel->GetGingivaSurface(), nullptr);
+    EXPECT_TRUE(panel->mousePickingEnabled);
+    EXPECT_EQ(panel->GetCaseNumber(), "100001");
+    EXPECT_FLOAT_EQ(panel->GetDataVersion(), 4.0f);
+    EXPECT_EQ(frame->GetUserInformation()->GetCaseName(), "100001");
+    EXPECT_EQ(frame->GetUserInformation()->GetProgramVersion(), "3");
+
+    ASSERT_TRUE(panel->CloseCase());
+    ExpectNoCaseObjects(*panel);
+    // A second close without a case only clears the selection.
+    log.clear();
+    EXPECT_TRUE(panel->CloseCase());
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
+TEST_F(PanelCase, AccessorsCopyTextsAndSetTheirMember) {
+    Start(false);
+    std::string text = "12345";
+    panel->SetCaseNumber(text);
+    panel->SetProgramVersion(text);
+    text[0] = '9';
+    EXPECT_EQ(panel->GetCaseNumber(), "12345");
+    EXPECT_EQ(panel->GetProgramVersion(), "12345");
+    panel->SetRotationStep(2.5);
+    EXPECT_EQ(panel->GetRotationStep(), 2.5);
+    panel->PutTranslationStep(0.7);
+    EXPECT_EQ(panel->GetTranslationStep(), 0.7);
+    panel->SetTrackedTooth(12);
+    EXPECT_EQ(panel->trackedToothNumber, 12);
+    // The overlay's sliders reach the panel through its step setters.
+    IStepReceiver* receiver = panel;
+    receiver->SetTranslationStep(0.3);
+    EXPECT_EQ(panel->GetTranslationStep(), 0.3);
+}
+
+namespace {
+
+// The calls of an open and a close of a sample with every part recorded, in
+// the order the panel makes them.
+const std::vector<std::string> kOpenCommon = {
+    "BracketGroups.SetDisplayPanel",
+    "BracketGroups.LoadFile(BracketGroup.bgi)",
+    "Bookmarks.LoadAll(bar)",
+    "Bookmarks.CreateOriginalStates",
+    "Bookmarks.SetCaseFolder",
+    "BookmarkBar.SetBookmarks",
+    "Timeline.LoadStepLimits(TPStepArrInfos.dat)",
+};
+
+}  // namespace
+
+class PanelCaseOrder : public PanelCase, public testing::WithParamInterface<int> {};
+
+TEST_P(PanelCaseOrder, OpenAndCloseDriveThePartsInOrder) {
+    const bool newer = GetParam() == 4;
+    Start(true);
+    const std::string path = WriteSample("case", GetParam(), 0);
+    panel->OpenCase(path);
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+
+    std::vector<std::string> expected;
+    auto add = [&](std::initializer_list<const char*> calls) { expected.insert(expected.end(), calls.begin(), calls.end()); };
+    add({"SingleToothWindow.SetArch", "TypeLibrary0.SetProgramFolder", "TypeLibrary0.LoadFile(buttonSRC.tb)"});
+    if (newer) add({"TypeLibrary1.SetProgramFolder", "TypeLibrary1.LoadFile(buttonSRC.tb)"});
+    add({"TypeLibrary2.SetProgramFolder", "TypeLibrary2.LoadFile(bracketSRC.tb)", "TypeLibrary0.SetActive(0)",
+         "TypeLibrary1.SetActive(0)", "TypeLibrary2.SetActive(0)"});
+    expected.insert(expected.end(), kOpenCommon.begin(), kOpenCommon.end());
+    // The case has no step limits of its own: the program's are read.
+    add({"Timeline.LoadStepLimits(TPStepArrInfos.dat)"});
+    add({"GumLines.SetDentalArch", "GumLines.LoadFile", "GumLines.SetPointsPerSide(3)", "SingleToothWindow.SetGumLines",
+         "GumSurface.SetDebugFile(GumDebug.txt)", "GumSurface.SetEnabled(1)", "GumSurface.SetDentalArch",
+         "GumSurface.SetOcclusalPlane", "GumSurface.SetRenderer", "GumSurface.SetGumLineInfo",
+         "GumSurface.SetPointMarkers", "GumSurface.CutAllTeeth", "GumSurface.Rebuild",
+         "BracketGroups.LoadAdjustPositions(AdjustBracketPosition.abp)"});
+    for (const char* c : newer ? std::vector<const char*>{"AttachmentsA", "Brackets"} : std::vector<const char*>{"Attachments"}) {
+        for (const char* call : {"SetRenderer", "SetDentalArch", "CreateHandles", "SetTypeMeshes", "CreateToothHolders",
+                                 "SetCrownAxes", "SetKind(0)"})
+            expected.push_back(std::string(c) + "." + call);
+    }
+    add({newer ? "AttachmentsA.LoadFile(toothbutton.tb)" : "Attachments.LoadFile(toothbutton.tb)"});
+    add({"StateMatch.SetRenderer", "StateMatch.SetReferencePlane", "StateMatch.SetDentalArch", "StateMatch.SetActive(0)",
+         "StateMatch.SetJawVisible(0)(0)", "StateMatch.SetJawVisible(1)(0)", "Crowding.SetDentalArch",
+         "Crowding.SetOcclusalPlane", "Crowding.SetRenderer", "Crowding.SetWindow", "Crowding.ComputeBolton",
+         "CrowdingWindow.SetModel", "CrowdingWindow.UpdateValues", "CrowdingWindow.RebuildWidthBars",
+         "Crowding.LoadFile(Crowd.dat)", "Crowding.SetVisible(0)", "AttachmentChooser.CreateHidden",
+         "AttachmentChooser.SetDisplayPanel", "AttachmentChooser.InitList", "BracketChooser.CreateHidden",
+         "BracketChooser.SetDisplayPanel", "BracketChooser.InitList", "AttachmentChooser.FillTypeList",
+         "BracketChooser.FillGroupList", "Timeline.ShowUpperMoveExtents", "BiteCheck.SetDisplayPanel",
+         "BiteCheck.LoadPlaneMesh", "BiteCheck.TakeJawMeshes", "ReferenceStates.SetSceneRenderer"});
+    EXPECT_EQ(log, expected);
+
+    log.clear();
+    ASSERT_TRUE(panel->CloseCase());
+    expected.clear();
+    add({"StateMatch.~", "BookmarkBar.SetVisible(0)", "BookmarkBar.SetBookmarks(none)", "Bookmarks.~",
+         "Timeline.ClearPlans", "Timeline.HideMoveExtents", "Timeline.SetVisible(0)(0)", "MultiToothMove.Clear",
+         "MultiToothMove.SetVisible(0)"});
+    // The collection file did not exist: close writes it.
+    if (newer)
+        add({"AttachmentsA.SaveFile(toothbutton.tb)", "AttachmentsA.DeleteAll", "AttachmentsA.~", "Brackets.DeleteAll",
+             "Brackets.~"});
+    else
+        add({"Attachments.SaveFile(toothbutton.tb)", "Attachments.DeleteAll", "Attachments.~"});
+    add({"TypeLibrary0.SetActive(0)", "TypeLibrary1.SetActive(0)", "TypeLibrary2.SetActive(0)",
+         "MultiToothMove.SetVisible(0)", "MultiToothMove.ClearTooth", "SingleToothWindow.ClearArch",
+         "SingleToothWindow.SetGumLines(none)", "GumLines.Delete", "GumSurface.~", "Crowding.SaveFile(Crowd.dat)",
+         "CrowdingWindow.SetModel(none)", "Crowding.~", "BiteCheck.SwitchOff", "BiteCheck.SetVisible(0)",
+         "BiteCheck.~", "StandardArchWindow.Show(0)", "CollisionInfoWindow.Show(0)", "MoveInfoWindow.Show(0)",
+         "CrowdingWindow.ClearWidthBars", "CrowdingWindow.Show(0)", "JawBoneMoveWindow.Show(0)",
+         "AttachmentChooser.Show(0)", "BracketChooser.Show(0)", "SingleToothWindow.Show(0)", "BiteCheckBar.Show(0)",
+         "BracketAngleWindow.Show(0)", "ReferenceStates.Reset", "BracketGroups.~"});
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(Slurp(WorkingFile(path, "toothbutton.tb")), "items");
+
+    // The choosers are made at the first open only.
+    log.clear();
+    panel->OpenCase(path);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "AttachmentChooser.CreateHidden"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "AttachmentChooser.FillTypeList"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataVersions, PanelCaseOrder, testing::Values(3, 4),
+                         [](const testing::TestParamInfo<int>& info) { return "Version" + std::to_string(info.param); });
+
+TEST_F(PanelCase, CollectionFileIsWrittenBackOnlyWhenOpenReadItOrFoundItMissing) {
+    Start(true);
+    for (int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        const std::string path = WriteSample("case" + std::to_string(version), version, 0);
+        const std::string file = WorkingFile(path, "toothbutton.tb");
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        ASSERT_TRUE(files::ReplaceFile(file, "refused bytes"));
+        panel->OpenCase(path);
+        ASSERT_TRUE(panel->CloseCase());
+        EXPECT_EQ(Slurp(file), "refused bytes");
+
+        // A file the collection read is written back.
+        ASSERT_TRUE(files::ReplaceFile(file, "items"));
+        log.clear();
+        panel->OpenCase(path);
+        ASSERT_TRUE(panel->CloseCase());
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string(version == 3 ? "Attachments" : "AttachmentsA") +
+                                                             ".SaveFile(toothbutton.tb)"),
+                  1);
+    }
+}
+
+TEST_F(PanelCase, WithoutCreatorsTheSampleOpensClosesAndWritesItsPointMarkers) {
+    Start(false);
+    const std::string path = WriteSample("case", 4, 0, true);
+    panel->OpenCase(path);
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    EXPECT_TRUE(panel->GetDentalArch()->IsDataLoaded());
+    EXPECT_EQ(panel->GetGingivaSurface(), nullptr);
+    EXPECT_EQ(panel->GetBiteCheck(), nullptr);
+    EXPECT_NE(panel->GetTeethAssembly(), nullptr);
+    EXPECT_EQ(panel->GetTeethAssembly()->GetNumberOfPaths(), 28);
+    EXPECT_NE(panel->GetDentalArch()->GetOverjet(), DentalArchAssembly::kNoMeasure);
+    ASSERT_TRUE(panel->CloseCase());
+    EXPECT_EQ(std::filesystem::file_size(WorkingFile(path, "DentalArch.dat")), 64000u);
+    std::string last;
+    VexalinRegEditInfo::GetLastOpenDataPath(last);
+    EXPECT_EQ(last, std::filesystem::path(path).parent_path().string());
+    EXPECT_TRUE(panel->GetLastCaseMessage().empty()) << panel->GetLastCaseMessage();
+}
+
+TEST_F(PanelCase, ACaseWithoutWorkingFolderGetsItsElevenFolders) {
+    Start(false);
+    const std::string path = WriteSample("case");
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    ASSERT_FALSE(std::filesystem::exists(dir / "Working Folder"));
+    panel->OpenCase(path);
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    for (const char* folder : {"Working Folder", "Working Folder/BookMark", "Working Folder/Treatment", "TPplans",
+                               "Working Folder/Treatment/UpArch", "Working Folder/Treatment/DownArch",
+                               "Working Folder/CoorInfo", "Working Folder/Std.Arch", "Working Folder/OcclusalPlane",
+                               "Working Folder/JawBone", "Working Folder/ReferenceState"})
+        EXPECT_TRUE(std::filesystem::is_directory(dir / folder)) << folder;
+}
+
+TEST_F(PanelCase, ATruncatedToothDataFileSaysSoAndLeavesThePanelEmpty) {
+    Start(true);
+    const std::string path = WriteSample("case");
+    std::filesystem::resize_file(path, 3000);
+    platform::Responder answers({platform::Answer::Id(IDOK)});
+    panel->OpenCase(path);
+    ExpectNoCaseObjects(*panel);
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    EXPECT_NE(answers.Prompts()[0].text.find(path), std::string::npos) << answers.Prompts()[0].text;
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PanelCase, CloseDuringADemonstrationIsRefusedAndTheFrameStays) {
+    Start(true);
+    panel->OpenCase(WriteSample("case"));
+    panel->demoRunning = 1;
+    platform::Responder answers({platform::Answer::Id(IDOK), platform::Answer::Id(IDOK)});
+    log.clear();
+    EXPECT_FALSE(panel->CloseCase());
+    EXPECT_NE(panel->GetDentalArch(), nullptr);
+    EXPECT_TRUE(log.empty());
+    frame->SendMessage(WM_CLOSE);
+    QApplication::processEvents();
+    EXPECT_TRUE(IsWindow(frame->GetSafeHwnd()));
+    ASSERT_EQ(answers.Prompts().size(), 2u);
+    EXPECT_EQ(answers.Prompts()[0].text, "Cannot Close The Program While The Treatment Plan is On Demo!");
+    EXPECT_EQ(answers.Prompts()[1].text, "Cannot Close The Program While The Treatment Plan is On Demo!");
+    panel->demoRunning = 0;
+}
+
+TEST_F(PanelCase, FailedWritesAtCloseAreNamedInOneMessageAndTheCloseGoesOn) {
+    Start(true);
+    const std::string path = WriteSample("case");
+    panel->OpenCase(path);
+    // A folder where the point markers' file belongs cannot be replaced.
+    std::filesystem::create_directories(WorkingFile(path, "DentalArch.dat"));
+    dynamic_cast<fakes::Crowding*>(panel->GetCrowding())->saves = false;
+    platform::Responder answers({platform::Answer::Id(IDOK)});
+    ASSERT_TRUE(panel->CloseCase());
+    ExpectNoCaseObjects(*panel);
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    const std::string& text = answers.Prompts()[0].text;
+    EXPECT_NE(text.find("DentalArch.dat"), std::string::npos) << text;
+    EXPECT_NE(text.find("Crowd.dat"), std::string::npos) << text;
+    EXPECT_EQ(text.find("toothbutton.tb"), std::string::npos) << text;
+}
+
+TEST_F(PanelCase, CommandLinesOpenTheCaseAfterTheProgramPath) {
+    Start(false);
+    const std::string a = WriteSample("case A");
+    const std::string b = WriteSample("caseB");
+    const std::string exe = process::ExecutablePath();
+    panel->OpenFromCommandLine("\"" + exe + "\" \"" + a + "\"");
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    EXPECT_EQ(panel->GetCaseFolder(), std::filesystem::path(a).parent_path().string());
+
+    // The program path alone (with or without a short tail) keeps the open case.
+    DentalArchAssembly* open = panel->GetDentalArch();
+    panel->OpenFromCommandLine("\"" + exe + "\"");
+    panel->OpenFromCommandLine("\"" + exe + "\"  x");
+    EXPECT_EQ(panel->GetDentalArch(), open);
+
+    // Blanks and quotes around the path; an executable somewhere else.
+    panel->OpenFromCommandLine("\"/opt/elsewhere/bin/Malvora\"   \"" + b + "\"  ");
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    EXPECT_EQ(panel->GetCaseFolder(), std::filesystem::path(b).parent_path().string());
+}
+
+TEST_F(PanelCase, HandOverMessageOpensTheStoredCommandLineWhateverItsLength) {
+    Start(false);
+    // A deep folder makes the command line longer than 200 bytes.
+    const std::string deep = std::string("deep/") + std::string(120, 'd') + "/" + std::string(80, 'e');
+    const std::string path = WriteSample(deep);
+    const std::string line = process::BuildCommandLine("/usr/lib/malvora/Malvora", {path});
+    ASSERT_GT(line.size(), 200u);
+    VexalinRegEditInfo::SetToothDataForOpen(line);
+    frame->SendMessage(CMainFrame::kOpenHandedOver);
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    EXPECT_EQ(panel->GetCaseFolder(), std::filesystem::path(path).parent_path().string());
+}

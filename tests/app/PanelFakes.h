@@ -1,0 +1,311 @@
+// Recording stand-ins for every part the working panel gets from the part
+// factory and from the overlay's tool factory: each call the panel makes is
+// appended to one shared log as "Part.Call", so tests can check the order.
+// Queries (kinds, assemblies, windows) are answered, not logged.
+#pragma once
+
+#include "app/IGingivaSurface.h"
+#include "app/IGumLineInfo.h"
+#include "app/IPanelCaseParts.h"
+#include "app/IPanelOverlayTools.h"
+#include "app/IPanelToolWindows.h"
+#include "app/PanelPartFactory.h"
+#include "model/ModelToolFactory.h"
+#include "platform/fs.h"
+#include "scene/OverlayStandIns.h"
+
+#include <vtkAssembly.h>
+#include <vtkSmartPointer.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fakes {
+
+using Log = std::vector<std::string>;
+
+struct Recorder {
+    Recorder(Log* log, std::string name) : log_(log), name_(std::move(name)) {}
+    void Note(const std::string& call) const {
+        if (log_) log_->push_back(name_ + "." + call);
+    }
+    Log* log_;
+    std::string name_;
+};
+
+inline std::string Flag(bool b) { return b ? "(1)" : "(0)"; }
+inline std::string Named(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    return "(" + (cut == std::string::npos ? path : path.substr(cut + 1)) + ")";
+}
+
+struct GumSurface : IGingivaSurface, Recorder {
+    using Recorder::Recorder;
+    ~GumSurface() override { Note("~"); }
+    void SetDebugFile(std::string path) override { Note("SetDebugFile" + Named(path)); }
+    void SetEnabled(bool on) override { Note("SetEnabled" + Flag(on)); }
+    void SetDentalArch(DentalArchAssembly*) override { Note("SetDentalArch"); }
+    void SetOcclusalPlane(OcclusalPlane*) override { Note("SetOcclusalPlane"); }
+    void SetRenderer(vtkRenderer*) override { Note("SetRenderer"); }
+    void SetGumLineInfo(IGumLineInfo*) override { Note("SetGumLineInfo"); }
+    void SetPointMarkers(ToothPointMarkers*) override { Note("SetPointMarkers"); }
+    void CutAllTeeth(std::string) override { Note("CutAllTeeth"); }
+    void Rebuild() override { Note("Rebuild"); }
+};
+
+struct GumLines : IGumLineInfo, Recorder {
+    GumLines(Log* log, std::string name) : Recorder(log, std::move(name)) {
+        for (auto& a : jaws) a = vtkSmartPointer<vtkAssembly>::New();
+    }
+    void LoadFile(const std::string&) override { Note("LoadFile"); }
+    bool IsLoaded() const override { return false; }
+    void SetPointsPerSide(int count) override { Note("SetPointsPerSide(" + std::to_string(count) + ")"); }
+    vtkAssembly* GetJawAssembly(int jaw) override { return jaw == 0 || jaw == 1 ? jaws[jaw].Get() : nullptr; }
+    void SetDentalArch(DentalArchAssembly*) override { Note("SetDentalArch"); }
+    void Delete() override {
+        Note("Delete");
+        delete this;
+    }
+    vtkPolyData* GetToothGumLine(int) override { return nullptr; }
+    vtkSmartPointer<vtkAssembly> jaws[2];
+};
+
+struct Bookmarks : IBookmarkList, Recorder {
+    using Recorder::Recorder;
+    ~Bookmarks() override { Note("~"); }
+    void LoadAll(const std::string& folder, DentalArchAssembly*, IBookmarkBarTool* bar) override {
+        Note(std::string("LoadAll") + (bar ? "(bar)" : "(no bar)") + (files::IsFolder(folder) ? "" : "(no folder)"));
+    }
+    void CreateOriginalStates() override { Note("CreateOriginalStates"); }
+    void SetCaseFolder(const std::string&) override { Note("SetCaseFolder"); }
+    BookmarkList* GetList() override { return nullptr; }
+};
+
+struct BracketGroups : IBracketGroupInfo, Recorder {
+    using Recorder::Recorder;
+    ~BracketGroups() override { Note("~"); }
+    void SetDisplayPanel(CDisplayPanel*) override { Note("SetDisplayPanel"); }
+    void LoadFile(const std::string& path) override { Note("LoadFile" + Named(path)); }
+    void LoadAdjustPositions(const std::string& path) override { Note("LoadAdjustPositions" + Named(path)); }
+};
+
+// A collection whose file holds the text "items"; anything else is refused.
+struct Collection : IToothButtonCollection, Recorder {
+    using Recorder::Recorder;
+    ~Collection() override { Note("~"); }
+    void SetRenderer(vtkRenderer*) override { Note("SetRenderer"); }
+    void SetDentalArch(DentalArchAssembly*) override { Note("SetDentalArch"); }
+    void CreateHandles(const std::string&) override { Note("CreateHandles"); }
+    void SetTypeMeshes(IPanelTypeLibrary* library) override { Note(library ? "SetTypeMeshes" : "SetTypeMeshes(none)"); }
+    void CreateToothHolders(DentalArchAssembly*) override { Note("CreateToothHolders"); }
+    void SetCrownAxes(ClinicalCrownMajorAxis*) override { Note("SetCrownAxes"); }
+    void SetKind(int k) override {
+        kind = k;
+        Note("SetKind(" + std::to_string(k) + ")");
+    }
+    int GetKind() override { return kind; }
+    void SetBracketGroups(IBracketGroupInfo*) override { Note("SetBracketGroups"); }
+    bool IsEditMode() override { return false; }
+    bool LoadFile(const std::string& path) override {
+        Note("LoadFile" + Named(path));
+        std::string bytes;
+        return files::ReadFile(path, bytes) && bytes == "items";
+    }
+    bool SaveFile(const std::string& path) override {
+        Note("SaveFile" + Named(path));
+        return files::ReplaceFile(path, "items");
+    }
+    void DeleteAll() override { Note("DeleteAll"); }
+    int kind = 0;
+};
+
+struct StateMatch : IStateMatch, Recorder {
+    using Recorder::Recorder;
+    ~StateMatch() override { Note("~"); }
+    void SetRenderer(vtkRenderer*) override { Note("SetRenderer"); }
+    void SetDentalArch(DentalArchAssembly*) override { Note("SetDentalArch"); }
+    void SetReferencePlane(OcclusalPlane*) override { Note("SetReferencePlane"); }
+    void SetActive(bool a) override { Note("SetActive" + Flag(a)); }
+    void SetJawVisible(int jaw, bool v) override { Note("SetJawVisible(" + std::to_string(jaw) + ")" + Flag(v)); }
+};
+
+struct Crowding : ICrowding, Recorder {
+    using Recorder::Recorder;
+    ~Crowding() override { Note("~"); }
+    void SetDentalArch(DentalArchAssembly*) override { Note("SetDentalArch"); }
+    void SetOcclusalPlane(OcclusalPlane*) override { Note("SetOcclusalPlane"); }
+    void SetRenderer(vtkRenderer*) override { Note("SetRenderer"); }
+    void SetWindow(ICrowdingWindow*) override { Note("SetWindow"); }
+    void ComputeBolton() override { Note("ComputeBolton"); }
+    bool LoadFile(const std::string& path) override {
+        Note("LoadFile" + Named(path));
+        return files::Exists(path);
+    }
+    bool SaveFile(const std::string& path) override {
+        Note("SaveFile" + Named(path));
+        return saves && files::ReplaceFile(path, "crowding");
+    }
+    void SetVisible(bool v) override { Note("SetVisible" + Flag(v)); }
+    bool saves = true;
+};
+
+struct BiteCheck : IBiteCheck, Recorder {
+    using Recorder::Recorder;
+    ~BiteCheck() override { Note("~"); }
+    void SetDisplayPanel(CDisplayPanel*) override { Note("SetDisplayPanel"); }
+    void LoadPlaneMesh(const std::string&) override { Note("LoadPlaneMesh"); }
+    void TakeJawMeshes(DentalArchAssembly*) override { Note("TakeJawMeshes"); }
+    void SwitchOff() override { Note("SwitchOff"); }
+    void SetVisible(bool v) override { Note("SetVisible" + Flag(v)); }
+};
+
+// A tool window that is only bookkeeping (no window of its own).
+template <class Base>
+struct ToolWindow : Base, Recorder {
+    using Recorder::Recorder;
+    ~ToolWindow() override { Note("~"); }
+    bool CreateHidden(Window*) override {
+        Note("CreateHidden");
+        return true;
+    }
+    void SetDisplayPanel(CDisplayPanel*) override { Note("SetDisplayPanel"); }
+    void Show(bool show) override { Note("Show" + Flag(show)); }
+    Window* GetWindow() override { return nullptr; }
+};
+
+struct StandardArchWindow : ToolWindow<IStandardArchWindow> {
+    using ToolWindow::ToolWindow;
+    void SetChartLibrary(ArchFormChartLibrary* library) override { Note(library ? "SetChartLibrary" : "SetChartLibrary(none)"); }
+};
+
+struct CrowdingWindow : ToolWindow<ICrowdingWindow> {
+    using ToolWindow::ToolWindow;
+    void SetRenderer(vtkRenderer*) override { Note("SetRenderer"); }
+    void SetModel(ICrowding* model) override { Note(model ? "SetModel" : "SetModel(none)"); }
+    void UpdateValues() override { Note("UpdateValues"); }
+    void RebuildWidthBars() override { Note("RebuildWidthBars"); }
+    void ClearWidthBars() override { Note("ClearWidthBars"); }
+};
+
+struct SingleToothWindow : ToolWindow<ISingleToothWindow> {
+    using ToolWindow::ToolWindow;
+    ~SingleToothWindow() override { ClearArch(); }
+    void SetArch(DentalArchAssembly* clone) override {
+        Note("SetArch");
+        arch.TakeReference(clone);
+    }
+    void ClearArch() override {
+        if (arch) Note("ClearArch");
+        arch = nullptr;
+    }
+    void SetGumLines(IGumLineInfo* lines) override { Note(lines ? "SetGumLines" : "SetGumLines(none)"); }
+    vtkSmartPointer<DentalArchAssembly> arch;
+};
+
+struct AttachmentChooser : ToolWindow<IAttachmentChooser> {
+    using ToolWindow::ToolWindow;
+    void InitList() override { Note("InitList"); }
+    void FillTypeList() override { Note("FillTypeList"); }
+};
+
+struct BracketChooser : ToolWindow<IBracketChooser> {
+    using ToolWindow::ToolWindow;
+    void InitList() override { Note("InitList"); }
+    void FillGroupList() override { Note("FillGroupList"); }
+};
+
+// ---- the overlay's tools, on the scene's stand-ins
+
+struct Timeline : TimelineStandIn, IPanelTimeline, Recorder {
+    using Recorder::Recorder;
+    bool LoadStepLimits(const std::string& path) override {
+        Note("LoadStepLimits" + Named(path));
+        return files::Exists(path);
+    }
+    void ClearPlans() override { Note("ClearPlans"); }
+    void HideMoveExtents() override { Note("HideMoveExtents"); }
+    void SetVisible(bool v, DentalArchAssembly*, bool always) override { Note("SetVisible" + Flag(v) + Flag(always)); }
+    void ShowUpperMoveExtents(DentalArchAssembly*) override { Note("ShowUpperMoveExtents"); }
+};
+
+struct BookmarkBar : BookmarkBarStandIn, IPanelBookmarkBar, Recorder {
+    using Recorder::Recorder;
+    void SetBookmarks(IBookmarkList* list) override { Note(list ? "SetBookmarks" : "SetBookmarks(none)"); }
+    void SetVisible(bool v) override { Note("SetVisible" + Flag(v)); }
+};
+
+struct TypeLibrary : TypeLibraryStandIn, IPanelTypeLibrary, Recorder {
+    TypeLibrary(Log* log, std::string name, int kind) : Recorder(log, std::move(name)), kind(kind) {}
+    void SetProgramFolder(const std::string&) override { Note("SetProgramFolder"); }
+    void LoadFile(const std::string& path) override { Note("LoadFile" + Named(path)); }
+    int GetKind() override { return kind; }
+    void SetActive(bool a) override { Note("SetActive" + Flag(a)); }
+    int kind;
+};
+
+struct MultiToothMove : MultiToothMoveStandIn, IPanelMultiToothMove, Recorder {
+    using Recorder::Recorder;
+    void Clear() override { Note("Clear"); }
+    void SetVisible(bool v) override { Note("SetVisible" + Flag(v)); }
+    void ClearTooth() override { Note("ClearTooth"); }
+};
+
+struct ReferenceStates : ReferenceStateStandIn, IPanelReferenceState, Recorder {
+    using Recorder::Recorder;
+    void SetSceneRenderer(vtkRenderer*) override { Note("SetSceneRenderer"); }
+    void Reset() override { Note("Reset"); }
+};
+
+struct OverlayTools : ModelToolFactory {
+    explicit OverlayTools(Log* log) : log(log) {}
+    IBookmarkBarTool* CreateBookmarkBar() override { return new BookmarkBar(log, "BookmarkBar"); }
+    ITimelineTool* CreateTimeline() override { return new Timeline(log, "Timeline"); }
+    ITypeLibrary* CreateTypeLibrary(int kind) override {
+        return new TypeLibrary(log, "TypeLibrary" + std::to_string(kind), kind == 2 ? 1 : 0);
+    }
+    IMultiToothMoveTool* CreateMultiToothMove() override { return new MultiToothMove(log, "MultiToothMove"); }
+    IReferenceStateTool* CreateReferenceStateTool() override { return new ReferenceStates(log, "ReferenceStates"); }
+    Log* log;
+};
+
+inline const char* ToolWindowName(PanelPartFactory::ToolWindow kind) {
+    using K = PanelPartFactory::ToolWindow;
+    switch (kind) {
+    case K::CollisionInfo: return "CollisionInfoWindow";
+    case K::MoveInfo: return "MoveInfoWindow";
+    case K::Embrasure: return "EmbrasureWindow";
+    case K::JawBoneMove: return "JawBoneMoveWindow";
+    case K::BiteCheckBar: return "BiteCheckBar";
+    case K::BracketAngle: return "BracketAngleWindow";
+    case K::ToothDataSetting: return "ToothDataSettingWindow";
+    case K::HeightVerify: return "HeightVerifyWindow";
+    default: return "ToolWindow";
+    }
+}
+
+// A factory with a recording creator for every part.
+inline void RegisterAll(PanelPartFactory& parts, Log* log) {
+    parts.CreateGingivaSurface = [log] { return std::make_unique<GumSurface>(log, "GumSurface"); };
+    parts.CreateGumLineInfo = [log] { return new GumLines(log, "GumLines"); };
+    parts.CreateBookmarkList = [log] { return std::make_unique<Bookmarks>(log, "Bookmarks"); };
+    parts.CreateBracketGroupInfo = [log] { return std::make_unique<BracketGroups>(log, "BracketGroups"); };
+    parts.CreateStateMatch = [log] { return std::make_unique<StateMatch>(log, "StateMatch"); };
+    parts.CreateCrowding = [log] { return std::make_unique<Crowding>(log, "Crowding"); };
+    parts.CreateBiteCheck = [log] { return std::make_unique<BiteCheck>(log, "BiteCheck"); };
+    parts.CreateCollection = [log](PanelPartFactory::Collection kind) -> std::unique_ptr<IToothButtonCollection> {
+        const char* names[3] = {"Attachments", "AttachmentsA", "Brackets"};
+        return std::make_unique<Collection>(log, names[static_cast<int>(kind)]);
+    };
+    parts.CreateSingleToothWindow = [log] { return std::make_unique<SingleToothWindow>(log, "SingleToothWindow"); };
+    parts.CreateStandardArchWindow = [log] { return std::make_unique<StandardArchWindow>(log, "StandardArchWindow"); };
+    parts.CreateCrowdingWindow = [log] { return std::make_unique<CrowdingWindow>(log, "CrowdingWindow"); };
+    parts.CreateAttachmentChooser = [log] { return std::make_unique<AttachmentChooser>(log, "AttachmentChooser"); };
+    parts.CreateBracketChooser = [log] { return std::make_unique<BracketChooser>(log, "BracketChooser"); };
+    parts.CreateToolWindow = [log](PanelPartFactory::ToolWindow kind) -> std::unique_ptr<IToolWindow> {
+        return std::make_unique<ToolWindow<IToolWindow>>(log, ToolWindowName(kind));
+    };
+    parts.CreateOverlayToolFactory = [log] { return std::make_unique<OverlayTools>(log); };
+}
+
+}  // namespace fakes
