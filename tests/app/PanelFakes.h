@@ -13,6 +13,7 @@
 #include "model/ModelToolFactory.h"
 #include "platform/fs.h"
 #include "scene/OverlayStandIns.h"
+#include "tests/scene/TimelineDouble.h"
 
 #include <vtkAssembly.h>
 #include <vtkSmartPointer.h>
@@ -217,7 +218,7 @@ struct BracketChooser : ToolWindow<IBracketChooser> {
 
 // ---- the overlay's tools, on the scene's stand-ins
 
-struct Timeline : TimelineStandIn, IPanelTimeline, Recorder {
+struct Timeline : TimelineDouble, IPanelTimeline, Recorder {
     using Recorder::Recorder;
     bool LoadStepLimits(const std::string& path) override {
         Note("LoadStepLimits" + Named(path));

@@ -8,6 +8,7 @@
 #include "OverlayStart.h"
 #include "SceneFixtures.h"
 #include "TestFolder.h"
+#include "TimelineDouble.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/BitmapImageActor.h"
@@ -44,44 +45,15 @@ public:
     void SetPosition(float x, float y, float z) override { placed.Record(x, y, z); }
 };
 
-// A timeline tool with the treatment timeline's ids and its rectangle with
-// empty rows, recording where the overlay places it.
-class RecordingTimeline : public ITimelineTool {
+class RecordingTimeline : public TimelineDouble {
 public:
     Placed placed;
     bool visible = false;
-    void SetOverlayRenderer(OverlayRenderer*) override {}
-    void LoadImages(const char*) override {
-        for (int i = 0; i < 13; ++i) {
-            Buttons[i].SetId(200 + i);
-            Buttons[i].SetVisibility(0);
-        }
-    }
-    void AddToRenderer(vtkRenderer* renderer) override {
-        for (ImageButton& b : Buttons) b.AddToRenderer(renderer);
-    }
-    void SetDisplayPanel(CVtkDisplayPanel*) override {}
     void SetPosition(float x, float y, float z) override {
         placed.Record(x, y, z);
-        AnchorX = x;
-        AnchorY = y;
+        TimelineDouble::SetPosition(x, y, z);
     }
-    void GetBounds(int rect[4]) override {
-        rect[0] = static_cast<int>(AnchorX - 100);
-        rect[1] = static_cast<int>(AnchorY + 100);
-        rect[2] = static_cast<int>(AnchorX + 500);
-        rect[3] = static_cast<int>(AnchorY - 110);
-    }
-    int GetButtonCount() override { return 13; }
-    ImageButton* GetButtons() override { return Buttons; }
     bool IsVisible() override { return visible; }
-    bool OnButtonDown(int, int, ImageButton*, DentalArchAssembly*, CVtkDisplayPanel*) override { return false; }
-    void OnButtonUp(int, int, DentalArchAssembly*, BookmarkList*) override {}
-    void OnMouseMove(int, int, ImageButton*) override {}
-
-private:
-    ImageButton Buttons[13];
-    float AnchorX = 0, AnchorY = 0;
 };
 
 class RecordingMultiTooth : public MultiToothMoveStandIn {
