@@ -56,6 +56,9 @@ public:
     static constexpr UINT_PTR kDemoTimer = 1;
     static constexpr UINT_PTR kLogoTimer = 2;
     static constexpr UINT kLogoPeriodMs = 60;
+    static constexpr UINT kDemoPeriodMs = 200;
+    // "Remove This Node" of the node menu.
+    static constexpr UINT kRemoveNodeCommand = 1732;
     static constexpr const char* kDemoCloseRefusal = "Cannot Close The Program While The Treatment Plan is On Demo!";
     static constexpr const char* kAlreadyOpenText = "牙齿数据已经载入，请先关闭！";
 
@@ -87,6 +90,18 @@ public:
     // The last message OpenCase or CloseCase showed about the case's files
     // (empty when none); kept for the caller's log.
     const std::string& GetLastCaseMessage() const { return lastCaseMessage; }
+
+    // ---- plan demonstration and step commands (with a case and a timeline)
+    // Plays the plans one step per tick of the demonstration timer; a second
+    // start while one runs does nothing.
+    void StartTreatmentDemo();
+    // One step back or forward from currentStep; nothing at either end.
+    void StepBack();
+    void StepForward();
+    void GoToFirstStep();
+    void GoToLastStep();
+    // The nodes under the last right press leave their plans.
+    void OnRemoveNode();
 
     // ---- accessors
     ToothActor* GetSelectedTooth() const { return selectedTooth; }
@@ -283,6 +298,11 @@ private:
     void ComputeOverjetOverbite();
     void TellReferenceStatesRenderer();
     void ShowCaseDisplay();
+
+    // One tick of the demonstration timer.
+    void OnDemoTick();
+    // The step label and the teeth at currentStep; render.
+    void ShowCurrentStep(int slot);
 
     // ---- steps of CloseCase, in their order
     void ClearSelection();

@@ -51,7 +51,14 @@ void vtkMyWin32OpenGLRenderWindow::SetWindowId(void* hwnd) {
     Window = h;
     ContextInitialized = false;
     if (IsWindow(h) && platform::IsOpenGLWindow(h)) {
-        platform::SetGLSurfaceCallbacks(h, {[this] { ContextCreated(); }, [this] { ContextGoing(); }});
+        // The surface's widget may outlive this window (its deletion is
+        // deferred once its handle is gone): the calls check that it lives.
+        platform::SetGLSurfaceCallbacks(h, {[this] {
+                                                if (IsLive(this)) ContextCreated();
+                                            },
+                                            [this] {
+                                                if (IsLive(this)) ContextGoing();
+                                            }});
         if (platform::GLSurfaceReady(h) && platform::GLMakeCurrent(h)) ContextCreated();
     }
     this->Modified();

@@ -1,11 +1,95 @@
 #include "treatment/TreatmentTimelineTool.h"
 
+#include "app/CDisplayPanel.h"
 #include "scene/BitmapImageActor.h"
 #include "scene/OverlayRenderer.h"
+#include "treatment/ITimelineHost.h"
+#include "treatment/TreatmentStepArrInfos.h"
 
 #include <vtkImageData.h>
 
-TreatmentTimelineTool::~TreatmentTimelineTool() = default;
+namespace {
+
+// What the timeline asks of the working panel.
+class PanelTimelineHost : public ITimelineHost {
+public:
+    explicit PanelTimelineHost(CDisplayPanel* p) : panel(p) {}
+    void SetCurrentStep(int step) override { panel->SetCurrentStep(step); }
+    // The posed teeth carry their new pose already; the scene is drawn again.
+    void RefreshArchDisplay(int) override { panel->Render(); }
+    // The arch model commits moved and extracted teeth once it can.
+    void CommitToothChanges(int) override {}
+    void EnableCameraInteraction(bool on) override { panel->EnableCameraInteraction(on); }
+    // The case's bookmarks are not reachable from here yet.
+    const BookmarkRecord* GetBookmarkByButtonId(int) override { return nullptr; }
+
+private:
+    CDisplayPanel* panel;  // not owned
+};
+
+}  // namespace
+
+TreatmentTimelineTool::~TreatmentTimelineTool() {
+    // The host goes with the tool; the timeline must not call it afterwards.
+    timeline.SetHost(nullptr);
+}
+
+void TreatmentTimelineTool::SetDisplayPanel(CVtkDisplayPanel* p) {
+    panel = p;
+    auto* working = dynamic_cast<CDisplayPanel*>(p);
+    panelHost = working != nullptr ? std::make_unique<PanelTimelineHost>(working) : nullptr;
+    timeline.SetHost(panelHost.get());
+}
+
+void TreatmentTimelineTool::ClearPlans() {
+    timeline.ClearNodes();
+    Sync();
+}
+
+void TreatmentTimelineTool::SetVisible(bool visible, DentalArchAssembly* arch, bool always) {
+    timeline.SetVisible(visible, arch, always);
+    Sync();
+}
+
+void TreatmentTimelineTool::ShowUpperMoveExtents(DentalArchAssembly* arch) {
+    auto* working = dynamic_cast<CDisplayPanel*>(panel);
+    timeline.GetArchManager(0)->GetStepArrInfos()->ShowMoveExtents(
+        arch, working != nullptr ? working->GetSceneRenderer() : nullptr, false);
+}
+
+void TreatmentTimelineTool::RemoveNodeAt(int x, int y) {
+    float wx, wy;
+    ToWorld(x, y, &wx, &wy);
+    timeline.RemoveNodeAt(wx, wy);
+    Sync();
+}
+
+bool TreatmentTimelineTool::RebuildSteps(DentalArchAssembly* arch) {
+    const bool done = timeline.RebuildSteps(arch);
+    Sync();
+    return done;
+}
+
+void TreatmentTimelineTool::GoToStep(DentalArchAssembly* arch, int step, int slot) {
+    timeline.GoToStep(arch, step, slot);
+    Sync();
+}
+
+void TreatmentTimelineTool::ShowStepNumber(int step) {
+    timeline.ShowStepNumber(step);
+    Sync();
+}
+
+void TreatmentTimelineTool::UnhighlightNodes() {
+    timeline.UnhighlightNodes();
+    Sync();
+}
+
+bool TreatmentTimelineTool::LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* arch) {
+    const bool loaded = timeline.LoadPlan(folder, name, arch);
+    Sync();
+    return loaded;
+}
 
 void TreatmentTimelineTool::SetOverlayRenderer(OverlayRenderer* renderer) {
     overlay = renderer;

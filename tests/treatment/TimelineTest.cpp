@@ -12,6 +12,8 @@
 #include "model/ArchFormChartLibrary.h"
 #include "scene/BitmapImageActor.h"
 #include "scene/OverlayRenderer.h"
+#include "scene/vtkMyTextActor.h"
+#include "treatment/MoveExtentInfo.h"
 #include "treatment/TreatmentDataManagerActors.h"
 #include "treatment/TreatmentTimelineTool.h"
 #include "treatment/TreatmentToolFactory.h"
@@ -431,6 +433,43 @@ TEST_F(TimelineTool, DragsClicksAndTipsThroughTheOverlay) {
     EXPECT_TRUE(timeline->GetTip(2).image.visible);
     overlay->OnMouseMove(onPlay[0], onPlay[1], nullptr, nullptr);
     EXPECT_FALSE(timeline->GetTip(2).image.visible);
+}
+
+TEST_F(TimelineTool, WhatTheWorkingPanelCalls) {
+    IPanelTimeline* panelSide = tool;
+    panelSide->SetVisible(true, arch, true);
+    EXPECT_TRUE(tool->IsVisible());
+    ImageButton buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        host.Add(101 + i, 0.8 * i);
+        MakeBookmarkButton(buttons[i], 101 + i);
+        DropThroughOverlay(buttons[i]);
+    }
+    TreatmentArchManager* row = timeline->GetArchManager(0);
+    ASSERT_EQ(row->GetNodeCount(), 3);
+    ASSERT_TRUE(panelSide->RebuildSteps(arch));
+    const int total = panelSide->GetMaxTotalSteps(arch);
+    ASSERT_GT(total, 1);
+    panelSide->GoToStep(arch, total, -1);
+    panelSide->ShowStepNumber(total);
+    EXPECT_EQ(std::string(tool->GetView()->GetStepLabel()->GetInput()), "     " + std::to_string(total + 1));
+
+    // The node under the panel's display point leaves the plan.
+    const auto at = Inside(row->GetNodeAt(1)->GetImage());
+    panelSide->RemoveNodeAt(at[0], at[1]);
+    EXPECT_TRUE(panelSide->IsPlanChanged());
+    EXPECT_EQ(row->GetNodeCount(), 2);
+    panelSide->ClearPlanChanged();
+    EXPECT_FALSE(panelSide->IsPlanChanged());
+
+    // Movement extents follow the case.
+    panelSide->ShowUpperMoveExtents(arch);
+    EXPECT_EQ(timeline->GetStepArrInfos()->GetMoveExtents()->GetDentalArch(), arch);
+    panelSide->HideMoveExtents();
+    EXPECT_EQ(timeline->GetStepArrInfos()->GetMoveExtents()->GetDentalArch(), nullptr);
+
+    panelSide->ClearPlans();
+    EXPECT_EQ(row->GetNodeCount(), 0);
 }
 
 }  // namespace
