@@ -98,8 +98,8 @@ public:
     // One step back or forward from currentStep; nothing at either end.
     void StepBack();
     void StepForward();
-    void GoToFirstStep();
-    void GoToLastStep();
+    void GoToFirstStep() { JumpToStep(false); }
+    void GoToLastStep() { JumpToStep(true); }
     // The nodes under the last right press leave their plans.
     void OnRemoveNode();
 
@@ -303,6 +303,8 @@ private:
     void OnDemoTick();
     // The step label and the teeth at currentStep; render.
     void ShowCurrentStep(int slot);
+    // Every tooth at the first or the last step, no node highlighted.
+    void JumpToStep(bool last);
 
     // ---- steps of CloseCase, in their order
     void ClearSelection();

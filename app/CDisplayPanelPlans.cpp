@@ -65,20 +65,10 @@ void CDisplayPanel::StepForward() {
     ShowCurrentStep(trackedToothNumber);
 }
 
-void CDisplayPanel::GoToFirstStep() {
+void CDisplayPanel::JumpToStep(bool last) {
     IPanelTimeline* timeline = Timeline();
     if (!dentalArch || !timeline) return;
-    currentStep = 0;
-    timeline->GoToStep(dentalArch, currentStep, -1);
-    timeline->UnhighlightNodes();
-    timeline->ShowStepNumber(currentStep);
-    Render();
-}
-
-void CDisplayPanel::GoToLastStep() {
-    IPanelTimeline* timeline = Timeline();
-    if (!dentalArch || !timeline) return;
-    currentStep = timeline->GetMaxTotalSteps(dentalArch);
+    currentStep = last ? timeline->GetMaxTotalSteps(dentalArch) : 0;
     timeline->GoToStep(dentalArch, currentStep, -1);
     timeline->UnhighlightNodes();
     timeline->ShowStepNumber(currentStep);
