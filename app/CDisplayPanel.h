@@ -73,6 +73,9 @@ public:
     void SetUserInformation(UserInformation* info) { userInfo = info; }
     UserInformation* GetUserInformation() const { return userInfo; }
 
+    // ---- tool buttons: runs the action the button's id lists (ToolButtonTable.h)
+    void OnToolButton(ImageButton* button);
+
     // ---- opening and closing a case
     // A command line in the Windows shape: the leading (quoted) program path,
     // then the tooth data file to open.

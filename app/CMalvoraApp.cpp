@@ -38,6 +38,8 @@ std::string CMalvoraApp::AbsoluteCommandLine(const std::string& executable, cons
 
 BOOL CMalvoraApp::InitInstance(const std::string& programFolder, const std::string& commandLine) {
     if (!CheckSingleInstance(commandLine)) return FALSE;
+    // From here on a titled window is found by a second start.
+    ipc::ServeTopLevelWindows();
     frame_ = std::make_unique<CMainFrame>();
     if (!frame_->CreateFrame(programFolder, parts_)) {
         frame_.reset();
@@ -49,7 +51,6 @@ BOOL CMalvoraApp::InitInstance(const std::string& programFolder, const std::stri
     frame_->MoveWindow(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
     frame_->UpdateWindow();
     frame_->SetWindowText(CMainFrame::kTitle);
-    ipc::ServeTopLevelWindows();
     if (CMalvoraView* view = frame_->GetActiveView()) view->displayPanel.OpenFromCommandLine(commandLine);
     return TRUE;
 }

@@ -35,18 +35,10 @@ int main(int, char**) {
     platform::EnsureApplication();
     PanelPartFactory parts;
     RegisterPanelParts(parts);
-
-    std::vector<std::string> arguments = process::Arguments();
-    if (!arguments.empty()) arguments.erase(arguments.begin());
-    char* cwd = ::getcwd(nullptr, 0);
-    const std::string commandLine = CMalvoraApp::AbsoluteCommandLine(process::ExecutablePath(), arguments, cwd ? cwd : "");
-    std::free(cwd);
-
     CMalvoraApp app(&parts);
-    if (!app.InitInstance(files::ProgramFolder(), commandLine)) return app.ExitCode();
-    app.GetMainWnd()->SetQuitOnDestroy(true);
 
-    // SIGTERM and SIGINT close the frame as a close from outside does.
+    // SIGTERM and SIGINT close the frame as a close from outside does; one
+    // that comes while the program starts is taken once its loop runs.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
         std::signal(SIGTERM, OnTerminate);
@@ -58,6 +50,14 @@ int main(int, char**) {
             app.CloseMainWindow();
         });
     }
-    const int code = RunApplication();
-    return code;
+
+    std::vector<std::string> arguments = process::Arguments();
+    if (!arguments.empty()) arguments.erase(arguments.begin());
+    char* cwd = ::getcwd(nullptr, 0);
+    const std::string commandLine = CMalvoraApp::AbsoluteCommandLine(process::ExecutablePath(), arguments, cwd ? cwd : "");
+    std::free(cwd);
+
+    if (!app.InitInstance(files::ProgramFolder(), commandLine)) return app.ExitCode();
+    app.GetMainWnd()->SetQuitOnDestroy(true);
+    return RunApplication();
 }

@@ -6,13 +6,16 @@
 
 ObbTreeHolder::~ObbTreeHolder() = default;
 
-vtkOBBTree* ObbTreeHolder::GetTree() const { return ObbTree; }
+vtkOBBTree* ObbTreeHolder::GetTree() const {
+    if (!ObbTree && ObbMesh) {
+        ObbTree = vtkSmartPointer<vtkOBBTree>::New();
+        ObbTree->SetDataSet(ObbMesh);
+        ObbTree->BuildLocator();
+    }
+    return ObbTree;
+}
 
 void ObbTreeHolder::BuildTree(vtkPolyData* mesh) {
     ObbTree = nullptr;
     ObbMesh = mesh;
-    if (mesh == nullptr) return;
-    ObbTree = vtkSmartPointer<vtkOBBTree>::New();
-    ObbTree->SetDataSet(mesh);
-    ObbTree->BuildLocator();
 }

@@ -19,15 +19,19 @@ public:
     // holder alone has no placement and leaves target as it is.
     virtual void CopyWorldTransform(vtkTransform* target) { (void)target; }
 
-    // Builds the tree over mesh (which stays the caller's); a null mesh
-    // releases the tree.
+    // Takes the mesh (which stays the caller's) for the tree; a null mesh
+    // releases the tree. The tree itself is built on the first GetTree: most
+    // teeth of a case are never picked, and building every tree made opening
+    // a case slow.
     void BuildTree(vtkPolyData* mesh);
+    // Null without a mesh. Build it (on the UI thread) before handing the
+    // holder to other threads.
     vtkOBBTree* GetTree() const;
     vtkPolyData* GetMesh() const { return ObbMesh; }
 
 protected:
-    vtkSmartPointer<vtkOBBTree> ObbTree;
-    vtkPolyData* ObbMesh = nullptr;  // not owned
+    mutable vtkSmartPointer<vtkOBBTree> ObbTree;  // built on first use
+    vtkPolyData* ObbMesh = nullptr;               // not owned
 
 private:
     ObbTreeHolder(const ObbTreeHolder&) = delete;

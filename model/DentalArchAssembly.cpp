@@ -3,6 +3,7 @@
 #include "collision/CollDisplayAssembly.h"
 #include "collision/CollMouthType.h"
 #include "collision/CollidableArchPair.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/ToothRoot.h"
 
 #include <vtkObjectFactory.h>
@@ -10,12 +11,13 @@
 
 vtkStandardNewMacro(DentalArchAssembly);
 
-DentalArchAssembly::DentalArchAssembly() {
+DentalArchAssembly::DentalArchAssembly() : PlantingTeeth(std::make_unique<PlantingTeethCollection>()) {
     UpperJawBoneTransform->PostMultiply();
     LowerJawBoneTransform->PostMultiply();
 }
 
 DentalArchAssembly::~DentalArchAssembly() {
+    PlantingTeeth.reset();
     // The engine's tooth states point at the adaptors: the engine goes first.
     CollisionMouth.reset();
     CollidablePair.reset();

@@ -24,12 +24,16 @@ class CollDisplayAssembly;
 class CollidableArchPair;
 class CollMouthType;
 class JawAssembly;
+class OcclusalPlane;
 class ToothActor;
+class PlantingTeethCollection;
 class ToothDataFile;
+class ToothPinSet;
 class ToothRootAssembly;
 class vtkCamera;
 class vtkMatrix4x4;
 class vtkPolyData;
+class vtkRenderer;
 class vtkTransform;
 
 class DentalArchAssembly : public vtkAssembly, public ToothDataPlacement, public ISceneArch {
@@ -61,6 +65,13 @@ public:
     // Every adaptor's points in its tooth's collision frame.
     void RebuildCollidableGeometry();
     void RebuildJawTransforms();
+    // Crown points, then widths, of every tooth in slots 0-32.
+    void ComputeToothWidths();
+    // Jaw 0: slots 0-16, 1: 17-32, else none: the panel's camera, then each
+    // annotation built afresh.
+    void UpdateAnnotations(int jaw);
+    void AddAnnotationsToRenderer(vtkRenderer* renderer, int layer);
+    void SetAnnotationPlane(OcclusalPlane* plane);
     ToothActor* GetToothByName(const std::string& name) const;
     // Jaw 0: slots 0-16; any other value: slots 17-34.
     bool JawHasTeeth(int jaw) const;
@@ -80,6 +91,54 @@ public:
     // built by one worker per present tooth; returns once every worker has
     // finished, so the engine is ready for detection.
     void RebuildCollisionState(int count);
+
+    // ---- commits, visibility, colours, mesh replacement, collision refresh
+    // The working panel that owns the model (not owned).
+    void SetDisplayPanel(IArchPanel* panel) { DisplayPanel = panel; }
+    IArchPanel* GetDisplayPanel() const { return DisplayPanel; }
+    // Hands the jaw's pending extraction changes (slot, state) in slot order
+    // to the panel, then forgets the restorations; extractions stay pending.
+    // Jaw 0: slots 0-16, otherwise 17-39.
+    void CommitExtractions(int jaw);
+    // Hands the jaw's moved slots to the panel, then clears their marks.
+    void CommitMovedTeeth(int jaw);
+    // A hidden jaw stays hidden; the other one (or both) is shown.
+    void ShowAllJaws();
+    // Roots of jaw 0 (slots 0-16) or 1 (17-39); roots of extracted teeth keep
+    // their visibility.
+    void ShowRoots(bool visible, int jaw);
+    // Slots 1-32: the colour of each tooth's colour mode, or the base colour.
+    void RestoreColorsOfTeeth();
+    void ShowBaseColors();
+    void ShowWireframe();
+    void SaveVisibility();
+    void RestoreVisibility();
+    // The selected tooth's crown takes the STL file's mesh: the tooth data
+    // file's mesh, the tooth's picking structures, its collision adaptor and
+    // collision state all follow. False, nothing changed, without a selected
+    // tooth or when the file cannot be read as STL triangles.
+    bool ReplaceToothMesh(const std::string& stlPath);
+
+    // Detection and depth labels. Without arch data: false, and with report
+    // the user is told.
+    bool RefreshCollisions(bool report);
+    // Labels the contact depths of LabelTooth with its neighbours in its jaw
+    // and with the teeth of the other jaw, as far as those tests are shown.
+    void RefreshDepthLabels(const CollPairList& pairs);
+    void SetLabelTooth(ToothActor* tooth);
+    ToothActor* GetLabelTooth() const { return LabelTooth; }
+    // An extracted tooth leaves detection: its records read 0, the marks it
+    // left on its partners go, and the engine skips it; a restored one returns.
+    void SetCollisionMaskForTooth(int slot, bool include);
+    // For each record of two teeth of one jaw: depths[the smaller number] =
+    // its depth, for numbers 0-32 (callers' arrays end there); other
+    // elements are left as they are.
+    static void GetNeighbourContactDepths(float* depths, const CollPairList& pairs);
+    void UpdateAllPropPoses();
+    void ResetAllToothMotions();
+
+    IArchPanel* DisplayPanel = nullptr;  // not owned
+    std::uint8_t SavedVisibility[kSlotCount] = {};
 
     // ---- files of the case's working folder
     // "bufferdata.dat": the engine's mouth state, both jaw frames and every
@@ -109,8 +168,7 @@ public:
     // ---- what the selected-tooth inset and the single-tooth window show
     vtkProp3D* GetArchProp() override { return this; }
     ToothActor* GetSlotTooth(int slot) override { return GetTooth(slot); }
-    // No planted library teeth yet.
-    ToothActor* GetPlantedTooth(int) override { return nullptr; }
+    ToothActor* GetPlantedTooth(int slot) override;
     void ShowOnlyTooth(int slot) override;
     void ShowOnlyToothNamed(ToothActor* tooth) override;
     void PoseTeethHideRoots(bool poseTeeth) override;
@@ -134,9 +192,6 @@ public:
     };
     // Overjet and overbite while they cannot be measured.
     static constexpr float kNoMeasure = 10000.0f;
-    // The panel that owns the open case (not owned).
-    void SetDisplayPanel(IArchPanel* panel) { Panel = panel; }
-    IArchPanel* GetDisplayPanel() const { return Panel; }
     void BuildNeighbourOrder();
     // With skipExtracted the order of the teeth that are not extracted.
     int GetPreviousTooth(int slot, bool skipExtracted) const;
@@ -173,9 +228,25 @@ public:
     Vector3f PosteriorMidpoint{0.0f, 0.0f, 0.0f};
     Vector3f ArchReferencePoint{0.0f, 0.0f, 0.0f};
     Vector3f ArchDirection{0.0f, 0.0f, 0.0f};
-    IArchPanel* Panel = nullptr;  // not owned
 
     ToothRootAssembly* GetRootAssembly() const { return RootAssembly; }
+    PlantingTeethCollection* GetPlantingTeeth() const { return PlantingTeeth.get(); }
+
+    // ---- roots
+    // Loads the case's root file from the panel's case folder and shows the
+    // roots as a part of the model.
+    void LoadRootFile();
+    // Mode 0: the roots moved with their teeth; mode 1: as now shown, relative
+    // to their teeth. False with *error when nothing was written.
+    bool SaveRootFile(int mode, std::string* error = nullptr);
+    // Asks for a folder of "<slot>.stl" root meshes and imports them.
+    void ImportRoots();
+    void ImportRoots(const std::string& folder);
+
+    // A new mesh (the caller's reference) of the jaw's present, non-extracted
+    // crowns where they stand (slots 1-16 for jaw 0, else 17-34), with both
+    // pin cylinders of every such tooth that has them when pins are given.
+    vtkPolyData* BuildJawMesh(int jaw, ToothPinSet* pins);
     // Null for a slot without a tooth or outside 0-39.
     ToothActor* GetTooth(int slot) const { return ValidSlot(slot) ? ToothSlots[slot] : nullptr; }
 
@@ -205,6 +276,7 @@ public:
     JawAssembly* LowerJaw = nullptr;
     vtkNew<vtkTransform> UpperJawBoneTransform;
     vtkNew<vtkTransform> LowerJawBoneTransform;
+    std::unique_ptr<PlantingTeethCollection> PlantingTeeth;
     std::unique_ptr<CollidableArchPair> CollidablePair;
     std::unique_ptr<CollMouthType> CollisionMouth;
     vtkNew<CollDisplayAssembly> CollisionLabels;

@@ -8,10 +8,12 @@
 #include "core/ToothLocalFrame.h"
 #include "model/CollidableTooth.h"
 #include "model/JawAssembly.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothMeshPolyData.h"
 #include "model/ToothRoot.h"
+#include "platform/threads.h"
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -23,8 +25,12 @@
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
+#include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,6 +51,24 @@ void ForEachPart(vtkAssembly* assembly, F f) {
     vtkCollectionSimpleIterator it;
     parts->InitTraversal(it);
     while (vtkProp3D* part = parts->GetNextProp3D(it)) f(part);
+}
+
+// Runs f(i) for i in [0, count) on a few worker threads, each taking every
+// n-th index; returns when all are done.
+template <class F>
+void ForEachInParallel(std::size_t count, F f) {
+    const std::size_t workers =
+        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    if (workers <= 1) {
+        for (std::size_t i = 0; i < count; ++i) f(i);
+        return;
+    }
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t w = 0; w < workers; ++w)
+        tasks.emplace_back([=] {
+            for (std::size_t i = w; i < count; i += workers) f(i);
+        });
+    threads::RunAll(std::move(tasks));
 }
 
 }  // namespace
@@ -78,10 +102,20 @@ void DentalArchAssembly::BuildFromToothData(ToothDataFile* file) {
     vtkSmartPointer<JawAssembly> upper = NewJaw("Upper Arch", this, upperArch);
     vtkSmartPointer<JawAssembly> lower = NewJaw("Lower Arch", this, lowerArch);
 
-    for (int slot = 0; slot < kSlotCount; ++slot) {
+    // Each tooth's normals, cell locator and picking tree depend on its own
+    // mesh alone: the teeth are made on worker threads, then put together in
+    // slot order.
+    std::vector<int> present;
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (file->GetToothMesh(slot)) present.push_back(slot);
+    vtkSmartPointer<ToothActor> made[kSlotCount];
+    ForEachInParallel(present.size(), [&](std::size_t i) {
+        made[present[i]].TakeReference(CreateToothActor(file->GetToothMesh(present[i])));
+    });
+
+    for (int slot : present) {
         ToothMeshPolyData* mesh = file->GetToothMesh(slot);
-        if (!mesh) continue;
-        auto actor = vtkSmartPointer<ToothActor>::Take(CreateToothActor(mesh));
+        vtkSmartPointer<ToothActor> actor = made[slot];
         auto adaptor = std::make_unique<CollidableTooth>();
         adaptor->SetActor(actor);
         adaptor->SetToothId(slot);
@@ -148,14 +182,22 @@ DentalArchAssembly* DentalArchAssembly::Clone() {
     };
     vtkSmartPointer<JawAssembly> upper = copyJaw(UpperJaw, "Upper Arch");
     vtkSmartPointer<JawAssembly> lower = copyJaw(LowerJaw, "Lower Arch");
-    for (int slot = 0; slot < kSlotCount; ++slot) {
+    // The copies' cell locators and picking trees are built on worker
+    // threads (each over its own tooth's mesh), the rest in slot order.
+    std::vector<int> present;
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (ToothSlots[slot]) present.push_back(slot);
+    vtkSmartPointer<ToothActor> made[kSlotCount];
+    for (int slot : present) made[slot] = vtkSmartPointer<ToothActor>::New();
+    ForEachInParallel(present.size(), [&](std::size_t i) {
+        made[present[i]]->SetMesh(ToothSlots[present[i]]->GetMesh());
+    });
+    for (int slot : present) {
         ToothActor* source = ToothSlots[slot];
-        if (!source) continue;
         vtkNew<vtkPolyDataMapper> mapper;
         mapper->SetInputData(source->GetMesh());
-        vtkNew<ToothActor> actor;
+        ToothActor* actor = made[slot];
         actor->SetMapper(mapper);
-        actor->SetMesh(source->GetMesh());
         const float* centre = source->GetRotateCenter();
         actor->SetRotateCenter(centre[0], centre[1], centre[2]);
         actor->SetName(source->GetName());
@@ -181,7 +223,12 @@ DentalArchAssembly* DentalArchAssembly::Clone() {
     copy->LowerJawHidden = LowerJawHidden;
     copy->RebuildToothSlots();
     copy->RebuildJawTransforms();
+    // A copied root follows the copy's tooth, not the one it was copied from.
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (copy->RootAssembly->HasRoot(slot)) copy->RootAssembly->GetRoot(slot)->UpdateTransform(slot, copy);
     copy->AddPart(copy->RootAssembly);
+    copy->PlantingTeeth->CopyFrom(*PlantingTeeth, copy);
+    copy->DisplayPanel = DisplayPanel;
     copy->CaseName = CaseName;
     return copy;
 }

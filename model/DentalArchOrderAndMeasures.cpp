@@ -7,6 +7,7 @@
 #include "core/ToothLocalFrame.h"
 #include "model/IArchPanel.h"
 #include "model/JawAssembly.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 
@@ -24,14 +25,8 @@ bool Standing(const ToothActor* tooth) { return tooth != nullptr && !tooth->IsEx
 
 // The centre of the tooth's mesh bounds carried into the scene.
 Vector3d WorldBoundsCentre(ToothActor* tooth) {
-    double b[6] = {0, 0, 0, 0, 0, 0};
-    if (vtkPolyData* mesh = tooth->GetMesh()) mesh->GetBounds(b);
-    vtkNew<vtkTransform> world;
-    tooth->GetWorldTransform(world, false);
-    double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
-    double out[3];
-    world->TransformPoint(c, out);
-    return Vector3d(out[0], out[1], out[2]);
+    const std::unique_ptr<float[]> c(tooth->GetWorldCenter());
+    return Vector3d(c[0], c[1], c[2]);
 }
 
 // The crown point that lies furthest forward in the lower occlusal-plane
@@ -131,6 +126,7 @@ void DentalArchAssembly::ShowUpperJaw(bool visible) {
     UpperJawHidden = !visible;
     UpperJaw->SetDentalArch(this);
     UpperJaw->SetTeethVisible(visible);
+    PlantingTeeth->SetJawVisible(0, visible);
 }
 
 void DentalArchAssembly::ShowLowerJaw(bool visible) {
@@ -138,6 +134,7 @@ void DentalArchAssembly::ShowLowerJaw(bool visible) {
     LowerJawHidden = !visible;
     LowerJaw->SetDentalArch(this);
     LowerJaw->SetTeethVisible(visible);
+    PlantingTeeth->SetJawVisible(1, visible);
 }
 
 // ---- midline -----------------------------------------------------------------------
@@ -185,7 +182,7 @@ void DentalArchAssembly::UpdateReferencePoints() {
 void DentalArchAssembly::ComputeOverjetOverbite() {
     Overjet = Overbite = kNoMeasure;
     if (!JawHasTeeth(0) || !JawHasTeeth(1)) return;
-    OcclusalPlane* plane = Panel ? Panel->GetOcclusalPlane() : nullptr;
+    OcclusalPlane* plane = DisplayPanel ? DisplayPanel->GetOcclusalPlane() : nullptr;
     ToothLocalFrame* frame = plane ? plane->GetLowerFrame() : nullptr;
     if (!frame) return;
 

@@ -24,6 +24,12 @@ public:
     virtual vtkRenderer* GetSceneRenderer() { return nullptr; }
     virtual ClinicalCrownMajorAxis* GetClinicalCrownAxes() { return nullptr; }
     virtual ArchFormChartLibrary* GetArchFormChartLibrary() { return nullptr; }
+    // What the model hands over when it commits its pending changes. Each
+    // extraction change is (tooth number, state): 1 extracted, otherwise
+    // restored. The tooth numbers of moved teeth ascend; withCrownAxes: the
+    // crown axes follow the teeth.
+    virtual void UpdateToothExtraction(int /*jaw*/, const int (* /*changes*/)[2], int /*count*/) {}
+    virtual void UpdateAfterToothMove(int /*jaw*/, const int* /*teeth*/, int /*count*/, bool /*withCrownAxes*/) {}
     // The occlusal planes of the open case (overjet and overbite are measured in the lower one).
     virtual OcclusalPlane* GetOcclusalPlane() const { return nullptr; }
 };

@@ -1,5 +1,6 @@
 // The overlay's in-scene tools that the dental model provides: the
-// arch-form chart library as the arch-form tool.
+// arch-form chart library as the arch-form tool and the jaw-bone library as
+// the jaw-bone tool.
 #pragma once
 
 #include "scene/OverlayToolInterfaces.h"
@@ -7,4 +8,5 @@
 class ModelToolFactory : public OverlayToolFactory {
 public:
     IArchFormTool* CreateArchFormTool() override;
+    IJawBoneTool* CreateJawBoneTool() override;
 };

@@ -8,6 +8,7 @@
 #include "collision/CollidableMesh.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
+#include "model/ToothAnnotation.h"
 #include "model/ToothRoot.h"
 
 #include <vtkCellArray.h>
@@ -54,9 +55,13 @@ ToothActor::ToothActor() {
     WorldTransform->PostMultiply();
     InverseWorldTransform->PostMultiply();
     for (auto& info : ViewInfos) info = std::make_unique<SingleToothViewInfo>();
+    Annotation = new ToothAnnotation();
 }
 
-ToothActor::~ToothActor() { BuildTree(nullptr); }
+ToothActor::~ToothActor() {
+    delete Annotation;
+    BuildTree(nullptr);
+}
 
 void ToothActor::SetMesh(vtkPolyData* mesh) {
     Mesh = mesh;

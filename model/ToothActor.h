@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CollToothType;
 class CollidableMesh;
@@ -29,8 +30,10 @@ class DentalArchAssembly;
 class JawAssembly;
 class Markup;
 class MotionTransform;
+struct GumLineCurve;
 class OcclusalPlane;
 class StateMatch;
+class ToothPointMarkers;
 class ToothActor;
 class ToothAnnotation;
 class ToothLocalFrame;
@@ -162,11 +165,70 @@ public:
     void SetDistanceValue(float value) { DistanceValue = value; }
 
     // ---- annotation (tip and torque display)
-    void SetOcclusalPlane(OcclusalPlane* plane) { Plane = plane; }
+    // Kept here and handed to the annotation.
+    void SetOcclusalPlane(OcclusalPlane* plane);
     OcclusalPlane* GetOcclusalPlane() const { return Plane; }
     ToothAnnotation* GetAnnotation() const { return Annotation; }
-    void SetAnnotationVisible(bool shown) { AnnotationShown = shown; }
+    void AddAnnotationToRenderer(vtkRenderer* renderer, int layer);
+    // Axis, frames and rod from scratch, then an update.
+    void InitAnnotation();
+    // Frames, axis, angles and rods after a move; then the occlusal height.
+    void UpdateAnnotation();
+    void SetAnnotationVisible(bool shown);
     bool IsAnnotationShown() const { return AnnotationShown; }
+
+    // ---- crown geometry (mesh coordinates unless said otherwise)
+    // The mesh points above the collision frame's XY plane.
+    void BuildCrownPoints();
+    const std::vector<Vector3d>& GetCrownPoints() const { return CrownPoints; }
+    // Extremes of the crown points in the pose frame; they start at the
+    // frame's origin, so widths are never negative.
+    void ComputeExtremePoints();
+    void ComputeWidths();
+    // Kind 0 after the collision frame changed, 1 the pose frame, 2 the move
+    // frame (the markers re-place this tooth's points).
+    void UpdateCrownGeometry(int kind, ToothPointMarkers* markers);
+    float GetWidthX() const { return WidthX; }
+    float GetWidthY() const { return WidthY; }
+    Vector3d GetMaxXPoint() const { return MaxXPoint; }
+    Vector3d GetMinXPoint() const { return MinXPoint; }
+    Vector3d GetMaxYPoint() const { return MaxYPoint; }
+    Vector3d GetMinYPoint() const { return MinYPoint; }
+    Vector3d GetAxisPoint() const { return AxisPoint; }
+    // The centre of the mesh bounds in the scene; caller frees (delete[]).
+    float* GetWorldCenter();
+    // Height of the highest point over the jaw's occlusal plane (needs the plane).
+    float ComputeOcclusalHeight();
+    float GetOcclusalHeight() const { return OcclusalHeight; }
+    // The point farthest forward in the lower occlusal-plane frame, in the scene.
+    Vector3d FindFrontmostPoint();
+    // Whether the actor's bounds hold the point.
+    bool ContainsPoint(const float point[3]);
+    // The max-X and min-X crown points become the tooth's markers 9 and 10, shown.
+    void MarkWidthPoints(ToothPointMarkers* markers);
+
+    // Plane through p with normal n against the edge a-b: 0 the edge lies in
+    // the plane, 1 parallel and apart, -1 the plane meets the line off the
+    // edge, 2 crossing at x (parameter t, snapped to an end within tolerance).
+    static int IntersectEdgeWithPlane(const Vector3d& a, const Vector3d& b, const Vector3d& p,
+                                      const Vector3d& n, Vector3d& x, double& t, double tolerance);
+    // 0 when v points within 170 degrees of u, 1 beyond, 2 when v has no
+    // direction (angle not written then). Angle in degrees.
+    static int AngleBetween(const Vector3d& u, const Vector3d& v, double* angle = nullptr);
+    // A path over the crown from start (in startCell) along direction, up to
+    // 50 points, until targetCell (-1 none) or the length limit; the caller
+    // owns the record. The two unnamed vectors are not read.
+    GumLineCurve* WalkOnSurface(int startHint, const Vector3d& start, int startCell, const Vector3d& unused1,
+                                int targetCell, const Vector3d& direction, const Vector3d& unused2, int& count,
+                                float lengthLimit);
+    // The crown mesh's open border from below the pose origin, filtered of
+    // loops and spikes. False (tooth unchanged) when no border loop closes.
+    bool FindGumLine(ToothPointMarkers* markers = nullptr);
+    const int* GetGumLineIds() const { return GumLineIds.empty() ? nullptr : GumLineIds.data(); }
+    const Vector3d* GetGumLineVectors() const { return GumLineVectors.empty() ? nullptr : GumLineVectors.data(); }
+    int GetGumLineCount() const { return GumLineCount; }
+    // Drops points of small loops and narrow spikes, and the closing point.
+    std::vector<int> FilterGumLine(const std::vector<int>& ids) const;
 
     // ---- highest point
     // The collision-mesh point with the largest z after the jaw frame, the
@@ -240,4 +302,22 @@ private:
     std::string Name;
     CollToothType* CollisionState = nullptr;  // not owned
     float DistanceValue = 0.0f;
+
+    // Crown geometry results.
+    std::vector<Vector3d> CrownPoints;
+    float WidthX = 0.0f;
+    float WidthY = 0.0f;
+    Vector3d MaxXPoint{0, 0, 0}, MinXPoint{0, 0, 0}, MaxYPoint{0, 0, 0}, MinYPoint{0, 0, 0}, AxisPoint{0, 0, 0};
+    std::vector<int> GumLineIds;
+    std::vector<Vector3d> GumLineVectors;
+    int GumLineCount = 0;
+
+    // Surface walk and border walk helpers (ToothSurfaceWalk.cpp, ToothGumLine.cpp).
+    struct WalkState;
+    bool CellCorners(int cell, int ids[3], Vector3d corners[3]) const;
+    Vector3d CellNormal(int cell) const;
+    bool WalkStep(WalkState& w, Vector3d x, int cell, int edgeA, int edgeB);
+    int WalkBoundary(int current, int previous, int end, std::vector<char>& visited, std::vector<int>& ids,
+                     int& writePos);
+    std::vector<Vector3d> ComputeGumLineVectors(const std::vector<int>& ids) const;
 };

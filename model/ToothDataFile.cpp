@@ -52,7 +52,7 @@ std::string SlotName(int slot) { return "slot " + std::to_string(slot); }
 
 }  // namespace
 
-ToothDataFile::ToothDataFile() : PinSet(std::make_unique<ToothPinSet>()) {
+ToothDataFile::ToothDataFile() : PinSet(vtkSmartPointer<ToothPinSet>::New()) {
     for (int i = 0; i < 16; ++i) JawMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
@@ -304,3 +304,5 @@ void ToothDataFile::SetToothMesh(int slot, ToothMeshPolyData* mesh) {
     ToothMeshes[slot] = mesh;
     if (mesh != nullptr) ++NumberOfTeeth;
 }
+
+ToothPinSet* ToothDataFile::GetPinSet() const { return PinSet; }

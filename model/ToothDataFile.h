@@ -14,10 +14,10 @@
 #include <vtkSmartPointer.h>
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
+class DentalArchAssembly;
 class ToothDataPlacement;
 class ToothMeshPolyData;
 class ToothPinSet;
@@ -64,8 +64,13 @@ public:
     // One ASCII STL file per tooth, "tooth_05.stl" .. "tooth_32.stl", in
     // `folder`; each mesh placed by the arch model when a placement is given.
     bool ExportAllTeethStl(const std::string& folder, ToothDataPlacement* placement = nullptr);
+    // One text STL file of a whole jaw (0 upper, else lower) as the arch
+    // model shows it: its present, non-extracted crowns with their pins, and
+    // its planted teeth. Written through a temporary file; false with
+    // GetLastError() set when nothing was written.
+    bool ExportJawStl(int jaw, DentalArchAssembly* arch, const std::string& path);
 
-    ToothPinSet* GetPinSet() const { return PinSet.get(); }
+    ToothPinSet* GetPinSet() const;
     const std::string& GetCaseNumber() const { return CaseNumber; }
     double GetVersion() const { return Version; }
     const float* GetMatrix() const { return JawMatrix; }
@@ -95,6 +100,6 @@ private:
     float JawMatrix[16];
     int NumberOfTeeth = 0;
     vtkSmartPointer<ToothMeshPolyData> ToothMeshes[kSlotCount];
-    std::unique_ptr<ToothPinSet> PinSet;
+    vtkSmartPointer<ToothPinSet> PinSet;  // the file's one reference
     std::string LastError;
 };

@@ -1,30 +1,84 @@
-// The pins of a case: two per tooth slot, each a start and an end point in
-// tooth-local coordinates. The block travels in the tooth data file header;
-// a coordinate of -1e9 marks a pin that is not there.
+// The CNC pins of a case: two per tooth slot, each a start and an end point.
+// The local pins (tooth mesh coordinates, -1e9 where there is none) travel in
+// the tooth data file header; the world pins follow the teeth and are drawn
+// as thin cylinders, the parts of this assembly.
 #pragma once
 
-#include <array>
+#include "core/VectorTypes.h"
 
-class ToothPinSet {
+#include <vtkAssembly.h>
+
+class CylinderActor;
+class DentalArchAssembly;
+class JawAssembly;
+class ToothActor;
+class vtkPolyData;
+
+class ToothPinSet : public vtkAssembly {
 public:
     static constexpr int kSlotCount = 40;
     static constexpr int kPinsPerSlot = 2;
     // slots x pins x (start, end) x (x, y, z), slot outermost
     static constexpr int kValueCount = kSlotCount * kPinsPerSlot * 2 * 3;
     static constexpr float kNoPin = -1e9f;
+    static constexpr float kPinRadius = 0.8f;
 
-    ToothPinSet();
-    virtual ~ToothPinSet();
+    static ToothPinSet* New();
+    vtkTypeMacro(ToothPinSet, vtkAssembly);
 
     // `values` holds kValueCount floats in the order above.
     void SetAllLocalPins(const float* values);
     void GetAllLocalPins(float* values) const;
+    // Pin 0 start, pin 0 end, pin 1 start, pin 1 end of a slot.
+    void GetToothLocalPins(int slot, float values[12]) const;
+    // One pin's local start and end (x, y, z each).
+    void SetPin(int slot, int pin, const float values[6]);
 
     // The six coordinates (start, end) of one pin of a slot.
     const float* GetLocalPin(int slot, int pin) const;
+    const float* GetWorldPin(int slot, int pin) const;
+    // A slot has pins when the x of its local pin 0 start is set.
+    bool HasPins(int slot) const;
     // True when any coordinate of the pin differs from kNoPin.
     bool HasPin(int slot, int pin) const;
 
+    // World pins of the jaw's slots ("Upper Arch": 0-16, any other jaw
+    // 17-39) from the teeth of the jaw's arch model, then new cylinders.
+    void UpdateJawPins(JawAssembly* jaw);
+    void UpdateAllPins(DentalArchAssembly* arch);
+    // The tooth's slot only, when it has pins.
+    void UpdateToothPins(ToothActor* tooth);
+    void ShowToothPins(int slot, bool show);
+    // Jaw 0: slots 0-16, jaw 1: 17-39; other values do nothing.
+    void ShowJawPins(int jaw, bool show);
+
+    // The cylinder of a pin and its geometry (before the actor's matrix);
+    // null when the pin has no cylinder.
+    CylinderActor* GetPinActor(int slot, int pin) const;
+    vtkPolyData* GetPinPolyData(int slot, int pin) const;
+
+    // Removes every cylinder, then builds those of the slots whose world
+    // pin 0 start is set.
+    void RebuildPinActors();
+    void BuildToothPinActors(int slot);
+
+protected:
+    ToothPinSet();
+    ~ToothPinSet() override;
+
 private:
-    std::array<float, kValueCount> values_;
+    ToothPinSet(const ToothPinSet&) = delete;
+    void operator=(const ToothPinSet&) = delete;
+
+    static bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
+    // World points of a slot from its tooth's world transform; false (nothing
+    // changed) without pins or without a tooth.
+    bool UpdateWorldPins(int slot, DentalArchAssembly* arch);
+    void RemoveToothPinActors(int slot);
+
+    float WorldPins[kValueCount];
+    float LocalPins[kValueCount];
+    CylinderActor* PinActors[kSlotCount][kPinsPerSlot] = {};  // held by the part list
+    Vector3f DrillVectors[kSlotCount];
+    int MoveMode = 0;
 };

@@ -147,9 +147,11 @@ void OverlayRenderer::Init() {
     ArchSelector->SetVisible(false);
 
     JawBone = factory.CreateJawBoneTool();
-    JawBone->SetRenderer(this);
-    JawBone->CreateButtons();
-    JawBone->ReleaseButtons(0);
+    if (JawBone) {
+        JawBone->SetRenderer(this);
+        JawBone->CreateButtons();
+        JawBone->ReleaseButtons(0);
+    }
 
     ReferenceState = factory.CreateReferenceStateTool();
     ReferenceState->SetRenderer(this);
@@ -189,7 +191,7 @@ void OverlayRenderer::Layout(int w, int h, int) {
     at(fx(3.35 * w / 4), fx(20.5 * h / 25));
     MultiTooth->SetPosition(world[0], world[1], 0);
     at(2 * w / 50, fx(8.5 * h / 25));
-    JawBone->Layout(world[0], world[1], 0);
+    if (JawBone) JawBone->Layout(world[0], world[1], 0);
     ReferenceState->SetPosition(world[0], world[1], 0);
 }
 
@@ -232,8 +234,10 @@ ImageButton* OverlayRenderer::HitTest(int x, int y) {
                 return b;
         }
     }
-    JawBone->GetBounds(rect);
-    if (ImageButton* b = GroupHitTest(X, Y, rect, JawBone->GetButtons(), JawBone->GetButtonCount())) return b;
+    if (JawBone) {
+        JawBone->GetBounds(rect);
+        if (ImageButton* b = GroupHitTest(X, Y, rect, JawBone->GetButtons(), JawBone->GetButtonCount())) return b;
+    }
     ReferenceState->GetBounds(rect);
     if (ImageButton* b = GroupHitTest(X, Y, rect, ReferenceState->GetButtons(), ReferenceState->GetButtonCount()))
         return b;

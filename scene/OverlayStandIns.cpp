@@ -13,7 +13,8 @@ IMultiToothMoveTool* OverlayToolFactory::CreateMultiToothMove() { return new Mul
 // timeline from treatment planning's; without them the overlay has neither.
 ITimelineTool* OverlayToolFactory::CreateTimeline() { return nullptr; }
 IArchFormTool* OverlayToolFactory::CreateArchFormTool() { return nullptr; }
-IJawBoneTool* OverlayToolFactory::CreateJawBoneTool() { return new JawBoneStandIn; }
+// The jaw bones likewise come only from the dental model's factory.
+IJawBoneTool* OverlayToolFactory::CreateJawBoneTool() { return nullptr; }
 IReferenceStateTool* OverlayToolFactory::CreateReferenceStateTool() { return new ReferenceStateStandIn; }
 
 namespace {
@@ -65,18 +66,6 @@ void MultiToothMoveStandIn::SetPosition(float x, float y, float z) {
 
 void MultiToothMoveStandIn::GetBounds(int rect[4]) {
     overlay::SpanUpperLeftToLowerRight(Buttons[0], Buttons[kButtons - 1], rect);
-}
-
-void JawBoneStandIn::CreateButtons() {
-    SetIds(Buttons, 2, 2300);
-    AddAll(Buttons, 2, Renderer);
-}
-
-void JawBoneStandIn::GetBounds(int rect[4]) {
-    rect[0] = static_cast<int>(AnchorX);
-    rect[1] = static_cast<int>(AnchorY + 200);
-    rect[2] = static_cast<int>(AnchorX + 200);
-    rect[3] = static_cast<int>(AnchorY - 600);
 }
 
 void ReferenceStateStandIn::CreateButtons() {

@@ -45,23 +45,6 @@ private:
     bool Visible = false;
 };
 
-class JawBoneStandIn : public IJawBoneTool {
-public:
-    void SetRenderer(vtkRenderer* renderer) override { Renderer = renderer; }
-    void CreateButtons() override;
-    void ReleaseButtons(int) override {}
-    void Layout(float x, float y, float) override { AnchorX = x, AnchorY = y; }
-    // left = x, top = y + 200, right = x + 200, bottom = y - 600.
-    void GetBounds(int rect[4]) override;
-    int GetButtonCount() override { return 2; }
-    ImageButton* GetButtons() override { return Buttons; }
-
-private:
-    ImageButton Buttons[2];
-    vtkRenderer* Renderer = nullptr;
-    float AnchorX = 0, AnchorY = 0;
-};
-
 class ReferenceStateStandIn : public IReferenceStateTool {
 public:
     void SetRenderer(OverlayRenderer* renderer) override { Renderer = renderer; }

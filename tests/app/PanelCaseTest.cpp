@@ -312,3 +312,27 @@ TEST_F(PanelCase, HandOverMessageOpensTheStoredCommandLineWhateverItsLength) {
     ASSERT_NE(panel->GetDentalArch(), nullptr);
     EXPECT_EQ(panel->GetCaseFolder(), std::filesystem::path(path).parent_path().string());
 }
+
+TEST_F(PanelCase, TheOpenCommandAsksForAFileOnlyWhileNoCaseIsOpen) {
+    Start(false);
+    const std::string path = WriteSample("case");
+    std::vector<platform::Prompt> asked;
+    platform::Responder answers([&](const platform::Prompt& prompt) -> std::optional<platform::Answer> {
+        asked.push_back(prompt);
+        if (prompt.kind == platform::PromptKind::OpenFile) return platform::Answer::Path(path);
+        return platform::Answer::Id(IDOK);
+    });
+    frame->GetDisplayPanel()->SendMessage(WM_COMMAND, CDisplayPanel::kOpenCaseCommand);
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Select Open File");
+    EXPECT_EQ(asked[0].filter, "File(*.dat;*.qzd)|*.dat;*.qzd|All Files(*.*)|*.*|");
+
+    // With a case open the command only says so.
+    frame->GetDisplayPanel()->SendMessage(WM_COMMAND, CDisplayPanel::kOpenCaseCommand);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].text, CDisplayPanel::kAlreadyOpenText);
+
+    frame->GetDisplayPanel()->SendMessage(WM_COMMAND, CDisplayPanel::kCloseCaseCommand);
+    EXPECT_EQ(panel->GetDentalArch(), nullptr);
+}

@@ -19,7 +19,7 @@
 
 namespace {
 
-class SingleInstance : public testing::Test {
+class ProgramInstance : public testing::Test {
 protected:
     void SetUp() override {
         platform::EnsureApplication();
@@ -58,7 +58,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SingleInstance, ASecondStartHandsItsCaseToTheFirstAndEnds) {
+TEST_F(ProgramInstance, ASecondStartHandsItsCaseToTheFirstAndEnds) {
     const std::string a = WriteCase("case A"), b = WriteCase("case B");
     auto first = Start({a + "/toothdata.dat"});
     ASSERT_TRUE(WaitFor([] { return ipc::FindWindowByTitle(CMainFrame::kTitle); }, 30000));
@@ -76,7 +76,7 @@ TEST_F(SingleInstance, ASecondStartHandsItsCaseToTheFirstAndEnds) {
     EXPECT_EQ(LastOpen(), b);
 }
 
-TEST_F(SingleInstance, AWindowThatAppearsLateStillGetsTheHandOver) {
+TEST_F(ProgramInstance, AWindowThatAppearsLateStillGetsTheHandOver) {
     const std::string b = WriteCase("case B");
     LONG error = 0;
     auto holder = ipc::NamedMutex::Create(CMalvoraApp::kInstanceMutex, true, &error);
@@ -102,7 +102,7 @@ TEST_F(SingleInstance, AWindowThatAppearsLateStillGetsTheHandOver) {
     EXPECT_NE(received.find("\"" + b + "/toothdata.dat\""), std::string::npos) << received;
 }
 
-TEST_F(SingleInstance, WhenTheHolderEndsFirstTheSecondStartRunsItself) {
+TEST_F(ProgramInstance, WhenTheHolderEndsFirstTheSecondStartRunsItself) {
     const std::string b = WriteCase("caseB");
     LONG error = 0;
     auto holder = ipc::NamedMutex::Create(CMalvoraApp::kInstanceMutex, true, &error);

@@ -110,13 +110,37 @@ private:
     bool Shown = false;
 };
 
-class RecordingJawBone : public JawBoneStandIn {
+// A jaw-bone tool with the bone library's ids and hit rectangle, recording
+// where the overlay lays it out.
+class RecordingJawBone : public IJawBoneTool {
 public:
     Placed placed;
+    void SetRenderer(vtkRenderer* renderer) override { Renderer = renderer; }
+    void CreateButtons() override {
+        for (int i = 0; i < 2; ++i) {
+            Buttons[i].SetId(2300 + i);
+            Buttons[i].AddToRenderer(Renderer);
+        }
+    }
+    void ReleaseButtons(int) override {}
     void Layout(float x, float y, float z) override {
         placed.Record(x, y, z);
-        JawBoneStandIn::Layout(x, y, z);
+        AnchorX = x;
+        AnchorY = y;
     }
+    void GetBounds(int rect[4]) override {
+        rect[0] = static_cast<int>(AnchorX);
+        rect[1] = static_cast<int>(AnchorY + 200);
+        rect[2] = static_cast<int>(AnchorX + 200);
+        rect[3] = static_cast<int>(AnchorY - 600);
+    }
+    int GetButtonCount() override { return 2; }
+    ImageButton* GetButtons() override { return Buttons; }
+
+private:
+    ImageButton Buttons[2];
+    vtkRenderer* Renderer = nullptr;
+    float AnchorX = 0, AnchorY = 0;
 };
 
 class RecordingReference : public ReferenceStateStandIn {

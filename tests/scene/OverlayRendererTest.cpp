@@ -267,19 +267,14 @@ TEST_F(OverlayTest, InitWiresEveryToolAndHidesThoseThatWaitForACase) {
 }
 
 TEST(OverlayStandIns, KeepTheRectanglesAndPlacesOfTheirTools) {
-    JawBoneStandIn bones;
     ReferenceStateStandIn reference;
-    bones.Layout(40, 170, 0);
     reference.SetPosition(40, 170, 0);
-    int b[4], r[4];
-    bones.GetBounds(b);
+    int r[4];
     reference.GetBounds(r);
-    for (const int* rect : {b, r}) {
-        EXPECT_EQ(rect[0], 40);
-        EXPECT_EQ(rect[1], 370);
-        EXPECT_EQ(rect[2], 240);
-        EXPECT_EQ(rect[3], -430);
-    }
+    EXPECT_EQ(r[0], 40);
+    EXPECT_EQ(r[1], 370);
+    EXPECT_EQ(r[2], 240);
+    EXPECT_EQ(r[3], -430);
     EXPECT_EQ(reference.GetButtons()->GetActor(0)->GetPosition()[1], 220);
 
     MultiToothMoveStandIn multi;
@@ -308,7 +303,8 @@ TEST(OverlayInit, WithoutAFactoryMakesTheStandIns) {
     // arch-form charts only from the dental model's.
     EXPECT_EQ(overlay->GetTimeline(), nullptr);
     EXPECT_EQ(overlay->GetArchFormTool(), nullptr);
-    EXPECT_EQ(overlay->GetJawBoneTool()->GetButtons()[1].GetId(), 2301);
+    // So do the jaw bones.
+    EXPECT_EQ(overlay->GetJawBoneTool(), nullptr);
     EXPECT_EQ(overlay->GetReferenceStateTool()->GetButtons()->GetId(), 2400);
     // Nothing has a picture: no point finds a button, none crashes.
     for (int x = 0; x < 300; x += 15)

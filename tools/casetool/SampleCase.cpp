@@ -153,6 +153,27 @@ void StableAxis(double& x, double& y, double& z) {
     z = f[2];
 }
 
+// How far the crown's border (its gum line) rises towards the mesial and the
+// distal contact, in mm: the curvature of the cervical line of the type.
+struct CervicalRise {
+    double mesial, distal;
+};
+CervicalRise RiseOf(int slot) {
+    const int k = PositionFromMidline(slot);
+    if (k >= 4) return {1.0, 0.0};
+    if (IsUpperSlot(slot)) return k == 1 ? CervicalRise{3.5, 2.5} : k == 2 ? CervicalRise{3.0, 2.0} : CervicalRise{2.5, 1.5};
+    return k <= 2 ? CervicalRise{3.0, 2.0} : CervicalRise{2.5, 1.0};
+}
+
+// Height of the border at cos(theta) = c round the crown: highest at the
+// contacts, level on the buccal and lingual sides. The frame's X axis points
+// mesially on the +X side of the arch and distally on the other.
+double BorderRise(int slot, double c) {
+    const CervicalRise rise = RiseOf(slot);
+    const double m = c * SideOf(slot);
+    return m > 0.0 ? rise.mesial * m * m : rise.distal * m * m;
+}
+
 // Crown surface points in tooth-local coordinates (u along the frame's X
 // axis, v along its Y axis, w up from the gum line): rings from the gum line
 // up the wall and over the occlusal cap, then the apex.
@@ -176,6 +197,16 @@ std::vector<Vector3d> CrownPoints(int slot) {
         const double narrow = 1.0 - taper * t * t * (3.0 - 2.0 * t);
         points.emplace_back(a * s * c, b * s * sn * narrow, w + relief);
     };
+    // The border rises and dips about its mean height, which stays at the
+    // gum-line level w = 0; the wall fades the border's shape out towards the
+    // cap, so it stays smooth.
+    double meanRise = 0.0;
+    for (int j = 0; j < kRingPoints; ++j) meanRise += BorderRise(slot, std::cos(2.0 * kPi * j / kRingPoints));
+    meanRise /= kRingPoints;
+    auto wallHeightAt = [&](double tau, double c) {
+        const double border = BorderRise(slot, c) - meanRise;
+        return border + (wallHeight - border) * tau;
+    };
     for (int i = 0; i < kWallRings + kCapRings; ++i) {
         double s, w, fade;
         if (i < kWallRings) {
@@ -191,7 +222,9 @@ std::vector<Vector3d> CrownPoints(int slot) {
         }
         for (int j = 0; j < kRingPoints; ++j) {
             const double theta = 2.0 * kPi * j / kRingPoints;
-            surfacePoint(s, w, fade, std::cos(theta), std::sin(theta));
+            const double c = std::cos(theta);
+            surfacePoint(s, i < kWallRings ? wallHeightAt(static_cast<double>(i) / kWallRings, c) : w, fade, c,
+                         std::sin(theta));
         }
     }
     surfacePoint(0.0, height, 1.0, 0.0, 0.0);  // apex
@@ -441,13 +474,22 @@ std::unique_ptr<ToothDataFile> BuildSampleCase(const SampleOptions& options, std
     jaw->SetElement(2, 3, static_cast<float>(BiteLift(*file)));
     file->SetMatrix(jaw);
 
-    // Two pins along the root direction on each first molar.
+    // Two pins on each first molar, 2 mm to either side of its frame origin
+    // along X, each running 9 mm down along the root direction (pins are in
+    // mesh coordinates).
     float pins[ToothPinSet::kValueCount];
     std::fill(std::begin(pins), std::end(pins), ToothPinSet::kNoPin);
     for (int slot : {3, 14, 19, 30}) {
+        const ToothMeshPolyData* mesh = file->GetToothMesh(slot);
+        if (mesh == nullptr) continue;
+        const ToothLocalFrame* frame = mesh->Frame;
         float* p = pins + slot * 12;
-        const float pin[12] = {-2.0f, 0, 0, -2.0f, 0, -9.0f, 2.0f, 0, 0, 2.0f, 0, -9.0f};
-        std::copy(pin, pin + 12, p);
+        for (int pin = 0; pin < 2; ++pin) {
+            const Vector3d start = frame->HomePoint + frame->XVector * (pin == 0 ? -2.0 : 2.0);
+            const Vector3d end = start - frame->ZVector * 9.0;
+            const double values[6] = {start.x, start.y, start.z, end.x, end.y, end.z};
+            for (int i = 0; i < 6; ++i) p[6 * pin + i] = static_cast<float>(values[i]);
+        }
     }
     file->GetPinSet()->SetAllLocalPins(pins);
     return file;

@@ -385,7 +385,7 @@ TEST(SampleCase, DumpListsHeaderPinsMatrixAndFrames) {
     for (const char* line :
          {"version 3.0\n", "case number 100001\n", "teeth 28\n",
           "slots 2 3 4 5 6 7 8 9 10 11 12 13 14 15 18 19 20 21 22 23 24 25 26 27 28 29 30 31\n",
-          "  slot  3 pin 0: (-2.000, 0.000, 0.000) -> (-2.000, 0.000, -9.000)\n",
+          "  slot  3 pin 0: (27.172, -9.504, 4.665) -> (27.172, -9.504, -4.335)\n",
           "     -1.0000     0.0000     0.0000     0.0000\n",
           "  slot 31: 108060 bytes, 3025 points, 5976 triangles\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;

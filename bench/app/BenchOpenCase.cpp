@@ -1,0 +1,158 @@
+// Opening the sample case (with its arch data) on the working panel, whole and
+// by phase: reading the tooth data, building the model, the arch data with
+// the first collision detection, the planes and crown axes; the rest is the
+// whole less these. The first draw of the opened case beside it. Needs a
+// display (xvfb-run); run on one core with taskset -c 0.
+#include "app/CMainFrame.h"
+#include "app/PanelPartFactory.h"
+#include "collision/CollMouthType.h"
+#include "model/AndrewsPlane.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
+#include "model/JawAssembly.h"
+#include "model/OcclusalPlane.h"
+#include "model/ToothDataFile.h"
+#include "platform/window_gl.h"
+#include "support/TempEnv.h"
+#include "tools/casetool/ArchBuilder.h"
+#include "tools/casetool/SampleCase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct Sample {
+    testsupport::IsolatedUserFolders user;
+    std::string folder = user / "sample-case";
+    std::string path = folder + "/toothdata.dat";
+    Sample() {
+        std::string error;
+        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
+            !casetool::RebuildArchData(folder, &error))
+            std::abort();
+    }
+    std::string ArchData() const { return folder + "/Working Folder/bufferdata.dat"; }
+};
+
+Sample& TheSample() {
+    static Sample sample;
+    return sample;
+}
+
+// The program's frame and panel, made once.
+CMainFrame* Frame() {
+    static std::unique_ptr<CMainFrame> frame = [] {
+        platform::EnsureApplication();
+        static PanelPartFactory parts;
+        auto f = std::make_unique<CMainFrame>();
+        if (!f->CreateFrame(MALVORA_PROGRAM_FOLDER, &parts)) std::abort();
+        f->MoveWindow(0, 0, 1280, 1024);
+        f->ShowWindow(SW_SHOW);
+        if (!QTest::qWaitForWindowExposed(f->GetWidget()) ||
+            !QTest::qWaitFor([&] { return platform::GLSurfaceReady(f->GetDisplayPanel()->GetSafeHwnd()); }, 5000))
+            std::abort();
+        return f;
+    }();
+    return frame.get();
+}
+
+void BM_Read(benchmark::State& state) {
+    for (auto _ : state) {
+        ToothDataFile file;
+        benchmark::DoNotOptimize(file.Read(TheSample().path));
+    }
+}
+
+void BM_Model(benchmark::State& state) {
+    ToothDataFile file;
+    file.Read(TheSample().path);
+    for (auto _ : state) {
+        vtkSmartPointer<DentalArchAssembly> arch = vtkSmartPointer<DentalArchAssembly>::New();
+        arch->BuildFromToothData(&file);
+        arch->UpperJaw->SetMatrix(file.GetMatrix());
+        state.PauseTiming();
+        arch = nullptr;
+        state.ResumeTiming();
+    }
+}
+
+void BM_ArchDataAndDetection(benchmark::State& state) {
+    ToothDataFile file;
+    file.Read(TheSample().path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        vtkSmartPointer<DentalArchAssembly> arch = vtkSmartPointer<DentalArchAssembly>::New();
+        arch->BuildFromToothData(&file);
+        arch->UpperJaw->SetMatrix(file.GetMatrix());
+        state.ResumeTiming();
+        arch->LoadArchFile(TheSample().ArchData());
+        arch->UpdateCollisionFrames();
+        if (arch->GetCollisionEngine()) arch->GetCollisionEngine()->forceDetect();
+        state.PauseTiming();
+        arch = nullptr;
+        state.ResumeTiming();
+    }
+}
+
+void BM_Planes(benchmark::State& state) {
+    ToothDataFile file;
+    file.Read(TheSample().path);
+    vtkSmartPointer<DentalArchAssembly> arch = casetool::BuildArchModel(file);
+    for (auto _ : state) {
+        OcclusalPlane plane;
+        plane.SetDentalArch(arch);
+        plane.SetCaseFolder(TheSample().folder);
+        for (int jaw = 0; jaw < 2; ++jaw) plane.BuildPlane(jaw, true);
+        vtkSmartPointer<ClinicalCrownMajorAxis> axes;
+        axes.TakeReference(ClinicalCrownMajorAxis::New(0.2f));
+        axes->SetDentalArch(arch);
+        axes->LoadFile(TheSample().folder, arch);
+        AndrewsPlane andrews;
+        andrews.SetDentalArch(arch);
+        for (int jaw = 0; jaw < 2; ++jaw) {
+            andrews.UpdateFromCrownAxes(axes, jaw);
+            andrews.BuildPlane(jaw, false);
+        }
+    }
+    arch = nullptr;
+}
+
+void BM_OpenCase(benchmark::State& state) {
+    CDisplayPanel* panel = Frame()->GetDisplayPanel();
+    for (auto _ : state) {
+        panel->OpenCase(TheSample().path);
+        state.PauseTiming();
+        if (!panel->GetDentalArch()) state.SkipWithError("the sample did not open");
+        panel->CloseCase();
+        state.ResumeTiming();
+    }
+}
+
+void BM_FirstDraw(benchmark::State& state) {
+    CDisplayPanel* panel = Frame()->GetDisplayPanel();
+    for (auto _ : state) {
+        state.PauseTiming();
+        panel->OpenCase(TheSample().path);
+        state.ResumeTiming();
+        panel->Render();
+        state.PauseTiming();
+        panel->CloseCase();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Model)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ArchDataAndDetection)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Planes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_OpenCase)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_FirstDraw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+
+BENCHMARK_MAIN();

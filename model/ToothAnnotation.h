@@ -1,0 +1,93 @@
+// The selected tooth's long axis as a white rod, a striped measuring rod from
+// the top of the axis down to the jaw's occlusal plane (red 2 mm, white 1 mm,
+// a green ball half a millimetre short of the plane), and the tooth's tip and
+// torque against that plane and the arch form's direction at the tooth. The
+// tooth actor owns one and drives it.
+#pragma once
+
+#include "core/VectorTypes.h"
+
+#include <vtkNew.h>
+
+class OcclusalPlane;
+class TextLabelFollower;
+class ToothActor;
+class ToothLocalFrame;
+class vtkActor;
+class vtkAssembly;
+class vtkCamera;
+class vtkRenderer;
+
+class ToothAnnotation {
+public:
+    static constexpr int kScaleParts = 18;
+
+    ToothAnnotation();
+    virtual ~ToothAnnotation();
+    ToothAnnotation(const ToothAnnotation&) = delete;
+    ToothAnnotation& operator=(const ToothAnnotation&) = delete;
+
+    void SetTooth(ToothActor* tooth) { Tooth = tooth; }
+    ToothActor* GetTooth() const { return Tooth; }
+    void SetOcclusalPlane(OcclusalPlane* plane) { Plane = plane; }
+    // Adds the parts to the renderer, hidden.
+    void AddToRenderer(vtkRenderer* renderer, int layer);
+    void SetCamera(vtkCamera* camera) { LabelCamera = camera; }
+    vtkCamera* GetCamera() const { return LabelCamera; }
+    void SetVisible(bool visible);
+    bool IsVisible() const { return Visible; }
+    double GetTip() const { return Tip; }
+    double GetTorque() const { return Torque; }
+
+    // From the case's crown axis when it holds the tooth, else the pose frame.
+    void InitAxis();
+    // The axis follows the tooth's moves.
+    void UpdateAxis();
+    void BuildTipFrame();
+    void BuildTorqueFrame();
+    void ComputeTip();
+    void ComputeTorque();
+    void BuildAxisRod();
+    void PlaceAxisRod();
+    void BuildMeasuringRod();
+    // The rod's pieces from top along the unit direction down for length,
+    // ending at the ball placed at marker.
+    void BuildScale(const Vector3d& top, const Vector3d& down, double length, const Vector3d& marker);
+    // Tip and torque as text labels facing the camera above the axis.
+    void BuildLabels();
+
+    const Vector3d& GetAxisStart() const { return AxisStart; }
+    const Vector3d& GetAxisEnd() const { return AxisEnd; }
+    vtkAssembly* GetParts() const { return Parts; }
+    vtkActor* GetAxisActor() const { return AxisActor; }
+    vtkActor* GetScalePart(int i) const { return i >= 0 && i < kScaleParts ? ScaleParts[i] : nullptr; }
+    vtkActor* GetPlaneMarker() const { return PlaneMarker; }
+
+private:
+    int ToothNumber() const;
+    int JawOfTooth() const { return ToothNumber() < 17 ? 0 : 1; }
+    Vector3d PlaneNormal() const;
+    Vector3d ArchDirection() const;
+    Vector3d AxisIn(ToothLocalFrame* frame) const;
+    void Replace(vtkActor*& slot, vtkActor* actor);
+
+    bool Visible = false;
+    Vector3d AxisStart{0, 0, 0}, AxisEnd{0, 0, 0};
+    Vector3d TipX{1, 0, 0}, TipY{0, 1, 0}, TipZ{0, 0, 1};
+    Vector3d TorqueX{1, 0, 0}, TorqueY{0, 1, 0}, TorqueZ{0, 0, 1};
+    Vector3d AxisStartLocal{0, 0, 0}, AxisEndLocal{0, 0, 0};
+    vtkNew<ToothLocalFrame> TipFrame;
+    vtkNew<ToothLocalFrame> TorqueFrame;
+    double Tip = 0.0;
+    double Torque = 0.0;
+    ToothActor* Tooth = nullptr;       // not owned
+    OcclusalPlane* Plane = nullptr;    // not owned
+    vtkRenderer* Renderer = nullptr;   // not owned
+    int Layer = 0;
+    vtkActor* AxisActor = nullptr;     // held by Parts
+    vtkActor* ScaleParts[kScaleParts] = {};
+    vtkNew<vtkAssembly> Parts;
+    vtkActor* PlaneMarker = nullptr;   // held by Parts
+    vtkActor* Labels[2] = {};          // held by Parts
+    vtkCamera* LabelCamera = nullptr;  // not owned
+};
