@@ -60,7 +60,8 @@ void MoveExtentInfo::ComputeStepExtents() {
             p0.Set(hit0[0], hit0[1], hit0[2]);
             p1.Set(hit1[0], hit1[1], hit1[2]);
         } else {
-            const double w = crownWidth ? crownWidth(tooth) / 2.0 : 0.0;
+            // Half the crown's width along the pose frame's X axis, as last measured.
+            const double w = tooth->GetWidthX() / 2.0;
             p0 = pose->LocalToWorldPoint(Vector3d(w, 0, 1.5));
             p1 = pose->LocalToWorldPoint(Vector3d(-w, 0, 1.5));
             if (jaw != nullptr) {

@@ -9,10 +9,8 @@
 
 #include <vtkNew.h>
 
-#include <functional>
 #include <vector>
 
-class ToothActor;
 class vtkPolyDataMethod;
 class vtkRenderer;
 
@@ -23,11 +21,6 @@ public:
     // Markers of radius 0.4, no dental arch bound.
     static MoveExtentInfo* New();
     vtkTypeMacroUnderBaseName(MoveExtentInfo, ToothPointMarkers);
-
-    // The crown's width along the pose frame's X axis. The tooth's own crown
-    // measurement is read through this; without a source the width is 0.
-    using CrownWidthSource = std::function<float(ToothActor*)>;
-    void SetCrownWidthSource(CrownWidthSource source) { crownWidth = std::move(source); }
 
     void Compute() { ComputeStepExtents(); }
     // The extent points of every present tooth, then the markers hidden.
@@ -55,5 +48,4 @@ private:
 
     vtkNew<vtkPolyDataMethod> projector;
     std::vector<Vector3d> extents;  // [step][slot][2], case coordinates
-    CrownWidthSource crownWidth;
 };

@@ -64,7 +64,7 @@ struct MoveExtents : ::testing::Test {
         // The sample has no pose frames of its own: they start as the collision frames.
         arch->ResetPoseAndMoveFrames();
         ResetTeeth(arch);
-        extents->SetCrownWidthSource([](ToothActor*) { return 8.0f; });
+        arch->ComputeToothWidths();
         steps.ShowMoveExtents(arch, nullptr, false);
     }
     void TearDown() override {
@@ -110,8 +110,10 @@ TEST_F(MoveExtents, IncisorsOnTheCrownOthersAtHalfTheWidth) {
             EXPECT_NEAR(std::fabs(Dot(across, x)), across.Length(), 1e-3) << slot;
         } else {
             ++others;
-            const Vector3d e0 = jaw->TransformPoint(pose->LocalToWorldPoint(Vector3d(4, 0, 1.5)));
-            const Vector3d e1 = jaw->TransformPoint(pose->LocalToWorldPoint(Vector3d(-4, 0, 1.5)));
+            const double w = tooth->GetWidthX() / 2;
+            ASSERT_GT(w, 2.0) << slot;
+            const Vector3d e0 = jaw->TransformPoint(pose->LocalToWorldPoint(Vector3d(w, 0, 1.5)));
+            const Vector3d e1 = jaw->TransformPoint(pose->LocalToWorldPoint(Vector3d(-w, 0, 1.5)));
             EXPECT_LT((p0 - e0).Length(), 1e-4) << slot;
             EXPECT_LT((p1 - e1).Length(), 1e-4) << slot;
         }

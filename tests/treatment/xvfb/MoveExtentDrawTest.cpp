@@ -24,6 +24,7 @@ TEST(MoveExtentDraw, UpperTeethFromTheFront) {
     ASSERT_TRUE(sample.file && sample.arch);
     DentalArchAssembly* arch = sample.arch;
     arch->ResetPoseAndMoveFrames();
+    arch->ComputeToothWidths();
     arch->UpperJaw->SyncTeeth();
     arch->LowerJaw->SetTeethVisible(false);
     // See-through crowns: the points between neighbours show.
@@ -39,9 +40,6 @@ TEST(MoveExtentDraw, UpperTeethFromTheFront) {
     window->AddRenderer(renderer);
 
     TreatmentStepArrInfos steps;
-    // The sample's own crown widths.
-    steps.GetMoveExtents()->SetCrownWidthSource(
-        [](ToothActor* t) { return static_cast<float>(casetool::MesioDistalWidth(t->GetToothNumber())); });
     steps.ShowMoveExtents(arch, renderer, false);
     steps.ShowMoveExtents(arch, renderer, true);
     EXPECT_TRUE(steps.GetMoveExtents()->GetVisibility());
