@@ -165,6 +165,7 @@ void CDisplayPanel::OnSize(UINT, int cx, int cy) {
 }
 
 void CDisplayPanel::OnTimer(UINT_PTR id) {
+    if (id == kDemoTimer) OnDemoTick();
     if (id == kLogoTimer) {
         LogoActors* logo = Overlay() ? Overlay()->GetLogo() : nullptr;
         if (logoTickCount <= 10 && logo) logo->SetAnimationProgress(2.0f);
@@ -198,6 +199,9 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case CMenuList::kExtraction:
         OnExtractTooth();
+        return TRUE;
+    case kRemoveNodeCommand:
+        OnRemoveNode();
         return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);

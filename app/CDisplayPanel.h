@@ -62,6 +62,9 @@ public:
     static constexpr UINT_PTR kDemoTimer = 1;
     static constexpr UINT_PTR kLogoTimer = 2;
     static constexpr UINT kLogoPeriodMs = 60;
+    static constexpr UINT kDemoPeriodMs = 200;
+    // "Remove This Node" of the node menu.
+    static constexpr UINT kRemoveNodeCommand = 1732;
     static constexpr const char* kDemoCloseRefusal = "Cannot Close The Program While The Treatment Plan is On Demo!";
     static constexpr const char* kAlreadyOpenText = "牙齿数据已经载入，请先关闭！";
 
@@ -138,6 +141,18 @@ public:
     // The last message OpenCase or CloseCase showed about the case's files
     // (empty when none); kept for the caller's log.
     const std::string& GetLastCaseMessage() const { return lastCaseMessage; }
+
+    // ---- plan demonstration and step commands (with a case and a timeline)
+    // Plays the plans one step per tick of the demonstration timer; a second
+    // start while one runs does nothing.
+    void StartTreatmentDemo();
+    // One step back or forward from currentStep; nothing at either end.
+    void StepBack();
+    void StepForward();
+    void GoToFirstStep() { JumpToStep(false); }
+    void GoToLastStep() { JumpToStep(true); }
+    // The nodes under the last right press leave their plans.
+    void OnRemoveNode();
 
     // ---- accessors
     ToothActor* GetSelectedTooth() const { return selectedTooth; }
@@ -417,6 +432,13 @@ private:
     void TellReferenceStatesRenderer();
     void MakeScreenShot();
     void ShowCaseDisplay();
+
+    // One tick of the demonstration timer.
+    void OnDemoTick();
+    // The step label and the teeth at currentStep; render.
+    void ShowCurrentStep(int slot);
+    // Every tooth at the first or the last step, no node highlighted.
+    void JumpToStep(bool last);
 
     // ---- steps of CloseCase, in their order
     void ClearSelection();

@@ -26,6 +26,27 @@ public:
     virtual void ShowUpperMoveExtents(DentalArchAssembly* arch) = 0;
     // A plan node lies under the display point.
     virtual bool HitNode(int x, int y) { (void)x; (void)y; return false; }
+
+    // ---- the plan commands. Points are the panel's display points; steps
+    // run from 0 to the larger total of the two plans; a slot of -1 poses
+    // every tooth of the shown jaws, another slot only that tooth.
+    // Each plan drops the node under the point (none on its first button).
+    virtual void RemoveNodeAt(int x, int y) = 0;
+    virtual bool IsPlanChanged() = 0;
+    virtual void ClearPlanChanged() = 0;
+    // False when a shown jaw's plan could not be arranged.
+    virtual bool RebuildSteps(DentalArchAssembly* arch) = 0;
+    // A hidden jaw counts 0.
+    virtual int GetMaxTotalSteps(DentalArchAssembly* arch) = 0;
+    virtual void GoToStep(DentalArchAssembly* arch, int step, int slot) = 0;
+    // The step label shows step + 1.
+    virtual void ShowStepNumber(int step) = 0;
+    virtual void UnhighlightNodes() = 0;
+    // A plan file of one jaw from folder; a refused file leaves the plans as they were.
+    virtual bool LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* arch) = 0;
+    // Into the jaw's folder below the case's "Working Folder\Treatment"; false when not written.
+    virtual bool SavePlan(const std::string& treatmentFolder, const std::string& name, int jaw,
+                          const std::string& programVersion) = 0;
 };
 
 class IPanelBookmarkBar {

@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "treatment/TreatmentToolFactory.h"
 
 #include <QSocketNotifier>
 
@@ -24,7 +25,9 @@ void OnTerminate(int) {
 }
 
 // The parts the libraries linked here make for the working panel.
-void RegisterPanelParts(PanelPartFactory& parts) { (void)parts; }
+void RegisterPanelParts(PanelPartFactory& parts) {
+    parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
+}
 
 }  // namespace
 

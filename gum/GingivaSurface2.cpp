@@ -141,10 +141,9 @@ void GingivaSurface2::ShowToothGumPoints(ToothActor* tooth) {
 }
 
 void GingivaSurface2::RecordToothWidths() {
-    arch_.ForgetCrownMeasures();
     for (int s = 0; s < kSlots; ++s) {
         ToothActor* tooth = arch_.GetTooth(s);
-        toothWidths_[s] = tooth ? arch_.GetCrownMeasures(tooth).widthY : 0.0f;
+        toothWidths_[s] = tooth ? DentalArchView::GetCrownMeasures(tooth).widthY : 0.0f;
     }
 }
 

@@ -112,10 +112,12 @@ void OverlayRenderer::Init() {
     BookmarkBar->LoadImages();
     BookmarkBar->AddToRenderer(this);
 
-    Timeline->SetOverlayRenderer(this);
-    Timeline->LoadImages(ProgramFolder.c_str());
-    Timeline->AddToRenderer(this);
-    Timeline->SetDisplayPanel(GetOwnerPanel());
+    if (Timeline) {
+        Timeline->SetOverlayRenderer(this);
+        Timeline->LoadImages(ProgramFolder.c_str());
+        Timeline->AddToRenderer(this);
+        Timeline->SetDisplayPanel(GetOwnerPanel());
+    }
 
     MultiTooth->SetRenderer(this);
     MultiTooth->CreateButtons();
@@ -177,7 +179,7 @@ void OverlayRenderer::Layout(int w, int h, int) {
     at(46 * w / 50, fx(15.5 * h / 23));
     BookmarkBar->SetPosition(world[0], world[1], 0);
     at(3 * w / 50, 5 * h / 41);
-    Timeline->SetPosition(0, world[1], 0);
+    if (Timeline) Timeline->SetPosition(0, world[1], 0);
     at(w / 70, 19 * h / 25);
     MoveInfo->SetPosition(world[0], world[1], 0);
     at(fx(42.4 * w / 50), 22 * h / 25);
@@ -216,7 +218,7 @@ ImageButton* OverlayRenderer::HitTest(int x, int y) {
     }
     BookmarkBar->GetBounds(rect);
     if (ImageButton* b = GroupHitTest(X, Y, rect, BookmarkBar->GetButtons(), BookmarkBar->GetButtonCount())) return b;
-    if (Timeline->IsVisible()) {
+    if (Timeline && Timeline->IsVisible()) {
         Timeline->GetBounds(rect);
         if (ImageButton* b = GroupHitTest(X, Y, rect, Timeline->GetButtons(), Timeline->GetButtonCount())) return b;
     }
@@ -249,7 +251,7 @@ ImageButton* OverlayRenderer::HitTest(int x, int y) {
 
 bool OverlayRenderer::OnLeftButtonDown(int x, int y, DentalArchAssembly* arch, ImageButton* hit) {
     if (!Toolbar) return false;
-    if (Timeline->IsVisible() && Timeline->OnButtonDown(x, y, hit, arch, GetOwnerPanel())) return true;
+    if (Timeline && Timeline->IsVisible() && Timeline->OnButtonDown(x, y, hit, arch, GetOwnerPanel())) return true;
     RotateHandles->OnPress(x, y);
     int X, Y, rect[4];
     ToWorldPlane(x, y, X, Y);
@@ -270,7 +272,7 @@ bool OverlayRenderer::OnLeftButtonDown(int x, int y, DentalArchAssembly* arch, I
 void OverlayRenderer::OnLeftButtonUp(int x, int y, DentalArchAssembly* arch, BookmarkList* bookmarks,
                                      ImageButton* hit) {
     if (!Toolbar) return;
-    Timeline->OnButtonUp(x, y, arch, bookmarks);
+    if (Timeline) Timeline->OnButtonUp(x, y, arch, bookmarks);
     TranslationSlider->EndDrag(x, y);
     RotationSlider->EndDrag(x, y);
     Toolbar->OnButtonUp(hit);
@@ -278,7 +280,7 @@ void OverlayRenderer::OnLeftButtonUp(int x, int y, DentalArchAssembly* arch, Boo
 
 void OverlayRenderer::OnMouseMove(int x, int y, ImageButton* hovered, IStepReceiver* panel) {
     if (!Toolbar) return;
-    Timeline->OnMouseMove(x, y, hovered);
+    if (Timeline) Timeline->OnMouseMove(x, y, hovered);
     int X, Y, translationRect[4], rotationRect[4];
     ToWorldPlane(x, y, X, Y);
     TranslationSlider->GetRect(translationRect);

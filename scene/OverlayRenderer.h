@@ -42,7 +42,8 @@ public:
     void SetProgramFolder(const std::string& folder) { ProgramFolder = folder; }
     const std::string& GetProgramFolder() const { return ProgramFolder; }
     // Makes the tools built outside the scene framework; not owned, and used
-    // only by Init. Without one, Init makes the scene's stand-ins.
+    // only by Init. Without one, Init makes the scene's stand-ins, and no
+    // timeline or arch-form tool.
     void SetToolFactory(OverlayToolFactory* factory) { Factory = factory; }
     void Init();
     // Nothing happens unless both are at least 1.

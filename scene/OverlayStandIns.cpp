@@ -7,11 +7,11 @@
 #include <algorithm>
 
 IBookmarkBarTool* OverlayToolFactory::CreateBookmarkBar() { return new BookmarkBarStandIn; }
-ITimelineTool* OverlayToolFactory::CreateTimeline() { return new TimelineStandIn; }
 ITypeLibrary* OverlayToolFactory::CreateTypeLibrary(int) { return new TypeLibraryStandIn; }
 IMultiToothMoveTool* OverlayToolFactory::CreateMultiToothMove() { return new MultiToothMoveStandIn; }
-// The arch-form charts come from the dental model's factory; without it the
-// overlay has none.
+// The arch-form charts come from the dental model's factory and the treatment
+// timeline from treatment planning's; without them the overlay has neither.
+ITimelineTool* OverlayToolFactory::CreateTimeline() { return nullptr; }
 IArchFormTool* OverlayToolFactory::CreateArchFormTool() { return nullptr; }
 // The jaw bones likewise come only from the dental model's factory.
 IJawBoneTool* OverlayToolFactory::CreateJawBoneTool() { return nullptr; }
@@ -54,26 +54,6 @@ void BookmarkBarStandIn::GetBounds(int rect[4]) {
     rect[1] = static_cast<int>(top);
     rect[2] = static_cast<int>(right);
     rect[3] = static_cast<int>(bottom);
-}
-
-void TimelineStandIn::LoadImages(const char*) {
-    SetIds(Buttons, kButtons, 200);
-    for (ImageButton& b : Buttons) b.SetVisibility(0);
-}
-
-void TimelineStandIn::AddToRenderer(vtkRenderer* renderer) { AddAll(Buttons, kButtons, renderer); }
-
-void TimelineStandIn::SetPosition(float x, float y, float) {
-    AnchorX = x;
-    AnchorY = y;
-}
-
-void TimelineStandIn::GetBounds(int rect[4]) {
-    // No arch rows: their right edge is 0, below 500.
-    rect[0] = static_cast<int>(AnchorX - 100);
-    rect[1] = static_cast<int>(AnchorY + 100);
-    rect[2] = static_cast<int>(AnchorX + 500);
-    rect[3] = static_cast<int>(AnchorY - 110);
 }
 
 void MultiToothMoveStandIn::CreateButtons() { SetIds(Buttons, kButtons, 500); }

@@ -25,27 +25,6 @@ private:
     ImageButton Buttons[kButtons];
 };
 
-class TimelineStandIn : public ITimelineTool {
-public:
-    static constexpr int kButtons = 13;
-    void SetOverlayRenderer(OverlayRenderer*) override {}
-    void LoadImages(const char* programFolder) override;
-    void AddToRenderer(vtkRenderer* renderer) override;
-    void SetDisplayPanel(CVtkDisplayPanel*) override {}
-    void SetPosition(float x, float y, float z) override;
-    void GetBounds(int rect[4]) override;
-    int GetButtonCount() override { return kButtons; }
-    ImageButton* GetButtons() override { return Buttons; }
-    bool IsVisible() override { return false; }
-    bool OnButtonDown(int, int, ImageButton*, DentalArchAssembly*, CVtkDisplayPanel*) override { return false; }
-    void OnButtonUp(int, int, DentalArchAssembly*, BookmarkList*) override {}
-    void OnMouseMove(int, int, ImageButton*) override {}
-
-private:
-    ImageButton Buttons[kButtons];
-    float AnchorX = 0, AnchorY = 0;
-};
-
 class MultiToothMoveStandIn : public IMultiToothMoveTool {
 public:
     static constexpr int kButtons = 6;

@@ -1,5 +1,6 @@
-// Posing the teeth of a jaw at a global step of the arranged plan, and the
-// movement of each tooth over that step.
+// Posing the teeth of a jaw at a global step of the arranged plan, the
+// movement of each tooth over that step and the travel of its extent points.
+#include "treatment/MoveExtentInfo.h"
 #include "treatment/TreatmentNodeList.h"
 #include "treatment/TreatmentNodePoses.h"
 #include "treatment/TreatmentStepArrInfos.h"
@@ -177,6 +178,7 @@ void TreatmentStepArrInfos::BuildStagePoses(const TreatmentNodeList* nodes, Dent
             stepMovement(l == 1);
         }
         tooth->UpdatePropPose();
+        moveExtents->RecordStep(step, slot);
     }
 }
 
@@ -198,4 +200,45 @@ float TreatmentStepArrInfos::GetToothRotation(int slot) const {
     double angle = wxyz[0];
     if (angle > 180.0) angle -= 360.0;
     return static_cast<float>(angle);
+}
+
+void TreatmentStepArrInfos::ShowMoveExtents(DentalArchAssembly* arch, vtkRenderer* renderer, bool show) {
+    if (!show) {
+        moveExtents->AddToRenderer(renderer);
+        moveExtents->SetDentalArch(arch);
+        moveExtents->Compute();
+        return;
+    }
+    moveExtents->Compute();
+    moveExtents->ShowPoints(true);
+    if (arch == nullptr) return;
+    if (!arch->IsLowerJawHidden()) {
+        moveExtents->ShowUpperJawPoints(false);
+        moveExtents->ShowLowerJawPoints(true);
+    }
+    if (!arch->IsUpperJawHidden()) {
+        moveExtents->ShowUpperJawPoints(true);
+        moveExtents->ShowLowerJawPoints(false);
+    }
+}
+
+MoveExtentInfo* TreatmentStepArrInfos::GetMoveExtents() const { return moveExtents; }
+
+void TreatmentStepArrInfos::ClearMoveExtents() {
+    moveExtents->ClearAll();
+    moveExtents->ClearRecordedSteps();
+    // The arch goes with the case; nothing may record into it afterwards.
+    moveExtents->SetDentalArch(nullptr);
+}
+
+std::array<float, 2> TreatmentStepArrInfos::GetMarkerStepDistances(int slot, int step) const {
+    std::array<float, 2> d{0.0f, 0.0f};
+    if (step <= 0) return d;
+    for (int index = 0; index < 2; ++index) {
+        Vector3d before(0, 0, 0), now(0, 0, 0);
+        moveExtents->GetExtentPoint(before, step - 1, slot, index);
+        moveExtents->GetExtentPoint(now, step, slot, index);
+        d[index] = static_cast<float>((now - before).Length());
+    }
+    return d;
 }

@@ -79,6 +79,8 @@ public:
     bool ImportStepLimitText(const std::string& path) { return stepArrInfos->ReadText(path); }
     bool WriteStepLimitFile(const std::string& path) { return stepArrInfos->WriteBinary(path); }
     TreatmentStepArrInfos* GetStepArrInfos() const { return stepArrInfos.get(); }
+    // At case close.
+    void ClearMoveExtents() { stepArrInfos->ClearMoveExtents(); }
 
 private:
     void PlaceSaveButton(int i);

@@ -1,6 +1,7 @@
 #include "treatment/TreatmentStepArrInfos.h"
 
 #include "model/DentalArchAssembly.h"
+#include "treatment/MoveExtentInfo.h"
 #include "treatment/TreatmentNodeList.h"
 #include "treatment/TreatmentNodePoses.h"
 
@@ -28,6 +29,7 @@ TreatmentStepArrInfos::TreatmentStepArrInfos()
       stepMovedFlags(kGridSteps * kGridTeeth, 0),
       motionTranslationGrid(kGridSteps * kGridTeeth, Vector3f(0, 0, 0)),
       motionRotationGrid(kGridSteps * kGridTeeth, Vector3f(0, 0, 0)),
+      moveExtents(vtkSmartPointer<MoveExtentInfo>::Take(MoveExtentInfo::New())),
       stepLimits(std::make_unique<StepLimitTable>()) {
     // Without a step-limit file the uniform arrangement runs; its pair-B
     // defaults are in place so that every interval has limits to count with.
@@ -35,6 +37,8 @@ TreatmentStepArrInfos::TreatmentStepArrInfos()
     for (auto* set : {&upperIntervals, &lowerIntervals})
         for (auto& iv : *set) iv.SetStepLimitTable(stepLimits.get());
 }
+
+TreatmentStepArrInfos::~TreatmentStepArrInfos() = default;
 
 TreatmentInteractorIntervalInfo* TreatmentStepArrInfos::GetIntervals(const TreatmentNodeList* nodes) {
     return GetIntervals(nodes != nullptr ? nodes->GetArch() : 0);

@@ -9,6 +9,8 @@
 #include "treatment/StepLimitTable.h"
 #include "treatment/TreatmentInteractorIntervalInfo.h"
 
+#include <vtkSmartPointer.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -16,7 +18,9 @@
 #include <vector>
 
 class DentalArchAssembly;
+class MoveExtentInfo;
 class TreatmentNodeList;
+class vtkRenderer;
 
 class TreatmentStepArrInfos {
 public:
@@ -26,7 +30,7 @@ public:
     static constexpr int kSlots = 40;
 
     TreatmentStepArrInfos();
-    virtual ~TreatmentStepArrInfos() = default;
+    virtual ~TreatmentStepArrInfos();
     TreatmentStepArrInfos(const TreatmentStepArrInfos&) = delete;
     TreatmentStepArrInfos& operator=(const TreatmentStepArrInfos&) = delete;
 
@@ -71,6 +75,18 @@ public:
     // below -1e-6, else 1.
     static int DominantAxisSign(const double axis[3], int* sign);
 
+    // ---- movement extents
+    // Cleared flag: the markers join the renderer, bound to the arch, and are
+    // computed (at case open). Set: computed again and shown, those of one
+    // jaw only (the upper one when both jaws are shown).
+    void ShowMoveExtents(DentalArchAssembly* arch, vtkRenderer* renderer, bool show);
+    // At case close: no markers, no recorded steps, no arch.
+    void ClearMoveExtents();
+    MoveExtentInfo* GetMoveExtents() const;
+    // How far the slot's two extent points travelled from step - 1 to step;
+    // both 0 at step 0.
+    std::array<float, 2> GetMarkerStepDistances(int slot, int step) const;
+
     // ---- the grids: cell of global step s and tooth slot t (1-32)
     static int Cell(int step, int slot) { return step * kGridTeeth + slot - 1; }
     std::vector<Vector3f> stepTranslationGrid;
@@ -86,6 +102,7 @@ private:
     int LayOutAndFill(const DentalArchAssembly* arch, TreatmentInteractorIntervalInfo* intervals, int nodeCount,
                       int jaw, bool phased);
 
+    vtkSmartPointer<MoveExtentInfo> moveExtents;
     std::unique_ptr<StepLimitTable> stepLimits;
     std::array<TreatmentInteractorIntervalInfo, kIntervals> upperIntervals;
     std::array<TreatmentInteractorIntervalInfo, kIntervals> lowerIntervals;

@@ -33,6 +33,7 @@ TreatmentTimelineView::TreatmentTimelineView(TreatmentDataManagerActors* t, Toot
 
 TreatmentTimelineView::~TreatmentTimelineView() {
     for (auto& [key, button] : pictures) button->RemoveFromRenderer();
+    for (ImageButton& b : buttons) b.RemoveFromRenderer();
     if (renderer != nullptr) {
         renderer->RemoveActor2D(stepLabel);
         renderer->RemoveActor(stageMark);
@@ -44,6 +45,16 @@ void TreatmentTimelineView::LoadImages() {
     SizeOf(renderer, "TreatmentStepBmp", &fw, &fh);
     SizeOf(renderer, "treatmentblank", &bw, &bh);
     timeline->LoadImages(fw, fh, bw, bh);
+    for (int i = 0; i < kButtons; ++i) {
+        const TimelineButton& b = timeline->GetButtons()[i];
+        ImageButton& button = buttons[i];
+        if (b.id != 0) {
+            if (vtkSmartPointer<vtkImageData> picture = Picture(b.image.name)) button.SetImage(0, picture);
+            button.SetName(b.image.name);
+            button.SetId(b.id);
+        }
+        button.SetVisibility(0);
+    }
     stepLabel->SetInput("");
     stepLabel->GetTextProperty()->SetColor(0, 0, 0);
     stepLabel->SetVisibility(0);
@@ -58,6 +69,18 @@ void TreatmentTimelineView::LoadImages() {
     stageMark->SetScale(1.4, 1.4, 1.4);
     stageMark->SetVisibility(0);
     renderer->AddActor(stageMark);
+    // The buttons are drawn over the stage mark.
+    for (ImageButton& button : buttons) button.AddToRenderer(renderer);
+}
+
+void TreatmentTimelineView::RegisterPicture(const std::string& name, vtkImageData* image) {
+    if (!name.empty() && image != nullptr) registered[name] = image;
+}
+
+vtkSmartPointer<vtkImageData> TreatmentTimelineView::Picture(const std::string& name) {
+    auto it = registered.find(name);
+    if (it != registered.end()) return it->second;
+    return vtkSmartPointer<vtkImageData>::Take(renderer->GetImageResource(name));
 }
 
 void TreatmentTimelineView::Show(const void* key, const TimelineImage& image, const TimelineImage* second,
@@ -68,10 +91,7 @@ void TreatmentTimelineView::Show(const void* key, const TimelineImage& image, co
         button = std::make_unique<ImageButton>();
         for (int index = 0; index < (second != nullptr ? 2 : 1); ++index) {
             const TimelineImage& im = index == 0 ? image : *second;
-            if (vtkImageData* picture = renderer->GetImageResource(im.name)) {
-                button->SetImage(index, picture);
-                picture->Delete();
-            }
+            if (vtkSmartPointer<vtkImageData> picture = Picture(im.name)) button->SetImage(index, picture);
         }
         button->SetName(image.name);
         button->AddToRenderer(renderer);
@@ -104,9 +124,12 @@ void TreatmentTimelineView::Sync() {
         }
         if (row->GetFirstNode() == nullptr) Show(row->GetBlankFrame(), row->GetBlankFrame()->GetImage());
     }
-    for (int i = 0; i < timeline->GetButtonCount(); ++i) {
+    for (int i = 0; i < kButtons; ++i) {
         const TimelineButton& b = timeline->GetButtons()[i];
-        if (b.id != 0) Show(&b, b.image);
+        buttons[i].SetPosition(b.image.x, b.image.y, b.image.z);
+        const bool shown = b.id != 0 && b.image.visible;
+        buttons[i].SetVisibility(shown ? 1 : 0);
+        if (shown) buttons[i].ShowPressed(0);
     }
     for (int i = 0; i < 3; ++i) Show(&timeline->GetTip(i), timeline->GetTip(i).image);
     if (timeline->IsDragging()) Show(&timeline->GetDragImage(), timeline->GetDragImage());

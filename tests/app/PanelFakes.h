@@ -13,6 +13,7 @@
 #include "model/ModelToolFactory.h"
 #include "platform/fs.h"
 #include "scene/OverlayStandIns.h"
+#include "tests/scene/TimelineDouble.h"
 
 #include <vtkAssembly.h>
 #include <vtkSmartPointer.h>
@@ -217,7 +218,7 @@ struct BracketChooser : ToolWindow<IBracketChooser> {
 
 // ---- the overlay's tools, on the scene's stand-ins
 
-struct Timeline : TimelineStandIn, IPanelTimeline, Recorder {
+struct Timeline : TimelineDouble, IPanelTimeline, Recorder {
     using Recorder::Recorder;
     bool LoadStepLimits(const std::string& path) override {
         Note("LoadStepLimits" + Named(path));
@@ -227,6 +228,38 @@ struct Timeline : TimelineStandIn, IPanelTimeline, Recorder {
     void HideMoveExtents() override { Note("HideMoveExtents"); }
     void SetVisible(bool v, DentalArchAssembly*, bool always) override { Note("SetVisible" + Flag(v) + Flag(always)); }
     void ShowUpperMoveExtents(DentalArchAssembly*) override { Note("ShowUpperMoveExtents"); }
+    void RemoveNodeAt(int x, int y) override {
+        Note("RemoveNodeAt(" + std::to_string(x) + "," + std::to_string(y) + ")");
+        planChanged = true;
+    }
+    bool IsPlanChanged() override { return planChanged; }
+    void ClearPlanChanged() override {
+        Note("ClearPlanChanged");
+        planChanged = false;
+    }
+    bool RebuildSteps(DentalArchAssembly*) override {
+        Note("RebuildSteps");
+        return rebuilds;
+    }
+    int GetMaxTotalSteps(DentalArchAssembly*) override { return totalSteps; }
+    void GoToStep(DentalArchAssembly*, int step, int slot) override {
+        Note("GoToStep(" + std::to_string(step) + "," + std::to_string(slot) + ")");
+    }
+    void ShowStepNumber(int step) override { Note("ShowStepNumber(" + std::to_string(step) + ")"); }
+    void UnhighlightNodes() override { Note("UnhighlightNodes"); }
+    bool LoadPlan(const std::string&, const std::string& name, DentalArchAssembly*) override {
+        Note("LoadPlan(" + name + ")");
+        return true;
+    }
+    bool SavePlan(const std::string&, const std::string& name, int jaw, const std::string&) override {
+        Note("SavePlan(" + name + "," + std::to_string(jaw) + ")");
+        return true;
+    }
+    bool IsVisible() override { return visible; }
+    int totalSteps = 0;
+    bool rebuilds = true;
+    bool planChanged = false;
+    bool visible = false;
 };
 
 struct BookmarkBar : BookmarkBarStandIn, IPanelBookmarkBar, Recorder {

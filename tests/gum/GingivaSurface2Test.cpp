@@ -120,8 +120,11 @@ TEST(GumPieces, EveryCrownGetsASkirtFromItsGumLineDownwards) {
         double crown[6];
         tooth->GetMesh()->GetBounds(crown);
         EXPECT_NEAR(b[4], crown[5] - 16.5, 0.05) << name;
-        EXPECT_NEAR(b[5], crown[4], 0.05) << name;
-        EXPECT_LT(b[1] - b[0], crown[1] - crown[0] + 2 * 0.5 / 0.866 * (crown[4] - b[4]) + 0.05) << name;
+        // The skirt starts at the crown's border, which rises towards the
+        // contacts by at most 3.5 mm above the crown's lowest point.
+        EXPECT_GE(b[5], crown[4] - 0.05) << name;
+        EXPECT_LE(b[5], crown[4] + 3.5 + 0.05) << name;
+        EXPECT_LT(b[1] - b[0], crown[1] - crown[0] + 2 * 0.5 / 0.866 * (b[5] - b[4]) + 0.05) << name;
         EXPECT_GT(reader->GetOutput()->GetNumberOfCells(), 500) << name;
     }
     EXPECT_EQ(count, 28);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "OverlayStart.h"
 #include "SceneFixtures.h"
 #include "TestFolder.h"
+#include "TimelineDouble.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/BitmapImageActor.h"
@@ -43,13 +45,13 @@ public:
     void SetPosition(float x, float y, float z) override { placed.Record(x, y, z); }
 };
 
-class RecordingTimeline : public TimelineStandIn {
+class RecordingTimeline : public TimelineDouble {
 public:
     Placed placed;
     bool visible = false;
     void SetPosition(float x, float y, float z) override {
         placed.Record(x, y, z);
-        TimelineStandIn::SetPosition(x, y, z);
+        TimelineDouble::SetPosition(x, y, z);
     }
     bool IsVisible() override { return visible; }
 };
@@ -194,12 +196,7 @@ class OverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(package.Read(scenetest::WritePackage(folder.path(), ToolPictures())));
-        window->SetSize(1010, 500);
-        window->AddRenderer(overlay);
-        overlay->SetResourcePackage(&package);
-        overlay->SetToolFactory(&factory);
-        overlay->Init();
-        overlay->Layout(1010, 500);
+        StartOverlay(window, overlay, &package, &factory);
     }
     std::array<double, 2> World(int x, int y) {
         double w[4];

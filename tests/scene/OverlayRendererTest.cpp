@@ -287,15 +287,6 @@ TEST(OverlayStandIns, KeepTheRectanglesAndPlacesOfTheirTools) {
         EXPECT_EQ(multi.GetButtons()[i].GetActor(0)->GetPosition()[1], expected[i][1]) << i;
     }
     EXPECT_FALSE(multi.IsVisible());
-
-    TimelineStandIn timeline;
-    timeline.SetPosition(0, -440, 0);
-    int t[4];
-    timeline.GetBounds(t);
-    EXPECT_EQ(t[0], -100);
-    EXPECT_EQ(t[1], -340);
-    EXPECT_EQ(t[2], 500);
-    EXPECT_EQ(t[3], -550);
 }
 
 TEST(OverlayInit, WithoutAFactoryMakesTheStandIns) {
@@ -308,8 +299,9 @@ TEST(OverlayInit, WithoutAFactoryMakesTheStandIns) {
     EXPECT_NE(dynamic_cast<BookmarkBarStandIn*>(overlay->GetBookmarkBar()), nullptr);
     EXPECT_EQ(overlay->GetBookmarkBar()->GetButtonCount(), 31);
     EXPECT_EQ(overlay->GetBookmarkBar()->GetButtons()[30].GetId(), 130);
-    EXPECT_EQ(overlay->GetTimeline()->GetButtonCount(), 13);
-    // The arch-form charts come only from the dental model's factory.
+    // The timeline comes only from treatment planning's factory, the
+    // arch-form charts only from the dental model's.
+    EXPECT_EQ(overlay->GetTimeline(), nullptr);
     EXPECT_EQ(overlay->GetArchFormTool(), nullptr);
     // So do the jaw bones.
     EXPECT_EQ(overlay->GetJawBoneTool(), nullptr);

@@ -3,17 +3,33 @@
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
+#include "tests/scene/OverlayStart.h"
 #include "tests/support/TempEnv.h"
 #include "treatment/BookmarkRecord.h"
 #include "treatment/ITimelineHost.h"
 #include "treatment/PlanFile.h"
+#include "core/ResFilesCollection.h"
+#include "model/ArchFormChartLibrary.h"
+#include "scene/BitmapImageActor.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/vtkMyTextActor.h"
+#include "treatment/MoveExtentInfo.h"
 #include "treatment/TreatmentDataManagerActors.h"
+#include "treatment/TreatmentTimelineTool.h"
+#include "treatment/TreatmentToolFactory.h"
 
 #include <gtest/gtest.h>
+
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+#include <vtkSmartPointer.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <array>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -277,6 +293,183 @@ TEST_F(Timeline, StepLimitsOfTheCaseComeFirst) {
     ASSERT_TRUE(tl->LoadCaseStepLimits(caseDir.path(), programDir.path()));
     EXPECT_FLOAT_EQ(tl->GetStepArrInfos()->GetStepLimitVersion(), 2.75f);
     EXPECT_EQ(tl->GetArchManager(1)->GetMaxSteps(), 80);
+}
+
+// The timeline as the overlay's tool, made by treatment planning's factory
+// over the program's own pictures.
+struct TimelineTool : Timeline {
+    ResFilesCollection package;
+    vtkNew<vtkRenderWindow> window;
+    vtkSmartPointer<OverlayRenderer> overlay = vtkSmartPointer<OverlayRenderer>::Take(OverlayRenderer::New());
+    TreatmentToolFactory factory;
+    TreatmentTimelineTool* tool = nullptr;
+    TreatmentDataManagerActors* timeline = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(package.Read(std::string(MALVORA_PROGRAM_FOLDER) + "/res/toothres.tres"));
+        overlaytest::StartOverlay(window, overlay, &package, &factory);
+        tool = dynamic_cast<TreatmentTimelineTool*>(overlay->GetTimeline());
+        ASSERT_NE(tool, nullptr);
+        tool->SetHost(&host);
+        timeline = tool->GetTimeline();
+    }
+    void TearDown() override {
+        if (timeline != nullptr) timeline->SetVisible(false, arch, false);
+    }
+    // The display point of a world point.
+    std::array<int, 2> Display(double x, double y) {
+        double d[3];
+        overlay->WorldToDisplay(x, y, 0, d);
+        return {static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(d[1]))};
+    }
+    std::array<int, 2> Inside(const TimelineImage& im) {
+        return Display((im.XMin() + im.XMax()) / 2, (im.YMin() + im.YMax()) / 2);
+    }
+    // A bookmark-bar button with a picture of its own.
+    static void MakeBookmarkButton(ImageButton& b, int id) {
+        vtkNew<vtkImageData> picture;
+        picture->SetDimensions(30, 30, 1);
+        picture->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+        b.SetImage(0, picture);
+        b.SetId(id);
+    }
+    // Drags a bookmark button onto the blank frame of its row through the overlay.
+    void DropThroughOverlay(ImageButton& bookmark) {
+        const auto from = Display(-300, -300);
+        ASSERT_TRUE(overlay->OnLeftButtonDown(from[0], from[1], arch, &bookmark));
+        const int row = bookmark.GetId() >= 116 ? 1 : 0;
+        const auto to = Inside(timeline->GetArchManager(row)->GetBlankFrame()->GetImage());
+        overlay->OnLeftButtonUp(to[0], to[1], arch, nullptr, nullptr);
+        ASSERT_TRUE(timeline->IsPlanChanged());
+        timeline->ClearPlanChanged();
+        timeline->RebuildSteps(arch);
+        tool->Sync();
+    }
+};
+
+TEST_F(TimelineTool, MadeByTreatmentPlanningsFactory) {
+    // The dental model's tools come with it.
+    EXPECT_NE(dynamic_cast<ArchFormChartLibrary*>(overlay->GetArchFormTool()), nullptr);
+    ASSERT_EQ(tool->GetButtonCount(), 13);
+    for (int i = 0; i < 13; ++i) {
+        const bool unused = i == 4 || i == 5 || i == 9;
+        EXPECT_EQ(tool->GetButtons()[i].GetId(), unused ? 0 : 200 + i) << i;
+    }
+    // Placed at x 0 and the height of display y 60.
+    double w[4];
+    overlay->DisplayToWorldAtFocus(60, 60, w);
+    int rect[4];
+    tool->GetBounds(rect);
+    EXPECT_EQ(rect[0], -100);
+    EXPECT_EQ(rect[1], static_cast<int>(static_cast<float>(w[1]) + 100));
+
+    // Hidden, nothing is found; shown, its plan buttons are.
+    const auto onOpen = Inside(timeline->GetButtons()[11].image);
+    EXPECT_EQ(overlay->HitTest(onOpen[0], onOpen[1]), nullptr);
+    timeline->SetVisible(true, arch, true);
+    tool->Sync();
+    EXPECT_TRUE(tool->IsVisible());
+    ImageButton* hit = overlay->HitTest(onOpen[0], onOpen[1]);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->GetId(), 211);
+}
+
+TEST_F(TimelineTool, BoundsWithEmptyRows) {
+    TreatmentTimelineTool alone;
+    alone.SetPosition(0, -440, 0);
+    int t[4];
+    alone.GetBounds(t);
+    EXPECT_EQ(t[0], -100);
+    EXPECT_EQ(t[1], -340);
+    EXPECT_EQ(t[2], 500);
+    EXPECT_EQ(t[3], -550);
+    EXPECT_FALSE(alone.IsVisible());
+    EXPECT_EQ(alone.GetButtonCount(), 13);
+}
+
+TEST_F(TimelineTool, DragsClicksAndTipsThroughTheOverlay) {
+    timeline->SetVisible(true, arch, true);
+    tool->Sync();
+    host.Add(101, 0.0);
+    host.Add(102, 1.0);
+    ImageButton first, second;
+    MakeBookmarkButton(first, 101);
+    MakeBookmarkButton(second, 102);
+
+    // A press on a bookmark starts a drag that carries the button's picture.
+    const auto from = Display(-300, -300);
+    ASSERT_TRUE(overlay->OnLeftButtonDown(from[0], from[1], arch, &first));
+    EXPECT_FALSE(host.camera);
+    EXPECT_TRUE(timeline->IsDragging());
+    EXPECT_EQ(timeline->GetDragImage().width, 30);
+    const auto moved = Display(40, 20);
+    overlay->OnMouseMove(moved[0], moved[1], nullptr, nullptr);
+    EXPECT_NEAR(timeline->GetDragImage().x, 30, 1.0);
+    EXPECT_NEAR(timeline->GetDragImage().y, 10, 1.0);
+    const auto to = Inside(timeline->GetArchManager(0)->GetBlankFrame()->GetImage());
+    overlay->OnLeftButtonUp(to[0], to[1], arch, nullptr, nullptr);
+    EXPECT_TRUE(host.camera);
+    ASSERT_TRUE(timeline->IsPlanChanged());
+    timeline->ClearPlanChanged();
+    timeline->RebuildSteps(arch);
+    DropThroughOverlay(second);
+    TreatmentArchManager* row = timeline->GetArchManager(0);
+    ASSERT_EQ(row->GetNodeCount(), 2);
+    EXPECT_EQ(row->GetFirstNode()->GetThumbnail().width, 30);
+
+    // A click on the second node goes to its step.
+    TreatmentNodeActor* last = row->GetNodeAt(1);
+    const auto onNode = Inside(last->GetImage());
+    ASSERT_TRUE(overlay->OnLeftButtonDown(onNode[0], onNode[1], arch, nullptr));
+    EXPECT_EQ(host.currentStep, last->GetStepIndex());
+    EXPECT_GT(host.currentStep, 0);
+
+    // The playback buttons are shown now, and hovering one shows its tip.
+    const auto onPlay = Inside(timeline->GetButtons()[2].image);
+    ImageButton* play = overlay->HitTest(onPlay[0], onPlay[1]);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->GetId(), 202);
+    overlay->OnMouseMove(onPlay[0], onPlay[1], play, nullptr);
+    EXPECT_TRUE(timeline->GetTip(2).image.visible);
+    overlay->OnMouseMove(onPlay[0], onPlay[1], nullptr, nullptr);
+    EXPECT_FALSE(timeline->GetTip(2).image.visible);
+}
+
+TEST_F(TimelineTool, WhatTheWorkingPanelCalls) {
+    IPanelTimeline* panelSide = tool;
+    panelSide->SetVisible(true, arch, true);
+    EXPECT_TRUE(tool->IsVisible());
+    ImageButton buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        host.Add(101 + i, 0.8 * i);
+        MakeBookmarkButton(buttons[i], 101 + i);
+        DropThroughOverlay(buttons[i]);
+    }
+    TreatmentArchManager* row = timeline->GetArchManager(0);
+    ASSERT_EQ(row->GetNodeCount(), 3);
+    ASSERT_TRUE(panelSide->RebuildSteps(arch));
+    const int total = panelSide->GetMaxTotalSteps(arch);
+    ASSERT_GT(total, 1);
+    panelSide->GoToStep(arch, total, -1);
+    panelSide->ShowStepNumber(total);
+    EXPECT_EQ(std::string(tool->GetView()->GetStepLabel()->GetInput()), "     " + std::to_string(total + 1));
+
+    // The node under the panel's display point leaves the plan.
+    const auto at = Inside(row->GetNodeAt(1)->GetImage());
+    panelSide->RemoveNodeAt(at[0], at[1]);
+    EXPECT_TRUE(panelSide->IsPlanChanged());
+    EXPECT_EQ(row->GetNodeCount(), 2);
+    panelSide->ClearPlanChanged();
+    EXPECT_FALSE(panelSide->IsPlanChanged());
+
+    // Movement extents follow the case.
+    panelSide->ShowUpperMoveExtents(arch);
+    EXPECT_EQ(timeline->GetStepArrInfos()->GetMoveExtents()->GetDentalArch(), arch);
+    panelSide->HideMoveExtents();
+    EXPECT_EQ(timeline->GetStepArrInfos()->GetMoveExtents()->GetDentalArch(), nullptr);
+
+    panelSide->ClearPlans();
+    EXPECT_EQ(row->GetNodeCount(), 0);
 }
 
 }  // namespace

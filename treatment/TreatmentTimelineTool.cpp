@@ -1,0 +1,169 @@
+#include "treatment/TreatmentTimelineTool.h"
+
+#include "app/CDisplayPanel.h"
+#include "scene/BitmapImageActor.h"
+#include "scene/OverlayRenderer.h"
+#include "treatment/ITimelineHost.h"
+#include "treatment/TreatmentStepArrInfos.h"
+
+#include <vtkImageData.h>
+
+namespace {
+
+// What the timeline asks of the working panel.
+class PanelTimelineHost : public ITimelineHost {
+public:
+    explicit PanelTimelineHost(CDisplayPanel* p) : panel(p) {}
+    void SetCurrentStep(int step) override { panel->SetCurrentStep(step); }
+    // The posed teeth carry their new pose already; the scene is drawn again.
+    void RefreshArchDisplay(int) override { panel->Render(); }
+    // The arch model commits moved and extracted teeth once it can.
+    void CommitToothChanges(int) override {}
+    void EnableCameraInteraction(bool on) override { panel->EnableCameraInteraction(on); }
+    // The case's bookmarks are not reachable from here yet.
+    const BookmarkRecord* GetBookmarkByButtonId(int) override { return nullptr; }
+
+private:
+    CDisplayPanel* panel;  // not owned
+};
+
+}  // namespace
+
+TreatmentTimelineTool::~TreatmentTimelineTool() {
+    // The host goes with the tool; the timeline must not call it afterwards.
+    timeline.SetHost(nullptr);
+}
+
+void TreatmentTimelineTool::SetDisplayPanel(CVtkDisplayPanel* p) {
+    panel = p;
+    auto* working = dynamic_cast<CDisplayPanel*>(p);
+    panelHost = working != nullptr ? std::make_unique<PanelTimelineHost>(working) : nullptr;
+    timeline.SetHost(panelHost.get());
+}
+
+void TreatmentTimelineTool::ClearPlans() {
+    timeline.ClearNodes();
+    Sync();
+}
+
+void TreatmentTimelineTool::SetVisible(bool visible, DentalArchAssembly* arch, bool always) {
+    timeline.SetVisible(visible, arch, always);
+    Sync();
+}
+
+void TreatmentTimelineTool::ShowUpperMoveExtents(DentalArchAssembly* arch) {
+    auto* working = dynamic_cast<CDisplayPanel*>(panel);
+    timeline.GetArchManager(0)->GetStepArrInfos()->ShowMoveExtents(
+        arch, working != nullptr ? working->GetSceneRenderer() : nullptr, false);
+}
+
+void TreatmentTimelineTool::RemoveNodeAt(int x, int y) {
+    float wx, wy;
+    ToWorld(x, y, &wx, &wy);
+    timeline.RemoveNodeAt(wx, wy);
+    Sync();
+}
+
+bool TreatmentTimelineTool::RebuildSteps(DentalArchAssembly* arch) {
+    const bool done = timeline.RebuildSteps(arch);
+    Sync();
+    return done;
+}
+
+void TreatmentTimelineTool::GoToStep(DentalArchAssembly* arch, int step, int slot) {
+    timeline.GoToStep(arch, step, slot);
+    Sync();
+}
+
+void TreatmentTimelineTool::ShowStepNumber(int step) {
+    timeline.ShowStepNumber(step);
+    Sync();
+}
+
+void TreatmentTimelineTool::UnhighlightNodes() {
+    timeline.UnhighlightNodes();
+    Sync();
+}
+
+bool TreatmentTimelineTool::LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* arch) {
+    const bool loaded = timeline.LoadPlan(folder, name, arch);
+    Sync();
+    return loaded;
+}
+
+void TreatmentTimelineTool::SetOverlayRenderer(OverlayRenderer* renderer) {
+    overlay = renderer;
+    view = renderer != nullptr ? std::make_unique<TreatmentTimelineView>(&timeline, renderer) : nullptr;
+}
+
+void TreatmentTimelineTool::LoadImages(const char*) {
+    if (view) view->LoadImages();
+}
+
+void TreatmentTimelineTool::AddToRenderer(vtkRenderer*) {
+    // The view draws into the overlay it was made for.
+    Sync();
+}
+
+void TreatmentTimelineTool::SetPosition(float x, float y, float z) {
+    timeline.SetPosition(x, y, z);
+    Sync();
+}
+
+void TreatmentTimelineTool::GetBounds(int rect[4]) {
+    const TimelineRect r = timeline.GetBounds();
+    rect[0] = r.left;
+    rect[1] = r.top;
+    rect[2] = r.right;
+    rect[3] = r.bottom;
+}
+
+ImageButton* TreatmentTimelineTool::GetButtons() { return view ? view->GetButtons() : noButtons; }
+
+void TreatmentTimelineTool::ToWorld(int x, int y, float* wx, float* wy) {
+    double world[4] = {0, 0, 0, 1};
+    if (overlay != nullptr) overlay->DisplayToWorldAtFocus(x, y, world);
+    *wx = static_cast<float>(world[0]);
+    *wy = static_cast<float>(world[1]);
+}
+
+bool TreatmentTimelineTool::OnButtonDown(int x, int y, ImageButton* hit, DentalArchAssembly* arch,
+                                         CVtkDisplayPanel*) {
+    float wx, wy;
+    ToWorld(x, y, &wx, &wy);
+    TimelineImage image;
+    int id = 0;
+    if (hit != nullptr) {
+        id = hit->GetId();
+        // The drag carries the button's own picture.
+        image.name = hit->GetName().empty() ? "bookmark button " + std::to_string(id) : hit->GetName();
+        if (vtkImageData* picture = hit->GetActor(0)->GetInput()) {
+            int dims[3];
+            picture->GetDimensions(dims);
+            image.width = dims[0];
+            image.height = dims[1];
+            if (view) view->RegisterPicture(image.name, picture);
+        }
+    }
+    const bool taken = timeline.OnButtonDown(wx, wy, id, hit != nullptr ? &image : nullptr, arch);
+    Sync();
+    return taken;
+}
+
+void TreatmentTimelineTool::OnButtonUp(int x, int y, DentalArchAssembly*, BookmarkList*) {
+    float wx, wy;
+    ToWorld(x, y, &wx, &wy);
+    timeline.OnButtonUp(wx, wy);
+    Sync();
+}
+
+void TreatmentTimelineTool::OnMouseMove(int x, int y, ImageButton* hovered) {
+    float wx, wy;
+    ToWorld(x, y, &wx, &wy);
+    timeline.OnMouseMove(wx, wy, hovered != nullptr ? hovered->GetId() : 0);
+    Sync();
+}
+
+void TreatmentTimelineTool::Sync() {
+    if (view) view->Sync();
+}

@@ -1,0 +1,76 @@
+// The treatment timeline as the overlay's timeline tool and as the working
+// panel's timeline: the overlay and the panel hand it display points and the
+// buttons under them; it turns them into the overlay's world points and
+// button ids for the timeline and redraws it after every change.
+#pragma once
+
+#include "app/IPanelOverlayTools.h"
+#include "scene/OverlayToolInterfaces.h"
+#include "treatment/ITimelineHost.h"
+#include "treatment/TreatmentDataManagerActors.h"
+#include "treatment/TreatmentTimelineView.h"
+
+#include <memory>
+
+class TreatmentTimelineTool : public ITimelineTool, public IPanelTimeline {
+public:
+    TreatmentTimelineTool() = default;
+    ~TreatmentTimelineTool() override;
+    TreatmentTimelineTool(const TreatmentTimelineTool&) = delete;
+    TreatmentTimelineTool& operator=(const TreatmentTimelineTool&) = delete;
+
+    void SetOverlayRenderer(OverlayRenderer* renderer) override;
+    // The pictures come from the overlay's resource package.
+    void LoadImages(const char* programFolder) override;
+    void AddToRenderer(vtkRenderer* renderer) override;
+    // The working panel becomes the timeline's host.
+    void SetDisplayPanel(CVtkDisplayPanel* p) override;
+    CVtkDisplayPanel* GetDisplayPanel() const { return panel; }
+    void SetPosition(float x, float y, float z) override;
+    void GetBounds(int rect[4]) override;
+    int GetButtonCount() override { return timeline.GetButtonCount(); }
+    // Empty until the images are loaded.
+    ImageButton* GetButtons() override;
+    bool IsVisible() override { return timeline.IsVisible(); }
+    bool OnButtonDown(int x, int y, ImageButton* hit, DentalArchAssembly* arch, CVtkDisplayPanel* panel) override;
+    // The bookmarks are reached through the host.
+    void OnButtonUp(int x, int y, DentalArchAssembly* arch, BookmarkList* bookmarks) override;
+    void OnMouseMove(int x, int y, ImageButton* hovered) override;
+
+    // ---- the working panel's calls
+    bool LoadStepLimits(const std::string& path) override { return timeline.LoadStepLimits(path); }
+    void ClearPlans() override;
+    void HideMoveExtents() override { timeline.ClearMoveExtents(); }
+    void SetVisible(bool visible, DentalArchAssembly* arch, bool always) override;
+    void ShowUpperMoveExtents(DentalArchAssembly* arch) override;
+    void RemoveNodeAt(int x, int y) override;
+    bool IsPlanChanged() override { return timeline.IsPlanChanged(); }
+    void ClearPlanChanged() override { timeline.ClearPlanChanged(); }
+    bool RebuildSteps(DentalArchAssembly* arch) override;
+    int GetMaxTotalSteps(DentalArchAssembly* arch) override { return timeline.GetMaxTotalSteps(arch); }
+    void GoToStep(DentalArchAssembly* arch, int step, int slot) override;
+    void ShowStepNumber(int step) override;
+    void UnhighlightNodes() override;
+    bool LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* arch) override;
+    bool SavePlan(const std::string& treatmentFolder, const std::string& name, int jaw,
+                  const std::string& programVersion) override {
+        return timeline.SavePlan(treatmentFolder, name, jaw, programVersion);
+    }
+
+    // Replaces the panel as the host.
+    void SetHost(ITimelineHost* host) { timeline.SetHost(host); }
+    TreatmentDataManagerActors* GetTimeline() { return &timeline; }
+    TreatmentTimelineView* GetView() const { return view.get(); }
+    // Puts the drawing where the timeline keeps its items.
+    void Sync();
+
+private:
+    void ToWorld(int x, int y, float* wx, float* wy);
+
+    TreatmentDataManagerActors timeline;
+    std::unique_ptr<TreatmentTimelineView> view;
+    OverlayRenderer* overlay = nullptr;  // not owned
+    CVtkDisplayPanel* panel = nullptr;   // not owned
+    std::unique_ptr<ITimelineHost> panelHost;
+    ImageButton noButtons[TreatmentTimelineView::kButtons];
+};
