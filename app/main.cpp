@@ -2,6 +2,7 @@
 // case to it and ends.
 #include "app/CMalvoraApp.h"
 #include "app/PanelPartFactory.h"
+#include "gum/GumParts.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/window.h"
@@ -27,6 +28,9 @@ void OnTerminate(int) {
 // The parts the libraries linked here make for the working panel.
 void RegisterPanelParts(PanelPartFactory& parts) {
     parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
+    // The gum surface of the kind the program setting names, read at every case open.
+    parts.CreateGingivaSurface = gum::CreateConfiguredGingivaSurface;
+    parts.CreateGumLineInfo = [] { return gum::CreateGumLineInfo(0.4f); };
 }
 
 }  // namespace
