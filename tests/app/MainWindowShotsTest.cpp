@@ -48,15 +48,9 @@ namespace {
 
 // Where the centre of a tooth's crown lands in the panel's image (top-down rows).
 QPoint ToothPixel(CDisplayPanel& panel, int slot, int imageHeight) {
-    ToothActor* tooth = panel.GetDentalArch()->GetTooth(slot);
-    double b[6];
-    tooth->GetMesh()->GetBounds(b);
-    vtkNew<vtkTransform> world;
-    tooth->GetWorldTransform(world, false);
-    double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2}, w[3], d[3];
-    world->TransformPoint(c, w);
-    panel.GetSceneRenderer()->WorldToDisplay(w[0], w[1], w[2], d);
-    return QPoint(static_cast<int>(d[0]), imageHeight - 1 - static_cast<int>(d[1]));
+    int x = 0, y = 0;
+    ToothDisplayPoint(panel, panel.GetDentalArch()->GetTooth(slot), x, y);
+    return QPoint(x, imageHeight - 1 - y);
 }
 
 }  // namespace

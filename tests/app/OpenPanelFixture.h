@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "platform/window_gl.h"
+#include "scene/SceneRenderer.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
@@ -22,9 +23,24 @@
 
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
+#include <vtkPolyData.h>
+#include <vtkTransform.h>
 
 #include <memory>
 #include <string>
+
+// Where the centre of a tooth's crown lands on the panel (display pixels, y up).
+inline void ToothDisplayPoint(CDisplayPanel& panel, ToothActor* tooth, int& x, int& y) {
+    double b[6];
+    tooth->GetMesh()->GetBounds(b);
+    vtkNew<vtkTransform> world;
+    tooth->GetWorldTransform(world, false);
+    double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2}, w[3], d[3];
+    world->TransformPoint(c, w);
+    panel.GetSceneRenderer()->WorldToDisplay(w[0], w[1], w[2], d);
+    x = static_cast<int>(d[0]);
+    y = static_cast<int>(d[1]);
+}
 
 class OpenPanel : public testing::Test {
 protected:
