@@ -1,6 +1,8 @@
 #include "treatment/TreatmentTimelineTool.h"
 
 #include "app/CDisplayPanel.h"
+#include "app/IGingivaSurface.h"
+#include "model/DentalArchAssembly.h"
 #include "scene/BitmapImageActor.h"
 #include "scene/OverlayRenderer.h"
 #include "treatment/ITimelineHost.h"
@@ -15,10 +17,24 @@ class PanelTimelineHost : public ITimelineHost {
 public:
     explicit PanelTimelineHost(CDisplayPanel* p) : panel(p) {}
     void SetCurrentStep(int step) override { panel->SetCurrentStep(step); }
-    // The posed teeth carry their new pose already; the scene is drawn again.
-    void RefreshArchDisplay(int) override { panel->Render(); }
-    // The arch model commits moved and extracted teeth once it can.
-    void CommitToothChanges(int) override {}
+    // The posed teeth carry their new pose already: their contacts, labels
+    // and items follow, and the scene is drawn again.
+    void RefreshArchDisplay(int jaw) override {
+        if (DentalArchAssembly* arch = panel->GetDentalArch())
+            panel->RefreshArchDisplay(jaw == 0 ? arch->UpperJaw : arch->LowerJaw);
+        panel->Render();
+    }
+    // Moves only record with the gum while the extractions are committed, so
+    // the gum rebuilds once with both.
+    void CommitToothChanges(int jaw) override {
+        DentalArchAssembly* arch = panel->GetDentalArch();
+        if (!arch) return;
+        IGingivaSurface* gum = panel->GetGingivaSurface();
+        if (gum) gum->SetAutoUpdate(false);
+        arch->CommitMovedTeeth(jaw);
+        if (gum) gum->SetAutoUpdate(true);
+        arch->CommitExtractions(jaw);
+    }
     void EnableCameraInteraction(bool on) override { panel->EnableCameraInteraction(on); }
     // The case's bookmarks are not reachable from here yet.
     const BookmarkRecord* GetBookmarkByButtonId(int) override { return nullptr; }
