@@ -8,7 +8,7 @@
 void CDisplayPanel::StartTreatmentDemo() {
     IPanelTimeline* timeline = Timeline();
     if (!dentalArch || !timeline) return;
-    if (selectedTooth) ClearSelectedTooth();
+    if (selectedTooth) DeselectTooth(selectedTooth);
     Render();
     if (demoLastStep != demoStep || !timeline->RebuildSteps(dentalArch)) return;
     currentStep = 0;
