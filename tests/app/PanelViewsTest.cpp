@@ -540,8 +540,10 @@ TEST_F(OpenPanel, F1AndTheHelpCommandHandTheirPagesToTheDesktopWithoutWaiting) {
     }, 5000));
     std::string text;
     ASSERT_TRUE(files::ReadFile(opened, text));
-    EXPECT_EQ(text, std::string(MALVORA_PROGRAM_FOLDER) + "/Vexalin3.0.html\n" + MALVORA_PROGRAM_FOLDER +
-                        "/Vexalin3.5.html\n");
+    // The two openers run side by side: either may write first.
+    const std::string page30 = std::string(MALVORA_PROGRAM_FOLDER) + "/Vexalin3.0.html\n";
+    const std::string page35 = std::string(MALVORA_PROGRAM_FOLDER) + "/Vexalin3.5.html\n";
+    EXPECT_TRUE(text == page30 + page35 || text == page35 + page30) << text;
 
     // A missing opener is said, not silent.
     user.env().Set("MALVORA_OPENER", user / "no-such-opener");
