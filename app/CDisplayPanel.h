@@ -278,6 +278,9 @@ public:
     void TogglePointMarkerMode();
     void ToggleDistanceTool();
     void OnFrameAdjustTool();
+    // Switches the gum surface on (rebuilding each shown jaw's gum) or off
+    // (showing the roots instead); the crowding tool keeps it on.
+    void ToggleGumSurface();
     // Releases one toolbar button (the button's id is its place on the toolbar).
     void ReleaseToolbarButton(int id);
 
