@@ -210,8 +210,8 @@ protected:
 
         panel->SelectTooth(five);
         ASSERT_EQ(panel->GetSelectedTooth(), five);
-        for (int i = 0; i < 4; ++i) panel->TranslatePlusX(0);
-        EXPECT_GT(shots::Distance(five->GetCenter(), fiveCentre), 0.5);
+        for (int i = 0; i < 10; ++i) panel->TranslatePlusX(0);
+        EXPECT_GT(shots::Distance(five->GetCenter(), fiveCentre), 1.5);
         // Deselected: the picture shows the gum, not the selection's handles.
         panel->DeselectTooth(five);
         panel->selectedTooth = nullptr;
@@ -223,14 +223,31 @@ protected:
         const double farShift = shots::LargestShiftNear(upperBefore, upperAfter, farCentre, 8.0, farCount);
         EXPECT_GT(nearCount, 20);
         EXPECT_GT(farCount, 20);
-        // The skin is one surface through every section: a far ripple of a
-        // hundredth of a millimetre is no change a clinician could see.
-        EXPECT_GT(nearShift, 0.3) << "the gum round tooth 5 follows it";
-        EXPECT_LT(farShift, 0.05) << "the far end of the jaw stays";
+        // The skin is one surface through every section: at the far end a
+        // ripple of a few hundredths of the move is no change a clinician sees.
+        const double moved = shots::Distance(five->GetCenter(), fiveCentre);
+        EXPECT_GT(nearShift, 0.4 * moved) << "the gum round tooth 5 follows it";
+        EXPECT_LT(farShift, 0.05 * moved) << "the far end of the jaw stays";
         std::printf("gum shift near tooth 5 %.3f mm, at tooth %d %.4f mm; tooth moved %.3f mm\n", nearShift, last,
-                    farShift, shots::Distance(five->GetCenter(), fiveCentre));
+                    farShift, moved);
         // The lower jaw's gum is not touched.
         EXPECT_EQ(lowerAfter, lowerBefore);
+
+        // The gum button takes the gum away and brings it back.
+        ImageButton gumButton;
+        gumButton.SetId(11);
+        panel->OnToolButton(&gumButton);
+        EXPECT_FALSE(panel->GetGingivaSurface()->IsEnabled());
+        EXPECT_FALSE(gum.Actor(0)->GetVisibility() || gum.Actor(1)->GetVisibility());
+        panel->OnToolButton(&gumButton);
+        EXPECT_TRUE(panel->GetGingivaSurface()->IsEnabled());
+        EXPECT_TRUE(gum.Actor(0)->GetVisibility() && gum.Actor(1)->GetVisibility());
+        // Switched on, the gum is rebuilt round every tooth: the same gum as
+        // the one that followed the move.
+        int all = 0;
+        const double rebuilt = shots::LargestShiftNear(shots::Copy(gum.Mesh(0)), upperAfter, fiveCentre, 1e9, all);
+        std::printf("rebuilt gum against the followed gum %.5f mm over %d points\n", rebuilt, all);
+        EXPECT_LT(rebuilt, 0.05 * moved);
     }
 
     PanelPartFactory parts;
