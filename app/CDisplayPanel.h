@@ -509,6 +509,8 @@ private:
     bool MoveOcclusalPlane(unsigned char kind, int axis, double amount);
     // Every present tooth number of the jaw's slot range, ascending.
     std::vector<int> PresentTeeth(int jaw) const;
+    // The jaw's slots that hold a tooth that is not extracted, ascending.
+    std::vector<int> UnextractedTeeth(int jaw) const;
     std::unique_ptr<IMoveReadoutTooth> readoutTooth;
 
     const PanelPartFactory* partFactory = nullptr;  // not owned

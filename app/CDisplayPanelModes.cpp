@@ -3,7 +3,6 @@
 #include "app/CDisplayPanel.h"
 
 #include "model/DentalArchAssembly.h"
-#include "model/ToothActor.h"
 #include "model/ToothPointMarkers.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/ToolbarOverlay.h"
@@ -104,10 +103,7 @@ void CDisplayPanel::ToggleGumSurface() {
             for (int jaw = 0; jaw < 2; ++jaw) {
                 if (!shown[jaw]) continue;
                 // The gum may be stale after moves made while it was off.
-                std::vector<int> slots;
-                const int first = jaw == 0 ? 0 : 17, last = jaw == 0 ? 16 : DentalArchAssembly::kSlotCount - 1;
-                for (int slot = first; slot <= last; ++slot)
-                    if (ToothActor* t = dentalArch->GetTooth(slot); t && !t->IsExtracted()) slots.push_back(slot);
+                std::vector<int> slots = UnextractedTeeth(jaw);
                 gumSurface->MarkTeethChanged(jaw, slots.data(), static_cast<int>(slots.size()));
                 dentalArch->CommitMovedTeeth(jaw);
                 gumSurface->SetJawVisible(jaw, true);
