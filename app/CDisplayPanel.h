@@ -278,6 +278,9 @@ public:
     void TogglePointMarkerMode();
     void ToggleDistanceTool();
     void OnFrameAdjustTool();
+    // Switches the gum surface on (rebuilding each shown jaw's gum) or off
+    // (showing the roots instead); the crowding tool keeps it on.
+    void ToggleGumSurface();
     // Releases one toolbar button (the button's id is its place on the toolbar).
     void ReleaseToolbarButton(int id);
 
@@ -506,6 +509,8 @@ private:
     bool MoveOcclusalPlane(unsigned char kind, int axis, double amount);
     // Every present tooth number of the jaw's slot range, ascending.
     std::vector<int> PresentTeeth(int jaw) const;
+    // The jaw's slots that hold a tooth that is not extracted, ascending.
+    std::vector<int> UnextractedTeeth(int jaw) const;
     std::unique_ptr<IMoveReadoutTooth> readoutTooth;
 
     const PanelPartFactory* partFactory = nullptr;  // not owned

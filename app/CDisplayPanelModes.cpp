@@ -7,6 +7,8 @@
 #include "scene/OverlayRenderer.h"
 #include "scene/ToolbarOverlay.h"
 
+#include <vector>
+
 namespace {
 
 constexpr int kPanButton = 7;
@@ -80,4 +82,34 @@ void CDisplayPanel::OnFrameAdjustTool() {
         translationStep = savedTranslationStep;
         dentalArch->SaveCoordinateFiles(WorkingFile("CoorInfo\\"), true);
     }
+}
+
+void CDisplayPanel::ToggleGumSurface() {
+    if (!dentalArch || !gumSurface) return;
+    const bool loaded = gumLines && gumLines->IsLoaded();
+    const bool shown[2] = {!dentalArch->IsUpperJawHidden(), !dentalArch->IsLowerJawHidden()};
+    if (gumSurface->IsEnabled()) {
+        if (crowdingModeOn) return;
+        gumSurface->SetEnabled(false);
+        if (loaded) {
+            gumSurface->SetJawVisible(0, false);
+            gumSurface->SetJawVisible(1, false);
+            for (int jaw = 0; jaw < 2; ++jaw)
+                if (shown[jaw]) dentalArch->ShowRoots(true, jaw);
+        }
+    } else {
+        gumSurface->SetEnabled(true);
+        if (loaded) {
+            for (int jaw = 0; jaw < 2; ++jaw) {
+                if (!shown[jaw]) continue;
+                // The gum may be stale after moves made while it was off.
+                std::vector<int> slots = UnextractedTeeth(jaw);
+                gumSurface->MarkTeethChanged(jaw, slots.data(), static_cast<int>(slots.size()));
+                dentalArch->CommitMovedTeeth(jaw);
+                gumSurface->SetJawVisible(jaw, true);
+                dentalArch->ShowRoots(false, jaw);
+            }
+        }
+    }
+    Render();
 }

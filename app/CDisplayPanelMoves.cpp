@@ -282,12 +282,19 @@ void CDisplayPanel::MoveUpperArchInPlane(unsigned char kind, int axis, double am
     if (pointMarkers) pointMarkers->UpdateJaw(jaw);
     RefreshArchDisplay(jaw);
     if (gumSurface && gumLines && gumLines->IsLoaded() && !dentalArch->IsUpperJawHidden()) {
-        std::vector<int> slots;
-        for (int slot = 0; slot <= 16; ++slot)
-            if (ToothActor* t = dentalArch->GetTooth(slot); t && !t->IsExtracted()) slots.push_back(slot);
+        std::vector<int> slots = UnextractedTeeth(0);
         gumSurface->MarkTeethChanged(0, slots.data(), static_cast<int>(slots.size()));
         dentalArch->CommitMovedTeeth(0);
     }
+}
+
+std::vector<int> CDisplayPanel::UnextractedTeeth(int jaw) const {
+    std::vector<int> slots;
+    if (!dentalArch) return slots;
+    const int first = jaw == 0 ? 0 : 17, last = jaw == 0 ? 16 : DentalArchAssembly::kSlotCount - 1;
+    for (int slot = first; slot <= last; ++slot)
+        if (ToothActor* t = dentalArch->GetTooth(slot); t && !t->IsExtracted()) slots.push_back(slot);
+    return slots;
 }
 
 std::vector<int> CDisplayPanel::PresentTeeth(int jaw) const {

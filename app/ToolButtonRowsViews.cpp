@@ -33,6 +33,7 @@ std::vector<ToolButtonRow> ViewToolButtonRows() {
         {8, [](CDisplayPanel& p) { p.ShowBothJaws(); }},
         {9, [](CDisplayPanel& p) { p.ShowUpperJawOnly(); }},
         {10, [](CDisplayPanel& p) { p.ShowLowerJawOnly(); }},
+        {11, [](CDisplayPanel& p) { p.ToggleGumSurface(); }},
         {15, [](CDisplayPanel& p) { p.ToggleDistanceTool(); }},
         {17, [](CDisplayPanel& p) { p.TogglePointMarkerMode(); }},
         {20, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},

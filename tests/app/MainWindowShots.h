@@ -8,19 +8,37 @@
 
 #include "app/CMalvoraApp.h"
 #include "app/CMainFrame.h"
+#include "app/PanelPartFactory.h"
+#include "app/IGumLineInfo.h"
+#include "gum/GingivaSurface.h"
+#include "gum/GingivaSurface2.h"
+#include "gum/GumParts.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
 #include "platform/process.h"
+#include "tools/casetool/GumLines.h"
+#include "tools/casetool/GumPieces.h"
 
 #include "scene/ImageButton.h"
 #include "support/TestOutput.h"
 
 #include <QImage>
+#include <QTest>
 #include <QOpenGLWidget>
 
+#include <vtkActor.h>
+#include <vtkPolyData.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shots {
 
@@ -36,18 +54,67 @@ inline std::uint16_t U16(const std::string& bytes, std::size_t at) {
     return v;
 }
 
+using Points = std::vector<std::array<double, 3>>;
+
+inline Points Copy(vtkPolyData* mesh) {
+    Points out;
+    if (!mesh) return out;
+    out.resize(static_cast<std::size_t>(mesh->GetNumberOfPoints()));
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) mesh->GetPoint(i, out[static_cast<std::size_t>(i)].data());
+    return out;
+}
+
+inline double Distance(const double* a, const double* b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+// Of the mesh points that lay within radius of a centre, the largest distance
+// to the nearest point of the other mesh (rebuilds may renumber points).
+inline double LargestShiftNear(const Points& before, const Points& after, const double* centre, double radius,
+                               int& count) {
+    double largest = 0;
+    count = 0;
+    for (const auto& p : before) {
+        if (Distance(p.data(), centre) > radius) continue;
+        ++count;
+        double nearest = 1e30;
+        for (const auto& q : after) nearest = std::min(nearest, Distance(p.data(), q.data()));
+        largest = std::max(largest, nearest);
+    }
+    return largest;
+}
+
+class GumInProgram {
+public:
+    explicit GumInProgram(IGingivaSurface* surface)
+        : first(dynamic_cast<gum::GingivaSurface*>(surface)), second(dynamic_cast<gum::GingivaSurface2*>(surface)) {}
+    vtkPolyData* Mesh(int jaw) const {
+        return first ? first->GetJawPolyData(jaw) : second ? second->GetJawPolyData(jaw) : nullptr;
+    }
+    vtkActor* Actor(int jaw) const { return first ? first->GetJawActor(jaw) : second ? second->GetJawActor(jaw) : nullptr; }
+    gum::GingivaSurface* first;
+    gum::GingivaSurface2* second;
+};
+
 }  // namespace shots
 
 class MainWindowShots : public OpenPanel {
 protected:
-    // The program started as its main starts it, on a copy of the sample case.
-    void StartProgram() {
+    // The program started as its main starts it, on a copy of the sample case;
+    // with the gum, the copy gets its gum lines and gum pieces and the panel
+    // the gum creators the program registers.
+    void StartProgram(bool withGum = false) {
         std::filesystem::copy(fixtures::SampleCaseFolder(), user / "program-case",
                               std::filesystem::copy_options::recursive);
+        if (withGum) {
+            std::string error;
+            ASSERT_TRUE(casetool::GenerateGumLines(user / "program-case", &error)) << error;
+            ASSERT_TRUE(casetool::GenerateGumPieces(user / "program-case", &error)) << error;
+            parts.CreateGingivaSurface = gum::CreateConfiguredGingivaSurface;
+            parts.CreateGumLineInfo = [] { return gum::CreateGumLineInfo(0.4f); };
+        }
         platform::EnsureApplication();
         const std::string commandLine = CMalvoraApp::AbsoluteCommandLine(
             process::ExecutablePath(), {user / "program-case/toothdata.dat"}, "");
-        app = std::make_unique<CMalvoraApp>();
+        app = std::make_unique<CMalvoraApp>(&parts);
         ASSERT_TRUE(app->InitInstance(MALVORA_PROGRAM_FOLDER, commandLine));
         panel = app->GetMainWnd()->GetDisplayPanel();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
@@ -89,6 +156,101 @@ protected:
         EXPECT_TRUE(image.save(QString::fromStdString(testsupport::TestOutputFile(name).string())));
     }
 
+    // Opens the sample with its gum, checks the gum round both arches, moves
+    // tooth 5 and checks the gum followed it there and only there.
+    void OpenMoveAndCompare(bool secondKind, const std::string& prefix) {
+        StartProgram(true);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->logoProgress >= 50.0f && panel->logoTickCount == 0; }, 10000));
+        ASSERT_NE(panel->GetGumLineInfo(), nullptr);
+        ASSERT_TRUE(panel->GetGumLineInfo()->IsLoaded());
+        shots::GumInProgram gum(panel->GetGingivaSurface());
+        ASSERT_EQ(gum.second != nullptr, secondKind);
+        ASSERT_EQ(gum.first != nullptr, !secondKind);
+        ASSERT_TRUE(panel->GetGingivaSurface()->IsEnabled());
+        for (int jaw = 0; jaw < 2; ++jaw) {
+            ASSERT_NE(gum.Mesh(jaw), nullptr) << jaw;
+            EXPECT_GT(gum.Mesh(jaw)->GetNumberOfCells(), 1000) << jaw;
+            EXPECT_TRUE(gum.Actor(jaw)->GetVisibility()) << jaw;
+        }
+        Save(prefix + "-sample.png");
+
+        // The gum is drawn round both arches: against the frame without it,
+        // pixels change on the upper teeth's side and on the lower teeth's.
+        const QImage shot = Frame();
+        for (int jaw = 0; jaw < 2; ++jaw) gum.Actor(jaw)->SetVisibility(false);
+        panel->Render();
+        const QImage bare = Frame();
+        for (int jaw = 0; jaw < 2; ++jaw) gum.Actor(jaw)->SetVisibility(true);
+        panel->Render();
+        int upperRow = 0, lowerRow = 0, x = 0;
+        DisplayPointOf(panel->dentalArch->GetTooth(8), x, upperRow);
+        DisplayPointOf(panel->dentalArch->GetTooth(25), x, lowerRow);
+        upperRow = shot.height() - 1 - upperRow;
+        lowerRow = shot.height() - 1 - lowerRow;
+        int changed[2] = {0, 0};
+        for (int row = 0; row < shot.height(); ++row)
+            for (int col = 0; col < shot.width(); ++col)
+                if (shot.pixel(col, row) != bare.pixel(col, row))
+                    ++changed[std::abs(row - upperRow) < std::abs(row - lowerRow) ? 0 : 1];
+        EXPECT_GT(changed[0], 2000) << "upper gum pixels";
+        EXPECT_GT(changed[1], 2000) << "lower gum pixels";
+
+        // Tooth 5 moved by a move command of the selected tooth.
+        DentalArchAssembly* arch = panel->dentalArch;
+        ToothActor* five = arch->GetTooth(5);
+        ASSERT_NE(five, nullptr);
+        int last = 16;
+        while (last > 5 && !arch->GetTooth(last)) --last;
+        ASSERT_GE(last, 12);
+        double fiveCentre[3], farCentre[3];
+        std::copy(five->GetCenter(), five->GetCenter() + 3, fiveCentre);
+        std::copy(arch->GetTooth(last)->GetCenter(), arch->GetTooth(last)->GetCenter() + 3, farCentre);
+        const shots::Points upperBefore = shots::Copy(gum.Mesh(0)), lowerBefore = shots::Copy(gum.Mesh(1));
+
+        panel->SelectTooth(five);
+        ASSERT_EQ(panel->GetSelectedTooth(), five);
+        for (int i = 0; i < 10; ++i) panel->TranslatePlusX(0);
+        EXPECT_GT(shots::Distance(five->GetCenter(), fiveCentre), 1.5);
+        // Deselected: the picture shows the gum, not the selection's handles.
+        panel->DeselectTooth(five);
+        panel->selectedTooth = nullptr;
+        Save(prefix + "-moved.png");
+
+        const shots::Points upperAfter = shots::Copy(gum.Mesh(0)), lowerAfter = shots::Copy(gum.Mesh(1));
+        int nearCount = 0, farCount = 0;
+        const double nearShift = shots::LargestShiftNear(upperBefore, upperAfter, fiveCentre, 8.0, nearCount);
+        const double farShift = shots::LargestShiftNear(upperBefore, upperAfter, farCentre, 8.0, farCount);
+        EXPECT_GT(nearCount, 20);
+        EXPECT_GT(farCount, 20);
+        // The skin is one surface through every section: at the far end a
+        // ripple of a few hundredths of the move is no change a clinician sees.
+        const double moved = shots::Distance(five->GetCenter(), fiveCentre);
+        EXPECT_GT(nearShift, 0.4 * moved) << "the gum round tooth 5 follows it";
+        EXPECT_LT(farShift, 0.05 * moved) << "the far end of the jaw stays";
+        std::printf("gum shift near tooth 5 %.3f mm, at tooth %d %.4f mm; tooth moved %.3f mm\n", nearShift, last,
+                    farShift, moved);
+        // The lower jaw's gum is not touched.
+        EXPECT_EQ(lowerAfter, lowerBefore);
+
+        // The gum button takes the gum away and brings it back.
+        ImageButton gumButton;
+        gumButton.SetId(11);
+        panel->OnToolButton(&gumButton);
+        EXPECT_FALSE(panel->GetGingivaSurface()->IsEnabled());
+        EXPECT_FALSE(gum.Actor(0)->GetVisibility() || gum.Actor(1)->GetVisibility());
+        panel->OnToolButton(&gumButton);
+        EXPECT_TRUE(panel->GetGingivaSurface()->IsEnabled());
+        EXPECT_TRUE(gum.Actor(0)->GetVisibility() && gum.Actor(1)->GetVisibility());
+        // Switched on, the gum is rebuilt round every tooth: the same gum as
+        // the one that followed the move.
+        int all = 0;
+        const double rebuilt = shots::LargestShiftNear(shots::Copy(gum.Mesh(0)), upperAfter, fiveCentre, 1e9, all);
+        std::printf("rebuilt gum against the followed gum %.5f mm over %d points\n", rebuilt, all);
+        EXPECT_LT(rebuilt, 0.05 * moved);
+    }
+
+    PanelPartFactory parts;
     std::unique_ptr<CMalvoraApp> app;
     QWidget* Widget() const { return panel->GetWidget(); }
     QImage Frame() const { return static_cast<QOpenGLWidget*>(Widget())->grabFramebuffer(); }

@@ -45,7 +45,6 @@ struct GumSurface : IGingivaSurface, Recorder {
     using Recorder::Recorder;
     ~GumSurface() override { Note("~"); }
     void SetDebugFile(std::string path) override { Note("SetDebugFile" + Named(path)); }
-    void SetEnabled(bool on) override { Note("SetEnabled" + Flag(on)); }
     void SetDentalArch(DentalArchAssembly*) override { Note("SetDentalArch"); }
     void SetOcclusalPlane(OcclusalPlane*) override { Note("SetOcclusalPlane"); }
     void SetRenderer(vtkRenderer*) override { Note("SetRenderer"); }
@@ -53,14 +52,25 @@ struct GumSurface : IGingivaSurface, Recorder {
     void SetPointMarkers(ToothPointMarkers*) override { Note("SetPointMarkers"); }
     void CutAllTeeth(std::string) override { Note("CutAllTeeth"); }
     void Rebuild() override { Note("Rebuild"); }
+    // Moves and jaw changes are noted by jaw and count; the switch is kept and answered.
+    void MarkTeethChanged(int jaw, const int*, int count) override {
+        Note("MarkTeethChanged(" + std::to_string(jaw) + "," + std::to_string(count) + ")");
+    }
+    void SetJawVisible(int jaw, bool v) override { Note("SetJawVisible(" + std::to_string(jaw) + ")" + Flag(v)); }
+    bool IsEnabled() override { return enabled; }
+    void SetEnabled(bool on) override {
+        enabled = on;
+        Note("SetEnabled" + Flag(on));
+    }
+    bool enabled = true;
 };
 
 struct GumLines : IGumLineInfo, Recorder {
-    GumLines(Log* log, std::string name) : Recorder(log, std::move(name)) {
+    GumLines(Log* log, std::string name, bool loaded = false) : Recorder(log, std::move(name)), loaded(loaded) {
         for (auto& a : jaws) a = vtkSmartPointer<vtkAssembly>::New();
     }
     void LoadFile(const std::string&) override { Note("LoadFile"); }
-    bool IsLoaded() const override { return false; }
+    bool IsLoaded() const override { return loaded; }
     void SetPointsPerSide(int count) override { Note("SetPointsPerSide(" + std::to_string(count) + ")"); }
     vtkAssembly* GetJawAssembly(int jaw) override { return jaw == 0 || jaw == 1 ? jaws[jaw].Get() : nullptr; }
     void SetDentalArch(DentalArchAssembly*) override { Note("SetDentalArch"); }
@@ -70,6 +80,7 @@ struct GumLines : IGumLineInfo, Recorder {
     }
     vtkPolyData* GetToothGumLine(int) override { return nullptr; }
     vtkSmartPointer<vtkAssembly> jaws[2];
+    bool loaded;
 };
 
 struct Bookmarks : IBookmarkList, Recorder {
