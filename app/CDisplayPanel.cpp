@@ -67,9 +67,6 @@ CDisplayPanel::~CDisplayPanel() {
     redPolyData = nullptr;
     redMapper = nullptr;
     redActor = nullptr;
-    // The base releases the scene renderer before the overlay, whose chart
-    // library would otherwise take its charts out of a released scene.
-    if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->SetSceneRenderer(nullptr);
     // Should a case still be open, the model goes before the tooth data
     // whose meshes it uses.
     dentalArch = nullptr;

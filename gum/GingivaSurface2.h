@@ -27,6 +27,8 @@ class vtkPolyDataMapper;
 
 namespace gum {
 
+class PolylineGather;
+
 class GingivaSurface2 : public IGingivaSurface {
 public:
     static constexpr int kSlots = 40;
@@ -144,7 +146,7 @@ private:
     // when the crown cut gives no samples.
     std::unique_ptr<NurbsCurve> BendAlongCrown(int slot, int position, const NurbsCurve& along);
     std::unique_ptr<NurbsCurve> BuildEndCap(const NurbsCurve& from, const Vector3d& direction, int jaw);
-    void BuildGapCurves(int jaw, int slot, int last, vtkAppendPolyData* append, int& appended);
+    void BuildGapCurves(int jaw, int slot, int last, PolylineGather& gathered);
 
     ToothPointMarkers* pointMarkers_ = nullptr;  // not owned
     bool cutDisplayMode_ = false;

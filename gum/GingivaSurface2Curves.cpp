@@ -10,7 +10,6 @@
 #include "model/ToothActor.h"
 
 #include <vtkActor.h>
-#include <vtkAppendPolyData.h>
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
 
@@ -157,7 +156,7 @@ std::unique_ptr<NurbsCurve> GingivaSurface2::BendAlongCrown(int slot, int positi
     return bent;
 }
 
-void GingivaSurface2::BuildGapCurves(int jaw, int t, int last, vtkAppendPolyData* append, int& appended) {
+void GingivaSurface2::BuildGapCurves(int jaw, int t, int last, PolylineGather& gathered) {
     for (auto& curve : gapCurves_[t]) curve.reset();
     if (tables_.states[t] == 1) return;
     const int next = arch_.GetNextTooth(t, true);
@@ -188,24 +187,14 @@ void GingivaSurface2::BuildGapCurves(int jaw, int t, int last, vtkAppendPolyData
             Add(*curve, a + (b - a) * kGapFractions[i]);
         }
         Finish(*curve);
-        if (vtkPolyData* polyline = curve->GetSamplePolyLine()) {
-            append->AddInputData(polyline);
-            polyline->Delete();
-            ++appended;
-        }
+        gathered.Keep(curve->GetSamplePolyLine());
         gapCurves_[t][i] = std::move(curve);
     }
 }
 
 vtkPolyData* GingivaSurface2::BuildSectionCurves(int jaw) {
-    vtkNew<vtkAppendPolyData> append;
-    int appended = 0;
-    auto keep = [&](vtkPolyData* polyline) {
-        if (!polyline) return;
-        append->AddInputData(polyline);
-        polyline->Delete();
-        ++appended;
-    };
+    PolylineGather gathered;
+    auto keep = [&](vtkPolyData* polyline) { gathered.Keep(polyline); };
     const int from = jaw == 0 ? 1 : 17, to = jaw == 0 ? 16 : 32;
     const int first = arch_.GetFirstTooth(jaw, true), last = arch_.GetLastTooth(jaw, true);
     const auto& changed = tables_.changed;
@@ -251,16 +240,11 @@ vtkPolyData* GingivaSurface2::BuildSectionCurves(int jaw) {
     }
 
     for (int t = from; t <= to; ++t)
-        if (arch_.HasTooth(t)) BuildGapCurves(jaw, t, last, append, appended);
+        if (arch_.HasTooth(t)) BuildGapCurves(jaw, t, last, gathered);
 
     ClearChangedFlags(jaw);
     ClearRestoredStates(jaw);
-    vtkPolyData* result = vtkPolyData::New();
-    if (appended > 0) {
-        append->Update();
-        result->DeepCopy(append->GetOutput());
-    }
-    return result;
+    return gathered.NewResult();
 }
 
 void GingivaSurface2::ClearChangedFlags(int jaw) { ClearJawFlags(tables_.changed, jaw); }

@@ -8,7 +8,6 @@
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 
-#include <vtkAppendPolyData.h>
 #include <vtkPolyData.h>
 
 #include <chrono>
@@ -160,14 +159,8 @@ vtkPolyData* GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int fir
 }
 
 vtkPolyData* GingivaSurface::BuildSectionCurves(int jaw) {
-    vtkNew<vtkAppendPolyData> append;
-    int appended = 0;
-    auto keep = [&](vtkPolyData* polyline) {
-        if (!polyline) return;
-        append->AddInputData(polyline);
-        polyline->Delete();
-        ++appended;
-    };
+    PolylineGather gathered;
+    auto keep = [&](vtkPolyData* polyline) { gathered.Keep(polyline); };
     const int first = arch_.GetFirstTooth(jaw, false), last = arch_.GetLastTooth(jaw, false);
     const float standard[2] = {0.3f, 0.6f}, none[2] = {0.0f, 0.0f};
     auto changed = [&](int slot) { return slot >= 0 && (changedFlags_[slot] || toothStates_[slot] == 2); };
@@ -239,12 +232,7 @@ vtkPolyData* GingivaSurface::BuildSectionCurves(int jaw) {
     }
     ClearChangedFlags(jaw);
     ClearRestoredStates(jaw);
-    vtkPolyData* result = vtkPolyData::New();
-    if (appended > 0) {
-        append->Update();
-        result->ShallowCopy(append->GetOutput());
-    }
-    return result;
+    return gathered.NewResult();
 }
 
 void GingivaSurface::ClearChangedFlags(int jaw) { ClearJawFlags(changedFlags_, jaw); }

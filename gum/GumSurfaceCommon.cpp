@@ -7,6 +7,7 @@
 #include "model/ToothPointMarkers.h"
 
 #include <vtkActor.h>
+#include <vtkAppendPolyData.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
@@ -80,6 +81,25 @@ void ShowGumPointMarkers(ToothPointMarkers* markers, IGumLineInfo* lines, ToothA
         markers->AddPoint(n, ToVector(shown[1][n][i]));
         markers->AddPoint(n, ToVector(shown[0][n][i]));
     }
+}
+
+PolylineGather::PolylineGather() = default;
+PolylineGather::~PolylineGather() = default;
+
+void PolylineGather::Keep(vtkPolyData* polyline) {
+    if (!polyline) return;
+    append_->AddInputData(polyline);
+    polyline->Delete();
+    ++count_;
+}
+
+vtkPolyData* PolylineGather::NewResult() {
+    vtkPolyData* result = vtkPolyData::New();
+    if (count_ > 0) {
+        append_->Update();
+        result->ShallowCopy(append_->GetOutput());
+    }
+    return result;
 }
 
 }  // namespace gum

@@ -7,6 +7,7 @@
 #include "core/VectorTypes.h"
 #include "gum/GumStation.h"
 
+#include <vtkNew.h>
 #include <vtkSmartPointer.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class IGumLineInfo;
 class ToothActor;
 class ToothPointMarkers;
 class vtkActor;
+class vtkAppendPolyData;
 class vtkPolyData;
 class vtkPolyDataMapper;
 
@@ -23,6 +25,21 @@ namespace gum {
 
 constexpr int kGumSlots = 40;
 constexpr int kGumStations = 20;
+
+// The curve polylines of one jaw's rebuild gathered into one poly data.
+class PolylineGather {
+public:
+    PolylineGather();
+    ~PolylineGather();
+    // Takes over the caller's reference; null is ignored.
+    void Keep(vtkPolyData* polyline);
+    // A new poly data (the caller's reference) holding all that was kept; empty when nothing was.
+    vtkPolyData* NewResult();
+
+private:
+    vtkNew<vtkAppendPolyData> append_;
+    int count_ = 0;
+};
 
 // v scaled to length 1; a zero vector stays zero.
 Vector3d UnitVector(Vector3d v);
