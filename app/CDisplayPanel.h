@@ -178,6 +178,8 @@ public:
     ToothDataFile* GetToothDataFile() const { return toothData.get(); }
     DistanceMeasureTool& GetDistanceTool() { return distanceTool; }
     IBracketGroupInfo* GetBracketGroupInfo() const { return bracketGroups.get(); }
+    // The attachment collection of older data (null without one).
+    IToothButtonCollection* GetAttachmentCollection() const { return attachments.get(); }
     vtkAssembly* GetTeethAssembly() const { return teethAssembly; }
     ScreenShot* GetScreenShot() const { return screenShot.get(); }
     IBracketChooser* GetBracketSelectDialog() const { return bracketSelectDialog.get(); }
