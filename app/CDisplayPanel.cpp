@@ -200,6 +200,11 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kRemoveNodeCommand:
         OnRemoveNode();
         return TRUE;
+    case kLoadPlanCommand:
+        OnLoadTreatmentPlan();
+        return TRUE;
+    case kUnusedPlanCommand:
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

@@ -65,6 +65,9 @@ public:
     static constexpr UINT kDemoPeriodMs = 200;
     // "Remove This Node" of the node menu.
     static constexpr UINT kRemoveNodeCommand = 1732;
+    // The case menu's plan loading, and an empty command kept for its id.
+    static constexpr UINT kLoadPlanCommand = 1726;
+    static constexpr UINT kUnusedPlanCommand = 1727;
     static constexpr const char* kDemoCloseRefusal = "Cannot Close The Program While The Treatment Plan is On Demo!";
     static constexpr const char* kAlreadyOpenText = "牙齿数据已经载入，请先关闭！";
 
@@ -153,6 +156,24 @@ public:
     void GoToLastStep() { JumpToStep(true); }
     // The nodes under the last right press leave their plans.
     void OnRemoveNode();
+    // The step-adjustment sheet with a page for each jaw whose plan has two
+    // or more nodes.
+    void OpenStepAdjustment();
+    // Clears the plans of the shown jaws that hold teeth and shows the
+    // timeline with empty rows ready for nodes.
+    void OnNewTreatmentPlan();
+    void TogglePlanManagement();
+    // The demonstration and the step commands follow the selected tooth's jaw only.
+    void ToggleTrackTooth();
+
+    // ---- plan files (with a case and a timeline)
+    // Opens the plans chosen in (or imported through) the plan-load dialog.
+    void OnLoadTreatmentPlan();
+    // Saves the jaw's plan under the next free name of its plan folder.
+    void SaveUpperPlan() { SaveArchPlan(0); }
+    void SaveLowerPlan() { SaveArchPlan(1); }
+    // Where a jaw's plans lie (0 upper, 1 lower); empty without a case.
+    std::string GetPlanFolder(int jaw) const;
 
     // ---- accessors
     ToothActor* GetSelectedTooth() const { return selectedTooth; }
@@ -488,6 +509,7 @@ private:
     OverlayRenderer* Overlay() const { return GetOverlayRenderer(); }
     // The overlay's tools, as the panel drives them (null when absent).
     class IPanelTimeline* Timeline() const;
+    void SaveArchPlan(int jaw);
     class IPanelTypeLibrary* TypeLibrary(int kind) const;
     void CreateToolWindows();
     // The collection that is being edited, null when none is.

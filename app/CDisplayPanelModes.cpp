@@ -15,6 +15,7 @@ constexpr int kPanButton = 7;
 constexpr int kDistanceButton = 15;
 constexpr int kPointMarkerButton = 17;
 constexpr int kFrameAdjustButton = 20;
+constexpr int kPlanManagementButton = 22;
 
 }  // namespace
 
@@ -27,6 +28,10 @@ void CDisplayPanel::ExitOtherModes(int buttonId) {
     if (leftButtonPans && buttonId == kFrameAdjustButton) {
         TogglePanMode();
         ReleaseToolbarButton(kPanButton);
+    }
+    if (planManagementOn && buttonId == kFrameAdjustButton) {
+        TogglePlanManagement();
+        ReleaseToolbarButton(kPlanManagementButton);
     }
     if (distanceTool.IsActive() && buttonId != kDistanceButton) {
         distanceTool.SetActive(false);

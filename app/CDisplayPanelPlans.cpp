@@ -1,9 +1,28 @@
-// The working panel's plan demonstration, step commands and node removal:
-// the panel keeps the step and the demonstration timer, the timeline poses
-// the teeth.
+// The working panel's plan demonstration, step commands, node removal and
+// plan files: the panel keeps the step and the demonstration timer, the
+// timeline poses the teeth and reads and writes the plans.
 #include "app/CDisplayPanel.h"
 #include "app/IPanelOverlayTools.h"
+#include "app/IPanelPlanDialogs.h"
+#include "app/PanelPartFactory.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+#include "model/ToothDataFile.h"
+#include "platform/fs.h"
+#include "platform/ui.h"
 #include "scene/OverlayRenderer.h"
+
+#include <memory>
+
+namespace {
+
+bool JawShown(const DentalArchAssembly& arch, int jaw) {
+    return jaw == 0 ? !arch.IsUpperJawHidden() : !arch.IsLowerJawHidden();
+}
+
+const char* ArchPlanText(int jaw) { return jaw == 0 ? "Upper Arch treatment plan " : "Lower Arch treatment plan "; }
+
+}  // namespace
 
 void CDisplayPanel::StartTreatmentDemo() {
     IPanelTimeline* timeline = Timeline();
@@ -85,4 +104,85 @@ void CDisplayPanel::OnRemoveNode() {
         timeline->ClearPlanChanged();
     }
     Render();
+}
+
+void CDisplayPanel::OpenStepAdjustment() {
+    IPanelTimeline* timeline = Timeline();
+    if (!dentalArch || !timeline || !partFactory) return;
+    std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory->MakePlanDialogs();
+    if (!dialogs) return;
+    PropertySheet sheet("Step Adjustment", this);
+    // The upper page comes first, so it is the active one when both are there.
+    std::unique_ptr<PropertyPage> pages[2];
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        if (timeline->GetNodeCount(jaw) < 2) continue;
+        pages[jaw] = dialogs->MakeStepAdjustPage(jaw, timeline, dentalArch);
+        if (pages[jaw]) sheet.AddPage(pages[jaw].get());
+    }
+    sheet.DoModal();
+    Render();
+}
+
+void CDisplayPanel::OnNewTreatmentPlan() {
+    IPanelTimeline* timeline = Timeline();
+    if (!dentalArch || !timeline) return;
+    for (int jaw = 0; jaw < 2; ++jaw)
+        if (JawShown(*dentalArch, jaw) && dentalArch->JawHasTeeth(jaw)) timeline->HideArchPlan(jaw, true);
+    timeline->SetVisible(true, dentalArch, true);
+    Render();
+}
+
+void CDisplayPanel::TogglePlanManagement() {
+    planManagementOn = planManagementOn ? 0 : 1;
+    if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(planManagementOn != 0, dentalArch, false);
+    Render();
+}
+
+void CDisplayPanel::ToggleTrackTooth() {
+    trackToothOn = !trackToothOn;
+    trackedToothNumber = trackToothOn && selectedTooth ? selectedTooth->GetToothNumber() : -1;
+}
+
+std::string CDisplayPanel::GetPlanFolder(int jaw) const {
+    if (!dentalArch) return {};
+    return files::JoinPath(caseFolder, jaw == 0 ? "\\Working Folder\\Treatment\\UpArch\\"
+                                                : "\\Working Folder\\Treatment\\DownArch\\");
+}
+
+void CDisplayPanel::OnLoadTreatmentPlan() {
+    IPanelTimeline* timeline = Timeline();
+    if (!dentalArch || !timeline) return;
+    timeline->SetVisible(true, dentalArch, false);
+    Render();
+    PlanLoadChoice choice;
+    std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
+    if (dialogs && dialogs->RunPlanLoad(caseFolder, this, &choice)) {
+        if (choice.upperChoice >= 0 && !choice.upperName.empty())
+            timeline->LoadPlan(GetPlanFolder(0), choice.upperName, dentalArch);
+        if (choice.lowerChoice >= 0 && !choice.lowerName.empty())
+            timeline->LoadPlan(GetPlanFolder(1), choice.lowerName, dentalArch);
+    }
+    timeline->ShowStepNumber(timeline->GetMaxTotalSteps(dentalArch));
+    Render();
+}
+
+void CDisplayPanel::SaveArchPlan(int jaw) {
+    IPanelTimeline* timeline = Timeline();
+    if (!dentalArch || !timeline || !partFactory) return;
+    std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory->MakePlanDialogs();
+    if (!dialogs) return;
+    // An arch without nodes writes nothing: saying it was saved would be wrong.
+    if (timeline->GetNodeCount(jaw) == 0) {
+        MessageBox(GetSafeHwnd(), std::string("There is no ") + ArchPlanText(jaw) + "to save.", "", MB_OK);
+        return;
+    }
+    const std::string number = toothData ? toothData->GetCaseNumber() : caseNumber;
+    const std::string name = dialogs->ProposePlanName(jaw, number, GetPlanFolder(jaw));
+    // A plan that could not be written has been reported by the timeline.
+    if (!timeline->SavePlan(files::JoinPath(caseFolder, "\\Working Folder\\Treatment\\"), name, jaw, programVersion))
+        return;
+    MessageBox(GetSafeHwnd(),
+               std::string(ArchPlanText(jaw)) + " < " + name + " > " +
+                   "has been saved in TP list.\nTo access it, by clicking the 'Import TP' button to find it in TP list.",
+               "", MB_OK);
 }

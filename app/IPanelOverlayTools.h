@@ -42,6 +42,10 @@ public:
     // The step label shows step + 1.
     virtual void ShowStepNumber(int step) = 0;
     virtual void UnhighlightNodes() = 0;
+    // The nodes of a jaw's plan (0 upper, 1 lower).
+    virtual int GetNodeCount(int jaw) = 0;
+    // Hides a jaw's plan; with clear its nodes and step data go.
+    virtual void HideArchPlan(int jaw, bool clear) = 0;
     // A plan file of one jaw from folder; a refused file leaves the plans as they were.
     virtual bool LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* arch) = 0;
     // Into the jaw's folder below the case's "Working Folder\Treatment"; false when not written.

@@ -3,6 +3,7 @@
 #include "app/IGingivaSurface.h"
 #include "app/IGumLineInfo.h"
 #include "app/IPanelCaseParts.h"
+#include "app/IPanelPlanDialogs.h"
 #include "app/IPanelToolWindows.h"
 #include "model/ModelToolFactory.h"
 
@@ -41,6 +42,7 @@ std::unique_ptr<IBracketChooser> PanelPartFactory::MakeBracketChooser() const { 
 std::unique_ptr<IToolWindow> PanelPartFactory::MakeToolWindow(ToolWindow kind) const {
     return CreateToolWindow ? CreateToolWindow(kind) : nullptr;
 }
+std::unique_ptr<IPanelPlanDialogs> PanelPartFactory::MakePlanDialogs() const { return Make(CreatePlanDialogs); }
 std::unique_ptr<OverlayToolFactory> PanelPartFactory::MakeOverlayToolFactory() const {
     if (CreateOverlayToolFactory) {
         if (auto factory = CreateOverlayToolFactory()) return factory;

@@ -16,6 +16,7 @@ class ICrowding;
 class ICrowdingWindow;
 class IGingivaSurface;
 class IGumLineInfo;
+class IPanelPlanDialogs;
 class ISingleToothWindow;
 class IStandardArchWindow;
 class IStateMatch;
@@ -63,6 +64,8 @@ public:
     Creator<IAttachmentChooser> CreateAttachmentChooser;
     Creator<IBracketChooser> CreateBracketChooser;
     std::function<std::unique_ptr<IToolWindow>(ToolWindow)> CreateToolWindow;
+    // The plan dialogs, one object per command.
+    Creator<IPanelPlanDialogs> CreatePlanDialogs;
 
     // ---- the overlay's tools from outside the scene framework; without a
     // creator the dental model's factory is used.
@@ -83,6 +86,7 @@ public:
     std::unique_ptr<IAttachmentChooser> MakeAttachmentChooser() const;
     std::unique_ptr<IBracketChooser> MakeBracketChooser() const;
     std::unique_ptr<IToolWindow> MakeToolWindow(ToolWindow kind) const;
+    std::unique_ptr<IPanelPlanDialogs> MakePlanDialogs() const;
     // Never null: the dental model's factory when none is registered.
     std::unique_ptr<OverlayToolFactory> MakeOverlayToolFactory() const;
 };

@@ -19,6 +19,8 @@ struct ToolButtonRow {
 std::vector<ToolButtonRow> MoveToolButtonRows();
 // Views, zoom, jaws, modes, screenshot and the system menu.
 std::vector<ToolButtonRow> ViewToolButtonRows();
+// The treatment timeline and the plan modes.
+std::vector<ToolButtonRow> PlanToolButtonRows();
 
 // The action of an id, null when no row lists it (negative ids never do).
 ToolButtonAction FindToolButtonAction(int id);

@@ -101,6 +101,13 @@ void TreatmentTimelineTool::UnhighlightNodes() {
     Sync();
 }
 
+int TreatmentTimelineTool::GetNodeCount(int jaw) { return timeline.GetArchManager(jaw)->GetNodeCount(); }
+
+void TreatmentTimelineTool::HideArchPlan(int jaw, bool clear) {
+    timeline.GetArchManager(jaw)->SetVisible(false, clear);
+    Sync();
+}
+
 bool TreatmentTimelineTool::LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* arch) {
     const bool loaded = timeline.LoadPlan(folder, name, arch);
     Sync();

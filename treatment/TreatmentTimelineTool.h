@@ -51,6 +51,8 @@ public:
     void GoToStep(DentalArchAssembly* arch, int step, int slot) override;
     void ShowStepNumber(int step) override;
     void UnhighlightNodes() override;
+    int GetNodeCount(int jaw) override;
+    void HideArchPlan(int jaw, bool clear) override;
     bool LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* arch) override;
     bool SavePlan(const std::string& treatmentFolder, const std::string& name, int jaw,
                   const std::string& programVersion) override {

@@ -8,10 +8,12 @@
 #include "app/IGumLineInfo.h"
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelOverlayTools.h"
+#include "app/IPanelPlanDialogs.h"
 #include "app/IPanelToolWindows.h"
 #include "app/PanelPartFactory.h"
 #include "model/ModelToolFactory.h"
 #include "platform/fs.h"
+#include "platform/ui.h"
 #include "scene/OverlayStandIns.h"
 #include "tests/scene/TimelineDouble.h"
 
@@ -258,16 +260,24 @@ struct Timeline : TimelineDouble, IPanelTimeline, Recorder {
     }
     void ShowStepNumber(int step) override { Note("ShowStepNumber(" + std::to_string(step) + ")"); }
     void UnhighlightNodes() override { Note("UnhighlightNodes"); }
+    int GetNodeCount(int jaw) override { return nodeCounts[jaw == 0 ? 0 : 1]; }
+    void HideArchPlan(int jaw, bool clear) override {
+        Note("HideArchPlan(" + std::to_string(jaw) + ")" + Flag(clear));
+    }
     bool LoadPlan(const std::string&, const std::string& name, DentalArchAssembly*) override {
         Note("LoadPlan(" + name + ")");
         return true;
     }
-    bool SavePlan(const std::string&, const std::string& name, int jaw, const std::string&) override {
+    bool SavePlan(const std::string& folder, const std::string& name, int jaw, const std::string&) override {
         Note("SavePlan(" + name + "," + std::to_string(jaw) + ")");
-        return true;
+        savedFolder = folder;
+        return saves;
     }
     bool IsVisible() override { return visible; }
     int totalSteps = 0;
+    int nodeCounts[2] = {0, 0};
+    bool saves = true;
+    std::string savedFolder;
     bool rebuilds = true;
     bool planChanged = false;
     bool visible = false;
@@ -329,7 +339,42 @@ inline const char* ToolWindowName(PanelPartFactory::ToolWindow kind) {
 }
 
 // A factory with a recording creator for every part.
+// ---- the plan dialogs: the panel makes one object per command, so what they
+// answer lives here.
+
+struct PlanDialogAnswers {
+    std::string proposedName = "00001UJ_Tp1";
+    bool loadEndsWithOk = false;
+    PlanLoadChoice choice;
+    std::string lastFolder;
+};
+
+inline PlanDialogAnswers& PlanAnswers() {
+    static PlanDialogAnswers answers;
+    return answers;
+}
+
+struct PlanDialogs : IPanelPlanDialogs, Recorder {
+    using Recorder::Recorder;
+    std::string ProposePlanName(int jaw, const std::string& caseNumber, const std::string& folder) override {
+        Note("ProposePlanName(" + std::to_string(jaw) + "," + caseNumber + ")");
+        PlanAnswers().lastFolder = folder;
+        return PlanAnswers().proposedName;
+    }
+    bool RunPlanLoad(const std::string& caseFolder, CDisplayPanel* panel, PlanLoadChoice* choice) override {
+        Note(std::string("RunPlanLoad") + (panel ? "" : "(no panel)"));
+        PlanAnswers().lastFolder = caseFolder;
+        *choice = PlanAnswers().choice;
+        return PlanAnswers().loadEndsWithOk;
+    }
+    std::unique_ptr<PropertyPage> MakeStepAdjustPage(int jaw, IPanelTimeline*, DentalArchAssembly*) override {
+        Note("MakeStepAdjustPage(" + std::to_string(jaw) + ")");
+        return std::make_unique<PropertyPage>(jaw == 0 ? "Upper" : "Lower");
+    }
+};
+
 inline void RegisterAll(PanelPartFactory& parts, Log* log) {
+    parts.CreatePlanDialogs = [log] { return std::make_unique<PlanDialogs>(log, "PlanDialogs"); };
     parts.CreateGingivaSurface = [log] { return std::make_unique<GumSurface>(log, "GumSurface"); };
     parts.CreateGumLineInfo = [log] { return new GumLines(log, "GumLines"); };
     parts.CreateBookmarkList = [log] { return std::make_unique<Bookmarks>(log, "Bookmarks"); };

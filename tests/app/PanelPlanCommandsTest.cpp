@@ -1,7 +1,12 @@
-// The working panel's plan demonstration, step commands and node removal,
-// against a recording timeline.
+// The working panel's plan demonstration, step commands, node removal, plan
+// modes and plan files, against a recording timeline and plan dialogs.
 #include "PanelCaseFixture.h"
 
+#include "app/ToolButtonTable.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+#include "model/ToothDataFile.h"
+#include "scene/ImageButton.h"
 #include "scene/OverlayRenderer.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +29,20 @@ protected:
         ASSERT_NE(panel->GetDentalArch(), nullptr);
         timeline = dynamic_cast<fakes::Timeline*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(timeline, nullptr);
+        fakes::PlanAnswers() = fakes::PlanDialogAnswers();
         log.clear();
+    }
+    void Press(int id) {
+        ImageButton button;
+        button.SetId(id);
+        panel->OnToolButton(&button);
+    }
+    // The calls of one part, in order.
+    Calls Of(const std::string& part) const {
+        Calls calls;
+        for (const std::string& call : log)
+            if (call.rfind(part + ".", 0) == 0) calls.push_back(call);
+        return calls;
     }
     fakes::Timeline* timeline = nullptr;
 };
@@ -95,6 +113,174 @@ TEST_F(PanelPlans, RemovingANodeRearrangesAShownTimeline) {
     panel->SendMessage(WM_COMMAND, CDisplayPanel::kRemoveNodeCommand, 0);
     EXPECT_EQ(log, (Calls{"Timeline.RemoveNodeAt(40,50)", "Timeline.RebuildSteps", "Timeline.ClearPlanChanged"}));
     timeline->visible = false;
+}
+
+// ---- plan modes ---------------------------------------------------------------
+
+TEST_F(PanelPlans, ANewPlanClearsTheShownJawsThatHoldTeethAndShowsEmptyRows) {
+    Open();
+    Press(210);
+    EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.HideArchPlan(0)(1)", "Timeline.HideArchPlan(1)(1)",
+                                     "Timeline.SetVisible(1)(1)"}));
+    // A hidden jaw keeps its plan.
+    panel->ShowUpperJawOnly();
+    log.clear();
+    Press(210);
+    EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.HideArchPlan(0)(1)", "Timeline.SetVisible(1)(1)"}));
+}
+
+TEST_F(PanelPlans, PlanManagementShowsAndHidesTheTimelineAndFrameAdjustmentLeavesIt) {
+    Open();
+    Press(22);
+    EXPECT_EQ(panel->planManagementOn, 1);
+    Press(22);
+    EXPECT_EQ(panel->planManagementOn, 0);
+    EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.SetVisible(1)(0)", "Timeline.SetVisible(0)(0)"}));
+
+    Press(22);
+    log.clear();
+    Press(20);
+    EXPECT_EQ(panel->planManagementOn, 0);
+    EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SetVisible(0)(0)"});
+    Press(20);
+}
+
+TEST_F(PanelPlans, TrackingFollowsTheSelectedToothOrNone) {
+    Open();
+    Press(25);
+    EXPECT_TRUE(panel->trackToothOn);
+    EXPECT_EQ(panel->trackedToothNumber, -1);
+    Press(25);
+    panel->SelectTooth(panel->GetDentalArch()->GetTooth(9));
+    Press(25);
+    EXPECT_EQ(panel->trackedToothNumber, 9);
+    timeline->totalSteps = 3;
+    log.clear();
+    Press(201);
+    EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.GoToStep(1,9)", "Timeline.ShowStepNumber(1)"}));
+    Press(25);
+    EXPECT_FALSE(panel->trackToothOn);
+    EXPECT_EQ(panel->trackedToothNumber, -1);
+}
+
+TEST_F(PanelPlans, TheStepAdjustmentSheetHoldsAPageForEachPlanOfTwoOrMoreNodes) {
+    Open();
+    struct Case {
+        int upper, lower;
+        std::vector<std::string> pages;
+    };
+    const Case cases[] = {
+        {1, 1, {}}, {2, 1, {"Upper"}}, {0, 3, {"Lower"}}, {2, 15, {"Upper", "Lower"}},
+    };
+    for (const Case& c : cases) {
+        timeline->nodeCounts[0] = c.upper;
+        timeline->nodeCounts[1] = c.lower;
+        std::vector<std::string> pages;
+        std::string caption;
+        int active = -1;
+        platform::Responder answer([&](const platform::Prompt& prompt) -> std::optional<platform::Answer> {
+            auto* sheet = dynamic_cast<PropertySheet*>(prompt.dialog);
+            if (!sheet) return std::nullopt;
+            caption = prompt.title;
+            for (int i = 0; i < sheet->GetPageCount(); ++i) pages.push_back(sheet->GetPage(i)->GetTitle());
+            active = sheet->GetActiveIndex();
+            return platform::Answer::Id(IDCANCEL);
+        });
+        Press(203);
+        EXPECT_EQ(caption, "Step Adjustment");
+        EXPECT_EQ(pages, c.pages) << c.upper << " " << c.lower;
+        if (!c.pages.empty()) {
+            EXPECT_EQ(active, 0);
+        }
+    }
+}
+
+// ---- plan files -----------------------------------------------------------------
+
+TEST_F(PanelPlans, SavingProposesTheNextNameWritesThePlanAndSaysWhere) {
+    Open();
+    timeline->nodeCounts[0] = 3;
+    timeline->nodeCounts[1] = 2;
+    fakes::PlanAnswers().proposedName = "00001UJ_Tp4";
+    platform::Responder ok{platform::Answer::Id(IDOK), platform::Answer::Id(IDOK)};
+    Press(206);
+    const std::string number = panel->GetToothDataFile()->GetCaseNumber();
+    EXPECT_EQ(Of("PlanDialogs"), Calls{"PlanDialogs.ProposePlanName(0," + number + ")"});
+    EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SavePlan(00001UJ_Tp4,0)"});
+    EXPECT_EQ(std::filesystem::path(fakes::PlanAnswers().lastFolder),
+              std::filesystem::path(panel->GetCaseFolder()) / "Working Folder" / "Treatment" / "UpArch" / "");
+    EXPECT_EQ(std::filesystem::path(timeline->savedFolder),
+              std::filesystem::path(panel->GetCaseFolder()) / "Working Folder" / "Treatment" / "");
+    ASSERT_EQ(ok.Prompts().size(), 1u);
+    EXPECT_EQ(ok.Prompts()[0].text,
+              "Upper Arch treatment plan  < 00001UJ_Tp4 > has been saved in TP list.\nTo access it, by clicking the "
+              "'Import TP' button to find it in TP list.");
+
+    log.clear();
+    Press(207);
+    EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SavePlan(00001UJ_Tp4,1)"});
+    ASSERT_EQ(ok.Prompts().size(), 2u);
+    EXPECT_EQ(ok.Prompts()[1].text.rfind("Lower Arch treatment plan  < 00001UJ_Tp4 > has been saved", 0), 0u);
+}
+
+TEST_F(PanelPlans, NothingIsSaidToBeSavedThatWasNot) {
+    Open();
+    // No nodes: nothing to write, and the user is told so.
+    {
+        platform::Responder ok{platform::Answer::Id(IDOK)};
+        Press(207);
+        EXPECT_TRUE(Of("Timeline").empty());
+        ASSERT_EQ(ok.Prompts().size(), 1u);
+        EXPECT_EQ(ok.Prompts()[0].text, "There is no Lower Arch treatment plan to save.");
+    }
+    // A write that failed was reported by the timeline: no notice of success.
+    timeline->nodeCounts[0] = 2;
+    timeline->saves = false;
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    Press(206);
+    EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SavePlan(00001UJ_Tp1,0)"});
+    EXPECT_TRUE(none.Prompts().empty());
+}
+
+TEST_F(PanelPlans, LoadingOpensTheChosenPlansOfEachJawAndAlwaysShowsTheLastStep) {
+    Open();
+    timeline->totalSteps = 7;
+    struct Case {
+        bool ok;
+        PlanLoadChoice choice;
+        Calls loads;
+    };
+    const Case cases[] = {
+        {true, {0, 1, "00001UJ_Tp1", "00001LJ_Tp2"}, {"Timeline.LoadPlan(00001UJ_Tp1)", "Timeline.LoadPlan(00001LJ_Tp2)"}},
+        {true, {-1, 0, "00001UJ_Tp1", "00001LJ_Tp2"}, {"Timeline.LoadPlan(00001LJ_Tp2)"}},
+        {true, {0, 0, "", "00001LJ_Tp2"}, {"Timeline.LoadPlan(00001LJ_Tp2)"}},
+        {false, {0, 0, "00001UJ_Tp1", "00001LJ_Tp2"}, {}},
+    };
+    for (const Case& c : cases) {
+        fakes::PlanAnswers().loadEndsWithOk = c.ok;
+        fakes::PlanAnswers().choice = c.choice;
+        log.clear();
+        panel->SendMessage(WM_COMMAND, CDisplayPanel::kLoadPlanCommand, 0);
+        Calls expected = {"Timeline.SetVisible(1)(0)"};
+        expected.insert(expected.end(), c.loads.begin(), c.loads.end());
+        expected.push_back("Timeline.ShowStepNumber(7)");
+        EXPECT_EQ(Of("Timeline"), expected);
+        EXPECT_EQ(Of("PlanDialogs"), Calls{"PlanDialogs.RunPlanLoad"});
+        EXPECT_EQ(fakes::PlanAnswers().lastFolder, panel->GetCaseFolder());
+    }
+    // The upper plan comes from the upper folder.
+    EXPECT_EQ(std::filesystem::path(panel->GetPlanFolder(0)).parent_path().filename(), "UpArch");
+    EXPECT_EQ(std::filesystem::path(panel->GetPlanFolder(1)).parent_path().filename(), "DownArch");
+}
+
+TEST_F(PanelPlans, WithoutACaseThePlanCommandsDoNothing) {
+    Start(true);
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    for (int id : {200, 201, 202, 203, 204, 205, 206, 207, 210, 211}) Press(id);
+    panel->SendMessage(WM_COMMAND, CDisplayPanel::kLoadPlanCommand, 0);
+    EXPECT_TRUE(Of("Timeline").empty());
+    EXPECT_TRUE(Of("PlanDialogs").empty());
+    EXPECT_TRUE(none.Prompts().empty());
 }
 
 }  // namespace
