@@ -174,6 +174,10 @@ public:
     void SaveLowerPlan() { SaveArchPlan(1); }
     // Where a jaw's plans lie (0 upper, 1 lower); empty without a case.
     std::string GetPlanFolder(int jaw) const;
+    // The collection whose items travel with the plans: the attachments of
+    // data up to version 3.0, above it the newer attachments or the brackets,
+    // as the newer collection's kind says. Null when there is none.
+    IToothButtonCollection* GetPlanCollection() const;
 
     // ---- accessors
     ToothActor* GetSelectedTooth() const { return selectedTooth; }

@@ -2,6 +2,7 @@
 // plan files: the panel keeps the step and the demonstration timer, the
 // timeline poses the teeth and reads and writes the plans.
 #include "app/CDisplayPanel.h"
+#include "app/IPanelCaseParts.h"
 #include "app/IPanelOverlayTools.h"
 #include "app/IPanelPlanDialogs.h"
 #include "app/PanelPartFactory.h"
@@ -141,6 +142,16 @@ void CDisplayPanel::TogglePlanManagement() {
 void CDisplayPanel::ToggleTrackTooth() {
     trackToothOn = !trackToothOn;
     trackedToothNumber = trackToothOn && selectedTooth ? selectedTooth->GetToothNumber() : -1;
+}
+
+IToothButtonCollection* CDisplayPanel::GetPlanCollection() const {
+    if (dataVersion <= 3.0f) return attachments.get();
+    if (!attachmentsA) return nullptr;
+    switch (attachmentsA->GetKind()) {
+    case 0: return attachmentsA.get();
+    case 1: return brackets.get();
+    default: return nullptr;
+    }
 }
 
 std::string CDisplayPanel::GetPlanFolder(int jaw) const {

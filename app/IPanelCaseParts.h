@@ -74,6 +74,10 @@ public:
     virtual void ShowToothItems(int slot, bool show) { (void)slot; (void)show; }
     // The tooth's holder re-places itself on the tooth's pose frame.
     virtual void RefitToothHolder(ToothActor* tooth) { (void)tooth; }
+    // The items of one jaw (0 upper, 1 lower) as the block a plan file
+    // carries after its node records, and back from such a block.
+    virtual std::string WriteJaw(int jaw) { (void)jaw; return {}; }
+    virtual void ReadJaw(int jaw, const std::string& block) { (void)jaw; (void)block; }
 };
 
 // Bite-state matching.

@@ -423,13 +423,14 @@ bool TreatmentArchManager::IsPoseSetNew(const BookmarkRecord& record) const {
 // ---- plan file ---------------------------------------------------------------
 
 bool TreatmentArchManager::WritePlanFile(const std::string& folder, const std::string& name,
-                                         const std::string& programVersion) {
+                                         const std::string& programVersion, const std::string& attachmentBlock) {
     if (firstNode == nullptr || !nodeList || stepArrInfos == nullptr) return false;
     std::vector<const TreatmentNodePoses*> poses;
     for (TreatmentNodeActor* e = firstNode; e != nullptr && e != blankFrame.get(); e = e->GetNext())
         poses.push_back(e->GetPoses());
     const std::string bytes =
-        EncodePlanFile(programVersion, stepArrInfos->GetStepLimitVersion(), arch, nodeList->GetIntervals(), poses);
+        EncodePlanFile(programVersion, stepArrInfos->GetStepLimitVersion(), arch, nodeList->GetIntervals(), poses) +
+        attachmentBlock;
     std::string error;
     if (!WritePlanBytes(folder, name, bytes, &error)) {
         AppMessageBox("The treatment plan could not be saved: " + error, MB_OK);

@@ -89,9 +89,11 @@ public:
     int GetTimelineWidth() const;
 
     // ---- plan file
-    // Writes folder + name (a plain file name); nothing without nodes.
-    // False, with a message, when the file could not be written.
-    bool WritePlanFile(const std::string& folder, const std::string& name, const std::string& programVersion);
+    // Writes folder + name (a plain file name), the attachment block after
+    // the node records; nothing without nodes. False, with a message, when
+    // the file could not be written.
+    bool WritePlanFile(const std::string& folder, const std::string& name, const std::string& programVersion,
+                       const std::string& attachmentBlock = {});
     // Replaces the nodes, node list and interval settings with a whole,
     // checked plan; nodes get id -1 and the given thumbnail.
     void ReadPlanFile(const PlanFileContents& plan, const TimelineImage& thumbnail);

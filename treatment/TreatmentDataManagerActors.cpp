@@ -1,5 +1,6 @@
 #include "treatment/TreatmentDataManagerActors.h"
 
+#include "app/IPanelCaseParts.h"
 #include "model/DentalArchAssembly.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
@@ -268,7 +269,9 @@ void TreatmentDataManagerActors::ClearNodes() {
 bool TreatmentDataManagerActors::SavePlan(const std::string& folder, const std::string& name, int arch,
                                           const std::string& programVersion) {
     const std::string sub = files::JoinPath(folder, arch == 0 ? "UpArch" : "DownArch");
-    return GetArchManager(arch)->WritePlanFile(sub, name, programVersion);
+    IToothButtonCollection* items = host != nullptr ? host->GetPlanCollection() : nullptr;
+    return GetArchManager(arch)->WritePlanFile(sub, name, programVersion,
+                                               items != nullptr ? items->WriteJaw(arch == 0 ? 0 : 1) : std::string());
 }
 
 bool TreatmentDataManagerActors::LoadPlan(const std::string& folder, const std::string& name,
@@ -277,12 +280,21 @@ bool TreatmentDataManagerActors::LoadPlan(const std::string& folder, const std::
     if (!files::ReadFile(files::JoinPath(folder, name), bytes)) return false;
     PlanFileContents plan;
     std::string error;
-    if (!DecodePlanFile(bytes, &plan, nullptr, &error)) {
+    std::size_t end = 0;
+    if (!DecodePlanFile(bytes, &plan, &end, &error)) {
         AppMessageBox("The treatment plan cannot be read: " + error, MB_OK);
         return false;
     }
     const int a = plan.arch;
     rows[a]->ReadPlanFile(plan, nodeImages[a]);
+    // The plan's attachments replace the jaw's; a hidden jaw keeps them hidden.
+    if (IToothButtonCollection* items = host != nullptr ? host->GetPlanCollection() : nullptr) {
+        items->ReadJaw(a, bytes.substr(end));
+        if (archModel != nullptr) {
+            items->SetUpperVisible(!archModel->IsUpperJawHidden());
+            items->SetLowerVisible(!archModel->IsLowerJawHidden());
+        }
+    }
     rows[a]->RebuildSteps(archModel);
     ShowStepNumber(0);
     SetVisible(true, archModel, false);

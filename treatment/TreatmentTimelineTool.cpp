@@ -38,6 +38,7 @@ public:
     void EnableCameraInteraction(bool on) override { panel->EnableCameraInteraction(on); }
     // The case's bookmarks are not reachable from here yet.
     const BookmarkRecord* GetBookmarkByButtonId(int) override { return nullptr; }
+    IToothButtonCollection* GetPlanCollection() override { return panel->GetPlanCollection(); }
 
 private:
     CDisplayPanel* panel;  // not owned

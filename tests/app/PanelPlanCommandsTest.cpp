@@ -273,6 +273,23 @@ TEST_F(PanelPlans, LoadingOpensTheChosenPlansOfEachJawAndAlwaysShowsTheLastStep)
     EXPECT_EQ(std::filesystem::path(panel->GetPlanFolder(1)).parent_path().filename(), "DownArch");
 }
 
+TEST_F(PanelPlans, PlansCarryTheItemsOfTheCollectionTheCaseWorksWith) {
+    Open();  // data of version 4.0
+    IToothButtonCollection* newer = panel->GetPlanCollection();
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(dynamic_cast<fakes::Collection*>(newer)->name_, "AttachmentsA");
+    newer->SetKind(1);
+    EXPECT_EQ(dynamic_cast<fakes::Collection*>(panel->GetPlanCollection())->name_, "Brackets");
+    newer->SetKind(2);
+    EXPECT_EQ(panel->GetPlanCollection(), nullptr);
+    newer->SetKind(0);
+    panel->CloseCase();
+
+    panel->OpenCase(WriteSample("older", 3, 0));
+    ASSERT_NE(panel->GetPlanCollection(), nullptr);
+    EXPECT_EQ(panel->GetPlanCollection(), panel->GetAttachmentCollection());
+}
+
 TEST_F(PanelPlans, WithoutACaseThePlanCommandsDoNothing) {
     Start(true);
     platform::Responder none{std::initializer_list<platform::Answer>{}};

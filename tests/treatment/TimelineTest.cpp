@@ -1,5 +1,6 @@
 #include "TreatmentFixtures.h"
 
+#include "app/IPanelCaseParts.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
@@ -36,7 +37,33 @@ namespace {
 
 using fixtures::Pose;
 
+// Attachments that write and read their jaw's block as "items<jaw>".
+struct Items : IToothButtonCollection {
+    std::vector<std::string> calls;
+    void SetRenderer(vtkRenderer*) override {}
+    void SetDentalArch(DentalArchAssembly*) override {}
+    void CreateHandles(const std::string&) override {}
+    void SetTypeMeshes(IPanelTypeLibrary*) override {}
+    void CreateToothHolders(DentalArchAssembly*) override {}
+    void SetCrownAxes(ClinicalCrownMajorAxis*) override {}
+    void SetKind(int) override {}
+    int GetKind() override { return 0; }
+    void SetBracketGroups(IBracketGroupInfo*) override {}
+    bool IsEditMode() override { return false; }
+    bool LoadFile(const std::string&) override { return true; }
+    bool SaveFile(const std::string&) override { return true; }
+    void DeleteAll() override {}
+    std::string WriteJaw(int jaw) override { return "items" + std::to_string(jaw); }
+    void ReadJaw(int jaw, const std::string& block) override {
+        calls.push_back("ReadJaw(" + std::to_string(jaw) + "," + block + ")");
+    }
+    void SetUpperVisible(bool v) override { calls.push_back(std::string("SetUpperVisible") + (v ? "(1)" : "(0)")); }
+    void SetLowerVisible(bool v) override { calls.push_back(std::string("SetLowerVisible") + (v ? "(1)" : "(0)")); }
+};
+
 struct Host : ITimelineHost {
+    IToothButtonCollection* items = nullptr;
+    IToothButtonCollection* GetPlanCollection() override { return items; }
     std::map<int, std::unique_ptr<BookmarkRecord>> bookmarks;
     std::vector<int> committed, refreshed;
     int currentStep = -1;
@@ -243,6 +270,39 @@ TEST_F(Timeline, PlansSavedAndReadBack) {
     EXPECT_NE(messages[0].find("3.00"), std::string::npos);
     EXPECT_EQ(other->GetArchManager(0)->GetNodeCount(), 3);
     tl->SetVisible(false, arch, false);
+}
+
+TEST_F(Timeline, PlansCarryTheAttachmentsOfTheirJaw) {
+    testsupport::TempFolder temp;
+    std::filesystem::create_directories(temp.path() + "/UpArch");
+    ThreeNodeUpperPlan(*tl);
+    Items items;
+    host.items = &items;
+    ASSERT_TRUE(tl->SavePlan(temp.path(), "with", 0, "3"));
+    std::string bytes;
+    ASSERT_TRUE(files::ReadFile(temp.path() + "/UpArch/with", bytes));
+    ASSERT_EQ(bytes.size(), 236u + 3 * 3760u + 6u);
+    EXPECT_EQ(bytes.substr(236 + 3 * 3760), "items0");
+
+    // Read back into the jaw's items, which show where their jaw shows.
+    arch->LowerJawHidden = true;
+    auto loaded = Make();
+    ASSERT_TRUE(loaded->LoadPlan(temp.path() + "/UpArch", "with", arch));
+    arch->LowerJawHidden = false;
+    EXPECT_EQ(items.calls, (std::vector<std::string>{"ReadJaw(0,items0)", "SetUpperVisible(1)", "SetLowerVisible(0)"}));
+    EXPECT_EQ(loaded->GetArchManager(0)->GetNodeCount(), 3);
+
+    // Without a collection the block is neither written nor read.
+    host.items = nullptr;
+    auto plain = Make();
+    ASSERT_TRUE(plain->LoadPlan(temp.path() + "/UpArch", "with", arch));
+    EXPECT_EQ(plain->GetArchManager(0)->GetNodeCount(), 3);
+    ASSERT_TRUE(tl->SavePlan(temp.path(), "without", 0, "3"));
+    ASSERT_TRUE(files::ReadFile(temp.path() + "/UpArch/without", bytes));
+    EXPECT_EQ(bytes.size(), 236u + 3 * 3760u);
+    tl->SetVisible(false, arch, false);
+    loaded->SetVisible(false, arch, false);
+    plain->SetVisible(false, arch, false);
 }
 
 TEST_F(Timeline, HostilePlanFilesAreRefused) {
