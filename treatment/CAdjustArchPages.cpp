@@ -192,6 +192,9 @@ BOOL CAdjustArchPage::OnInitDialog() {
         zoneList->setColumnWidth(c, widths[c]);
     }
 
+    // A click on a channel moves one position, as the keys do.
+    translationSlider->setPageStep(1);
+    rotationSlider->setPageStep(1);
     translationSlider->setRange(1, 5);
     translationSlider->setValue(3);
     rotationSlider->setRange(1, 10);
