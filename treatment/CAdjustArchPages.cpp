@@ -235,7 +235,6 @@ void CAdjustArchPage::FillZoneList() {
         ++p;
 
         zoneList->insertRow(row);
-        SetCell(zoneList, row, 0, std::to_string(row));
         const TreatmentInteractorIntervalInfo& record = records[row];
         keptTranslation[row] = record.GetLinearStep();
         keptRotation[row] = record.GetAngularStep();
