@@ -156,8 +156,7 @@ public:
     void GoToLastStep() { JumpToStep(true); }
     // The nodes under the last right press leave their plans.
     void OnRemoveNode();
-    // The step-adjustment sheet with a page for each jaw whose plan has two
-    // or more nodes.
+    // The step-adjustment sheet of the plans with two or more nodes.
     void OpenStepAdjustment();
     // Clears the plans of the shown jaws that hold teeth and shows the
     // timeline with empty rows ready for nodes.

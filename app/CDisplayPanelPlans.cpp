@@ -112,15 +112,7 @@ void CDisplayPanel::OpenStepAdjustment() {
     if (!dentalArch || !timeline || !partFactory) return;
     std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory->MakePlanDialogs();
     if (!dialogs) return;
-    PropertySheet sheet("Step Adjustment", this);
-    // The upper page comes first, so it is the active one when both are there.
-    std::unique_ptr<PropertyPage> pages[2];
-    for (int jaw = 0; jaw < 2; ++jaw) {
-        if (timeline->GetNodeCount(jaw) < 2) continue;
-        pages[jaw] = dialogs->MakeStepAdjustPage(jaw, timeline, dentalArch);
-        if (pages[jaw]) sheet.AddPage(pages[jaw].get());
-    }
-    sheet.DoModal();
+    dialogs->RunStepAdjustment(timeline, dentalArch, this);
     Render();
 }
 

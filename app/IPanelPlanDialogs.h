@@ -1,6 +1,6 @@
 // The treatment planning dialogs that the working panel runs: the name
 // proposal of the plan save commands, the plan import and open dialog of the
-// load command and the pages of the step-adjustment sheet. The treatment
+// load command and the step-adjustment sheet. The treatment
 // library implements them and registers a creator with the PanelPartFactory;
 // each object serves one command.
 #pragma once
@@ -11,7 +11,7 @@
 class CDisplayPanel;
 class DentalArchAssembly;
 class IPanelTimeline;
-class PropertyPage;
+class Window;
 
 // How the plan-load dialog ended: per jaw the row chosen (-1 none) and the
 // plan's file name in that jaw's plan folder.
@@ -29,7 +29,8 @@ public:
     virtual std::string ProposePlanName(int jaw, const std::string& caseNumber, const std::string& planFolder) = 0;
     // Runs the plan import and open dialog modally; true when it ended with OK.
     virtual bool RunPlanLoad(const std::string& caseFolder, CDisplayPanel* panel, PlanLoadChoice* choice) = 0;
-    // The step-adjustment page of a jaw, editing that jaw's plan on the timeline.
-    virtual std::unique_ptr<PropertyPage> MakeStepAdjustPage(int jaw, IPanelTimeline* timeline,
-                                                             DentalArchAssembly* arch) = 0;
+    // The modal "Step Adjustment" sheet with a page for each jaw whose plan on
+    // the timeline has two or more nodes, the upper one first; not shown when
+    // no plan has.
+    virtual void RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) = 0;
 };

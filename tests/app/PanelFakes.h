@@ -367,9 +367,8 @@ struct PlanDialogs : IPanelPlanDialogs, Recorder {
         *choice = PlanAnswers().choice;
         return PlanAnswers().loadEndsWithOk;
     }
-    std::unique_ptr<PropertyPage> MakeStepAdjustPage(int jaw, IPanelTimeline*, DentalArchAssembly*) override {
-        Note("MakeStepAdjustPage(" + std::to_string(jaw) + ")");
-        return std::make_unique<PropertyPage>(jaw == 0 ? "Upper" : "Lower");
+    void RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) override {
+        Note(std::string("RunStepAdjustment") + (timeline && arch && parent ? "" : "(incomplete)"));
     }
 };
 

@@ -163,36 +163,10 @@ TEST_F(PanelPlans, TrackingFollowsTheSelectedToothOrNone) {
     EXPECT_EQ(panel->trackedToothNumber, -1);
 }
 
-TEST_F(PanelPlans, TheStepAdjustmentSheetHoldsAPageForEachPlanOfTwoOrMoreNodes) {
+TEST_F(PanelPlans, StepAdjustmentRunsTheSheetOnTheTimeline) {
     Open();
-    struct Case {
-        int upper, lower;
-        std::vector<std::string> pages;
-    };
-    const Case cases[] = {
-        {1, 1, {}}, {2, 1, {"Upper"}}, {0, 3, {"Lower"}}, {2, 15, {"Upper", "Lower"}},
-    };
-    for (const Case& c : cases) {
-        timeline->nodeCounts[0] = c.upper;
-        timeline->nodeCounts[1] = c.lower;
-        std::vector<std::string> pages;
-        std::string caption;
-        int active = -1;
-        platform::Responder answer([&](const platform::Prompt& prompt) -> std::optional<platform::Answer> {
-            auto* sheet = dynamic_cast<PropertySheet*>(prompt.dialog);
-            if (!sheet) return std::nullopt;
-            caption = prompt.title;
-            for (int i = 0; i < sheet->GetPageCount(); ++i) pages.push_back(sheet->GetPage(i)->GetTitle());
-            active = sheet->GetActiveIndex();
-            return platform::Answer::Id(IDCANCEL);
-        });
-        Press(203);
-        EXPECT_EQ(caption, "Step Adjustment");
-        EXPECT_EQ(pages, c.pages) << c.upper << " " << c.lower;
-        if (!c.pages.empty()) {
-            EXPECT_EQ(active, 0);
-        }
-    }
+    Press(203);
+    EXPECT_EQ(log, Calls{"PlanDialogs.RunStepAdjustment"});
 }
 
 // ---- plan files -----------------------------------------------------------------
