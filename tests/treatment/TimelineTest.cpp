@@ -521,6 +521,18 @@ TEST_F(TimelineTool, WhatTheWorkingPanelCalls) {
     EXPECT_EQ(row->GetNodeCount(), 2);
     panelSide->ClearPlanChanged();
     EXPECT_FALSE(panelSide->IsPlanChanged());
+    EXPECT_EQ(panelSide->GetNodeCount(0), 2);
+    EXPECT_EQ(panelSide->GetNodeCount(1), 0);
+
+    // A new plan clears the row: its nodes go, and it shows again empty.
+    panelSide->HideArchPlan(0, true);
+    EXPECT_EQ(panelSide->GetNodeCount(0), 0);
+    EXPECT_FALSE(row->IsVisible());
+    panelSide->SetVisible(true, arch, true);
+    EXPECT_TRUE(row->IsVisible());
+    EXPECT_EQ(panelSide->GetMaxTotalSteps(arch), 0);
+    for (int i = 0; i < 2; ++i) DropThroughOverlay(buttons[i]);
+    ASSERT_EQ(row->GetNodeCount(), 2);
 
     // Movement extents follow the case.
     panelSide->ShowUpperMoveExtents(arch);
