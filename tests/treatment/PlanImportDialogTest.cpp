@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <cstring>
 #include <string>
@@ -198,6 +199,27 @@ TEST_F(PlanImportDialog, EachListHoldsOneTickAndAClickOnTheTickedBoxClearsTheCho
     // Unticked any other way (the space bar), the row is no longer chosen.
     Tick(upper, 0);
     Tick(upper, 0, false);
+    EXPECT_EQ(dialog.GetUpperChoice(), -1);
+}
+
+TEST_F(PlanImportDialog, ClicksOnTheBoxesTickAndUntickThroughTheList) {
+    Open({"12345UJ_Tp1", "12345UJ_Tp2"}, {});
+    QTableWidget* upper = dialog.UpperList();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.GetDialogWidget()));
+    // The box sits at the left end of the row; the text further right.
+    const auto box = [&](int row) {
+        const QRect r = upper->visualItemRect(upper->item(row, 0));
+        return QPoint(r.left() + 8, r.center().y());
+    };
+    const auto text = [&](int row) { return upper->visualItemRect(upper->item(row, 0)).center(); };
+    QTest::mouseClick(upper->viewport(), Qt::LeftButton, {}, box(1));
+    EXPECT_EQ(upper->item(1, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(dialog.GetUpperChoice(), 1);
+    // A click on the text of the ticked row keeps its choice.
+    QTest::mouseClick(upper->viewport(), Qt::LeftButton, {}, text(1));
+    EXPECT_EQ(dialog.GetUpperChoice(), 1);
+    QTest::mouseClick(upper->viewport(), Qt::LeftButton, {}, box(1));
+    EXPECT_EQ(upper->item(1, 0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(dialog.GetUpperChoice(), -1);
 }
 
