@@ -8,6 +8,7 @@
 #include "core/TreatmentPlanPackage.h"
 #include "model/DentalArchAssembly.h"
 #include "platform/fs.h"
+#include "treatment/DialogButton.h"
 #include "treatment/PlanFileNames.h"
 
 #include <QDialog>
@@ -60,13 +61,6 @@ private:
     std::function<void(int)> boxPressed_;
 };
 
-QPushButton* Button(QWidget* parent, const char* text, int id) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::number(id));
-    b->setAutoDefault(false);
-    return b;
-}
-
 void SetUpList(QTableWidget* list, int id, const char* heading) {
     list->setObjectName(QString::number(id));
     list->setColumnCount(1);
@@ -81,6 +75,8 @@ void SetUpList(QTableWidget* list, int id, const char* heading) {
 }
 
 }  // namespace
+
+using treatmentdialogs::Button;
 
 CDlgLoadRx::CDlgLoadRx(Window* parent) : Dialog(kCaption, parent) {}
 

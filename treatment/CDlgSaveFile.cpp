@@ -1,6 +1,7 @@
 #include "treatment/CDlgSaveFile.h"
 
 #include "platform/fs.h"
+#include "treatment/DialogButton.h"
 #include "treatment/PlanFileNames.h"
 
 #include <QDialog>
@@ -48,14 +49,9 @@ bool HasBadCharacter(const std::string& name) {
     return false;
 }
 
-QPushButton* Button(QWidget* parent, const char* text, int id) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::number(id));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
+
+using treatmentdialogs::Button;
 
 CDlgSaveFile::CDlgSaveFile(Window* parent) : Dialog(kCaption, parent) {}
 
