@@ -71,8 +71,7 @@ std::string CDlgSaveFile::ProposeName(const std::string& folder, const std::stri
         // Only names with the jaw code right after a five-character case
         // number: their first ten characters are case, code, "_" and "Tp".
         if (k != kCaseNumberLength + 2 || n.compare(0, kCaseNumberLength, caseNumber_) != 0) continue;
-        const std::string code = n.substr(k - 2, 2);
-        if ((code != "UJ" && code != "LJ") || n.compare(k + 1, 2, "Tp") != 0) continue;
+        if (planfiles::JawOfName(n, false) < 0 || n.compare(k + 1, 2, "Tp") != 0) continue;
         fullName_ = n;
         errno = 0;
         const long long number = std::strtoll(n.c_str() + k + 3, nullptr, 10);
