@@ -1,0 +1,311 @@
+#include "treatment/CDlgLoadRx.h"
+
+#include "app/CDisplayPanel.h"
+#include "app/IPanelCaseParts.h"
+#include "core/ByteIO.h"
+#include "core/FixedField.h"
+#include "core/OpenCaseInfo.h"
+#include "core/TreatmentPlanPackage.h"
+#include "model/DentalArchAssembly.h"
+#include "platform/fs.h"
+#include "treatment/DialogButton.h"
+#include "treatment/PlanFileNames.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr const char* kCaption = "导入治疗方案";
+constexpr const char* kTitle = "Import Treatment Plan";
+constexpr int kColumnWidth = 400;
+
+// A plan list that reports a press on a row's check box before the press
+// toggles it, as the list view's click notice comes before its change.
+class PlanList : public QTableWidget {
+public:
+    PlanList(QWidget* parent, std::function<void(int)> boxPressed)
+        : QTableWidget(parent), boxPressed_(std::move(boxPressed)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        const QModelIndex index = indexAt(event->pos());
+        if (index.isValid() && event->button() == Qt::LeftButton) {
+            QStyleOptionViewItem option = viewOptions();
+            option.rect = visualRect(index);
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+            if (box.contains(event->pos())) boxPressed_(index.row());
+        }
+        QTableWidget::mousePressEvent(event);
+    }
+
+private:
+    std::function<void(int)> boxPressed_;
+};
+
+void SetUpList(QTableWidget* list, int id, const char* heading) {
+    list->setObjectName(QString::number(id));
+    list->setColumnCount(1);
+    list->setHorizontalHeaderLabels({QString::fromUtf8(heading)});
+    list->setColumnWidth(0, kColumnWidth);
+    list->horizontalHeader()->setSectionsMovable(true);  // header drag-and-drop
+    list->verticalHeader()->hide();
+    list->setShowGrid(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+}  // namespace
+
+using treatmentdialogs::Button;
+
+CDlgLoadRx::CDlgLoadRx(Window* parent) : Dialog(kCaption, parent) {}
+
+CDlgLoadRx::~CDlgLoadRx() = default;
+
+void CDlgLoadRx::SetCaseFolder(const std::string& folder) {
+    caseFolder_ = folder;
+    planFolder_ = folder.empty() ? std::string() : files::FindPath(folder, "Working Folder\\Treatment\\");
+}
+
+BOOL CDlgLoadRx::OnInitDialog() {
+    QDialog* d = GetDialogWidget();
+    SetWindowText(kTitle);
+
+    auto* packageGroup = new QGroupBox(QStringLiteral("Click 'Browse', choose treatment plan package ( xxxxx.rx)"), d);
+    packageGroup->setObjectName(QString::number(kPackageGroup));
+    packageEdit_ = new QLineEdit(packageGroup);
+    packageEdit_->setObjectName(QString::number(kPackageEdit));
+    packageEdit_->setReadOnly(true);
+    QPushButton* browse = Button(packageGroup, "Browse", kBrowse);
+    QPushButton* importButton = Button(packageGroup, "Import", IDOK);
+    QPushButton* cancel = Button(packageGroup, "Cancel", IDCANCEL);
+    auto* packageLayout = new QGridLayout(packageGroup);
+    packageLayout->addWidget(packageEdit_, 0, 0, 1, 3);
+    packageLayout->addWidget(browse, 0, 3);
+    packageLayout->setColumnStretch(0, 1);
+    packageLayout->addWidget(importButton, 1, 2);
+    packageLayout->addWidget(cancel, 1, 3);
+
+    auto* listGroup = new QGroupBox(QStringLiteral("Choose treatment plan from TP list："), d);
+    listGroup->setObjectName(QString::number(kListGroup));
+    upperList_ = new PlanList(listGroup, [this](int row) { OnUpperListClick(row); });
+    lowerList_ = new PlanList(listGroup, [this](int row) { OnLowerListClick(row); });
+    SetUpList(upperList_, kUpperList, "Upper Arch TP List");
+    SetUpList(lowerList_, kLowerList, "Lower Arch TP List");
+    QPushButton* open = Button(listGroup, "Open", kOpen);
+    QPushButton* remove = Button(listGroup, "Delete", kDelete);
+    QPushButton* cancelLists = Button(listGroup, "Cancel", kCancelLists);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(upperList_);
+    lists->addWidget(lowerList_);
+    auto* listButtons = new QHBoxLayout;
+    listButtons->addStretch();
+    listButtons->addWidget(open);
+    listButtons->addWidget(remove);
+    listButtons->addWidget(cancelLists);
+    auto* listLayout = new QVBoxLayout(listGroup);
+    listLayout->addLayout(lists, 1);
+    listLayout->addLayout(listButtons);
+
+    // The bold font is for the two group titles only: their controls keep
+    // the dialog's.
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPixelSize(16);
+    bold.setBold(true);
+    // Each property set by hand, so the controls do not inherit the bold one.
+    QFont plain = d->font();
+    plain.setFamily(plain.family());
+    plain.setPointSizeF(plain.pointSizeF());
+    plain.setBold(false);
+    for (QGroupBox* group : {packageGroup, listGroup}) {
+        group->setFont(bold);
+        for (QWidget* child : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->setFont(plain);
+    }
+
+    auto* layout = new QVBoxLayout(d);
+    layout->addWidget(packageGroup);
+    layout->addWidget(listGroup, 1);
+    d->resize(2 * kColumnWidth + 80, 460);
+
+    ConnectButton(browse, kBrowse);
+    ConnectButton(importButton, IDOK);
+    ConnectButton(cancel, IDCANCEL);
+    ConnectButton(open, kOpen);
+    ConnectButton(remove, kDelete);
+    ConnectButton(cancelLists, kCancelLists);
+    QObject::connect(upperList_, &QTableWidget::itemChanged, d,
+                     [this](QTableWidgetItem* item) { OnUpperListChanged(item->row()); });
+    QObject::connect(lowerList_, &QTableWidget::itemChanged, d,
+                     [this](QTableWidgetItem* item) { OnLowerListChanged(item->row()); });
+
+    if (!planFolder_.empty()) {
+        FillList(0);
+        FillList(1);
+    }
+    return TRUE;
+}
+
+BOOL CDlgLoadRx::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case kOpen: OnOpen(); return TRUE;
+    case kCancelLists: OnCancel(); return TRUE;
+    case kDelete: OnDelete(); return TRUE;
+    case kBrowse: OnBrowse(); return TRUE;
+    default: return Dialog::OnCommand(wParam, lParam);
+    }
+}
+
+void CDlgLoadRx::FillList(int jaw) {
+    QTableWidget* list = List(jaw);
+    // The folder is listed directly: the process's current directory stays.
+    // Plans of the older program carry "上" or "下" and are listed too.
+    const std::vector<std::string> names = planfiles::ListJawPlans(planfiles::JawFolder(caseFolder_, jaw), jaw, true);
+    const QSignalBlocker quiet(list);
+    list->setRowCount(0);
+    for (const std::string& name : names) {
+        const int row = list->rowCount();
+        list->insertRow(row);
+        auto* item = new QTableWidgetItem(QString::fromStdString(name));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        list->setItem(row, 0, item);
+    }
+}
+
+void CDlgLoadRx::ListChanged(int jaw, int row) {
+    QTableWidget* list = List(jaw);
+    QTableWidgetItem* item = list ? list->item(row, 0) : nullptr;
+    if (!item) return;
+    if (item->checkState() == Qt::Unchecked) {
+        // However the box was unticked (a click, the space bar), a row
+        // without its tick is no longer chosen.
+        if (Choice(jaw) == row) Choice(jaw) = -1;
+        return;
+    }
+    Choice(jaw) = row;
+    PlanName(jaw) = item->text().toStdString();
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (r != row && list->item(r, 0) && list->item(r, 0)->checkState() != Qt::Unchecked)
+            list->item(r, 0)->setCheckState(Qt::Unchecked);
+}
+
+void CDlgLoadRx::ListClick(int jaw, int row) {
+    QTableWidget* list = List(jaw);
+    QTableWidgetItem* item = list ? list->item(row, 0) : nullptr;
+    if (item && item->checkState() == Qt::Checked) Choice(jaw) = -1;
+}
+
+void CDlgLoadRx::OnBrowse() {
+    FileDialog dialog(true, std::string(), std::string(), OFN_HIDEREADONLY, "File(*.rx)|*.rx|", this);
+    dialog.SetTitle("Select Open File");
+    if (dialog.DoModal() != IDOK) return;
+    packagePath_ = dialog.GetPathName();
+    if (packageEdit_) packageEdit_->setText(QString::fromStdString(packagePath_));
+    ReadPackageNames(packagePath_);
+}
+
+void CDlgLoadRx::ReadPackageNames(const std::string& path) {
+    std::array<char, TreatmentPlanPackage::kHeaderSize> header{};
+    std::ifstream in(path, std::ios::binary);
+    // A package that cannot be read whole up to its header leaves the names.
+    if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return;
+    constexpr int kNameOffsets[2] = {20, 76};
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        int offset = kNameOffsets[jaw] + TreatmentPlanPackage::kNameWidth;
+        if (byteio::GetInt(header.data(), offset) == 0) continue;
+        const std::optional<std::string> name =
+            fixedfield::Get(header.data() + kNameOffsets[jaw], TreatmentPlanPackage::kNameWidth);
+        // The name is opened in the jaw's plan folder: only a plain file name.
+        if (name && planfiles::IsPlainName(*name)) PlanName(jaw) = *name;
+    }
+}
+
+void CDlgLoadRx::OnOK() {
+    if (packagePath_.empty()) {
+        AppMessageBox(kChoosePackageText, MB_OK);
+        return;
+    }
+    {
+        const OpenCaseInfo openCase = panel_ ? OpenCaseInfo(panel_->GetProgramVersion(), panel_->GetCaseNumber(),
+                                                            panel_->GetDataVersion())
+                                             : OpenCaseInfo();
+        TreatmentPlanPackage package;
+        package.SetProgramFolder(caseFolder_);
+        package.Import(packagePath_, openCase);
+        upperPlanName_ = package.GetImportedUpArchPlan();
+        lowerPlanName_ = package.GetImportedDownArchPlan();
+    }
+    ReloadAttachments();
+    upperChoice_ = 0;
+    lowerChoice_ = 0;
+    packagePath_.clear();
+    if (packageEdit_) packageEdit_->clear();
+    EndDialog(IDOK);
+}
+
+void CDlgLoadRx::ReloadAttachments() {
+    if (!panel_) return;
+    DentalArchAssembly* arch = panel_->GetDentalArch();
+    IToothButtonCollection* attachments = panel_->GetAttachmentCollection();
+    if (!arch || panel_->GetDataVersion() > 3.0f || !attachments) return;
+    attachments->LoadFile(files::FindPath(caseFolder_, "Working Folder\\toothbutton.tb"));
+    if (!arch->IsUpperJawHidden()) attachments->SetUpperVisible(true);
+    if (!arch->IsLowerJawHidden()) attachments->SetLowerVisible(true);
+}
+
+void CDlgLoadRx::OnOpen() {
+    if (upperChoice_ < 0 && lowerChoice_ < 0) {
+        AppMessageBox(kChooseToOpenText, MB_OK);
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+void CDlgLoadRx::OnDelete() {
+    if (upperChoice_ < 0 && lowerChoice_ < 0) {
+        AppMessageBox(kChooseToDeleteText, MB_OK);
+        return;
+    }
+    if (AppMessageBox(kConfirmDeleteText, MB_OKCANCEL) != IDOK) return;
+    DeleteChosen(0);
+    DeleteChosen(1);
+}
+
+void CDlgLoadRx::DeleteChosen(int jaw) {
+    const int row = Choice(jaw);
+    if (row < 0) return;
+    QTableWidget* list = List(jaw);
+    // The file of the ticked row goes, whatever plan name a browsed package
+    // put in the jaw's name since.
+    if (list && list->item(row, 0)) {
+        const std::string name = list->item(row, 0)->text().toStdString();
+        // A failed deletion is not reported; the row goes all the same.
+        if (planfiles::IsPlainName(name))
+            std::remove(files::JoinPath(planfiles::JawFolder(caseFolder_, jaw), name).c_str());
+        list->removeRow(row);
+    }
+    Choice(jaw) = -1;
+}
+
+void CDlgLoadRx::OnCancel() { Dialog::OnCancel(); }

@@ -1,0 +1,147 @@
+#include "treatment/CDlgSaveFile.h"
+
+#include "platform/fs.h"
+#include "treatment/DialogButton.h"
+#include "treatment/PlanFileNames.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fnmatch.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kCaption = "保存矫正方案";
+constexpr const char* kFirstName = "(QZ)TP1";
+constexpr std::size_t kCaseNumberLength = 5;
+// Past this a number is not one of ours; counting it would overflow.
+constexpr long long kHighestPlanNumber = 999999999;
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+    if (pattern == "*" || pattern == "*.*") return true;  // as the Windows listing treats them
+    return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+}
+
+// The plain files of the folder matching the pattern; none when it is missing.
+std::vector<std::string> FilesOf(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    std::vector<files::FolderEntry> entries;
+    if (!files::ListFolder(folder, entries)) return names;
+    for (const files::FolderEntry& e : entries)
+        if (!e.isFolder && MatchesPattern(e.name, pattern)) names.push_back(e.name);
+    return names;
+}
+
+// Characters no plan name may hold: the separators and wildcards of file
+// names, and control characters (which a name would silently end at).
+bool HasBadCharacter(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || std::string("/\\*?:<>|").find(static_cast<char>(c)) != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+using treatmentdialogs::Button;
+
+CDlgSaveFile::CDlgSaveFile(Window* parent) : Dialog(kCaption, parent) {}
+
+CDlgSaveFile::~CDlgSaveFile() = default;
+
+void CDlgSaveFile::SetFolder(const std::string& folder) {
+    folder_ = folder;
+    ProposeName(folder, "*.*");
+}
+
+std::string CDlgSaveFile::ProposeName(const std::string& folder, const std::string& pattern) {
+    fullName_ = caseNumber_ + JawCode() + "_" + "Tp" + "1";
+    long long highest = 0;
+    // The folder is listed directly: the process's current directory stays.
+    for (const std::string& n : FilesOf(folder, pattern)) {
+        const std::size_t k = n.find('_');
+        // Only names with the jaw code right after a five-character case
+        // number: their first ten characters are case, code, "_" and "Tp".
+        if (k != kCaseNumberLength + 2 || n.compare(0, kCaseNumberLength, caseNumber_) != 0) continue;
+        if (planfiles::JawOfName(n, false) < 0 || n.compare(k + 1, 2, "Tp") != 0) continue;
+        fullName_ = n;
+        errno = 0;
+        const long long number = std::strtoll(n.c_str() + k + 3, nullptr, 10);
+        if (errno == 0 && number <= kHighestPlanNumber && number > highest) highest = number;
+    }
+    fullName_ = fullName_.substr(0, 10) + std::to_string(highest + 1);
+    return fullName_;
+}
+
+BOOL CDlgSaveFile::OnInitDialog() {
+    QDialog* d = GetDialogWidget();
+    auto* folderLabel = new QLabel(QStringLiteral("存储路径："), d);
+    folderEdit_ = new QLineEdit(d);
+    folderEdit_->setObjectName(QString::number(kFolderEdit));
+    folderEdit_->setReadOnly(true);
+    auto* nameLabel = new QLabel(QStringLiteral("请填写存储方案名:"), d);
+    prefixLabel_ = new QLabel(QStringLiteral("00000上_"), d);
+    prefixLabel_->setObjectName(QString::number(kPrefixLabel));
+    nameEdit_ = new QLineEdit(d);
+    nameEdit_->setObjectName(QString::number(kNameEdit));
+    QPushButton* save = Button(d, "保  存", IDOK);
+    save->setDefault(true);
+    QPushButton* cancel = Button(d, "取  消", IDCANCEL);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(folderLabel, 0, 0);
+    grid->addWidget(folderEdit_, 0, 1, 1, 2);
+    grid->addWidget(nameLabel, 1, 0);
+    grid->addWidget(prefixLabel_, 1, 1);
+    grid->addWidget(nameEdit_, 1, 2);
+    grid->setColumnStretch(2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(d);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    d->resize(460, 120);
+    ConnectButton(save, IDOK);
+    ConnectButton(cancel, IDCANCEL);
+
+    prefixLabel_->setText(QString::fromStdString(caseNumber_ + JawCode() + "_"));
+    nameEdit_->setText(QString::fromUtf8(kFirstName));
+    folderEdit_->setText(QString::fromStdString(folder_));
+    nameEdit_->setFocus();
+    return FALSE;  // the focus is set
+}
+
+std::string CDlgSaveFile::GetFileName() {
+    if (!prefixLabel_ || !nameEdit_) return fullName_;
+    fullName_ = prefixLabel_->text().toStdString() + nameEdit_->text().trimmed().toStdString();
+    return fullName_;
+}
+
+void CDlgSaveFile::OnOK() {
+    GetFileName();
+    typedName_ = nameEdit_ ? nameEdit_->text().toStdString() : std::string();
+    if (HasBadCharacter(fullName_)) {
+        AppMessageBox(kBadCharactersText, MB_OK);
+        return;
+    }
+    if (CheckExisting(folder_, "*.*")) EndDialog(IDOK);
+}
+
+bool CDlgSaveFile::CheckExisting(const std::string& folder, const std::string& pattern) {
+    for (const std::string& n : FilesOf(folder, pattern)) {
+        if (n != fullName_) continue;
+        if (AppMessageBox(kReplaceText, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+            return false;
+    }
+    return true;
+}

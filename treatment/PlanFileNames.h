@@ -1,0 +1,28 @@
+// Names of the plan files of a case. A plan file of the jaw folders
+// "Working Folder\Treatment\UpArch" and "...\DownArch" is named by the case
+// number, the jaw code "UJ" or "LJ" (files of the older program: "上" or
+// "下"), "_", then the user's part of the name. Names are UTF-8 on disk and
+// are compared exactly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace planfiles {
+
+// The jaw (0 upper, 1 lower) whose code ends the part of the name before its
+// first "_"; -1 for none. The older signs count only when asked for.
+int JawOfName(const std::string& name, bool olderSigns);
+
+// The plain files of the folder named for the jaw, in name order; empty when
+// the folder is missing.
+std::vector<std::string> ListJawPlans(const std::string& folder, int jaw, bool olderSigns);
+
+// True when the name can only be a file of its own folder: not empty, not "."
+// or "..", no separator and no control character.
+bool IsPlainName(const std::string& name);
+
+// The plan folder of a jaw below the case folder.
+std::string JawFolder(const std::string& caseFolder, int jaw);
+
+}  // namespace planfiles
