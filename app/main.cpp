@@ -6,6 +6,7 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "treatment/TreatmentPlanDialogs.h"
 #include "treatment/TreatmentToolFactory.h"
 
 #include <QSocketNotifier>
@@ -28,6 +29,7 @@ void OnTerminate(int) {
 // The parts the libraries linked here make for the working panel.
 void RegisterPanelParts(PanelPartFactory& parts) {
     parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
+    parts.CreatePlanDialogs = [] { return std::make_unique<TreatmentPlanDialogs>(); };
     // The gum surface of the kind the program setting names, read at every case open.
     parts.CreateGingivaSurface = gum::CreateConfiguredGingivaSurface;
     parts.CreateGumLineInfo = [] { return gum::CreateGumLineInfo(0.4f); };

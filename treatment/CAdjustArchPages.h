@@ -7,16 +7,16 @@
 
 #include "platform/ui.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QSlider>
+#include <QTableWidget>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class DentalArchAssembly;
-class QLabel;
-class QSlider;
-class QTableWidget;
 class TreatmentDataManagerActors;
 class TreatmentInteractorIntervalInfo;
 

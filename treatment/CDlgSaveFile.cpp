@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* kCaption = "保存矫正方案";
 constexpr const char* kFirstName = "(QZ)TP1";
-constexpr std::size_t kCaseNumberLength = 5;
 // Past this a number is not one of ours; counting it would overflow.
 constexpr long long kHighestPlanNumber = 999999999;
 
@@ -68,16 +67,18 @@ std::string CDlgSaveFile::ProposeName(const std::string& folder, const std::stri
     // The folder is listed directly: the process's current directory stays.
     for (const std::string& n : FilesOf(folder, pattern)) {
         const std::size_t k = n.find('_');
-        // Only names with the jaw code right after a five-character case
-        // number: their first ten characters are case, code, "_" and "Tp".
-        if (k != kCaseNumberLength + 2 || n.compare(0, kCaseNumberLength, caseNumber_) != 0) continue;
+        // Only names with the jaw code right after the case number: they
+        // begin with case, code, "_" and "Tp". Case numbers are usually five
+        // characters; a longer one must not cut the numbering off, or every
+        // save would replace the last plan.
+        if (k != caseNumber_.size() + 2 || n.compare(0, caseNumber_.size(), caseNumber_) != 0) continue;
         if (planfiles::JawOfName(n, false) < 0 || n.compare(k + 1, 2, "Tp") != 0) continue;
         fullName_ = n;
         errno = 0;
         const long long number = std::strtoll(n.c_str() + k + 3, nullptr, 10);
         if (errno == 0 && number <= kHighestPlanNumber && number > highest) highest = number;
     }
-    fullName_ = fullName_.substr(0, 10) + std::to_string(highest + 1);
+    fullName_ = fullName_.substr(0, caseNumber_.size() + 5) + std::to_string(highest + 1);
     return fullName_;
 }
 

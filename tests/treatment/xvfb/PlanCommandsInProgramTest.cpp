@@ -1,0 +1,157 @@
+// The working panel's plan commands on the program's own treatment parts: the
+// save commands propose the next name and write the plan, a new plan clears
+// the row, and the load dialog opens the ticked plan again.
+#include "app/CDisplayPanel.h"
+#include "app/CMainFrame.h"
+#include "app/PanelPartFactory.h"
+#include "core/MotionTransform.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothDataFile.h"
+#include "platform/fs.h"
+#include "platform/ui.h"
+#include "platform/window_gl.h"
+#include "scene/ImageButton.h"
+#include "scene/OverlayRenderer.h"
+#include "tests/support/TempEnv.h"
+#include "tools/casetool/SampleCase.h"
+#include "treatment/CDlgLoadRx.h"
+#include "treatment/PlanFile.h"
+#include "treatment/TreatmentPlanDialogs.h"
+#include "treatment/TreatmentTimelineTool.h"
+#include "treatment/TreatmentToolFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Answer;
+using platform::Prompt;
+using platform::PromptKind;
+
+class PlanCommandsInProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::EnsureApplication();
+        parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
+        parts.CreatePlanDialogs = [] { return std::make_unique<TreatmentPlanDialogs>(); };
+        std::string error;
+        ASSERT_TRUE(casetool::WriteSampleCase(user / "case", casetool::SampleOptions(), &error)) << error;
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->CreateFrame(MALVORA_PROGRAM_FOLDER, &parts));
+        frame->MoveWindow(0, 0, 800, 640);
+        frame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()));
+        panel = frame->GetDisplayPanel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
+        panel->OpenCase(user / "case/toothdata.dat");
+        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
+        ASSERT_NE(tool, nullptr);
+    }
+    void TearDown() override {
+        if (panel && panel->GetDentalArch()) panel->CloseCase();
+        frame.reset();
+    }
+    void Press(int id) {
+        ImageButton button;
+        button.SetId(id);
+        panel->OnToolButton(&button);
+    }
+    // An upper plan of `nodes` nodes, tooth 8 moving 0.6 mm further at each.
+    void UpperPlan(int nodes) {
+        TreatmentDataManagerActors* timeline = tool->GetTimeline();
+        PlanFileContents plan;
+        char version[16];
+        std::snprintf(version, sizeof version, "%.2f", timeline->GetStepArrInfos()->GetStepLimitVersion());
+        plan.stepLimitVersion = version;
+        for (int i = 0; i < nodes; ++i) {
+            plan.nodes.push_back(std::make_unique<TreatmentNodePoses>());
+            MotionTransform* pose = plan.nodes.back()->GetTransform(8);
+            pose->vtkTransform::Translate(0.6 * i, 0, 0);
+            pose->Update();
+        }
+        timeline->GetArchManager(0)->ReadPlanFile(plan, TimelineImage{"TreatmentNode1", 30, 30});
+        timeline->SetVisible(true, panel->GetDentalArch(), false);
+        ASSERT_TRUE(timeline->RebuildSteps(panel->GetDentalArch()));
+    }
+    int UpperNodes() { return tool->GetTimeline()->GetArchManager(0)->GetNodeCount(); }
+
+    testsupport::IsolatedUserFolders user;
+    PanelPartFactory parts;
+    std::unique_ptr<CMainFrame> frame;
+    CDisplayPanel* panel = nullptr;
+    TreatmentTimelineTool* tool = nullptr;
+};
+
+TEST_F(PlanCommandsInProgram, SaveNewPlanAndOpenAgain) {
+    UpperPlan(3);
+    const int total = tool->GetTimeline()->GetArchManager(0)->GetTotalSteps();
+    ASSERT_GT(total, 0);
+    const std::string number = panel->GetToothDataFile()->GetCaseNumber();
+    const std::filesystem::path upFolder = panel->GetPlanFolder(0);
+
+    // Two saves: two plans under successive names, each announced.
+    platform::Responder notices{Answer::Id(IDOK), Answer::Id(IDOK)};
+    Press(206);
+    Press(206);
+    ASSERT_EQ(notices.Prompts().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = number + "UJ_Tp" + std::to_string(i + 1);
+        EXPECT_NE(notices.Prompts()[i].text.find("< " + name + " >"), std::string::npos) << notices.Prompts()[i].text;
+        std::string bytes;
+        ASSERT_TRUE(files::ReadFile((upFolder / name).string(), bytes)) << name;
+        EXPECT_EQ(bytes.size(), 236u + 3 * 3760u);
+    }
+
+    // A new plan empties the row.
+    Press(210);
+    EXPECT_EQ(UpperNodes(), 0);
+
+    // The load dialog lists both plans; the ticked second one opens.
+    std::vector<std::string> listed;
+    platform::Responder load([&](const Prompt& p) -> std::optional<Answer> {
+        auto* dialog = dynamic_cast<CDlgLoadRx*>(p.dialog);
+        if (p.kind != PromptKind::Dialog || !dialog) return std::nullopt;
+        QTableWidget* upper = dialog->UpperList();
+        int row = -1;
+        for (int r = 0; r < upper->rowCount(); ++r) {
+            listed.push_back(upper->item(r, 0)->text().toStdString());
+            if (listed.back() == number + "UJ_Tp2") row = r;
+        }
+        if (row >= 0) upper->item(row, 0)->setCheckState(Qt::Checked);
+        dialog->OnOpen();
+        return Answer::Id(IDOK);
+    });
+    Press(211);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{number + "UJ_Tp1", number + "UJ_Tp2"}));
+    EXPECT_EQ(UpperNodes(), 3);
+    EXPECT_EQ(tool->GetTimeline()->GetArchManager(0)->GetTotalSteps(), total);
+    EXPECT_EQ(tool->GetTimeline()->GetStepText(), "     " + std::to_string(total + 1));
+}
+
+TEST_F(PlanCommandsInProgram, StepAdjustmentShowsThePagesOfPlansWithZones) {
+    std::vector<int> pageCounts;
+    platform::Responder sheet([&](const Prompt& p) -> std::optional<Answer> {
+        if (p.kind != PromptKind::Dialog) return std::nullopt;
+        pageCounts.push_back(static_cast<PropertySheet*>(p.dialog)->GetPageCount());
+        return Answer::Id(IDCANCEL);
+    });
+    UpperPlan(1);
+    Press(203);  // one node: no zone, no sheet
+    UpperPlan(3);
+    Press(203);
+    EXPECT_EQ(pageCounts, std::vector<int>{1});
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "treatment/TreatmentPlanDialogs.h"
+
+#include "app/CDisplayPanel.h"
+#include "treatment/CAdjustArchPages.h"
+#include "treatment/CDlgLoadRx.h"
+#include "treatment/CDlgSaveFile.h"
+#include "treatment/TreatmentTimelineTool.h"
+
+std::string TreatmentPlanDialogs::ProposePlanName(int jaw, const std::string& caseNumber,
+                                                  const std::string& planFolder) {
+    // The save commands use the dialog's proposal without showing it.
+    CDlgSaveFile dialog;
+    dialog.SetJaw(jaw);
+    dialog.SetCaseNumber(caseNumber);
+    dialog.SetFolder(planFolder);
+    return dialog.GetFullName();
+}
+
+bool TreatmentPlanDialogs::RunPlanLoad(const std::string& caseFolder, CDisplayPanel* panel, PlanLoadChoice* choice) {
+    CDlgLoadRx dialog(panel);
+    dialog.SetCaseFolder(caseFolder);
+    dialog.SetDisplayPanel(panel);
+    if (dialog.DoModal() != IDOK) return false;
+    choice->upperChoice = dialog.GetUpperChoice();
+    choice->lowerChoice = dialog.GetLowerChoice();
+    choice->upperName = dialog.GetUpArchPlanName();
+    choice->lowerName = dialog.GetDownArchPlanName();
+    return true;
+}
+
+void TreatmentPlanDialogs::RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) {
+    if (auto* tool = dynamic_cast<TreatmentTimelineTool*>(timeline))
+        ::RunStepAdjustment(tool->GetTimeline(), arch, parent);
+}

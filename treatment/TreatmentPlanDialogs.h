@@ -1,0 +1,13 @@
+// The plan dialogs as the working panel runs them: the plan-name proposal,
+// the plan import and open dialog and the step-adjustment sheet.
+#pragma once
+
+#include "app/IPanelPlanDialogs.h"
+
+class TreatmentPlanDialogs : public IPanelPlanDialogs {
+public:
+    std::string ProposePlanName(int jaw, const std::string& caseNumber, const std::string& planFolder) override;
+    bool RunPlanLoad(const std::string& caseFolder, CDisplayPanel* panel, PlanLoadChoice* choice) override;
+    // The timeline must be the treatment timeline tool; any other shows nothing.
+    void RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) override;
+};
