@@ -17,7 +17,10 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTimer>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -247,6 +250,25 @@ void CAdjustArchPage::FillZoneList() {
         ++row;
     }
     rowCount = row;
+    FitZoneColumns();
+}
+
+void CAdjustArchPage::FitZoneColumns() {
+    // The columns keep their set widths but grow to show their texts whole,
+    // and the list is wide enough to show every column without scrolling.
+    const int widths[3] = {80, 80, 60};
+    int total = 2 * zoneList->frameWidth() + zoneList->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < 3; ++c) {
+        const QString title = zoneList->horizontalHeaderItem(c) ? zoneList->horizontalHeaderItem(c)->text() : QString();
+        const int header = zoneList->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 16;
+        int cells = 0;
+        for (int r = 0; r < zoneList->rowCount(); ++r)
+            if (const QTableWidgetItem* item = zoneList->item(r, c))
+                cells = std::max(cells, zoneList->fontMetrics().horizontalAdvance(item->text()) + 12);
+        zoneList->setColumnWidth(c, std::max({widths[c], header, cells}));
+        total += zoneList->columnWidth(c);
+    }
+    zoneList->setMinimumWidth(total);
 }
 
 void CAdjustArchPage::EnableControls(bool on) {

@@ -76,6 +76,7 @@ protected:
 private:
     TreatmentInteractorIntervalInfo* Intervals() const;
     void FillZoneList();
+    void FitZoneColumns();
     void EnableControls(bool on);
     void ShowType(int record);
     // The slider positions of a row's step columns.

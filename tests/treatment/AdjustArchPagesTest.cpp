@@ -170,10 +170,16 @@ TEST_F(AdjustPages, TheTwinsDifferOnlyInJawAndIds) {
     ASSERT_EQ(list->columnCount(), 3);
     const char* headers[] = {"Zone", "Translation(mm)", "Rotation(degree)"};
     const int widths[] = {80, 80, 60};
+    // At least the set widths, and wide enough for the titles; the list shows
+    // every column without scrolling.
+    int total = 0;
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(list->horizontalHeaderItem(c)->text().toStdString(), headers[c]);
-        EXPECT_EQ(list->columnWidth(c), widths[c]);
+        EXPECT_GE(list->columnWidth(c), widths[c]);
+        EXPECT_GE(list->columnWidth(c), list->horizontalHeader()->fontMetrics().horizontalAdvance(headers[c]));
+        total += list->columnWidth(c);
     }
+    EXPECT_GE(list->minimumWidth(), total);
     EXPECT_TRUE(list->showGrid());
     EXPECT_TRUE(list->horizontalHeader()->sectionsMovable());
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
