@@ -1,5 +1,6 @@
 // Selecting and moving teeth in the working panel on the sample case.
 #include "app/IPanelOverlayTools.h"
+#include "tests/app/CollectionStub.h"
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
@@ -384,22 +385,9 @@ public:
     CallLog& log;
 };
 
-class RecordingCollection : public IToothButtonCollection {
+class RecordingCollection : public CollectionStub {
 public:
     explicit RecordingCollection(CallLog& log) : log(log) {}
-    void SetRenderer(vtkRenderer*) override {}
-    void SetDentalArch(DentalArchAssembly*) override {}
-    void CreateHandles(const std::string&) override {}
-    void SetTypeMeshes(IPanelTypeLibrary*) override {}
-    void CreateToothHolders(DentalArchAssembly*) override {}
-    void SetCrownAxes(ClinicalCrownMajorAxis*) override {}
-    void SetKind(int) override {}
-    int GetKind() override { return 0; }
-    void SetBracketGroups(IBracketGroupInfo*) override {}
-    bool IsEditMode() override { return false; }
-    bool LoadFile(const std::string&) override { return false; }
-    bool SaveFile(const std::string&) override { return true; }
-    void DeleteAll() override {}
     void FollowTooth(int slot) override { log.calls.push_back("items follow " + std::to_string(slot)); }
     void ShowToothItems(int slot, bool show) override {
         log.calls.push_back("items " + std::to_string(slot) + (show ? " shown" : " hidden"));

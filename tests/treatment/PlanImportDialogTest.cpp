@@ -4,6 +4,7 @@
 
 #include "app/CDisplayPanel.h"
 #include "app/IPanelCaseParts.h"
+#include "tests/app/CollectionStub.h"
 #include "core/OpenCaseInfo.h"
 #include "core/TreatmentPlanPackage.h"
 #include "model/DentalArchAssembly.h"
@@ -53,26 +54,14 @@ Texts Rows(QTableWidget* list) {
     return rows;
 }
 
-struct Recorded : IToothButtonCollection {
+struct Recorded : CollectionStub {
     explicit Recorded(Texts* log) : log(log) {}
-    void SetRenderer(vtkRenderer*) override {}
-    void SetDentalArch(DentalArchAssembly*) override {}
-    void CreateHandles(const std::string&) override {}
-    void SetTypeMeshes(IPanelTypeLibrary*) override {}
-    void CreateToothHolders(DentalArchAssembly*) override {}
-    void SetCrownAxes(ClinicalCrownMajorAxis*) override {}
-    void SetKind(int) override {}
-    int GetKind() override { return 0; }
-    void SetBracketGroups(IBracketGroupInfo*) override {}
-    bool IsEditMode() override { return false; }
     void SetUpperVisible(bool v) override { log->push_back(std::string("SetUpperVisible") + (v ? "(1)" : "(0)")); }
     void SetLowerVisible(bool v) override { log->push_back(std::string("SetLowerVisible") + (v ? "(1)" : "(0)")); }
     bool LoadFile(const std::string& path) override {
         log->push_back("LoadFile " + path);
         return true;
     }
-    bool SaveFile(const std::string&) override { return true; }
-    void DeleteAll() override {}
     Texts* log;
 };
 

@@ -1,6 +1,6 @@
 #include "TreatmentFixtures.h"
 
-#include "app/IPanelCaseParts.h"
+#include "tests/app/CollectionStub.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
@@ -38,21 +38,8 @@ namespace {
 using fixtures::Pose;
 
 // Attachments that write and read their jaw's block as "items<jaw>".
-struct Items : IToothButtonCollection {
+struct Items : CollectionStub {
     std::vector<std::string> calls;
-    void SetRenderer(vtkRenderer*) override {}
-    void SetDentalArch(DentalArchAssembly*) override {}
-    void CreateHandles(const std::string&) override {}
-    void SetTypeMeshes(IPanelTypeLibrary*) override {}
-    void CreateToothHolders(DentalArchAssembly*) override {}
-    void SetCrownAxes(ClinicalCrownMajorAxis*) override {}
-    void SetKind(int) override {}
-    int GetKind() override { return 0; }
-    void SetBracketGroups(IBracketGroupInfo*) override {}
-    bool IsEditMode() override { return false; }
-    bool LoadFile(const std::string&) override { return true; }
-    bool SaveFile(const std::string&) override { return true; }
-    void DeleteAll() override {}
     std::string WriteJaw(int jaw) override { return "items" + std::to_string(jaw); }
     void ReadJaw(int jaw, const std::string& block) override {
         calls.push_back("ReadJaw(" + std::to_string(jaw) + "," + block + ")");

@@ -1,19 +1,17 @@
 // The working panel's plan commands on the program's own treatment parts: the
 // save commands propose the next name and write the plan, a new plan clears
 // the row, and the load dialog opens the ticked plan again.
+#include "tests/app/PanelCaseFixture.h"
+
 #include "app/CDisplayPanel.h"
-#include "app/CMainFrame.h"
 #include "app/PanelPartFactory.h"
 #include "core/MotionTransform.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothDataFile.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
-#include "platform/window_gl.h"
 #include "scene/ImageButton.h"
 #include "scene/OverlayRenderer.h"
-#include "tests/support/TempEnv.h"
-#include "tools/casetool/SampleCase.h"
 #include "treatment/CDlgLoadRx.h"
 #include "treatment/PlanFile.h"
 #include "treatment/TreatmentPlanDialogs.h"
@@ -38,29 +36,16 @@ using platform::Answer;
 using platform::Prompt;
 using platform::PromptKind;
 
-class PlanCommandsInProgram : public ::testing::Test {
+class PlanCommandsInProgram : public PanelCase {
 protected:
     void SetUp() override {
-        platform::EnsureApplication();
         parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
         parts.CreatePlanDialogs = [] { return std::make_unique<TreatmentPlanDialogs>(); };
-        std::string error;
-        ASSERT_TRUE(casetool::WriteSampleCase(user / "case", casetool::SampleOptions(), &error)) << error;
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->CreateFrame(MALVORA_PROGRAM_FOLDER, &parts));
-        frame->MoveWindow(0, 0, 800, 640);
-        frame->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()));
-        panel = frame->GetDisplayPanel();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
-        panel->OpenCase(user / "case/toothdata.dat");
+        Start(false);
+        panel->OpenCase(WriteSample("case"));
         ASSERT_NE(panel->GetDentalArch(), nullptr);
         tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(tool, nullptr);
-    }
-    void TearDown() override {
-        if (panel && panel->GetDentalArch()) panel->CloseCase();
-        frame.reset();
     }
     void Press(int id) {
         ImageButton button;
@@ -86,10 +71,6 @@ protected:
     }
     int UpperNodes() { return tool->GetTimeline()->GetArchManager(0)->GetNodeCount(); }
 
-    testsupport::IsolatedUserFolders user;
-    PanelPartFactory parts;
-    std::unique_ptr<CMainFrame> frame;
-    CDisplayPanel* panel = nullptr;
     TreatmentTimelineTool* tool = nullptr;
 };
 
