@@ -1,6 +1,6 @@
 // Bookmarks: the record block and the bookmark file byte by byte, capture and
-// apply on the sample arch, the places of the list, the tooth-move file and
-// the bar's buttons.
+// apply on the sample arch, the places of the list, the tooth-move file, the
+// bar's buttons and the note dialog.
 #include "TreatmentFixtures.h"
 
 #include "core/ByteIO.h"
@@ -11,13 +11,21 @@
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/text.h"
+#include "platform/ui.h"
+#include "platform/window.h"
 #include "support/TempEnv.h"
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/BookmarkList.h"
 #include "treatment/BookmarkRecord.h"
+#include "treatment/CDlgBookmark.h"
 #include "treatment/PanelBookmarkList.h"
 
 #include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -28,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -289,7 +298,7 @@ TEST_F(Bookmarks, CaptureAndApplyTouchOnlyTheRecordsJaw) {
     EXPECT_FALSE(arch->IsToothMoved(20));
 }
 
-TEST_F(Bookmarks, ATeethExtractedNowButNotInTheBookmarkComesBackUnmoved) {
+TEST_F(Bookmarks, AToothExtractedNowButNotInTheBookmarkComesBackUnmoved) {
     BookmarkRecord r;
     r.SetArch(1);
     Move(25, 2.0);
@@ -669,4 +678,74 @@ TEST(BookmarkBar, HoverShowsTheLabelOfTheOpeningState) {
         bar.UpdateHover(s.hovered);
         EXPECT_EQ(labels(), s.labels) << (s.hovered ? s.hovered->GetId() : 0);
     }
+}
+
+// ---- the note dialog -------------------------------------------------------------
+
+TEST(BookmarkNoteDialog, SaveHandsOutTheTrimmedNote) {
+    platform::EnsureApplication();
+    struct Case {
+        const char* handedIn;
+        const char* typed;  // null: left as handed in
+        bool saveButton;    // else Return
+        const char* note;
+    };
+    for (const Case& c : {Case{"上颌 第二步", nullptr, true, "上颌 第二步"}, Case{"", "  front\nteeth \t", true,
+                          "front\nteeth"}, Case{"old", "    ", false, ""}}) {
+        SCOPED_TRACE(c.handedIn);
+        CDlgBookmark dlg;
+        dlg.SetNote(c.handedIn);
+        std::string shown, limit, save, cancel;
+        platform::Responder answer([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            auto* d = static_cast<CDlgBookmark*>(p.dialog);
+            QDialog* w = d->GetDialogWidget();
+            shown = d->GetNoteEdit()->toPlainText().toStdString();
+            limit = w->findChild<QLabel*>("1323")->text().toStdString();
+            save = w->findChild<QPushButton*>("1000")->text().toStdString();
+            cancel = w->findChild<QPushButton*>("2")->text().toStdString();
+            if (c.typed) d->GetNoteEdit()->setPlainText(QString::fromUtf8(c.typed));
+            if (c.saveButton) w->findChild<QPushButton*>("1000")->click();
+            return platform::Answer::Id(IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(shown, c.handedIn);
+        EXPECT_EQ(limit, "");
+        EXPECT_EQ(save, "Save");
+        EXPECT_EQ(cancel, "Cancel");
+        EXPECT_EQ(dlg.GetResult(), 1);
+        EXPECT_EQ(dlg.GetNote(), c.note);
+    }
+}
+
+TEST(BookmarkNoteDialog, LongNotesCannotBeTypedAndCancelHandsOutNothing) {
+    platform::EnsureApplication();
+    CDlgBookmark dlg;
+    dlg.SetNote("kept");
+    int length = 0;
+    platform::Responder answer([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+        QPlainTextEdit* edit = static_cast<CDlgBookmark*>(p.dialog)->GetNoteEdit();
+        edit->setPlainText(QString(190, QChar(0x7259)));
+        edit->insertPlainText(QString(20, QChar('x')));
+        length = edit->toPlainText().size();
+        return platform::Answer::Cancel();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(length, CDlgBookmark::kMaxNoteLength);
+    EXPECT_EQ(dlg.GetResult(), 0);
+    EXPECT_EQ(dlg.GetNote(), "");
+}
+
+TEST(BookmarkNoteDialog, TimeTextAndLogFile) {
+    const std::string time = CDlgBookmark::GetTimeText();
+    ASSERT_EQ(time.size(), 20u);
+    EXPECT_EQ(time[0], ' ');
+    EXPECT_EQ(time[5], '-');
+    EXPECT_EQ(time[14], ':');
+
+    testsupport::TempFolder dir;
+    CDlgBookmark dlg;
+    dlg.SetFolder(dir.path());
+    dlg.CreateLogFile();
+    EXPECT_EQ(dlg.GetFolder(), dir / "RX.txt");
+    EXPECT_TRUE(std::filesystem::exists(dir / "RX.txt"));
 }
