@@ -26,16 +26,11 @@ protected:
         ASSERT_NE(list, nullptr);
         log.clear();
     }
+    // A release over a bar button with this id.
     void Press(int id) {
         ImageButton button;
         button.SetId(id);
         panel->OnToolButton(&button);
-    }
-    Calls Of(const std::string& part) const {
-        Calls calls;
-        for (const std::string& call : log)
-            if (call.rfind(part + ".", 0) == 0) calls.push_back(call);
-        return calls;
     }
     fakes::Bookmarks* list = nullptr;
 };
@@ -82,9 +77,10 @@ TEST_F(PanelBookmarks, SavingReportsEachJawsOutcome) {
         Calls messages;
         for (const platform::Prompt& p : answers.Prompts()) messages.push_back(p.text);
         EXPECT_EQ(messages, c.messages);
-        // Both jaws are saved, with an empty note, into the case's bookmark folder.
-        EXPECT_EQ(Of("Bookmarks"), (Calls{"Bookmarks.AddBookmark(0,)", "Bookmarks.AddBookmark(1,)"}));
-        EXPECT_EQ(Of("BookmarkBar"), c.buttons);
+        // Both jaws are saved, with an empty note, into the case's bookmark folder; then the buttons.
+        Calls expected = {"Bookmarks.AddBookmark(0,)", "Bookmarks.AddBookmark(1,)"};
+        expected.insert(expected.end(), c.buttons.begin(), c.buttons.end());
+        EXPECT_EQ(log, expected);
     }
 }
 
@@ -99,7 +95,7 @@ TEST_F(PanelBookmarks, BarButtonsJumpToTheirPlace) {
                           Case{120, "Bookmarks.ApplyBookmark(1,4)"}, Case{130, "Bookmarks.ApplyBookmark(1,14)"}}) {
         log.clear();
         Press(c.id);
-        EXPECT_EQ(Of("Bookmarks"), Calls{c.call}) << c.id;
+        EXPECT_EQ(log, Calls{c.call}) << c.id;
     }
     for (int id : {99, 131}) EXPECT_EQ(FindToolButtonAction(id), nullptr) << id;
 

@@ -6,6 +6,7 @@
 
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
+#include "platform/fs.h"
 #include "scene/OverlayGeometry.h"
 #include "scene/OverlayRenderer.h"
 #include "support/TestOutput.h"
@@ -113,6 +114,11 @@ TEST_F(BookmarkBarPanel, SaveRecallAndDropOntoTheTimeline) {
     EXPECT_TRUE(std::filesystem::exists(folder / "bookmark_U_1.bk"));
     EXPECT_FALSE(std::filesystem::exists(folder / "bookmark_U_0.bk"));
     EXPECT_FALSE(std::filesystem::exists(folder / "bookmark_L_1.bk"));
+    std::string bytes;
+    ASSERT_TRUE(files::ReadFile((folder / "bookmark_U_1.bk").string(), bytes));
+    ASSERT_EQ(bytes.size(), 16u + 3848u);
+    EXPECT_EQ(std::string(bytes.c_str()), panel->GetCaseNumber());  // the header's case number
+    EXPECT_FALSE(panel->GetCaseNumber().empty());
     EXPECT_EQ(Shown(), (std::vector<int>{100, 101, 102, 116}));
 
     // The opening state and back.
