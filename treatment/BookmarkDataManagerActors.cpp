@@ -9,11 +9,13 @@
 #include <string>
 
 void BookmarkDataManagerActors::LoadImages() {
-    overlay::SetButtonImage(buttons[0], 0, overlay, "BookMarkSave");
-    for (int b = 1; b <= 15; ++b) overlay::SetButtonImage(buttons[b], 0, overlay, "bookmark_" + std::to_string(b - 1));
-    for (int b = 16; b <= 30; ++b)
-        overlay::SetButtonImage(buttons[b], 0, overlay, "bookmark" + std::to_string(b - 16));
     for (int b = 0; b < kButtons; ++b) {
+        const std::string name = b == 0   ? std::string("BookMarkSave")
+                                 : b < 16 ? "bookmark_" + std::to_string(b - 1)
+                                          : "bookmark" + std::to_string(b - 16);
+        overlay::SetButtonImage(buttons[b], 0, overlay, name);
+        // A plan node made from the button shows the same picture under this name.
+        buttons[b].SetName(name);
         buttons[b].SetId(kSaveId + b);
         buttons[b].SetVisibility(0);
     }

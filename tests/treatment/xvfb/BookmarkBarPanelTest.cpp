@@ -141,6 +141,7 @@ TEST_F(BookmarkBarPanel, SaveRecallAndDropOntoTheTimeline) {
     ASSERT_EQ(row->GetNodeCount(), 1);
     TreatmentNodeActor* node = row->GetNodeAt(0);
     EXPECT_EQ(node->GetId(), 102);
+    EXPECT_EQ(node->GetThumbnail().name, "bookmark_1");
     const BookmarkRecord* record = bar->GetBookmarkList()->GetRecord(1, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(node->GetPoses()->GetTransform(9)->IsSamePose(record->GetTransforms()[9]));
