@@ -9,6 +9,7 @@
 #include "platform/fs.h"
 #include "scene/OverlayGeometry.h"
 #include "scene/OverlayRenderer.h"
+#include "scene/ViewCamera.h"
 #include "support/TestOutput.h"
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/BookmarkList.h"
@@ -134,11 +135,18 @@ TEST_F(BookmarkBarPanel, SaveRecallAndDropOntoTheTimeline) {
     TreatmentArchManager* row = tool->GetTimeline()->GetArchManager(0);
     const TimelineImage& blank = row->GetBlankFrame()->GetImage();
     const QPoint from = On(bar->GetButtons()[2]), to = At(blank.XMin(), blank.XMax(), blank.YMin(), blank.YMax());
+    const Vector3f direction = panel->GetViewCamera()->GetViewDirectionVector();
     QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, from);
     for (int i = 1; i <= 4; ++i) QTest::mouseMove(panel->GetWidget(), from + (to - from) * i / 4);
     QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, to);
     QApplication::processEvents();
+    // The drag moves the bookmark, not the camera.
+    const Vector3f after = panel->GetViewCamera()->GetViewDirectionVector();
+    EXPECT_NEAR(after.x, direction.x, 1e-6);
+    EXPECT_NEAR(after.y, direction.y, 1e-6);
+    EXPECT_NEAR(after.z, direction.z, 1e-6);
     ASSERT_EQ(row->GetNodeCount(), 1);
+    EXPECT_FALSE(tool->GetTimeline()->IsPlanChanged());  // the release rebuilt the plan's steps
     TreatmentNodeActor* node = row->GetNodeAt(0);
     EXPECT_EQ(node->GetId(), 102);
     EXPECT_EQ(node->GetThumbnail().name, "bookmark_1");
@@ -146,6 +154,7 @@ TEST_F(BookmarkBarPanel, SaveRecallAndDropOntoTheTimeline) {
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(node->GetPoses()->GetTransform(9)->IsSamePose(record->GetTransforms()[9]));
     EXPECT_EQ(node->GetPoses()->GetTransform(9)->GetMatrix()->GetElement(0, 3), moved);
+    ASSERT_TRUE(Frame().save(QString::fromStdString(testsupport::TestOutputFile("bookmark-node.png").string())));
 
     // The next case opening reads the bookmark back (the file keeps float32).
     Reopen();
