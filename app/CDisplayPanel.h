@@ -165,6 +165,16 @@ public:
     // The demonstration and the step commands follow the selected tooth's jaw only.
     void ToggleTrackTooth();
 
+    // ---- bookmarks (with a case and a bookmark list)
+    static constexpr const char* kBookmarkHeldText = "This Status Already Been Saved as a Bookmark";
+    static constexpr const char* kUpperBookmarksFullText = "All The Bookmarks of Upper Arch Already Been Taken!";
+    static constexpr const char* kLowerBookmarksFullText = "All The Bookmarks of Lower Arch Already Been Taken!";
+    // Saves the current state as a bookmark of each jaw and shows the new
+    // buttons of the shown jaws, or says why it could not.
+    void OnAddBookmark();
+    // Puts a jaw in the pose of its bookmark place (0-14) and draws.
+    void ApplyBookmark(int jaw, int place);
+
     // ---- plan files (with a case and a timeline)
     // Opens the plans chosen in (or imported through) the plan-load dialog.
     void OnLoadTreatmentPlan();

@@ -112,6 +112,14 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
     ImageButton* hit = Overlay()->HitTest(x, y);
     if (hit) OnToolButton(hit);
     Overlay()->OnLeftButtonUp(x, y, dentalArch, bookmarks ? bookmarks->GetList() : nullptr, hit);
+    // A bookmark dropped on the timeline changed a plan: its steps follow at once.
+    ITimelineTool* tool = Overlay()->GetTimeline();
+    IPanelTimeline* timeline = Timeline();
+    if (!hit && tool && tool->IsVisible() && timeline && timeline->IsPlanChanged()) {
+        timeline->RebuildSteps(dentalArch);
+        timeline->ClearPlanChanged();
+        timeline->ShowStepNumber(timeline->GetMaxTotalSteps(dentalArch));
+    }
     if (crownAxes && crownAxes->IsEditMode()) crownAxes->ClearSelection();
 }
 

@@ -29,6 +29,16 @@ public:
     virtual void SetCaseFolder(const std::string& folder) = 0;
     // The list itself, for the tools that take it (the overlay's button handling).
     virtual BookmarkList* GetList() = 0;
+    // Saves the jaw's current state at its first free place and writes its
+    // file: the place 1-14; -1 when the jaw has no teeth, 16 when a place
+    // holds that state already, 17 when places 1-14 are all taken.
+    virtual int AddBookmark(int jaw, const std::string& folder, const std::string& note) {
+        (void)jaw; (void)folder; (void)note;
+        return -1;
+    }
+    // Puts the jaw in the pose of a place (0-14) and brings the panel's
+    // displays up to date.
+    virtual void ApplyBookmark(int jaw, int place, CDisplayPanel* panel) { (void)jaw; (void)place; (void)panel; }
 };
 
 // The bracket group table of a case with its per-tooth bracket corrections.

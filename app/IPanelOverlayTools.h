@@ -58,6 +58,8 @@ public:
     virtual ~IPanelBookmarkBar() = default;
     virtual void SetBookmarks(IBookmarkList* bookmarks) = 0;
     virtual void SetVisible(bool visible) = 0;
+    // The button of a held place (jaw 0 upper, 1 lower; place 0-14).
+    virtual void ShowPlaceButton(int jaw, int place, bool visible) { (void)jaw; (void)place; (void)visible; }
 };
 
 // The attachment (kind 0), newer attachment and bracket (kind 1) type libraries.

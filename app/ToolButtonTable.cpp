@@ -9,7 +9,8 @@ namespace {
 
 std::unordered_map<int, ToolButtonAction> BuildTable() {
     std::unordered_map<int, ToolButtonAction> table;
-    for (auto rows : {MoveToolButtonRows(), ViewToolButtonRows(), PlanToolButtonRows()})
+    for (auto rows :
+         {MoveToolButtonRows(), ViewToolButtonRows(), PlanToolButtonRows(), BookmarkToolButtonRows()})
         for (const ToolButtonRow& row : rows) table[row.id] = row.action;
     return table;
 }

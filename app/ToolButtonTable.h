@@ -21,6 +21,8 @@ std::vector<ToolButtonRow> MoveToolButtonRows();
 std::vector<ToolButtonRow> ViewToolButtonRows();
 // The treatment timeline and the plan modes.
 std::vector<ToolButtonRow> PlanToolButtonRows();
+// The bookmark bar.
+std::vector<ToolButtonRow> BookmarkToolButtonRows();
 
 // The action of an id, null when no row lists it (negative ids never do).
 ToolButtonAction FindToolButtonAction(int id);

@@ -6,6 +6,7 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "treatment/PanelBookmarkList.h"
 #include "treatment/TreatmentPlanDialogs.h"
 #include "treatment/TreatmentToolFactory.h"
 
@@ -33,6 +34,7 @@ void RegisterPanelParts(PanelPartFactory& parts) {
     // The gum surface of the kind the program setting names, read at every case open.
     parts.CreateGingivaSurface = gum::CreateConfiguredGingivaSurface;
     parts.CreateGumLineInfo = [] { return gum::CreateGumLineInfo(0.4f); };
+    parts.CreateBookmarkList = [] { return std::make_unique<PanelBookmarkList>(); };
 }
 
 }  // namespace

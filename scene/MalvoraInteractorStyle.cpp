@@ -110,7 +110,9 @@ void MalvoraInteractorStyle::OnMouseMove() {
 }
 
 void MalvoraInteractorStyle::Rotate() {
-    if (!CurrentRenderer || !Camera) return;
+    // The interactor's timer calls this too: a press that a tool took after
+    // the rotation began (a bookmark dragged to the timeline) keeps the camera.
+    if (!CurrentRenderer || !Camera || !CameraEnabled) return;
     // Back onto the rotation target: a pan offset is dropped here and put
     // back below through the zoom pivot.
     Camera->SetViewDirection(Camera->GetViewDirectionVector());
@@ -134,7 +136,7 @@ void MalvoraInteractorStyle::Rotate() {
 }
 
 void MalvoraInteractorStyle::Pan() {
-    if (!CurrentRenderer || !Camera) return;
+    if (!CurrentRenderer || !Camera || !CameraEnabled) return;
     const int* pos = Interactor->GetEventPosition();
     const int* last = Interactor->GetLastEventPosition();
     Camera->PanByDisplayPoints(pos[0], pos[1], last[0], last[1]);

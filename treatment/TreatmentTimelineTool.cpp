@@ -5,6 +5,7 @@
 #include "model/DentalArchAssembly.h"
 #include "scene/BitmapImageActor.h"
 #include "scene/OverlayRenderer.h"
+#include "treatment/BookmarkList.h"
 #include "treatment/ITimelineHost.h"
 #include "treatment/TreatmentStepArrInfos.h"
 
@@ -36,12 +37,17 @@ public:
         arch->CommitExtractions(jaw);
     }
     void EnableCameraInteraction(bool on) override { panel->EnableCameraInteraction(on); }
-    // The case's bookmarks are not reachable from here yet.
-    const BookmarkRecord* GetBookmarkByButtonId(int) override { return nullptr; }
+    // A dropped bookmark button finds its record in the list the overlay
+    // handed over with the button's release.
+    const BookmarkRecord* GetBookmarkByButtonId(int id) override {
+        return bookmarks != nullptr ? bookmarks->GetByButtonId(id) : nullptr;
+    }
+    void SetBookmarks(BookmarkList* list) { bookmarks = list; }
     IToothButtonCollection* GetPlanCollection() override { return panel->GetPlanCollection(); }
 
 private:
-    CDisplayPanel* panel;  // not owned
+    CDisplayPanel* panel;                 // not owned
+    BookmarkList* bookmarks = nullptr;    // the case's, not owned
 };
 
 }  // namespace
@@ -174,10 +180,13 @@ bool TreatmentTimelineTool::OnButtonDown(int x, int y, ImageButton* hit, DentalA
     return taken;
 }
 
-void TreatmentTimelineTool::OnButtonUp(int x, int y, DentalArchAssembly*, BookmarkList*) {
+void TreatmentTimelineTool::OnButtonUp(int x, int y, DentalArchAssembly*, BookmarkList* bookmarks) {
     float wx, wy;
     ToWorld(x, y, &wx, &wy);
+    // The panel's host is the only host this tool makes.
+    if (auto* host = static_cast<PanelTimelineHost*>(panelHost.get())) host->SetBookmarks(bookmarks);
     timeline.OnButtonUp(wx, wy);
+    if (auto* host = static_cast<PanelTimelineHost*>(panelHost.get())) host->SetBookmarks(nullptr);
     Sync();
 }
 

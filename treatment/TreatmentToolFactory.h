@@ -1,5 +1,5 @@
 // The overlay's in-scene tools that treatment planning provides, beside those
-// of the dental model: the treatment timeline.
+// of the dental model: the treatment timeline and the bookmark bar.
 #pragma once
 
 #include "model/ModelToolFactory.h"
@@ -7,4 +7,5 @@
 class TreatmentToolFactory : public ModelToolFactory {
 public:
     ITimelineTool* CreateTimeline() override;
+    IBookmarkBarTool* CreateBookmarkBar() override;
 };

@@ -94,6 +94,15 @@ struct Bookmarks : IBookmarkList, Recorder {
     void CreateOriginalStates() override { Note("CreateOriginalStates"); }
     void SetCaseFolder(const std::string&) override { Note("SetCaseFolder"); }
     BookmarkList* GetList() override { return nullptr; }
+    // What adding answers for each jaw.
+    int added[2] = {1, 1};
+    int AddBookmark(int jaw, const std::string& folder, const std::string& note) override {
+        Note("AddBookmark(" + std::to_string(jaw) + "," + note + ")" + (files::IsFolder(folder) ? "" : "(no folder)"));
+        return added[jaw == 0 ? 0 : 1];
+    }
+    void ApplyBookmark(int jaw, int place, CDisplayPanel* panel) override {
+        Note("ApplyBookmark(" + std::to_string(jaw) + "," + std::to_string(place) + ")" + (panel ? "" : "(no panel)"));
+    }
 };
 
 struct BracketGroups : IBracketGroupInfo, Recorder {
@@ -287,6 +296,9 @@ struct BookmarkBar : BookmarkBarStandIn, IPanelBookmarkBar, Recorder {
     using Recorder::Recorder;
     void SetBookmarks(IBookmarkList* list) override { Note(list ? "SetBookmarks" : "SetBookmarks(none)"); }
     void SetVisible(bool v) override { Note("SetVisible" + Flag(v)); }
+    void ShowPlaceButton(int jaw, int place, bool v) override {
+        Note("ShowPlaceButton(" + std::to_string(jaw) + "," + std::to_string(place) + ")" + Flag(v));
+    }
 };
 
 struct TypeLibrary : TypeLibraryStandIn, IPanelTypeLibrary, Recorder {

@@ -494,7 +494,6 @@ TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     // Their actions belong to tools not built yet: each moves into a row as its tool lands.
     std::vector<int> ids = {12, 16, 18, 19, 21, 23, 24, 26, 27, 52, 53, 208, 209, 212, 2400, -1, -28, 29, 50, 63,
                             99, 131, 199, 213, 1999, 2020, 2302, 2399, 2401};
-    for (int id = 100; id <= 130; ++id) ids.push_back(id);
     for (int id = 2000; id <= 2019; ++id) ids.push_back(id);
     for (int id : ids) EXPECT_EQ(FindToolButtonAction(id), nullptr) << id;
 

@@ -1,0 +1,61 @@
+// The bookmark bar's commands of the working panel.
+#include "app/CDisplayPanel.h"
+
+#include "app/IPanelOverlayTools.h"
+#include "platform/ui.h"
+#include "scene/OverlayRenderer.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kAlreadySaved = 16;
+constexpr int kAllTaken = 17;
+
+}  // namespace
+
+void CDisplayPanel::OnAddBookmark() {
+    if (!dentalArch || !bookmarks) return;
+    const std::string folder = WorkingFile("BookMark\\");
+    const int upper = bookmarks->AddBookmark(0, folder, "");
+    const int lower = bookmarks->AddBookmark(1, folder, "");
+    auto* bar = dynamic_cast<IPanelBookmarkBar*>(Overlay()->GetBookmarkBar());
+    auto say = [this](const std::string& text) { MessageBox(GetSafeHwnd(), text, "", MB_OK); };
+    const std::string heldOne = std::string(kBookmarkHeldText) + " !";
+    // The outcome of one jaw: a message, or the new place's button (none for a jaw without teeth).
+    auto report = [&](int jaw, int result) {
+        if (result == kAlreadySaved)
+            say(heldOne);
+        else if (result == kAllTaken)
+            say(jaw == 0 ? kUpperBookmarksFullText : kLowerBookmarksFullText);
+        else if (bar)
+            bar->ShowPlaceButton(jaw, result, true);
+    };
+
+    if (dentalArch->IsUpperJawHidden() || dentalArch->IsLowerJawHidden()) {
+        if (dentalArch->IsUpperJawHidden())
+            report(1, lower);
+        else
+            report(0, upper);
+    } else if (upper == kAlreadySaved && lower == kAlreadySaved) {
+        say(kBookmarkHeldText);
+    } else if (upper == kAllTaken) {
+        report(0, upper);
+        report(1, lower);
+    } else if (lower == kAllTaken) {
+        report(1, lower);
+        report(0, upper);
+    } else {
+        for (int jaw = 0; jaw < 2; ++jaw) {
+            const int result = jaw == 0 ? upper : lower;
+            if (result != kAlreadySaved && bar) bar->ShowPlaceButton(jaw, result, true);
+        }
+    }
+    Render();
+}
+
+void CDisplayPanel::ApplyBookmark(int jaw, int place) {
+    if (!dentalArch || !bookmarks) return;
+    bookmarks->ApplyBookmark(jaw, place, this);
+    Render();
+}

@@ -1,0 +1,25 @@
+// The case's bookmark list as the working panel drives it: it keeps the arch
+// model it was loaded for and takes the case number for the files' headers
+// from the model's panel.
+#pragma once
+
+#include "app/IPanelCaseParts.h"
+#include "treatment/BookmarkList.h"
+
+#include <string>
+
+class PanelBookmarkList : public IBookmarkList {
+public:
+    void LoadAll(const std::string& folder, DentalArchAssembly* arch, IBookmarkBarTool* bar) override;
+    void CreateOriginalStates() override { list.CreateOriginalStates(dentalArch); }
+    void SetCaseFolder(const std::string& folder) override { list.SetCaseFolder(folder); }
+    BookmarkList* GetList() override { return &list; }
+    int AddBookmark(int jaw, const std::string& folder, const std::string& note) override;
+    void ApplyBookmark(int jaw, int place, CDisplayPanel* panel) override;
+
+    DentalArchAssembly* GetDentalArch() const { return dentalArch; }
+
+private:
+    BookmarkList list;
+    DentalArchAssembly* dentalArch = nullptr;  // the case's, not owned
+};
