@@ -26,53 +26,23 @@ namespace gum {
 
 GingivaSurface::GingivaSurface() {
     for (int jaw = 0; jaw < 2; ++jaw) {
-        MakeGumMesh(gumPolyData_[jaw], gumMappers_[jaw], gumActors_[jaw]);
         frontLines_[jaw] = std::make_unique<NurbsCurve>();
         backLines_[jaw] = std::make_unique<NurbsCurve>();
         jawGumCurves_[jaw] = std::make_unique<NurbsCurve>();
         for (NurbsCurve* c : {frontLines_[jaw].get(), backLines_[jaw].get(), jawGumCurves_[jaw].get()})
             c->SetInterpolating(true);
-        for (auto& station : stations_[jaw]) station = std::make_unique<GumStation>();
         for (TaggedPoint3f& p : endGumPoints_[jaw]) p.SetEmpty();
     }
-    for (auto& side : gumPoints_)
-        for (auto& slot : side)
-            for (TaggedPoint3f& p : slot) p.SetEmpty();
-    for (auto& side : markerGumPoints_)
-        for (auto& slot : side)
-            for (TaggedPoint3f& p : slot) p.SetEmpty();
     std::fill(std::begin(changedFlags_), std::end(changedFlags_), std::uint8_t{1});
 }
 
-GingivaSurface::~GingivaSurface() {
-    for (int jaw = 0; jaw < 2; ++jaw) {
-        gumMappers_[jaw]->SetInputData(nullptr);
-        if (renderer_) renderer_->RemoveActor(gumActors_[jaw]);
-    }
-}
-
-vtkPolyData* GingivaSurface::GetJawPolyData(int jaw) const { return gumPolyData_[jaw == 0 ? 0 : 1]; }
-
-vtkActor* GingivaSurface::GetJawActor(int jaw) const { return gumActors_[jaw == 0 ? 0 : 1]; }
-
-void GingivaSurface::SetRenderer(vtkRenderer* renderer) {
-    renderer_ = renderer;
-    if (!renderer_) return;
-    renderer_->AddActor(gumActors_[0]);
-    renderer_->AddActor(gumActors_[1]);
-}
-
-void GingivaSurface::SetDentalArch(DentalArchAssembly* arch) { arch_.SetDentalArch(arch); }
-
-bool GingivaSurface::LinesLoaded() const { return gumLineInfo_ && gumLineInfo_->IsLoaded(); }
+GingivaSurface::~GingivaSurface() = default;
 
 int GingivaSurface::KeyPointCount(int slot) const { return GumLinePointCount(gumLineInfo_, slot); }
 
 vtkPolyData* GingivaSurface::GumLineOf(int slot) const {
     return gumLineInfo_ ? gumLineInfo_->GetToothGumLine(slot) : nullptr;
 }
-
-GumStation* GingivaSurface::GetStationOfSlot(int slot) const { return StationOfSlot(stations_, slot); }
 
 int GingivaSurface::StationIndex(int jaw, int code) const {
     if (code == 0) return 0;
@@ -102,8 +72,6 @@ void GingivaSurface::MarkTeethChanged(int jaw, const int* slots, int count) {
     RecordChangedTeeth(changedFlags_, slots, count);
     if (autoUpdate_ && enabled_) BuildJaw(jaw);
 }
-
-void GingivaSurface::SetJawVisible(int jaw, bool visible) { gumActors_[jaw == 0 ? 0 : 1]->SetVisibility(visible); }
 
 TaggedPoint3f GingivaSurface::GetGumPoint(int side, int slot, int index, bool toothFrame) {
     if (side < 0 || side > 1 || slot < 0 || slot >= kSlots || index < 0 || index > 2) {
@@ -187,10 +155,6 @@ void GingivaSurface::CutTooth(ToothActor* tooth, std::string) {
             if (station) (s == 0 ? station->side0Points : station->side1Points)[i].SetFromVector3d(shown);
         }
     }
-}
-
-void GingivaSurface::ShowToothGumPoints(ToothActor* tooth) {
-    ShowGumPointMarkers(pointMarkers_, gumLineInfo_, tooth, markerGumPoints_);
 }
 
 void GingivaSurface::CutEndTooth(int jaw, int end) {
@@ -277,23 +241,6 @@ int GingivaSurface::ClassifySlot(int s) {
 void GingivaSurface::ClassifyGaps() {
     for (int s = 0; s < kSlots; ++s) slotLinks_[s].gapClass = ClassifySlot(s);
     LinkClassifiedSlots(slotLinks_);
-}
-
-void GingivaSurface::LinkClassifiedSlots(SlotLink (&links)[kSlots]) {
-    int last = -1;
-    for (int s = 0; s < kSlots; ++s) {
-        if (links[s].gapClass >= 0) {
-            links[s].previous = last;
-            last = s;
-        }
-    }
-    int next = -1;
-    for (int s = kSlots - 1; s >= 1; --s) {
-        if (links[s].gapClass >= 0) {
-            links[s].next = next;
-            next = s;
-        }
-    }
 }
 
 int GingivaSurface::CountJawGumPoints(int jaw) const {

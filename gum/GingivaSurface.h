@@ -9,9 +9,7 @@
 // (at once while automatic update and the surface are on).
 #pragma once
 
-#include "app/IGingivaSurface.h"
-#include "gum/GumArchView.h"
-#include "gum/GumStation.h"
+#include "gum/GumSurfaceBase.h"
 
 #include <vtkNew.h>
 #include <vtkSmartPointer.h>
@@ -28,23 +26,11 @@ class vtkPolyDataMapper;
 
 namespace gum {
 
-class GingivaSurface : public IGingivaSurface {
+class GingivaSurface : public GumSurfaceBase {
 public:
-    static constexpr int kSlots = 40;
-    static constexpr int kStations = 20;
     static constexpr int kSectionPoints = 15;
     static constexpr int kGridAlong = 30;    // samples along a section curve
     static constexpr int kGridAcross = 140;  // samples across the sections
-
-    // Previous and next classified slot and the gap class of a slot:
-    // -1 no tooth or a closed extraction space, 0 a tooth with gum closed to
-    // both neighbours, 1 an extraction space that stays open, 2 a tooth
-    // followed by an open gap.
-    struct SlotLink {
-        int previous = -1;
-        int next = -1;
-        int gapClass = -1;
-    };
 
     GingivaSurface();
     ~GingivaSurface() override;
@@ -55,19 +41,9 @@ public:
     void SetDebugFile(std::string) override {}
     void SetToothStates(int jaw, const SlotState* pairs, int count) override;
     TaggedPoint3f GetGumPoint(int side, int slot, int index, bool toothFrame) override;
-    void SetAutoUpdate(bool on) override { autoUpdate_ = on; }
     void MarkTeethChanged(int jaw, const int* slots, int count) override;
-    void SetJawVisible(int jaw, bool visible) override;
-    bool IsEnabled() override { return enabled_; }
     void Rebuild() override;
     void CutAllTeeth(std::string caseFolder) override;
-    void SetPointMarkers(ToothPointMarkers* markers) override { pointMarkers_ = markers; }
-    void SetGumLineInfo(IGumLineInfo* lines) override { gumLineInfo_ = lines; }
-    void SetRenderer(vtkRenderer* renderer) override;
-    void SetOcclusalPlane(OcclusalPlane* plane) override { occlusalPlane_ = plane; }
-    void SetDentalArch(DentalArchAssembly* arch) override;
-    void SetEnabled(bool on) override { enabled_ = on; }
-    void ShowToothGumPoints(ToothActor* tooth) override;
     void CutTooth(ToothActor* tooth, std::string caseFolder) override;
 
     // The middle gum point of every classified tooth of the jaw on one side,
@@ -78,9 +54,6 @@ public:
     // ---- classification
     int ClassifySlot(int slot);
     void ClassifyGaps();
-    // Links every slot of class 0 or more to the previous and next such slot.
-    static void LinkClassifiedSlots(SlotLink (&links)[kSlots]);
-    const SlotLink& GetSlotLink(int slot) const { return slotLinks_[slot]; }
     int CountJawGumPoints(int jaw) const;
 
     // ---- cuts and widths
@@ -113,19 +86,9 @@ public:
     void BuildJaw(int jaw);
     bool IsSlotChanged(int slot) const { return changedFlags_[slot] != 0; }
     int GetToothState(int slot) const { return toothStates_[slot]; }
-    vtkPolyData* GetUpperPolyData() const { return GetJawPolyData(0); }
-    vtkPolyData* GetLowerPolyData() const { return GetJawPolyData(1); }
-    vtkPolyData* GetJawPolyData(int jaw) const;
-    vtkActor* GetJawActor(int jaw) const;
-    GumStation* GetStation(int jaw, int index) const { return stations_[jaw][index].get(); }
-    GumStation* GetStationOfSlot(int slot) const;
     NurbsCurve* GetFrontLine(int jaw) const { return frontLines_[jaw].get(); }
     NurbsCurve* GetBackLine(int jaw) const { return backLines_[jaw].get(); }
     NurbsCurve* GetJawGumCurve(int jaw) const { return jawGumCurves_[jaw].get(); }
-    float GetToothWidth(int slot) const { return toothWidths_[slot]; }
-    DentalArchView& GetArchView() { return arch_; }
-    // How many jaw rebuilds ran, per jaw.
-    int GetBuildCount(int jaw) const { return buildCounts_[jaw]; }
 
     // Time spent in the parts of the last jaw rebuild, in milliseconds.
     struct BuildTimes {
@@ -138,7 +101,6 @@ public:
 
 private:
     static int JawOfSlot(int slot) { return slot < 17 ? 0 : 1; }
-    bool LinesLoaded() const;
     int KeyPointCount(int slot) const;
     vtkPolyData* GumLineOf(int slot) const;
     // The (up to two) points where the plane cuts the slot's gum line, in
@@ -148,31 +110,15 @@ private:
     Vector3d JawVector(ToothActor* tooth, const Vector3d& v) const;
     int StationIndex(int jaw, int code) const;
 
-    ToothPointMarkers* pointMarkers_ = nullptr;  // not owned
-    bool autoUpdate_ = true;
-    SlotLink slotLinks_[kSlots];
-    bool enabled_ = false;
-    std::unique_ptr<GumStation> stations_[2][kStations];
     std::uint8_t changedFlags_[kSlots];
     int toothStates_[kSlots] = {};
     std::unique_ptr<NurbsCurve> jawGumCurves_[2];
-    TaggedPoint3f gumPoints_[2][kSlots][3];
-    TaggedPoint3f markerGumPoints_[2][kSlots][3];
     TaggedPoint3f endGumPoints_[2][6];
-    OcclusalPlane* occlusalPlane_ = nullptr;  // not owned
-    DentalArchView arch_;
-    vtkRenderer* renderer_ = nullptr;     // not owned
-    IGumLineInfo* gumLineInfo_ = nullptr;  // not owned
-    vtkSmartPointer<vtkActor> gumActors_[2];
-    vtkSmartPointer<vtkPolyDataMapper> gumMappers_[2];
-    vtkSmartPointer<vtkPolyData> gumPolyData_[2];
     std::unique_ptr<NurbsCurve> frontLines_[2];
     std::unique_ptr<NurbsCurve> backLines_[2];
     float lineMargin_[2] = {0.0f, 1.0f};
     float lineDistance_[2] = {13.0f, 15.0f};
     float baseDepth_ = 16.0f;
-    float toothWidths_[kSlots] = {};
-    int buildCounts_[2] = {};
     BuildTimes times_;
 };
 

@@ -45,13 +45,8 @@ bool Finite(float v) { return std::isfinite(v); }
 }  // namespace
 
 GingivaSurface2::GingivaSurface2() {
-    for (int jaw = 0; jaw < 2; ++jaw) {
-        MakeGumMesh(gumPolyData_[jaw], gumMappers_[jaw], gumActors_[jaw]);
-        for (int i = 0; i < kStations; ++i) {
-            stations_[jaw][i] = std::make_unique<GumStation>();
-            stationViews_[jaw][i] = stations_[jaw][i].get();
-        }
-    }
+    for (int jaw = 0; jaw < 2; ++jaw)
+        for (int i = 0; i < kStations; ++i) stationViews_[jaw][i] = stations_[jaw][i].get();
     for (auto& slot : cutPolyData_)
         for (auto& cut : slot) cut = vtkSmartPointer<vtkPolyData>::New();
     cutLineAppend_ = vtkSmartPointer<vtkAppendPolyData>::New();
@@ -62,22 +57,12 @@ GingivaSurface2::GingivaSurface2() {
     cutLineActor_->GetProperty()->SetColor(0.0, 1.0, 0.0);
     // Nothing to show until the teeth are cut.
     cutLineActor_->SetVisibility(false);
-    for (auto& side : gumPoints_)
-        for (auto& slot : side)
-            for (TaggedPoint3f& p : slot) p.SetEmpty();
-    for (auto& side : markerGumPoints_)
-        for (auto& slot : side)
-            for (TaggedPoint3f& p : slot) p.SetEmpty();
     std::fill(std::begin(tables_.changed), std::end(tables_.changed), std::uint8_t{1});
 }
 
 GingivaSurface2::~GingivaSurface2() {
-    if (renderer_) {
-        renderer_->RemoveActor(gumActors_[0]);
-        renderer_->RemoveActor(gumActors_[1]);
-        renderer_->RemoveActor(cutLineActor_);
-    }
-    for (auto& mapper : gumMappers_) mapper->SetInputData(nullptr);
+    // The gum meshes go with the base.
+    if (renderer_) renderer_->RemoveActor(cutLineActor_);
     for (auto& slot : cutPolyData_)
         for (auto& cut : slot) cutLineAppend_->RemoveInputData(cut);
     std::fill(std::begin(gapKind_), std::end(gapKind_), 0);
@@ -86,15 +71,9 @@ GingivaSurface2::~GingivaSurface2() {
 vtkPolyData* GingivaSurface2::GetCutPolyData(int slot, int position) const { return cutPolyData_[slot][position]; }
 vtkAppendPolyData* GingivaSurface2::GetCutLineAppend() const { return cutLineAppend_; }
 vtkActor* GingivaSurface2::GetCutLineActor() const { return cutLineActor_; }
-vtkPolyData* GingivaSurface2::GetJawPolyData(int jaw) const { return gumPolyData_[jaw == 0 ? 0 : 1]; }
-vtkActor* GingivaSurface2::GetJawActor(int jaw) const { return gumActors_[jaw == 0 ? 0 : 1]; }
-
 void GingivaSurface2::SetRenderer(vtkRenderer* renderer) {
-    renderer_ = renderer;
-    if (!renderer_) return;
-    renderer_->AddActor(gumActors_[0]);
-    renderer_->AddActor(gumActors_[1]);
-    renderer_->AddActor(cutLineActor_);
+    GumSurfaceBase::SetRenderer(renderer);
+    if (renderer_) renderer_->AddActor(cutLineActor_);
 }
 
 void GingivaSurface2::SetDebugFile(std::string path) {
@@ -103,10 +82,6 @@ void GingivaSurface2::SetDebugFile(std::string path) {
     std::ifstream file(files::ResolveCase(path), std::ios::binary);
     if (file.is_open()) cutDisplayMode_ = true;
 }
-
-bool GingivaSurface2::LinesLoaded() const { return gumLineInfo_ && gumLineInfo_->IsLoaded(); }
-
-GumStation* GingivaSurface2::GetStationOfSlot(int slot) const { return StationOfSlot(stations_, slot); }
 
 // ---------------------------------------------------------------- updates
 
@@ -130,14 +105,10 @@ void GingivaSurface2::SetCutInput(int slot, bool attached) {
 }
 
 void GingivaSurface2::SetJawVisible(int jaw, bool visible) {
-    gumActors_[jaw == 0 ? 0 : 1]->SetVisibility(visible);
+    GumSurfaceBase::SetJawVisible(jaw, visible);
     if (!cutDisplayMode_) return;
     for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 34); ++s)
         if (arch_.HasTooth(s)) SetCutInput(s, visible);
-}
-
-void GingivaSurface2::ShowToothGumPoints(ToothActor* tooth) {
-    ShowGumPointMarkers(pointMarkers_, gumLineInfo_, tooth, markerGumPoints_);
 }
 
 void GingivaSurface2::RecordToothWidths() {

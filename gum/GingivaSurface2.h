@@ -8,11 +8,8 @@
 // it to a display of the green cut lines alone.
 #pragma once
 
-#include "app/IGingivaSurface.h"
-#include "gum/GingivaSurface.h"
-#include "gum/GumArchView.h"
 #include "gum/GumProfileDeformer.h"
-#include "gum/GumStation.h"
+#include "gum/GumSurfaceBase.h"
 
 #include <vtkSmartPointer.h>
 
@@ -29,10 +26,8 @@ namespace gum {
 
 class PolylineGather;
 
-class GingivaSurface2 : public IGingivaSurface {
+class GingivaSurface2 : public GumSurfaceBase {
 public:
-    static constexpr int kSlots = 40;
-    static constexpr int kStations = 20;
     static constexpr int kGridAlong = 60;
     static constexpr int kGridAcross = 140;
     static constexpr int kCurvePoints = 21;
@@ -42,8 +37,6 @@ public:
     static constexpr int kMaxSkinCurves = 96;
     // The cut-plane file: 40 records of two float32.
     static constexpr std::size_t kCutPlaneFileSize = 320;
-
-    using SlotLink = GingivaSurface::SlotLink;
 
     struct CutPlane {
         float insetScale = 1.0f;
@@ -58,19 +51,13 @@ public:
     // ---- IGingivaSurface
     void SetDebugFile(std::string path) override;
     void SetToothStates(int jaw, const SlotState* pairs, int count) override;
-    void SetAutoUpdate(bool on) override { autoUpdate_ = on; }
     void MarkTeethChanged(int jaw, const int* slots, int count) override;
+    // In the cut display the jaw's cut lines follow the gum's visibility.
     void SetJawVisible(int jaw, bool visible) override;
-    bool IsEnabled() override { return enabled_; }
     void Rebuild() override;
     void CutAllTeeth(std::string caseFolder) override;
-    void SetPointMarkers(ToothPointMarkers* markers) override { pointMarkers_ = markers; }
-    void SetGumLineInfo(IGumLineInfo* lines) override { gumLineInfo_ = lines; }
+    // The cut lines join the gum meshes.
     void SetRenderer(vtkRenderer* renderer) override;
-    void SetOcclusalPlane(OcclusalPlane* plane) override { occlusalPlane_ = plane; }
-    void SetDentalArch(DentalArchAssembly* arch) override { arch_.SetDentalArch(arch); }
-    void SetEnabled(bool on) override { enabled_ = on; }
-    void ShowToothGumPoints(ToothActor* tooth) override;
     void CutTooth(ToothActor* tooth, std::string caseFolder) override;
 
     void RecordToothWidths();
@@ -96,7 +83,6 @@ public:
     void DeformGumProfiles(int jaw);
     int ClassifySlot(int slot);
     void ClassifyGaps();
-    const SlotLink& GetSlotLink(int slot) const { return slotLinks_[slot]; }
     // The sample polylines of every curve built (the caller releases them).
     vtkPolyData* BuildSectionCurves(int jaw);
     // Builds and keeps curve `position` of the slot's station; its sample
@@ -111,27 +97,17 @@ public:
     void BuildJaw(int jaw);
     bool IsSlotChanged(int slot) const { return tables_.changed[slot] != 0; }
     int GetToothState(int slot) const { return tables_.states[slot]; }
-    vtkPolyData* GetUpperPolyData() const { return GetJawPolyData(0); }
-    vtkPolyData* GetLowerPolyData() const { return GetJawPolyData(1); }
-    vtkPolyData* GetJawPolyData(int jaw) const;
-    vtkActor* GetJawActor(int jaw) const;
-    GumStation* GetStation(int jaw, int index) const { return stations_[jaw][index].get(); }
-    GumStation* GetStationOfSlot(int slot) const;
     NurbsCurve* GetGapCurve(int slot, int i) const { return gapCurves_[slot][i].get(); }
     int GetGapKind(int slot) const { return gapKind_[slot]; }
     const GumProfileTables& GetProfiles() const { return tables_; }
     const TaggedPoint3f& GetGumPoints(int side, int slot, int position) const {
         return gumPoints_[side][slot][position];
     }
-    float GetToothWidth(int slot) const { return toothWidths_[slot]; }
-    DentalArchView& GetArchView() { return arch_; }
-    int GetBuildCount(int jaw) const { return buildCounts_[jaw]; }
     // Section curves handed to the skin by the last rebuild of the jaw.
     int GetSkinCurveCount(int jaw) const { return skinCurveCounts_[jaw]; }
 
 private:
     static int JawOfSlot(int slot) { return slot < 17 ? 0 : 1; }
-    bool LinesLoaded() const;
     // The points where the plane meets the slot's gum line.
     int CutGumLine(int slot, const Vector3d& origin, const Vector3d& normal, Vector3d out[2]) const;
     void SetCutInput(int slot, bool attached);
@@ -148,12 +124,7 @@ private:
     std::unique_ptr<NurbsCurve> BuildEndCap(const NurbsCurve& from, const Vector3d& direction, int jaw);
     void BuildGapCurves(int jaw, int slot, int last, PolylineGather& gathered);
 
-    ToothPointMarkers* pointMarkers_ = nullptr;  // not owned
     bool cutDisplayMode_ = false;
-    bool autoUpdate_ = true;
-    SlotLink slotLinks_[kSlots];
-    bool enabled_ = false;
-    std::unique_ptr<GumStation> stations_[2][kStations];
     GumStation* stationViews_[2][kStations] = {};
     CutPlane cutPlaneInfo_[kSlots];
     vtkSmartPointer<vtkPolyData> cutPolyData_[kSlots][3];
@@ -165,17 +136,6 @@ private:
     int gapKind_[kSlots] = {};
     // Whether a cut ever gave the slot's position a profile.
     bool hasProfile_[kSlots][3] = {};
-    TaggedPoint3f gumPoints_[2][kSlots][3];
-    TaggedPoint3f markerGumPoints_[2][kSlots][3];
-    OcclusalPlane* occlusalPlane_ = nullptr;  // not owned
-    DentalArchView arch_;
-    vtkRenderer* renderer_ = nullptr;      // not owned
-    IGumLineInfo* gumLineInfo_ = nullptr;  // not owned
-    vtkSmartPointer<vtkActor> gumActors_[2];
-    vtkSmartPointer<vtkPolyDataMapper> gumMappers_[2];
-    vtkSmartPointer<vtkPolyData> gumPolyData_[2];
-    float toothWidths_[kSlots] = {};
-    int buildCounts_[2] = {};
     int skinCurveCounts_[2] = {};
 };
 

@@ -74,7 +74,7 @@ int GingivaSurface2::ClassifySlot(int s) {
 
 void GingivaSurface2::ClassifyGaps() {
     for (int s = 0; s < kSlots; ++s) slotLinks_[s].gapClass = ClassifySlot(s);
-    GingivaSurface::LinkClassifiedSlots(slotLinks_);
+    LinkClassifiedSlots(slotLinks_);
 }
 
 float GingivaSurface2::SectionHeight(int m, int position) {

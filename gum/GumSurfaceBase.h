@@ -1,0 +1,87 @@
+// What both gum surfaces hold and answer alike: the shown mesh of each jaw,
+// the stations, the slot links, the gum points shown as markers and the
+// settings the working panel hands in. Each surface builds its own meshes.
+#pragma once
+
+#include "app/IGingivaSurface.h"
+#include "gum/GumArchView.h"
+#include "gum/GumStation.h"
+
+#include <vtkSmartPointer.h>
+
+#include <memory>
+
+class vtkActor;
+class vtkPolyData;
+class vtkPolyDataMapper;
+
+namespace gum {
+
+class GumSurfaceBase : public IGingivaSurface {
+public:
+    static constexpr int kSlots = 40;
+    static constexpr int kStations = 20;
+
+    // Previous and next classified slot and the gap class of a slot:
+    // -1 no tooth or a closed extraction space, 0 a tooth with gum closed to
+    // both neighbours, 1 an extraction space that stays open, 2 a tooth
+    // followed by an open gap.
+    struct SlotLink {
+        int previous = -1;
+        int next = -1;
+        int gapClass = -1;
+    };
+
+    GumSurfaceBase();
+    ~GumSurfaceBase() override;
+    GumSurfaceBase(const GumSurfaceBase&) = delete;
+    GumSurfaceBase& operator=(const GumSurfaceBase&) = delete;
+
+    // ---- IGingivaSurface, the parts both surfaces answer alike
+    void SetAutoUpdate(bool on) override { autoUpdate_ = on; }
+    void SetJawVisible(int jaw, bool visible) override;
+    bool IsEnabled() override { return enabled_; }
+    void SetPointMarkers(ToothPointMarkers* markers) override { pointMarkers_ = markers; }
+    void SetGumLineInfo(IGumLineInfo* lines) override { gumLineInfo_ = lines; }
+    void SetRenderer(vtkRenderer* renderer) override;
+    void SetOcclusalPlane(OcclusalPlane* plane) override { occlusalPlane_ = plane; }
+    void SetDentalArch(DentalArchAssembly* arch) override { arch_.SetDentalArch(arch); }
+    void SetEnabled(bool on) override { enabled_ = on; }
+    void ShowToothGumPoints(ToothActor* tooth) override;
+
+    const SlotLink& GetSlotLink(int slot) const { return slotLinks_[slot]; }
+    // Links every slot of class 0 or more to the previous and next such slot.
+    static void LinkClassifiedSlots(SlotLink (&links)[kSlots]);
+    vtkPolyData* GetUpperPolyData() const { return GetJawPolyData(0); }
+    vtkPolyData* GetLowerPolyData() const { return GetJawPolyData(1); }
+    vtkPolyData* GetJawPolyData(int jaw) const;
+    vtkActor* GetJawActor(int jaw) const;
+    GumStation* GetStation(int jaw, int index) const { return stations_[jaw][index].get(); }
+    GumStation* GetStationOfSlot(int slot) const;
+    float GetToothWidth(int slot) const { return toothWidths_[slot]; }
+    DentalArchView& GetArchView() { return arch_; }
+    // How many jaw rebuilds ran, per jaw.
+    int GetBuildCount(int jaw) const { return buildCounts_[jaw]; }
+
+protected:
+    bool LinesLoaded() const;
+
+    ToothPointMarkers* pointMarkers_ = nullptr;  // not owned
+    bool autoUpdate_ = true;
+    SlotLink slotLinks_[kSlots];
+    bool enabled_ = false;
+    std::unique_ptr<GumStation> stations_[2][kStations];
+    TaggedPoint3f gumPoints_[2][kSlots][3];
+    TaggedPoint3f markerGumPoints_[2][kSlots][3];
+    OcclusalPlane* occlusalPlane_ = nullptr;  // not owned
+    DentalArchView arch_;
+    vtkRenderer* renderer_ = nullptr;      // not owned
+    IGumLineInfo* gumLineInfo_ = nullptr;  // not owned
+    vtkSmartPointer<vtkActor> gumActors_[2];
+    vtkSmartPointer<vtkPolyDataMapper> gumMappers_[2];
+    vtkSmartPointer<vtkPolyData> gumPolyData_[2];
+    float toothWidths_[kSlots] = {};
+    int buildCounts_[2] = {};
+};
+
+}  // namespace gum
