@@ -24,6 +24,14 @@ void ReportSplit(benchmark::State& state, const gum::GingivaSurface::BuildTimes&
     state.counters["copies_ms"] = sum.copies / builds;
 }
 
+// Moves the tooth by step along its X and back on the next call, so the
+// case stays where it was.
+void Nudge(ToothActor* tooth, double& step) {
+    tooth->GetMotionTransform()->Translate(step, 0.0, 0.0, 0, step);
+    tooth->SetMoved(true);
+    step = -step;
+}
+
 void BM_MovedToothRebuildsItsJaw(benchmark::State& state) {
     gumfixtures::GumSample& s = Sample();
     if (!s.gum) {
@@ -36,9 +44,7 @@ void BM_MovedToothRebuildsItsJaw(benchmark::State& state) {
     gum::GingivaSurface::BuildTimes sum;
     int builds = 0;
     for (auto _ : state) {
-        tooth->GetMotionTransform()->Translate(step, 0.0, 0.0, 0, step);
-        tooth->SetMoved(true);
-        step = -step;
+        Nudge(tooth, step);
         s.gum->MarkTeethChanged(0, slots, 1);
         const auto& t = s.gum->GetLastBuildTimes();
         sum.curves += t.curves;
@@ -78,9 +84,7 @@ void BM_SecondGumMovedToothRebuildsItsJaw(benchmark::State& state) {
     const int slots[] = {5};
     double step = 0.2;
     for (auto _ : state) {
-        tooth->GetMotionTransform()->Translate(step, 0.0, 0.0, 0, step);
-        tooth->SetMoved(true);
-        step = -step;
+        Nudge(tooth, step);
         s.gum->MarkTeethChanged(0, slots, 1);
     }
 }
