@@ -3,6 +3,7 @@
 #include "app/CMenuList.h"
 #include "app/IPanelOverlayTools.h"
 #include "app/ScreenShot.h"
+#include "app/PanelOverlayTools.h"
 #include "app/PanelPartFactory.h"
 #include "core/ToothLocalFrame.h"
 #include "model/AndrewsPlane.h"
@@ -30,7 +31,8 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 
-CDisplayPanel::CDisplayPanel() {
+CDisplayPanel::CDisplayPanel() : planningCase(std::make_unique<PlanningCase>()) {
+    planningCase->SetView(this, this);
     redActor = vtkSmartPointer<vtkOpenGLActor>::New();
     redMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
     redPolyData = vtkSmartPointer<vtkPolyData>::New();
@@ -45,8 +47,7 @@ CDisplayPanel::~CDisplayPanel() {
     if (Scene && axesGlyph) Scene->RemoveActor(axesGlyph);
     axesGlyph = nullptr;
     sphereMarker.reset();
-    if (Scene && pointMarkers) Scene->RemoveActor(pointMarkers);
-    pointMarkers = nullptr;
+    if (Scene) Scene->RemoveActor(planningCase->GetPointMarkers());
     menuList.reset();
     toothDataSettingDialog.reset();
     heightVerifyDialog.reset();
@@ -67,21 +68,23 @@ CDisplayPanel::~CDisplayPanel() {
     redPolyData = nullptr;
     redMapper = nullptr;
     redActor = nullptr;
-    // Should a case still be open, the model goes before the tooth data
-    // whose meshes it uses.
-    dentalArch = nullptr;
-    toothData.reset();
+    // A case still open no longer has a view to call.
+    planningCase->SetView(nullptr, nullptr);
+    planningCase->SetChartLibrary(nullptr);
 }
 
 int CDisplayPanel::OnCreate() {
     programVersion.assign(1, '3');
-    if (programFolder.empty()) programFolder = files::ProgramFolder();
+    planningCase->SetProgramVersion(programVersion);
+    if (programFolder.empty()) SetProgramFolder(files::ProgramFolder());
     CreatePipeline(programFolder);
 
     overlayTools = partFactory ? partFactory->MakeOverlayToolFactory() : PanelPartFactory().MakeOverlayToolFactory();
     Overlay()->SetToolFactory(overlayTools.get());
     Overlay()->SetProgramFolder(programFolder);
     Overlay()->Init();
+    planningCase->SetChartLibrary(overlayTools->GetChartLibrary());
+    if (IPanelTimeline* timeline = Timeline()) timeline->SetCase(planningCase.get());
     SelectedTooth->Init();
     SelectedTooth->SetPanel(this);
     Background->SetupBackgrounds();
@@ -112,11 +115,8 @@ int CDisplayPanel::OnCreate() {
         singleToothDialog->Show(false);
     }
 
-    // The scene renderer keeps the markers alive.
-    pointMarkers = ToothPointMarkers::New(0.4f);
-    Scene->AddActor(pointMarkers);
-    pointMarkers->Delete();
-    pointMarkers->ShowPoints(false);
+    // The case's point markers are drawn in the scene for the panel's life.
+    Scene->AddActor(planningCase->GetPointMarkers());
 
     CreateToolWindows();
     SetTimer(kLogoTimer, kLogoPeriodMs);
@@ -211,19 +211,21 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDisplayPanel::OnCameraChanged(ViewCamera* camera) {
-    if (dentalArch) SelectedTooth->Refresh(camera);
+    if (Arch()) SelectedTooth->Refresh(camera);
 }
 
-ArchFormChartLibrary* CDisplayPanel::GetArchFormChartLibrary() {
-    return Overlay() ? dynamic_cast<ArchFormChartLibrary*>(Overlay()->GetArchFormTool()) : nullptr;
+vtkRenderer* CDisplayPanel::GetCaseSceneRenderer() { return Scene; }
+
+AxesGlyphAssembly* CDisplayPanel::GetAxesGlyph() const { return axesGlyph; }
+
+ArchFormChartLibrary* CDisplayPanel::GetArchFormChartLibrary() const {
+    return overlayTools ? overlayTools->GetChartLibrary() : nullptr;
 }
 
-IPanelTimeline* CDisplayPanel::Timeline() const {
-    return Overlay() ? dynamic_cast<IPanelTimeline*>(Overlay()->GetTimeline()) : nullptr;
-}
+IPanelTimeline* CDisplayPanel::Timeline() const { return overlayTools ? overlayTools->GetPanelTimeline() : nullptr; }
 
 IPanelTypeLibrary* CDisplayPanel::TypeLibrary(int kind) const {
-    return Overlay() ? dynamic_cast<IPanelTypeLibrary*>(Overlay()->GetTypeLibrary(kind)) : nullptr;
+    return overlayTools ? overlayTools->GetPanelTypeLibrary(kind) : nullptr;
 }
 
 void CDisplayPanel::PlaceAxesGlyph(ToothActor* tooth, bool atRotateCentre) {

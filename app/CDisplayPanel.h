@@ -1,22 +1,26 @@
 // The main 3-D working panel: the child of the program's view on which the
-// whole dentition is drawn and edited. It adds to the 3-D panel base the state
-// of the open case and of every tool mode, makes the in-scene tools and the
-// modeless tool windows once, and opens and closes cases.
+// whole dentition is drawn and edited. It is the view of the open case
+// (PlanningCase, which it owns): it adds to the 3-D panel base the state of
+// every tool mode, makes the in-scene tools and the modeless tool windows
+// once, and runs its own steps (renderers, camera, overlay, tool windows)
+// where the case calls them while opening and closing.
 //
 // Parts built by higher libraries (gum, plans, attachments, analyses, tool
 // windows) come from the PanelPartFactory handed in before the window is
 // created; a part without a creator stays null and its steps are skipped.
-// A null dentalArch means no case is open; every case getter is then null.
+// Without an open case every case getter is null.
 #pragma once
 
+#include "app/ICaseView.h"
+#include "app/ICaseViewSteps.h"
 #include "app/IGingivaSurface.h"
 #include "app/IGumLineInfo.h"
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelToolWindows.h"
+#include "app/PlanningCase.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/DistanceMeasureTool.h"
-#include "model/IArchPanel.h"
 #include "scene/CVtkDisplayPanel.h"
 #include "scene/IToothMoveCommands.h"
 #include "scene/OverlayToolInterfaces.h"
@@ -40,7 +44,10 @@ class DentalArchAssembly;
 class ImageButton;
 class JawBoneLibrary;
 class IPanelMultiToothMove;
+class IPanelTimeline;
+class IPanelTypeLibrary;
 class OcclusalPlane;
+class PanelOverlayTools;
 class PanelPartFactory;
 class ScreenShot;
 class SphereMarker;
@@ -53,7 +60,11 @@ class vtkAssembly;
 class vtkPolyData;
 class vtkPolyDataMapper;
 
-class CDisplayPanel : public CVtkDisplayPanel, public IArchPanel, public IStepReceiver, public IToothMoveCommands {
+class CDisplayPanel : public CVtkDisplayPanel,
+                      public ICaseView,
+                      private ICaseViewSteps,
+                      public IStepReceiver,
+                      public IToothMoveCommands {
 public:
     // Commands of the panel that open and close cases.
     static constexpr UINT kOpenCaseCommand = 1725;
@@ -77,8 +88,17 @@ public:
     // Before Create: where the program's resources are, which parts the
     // higher libraries make (not owned; null makes none) and the frame's
     // case-ownership record (not owned).
-    void SetProgramFolder(const std::string& folder) { programFolder = folder; }
-    void SetPartFactory(const PanelPartFactory* factory) { partFactory = factory; }
+    void SetProgramFolder(const std::string& folder) {
+        programFolder = folder;
+        planningCase->SetProgramFolder(folder);
+    }
+    void SetPartFactory(const PanelPartFactory* factory) {
+        partFactory = factory;
+        planningCase->SetPartFactory(factory);
+    }
+    // The open case this panel shows (never null; IsOpen says whether a case is open).
+    PlanningCase& GetCase() { return *planningCase; }
+    const PlanningCase& GetCase() const { return *planningCase; }
     void SetUserInformation(UserInformation* info) { userInfo = info; }
     UserInformation* GetUserInformation() const { return userInfo; }
 
@@ -115,8 +135,9 @@ public:
     // Moves the target; draws by itself for targets 0, 13, 6, 7 and 12 only.
     void MoveTarget(unsigned char kind, int target, int axis, double amount);
     void RefreshToothDisplay(ToothActor* tooth, bool asSelected);
-    void RefreshArchDisplay(JawAssembly* jaw);
-    void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) override;
+    void RefreshArchDisplay(JawAssembly* jaw) override;
+    // The case's parts follow the moved teeth, then the read-outs show the move.
+    void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes);
 
     // ---- extraction: each change is (tooth number, state), 1 extracted,
     // anything else restored
@@ -135,15 +156,14 @@ public:
     void OpenCase(const std::string& path);
     // False when refused (a plan demonstration runs); nothing changes then.
     bool CloseCase();
-    void SetDentalArch(DentalArchAssembly* arch);
-    void ResetModes();
-    void ClearHighlights();
+    void ResetModes() override;
+    void ClearHighlights() override;
     // What the command line holds after its leading program path, trimmed of
     // blanks and then of double quotes; empty when 3 characters or fewer follow.
     static std::string CommandLineCasePath(const std::string& commandLine);
     // The last message OpenCase or CloseCase showed about the case's files
     // (empty when none); kept for the caller's log.
-    const std::string& GetLastCaseMessage() const { return lastCaseMessage; }
+    const std::string& GetLastCaseMessage() const { return planningCase->GetLastCaseMessage(); }
 
     // ---- plan demonstration and step commands (with a case and a timeline)
     // Plays the plans one step per tick of the demonstration timer; a second
@@ -182,48 +202,66 @@ public:
     void SaveUpperPlan() { SaveArchPlan(0); }
     void SaveLowerPlan() { SaveArchPlan(1); }
     // Where a jaw's plans lie (0 upper, 1 lower); empty without a case.
-    std::string GetPlanFolder(int jaw) const;
-    // The collection whose items travel with the plans: the attachments of
-    // data up to version 3.0, above it the newer attachments or the brackets,
-    // as the newer collection's kind says. Null when there is none.
-    IToothButtonCollection* GetPlanCollection() const;
+    std::string GetPlanFolder(int jaw) const { return planningCase->GetPlanFolder(jaw); }
+    // The collection whose items travel with the plans (null when there is none).
+    IToothButtonCollection* GetPlanCollection() const { return planningCase->GetPlanCollection(); }
 
-    // ---- accessors
+    // ---- accessors: the case's parts answer from the case
     ToothActor* GetSelectedTooth() const { return selectedTooth; }
     ToothActor* GetCurrentTooth() const { return selectedTooth; }
     double GetRotationStep() const { return rotationStep; }
     double GetTranslationStep() const { return translationStep; }
     double GetTranslationStep2() const { return translationStep; }
     int GetCurrentStep() const { return currentStep; }
-    float GetDataVersion() const { return dataVersion; }
+    float GetDataVersion() const { return planningCase->GetDataVersion(); }
     std::string GetProgramVersion() const { return programVersion; }
-    std::string GetCaseNumber() const override { return caseNumber; }
+    std::string GetCaseNumber() const { return planningCase->GetCaseNumber(); }
     bool IsCrowdingMode() const { return crowdingModeOn != 0; }
-    IStateMatch* GetStateMatch() const { return stateMatch.get(); }
-    IGingivaSurface* GetGingivaSurface() const { return gumSurface.get(); }
-    IGumLineInfo* GetGumLineInfo() const { return gumLines; }
-    OcclusalPlane* GetOcclusalPlane() const override { return occlusalPlane.get(); }
-    IBiteCheck* GetBiteCheck() const { return biteCheck.get(); }
+    IStateMatch* GetStateMatch() const { return planningCase->GetStateMatch(); }
+    IGingivaSurface* GetGingivaSurface() const { return planningCase->GetGingivaSurface(); }
+    IGumLineInfo* GetGumLineInfo() const { return planningCase->GetGumLineInfo(); }
+    OcclusalPlane* GetOcclusalPlane() const { return planningCase->GetOcclusalPlane(); }
+    IBiteCheck* GetBiteCheck() const { return planningCase->GetBiteCheck(); }
     IToolWindow* GetBiteCheckBar() const { return biteCheckBar.get(); }
     IStandardArchWindow* GetStandardArchDialog() const { return standardArchDialog.get(); }
-    ClinicalCrownMajorAxis* GetClinicalCrownAxes() override { return crownAxes; }
-    AndrewsPlane* GetAndrewsPlane() const { return andrewsPlane.get(); }
+    ClinicalCrownMajorAxis* GetClinicalCrownAxes() const { return planningCase->CrownAxes(); }
+    AndrewsPlane* GetAndrewsPlane() const { return planningCase->GetAndrewsPlane(); }
     IToolWindow* GetEmbrasureLine() const { return embrasureWindow.get(); }
-    ToothDataFile* GetToothDataFile() const { return toothData.get(); }
+    ToothDataFile* GetToothDataFile() const { return planningCase->GetToothDataFile(); }
     DistanceMeasureTool& GetDistanceTool() { return distanceTool; }
-    IBracketGroupInfo* GetBracketGroupInfo() const { return bracketGroups.get(); }
+    IBracketGroupInfo* GetBracketGroupInfo() const { return planningCase->GetBracketGroupInfo(); }
     // The attachment collection of older data (null without one).
-    IToothButtonCollection* GetAttachmentCollection() const { return attachments.get(); }
+    IToothButtonCollection* GetAttachmentCollection() const { return planningCase->GetAttachmentCollection(); }
     vtkAssembly* GetTeethAssembly() const { return teethAssembly; }
     ScreenShot* GetScreenShot() const { return screenShot.get(); }
     IBracketChooser* GetBracketSelectDialog() const { return bracketSelectDialog.get(); }
     IToolWindow* GetBracketAngleDialog() const { return bracketAngleDialog.get(); }
-    ICrowding* GetCrowding() const { return crowding.get(); }
+    ICrowding* GetCrowding() const { return planningCase->GetCrowding(); }
     ICrowdingWindow* GetCrowdingDialog() const { return crowdingDialog.get(); }
     bool IsIntraArchCollisionShown() const { return intraArchCollisionShown != 0; }
+    bool IsInterArchCollisionShown() const { return interArchCollisionShown != 0; }
     int GetZero() const { return 0; }
     // Nothing sets it.
     void* GetSpareObject() const { return nullptr; }
+    ToothPointMarkers* GetPointMarkers() const { return planningCase->GetPointMarkers(); }
+    AxesGlyphAssembly* GetAxesGlyph() const;
+
+    // ---- view state and modes, as tests and the button rows read them
+    int GetZoomLevel() const { return zoomLevel; }
+    int GetTrackedToothNumber() const { return trackedToothNumber; }
+    bool IsTrackToothOn() const { return trackToothOn; }
+    bool IsDemoRunning() const { return demoRunning != 0; }
+    bool IsPointMarkerModeOn() const { return pointMarkerModeOn != 0; }
+    bool IsFrameAdjustModeOn() const { return frameAdjustModeOn; }
+    bool IsPlanManagementOn() const { return planManagementOn != 0; }
+    bool IsMultiSelectModeOn() const { return multiSelectModeOn != 0; }
+    bool IsLeftButtonPanning() const { return leftButtonPans != 0; }
+    bool IsMousePickingEnabled() const { return mousePickingEnabled; }
+    bool IsJawBoneWanted(int jaw) const { return jaw == 0 ? upperJawBoneWanted : lowerJawBoneWanted; }
+    ToothActor* GetMenuTooth() const { return menuTooth; }
+    int GetLogoTickCount() const { return logoTickCount; }
+    float GetLogoProgress() const { return logoProgress; }
+    int GetLastKeyDown() const { return lastKeyDown; }
 
     void SetSelectedTooth(ToothActor* tooth) { selectedTooth = tooth; }
     void ClearSelectedTooth() { selectedTooth = nullptr; }
@@ -232,11 +270,14 @@ public:
     void PutRotationStep(double degrees) { rotationStep = degrees; }
     void PutTranslationStep(double mm) { translationStep = mm; }
     void SetActiveFrameIndex(int index) { activeFrameIndex = index; }
-    void SetCurrentStep(int step) { currentStep = step; }
+    void SetCurrentStep(int step) override { currentStep = step; }
     void SetTrackedTooth(int toothNumber) { trackedToothNumber = toothNumber; }
-    void SetDataVersion(float version) { dataVersion = version; }
-    void SetProgramVersion(const std::string& text) { programVersion = text; }
-    void SetCaseNumber(const std::string& text) { caseNumber = text; }
+    void SetDataVersion(float version) { planningCase->SetDataVersion(version); }
+    void SetProgramVersion(const std::string& text) {
+        programVersion = text;
+        planningCase->SetProgramVersion(text);
+    }
+    void SetCaseNumber(const std::string& text) { planningCase->SetCaseNumber(text); }
     void EnableMousePicking(bool enable) { mousePickingEnabled = enable; }
 
     // The glyph on the tooth's frame number activeFrameIndex, at its rotation
@@ -245,13 +286,17 @@ public:
     void ShowAxesGlyph(bool show);
     void AddToTeethAssembly(vtkProp3D* prop);
 
-    // ---- what the dental model reads of its panel
-    DentalArchAssembly* GetDentalArch() override { return dentalArch; }
-    std::string GetCaseFolder() const override { return caseFolder; }
+    // ---- the open case's arch and folder; what the case draws with
+    DentalArchAssembly* GetDentalArch() const { return planningCase->Arch(); }
+    std::string GetCaseFolder() const { return planningCase->GetCaseFolder(); }
     ViewCamera* GetViewCamera() override { return Camera; }
-    SceneRenderer* GetSceneRenderer() override { return Scene; }
+    vtkRenderer* GetCaseSceneRenderer() override;
     SceneRenderer* GetSceneRenderer() const { return Scene; }
-    ArchFormChartLibrary* GetArchFormChartLibrary() override;
+    // The overlay's arch-form chart library (null when absent).
+    ArchFormChartLibrary* GetArchFormChartLibrary() const;
+    void Redraw() override { Render(); }
+    void ShowToothMove(const int* teeth, int count) override;
+    void EnableCameraInteraction(bool on) override { CVtkDisplayPanel::EnableCameraInteraction(on); }
 
     const std::string& GetProgramFolder() const { return programFolder; }
 
@@ -296,7 +341,6 @@ public:
     void SelectToothRight();
     void SelectToothAtOrBelow(int slot);
     void SelectToothAtOrAbove(int slot);
-    int lastKeyDown = 0;
 
     // ---- context menus
     static constexpr const char* kExtractionQuestion = "Really Want to Do The Extraction?";
@@ -335,16 +379,23 @@ public:
     void OnVtkLeftButtonUp() override;
     void OnVtkLeftButtonDown() override;
 
-    // ---- members (the state of the panel and of the open case)
+protected:
+    int OnCreate() override;
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnTimer(UINT_PTR id) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnLButtonDblClk(UINT flags, POINT pt) override;
+
+private:
+    friend struct PanelTestAccess;
+
+    // ---- the panel's state: modes, view state and the tool windows
     std::unique_ptr<IToolWindow> bracketAngleDialog;
     bool trackToothOn = false;
     int trackedToothNumber = -1;
-    std::unique_ptr<IBracketGroupInfo> bracketGroups;
     std::unique_ptr<IToolWindow> embrasureWindow;
-    std::unique_ptr<AndrewsPlane> andrewsPlane;
-    vtkSmartPointer<ClinicalCrownMajorAxis> crownAxes;
     std::unique_ptr<IToolWindow> biteCheckBar;
-    std::unique_ptr<IBiteCheck> biteCheck;
     vtkSmartPointer<vtkAssembly> modelAssembly;
     vtkSmartPointer<vtkAssembly> teethAssembly;
     bool upperJawBoneWanted = true;
@@ -356,7 +407,6 @@ public:
     float logoProgress = 0.0f;
     std::unique_ptr<ICrowdingWindow> crowdingDialog;
     std::unique_ptr<IStandardArchWindow> standardArchDialog;
-    std::unique_ptr<ICrowding> crowding;
     int demoStep = 0;
     int leftButtonPans = 0;
     int jawBonePanelShown = 0;
@@ -364,9 +414,6 @@ public:
     int rightClickX = 0;
     ImageButton* menuButton = nullptr;   // the overlay's
     ImageButton* hoverButton = nullptr;  // the overlay's
-    std::string programVersion;
-    float dataVersion = 0.0f;
-    std::string caseNumber;
     int activeFrameIndex = 2;
     ToothActor* selectedTooth = nullptr;  // the arch's
     vtkSmartPointer<AxesGlyphAssembly> axesGlyph;
@@ -379,6 +426,7 @@ public:
     int interArchCollisionShown = 0;
     int multiSelectModeOn = 0;
     int pointMarkerModeOn = 0;
+    int pointMarkersShown = 0;
     int screenWidth = 0;
     int screenHeight = 0;
     int demoRunning = 0;
@@ -391,86 +439,59 @@ public:
     int zoomLevel = 0;
     bool frameAdjustModeOn = false;
     std::unique_ptr<IToolWindow> heightVerifyDialog;
-    std::unique_ptr<OcclusalPlane> occlusalPlane;
-    std::unique_ptr<IStateMatch> stateMatch;
-    IGumLineInfo* gumLines = nullptr;  // one reference, given back at close
-    std::unique_ptr<IGingivaSurface> gumSurface;
     std::unique_ptr<IToolWindow> collisionInfoDialog;
     std::unique_ptr<IToolWindow> moveInfoDialog;
     std::unique_ptr<IToolWindow> jawBoneMoveDialog;
     std::unique_ptr<ScreenShot> screenShot;
     int currentStep = 0;
-    int pointMarkersShown = 0;
     std::unique_ptr<ISingleToothWindow> singleToothDialog;
     std::unique_ptr<SphereMarker> sphereMarker;
     DistanceMeasureTool distanceTool;
-    vtkSmartPointer<DentalArchAssembly> dentalArch;
     std::unique_ptr<CMenuList> menuList;
-    std::unique_ptr<IBookmarkList> bookmarks;
-    ToothPointMarkers* pointMarkers = nullptr;  // the scene renderer holds the reference
-    std::string programFolder;
-    std::string caseFolder;
-    std::unique_ptr<IToothButtonCollection> attachments;
-    std::unique_ptr<IToothButtonCollection> brackets;
-    std::unique_ptr<IToothButtonCollection> attachmentsA;
     std::unique_ptr<IToolWindow> toothDataSettingDialog;
-    std::unique_ptr<ToothDataFile> toothData;
     vtkSmartPointer<vtkActor> redActor;
     vtkSmartPointer<vtkPolyDataMapper> redMapper;
     vtkSmartPointer<vtkPolyData> redPolyData;
     UINT_PTR demoTimerId = 0;
 
-protected:
-    int OnCreate() override;
-    void OnPaint() override;
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnTimer(UINT_PTR id) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    void OnLButtonDblClk(UINT flags, POINT pt) override;
+    std::string programVersion;
+    std::string programFolder;
+    int lastKeyDown = 0;
+    // The open case, which this panel shows.
+    std::unique_ptr<PlanningCase> planningCase;
 
-private:
-    // ---- steps of OpenCase, in their order
-    bool ReadToothData(const std::string& path);
-    void BuildArch();
-    void PassCaseNumberToFrame();
-    void PlaceUpperJaw();
-    void LoadArchData();
-    void LoadCoordinates();
-    void LoadRoots();
-    void BindArch();
-    void MakeCaseFolders();
-    void LoadTypeLibraries();
-    void MakeBracketGroups();
-    void LoadBookmarks();
-    void LoadStepLimits();
-    void ComputeToothWidths();
-    void MakeOcclusalPlane();
-    void MakeCrownAxes();
-    void MakeAndrewsPlane();
-    void SetViewFrame();
-    void MakeGumLines();
-    void MakeGumSurface();
-    void LoadBracketPositions();
-    void MakeCollections();
-    void LoadCollectionFile();
-    void AddAnnotations();
-    void TellChartLibraryPanel();
-    void MakeStateMatch();
-    void HandReferencePlane();
-    void LoadArchFormCharts();
-    void UpdateAnnotations();
-    void SetUpStateMatch();
-    void MakeCrowding();
-    void PlaceStandardArchWindow();
-    void PrepareChoosers();
-    void ShowMoveExtents();
-    void ShowJawBones();
-    void MakeAssemblies();
-    void MakeBiteCheck();
-    void ComputeOverjetOverbite();
-    void TellReferenceStatesRenderer();
-    void MakeScreenShot();
-    void ShowCaseDisplay();
+    // ---- the panel's steps of opening a case, where the case calls them
+    IBookmarkBarTool* GetBookmarkBarTool() override;
+    IPanelTypeLibrary* GetTypeLibrary(int kind) override;
+    void ShowCaseMessage(const std::string& text) override;
+    void AttachArchCamera(DentalArchAssembly* arch) override;
+    void PassCaseNumberToFrame() override;
+    void AddArchToScene() override;
+    void AddArchClones() override;
+    void LoadTypeLibraries() override;
+    void ShowCaseNumber() override;
+    void LoadStepLimits() override;
+    void WirePlane(OcclusalPlane* plane) override;
+    void WireCrownAxes(ClinicalCrownMajorAxis* axes) override;
+    void SetViewFrame() override;
+    void ShowGumLines(IGumLineInfo* lines) override;
+    void HandGumLinesToWindows(IGumLineInfo* lines) override;
+    void WireGumSurface(IGingivaSurface* gum) override;
+    void WireCollection(IToothButtonCollection* collection) override;
+    void AddAnnotations() override;
+    void WireStateMatch(IStateMatch* match) override;
+    void HandSelectorPlane(OcclusalPlane* plane) override;
+    void WireChartCamera() override;
+    void WireCrowding(ICrowding* model) override;
+    void ShowCrowdingValues(ICrowding* model) override;
+    void PlaceStandardArchWindow() override;
+    void PrepareChoosers() override;
+    void ShowMoveExtents() override;
+    void ShowJawBones() override;
+    void MakeAssemblies() override;
+    void TellReferenceStatesRenderer() override;
+    void MakeScreenShot() override;
+    void ShowCaseDisplay() override;
 
     // One tick of the demonstration timer.
     void OnDemoTick();
@@ -479,28 +500,24 @@ private:
     // Every tooth at the first or the last step, no node highlighted.
     void JumpToStep(bool last);
 
-    // ---- steps of CloseCase, in their order
-    void ClearSelection();
-    void ReleaseAssembliesAndAxes();
-    void HideJawBones();
-    void SaveDoctorCharts();
-    void ReleaseBookmarks();
-    void ResetPlanDisplay();
-    void SaveAndReleaseCollections();
-    void ResetArchFormAndTypeLibraries();
-    void SavePointMarkers();
-    void DetachArchFromScene();
-    void HideMoveTools();
-    void DropArchClones();
-    void ReleaseGum();
-    void ReleaseArch();
-    void RememberCaseFolder();
-    void ReleaseOcclusalPlane();
-    void SaveAndReleaseCrowding();
-    void ReleaseBiteCheck();
-    void HideToolWindows();
-    void ReleaseLastParts();
-    void ReportFailedWrites();
+    // ---- the panel's steps of closing a case, where the case calls them
+    void ClearSelection() override;
+    void ReleaseAssembliesAndAxes() override;
+    void HideJawBones() override;
+    void DetachBookmarkBar() override;
+    void ResetPlanDisplay() override;
+    void ResetArchFormAndTypeLibraries() override;
+    void DetachArchFromScene() override;
+    void HideMoveTools() override;
+    void DropArchClones() override;
+    void DetachGum() override;
+    void RedrawAfterRelease() override;
+    void DetachOcclusalPlane() override;
+    void DetachCrowding() override;
+    void HideToolWindows() override;
+    void ResetReferenceStates() override;
+    void ReleaseScreenShot() override;
+
     // The program's main window (the panel's top parent).
     Window* TopLevelWindow();
     // The display position of the interactor's current event.
@@ -515,20 +532,17 @@ private:
     int SelectedToothNumber() const;
     void LandOnTooth(ToothActor* tooth);
 
-    // The case file under "Working Folder".
-    std::string WorkingFile(const char* name) const;
-    // Remembers a close-time write that failed, for the one message.
-    void NoteWriteFailure(const std::string& path);
+    // The open case's arch (null without a case).
+    DentalArchAssembly* Arch() const { return planningCase->Arch(); }
     OverlayRenderer* Overlay() const { return GetOverlayRenderer(); }
     // The overlay's tools, as the panel drives them (null when absent).
-    class IPanelTimeline* Timeline() const;
+    IPanelTimeline* Timeline() const;
     void SaveArchPlan(int jaw);
-    class IPanelTypeLibrary* TypeLibrary(int kind) const;
+    IPanelTypeLibrary* TypeLibrary(int kind) const;
     void CreateToolWindows();
     // The collection that is being edited, null when none is.
     IToothButtonCollection* EditedCollection() const;
-    // The collection whose items follow the teeth (by data version and kind).
-    IToothButtonCollection* ToothItemCollection() const;
+    IToothButtonCollection* ToothItemCollection() const { return planningCase->GetToothItemCollection(); }
     IPanelMultiToothMove* MultiToothButtons() const;
     bool ArchSelectorShown() const;
     // A planted library tooth of the slot leaves the picking assembly and its collection.
@@ -552,12 +566,6 @@ private:
 
     const PanelPartFactory* partFactory = nullptr;  // not owned
     UserInformation* userInfo = nullptr;              // not owned
-    std::unique_ptr<OverlayToolFactory> overlayTools;
-    // Which files of the case open read (or found missing), so that close
-    // writes only those: a file its reader refused is kept as it is.
-    bool collectionFileWritable = false;
-    bool crowdFileWritable = false;
-    bool pointMarkerFileWritable = false;
-    std::vector<std::string> failedWrites;
-    std::string lastCaseMessage;
+    // Makes the overlay's tools and hands out the panel-side interfaces of those it made.
+    std::unique_ptr<PanelOverlayTools> overlayTools;
 };

@@ -1,7 +1,7 @@
 // The bookmark bar's commands of the working panel.
 #include "app/CDisplayPanel.h"
 
-#include "app/IPanelOverlayTools.h"
+#include "app/PanelOverlayTools.h"
 #include "platform/ui.h"
 #include "scene/OverlayRenderer.h"
 
@@ -15,11 +15,11 @@ constexpr int kAllTaken = 17;
 }  // namespace
 
 void CDisplayPanel::OnAddBookmark() {
-    if (!dentalArch || !bookmarks) return;
-    const std::string folder = WorkingFile("BookMark\\");
-    const int upper = bookmarks->AddBookmark(0, folder, "");
-    const int lower = bookmarks->AddBookmark(1, folder, "");
-    auto* bar = dynamic_cast<IPanelBookmarkBar*>(Overlay()->GetBookmarkBar());
+    if (!Arch() || !planningCase->GetBookmarks()) return;
+    const std::string folder = planningCase->WorkingFile("BookMark\\");
+    const int upper = planningCase->GetBookmarks()->AddBookmark(0, folder, "");
+    const int lower = planningCase->GetBookmarks()->AddBookmark(1, folder, "");
+    IPanelBookmarkBar* bar = overlayTools->GetPanelBookmarkBar();
     auto say = [this](const std::string& text) { MessageBox(GetSafeHwnd(), text, "", MB_OK); };
     const std::string heldOne = std::string(kBookmarkHeldText) + " !";
     // The outcome of one jaw: a message, or the new place's button (none for a jaw without teeth).
@@ -32,8 +32,8 @@ void CDisplayPanel::OnAddBookmark() {
             bar->ShowPlaceButton(jaw, result, true);
     };
 
-    if (dentalArch->IsUpperJawHidden() || dentalArch->IsLowerJawHidden()) {
-        if (dentalArch->IsUpperJawHidden())
+    if (Arch()->IsUpperJawHidden() || Arch()->IsLowerJawHidden()) {
+        if (Arch()->IsUpperJawHidden())
             report(1, lower);
         else
             report(0, upper);
@@ -55,7 +55,7 @@ void CDisplayPanel::OnAddBookmark() {
 }
 
 void CDisplayPanel::ApplyBookmark(int jaw, int place) {
-    if (!dentalArch || !bookmarks) return;
-    bookmarks->ApplyBookmark(jaw, place, this);
+    if (!Arch() || !planningCase->GetBookmarks()) return;
+    planningCase->GetBookmarks()->ApplyBookmark(jaw, place, planningCase.get());
     Render();
 }

@@ -1,8 +1,9 @@
-// Opening and closing a case on the working panel. Both are ordered lists of
-// small steps; a step on a part that has no creator does nothing.
+// Opening and closing a case on the working panel: the case runs its steps
+// and calls the panel's own (renderers, camera, overlay, tool windows) at
+// their places.
 #include "app/CDisplayPanel.h"
 
-#include "app/IPanelOverlayTools.h"
+#include "app/PanelOverlayTools.h"
 #include "app/PanelPartFactory.h"
 #include "app/ScreenShot.h"
 #include "app/UserInformation.h"
@@ -50,23 +51,10 @@
 
 namespace {
 
-const char* const kCaseFolders[] = {
-    "\\Working Folder\\",           "\\Working Folder\\BookMark\\",        "\\Working Folder\\Treatment\\",
-    "\\TPplans\\",                  "\\Working Folder\\Treatment\\UpArch", "\\Working Folder\\Treatment\\DownArch",
-    "\\Working Folder\\CoorInfo",   "\\Working Folder\\Std.Arch\\",        "\\Working Folder\\OcclusalPlane\\",
-    "\\Working Folder\\JawBone",    "\\Working Folder\\ReferenceState",
-};
-
 std::string Trim(const std::string& text, const char* chars) {
     const std::size_t first = text.find_first_not_of(chars);
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(chars) - first + 1);
-}
-
-// The folder of a file path: everything before its last separator.
-std::string FolderOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
 }  // namespace
@@ -106,10 +94,11 @@ static std::string OpenStartFolder(const std::string& caseFolder, const std::str
 }
 
 void CDisplayPanel::OnOpenData() {
-    if (dentalArch) {
+    if (Arch()) {
         MessageBox(GetSafeHwnd(), kAlreadyOpenText, "", MB_OK);
         return;
     }
+    std::string caseFolder = planningCase->GetCaseFolder();
     VexalinRegEditInfo::GetLastOpenDataPath(caseFolder);
     FileDialog dialog(true, {}, {}, OFN_HIDEREADONLY,
                       "File(*.dat;*.qzd)|*.dat;*.qzd|All Files(*.*)|*.*|", this);
@@ -118,9 +107,9 @@ void CDisplayPanel::OnOpenData() {
     if (dialog.DoModal() != IDOK) return;
     OpenCase(dialog.GetPathName());
     // The occlusal view of the shown jaw.
-    if (dentalArch && Camera) {
-        if (dentalArch->IsUpperJawHidden()) Camera->ShowLowerOcclusalView();
-        else if (dentalArch->IsLowerJawHidden()) Camera->ShowUpperOcclusalView();
+    if (DentalArchAssembly* arch = Arch(); arch && Camera) {
+        if (arch->IsUpperJawHidden()) Camera->ShowLowerOcclusalView();
+        else if (arch->IsLowerJawHidden()) Camera->ShowUpperOcclusalView();
     }
     Render();
 }
@@ -129,142 +118,54 @@ void CDisplayPanel::OnOpenData() {
 
 void CDisplayPanel::OpenCase(const std::string& path) {
     WaitCursor wait;
-    lastCaseMessage.clear();
-    caseFolder = FolderOf(path);
-    if (!ReadToothData(path)) return;
-    BuildArch();
-    PassCaseNumberToFrame();
-    PlaceUpperJaw();
-    LoadArchData();
-    LoadCoordinates();
-    LoadRoots();
-    BindArch();
-    MakeCaseFolders();
-    LoadTypeLibraries();
-    MakeBracketGroups();
-    LoadBookmarks();
-    LoadStepLimits();
-    ComputeToothWidths();
-    MakeOcclusalPlane();
-    MakeCrownAxes();
-    MakeAndrewsPlane();
-    SetViewFrame();
-    MakeGumLines();
-    MakeGumSurface();
-    LoadBracketPositions();
-    MakeCollections();
-    LoadCollectionFile();
-    AddAnnotations();
-    TellChartLibraryPanel();
-    MakeStateMatch();
-    HandReferencePlane();
-    LoadArchFormCharts();
-    UpdateAnnotations();
-    SetUpStateMatch();
-    MakeCrowding();
-    PlaceStandardArchWindow();
-    PrepareChoosers();
-    ShowMoveExtents();
-    ShowJawBones();
-    MakeAssemblies();
-    MakeBiteCheck();
-    ComputeOverjetOverbite();
-    TellReferenceStatesRenderer();
-    MakeScreenShot();
-    ShowCaseDisplay();
+    planningCase->SetProgramVersion(programVersion);
+    planningCase->Open(path);
 }
 
-std::string CDisplayPanel::WorkingFile(const char* name) const {
-    return files::FindPath(caseFolder, std::string("Working Folder\\") + name);
+void CDisplayPanel::ShowCaseMessage(const std::string& text) {
+    MessageBox(GetSafeHwnd(), text, "", MB_OK | MB_ICONWARNING);
 }
 
-bool CDisplayPanel::ReadToothData(const std::string& path) {
-    dentalArch = vtkSmartPointer<DentalArchAssembly>::New();
-    dentalArch->LabelCamera = Camera;
-    dentalArch->SetDisplayPanel(this);
-    toothData = std::make_unique<ToothDataFile>();
-    if (!toothData->Read(path)) {
-        // A refused file leaves the panel empty, but says which file and why.
-        lastCaseMessage = "The tooth data file cannot be opened:\n" + path + "\n" + toothData->GetLastError();
-        dentalArch = nullptr;
-        toothData.reset();
-        MessageBox(GetSafeHwnd(), lastCaseMessage, "", MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    SetDataVersion(static_cast<float>(toothData->GetVersion()));
-    SetCaseNumber(toothData->GetCaseNumber());
-    return true;
-}
+IBookmarkBarTool* CDisplayPanel::GetBookmarkBarTool() { return Overlay()->GetBookmarkBar(); }
 
-void CDisplayPanel::BuildArch() { dentalArch->BuildFromToothData(toothData.get()); }
+IPanelTypeLibrary* CDisplayPanel::GetTypeLibrary(int kind) { return TypeLibrary(kind); }
+
+void CDisplayPanel::AttachArchCamera(DentalArchAssembly* arch) { arch->LabelCamera = Camera; }
 
 void CDisplayPanel::PassCaseNumberToFrame() {
     if (!userInfo) return;
-    userInfo->SetCaseName(toothData->GetCaseNumber());
+    userInfo->SetCaseName(planningCase->GetToothDataFile()->GetCaseNumber());
     userInfo->SetProgramVersion(programVersion);
-    userInfo->SetDataVersion(dataVersion);
+    userInfo->SetDataVersion(planningCase->GetDataVersion());
 }
 
-void CDisplayPanel::PlaceUpperJaw() {
-    if (dentalArch->UpperJaw) dentalArch->UpperJaw->SetMatrix(toothData->GetMatrix());
-}
-
-void CDisplayPanel::LoadArchData() {
-    dentalArch->LoadArchFile(WorkingFile("bufferdata.dat"));
-    dentalArch->UpdateCollisionFrames();
-    if (dentalArch->IsDataLoaded() && dentalArch->GetCollisionEngine()) dentalArch->GetCollisionEngine()->forceDetect();
-}
-
-void CDisplayPanel::LoadCoordinates() {
-    dentalArch->LoadCoordinateFiles(WorkingFile("CoorInfo\\"));
-    if (dentalArch->UpperJaw) dentalArch->UpperJaw->SyncTeeth();
-    dentalArch->RebuildJawTransforms();
-    dentalArch->RebuildCollidableGeometry();
-    dentalArch->BuildNeighbourOrder();
-    dentalArch->SetCaseName(caseNumber);
-}
-
-void CDisplayPanel::LoadRoots() { dentalArch->LoadRootFile(); }
-
-void CDisplayPanel::BindArch() {
-    SetDentalArch(dentalArch);
-    dentalArch->UpdateAllSingleToothViewInfo();
-}
-
-void CDisplayPanel::SetDentalArch(DentalArchAssembly* arch) {
-    dentalArch = arch;
-    dentalArch->LabelCamera = Camera;
-    Scene->AddActor(dentalArch);
-    if (toothData) {
+void CDisplayPanel::AddArchToScene() {
+    DentalArchAssembly* arch = Arch();
+    arch->LabelCamera = Camera;
+    Scene->AddActor(arch);
+    if (ToothDataFile* toothData = planningCase->GetToothDataFile()) {
         Scene->AddActor(toothData->GetPinSet());
-        toothData->GetPinSet()->UpdateAllPins(dentalArch);
+        toothData->GetPinSet()->UpdateAllPins(arch);
     }
     distanceTool.AttachRenderer(Scene);
-    pointMarkers->SetDentalArch(dentalArch);
-    const std::string markerFile = WorkingFile("DentalArch.dat");
-    pointMarkers->LoadFile(markerFile.c_str());
-    pointMarkerFileWritable = true;
-    dentalArch->ComputeMidlinePoints();
-    dentalArch->UpdateReferencePoints();
-    dentalArch->Modified();
-    Scene->AddActor(dentalArch->GetCollisionLabels());
-    DentalArchAssembly* clone = dentalArch->Clone();
-    SelectedTooth->SetArch(clone);
-    clone->Delete();  // the selected-tooth view keeps its own reference
-    if (singleToothDialog) singleToothDialog->SetArch(dentalArch->Clone());
 }
 
-void CDisplayPanel::MakeCaseFolders() {
-    for (const char* folder : kCaseFolders) files::MakeFolders(files::FindPath(caseFolder, folder));
+void CDisplayPanel::AddArchClones() {
+    DentalArchAssembly* arch = Arch();
+    Scene->AddActor(arch->GetCollisionLabels());
+    // The selected-tooth view and the single-tooth window keep their own clones.
+    vtkSmartPointer<DentalArchAssembly> clone = vtkSmartPointer<DentalArchAssembly>::Take(arch->Clone());
+    SelectedTooth->SetArch(clone);
+    if (singleToothDialog) singleToothDialog->SetArch(arch->Clone());
 }
 
 void CDisplayPanel::LoadTypeLibraries() {
-    const std::string source = WorkingFile("buttonSRC.tb");
+    const std::string source = planningCase->WorkingFile("buttonSRC.tb");
     if (IPanelTypeLibrary* library = TypeLibrary(0)) {
         library->SetProgramFolder(programFolder);
         library->LoadFile(source);
     }
-    if (dataVersion > 3.0f) {
+    if (planningCase->GetDataVersion() > 3.0f) {
         if (IPanelTypeLibrary* library = TypeLibrary(1)) {
             library->SetProgramFolder(programFolder);
             library->LoadFile(source);
@@ -272,235 +173,80 @@ void CDisplayPanel::LoadTypeLibraries() {
     }
     if (IPanelTypeLibrary* library = TypeLibrary(2)) {
         library->SetProgramFolder(programFolder);
-        library->LoadFile(WorkingFile("bracketSRC.tb"));
+        library->LoadFile(planningCase->WorkingFile("bracketSRC.tb"));
     }
     for (int kind = 0; kind < 3; ++kind)
         if (IPanelTypeLibrary* library = TypeLibrary(kind)) library->SetActive(false);
 }
 
-void CDisplayPanel::MakeBracketGroups() {
-    if (!bracketGroups && partFactory) bracketGroups = partFactory->MakeBracketGroupInfo();
-    if (!bracketGroups) return;
-    bracketGroups->SetDisplayPanel(this);
-    bracketGroups->LoadFile(WorkingFile("BracketGroup.bgi"));
-}
-
-void CDisplayPanel::LoadBookmarks() {
-    if (partFactory) bookmarks = partFactory->MakeBookmarkList();
-    if (bookmarks) {
-        bookmarks->LoadAll(WorkingFile("BookMark\\"), dentalArch, Overlay()->GetBookmarkBar());
-        bookmarks->CreateOriginalStates();
-        bookmarks->SetCaseFolder(caseFolder);
-    }
-    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->SetCaseText(caseNumber);
-    if (auto* bar = dynamic_cast<IPanelBookmarkBar*>(Overlay()->GetBookmarkBar())) bar->SetBookmarks(bookmarks.get());
+void CDisplayPanel::ShowCaseNumber() {
+    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->SetCaseText(planningCase->GetCaseNumber());
+    if (IPanelBookmarkBar* bar = overlayTools->GetPanelBookmarkBar()) bar->SetBookmarks(planningCase->GetBookmarks());
 }
 
 void CDisplayPanel::LoadStepLimits() {
     IPanelTimeline* timeline = Timeline();
     if (!timeline) return;
-    if (!timeline->LoadStepLimits(WorkingFile("TPStepArrInfos.dat")))
+    if (!timeline->LoadStepLimits(planningCase->WorkingFile("TPStepArrInfos.dat")))
         timeline->LoadStepLimits(files::FindPath(programFolder, "res\\TPStepArrInfos.dat"));
 }
 
-void CDisplayPanel::ComputeToothWidths() { dentalArch->ComputeToothWidths(); }
-
-void CDisplayPanel::MakeOcclusalPlane() {
-    occlusalPlane = std::make_unique<OcclusalPlane>();
-    occlusalPlane->SetDentalArch(dentalArch);
-    occlusalPlane->SetRenderer(Overlay());
-    occlusalPlane->SetSceneRenderer(Scene);
-    occlusalPlane->SetCamera(Camera);
-    occlusalPlane->SetCaseFolder(caseFolder);
-    const char* names[2] = {"\\Working Folder\\OcclusalPlane\\UpOcclusal.os",
-                            "\\Working Folder\\OcclusalPlane\\DownOcclusal.os"};
-    for (int jaw = 0; jaw < 2; ++jaw) {
-        if (!dentalArch->JawHasTeeth(jaw)) continue;
-        occlusalPlane->BuildPlane(jaw, true);
-        occlusalPlane->UpdatePlaneActors(jaw, files::JoinPath(caseFolder, names[jaw]));
-    }
+void CDisplayPanel::WirePlane(OcclusalPlane* plane) {
+    plane->SetRenderer(Overlay());
+    plane->SetSceneRenderer(Scene);
+    plane->SetCamera(Camera);
 }
 
-void CDisplayPanel::MakeCrownAxes() {
-    crownAxes.TakeReference(ClinicalCrownMajorAxis::New(0.2f));
-    crownAxes->SetDentalArch(dentalArch);
-    crownAxes->AddToRenderer(Scene);
-    crownAxes->ShowJaw(false, 0);
-    crownAxes->ShowJaw(false, 1);
-    crownAxes->LoadFile(caseFolder, dentalArch);
-    if (crownAxes->IsLoaded()) {
-        crownAxes->FindHighestPoints(0, dentalArch);
-        crownAxes->FindHighestPoints(1, dentalArch);
-    }
-}
-
-void CDisplayPanel::MakeAndrewsPlane() {
-    andrewsPlane = std::make_unique<AndrewsPlane>();
-    andrewsPlane->SetDentalArch(dentalArch);
-    andrewsPlane->SetRenderer(Overlay());
-    andrewsPlane->SetSceneRenderer(Scene);
-    andrewsPlane->SetCamera(Camera);
-    andrewsPlane->SetCaseFolder(caseFolder);
-    for (int jaw = 0; jaw < 2; ++jaw) {
-        if (!dentalArch->JawHasTeeth(jaw)) continue;
-        andrewsPlane->UpdateFromCrownAxes(crownAxes, jaw);
-        andrewsPlane->BuildPlane(jaw, false);
-        andrewsPlane->UpdatePlaneActors(jaw, std::string());
-        const int slots[3] = {16 * jaw + 8, 16 * jaw + 3, 16 * jaw + 14};
-        crownAxes->UpdatePlanePoints(slots, 3, andrewsPlane.get(), dentalArch);
-    }
-}
+void CDisplayPanel::WireCrownAxes(ClinicalCrownMajorAxis* axes) { axes->AddToRenderer(Scene); }
 
 void CDisplayPanel::SetViewFrame() {
-    const int jaw = dentalArch->JawHasTeeth(0) ? 0 : 1;
-    ToothLocalFrame* frame = jaw == 0 ? occlusalPlane->GetUpperFrame() : occlusalPlane->GetLowerFrame();
+    DentalArchAssembly* arch = Arch();
+    OcclusalPlane* plane = planningCase->GetOcclusalPlane();
+    const int jaw = arch->JawHasTeeth(0) ? 0 : 1;
+    ToothLocalFrame* frame = jaw == 0 ? plane->GetUpperFrame() : plane->GetLowerFrame();
     if (frame) {
-        Camera->SetViewFrame(Vector3f(dentalArch->GetPosteriorMidpoint()), Vector3f(frame->GetYAxis()),
+        Camera->SetViewFrame(Vector3f(arch->GetPosteriorMidpoint()), Vector3f(frame->GetYAxis()),
                              Vector3f(frame->GetZAxis()));
     }
     Camera->SaveViewAngle();
     Camera->ShowFrontView();
 }
 
-void CDisplayPanel::MakeGumLines() {
-    if (partFactory) gumLines = partFactory->MakeGumLineInfo();
-    if (!gumLines) return;
+void CDisplayPanel::ShowGumLines(IGumLineInfo* lines) {
     for (int jaw = 0; jaw < 2; ++jaw)
-        if (vtkAssembly* lines = gumLines->GetJawAssembly(jaw)) Scene->AddActor(lines);
-    gumLines->SetDentalArch(dentalArch);
-    gumLines->LoadFile(caseFolder);
-    gumLines->SetPointsPerSide(3);
-    if (singleToothDialog) singleToothDialog->SetGumLines(gumLines);
+        if (vtkAssembly* assembly = lines->GetJawAssembly(jaw)) Scene->AddActor(assembly);
 }
 
-void CDisplayPanel::MakeGumSurface() {
-    if (partFactory) gumSurface = partFactory->MakeGingivaSurface();
-    if (!gumSurface) return;
-    gumSurface->SetDebugFile(files::JoinPath(caseFolder, "GumDebug.txt"));
-    gumSurface->SetEnabled(true);
-    gumSurface->SetDentalArch(dentalArch);
-    gumSurface->SetOcclusalPlane(occlusalPlane.get());
-    gumSurface->SetRenderer(Scene);
-    gumSurface->SetGumLineInfo(gumLines);
-    gumSurface->SetPointMarkers(pointMarkers);
-    gumSurface->CutAllTeeth(caseFolder);
-    gumSurface->Rebuild();
+void CDisplayPanel::HandGumLinesToWindows(IGumLineInfo* lines) {
+    if (singleToothDialog) singleToothDialog->SetGumLines(lines);
 }
 
-void CDisplayPanel::LoadBracketPositions() {
-    if (bracketGroups) bracketGroups->LoadAdjustPositions(WorkingFile("AdjustBracketPosition.abp"));
+void CDisplayPanel::WireGumSurface(IGingivaSurface* gum) { gum->SetRenderer(Scene); }
+
+void CDisplayPanel::WireCollection(IToothButtonCollection* collection) { collection->SetRenderer(Scene); }
+
+void CDisplayPanel::AddAnnotations() { Arch()->AddAnnotationsToRenderer(Scene, 0); }
+
+void CDisplayPanel::WireStateMatch(IStateMatch* match) { match->SetRenderer(Scene); }
+
+void CDisplayPanel::HandSelectorPlane(OcclusalPlane* plane) {
+    if (ArchSelectorOverlay* selector = Overlay()->GetArchSelector()) selector->SetOcclusalPlane(plane);
 }
 
-void CDisplayPanel::MakeCollections() {
-    if (!partFactory) return;
-    using Kind = PanelPartFactory::Collection;
-    auto setUp = [this](IToothButtonCollection& collection, IPanelTypeLibrary* library, int kind) {
-        collection.SetRenderer(Scene);
-        collection.SetDentalArch(dentalArch);
-        collection.CreateHandles(programFolder);
-        collection.SetTypeMeshes(library);
-        collection.CreateToothHolders(dentalArch);
-        collection.SetCrownAxes(crownAxes);
-        collection.SetKind(kind);
-    };
-    if (dataVersion <= 3.0f) {
-        attachments = partFactory->MakeCollection(Kind::Attachments);
-        IPanelTypeLibrary* library = TypeLibrary(0);
-        if (attachments) setUp(*attachments, library, library ? library->GetKind() : 0);
-    } else {
-        attachmentsA = partFactory->MakeCollection(Kind::AttachmentsA);
-        if (attachmentsA) setUp(*attachmentsA, TypeLibrary(1), 0);
-        brackets = partFactory->MakeCollection(Kind::Brackets);
-        if (brackets) setUp(*brackets, TypeLibrary(2), 0);
-    }
+void CDisplayPanel::WireChartCamera() {
+    if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->SetCamera(Camera);
 }
 
-void CDisplayPanel::LoadCollectionFile() {
-    const std::string path = WorkingFile("toothbutton.tb");
-    collectionFileWritable = false;
-    IToothButtonCollection* reader = nullptr;
-    if (dataVersion <= 3.0f) {
-        if (!attachments) return;
-        crownAxes->AddToRenderer(Scene);
-        if (attachments->GetKind() == 1) attachments->SetBracketGroups(bracketGroups.get());
-        reader = attachments.get();
-    } else {
-        if (brackets && brackets->GetKind() == 1) {
-            crownAxes->AddToRenderer(Scene);
-            brackets->SetBracketGroups(bracketGroups.get());
-        }
-        // The newer attachments are what close writes back for such a case:
-        // they read the file, so a close never overwrites what open did not read.
-        reader = attachmentsA.get();
-        if (!reader) return;
-    }
-    // Close writes the file back only when it was read here or did not exist.
-    collectionFileWritable = reader->LoadFile(path) || !files::Exists(path);
+void CDisplayPanel::WireCrowding(ICrowding* model) {
+    model->SetRenderer(Scene);
+    model->SetWindow(crowdingDialog.get());
 }
 
-void CDisplayPanel::AddAnnotations() { dentalArch->AddAnnotationsToRenderer(Scene, 0); }
-
-void CDisplayPanel::TellChartLibraryPanel() {
-    if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->SetDisplayPanel(this);
-}
-
-void CDisplayPanel::MakeStateMatch() {
-    if (partFactory) stateMatch = partFactory->MakeStateMatch();
-    if (stateMatch) stateMatch->SetRenderer(Scene);
-}
-
-void CDisplayPanel::HandReferencePlane() {
-    IToothButtonCollection* active = dataVersion <= 3.0f ? attachments.get() : attachmentsA.get();
-    OcclusalPlane* plane = occlusalPlane.get();
-    if (active && active->GetKind() == 1 && crownAxes->IsLoaded()) plane = andrewsPlane.get();
-    if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->SetOcclusalPlane(plane);
-    dentalArch->SetAnnotationPlane(plane);
-    if (ArchSelectorOverlay* selector = Overlay()->GetArchSelector())
-        selector->SetOcclusalPlane(dynamic_cast<ISelectorPlane*>(plane));
-    if (stateMatch) stateMatch->SetReferencePlane(plane);
-}
-
-void CDisplayPanel::LoadArchFormCharts() {
-    ArchFormChartLibrary* charts = GetArchFormChartLibrary();
-    if (!charts) return;
-    charts->CreateCharts();
-    charts->SetCamera(Camera);
-    charts->SetProgramFolder(caseFolder);
-    charts->ScanArchFiles();
-    for (int jaw = 0; jaw < 2; ++jaw)
-        if (dentalArch->JawHasTeeth(jaw)) charts->LoadChart(programFolder, jaw);
-}
-
-void CDisplayPanel::UpdateAnnotations() {
-    dentalArch->UpdateAnnotations(0);
-    dentalArch->UpdateAnnotations(1);
-}
-
-void CDisplayPanel::SetUpStateMatch() {
-    if (!stateMatch) return;
-    stateMatch->SetDentalArch(dentalArch);
-    stateMatch->SetActive(false);
-    stateMatch->SetJawVisible(0, false);
-    stateMatch->SetJawVisible(1, false);
-}
-
-void CDisplayPanel::MakeCrowding() {
-    if (!crowding && partFactory) crowding = partFactory->MakeCrowding();
-    crowdFileWritable = false;
-    if (!crowding) return;
-    crowding->SetDentalArch(dentalArch);
-    crowding->SetOcclusalPlane(occlusalPlane.get());
-    crowding->SetRenderer(Scene);
-    crowding->SetWindow(crowdingDialog.get());
-    crowding->ComputeBolton();
-    if (crowdingDialog) {
-        crowdingDialog->SetModel(crowding.get());
-        crowdingDialog->UpdateValues();
-        crowdingDialog->RebuildWidthBars();
-    }
-    const std::string path = WorkingFile("Crowd.dat");
-    crowdFileWritable = crowding->LoadFile(path) || !files::Exists(path);
-    crowding->SetVisible(false);
+void CDisplayPanel::ShowCrowdingValues(ICrowding* model) {
+    if (!crowdingDialog) return;
+    crowdingDialog->SetModel(model);
+    crowdingDialog->UpdateValues();
+    crowdingDialog->RebuildWidthBars();
 }
 
 void CDisplayPanel::PlaceStandardArchWindow() {
@@ -529,15 +275,13 @@ void CDisplayPanel::PrepareChoosers() {
 }
 
 void CDisplayPanel::ShowMoveExtents() {
-    if (IPanelTimeline* timeline = Timeline()) timeline->ShowUpperMoveExtents(dentalArch);
+    if (IPanelTimeline* timeline = Timeline()) timeline->ShowUpperMoveExtents(Arch());
 }
-
-
 
 void CDisplayPanel::ShowJawBones() {
     JawBoneLibrary* bones = GetJawBoneLibrary();
     if (!bones) return;
-    bones->SetDisplayPanel(this);
+    bones->SetDisplayPanel(planningCase.get());
     bones->Load();
     bones->ReleaseButtons(0);
     bones->ShowJawBone(0, true);
@@ -545,11 +289,12 @@ void CDisplayPanel::ShowJawBones() {
 }
 
 void CDisplayPanel::MakeAssemblies() {
+    DentalArchAssembly* arch = Arch();
     teethAssembly = vtkSmartPointer<vtkAssembly>::New();
     modelAssembly = vtkSmartPointer<vtkAssembly>::New();
-    ToothRootAssembly* roots = dentalArch->GetRootAssembly();
+    ToothRootAssembly* roots = arch->GetRootAssembly();
     for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
-        ToothActor* tooth = dentalArch->GetTooth(slot);
+        ToothActor* tooth = arch->GetTooth(slot);
         if (tooth) teethAssembly->AddPart(tooth);
         if (roots && roots->HasRoot(slot)) modelAssembly->AddPart(roots->GetRoot(slot));
         if (tooth) modelAssembly->AddPart(tooth);
@@ -560,19 +305,8 @@ void CDisplayPanel::MakeAssemblies() {
     }
 }
 
-void CDisplayPanel::MakeBiteCheck() {
-    if (partFactory) biteCheck = partFactory->MakeBiteCheck();
-    if (!biteCheck) return;
-    biteCheck->SetDisplayPanel(this);
-    biteCheck->LoadPlaneMesh(programFolder);
-    biteCheck->TakeJawMeshes(dentalArch);
-}
-
-void CDisplayPanel::ComputeOverjetOverbite() { dentalArch->ComputeOverjetOverbite(); }
-
 void CDisplayPanel::TellReferenceStatesRenderer() {
-    if (auto* states = dynamic_cast<IPanelReferenceState*>(Overlay()->GetReferenceStateTool()))
-        states->SetSceneRenderer(Scene);
+    if (IPanelReferenceState* states = overlayTools->GetPanelReferenceState()) states->SetSceneRenderer(Scene);
 }
 
 void CDisplayPanel::MakeScreenShot() {
@@ -598,32 +332,7 @@ bool CDisplayPanel::CloseCase() {
         MessageBox(GetSafeHwnd(), kDemoCloseRefusal, "", MB_OK);
         return false;
     }
-    ClearSelection();
-    if (dentalArch) {
-        failedWrites.clear();
-        ReleaseAssembliesAndAxes();
-        HideJawBones();
-        SaveDoctorCharts();
-        ReleaseBookmarks();
-        ResetPlanDisplay();
-        SaveAndReleaseCollections();
-        ResetArchFormAndTypeLibraries();
-        ClearHighlights();
-        SavePointMarkers();
-        DetachArchFromScene();
-        ResetModes();
-        HideMoveTools();
-        DropArchClones();
-        ReleaseGum();
-        ReleaseArch();
-        RememberCaseFolder();
-        ReleaseOcclusalPlane();
-        SaveAndReleaseCrowding();
-        ReleaseBiteCheck();
-        HideToolWindows();
-        ReleaseLastParts();
-        ReportFailedWrites();
-    }
+    planningCase->Close();
     Background->ShowBackground(0);
     Render();
     return true;
@@ -634,7 +343,6 @@ void CDisplayPanel::ClearSelection() {
         if (selector->IsVisible()) selector->SetVisible(false);
         selector->SetTooth(nullptr);
     }
-    stateMatch.reset();
     selectedTooth = nullptr;
     trackedToothNumber = -1;
 }
@@ -642,15 +350,13 @@ void CDisplayPanel::ClearSelection() {
 void CDisplayPanel::ReleaseAssembliesAndAxes() {
     modelAssembly = nullptr;
     teethAssembly = nullptr;
-    if (crownAxes) {
+    if (ClinicalCrownMajorAxis* crownAxes = planningCase->CrownAxes()) {
         for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
             Scene->RemoveActor(crownAxes->GetContourActor(slot));
             Scene->RemoveActor(crownAxes->GetAxisArrow(slot));
             Scene->RemoveActor(crownAxes->GetAxisMarker(slot));
         }
-        crownAxes = nullptr;
     }
-    andrewsPlane.reset();
 }
 
 void CDisplayPanel::HideJawBones() {
@@ -661,16 +367,11 @@ void CDisplayPanel::HideJawBones() {
     bones->ShowJawBone(1, false);
 }
 
-void CDisplayPanel::SaveDoctorCharts() {
-    if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->SaveDoctorCharts();
-}
-
-void CDisplayPanel::ReleaseBookmarks() {
-    if (auto* bar = dynamic_cast<IPanelBookmarkBar*>(Overlay()->GetBookmarkBar())) {
+void CDisplayPanel::DetachBookmarkBar() {
+    if (IPanelBookmarkBar* bar = overlayTools->GetPanelBookmarkBar()) {
         bar->SetVisible(false);
         bar->SetBookmarks(nullptr);
     }
-    bookmarks.reset();
 }
 
 void CDisplayPanel::ResetPlanDisplay() {
@@ -679,34 +380,16 @@ void CDisplayPanel::ResetPlanDisplay() {
         timeline->HideMoveExtents();
     }
     planManagementOn = 0;
-    if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(false, dentalArch, false);
+    if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(false, Arch(), false);
     if (MoveInfoAssembly* readout = Overlay()->GetMoveInfo()) readout->SetVisible(false);
     if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->ResetButtons(true);
     if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->ClearCaseText();
-    if (auto* multi = dynamic_cast<IPanelMultiToothMove*>(Overlay()->GetMultiToothMove())) {
+    if (IPanelMultiToothMove* multi = MultiToothButtons()) {
         multi->Clear();
         multi->SetVisible(false);
     }
     ResetZoom();
     intraArchCollisionShown = 0;
-}
-
-void CDisplayPanel::SaveAndReleaseCollections() {
-    const std::string path = WorkingFile("toothbutton.tb");
-    IToothButtonCollection* writer = nullptr;
-    if (dataVersion <= 3.0f) {
-        writer = attachments.get();
-    } else if (attachmentsA && attachmentsA->GetKind() == 0) {
-        writer = attachmentsA.get();
-    } else if (attachmentsA && attachmentsA->GetKind() == 1) {
-        writer = brackets.get();
-    }
-    if (writer && collectionFileWritable && !writer->SaveFile(path)) NoteWriteFailure(path);
-    for (auto* collection : {&attachments, &attachmentsA, &brackets}) {
-        if (*collection) (*collection)->DeleteAll();
-        collection->reset();
-    }
-    collectionFileWritable = false;
 }
 
 void CDisplayPanel::ResetArchFormAndTypeLibraries() {
@@ -719,30 +402,19 @@ void CDisplayPanel::ResetArchFormAndTypeLibraries() {
 void CDisplayPanel::ClearHighlights() {
     if (sphereMarker) sphereMarker->SetVisible(false);
     ShowAxesGlyph(false);
-    if (dentalArch) {
-        if (dentalArch->UpperJaw) dentalArch->UpperJaw->SetColor(255, 255, 255);
-        if (dentalArch->LowerJaw) dentalArch->LowerJaw->SetColor(255, 255, 255);
+    if (DentalArchAssembly* arch = Arch()) {
+        if (arch->UpperJaw) arch->UpperJaw->SetColor(255, 255, 255);
+        if (arch->LowerJaw) arch->LowerJaw->SetColor(255, 255, 255);
     }
     upperJawHighlighted = 0;
     lowerJawHighlighted = 0;
 }
 
-void CDisplayPanel::SavePointMarkers() {
-    const std::string path = WorkingFile("DentalArch.dat");
-    if (pointMarkerFileWritable) {
-        std::unique_ptr<char[]> bytes(pointMarkers->WriteBytes());
-        if (!files::ReplaceFile(path, std::string_view(bytes.get(), pointMarkers->GetByteSize())))
-            NoteWriteFailure(path);
-    }
-    pointMarkers->ClearAll();
-    pointMarkers->SetDentalArch(nullptr);
-    pointMarkerFileWritable = false;
-}
-
 void CDisplayPanel::DetachArchFromScene() {
-    Scene->RemoveActor(dentalArch->GetCollisionLabels());
-    Scene->RemoveActor(dentalArch);
-    if (toothData) Scene->RemoveActor(toothData->GetPinSet());
+    DentalArchAssembly* arch = Arch();
+    Scene->RemoveActor(arch->GetCollisionLabels());
+    Scene->RemoveActor(arch);
+    if (ToothDataFile* toothData = planningCase->GetToothDataFile()) Scene->RemoveActor(toothData->GetPinSet());
     distanceTool.Reset();
     distanceTool.DetachRenderer();
 }
@@ -772,7 +444,7 @@ void CDisplayPanel::HideMoveTools() {
     if (MoveSliderOverlay* slider = Overlay()->GetTranslationSlider()) slider->SetVisible(false);
     if (MoveSliderOverlay* slider = Overlay()->GetRotationSlider()) slider->SetVisible(false);
     if (LogoActors* logo = Overlay()->GetLogo()) logo->SetVisible(true);
-    if (auto* multi = dynamic_cast<IPanelMultiToothMove*>(Overlay()->GetMultiToothMove())) {
+    if (IPanelMultiToothMove* multi = MultiToothButtons()) {
         multi->SetVisible(false);
         multi->ClearTooth();
     }
@@ -783,48 +455,23 @@ void CDisplayPanel::DropArchClones() {
     if (singleToothDialog) singleToothDialog->ClearArch();
 }
 
-void CDisplayPanel::ReleaseGum() {
-    if (gumLines) {
-        for (int jaw = 0; jaw < 2; ++jaw)
-            if (vtkAssembly* lines = gumLines->GetJawAssembly(jaw)) Scene->RemoveActor(lines);
-        if (singleToothDialog) singleToothDialog->SetGumLines(nullptr);
-        gumLines->Delete();
-        gumLines = nullptr;
-    }
-    gumSurface.reset();
+void CDisplayPanel::DetachGum() {
+    IGumLineInfo* gumLines = planningCase->GetGumLineInfo();
+    if (!gumLines) return;
+    for (int jaw = 0; jaw < 2; ++jaw)
+        if (vtkAssembly* lines = gumLines->GetJawAssembly(jaw)) Scene->RemoveActor(lines);
+    if (singleToothDialog) singleToothDialog->SetGumLines(nullptr);
 }
 
-void CDisplayPanel::ReleaseArch() {
-    // The model goes before the tooth data whose meshes it uses.
-    dentalArch = nullptr;
-    toothData.reset();
+void CDisplayPanel::RedrawAfterRelease() { Render(); }
+
+void CDisplayPanel::DetachOcclusalPlane() {
+    OcclusalPlane* plane = planningCase->GetOcclusalPlane();
+    if (plane && plane->GetCoordinateLabel()) Overlay()->RemoveActor(plane->GetCoordinateLabel());
 }
 
-void CDisplayPanel::RememberCaseFolder() {
-    VexalinRegEditInfo::SetLastOpenDataPath(caseFolder);
-    Render();
-}
-
-void CDisplayPanel::ReleaseOcclusalPlane() {
-    if (occlusalPlane && occlusalPlane->GetCoordinateLabel())
-        Overlay()->RemoveActor(occlusalPlane->GetCoordinateLabel());
-    occlusalPlane.reset();
-}
-
-void CDisplayPanel::SaveAndReleaseCrowding() {
-    if (!crowding) return;
-    const std::string path = WorkingFile("Crowd.dat");
-    if (crowdFileWritable && !crowding->SaveFile(path)) NoteWriteFailure(path);
-    if (crowdingDialog) crowdingDialog->SetModel(nullptr);
-    crowding.reset();
-    crowdFileWritable = false;
-}
-
-void CDisplayPanel::ReleaseBiteCheck() {
-    if (!biteCheck) return;
-    biteCheck->SwitchOff();
-    biteCheck->SetVisible(false);
-    biteCheck.reset();
+void CDisplayPanel::DetachCrowding() {
+    if (planningCase->GetCrowding() && crowdingDialog) crowdingDialog->SetModel(nullptr);
 }
 
 void CDisplayPanel::HideToolWindows() {
@@ -844,19 +491,8 @@ void CDisplayPanel::HideToolWindows() {
     hide(bracketAngleDialog.get());
 }
 
-void CDisplayPanel::ReleaseLastParts() {
-    if (auto* states = dynamic_cast<IPanelReferenceState*>(Overlay()->GetReferenceStateTool())) states->Reset();
-    bracketGroups.reset();
-    screenShot.reset();
+void CDisplayPanel::ResetReferenceStates() {
+    if (IPanelReferenceState* states = overlayTools->GetPanelReferenceState()) states->Reset();
 }
 
-void CDisplayPanel::NoteWriteFailure(const std::string& path) { failedWrites.push_back(path); }
-
-void CDisplayPanel::ReportFailedWrites() {
-    if (failedWrites.empty()) return;
-    std::string text = "These files of the case could not be saved:";
-    for (const std::string& path : failedWrites) text += "\n" + path;
-    lastCaseMessage = text;
-    failedWrites.clear();
-    MessageBox(GetSafeHwnd(), text, "", MB_OK | MB_ICONWARNING);
-}
+void CDisplayPanel::ReleaseScreenShot() { screenShot.reset(); }

@@ -23,68 +23,68 @@
 #include <vector>
 
 void CDisplayPanel::UpdateToothExtraction(int jaw, const int (*changes)[2], int count) {
-    if (!dentalArch) return;
-    dentalArch->BuildNeighbourOrder();
+    if (!Arch()) return;
+    Arch()->BuildNeighbourOrder();
     IToothButtonCollection* items = ToothItemCollection();
     for (int i = 0; i < count; ++i) {
         const int n = changes[i][0];
-        ToothActor* tooth = dentalArch->GetTooth(n);
-        ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr;
-        PlantingTeethCollection* planted = dentalArch->GetPlantingTeeth();
+        ToothActor* tooth = Arch()->GetTooth(n);
+        ToothPinSet* pins = planningCase->GetToothDataFile() ? planningCase->GetToothDataFile()->GetPinSet() : nullptr;
+        PlantingTeethCollection* planted = Arch()->GetPlantingTeeth();
         if (changes[i][1] == 1 && planted && planted->GetToothActor(n)) {
             RemovePlantedTooth(n);
             selectedTooth = nullptr;
             SelectedTooth->ClearMoveTarget();
-            dentalArch->SetExtractionState(n, 0);
+            Arch()->SetExtractionState(n, 0);
         } else if (changes[i][1] == 1) {
-            dentalArch->SetCollisionMaskForTooth(n, false);
-            if (pointMarkers) pointMarkers->ShowToothPoints(n, false);
+            Arch()->SetCollisionMaskForTooth(n, false);
+            if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->ShowToothPoints(n, false);
             if (items) items->ShowToothItems(n, false);
             if (tooth && tooth == selectedTooth) DeselectTooth(tooth);
             if (pins) pins->ShowToothPins(n, false);
             if (n == 8 || n == 9 || n == 24 || n == 25) {
-                dentalArch->ComputeOverjetOverbite();
+                Arch()->ComputeOverjetOverbite();
                 if (MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr) {
-                    readout->SetOverjetOverbite(dentalArch->GetOverjet(), dentalArch->GetOverbite());
+                    readout->SetOverjetOverbite(Arch()->GetOverjet(), Arch()->GetOverbite());
                     ShowReadoutFor(selectedTooth);
                 }
             }
-            if (crownAxes && crownAxes->IsLoaded()) crownAxes->UpdateSlotVisibility(n, false);
+            if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsLoaded()) planningCase->CrownAxes()->UpdateSlotVisibility(n, false);
         } else {
-            dentalArch->SetCollisionMaskForTooth(n, true);
+            Arch()->SetCollisionMaskForTooth(n, true);
             if (pins) pins->ShowToothPins(n, true);
-            ToothRootAssembly* roots = dentalArch->GetRootAssembly();
+            ToothRootAssembly* roots = Arch()->GetRootAssembly();
             if (roots->HasRoot(n)) {
-                roots->GetRoot(n)->UpdateTransform(n, dentalArch);
-                const bool jawShown = n < 17 ? !dentalArch->IsUpperJawHidden() : !dentalArch->IsLowerJawHidden();
+                roots->GetRoot(n)->UpdateTransform(n, Arch());
+                const bool jawShown = n < 17 ? !Arch()->IsUpperJawHidden() : !Arch()->IsLowerJawHidden();
                 if (jawShown) {
                     roots->GetRoot(n)->SetVisible(true);
-                    if (crownAxes && crownAxes->IsLoaded() && dataVersion <= 3.0f)
-                        crownAxes->UpdateSlotVisibility(n, true);
+                    if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsLoaded() && planningCase->GetDataVersion() <= 3.0f)
+                        planningCase->CrownAxes()->UpdateSlotVisibility(n, true);
                 }
             }
-            if (dentalArch->IsDataLoaded() && tooth && tooth->GetCollToothType())
+            if (Arch()->IsDataLoaded() && tooth && tooth->GetCollToothType())
                 tooth->GetCollToothType()->resetPose();
-            if (pointMarkers) pointMarkers->ShowToothPoints(n, true);
+            if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->ShowToothPoints(n, true);
             if (items) items->ShowToothItems(n, true);
-            dentalArch->RefreshCollisions(false);
+            Arch()->RefreshCollisions(false);
         }
     }
-    if (gumSurface) {
+    if (planningCase->GetGingivaSurface()) {
         std::vector<IGingivaSurface::SlotState> pairs;
         for (int i = 0; i < count; ++i) pairs.push_back({changes[i][0], changes[i][1]});
-        gumSurface->SetToothStates(jaw, pairs.data(), count);
+        planningCase->GetGingivaSurface()->SetToothStates(jaw, pairs.data(), count);
     }
-    if (crowdingModeOn && crowding) {
-        crowding->ComputeBolton();
+    if (crowdingModeOn && planningCase->GetCrowding()) {
+        planningCase->GetCrowding()->ComputeBolton();
         if (crowdingDialog) crowdingDialog->UpdateValues();
     }
-    dentalArch->ComputeOverjetOverbite();
+    Arch()->ComputeOverjetOverbite();
     Render();
 }
 
 void CDisplayPanel::RemovePlantedTooth(int slot) {
-    PlantingTeethCollection* planted = dentalArch ? dentalArch->GetPlantingTeeth() : nullptr;
+    PlantingTeethCollection* planted = Arch() ? Arch()->GetPlantingTeeth() : nullptr;
     ToothActor* tooth = planted ? planted->GetToothActor(slot) : nullptr;
     if (!tooth) return;
     if (teethAssembly) teethAssembly->RemovePart(tooth);
@@ -92,7 +92,7 @@ void CDisplayPanel::RemovePlantedTooth(int slot) {
 }
 
 void CDisplayPanel::RestoreExtractedTooth(ToothActor* tooth) {
-    if (!tooth || !dentalArch) return;
+    if (!tooth || !Arch()) return;
     const int n = tooth->GetToothNumber();
     tooth->SetExtracted(false);
     const int change[1][2] = {{n, 2}};
@@ -101,7 +101,7 @@ void CDisplayPanel::RestoreExtractedTooth(ToothActor* tooth) {
     RemovePlantedTooth(n);
     selectedTooth = nullptr;
     SelectedTooth->ClearMoveTarget();
-    dentalArch->SetExtractionState(n, 0);
+    Arch()->SetExtractionState(n, 0);
 }
 
 namespace {
@@ -126,14 +126,14 @@ void ToggleCollisionDisplay(DentalArchAssembly* arch, int& shown, void (CollMout
 }  // namespace
 
 void CDisplayPanel::ToggleIntraArchCollisions() {
-    if (!dentalArch || !dentalArch->IsDataLoaded()) return;
-    ToggleCollisionDisplay(dentalArch, intraArchCollisionShown, &CollMouthType::setIntraArch, true);
+    if (!Arch() || !Arch()->IsDataLoaded()) return;
+    ToggleCollisionDisplay(Arch(), intraArchCollisionShown, &CollMouthType::setIntraArch, true);
     Render();
 }
 
 // The display between the arches follows at the next detection.
 void CDisplayPanel::ToggleInterArchCollisions() {
-    if (!dentalArch || !dentalArch->IsDataLoaded()) return;
-    ToggleCollisionDisplay(dentalArch, interArchCollisionShown, &CollMouthType::setInterArch, false);
+    if (!Arch() || !Arch()->IsDataLoaded()) return;
+    ToggleCollisionDisplay(Arch(), interArchCollisionShown, &CollMouthType::setInterArch, false);
     Render();
 }

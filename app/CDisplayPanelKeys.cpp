@@ -31,7 +31,7 @@ constexpr const char* kHelpPage = "Vexalin3.5.html";
 BOOL CDisplayPanel::PreTranslateMessage(MSG* msg) {
     if (msg && msg->message == WM_KEYDOWN) {
         const int key = static_cast<int>(msg->wParam);
-        const bool bothJawsShown = dentalArch && !dentalArch->IsUpperJawHidden() && !dentalArch->IsLowerJawHidden();
+        const bool bothJawsShown = Arch() && !Arch()->IsUpperJawHidden() && !Arch()->IsLowerJawHidden();
         switch (key) {
         case kShiftKey:
             lastKeyDown = key;
@@ -83,7 +83,7 @@ void CDisplayPanel::OpenHelpPage(const char* name) {
 }
 
 BOOL CDisplayPanel::OnMouseWheel(UINT flags, short delta, POINT screenPt) {
-    if (!dentalArch) return TRUE;
+    if (!Arch()) return TRUE;
     const int before = zoomLevel;
     if (delta >= 1) OnZoomIn();
     else OnZoomOut();
@@ -93,7 +93,7 @@ BOOL CDisplayPanel::OnMouseWheel(UINT flags, short delta, POINT screenPt) {
 }
 
 void CDisplayPanel::OnMouseMove(UINT flags, POINT pt) {
-    if (dentalArch) Window::OnMouseMove(flags, pt);
+    if (Arch()) Window::OnMouseMove(flags, pt);
 }
 
 // ---- navigation --------------------------------------------------------------------
@@ -102,20 +102,20 @@ int CDisplayPanel::SelectedToothNumber() const { return selectedTooth ? selected
 
 void CDisplayPanel::SelectOpposingUpperTooth() {
     const int n = SelectedToothNumber();
-    if (!dentalArch || n <= 0) return;
+    if (!Arch() || n <= 0) return;
     const int a = 33 - n;
     if (a < 17) SelectToothAtOrBelow(a);
 }
 
 void CDisplayPanel::SelectOpposingLowerTooth() {
     const int n = SelectedToothNumber();
-    if (!dentalArch || n <= 0) return;
+    if (!Arch() || n <= 0) return;
     const int a = 33 - n;
     if (a > 16) SelectToothAtOrBelow(a);
 }
 
 void CDisplayPanel::SelectToothLeft() {
-    if (!dentalArch) return;
+    if (!Arch()) return;
     const int n = SelectedToothNumber();
     if (n <= 0) SelectToothAtOrBelow(33);
     else if (n > 16) SelectToothAtOrAbove(n + 1);
@@ -123,7 +123,7 @@ void CDisplayPanel::SelectToothLeft() {
 }
 
 void CDisplayPanel::SelectToothRight() {
-    if (!dentalArch) return;
+    if (!Arch()) return;
     const int n = SelectedToothNumber();
     if (n <= 0) SelectToothAtOrAbove(1);
     else if (n < 16) SelectToothAtOrAbove(n + 1);
@@ -132,17 +132,17 @@ void CDisplayPanel::SelectToothRight() {
 }
 
 void CDisplayPanel::SelectToothAtOrBelow(int slot) {
-    if (!dentalArch) return;
-    while (slot >= 1 && !dentalArch->GetTooth(slot)) --slot;
+    if (!Arch()) return;
+    while (slot >= 1 && !Arch()->GetTooth(slot)) --slot;
     if (slot < 1) return;
-    LandOnTooth(dentalArch->GetTooth(slot));
+    LandOnTooth(Arch()->GetTooth(slot));
 }
 
 void CDisplayPanel::SelectToothAtOrAbove(int slot) {
-    if (!dentalArch) return;
-    while (slot <= 32 && !dentalArch->GetTooth(slot)) ++slot;
+    if (!Arch()) return;
+    while (slot <= 32 && !Arch()->GetTooth(slot)) ++slot;
     if (slot > 32) return;
-    LandOnTooth(dentalArch->GetTooth(slot));
+    LandOnTooth(Arch()->GetTooth(slot));
 }
 
 void CDisplayPanel::LandOnTooth(ToothActor* tooth) {
@@ -163,7 +163,7 @@ void CDisplayPanel::LandOnTooth(ToothActor* tooth) {
         tooth->VisibilityOff();
     }
     const int n = tooth->GetToothNumber();
-    const bool jawHidden = n > 16 ? dentalArch->IsLowerJawHidden() : dentalArch->IsUpperJawHidden();
+    const bool jawHidden = n > 16 ? Arch()->IsLowerJawHidden() : Arch()->IsUpperJawHidden();
     if (jawHidden) {
         if (selectedTooth) DeselectTooth(selectedTooth);
         return;

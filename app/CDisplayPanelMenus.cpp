@@ -2,7 +2,7 @@
 #include "app/CDisplayPanel.h"
 
 #include "app/CMenuList.h"
-#include "app/IPanelOverlayTools.h"
+#include "app/PanelOverlayTools.h"
 #include "app/ScreenShot.h"
 #include "core/MotionTransform.h"
 #include "model/ArchFormChartLibrary.h"
@@ -20,15 +20,15 @@ ToothActor* CDisplayPanel::ToothAt(int x, int y) {
 }
 
 void CDisplayPanel::OnVtkRightButtonDown() {
-    if (!dentalArch || !mousePickingEnabled || demoRunning) return;
+    if (!Arch() || !mousePickingEnabled || demoRunning) return;
     if (screenShot && screenShot->IsCaptureMode()) return;
     EventPosition(rightClickX, rightClickY);
     const int x = rightClickX, y = rightClickY;
     menuTooth = ToothAt(x, y);
 
-    IToothButtonCollection* edited = dataVersion <= 3.0f ? attachments.get()
-                                     : attachmentsA && attachmentsA->GetKind() == 1 ? brackets.get()
-                                                                                    : attachmentsA.get();
+    IToothButtonCollection* edited = planningCase->GetDataVersion() <= 3.0f ? planningCase->GetAttachmentCollection()
+                                     : planningCase->GetNewerAttachmentCollection() && planningCase->GetNewerAttachmentCollection()->GetKind() == 1 ? planningCase->GetBracketCollection()
+                                                                                    : planningCase->GetNewerAttachmentCollection();
     if (edited && edited->IsEditMode()) {
         if (edited->HasSelectedItem()) {
             menuList->ShowDeleteMenu(this);
@@ -55,7 +55,7 @@ void CDisplayPanel::OnVtkRightButtonDown() {
 }
 
 void CDisplayPanel::ShowSystemMenu() {
-    if (!dentalArch) {
+    if (!Arch()) {
         menuList->ShowNoCaseMenu(this);
     } else if (frameAdjustModeOn) {
         MessageBox(GetSafeHwnd(), kQuitFrameAdjustText, "", MB_OK);
@@ -65,12 +65,12 @@ void CDisplayPanel::ShowSystemMenu() {
 }
 
 void CDisplayPanel::OnRestoreToothPosition() {
-    if (!menuTooth || !dentalArch) return;
+    if (!menuTooth || !Arch()) return;
     menuTooth->GetMotionTransform()->Reset();
     menuTooth->UpdatePropPose();
     // As after a move: contacts, labels and what stands on the tooth follow it.
     const int number = menuTooth->GetToothNumber();
-    dentalArch->RefreshCollisions(false);
+    Arch()->RefreshCollisions(false);
     UpdateAfterToothMove(number < 17 ? 0 : 1, &number, 1, true);
     Render();
 }

@@ -40,16 +40,16 @@ void CDisplayPanel::ExitOtherModes(int buttonId) {
     }
     if (pointMarkerModeOn && buttonId != kPointMarkerButton) {
         ReleaseToolbarButton(kPointMarkerButton);
-        if (pointMarkers) {
-            pointMarkers->SetShowPoints(false);
-            pointMarkers->ShowPoints(false);
+        if (planningCase->GetPointMarkers()) {
+            planningCase->GetPointMarkers()->SetShowPoints(false);
+            planningCase->GetPointMarkers()->ShowPoints(false);
         }
         pointMarkerModeOn = 0;
     }
 }
 
 void CDisplayPanel::ToggleDistanceTool() {
-    if (!dentalArch) return;
+    if (!Arch()) return;
     if (distanceTool.IsActive()) {
         distanceTool.SetActive(false);
     } else {
@@ -61,22 +61,22 @@ void CDisplayPanel::ToggleDistanceTool() {
 }
 
 void CDisplayPanel::TogglePointMarkerMode() {
-    if (!dentalArch || !pointMarkers) return;
+    if (!Arch() || !planningCase->GetPointMarkers()) return;
     if (!pointMarkerModeOn) {
         ExitOtherModes(kPointMarkerButton);
         if (selectedTooth) DeselectTooth(selectedTooth);
-        pointMarkers->SetShowPoints(true);
+        planningCase->GetPointMarkers()->SetShowPoints(true);
         pointMarkerModeOn = 1;
     } else {
-        pointMarkers->SetShowPoints(false);
-        pointMarkers->ShowPoints(false);
+        planningCase->GetPointMarkers()->SetShowPoints(false);
+        planningCase->GetPointMarkers()->ShowPoints(false);
         pointMarkerModeOn = 0;
     }
     Render();
 }
 
 void CDisplayPanel::OnFrameAdjustTool() {
-    if (!dentalArch) return;
+    if (!Arch()) return;
     ExitOtherModes(kFrameAdjustButton);
     frameAdjustModeOn = !frameAdjustModeOn;
     SelectTooth(selectedTooth);
@@ -85,34 +85,34 @@ void CDisplayPanel::OnFrameAdjustTool() {
         translationStep = kFrameAdjustStep;
     } else {
         translationStep = savedTranslationStep;
-        dentalArch->SaveCoordinateFiles(WorkingFile("CoorInfo\\"), true);
+        Arch()->SaveCoordinateFiles(planningCase->WorkingFile("CoorInfo\\"), true);
     }
 }
 
 void CDisplayPanel::ToggleGumSurface() {
-    if (!dentalArch || !gumSurface) return;
-    const bool loaded = gumLines && gumLines->IsLoaded();
-    const bool shown[2] = {!dentalArch->IsUpperJawHidden(), !dentalArch->IsLowerJawHidden()};
-    if (gumSurface->IsEnabled()) {
+    if (!Arch() || !planningCase->GetGingivaSurface()) return;
+    const bool loaded = planningCase->GetGumLineInfo() && planningCase->GetGumLineInfo()->IsLoaded();
+    const bool shown[2] = {!Arch()->IsUpperJawHidden(), !Arch()->IsLowerJawHidden()};
+    if (planningCase->GetGingivaSurface()->IsEnabled()) {
         if (crowdingModeOn) return;
-        gumSurface->SetEnabled(false);
+        planningCase->GetGingivaSurface()->SetEnabled(false);
         if (loaded) {
-            gumSurface->SetJawVisible(0, false);
-            gumSurface->SetJawVisible(1, false);
+            planningCase->GetGingivaSurface()->SetJawVisible(0, false);
+            planningCase->GetGingivaSurface()->SetJawVisible(1, false);
             for (int jaw = 0; jaw < 2; ++jaw)
-                if (shown[jaw]) dentalArch->ShowRoots(true, jaw);
+                if (shown[jaw]) Arch()->ShowRoots(true, jaw);
         }
     } else {
-        gumSurface->SetEnabled(true);
+        planningCase->GetGingivaSurface()->SetEnabled(true);
         if (loaded) {
             for (int jaw = 0; jaw < 2; ++jaw) {
                 if (!shown[jaw]) continue;
                 // The gum may be stale after moves made while it was off.
                 std::vector<int> slots = UnextractedTeeth(jaw);
-                gumSurface->MarkTeethChanged(jaw, slots.data(), static_cast<int>(slots.size()));
-                dentalArch->CommitMovedTeeth(jaw);
-                gumSurface->SetJawVisible(jaw, true);
-                dentalArch->ShowRoots(false, jaw);
+                planningCase->GetGingivaSurface()->MarkTeethChanged(jaw, slots.data(), static_cast<int>(slots.size()));
+                Arch()->CommitMovedTeeth(jaw);
+                planningCase->GetGingivaSurface()->SetJawVisible(jaw, true);
+                Arch()->ShowRoots(false, jaw);
             }
         }
     }

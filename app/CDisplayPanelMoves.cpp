@@ -2,7 +2,7 @@
 // that follow moved teeth.
 #include "app/CDisplayPanel.h"
 
-#include "app/IPanelOverlayTools.h"
+#include "app/PanelOverlayTools.h"
 #include "app/ToothMoveReadout.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
@@ -103,11 +103,11 @@ void CDisplayPanel::MoveTarget(unsigned char kind, int target, int axis, double 
         if (!MoveOcclusalPlane(kind, axis, amount)) return;
         break;
     case 5:
-        if (stateMatch && stateMatch->IsActive()) {
+        if (planningCase->GetStateMatch() && planningCase->GetStateMatch()->IsActive()) {
             if (kind == kRotate)
-                stateMatch->RotateJaw(axis, amount);
+                planningCase->GetStateMatch()->RotateJaw(axis, amount);
             else
-                stateMatch->TranslateJaw(axis, amount);
+                planningCase->GetStateMatch()->TranslateJaw(axis, amount);
         }
         break;
     case 6:
@@ -131,7 +131,7 @@ void CDisplayPanel::MoveTarget(unsigned char kind, int target, int axis, double 
 
 void CDisplayPanel::MoveSelectedTooth(unsigned char kind, int axis, double amount) {
     ToothActor* tooth = selectedTooth;
-    if (!tooth || !dentalArch) return;
+    if (!tooth || !Arch()) return;
     JawAssembly* jaw = tooth->GetJawAssembly();
     ToothLocalFrame* collisionFrame = tooth->GetFrame(0);
     const Vector3d a = FrameAxis(tooth->GetFrame(2), axis);
@@ -148,14 +148,14 @@ void CDisplayPanel::MoveSelectedTooth(unsigned char kind, int axis, double amoun
     else
         motion->Translate(amount * local.x, amount * local.y, amount * local.z, axis, amount);
 
-    dentalArch->RefreshCollisions(false);
+    Arch()->RefreshCollisions(false);
     RefreshToothDisplay(tooth, true);
     // The actor takes the same step instead of being re-derived from its transforms.
     if (kind == kRotate)
         RotatePropAbout(tooth, amount, scene.x, scene.y, scene.z, jaw ? jaw->TransformPoint(c) : c);
     else
         AddPropPosition(tooth, float(amount * scene.x), float(amount * scene.y), float(amount * scene.z));
-    tooth->UpdateCrownGeometry(activeFrameIndex, pointMarkers);
+    tooth->UpdateCrownGeometry(activeFrameIndex, planningCase->GetPointMarkers());
 
     const int n = tooth->GetToothNumber();
     tooth->SetMoved(true);
@@ -181,36 +181,36 @@ void CDisplayPanel::MoveSelectedToothFrame(unsigned char kind, int axis, double 
         AddPropPosition(axesGlyph, float(amount * v.x), float(amount * v.y), float(amount * v.z));
         if (activeFrameIndex == 2) tooth->ResetRotateCenter();
     }
-    if (activeFrameIndex == 1 && dataVersion <= 3.0f && attachments) attachments->RefitToothHolder(tooth);
-    tooth->UpdateCrownGeometry(activeFrameIndex, pointMarkers);
-    if (activeFrameIndex == 1 && gumSurface) {
-        gumSurface->CutTooth(tooth, caseFolder);
-        gumSurface->ShowToothGumPoints(tooth);
+    if (activeFrameIndex == 1 && planningCase->GetDataVersion() <= 3.0f && planningCase->GetAttachmentCollection()) planningCase->GetAttachmentCollection()->RefitToothHolder(tooth);
+    tooth->UpdateCrownGeometry(activeFrameIndex, planningCase->GetPointMarkers());
+    if (activeFrameIndex == 1 && planningCase->GetGingivaSurface()) {
+        planningCase->GetGingivaSurface()->CutTooth(tooth, planningCase->GetCaseFolder());
+        planningCase->GetGingivaSurface()->ShowToothGumPoints(tooth);
     }
 }
 
 bool CDisplayPanel::MoveOcclusalPlane(unsigned char kind, int axis, double amount) {
-    if (!dentalArch) return true;
-    const bool upperHidden = dentalArch->IsUpperJawHidden(), lowerHidden = dentalArch->IsLowerJawHidden();
+    if (!Arch()) return true;
+    const bool upperHidden = Arch()->IsUpperJawHidden(), lowerHidden = Arch()->IsLowerJawHidden();
     if (upperHidden && lowerHidden) return false;
     if (!upperHidden && !lowerHidden) return true;
-    if (!occlusalPlane) return true;
+    if (!planningCase->GetOcclusalPlane()) return true;
     const int jaw = upperHidden ? 1 : 0;
     if (kind == kTranslate && axis < 2)
-        occlusalPlane->Translate(jaw, axis, static_cast<float>(amount));
+        planningCase->GetOcclusalPlane()->Translate(jaw, axis, static_cast<float>(amount));
     else if (kind == kRotate && axis == 2)
-        occlusalPlane->Rotate(jaw, static_cast<float>(amount));
-    ToothLocalFrame* frame = jaw == 0 ? occlusalPlane->GetUpperFrame() : occlusalPlane->GetLowerFrame();
+        planningCase->GetOcclusalPlane()->Rotate(jaw, static_cast<float>(amount));
+    ToothLocalFrame* frame = jaw == 0 ? planningCase->GetOcclusalPlane()->GetUpperFrame() : planningCase->GetOcclusalPlane()->GetLowerFrame();
     if (frame) frame->UpdateAxesFromMatrix();
     return true;
 }
 
 void CDisplayPanel::MoveArchAboutHinge(unsigned char kind, int target, int axis, double amount) {
-    JawAssembly* jaw = !dentalArch ? nullptr : target == 6 ? dentalArch->UpperJaw : dentalArch->LowerJaw;
+    JawAssembly* jaw = !Arch() ? nullptr : target == 6 ? Arch()->UpperJaw : Arch()->LowerJaw;
     if (!jaw) return;
     JawBone* bones = JawBones();
     const Vector3d a = bones ? bones->GetAxisDirection() : Vector3d(0, 0, 0);
-    ToothLocalFrame* plane = occlusalPlane ? occlusalPlane->GetUpperFrame() : nullptr;
+    ToothLocalFrame* plane = planningCase->GetOcclusalPlane() ? planningCase->GetOcclusalPlane()->GetUpperFrame() : nullptr;
     const Vector3d n = plane ? plane->GetZAxis() : Vector3d(0, 0, 0);
     Vector3d v = axis == 0 ? a : axis == 1 ? Vector3d::Cross(a, n) : n.Scale(-1.0);
     v = Normalised(v);
@@ -223,29 +223,29 @@ void CDisplayPanel::MoveArchAboutHinge(unsigned char kind, int target, int axis,
         TurnOrShift(jaw->GetMotion(), kind, v, Vector3d(0, 0, 0), amount);
     }
     jaw->SyncTeeth();
-    dentalArch->RefreshCollisions(false);
-    if (ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr) pins->UpdateJawPins(jaw);
-    if (pointMarkers) pointMarkers->UpdateJaw(jaw);
+    Arch()->RefreshCollisions(false);
+    if (ToothPinSet* pins = planningCase->GetToothDataFile() ? planningCase->GetToothDataFile()->GetPinSet() : nullptr) pins->UpdateJawPins(jaw);
+    if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->UpdateJaw(jaw);
     RefreshArchDisplay(jaw);
     const std::vector<int> teeth = PresentTeeth(target == 6 ? 0 : 1);
     UpdateAfterToothMove(target == 6 ? 0 : 1, teeth.data(), static_cast<int>(teeth.size()), true);
 }
 
 void CDisplayPanel::MoveJawBonePlacement(unsigned char kind, int jawIndex, int axis, double amount) {
-    JawAssembly* jaw = !dentalArch ? nullptr : jawIndex == 0 ? dentalArch->UpperJaw : dentalArch->LowerJaw;
-    if (!jaw || !occlusalPlane) return;
-    ToothLocalFrame* f = jawIndex == 0 ? occlusalPlane->GetUpperFrame() : occlusalPlane->GetLowerFrame();
+    JawAssembly* jaw = !Arch() ? nullptr : jawIndex == 0 ? Arch()->UpperJaw : Arch()->LowerJaw;
+    if (!jaw || !planningCase->GetOcclusalPlane()) return;
+    ToothLocalFrame* f = jawIndex == 0 ? planningCase->GetOcclusalPlane()->GetUpperFrame() : planningCase->GetOcclusalPlane()->GetLowerFrame();
     if (!f) return;
     const Vector3d v = Normalised(axis == 0 ? f->GetXAxis() : axis == 1 ? f->GetYAxis() : jaw->GetFrame()->GetZAxis());
     const Vector3f c = jaw->GetReferencePoint();
-    TurnOrShift(dentalArch->GetJawBoneTransform(jawIndex), kind, v, Vector3d(c.x, c.y, c.z), amount);
+    TurnOrShift(Arch()->GetJawBoneTransform(jawIndex), kind, v, Vector3d(c.x, c.y, c.z), amount);
 }
 
 void CDisplayPanel::MoveRoot(unsigned char kind, int axis, double amount) {
     ToothActor* tooth = selectedTooth;
-    if (!tooth || !dentalArch) return;
+    if (!tooth || !Arch()) return;
     const int n = tooth->GetToothNumber();
-    ToothRoot* root = dentalArch->GetRootAssembly()->GetRoot(n);
+    ToothRoot* root = Arch()->GetRootAssembly()->GetRoot(n);
     vtkPolyData* mesh = root ? root->GetMesh() : nullptr;
     if (!mesh) return;
     JawAssembly* jaw = tooth->GetJawAssembly();
@@ -267,9 +267,9 @@ void CDisplayPanel::MoveRoot(unsigned char kind, int axis, double amount) {
 }
 
 void CDisplayPanel::MoveUpperArchInPlane(unsigned char kind, int axis, double amount) {
-    JawAssembly* jaw = dentalArch ? dentalArch->UpperJaw : nullptr;
+    JawAssembly* jaw = Arch() ? Arch()->UpperJaw : nullptr;
     if (!jaw) return;
-    ToothLocalFrame* f = occlusalPlane ? occlusalPlane->GetUpperFrame() : nullptr;
+    ToothLocalFrame* f = planningCase->GetOcclusalPlane() ? planningCase->GetOcclusalPlane()->GetUpperFrame() : nullptr;
     Vector3d v = jaw->GetFrame()->GetZAxis();
     if (axis == 0) v = f ? f->GetXAxis() : Vector3d(0, 0, 0);
     if (axis == 1) v = f ? f->GetYAxis().Scale(-1.0) : Vector3d(0, 0, 0);
@@ -278,31 +278,31 @@ void CDisplayPanel::MoveUpperArchInPlane(unsigned char kind, int axis, double am
     const Vector3f c = jaw->GetReferencePoint();
     TurnOrShift(jaw->GetMotion(), kind, v, Vector3d(c.x, c.y, c.z), amount);
     jaw->SyncTeeth();
-    dentalArch->RefreshCollisions(false);
-    if (pointMarkers) pointMarkers->UpdateJaw(jaw);
+    Arch()->RefreshCollisions(false);
+    if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->UpdateJaw(jaw);
     RefreshArchDisplay(jaw);
-    if (gumSurface && gumLines && gumLines->IsLoaded() && !dentalArch->IsUpperJawHidden()) {
+    if (planningCase->GetGingivaSurface() && planningCase->GetGumLineInfo() && planningCase->GetGumLineInfo()->IsLoaded() && !Arch()->IsUpperJawHidden()) {
         std::vector<int> slots = UnextractedTeeth(0);
-        gumSurface->MarkTeethChanged(0, slots.data(), static_cast<int>(slots.size()));
-        dentalArch->CommitMovedTeeth(0);
+        planningCase->GetGingivaSurface()->MarkTeethChanged(0, slots.data(), static_cast<int>(slots.size()));
+        Arch()->CommitMovedTeeth(0);
     }
 }
 
 std::vector<int> CDisplayPanel::UnextractedTeeth(int jaw) const {
     std::vector<int> slots;
-    if (!dentalArch) return slots;
+    if (!Arch()) return slots;
     const int first = jaw == 0 ? 0 : 17, last = jaw == 0 ? 16 : DentalArchAssembly::kSlotCount - 1;
     for (int slot = first; slot <= last; ++slot)
-        if (ToothActor* t = dentalArch->GetTooth(slot); t && !t->IsExtracted()) slots.push_back(slot);
+        if (ToothActor* t = Arch()->GetTooth(slot); t && !t->IsExtracted()) slots.push_back(slot);
     return slots;
 }
 
 std::vector<int> CDisplayPanel::PresentTeeth(int jaw) const {
     std::vector<int> teeth;
-    if (!dentalArch) return teeth;
+    if (!Arch()) return teeth;
     const int first = jaw == 0 ? 0 : 17, last = jaw == 0 ? 16 : DentalArchAssembly::kSlotCount - 1;
     for (int slot = first; slot <= last; ++slot)
-        if (ToothActor* t = dentalArch->GetTooth(slot)) teeth.push_back(t->GetToothNumber());
+        if (ToothActor* t = Arch()->GetTooth(slot)) teeth.push_back(t->GetToothNumber());
     return teeth;
 }
 
@@ -315,49 +315,41 @@ void CDisplayPanel::RefreshToothDisplay(ToothActor* tooth, bool asSelected) {
         ShowAxesGlyph(true);
         ShowReadoutFor(tooth);
     }
-    if (pointMarkers && pointMarkers->GetShowPoints()) pointMarkers->UpdateTooth(tooth);
+    if (planningCase->GetPointMarkers() && planningCase->GetPointMarkers()->GetShowPoints()) planningCase->GetPointMarkers()->UpdateTooth(tooth);
     const int n = tooth->GetToothNumber();
     if (IToothButtonCollection* items = ToothItemCollection()) items->FollowTooth(n);
-    if (ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr) pins->UpdateToothPins(tooth);
-    if (crownAxes && crownAxes->IsLoaded())
+    if (ToothPinSet* pins = planningCase->GetToothDataFile() ? planningCase->GetToothDataFile()->GetPinSet() : nullptr) pins->UpdateToothPins(tooth);
+    if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsLoaded())
         for (int end = 0; end < 2; ++end) {
-            const int index = crownAxes->GetPointIndex(n, end == 1);
-            if (index >= 0) crownAxes->SetAxisFromMeshPoint(n, tooth, end, index);
+            const int index = planningCase->CrownAxes()->GetPointIndex(n, end == 1);
+            if (index >= 0) planningCase->CrownAxes()->SetAxisFromMeshPoint(n, tooth, end, index);
         }
 }
 
 void CDisplayPanel::RefreshArchDisplay(JawAssembly* jaw) {
-    if (!jaw || !dentalArch) return;
+    if (!jaw || !Arch()) return;
     const bool upper = jaw->GetName() == "Upper Arch";
     const int first = upper ? 0 : 17, last = upper ? 16 : 32;
     for (int slot = first; slot <= last; ++slot) {
-        ToothActor* tooth = dentalArch->GetTooth(slot);
+        ToothActor* tooth = Arch()->GetTooth(slot);
         if (tooth && tooth != selectedTooth) RefreshToothDisplay(tooth, false);
     }
     if (selectedTooth) RefreshToothDisplay(selectedTooth, true);
 }
 
 void CDisplayPanel::UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) {
-    if (!dentalArch) return;
-    if (occlusalPlane) occlusalPlane->UpdateAfterTeethMoved(teeth, count);
-    if (count > 0)
-        if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->FollowOcclusalPlane(teeth[0] < 17 ? 0 : 1);
-    if (crownAxes && crownAxes->IsLoaded() && withCrownAxes && andrewsPlane) {
-        andrewsPlane->UpdateIfTeethChanged(teeth, count, crownAxes);
-        crownAxes->UpdatePlanePoints(teeth, count, andrewsPlane.get(), dentalArch);
-    }
+    planningCase->UpdateAfterToothMove(jaw, teeth, count, withCrownAxes);
+}
+
+void CDisplayPanel::ShowToothMove(const int* teeth, int count) {
     MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr;
+    DentalArchAssembly* arch = Arch();
+    if (!readout || !arch) return;
     for (int i = 0; i < count; ++i) {
-        if (IsCentralIncisor(teeth[i])) {
-            dentalArch->ComputeOverjetOverbite();
-            if (readout) readout->SetOverjetOverbite(dentalArch->GetOverjet(), dentalArch->GetOverbite());
-        }
-        if (ToothActor* moved = dentalArch->GetTooth(teeth[i])) moved->UpdateAnnotation();
-        if (readout && multiSelectModeOn == 0 && selectedTooth) {
+        if (IsCentralIncisor(teeth[i])) readout->SetOverjetOverbite(arch->GetOverjet(), arch->GetOverbite());
+        if (multiSelectModeOn == 0 && selectedTooth) {
             readoutTooth = std::make_unique<ToothMoveReadout>(selectedTooth);
             readout->ShowToothMove(readoutTooth.get());
         }
     }
-    if (gumSurface) gumSurface->MarkTeethChanged(jaw, teeth, count);
-    if (biteCheck && biteCheck->IsActive()) biteCheck->UpdateJawMeshes();
 }

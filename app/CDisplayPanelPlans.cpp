@@ -3,7 +3,7 @@
 // timeline poses the teeth and reads and writes the plans.
 #include "app/CDisplayPanel.h"
 #include "app/IPanelCaseParts.h"
-#include "app/IPanelOverlayTools.h"
+#include "app/PanelOverlayTools.h"
 #include "app/IPanelPlanDialogs.h"
 #include "app/PanelPartFactory.h"
 #include "model/DentalArchAssembly.h"
@@ -27,10 +27,10 @@ const char* ArchPlanText(int jaw) { return jaw == 0 ? "Upper Arch treatment plan
 
 void CDisplayPanel::StartTreatmentDemo() {
     IPanelTimeline* timeline = Timeline();
-    if (!dentalArch || !timeline) return;
+    if (!Arch() || !timeline) return;
     if (selectedTooth) DeselectTooth(selectedTooth);
     Render();
-    if (demoLastStep != demoStep || !timeline->RebuildSteps(dentalArch)) return;
+    if (demoLastStep != demoStep || !timeline->RebuildSteps(Arch())) return;
     currentStep = 0;
     demoStep = 0;
     demoLastStep = 0;
@@ -40,9 +40,9 @@ void CDisplayPanel::StartTreatmentDemo() {
 
 void CDisplayPanel::OnDemoTick() {
     IPanelTimeline* timeline = Timeline();
-    if (timeline && dentalArch) demoLastStep = timeline->GetMaxTotalSteps(dentalArch);
-    if (timeline && dentalArch && demoStep <= demoLastStep) {
-        timeline->GoToStep(dentalArch, demoStep, trackedToothNumber);
+    if (timeline && Arch()) demoLastStep = timeline->GetMaxTotalSteps(Arch());
+    if (timeline && Arch() && demoStep <= demoLastStep) {
+        timeline->GoToStep(Arch(), demoStep, trackedToothNumber);
         timeline->ShowStepNumber(demoStep);
         ++demoStep;
         Render();
@@ -59,13 +59,13 @@ void CDisplayPanel::OnDemoTick() {
 
 void CDisplayPanel::ShowCurrentStep(int slot) {
     IPanelTimeline* timeline = Timeline();
-    timeline->GoToStep(dentalArch, currentStep, slot);
+    timeline->GoToStep(Arch(), currentStep, slot);
     timeline->ShowStepNumber(currentStep);
     Render();
 }
 
 void CDisplayPanel::StepBack() {
-    if (!dentalArch || !Timeline() || currentStep < 0) return;
+    if (!Arch() || !Timeline() || currentStep < 0) return;
     if (--currentStep < 0) {
         currentStep = 0;
         return;
@@ -75,8 +75,8 @@ void CDisplayPanel::StepBack() {
 
 void CDisplayPanel::StepForward() {
     IPanelTimeline* timeline = Timeline();
-    if (!dentalArch || !timeline || currentStep < 0) return;
-    const int last = timeline->GetMaxTotalSteps(dentalArch);
+    if (!Arch() || !timeline || currentStep < 0) return;
+    const int last = timeline->GetMaxTotalSteps(Arch());
     if (last == 0) return;
     if (++currentStep > last) {
         --currentStep;
@@ -87,9 +87,9 @@ void CDisplayPanel::StepForward() {
 
 void CDisplayPanel::JumpToStep(bool last) {
     IPanelTimeline* timeline = Timeline();
-    if (!dentalArch || !timeline) return;
-    currentStep = last ? timeline->GetMaxTotalSteps(dentalArch) : 0;
-    timeline->GoToStep(dentalArch, currentStep, -1);
+    if (!Arch() || !timeline) return;
+    currentStep = last ? timeline->GetMaxTotalSteps(Arch()) : 0;
+    timeline->GoToStep(Arch(), currentStep, -1);
     timeline->UnhighlightNodes();
     timeline->ShowStepNumber(currentStep);
     Render();
@@ -101,7 +101,7 @@ void CDisplayPanel::OnRemoveNode() {
     timeline->RemoveNodeAt(rightClickX, rightClickY);
     ITimelineTool* tool = Overlay() ? Overlay()->GetTimeline() : nullptr;
     if (tool && tool->IsVisible() && timeline->IsPlanChanged()) {
-        timeline->RebuildSteps(dentalArch);
+        timeline->RebuildSteps(Arch());
         timeline->ClearPlanChanged();
     }
     Render();
@@ -109,25 +109,25 @@ void CDisplayPanel::OnRemoveNode() {
 
 void CDisplayPanel::OpenStepAdjustment() {
     IPanelTimeline* timeline = Timeline();
-    if (!dentalArch || !timeline || !partFactory) return;
+    if (!Arch() || !timeline || !partFactory) return;
     std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory->MakePlanDialogs();
     if (!dialogs) return;
-    dialogs->RunStepAdjustment(timeline, dentalArch, this);
+    dialogs->RunStepAdjustment(timeline, Arch(), this);
     Render();
 }
 
 void CDisplayPanel::OnNewTreatmentPlan() {
     IPanelTimeline* timeline = Timeline();
-    if (!dentalArch || !timeline) return;
+    if (!Arch() || !timeline) return;
     for (int jaw = 0; jaw < 2; ++jaw)
-        if (JawShown(*dentalArch, jaw) && dentalArch->JawHasTeeth(jaw)) timeline->HideArchPlan(jaw, true);
-    timeline->SetVisible(true, dentalArch, true);
+        if (JawShown(*Arch(), jaw) && Arch()->JawHasTeeth(jaw)) timeline->HideArchPlan(jaw, true);
+    timeline->SetVisible(true, Arch(), true);
     Render();
 }
 
 void CDisplayPanel::TogglePlanManagement() {
     planManagementOn = planManagementOn ? 0 : 1;
-    if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(planManagementOn != 0, dentalArch, false);
+    if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(planManagementOn != 0, Arch(), false);
     Render();
 }
 
@@ -136,42 +136,26 @@ void CDisplayPanel::ToggleTrackTooth() {
     trackedToothNumber = trackToothOn && selectedTooth ? selectedTooth->GetToothNumber() : -1;
 }
 
-IToothButtonCollection* CDisplayPanel::GetPlanCollection() const {
-    if (dataVersion <= 3.0f) return attachments.get();
-    if (!attachmentsA) return nullptr;
-    switch (attachmentsA->GetKind()) {
-    case 0: return attachmentsA.get();
-    case 1: return brackets.get();
-    default: return nullptr;
-    }
-}
-
-std::string CDisplayPanel::GetPlanFolder(int jaw) const {
-    if (!dentalArch) return {};
-    return files::JoinPath(caseFolder, jaw == 0 ? "\\Working Folder\\Treatment\\UpArch\\"
-                                                : "\\Working Folder\\Treatment\\DownArch\\");
-}
-
 void CDisplayPanel::OnLoadTreatmentPlan() {
     IPanelTimeline* timeline = Timeline();
-    if (!dentalArch || !timeline) return;
-    timeline->SetVisible(true, dentalArch, false);
+    if (!Arch() || !timeline) return;
+    timeline->SetVisible(true, Arch(), false);
     Render();
     PlanLoadChoice choice;
     std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
-    if (dialogs && dialogs->RunPlanLoad(caseFolder, this, &choice)) {
+    if (dialogs && dialogs->RunPlanLoad(planningCase->GetCaseFolder(), planningCase.get(), this, &choice)) {
         if (choice.upperChoice >= 0 && !choice.upperName.empty())
-            timeline->LoadPlan(GetPlanFolder(0), choice.upperName, dentalArch);
+            timeline->LoadPlan(GetPlanFolder(0), choice.upperName, Arch());
         if (choice.lowerChoice >= 0 && !choice.lowerName.empty())
-            timeline->LoadPlan(GetPlanFolder(1), choice.lowerName, dentalArch);
+            timeline->LoadPlan(GetPlanFolder(1), choice.lowerName, Arch());
     }
-    timeline->ShowStepNumber(timeline->GetMaxTotalSteps(dentalArch));
+    timeline->ShowStepNumber(timeline->GetMaxTotalSteps(Arch()));
     Render();
 }
 
 void CDisplayPanel::SaveArchPlan(int jaw) {
     IPanelTimeline* timeline = Timeline();
-    if (!dentalArch || !timeline || !partFactory) return;
+    if (!Arch() || !timeline || !partFactory) return;
     std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory->MakePlanDialogs();
     if (!dialogs) return;
     // An arch without nodes writes nothing: saying it was saved would be wrong.
@@ -179,10 +163,10 @@ void CDisplayPanel::SaveArchPlan(int jaw) {
         MessageBox(GetSafeHwnd(), std::string("There is no ") + ArchPlanText(jaw) + "to save.", "", MB_OK);
         return;
     }
-    const std::string number = toothData ? toothData->GetCaseNumber() : caseNumber;
+    const std::string number = planningCase->GetToothDataFile() ? planningCase->GetToothDataFile()->GetCaseNumber() : planningCase->GetCaseNumber();
     const std::string name = dialogs->ProposePlanName(jaw, number, GetPlanFolder(jaw));
     // A plan that could not be written has been reported by the timeline.
-    if (!timeline->SavePlan(files::JoinPath(caseFolder, "\\Working Folder\\Treatment\\"), name, jaw, programVersion))
+    if (!timeline->SavePlan(files::JoinPath(planningCase->GetCaseFolder(), "\\Working Folder\\Treatment\\"), name, jaw, programVersion))
         return;
     MessageBox(GetSafeHwnd(),
                std::string(ArchPlanText(jaw)) + " < " + name + " > " +

@@ -2,7 +2,7 @@
 // the select, deselect and multi-selection operations.
 #include "app/CDisplayPanel.h"
 
-#include "app/IPanelOverlayTools.h"
+#include "app/PanelOverlayTools.h"
 #include "app/ToothMoveReadout.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
@@ -52,14 +52,8 @@ IToothButtonCollection* CDisplayPanel::EditedCollection() const {
     return c && c->IsEditMode() ? c : nullptr;
 }
 
-IToothButtonCollection* CDisplayPanel::ToothItemCollection() const {
-    if (dataVersion <= 3.0f) return attachments.get();
-    if (!attachmentsA) return nullptr;
-    return attachmentsA->GetKind() == 0 ? attachmentsA.get() : brackets.get();
-}
-
 JawBone* CDisplayPanel::JawBones() const {
-    auto* library = Overlay() ? dynamic_cast<JawBoneLibrary*>(Overlay()->GetJawBoneTool()) : nullptr;
+    JawBoneLibrary* library = GetJawBoneLibrary();
     return library ? library->GetJawBone() : nullptr;
 }
 
@@ -69,7 +63,7 @@ bool CDisplayPanel::ArchSelectorShown() const {
 }
 
 IPanelMultiToothMove* CDisplayPanel::MultiToothButtons() const {
-    return Overlay() ? dynamic_cast<IPanelMultiToothMove*>(Overlay()->GetMultiToothMove()) : nullptr;
+    return overlayTools ? overlayTools->GetPanelMultiToothMove() : nullptr;
 }
 
 void CDisplayPanel::ShowMoveTools(bool show) {
@@ -82,8 +76,8 @@ void CDisplayPanel::ShowMoveTools(bool show) {
 
 void CDisplayPanel::ShowReadoutFor(ToothActor* tooth) {
     MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr;
-    if (!readout || !dentalArch) return;
-    readout->SetOverjetOverbite(dentalArch->GetOverjet(), dentalArch->GetOverbite());
+    if (!readout || !Arch()) return;
+    readout->SetOverjetOverbite(Arch()->GetOverjet(), Arch()->GetOverbite());
     if (!tooth) return;
     readoutTooth = std::make_unique<ToothMoveReadout>(tooth);
     readout->ShowToothMove(readoutTooth.get());
@@ -99,9 +93,9 @@ void CDisplayPanel::OnVtkLeftButtonDown() {
     OverlayRenderer* overlay = Overlay();
     if (!overlay) return;
     ImageButton* hit = overlay->HitTest(x, y);
-    if (occlusalPlane && ArchSelectorShown()) occlusalPlane->OnPlaneClick(x, y);
-    if (overlay->OnLeftButtonDown(x, y, dentalArch, hit)) overlay->ReadStepSliders(&translationStep, &rotationStep);
-    if (crownAxes && crownAxes->IsEditMode()) crownAxes->SelectAt(x, y);
+    if (planningCase->GetOcclusalPlane() && ArchSelectorShown()) planningCase->GetOcclusalPlane()->OnPlaneClick(x, y);
+    if (overlay->OnLeftButtonDown(x, y, Arch(), hit)) overlay->ReadStepSliders(&translationStep, &rotationStep);
+    if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsEditMode()) planningCase->CrownAxes()->SelectAt(x, y);
 }
 
 void CDisplayPanel::OnVtkLeftButtonUp() {
@@ -111,26 +105,26 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
     if (!mousePickingEnabled || !Overlay()) return;
     ImageButton* hit = Overlay()->HitTest(x, y);
     if (hit) OnToolButton(hit);
-    Overlay()->OnLeftButtonUp(x, y, dentalArch, bookmarks ? bookmarks->GetList() : nullptr, hit);
+    Overlay()->OnLeftButtonUp(x, y, Arch(), planningCase->GetBookmarks() ? planningCase->GetBookmarks()->GetList() : nullptr, hit);
     // A bookmark dropped on the timeline changed a plan: its steps follow at once.
     ITimelineTool* tool = Overlay()->GetTimeline();
     IPanelTimeline* timeline = Timeline();
     if (!hit && tool && tool->IsVisible() && timeline && timeline->IsPlanChanged()) {
-        timeline->RebuildSteps(dentalArch);
+        timeline->RebuildSteps(Arch());
         timeline->ClearPlanChanged();
-        timeline->ShowStepNumber(timeline->GetMaxTotalSteps(dentalArch));
+        timeline->ShowStepNumber(timeline->GetMaxTotalSteps(Arch()));
     }
-    if (crownAxes && crownAxes->IsEditMode()) crownAxes->ClearSelection();
+    if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsEditMode()) planningCase->CrownAxes()->ClearSelection();
 }
 
 void CDisplayPanel::OnVtkMouseMove() {
-    if (!dentalArch || !Overlay()) return;
+    if (!Arch() || !Overlay()) return;
     int x, y;
     EventPosition(x, y);
     if (ScreenShotDrag(x, y)) return;
     hoverButton = Overlay()->HitTest(x, y);
     Overlay()->OnMouseMove(x, y, hoverButton, this);
-    if (crownAxes && crownAxes->IsEditMode()) crownAxes->DragSelected(x, y);
+    if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsEditMode()) planningCase->CrownAxes()->DragSelected(x, y);
     Render();
 }
 
@@ -140,7 +134,7 @@ void CDisplayPanel::OnLButtonDblClk(UINT flags, POINT pt) {
 }
 
 void CDisplayPanel::OnPick() {
-    if (!dentalArch || !mousePickingEnabled || !teethAssembly) return;
+    if (!Arch() || !mousePickingEnabled || !teethAssembly) return;
     int x, y;
     EventPosition(x, y);
 
@@ -162,24 +156,24 @@ void CDisplayPanel::OnPick() {
 
     const int n = tooth->GetToothNumber();
     double point[3];
-    if (crownAxes && crownAxes->IsEditMode()) {
+    if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsEditMode()) {
         const int index = Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false);
         if (index > -1) {
-            crownAxes->PickAxisPoint(n, point, index);
+            planningCase->CrownAxes()->PickAxisPoint(n, point, index);
             Render();
         }
         return;
     }
-    if (pointMarkers && pointMarkers->GetShowPoints()) {
+    if (planningCase->GetPointMarkers() && planningCase->GetPointMarkers()->GetShowPoints()) {
         if (Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false) > -1) {
-            pointMarkers->AddPoint(n, Vector3d(point[0], point[1], point[2]));
+            planningCase->GetPointMarkers()->AddPoint(n, Vector3d(point[0], point[1], point[2]));
             Render();
         }
         return;
     }
-    if (occlusalPlane && ArchSelectorShown() && occlusalPlane->IsPicking()) {
+    if (planningCase->GetOcclusalPlane() && ArchSelectorShown() && planningCase->GetOcclusalPlane()->IsPicking()) {
         if (Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false) > -1) {
-            if (ToothPointMarkers* planePoints = occlusalPlane->GetPointMarkers())
+            if (ToothPointMarkers* planePoints = planningCase->GetOcclusalPlane()->GetPointMarkers())
                 planePoints->AddPointLimited(n, Vector3d(point[0], point[1], point[2]));
             Render();
         }
@@ -217,7 +211,7 @@ void CDisplayPanel::SelectTooth(ToothActor* tooth) {
     selectedTooth = tooth;
     OverlayRenderer* overlay = Overlay();
     ToolbarOverlay* toolbar = overlay ? overlay->GetToolbar() : nullptr;
-    auto* bar = overlay ? dynamic_cast<IPanelBookmarkBar*>(overlay->GetBookmarkBar()) : nullptr;
+    IPanelBookmarkBar* bar = overlayTools ? overlayTools->GetPanelBookmarkBar() : nullptr;
     if (!tooth) {
         if (frameAdjustModeOn) {
             if (bar) bar->SetVisible(false);
@@ -250,17 +244,17 @@ void CDisplayPanel::SelectTooth(ToothActor* tooth) {
         }
     }
     if (upperJawHighlighted || lowerJawHighlighted) {
-        if (dentalArch->UpperJaw) dentalArch->UpperJaw->SetColor(255, 255, 255);
-        if (dentalArch->LowerJaw) dentalArch->LowerJaw->SetColor(255, 255, 255);
+        if (Arch()->UpperJaw) Arch()->UpperJaw->SetColor(255, 255, 255);
+        if (Arch()->LowerJaw) Arch()->LowerJaw->SetColor(255, 255, 255);
         upperJawHighlighted = lowerJawHighlighted = 0;
     }
-    dentalArch->SetLabelTooth(tooth);
+    Arch()->SetLabelTooth(tooth);
     if (sphereMarker) sphereMarker->SetVisible(false);
     SelectedTooth->SetVisible(true);
     if (frameAdjustModeOn) SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfoMoved(), Camera);
     if (ArchSelectorShown()) {
         for (int slot = 1; slot <= 32; ++slot) {
-            ToothActor* other = dentalArch->GetTooth(slot);
+            ToothActor* other = Arch()->GetTooth(slot);
             if (other && other != tooth && other->IsAnnotationShown()) other->SetAnnotationVisible(false);
         }
         tooth->SetAnnotationVisible(true);
@@ -269,12 +263,12 @@ void CDisplayPanel::SelectTooth(ToothActor* tooth) {
 }
 
 void CDisplayPanel::DeselectTooth(ToothActor* tooth) {
-    if (!dentalArch) return;
-    dentalArch->RestoreColorsOfTeeth();
+    if (!Arch()) return;
+    Arch()->RestoreColorsOfTeeth();
     ShowAxesGlyph(false);
     selectedTooth = nullptr;
-    dentalArch->LabelTooth = nullptr;
-    dentalArch->RefreshCollisions(false);
+    Arch()->LabelTooth = nullptr;
+    Arch()->RefreshCollisions(false);
     ShowMoveTools(false);
     SelectedTooth->SetVisible(false);
     if (MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr) readout->SetVisible(false);
@@ -289,7 +283,7 @@ void CDisplayPanel::ShowSingleToothView() {
 }
 
 void CDisplayPanel::EnterMultiSelectMode() {
-    if (!dentalArch) return;
+    if (!Arch()) return;
     multiSelectModeOn = 1;
     ToolbarOverlay* toolbar = Overlay() ? Overlay()->GetToolbar() : nullptr;
     if (distanceTool.IsActive()) {
@@ -297,10 +291,10 @@ void CDisplayPanel::EnterMultiSelectMode() {
         if (crowdingDialog) crowdingDialog->Show(false);
         if (toolbar) toolbar->SetButtonPressed(false, 15);
     }
-    if (pointMarkers && pointMarkers->GetShowPoints()) {
+    if (planningCase->GetPointMarkers() && planningCase->GetPointMarkers()->GetShowPoints()) {
         if (toolbar) toolbar->SetButtonPressed(false, 17);
-        pointMarkers->SetShowPoints(false);
-        pointMarkers->ShowPoints(false);
+        planningCase->GetPointMarkers()->SetShowPoints(false);
+        planningCase->GetPointMarkers()->ShowPoints(false);
         pointMarkerModeOn = 0;
     }
     ShowAxesGlyph(false);
@@ -314,7 +308,7 @@ void CDisplayPanel::EnterMultiSelectMode() {
 }
 
 void CDisplayPanel::LeaveMultiSelectMode() {
-    if (!dentalArch) return;
+    if (!Arch()) return;
     multiSelectModeOn = 0;
     IPanelMultiToothMove* buttons = MultiToothButtons();
     ToothActor* current = nullptr;

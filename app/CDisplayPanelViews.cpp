@@ -2,7 +2,7 @@
 // both jaws with everything drawn for each jaw.
 #include "app/CDisplayPanel.h"
 
-#include "app/IPanelOverlayTools.h"
+#include "app/PanelOverlayTools.h"
 #include "model/ArchFormChartLibrary.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
@@ -25,34 +25,34 @@
 // ---- views -------------------------------------------------------------------------
 
 void CDisplayPanel::OnFrontView() {
-    if (dentalArch) Camera->ShowFrontView();
+    if (Arch()) Camera->ShowFrontView();
 }
 
 void CDisplayPanel::OnBackView() {
-    if (dentalArch) Camera->ShowBackView();
+    if (Arch()) Camera->ShowBackView();
 }
 
 void CDisplayPanel::OnSideView1() {
-    if (dentalArch) Camera->ShowSideView1();
+    if (Arch()) Camera->ShowSideView1();
 }
 
 void CDisplayPanel::OnSideView2() {
-    if (dentalArch) Camera->ShowSideView2();
+    if (Arch()) Camera->ShowSideView2();
 }
 
 void CDisplayPanel::OnLowerOcclusalView() {
-    if (dentalArch) Camera->ShowLowerOcclusalView();
+    if (Arch()) Camera->ShowLowerOcclusalView();
 }
 
 void CDisplayPanel::OnOcclusalView() {
-    if (!dentalArch || !occlusalPlane) return;
-    const bool upperShown = !dentalArch->IsUpperJawHidden(), lowerShown = !dentalArch->IsLowerJawHidden();
+    if (!Arch() || !planningCase->GetOcclusalPlane()) return;
+    const bool upperShown = !Arch()->IsUpperJawHidden(), lowerShown = !Arch()->IsLowerJawHidden();
     if (upperShown && lowerShown) return;
     auto look = [this](int jaw) {
         Vector3d z, y;
-        occlusalPlane->GetFrameZAxis(z, jaw);
-        occlusalPlane->GetFrameYAxis(y, jaw);
-        const Vector3d centre = dentalArch->GetPosteriorMidpoint();
+        planningCase->GetOcclusalPlane()->GetFrameZAxis(z, jaw);
+        planningCase->GetOcclusalPlane()->GetFrameYAxis(y, jaw);
+        const Vector3d centre = Arch()->GetPosteriorMidpoint();
         Camera->SetViewFrame(Vector3f(float(centre.x), float(centre.y), float(centre.z)),
                              Vector3f(float(z.x), float(z.y), float(z.z)), Vector3f(float(y.x), float(y.y), float(y.z)));
         Camera->SaveViewAngle();
@@ -71,19 +71,19 @@ void CDisplayPanel::OnOcclusalView() {
 // ---- zoom and pan ------------------------------------------------------------------
 
 void CDisplayPanel::OnZoomIn() {
-    if (!dentalArch || zoomLevel >= kMaxZoomLevel) return;
+    if (!Arch() || zoomLevel >= kMaxZoomLevel) return;
     Camera->ZoomIn();
     ++zoomLevel;
 }
 
 void CDisplayPanel::OnZoomOut() {
-    if (!dentalArch || zoomLevel <= kMinZoomLevel) return;
+    if (!Arch() || zoomLevel <= kMinZoomLevel) return;
     Camera->ZoomOut();
     --zoomLevel;
 }
 
 void CDisplayPanel::ResetZoom() {
-    if (!dentalArch) return;
+    if (!Arch()) return;
     for (; zoomLevel > 0; --zoomLevel) Camera->ZoomOut();
     for (; zoomLevel < 0; ++zoomLevel) Camera->ZoomIn();
     Render();
@@ -97,45 +97,45 @@ void CDisplayPanel::TogglePanMode() {
 // ---- jaws --------------------------------------------------------------------------
 
 void CDisplayPanel::ShowJaw(int jaw, bool show) {
-    if (!dentalArch || demoRunning) return;
+    if (!Arch() || demoRunning) return;
     jaw = jaw == 0 ? 0 : 1;
-    const bool older = dataVersion <= 3.0f;
-    IToothButtonCollection* items = older ? attachments.get()
-                                          : (attachmentsA && attachmentsA->GetKind() == 1 ? brackets.get()
-                                                                                          : attachmentsA.get());
-    const bool usesBrackets = older ? (attachments && attachments->GetKind() == 1)
-                                    : (attachmentsA && attachmentsA->GetKind() == 1);
+    const bool older = planningCase->GetDataVersion() <= 3.0f;
+    IToothButtonCollection* items = older ? planningCase->GetAttachmentCollection()
+                                          : (planningCase->GetNewerAttachmentCollection() && planningCase->GetNewerAttachmentCollection()->GetKind() == 1 ? planningCase->GetBracketCollection()
+                                                                                          : planningCase->GetNewerAttachmentCollection());
+    const bool usesBrackets = older ? (planningCase->GetAttachmentCollection() && planningCase->GetAttachmentCollection()->GetKind() == 1)
+                                    : (planningCase->GetNewerAttachmentCollection() && planningCase->GetNewerAttachmentCollection()->GetKind() == 1);
 
-    // Bracket placement labels go while brackets are edited.
+    // Bracket placement labels go while planningCase->GetBracketCollection() are edited.
     if (bracketSelectDialog) {
-        const bool editingBrackets = older ? (attachments && attachments->IsEditMode() && attachments->GetKind() == 1)
-                                           : (usesBrackets && brackets && brackets->IsEditMode());
+        const bool editingBrackets = older ? (planningCase->GetAttachmentCollection() && planningCase->GetAttachmentCollection()->IsEditMode() && planningCase->GetAttachmentCollection()->GetKind() == 1)
+                                           : (usesBrackets && planningCase->GetBracketCollection() && planningCase->GetBracketCollection()->IsEditMode());
         if (editingBrackets) bracketSelectDialog->ShowToothLabels(false, -1);
     }
-    if (auto* states = dynamic_cast<IPanelReferenceState*>(Overlay()->GetReferenceStateTool()))
+    if (IPanelReferenceState* states = overlayTools->GetPanelReferenceState())
         states->SetJawVisible(jaw, show);
 
     if (jaw == 0) {
-        dentalArch->ShowUpperJaw(show);
-        if (pointMarkers) pointMarkers->ShowUpperJawPoints(show);
+        Arch()->ShowUpperJaw(show);
+        if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->ShowUpperJawPoints(show);
         if (items) items->SetUpperVisible(show);
     } else {
-        dentalArch->ShowLowerJaw(show);
-        if (pointMarkers) pointMarkers->ShowLowerJawPoints(show);
+        Arch()->ShowLowerJaw(show);
+        if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->ShowLowerJawPoints(show);
         if (items) items->SetLowerVisible(show);
     }
     // Axes are hidden in every case, shown only where the case's items use them.
-    if (crownAxes && (!show || older || usesBrackets)) crownAxes->ShowJaw(show, jaw);
+    if (planningCase->CrownAxes() && (!show || older || usesBrackets)) planningCase->CrownAxes()->ShowJaw(show, jaw);
 
-    if (toothData)
-        if (ToothPinSet* pins = toothData->GetPinSet()) pins->ShowJawPins(jaw, show);
+    if (planningCase->GetToothDataFile())
+        if (ToothPinSet* pins = planningCase->GetToothDataFile()->GetPinSet()) pins->ShowJawPins(jaw, show);
 
-    OcclusalPlane* plane = occlusalPlane.get();
-    if (crownAxes && crownAxes->IsLoaded() && (older || usesBrackets) && andrewsPlane) plane = andrewsPlane.get();
+    OcclusalPlane* plane = planningCase->GetOcclusalPlane();
+    if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsLoaded() && (older || usesBrackets) && planningCase->GetAndrewsPlane()) plane = planningCase->GetAndrewsPlane();
     if (plane) plane->SetVisible(show, jaw);
 
-    if (gumLines)
-        if (vtkAssembly* lines = gumLines->GetJawAssembly(jaw)) lines->SetVisibility(show);
+    if (planningCase->GetGumLineInfo())
+        if (vtkAssembly* lines = planningCase->GetGumLineInfo()->GetJawAssembly(jaw)) lines->SetVisibility(show);
 
     // The bone keeps following its wish, whichever way the jaw goes.
     if (JawBoneLibrary* bones = GetJawBoneLibrary()) {
@@ -145,17 +145,17 @@ void CDisplayPanel::ShowJaw(int jaw, bool show) {
         bones->SetButtonPressed(jaw, wanted);
     }
 
-    const bool gumDrawn = gumSurface && gumLines && gumLines->IsLoaded();
+    const bool gumDrawn = planningCase->GetGingivaSurface() && planningCase->GetGumLineInfo() && planningCase->GetGumLineInfo()->IsLoaded();
     if (show) {
-        if (gumDrawn && gumSurface->IsEnabled()) {
-            gumSurface->SetJawVisible(jaw, true);
-            dentalArch->ShowRoots(false, jaw);
+        if (gumDrawn && planningCase->GetGingivaSurface()->IsEnabled()) {
+            planningCase->GetGingivaSurface()->SetJawVisible(jaw, true);
+            Arch()->ShowRoots(false, jaw);
         } else {
-            dentalArch->ShowRoots(true, jaw);
+            Arch()->ShowRoots(true, jaw);
         }
     } else {
-        if (gumDrawn) gumSurface->SetJawVisible(jaw, false);
-        dentalArch->ShowRoots(false, jaw);
+        if (gumDrawn) planningCase->GetGingivaSurface()->SetJawVisible(jaw, false);
+        Arch()->ShowRoots(false, jaw);
     }
 
     if (!show && selectedTooth) {
@@ -165,26 +165,26 @@ void CDisplayPanel::ShowJaw(int jaw, bool show) {
         selectedTooth = nullptr;
     }
 
-    if (stateMatch && (!show || stateMatch->IsActive())) stateMatch->SetJawVisible(jaw, show);
+    if (planningCase->GetStateMatch() && (!show || planningCase->GetStateMatch()->IsActive())) planningCase->GetStateMatch()->SetJawVisible(jaw, show);
 
     if (planManagementOn)
-        if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(true, dentalArch, false);
+        if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(true, Arch(), false);
     ArchSelectorOverlay* selector = Overlay()->GetArchSelector();
     if (selector && selector->IsVisible() && standardArchDialog) {
         standardArchDialog->OnShowStdArch();
         standardArchDialog->OnShowOcclusalPlane();
     }
     if (show && crowdingModeOn) {
-        if (crowding) {
-            crowding->SetCurrentJaw(jaw);
-            crowding->SetVisible(true);
+        if (planningCase->GetCrowding()) {
+            planningCase->GetCrowding()->SetCurrentJaw(jaw);
+            planningCase->GetCrowding()->SetVisible(true);
         }
         OnOcclusalView();
     }
 }
 
 void CDisplayPanel::ShowBothJaws() {
-    if (!dentalArch || demoRunning) return;
+    if (!Arch() || demoRunning) return;
     if (crowdingModeOn) {
         MessageBox(GetSafeHwnd(), kSingleJawOnlyText, "", MB_OK);
         return;
@@ -192,7 +192,7 @@ void CDisplayPanel::ShowBothJaws() {
     ShowJaw(0, true);
     ShowJaw(1, true);
     ArchSelectorOverlay* selector = Overlay()->GetArchSelector();
-    if (selector && selector->IsVisible() && dentalArch->JawHasTeeth(0) && dentalArch->JawHasTeeth(1)) {
+    if (selector && selector->IsVisible() && Arch()->JawHasTeeth(0) && Arch()->JawHasTeeth(1)) {
         if (standardArchDialog) standardArchDialog->OnShowOcclusalPlane();
         if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) {
             charts->ShowChart(false, 0);
@@ -204,21 +204,21 @@ void CDisplayPanel::ShowBothJaws() {
 }
 
 void CDisplayPanel::ShowUpperJawOnly() {
-    if (!dentalArch || demoRunning) return;
+    if (!Arch() || demoRunning) return;
     ShowJaw(0, true);
     ShowJaw(1, false);
     Render();
 }
 
 void CDisplayPanel::ShowLowerJawOnly() {
-    if (!dentalArch || demoRunning) return;
+    if (!Arch() || demoRunning) return;
     ShowJaw(0, false);
     ShowJaw(1, true);
     Render();
 }
 
 JawBoneLibrary* CDisplayPanel::GetJawBoneLibrary() const {
-    return Overlay() ? dynamic_cast<JawBoneLibrary*>(Overlay()->GetJawBoneTool()) : nullptr;
+    return overlayTools ? overlayTools->GetJawBoneLibrary() : nullptr;
 }
 
 void CDisplayPanel::ToggleJawBone(int jaw) {

@@ -1,6 +1,6 @@
 // The parts of a case that higher libraries build (bookmarks, bracket groups,
 // attachment and bracket collections, bite-state match, crowding, bite check),
-// as the working panel drives them when a case opens and closes. Each holds
+// as the open case drives them when it opens and closes. Each holds
 // only the calls the panel makes; the libraries implement them and register
 // creators with the PanelPartFactory. Jaw 0 is upper, 1 lower.
 #pragma once
@@ -8,13 +8,13 @@
 #include <string>
 
 class BookmarkList;
-class CDisplayPanel;
 class ClinicalCrownMajorAxis;
 class DentalArchAssembly;
 class IBookmarkBarTool;
 class ICrowdingWindow;
 class IPanelTypeLibrary;
 class OcclusalPlane;
+class PlanningCase;
 class ToothActor;
 class vtkRenderer;
 
@@ -36,16 +36,16 @@ public:
         (void)jaw; (void)folder; (void)note;
         return -1;
     }
-    // Puts the jaw in the pose of a place (0-14) and brings the panel's
-    // displays up to date.
-    virtual void ApplyBookmark(int jaw, int place, CDisplayPanel* panel) { (void)jaw; (void)place; (void)panel; }
+    // Puts the jaw in the pose of a place (0-14) and brings the case's parts
+    // and its view up to date.
+    virtual void ApplyBookmark(int jaw, int place, PlanningCase* openCase) { (void)jaw; (void)place; (void)openCase; }
 };
 
 // The bracket group table of a case with its per-tooth bracket corrections.
 class IBracketGroupInfo {
 public:
     virtual ~IBracketGroupInfo() = default;
-    virtual void SetDisplayPanel(CDisplayPanel* panel) = 0;
+    virtual void SetCase(PlanningCase* openCase) = 0;
     virtual void LoadFile(const std::string& path) = 0;
     virtual void LoadAdjustPositions(const std::string& path) = 0;
 };
@@ -127,7 +127,7 @@ public:
 class IBiteCheck {
 public:
     virtual ~IBiteCheck() = default;
-    virtual void SetDisplayPanel(CDisplayPanel* panel) = 0;
+    virtual void SetCase(PlanningCase* openCase) = 0;
     virtual void LoadPlaneMesh(const std::string& programFolder) = 0;
     // Takes the meshes of both jaws as they stand.
     virtual void TakeJawMeshes(DentalArchAssembly* arch) = 0;

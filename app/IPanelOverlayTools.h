@@ -2,14 +2,15 @@
 // holds but higher libraries build (timeline, bookmark bar, type libraries,
 // multi-tooth move buttons, reference states). The overlay knows these tools
 // only by its own small interfaces; a tool that the panel drives also
-// implements the matching interface here, which the panel looks for on it.
+// implements the matching interface here, and the factory that makes it hands
+// that interface to the panel (PanelOverlayTools).
 #pragma once
 
 #include <string>
 
-class CDisplayPanel;
 class DentalArchAssembly;
 class IBookmarkList;
+class PlanningCase;
 class ToothActor;
 class vtkRenderer;
 
@@ -17,6 +18,8 @@ class vtkRenderer;
 class IPanelTimeline {
 public:
     virtual ~IPanelTimeline() = default;
+    // The case whose plans the timeline lays out, and whose view it asks to draw.
+    virtual void SetCase(PlanningCase* openCase) { (void)openCase; }
     // False when the file cannot be read.
     virtual bool LoadStepLimits(const std::string& path) = 0;
     virtual void ClearPlans() = 0;

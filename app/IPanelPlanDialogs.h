@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-class CDisplayPanel;
+class PlanningCase;
 class DentalArchAssembly;
 class IPanelTimeline;
 class Window;
@@ -27,8 +27,10 @@ public:
     virtual ~IPanelPlanDialogs() = default;
     // The next free plan name of the jaw (0 upper, 1 lower) in its plan folder.
     virtual std::string ProposePlanName(int jaw, const std::string& caseNumber, const std::string& planFolder) = 0;
-    // Runs the plan import and open dialog modally; true when it ended with OK.
-    virtual bool RunPlanLoad(const std::string& caseFolder, CDisplayPanel* panel, PlanLoadChoice* choice) = 0;
+    // Runs the plan import and open dialog of the open case modally over
+    // parent; true when it ended with OK.
+    virtual bool RunPlanLoad(const std::string& caseFolder, PlanningCase* openCase, Window* parent,
+                             PlanLoadChoice* choice) = 0;
     // The modal "Step Adjustment" sheet with a page for each jaw whose plan on
     // the timeline has two or more nodes, the upper one first; not shown when
     // no plan has.

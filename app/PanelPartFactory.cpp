@@ -5,7 +5,7 @@
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelPlanDialogs.h"
 #include "app/IPanelToolWindows.h"
-#include "model/ModelToolFactory.h"
+#include "app/PanelOverlayTools.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ std::unique_ptr<IToolWindow> PanelPartFactory::MakeToolWindow(ToolWindow kind) c
     return CreateToolWindow ? CreateToolWindow(kind) : nullptr;
 }
 std::unique_ptr<IPanelPlanDialogs> PanelPartFactory::MakePlanDialogs() const { return Make(CreatePlanDialogs); }
-std::unique_ptr<OverlayToolFactory> PanelPartFactory::MakeOverlayToolFactory() const {
+std::unique_ptr<PanelOverlayTools> PanelPartFactory::MakeOverlayToolFactory() const {
     if (CreateOverlayToolFactory) {
         if (auto factory = CreateOverlayToolFactory()) return factory;
     }
-    return std::make_unique<ModelToolFactory>();
+    return std::make_unique<PanelOverlayTools>();
 }

@@ -22,7 +22,7 @@ class IStandardArchWindow;
 class IStateMatch;
 class IToolWindow;
 class IToothButtonCollection;
-class OverlayToolFactory;
+class PanelOverlayTools;
 
 class PanelPartFactory {
 public:
@@ -68,8 +68,8 @@ public:
     Creator<IPanelPlanDialogs> CreatePlanDialogs;
 
     // ---- the overlay's tools from outside the scene framework; without a
-    // creator the dental model's factory is used.
-    Creator<OverlayToolFactory> CreateOverlayToolFactory;
+    // creator only the dental model's tools are made.
+    Creator<PanelOverlayTools> CreateOverlayToolFactory;
 
     // Each returns null when its creator is not registered.
     std::unique_ptr<IGingivaSurface> MakeGingivaSurface() const;
@@ -88,5 +88,5 @@ public:
     std::unique_ptr<IToolWindow> MakeToolWindow(ToolWindow kind) const;
     std::unique_ptr<IPanelPlanDialogs> MakePlanDialogs() const;
     // Never null: the dental model's factory when none is registered.
-    std::unique_ptr<OverlayToolFactory> MakeOverlayToolFactory() const;
+    std::unique_ptr<PanelOverlayTools> MakeOverlayToolFactory() const;
 };

@@ -7,15 +7,15 @@ namespace {
 
 // A zoom step draws only when it changed the zoom.
 void ZoomIn(CDisplayPanel& panel) {
-    const int before = panel.zoomLevel;
+    const int before = panel.GetZoomLevel();
     panel.OnZoomIn();
-    if (panel.zoomLevel != before) panel.Render();
+    if (panel.GetZoomLevel() != before) panel.Render();
 }
 
 void ZoomOut(CDisplayPanel& panel) {
-    const int before = panel.zoomLevel;
+    const int before = panel.GetZoomLevel();
     panel.OnZoomOut();
-    if (panel.zoomLevel != before) panel.Render();
+    if (panel.GetZoomLevel() != before) panel.Render();
 }
 
 }  // namespace

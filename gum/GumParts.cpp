@@ -1,5 +1,6 @@
 #include "gum/GumParts.h"
 
+#include "app/PanelPartFactory.h"
 #include "core/Registry.h"
 #include "gum/GingivaSurface.h"
 #include "gum/GingivaSurface2.h"
@@ -27,3 +28,9 @@ int ReadGumSurfaceKind() {
 std::unique_ptr<IGingivaSurface> CreateConfiguredGingivaSurface() { return CreateGingivaSurfaceOfKind(ReadGumSurfaceKind()); }
 
 }  // namespace gum
+
+void RegisterGumParts(PanelPartFactory& parts) {
+    // The gum surface of the kind the program setting names, read at every case open.
+    parts.CreateGingivaSurface = gum::CreateConfiguredGingivaSurface;
+    parts.CreateGumLineInfo = [] { return gum::CreateGumLineInfo(0.4f); };
+}

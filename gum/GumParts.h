@@ -5,6 +5,7 @@
 
 class IGingivaSurface;
 class IGumLineInfo;
+class PanelPartFactory;
 
 namespace gum {
 
@@ -28,3 +29,6 @@ int ReadGumSurfaceKind();
 std::unique_ptr<IGingivaSurface> CreateConfiguredGingivaSurface();
 
 }  // namespace gum
+
+// Registers the gum-line store and the configured gum surface with the part factory.
+void RegisterGumParts(PanelPartFactory& parts);

@@ -4,7 +4,7 @@
 #include "core/NurbsCurve.h"
 #include "model/ArchFormChart.h"
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
@@ -277,7 +277,7 @@ void ArchFormChartLibrary::Show(bool show) {
     Shown = show;
 }
 
-void ArchFormChartLibrary::SelectArch(IArchPanel* panel, int jaw) {
+void ArchFormChartLibrary::SelectArch(IArchCase* panel, int jaw) {
     CurrentArch = jaw;
     if (jaw != 0 && jaw != 1) return;
     DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;

@@ -13,7 +13,7 @@
 #include <string>
 
 class ArchFormChart;
-class IArchPanel;
+class IArchCase;
 class OcclusalPlane;
 class vtkCamera;
 class vtkRenderer;
@@ -28,7 +28,7 @@ public:
     ArchFormChartLibrary(const ArchFormChartLibrary&) = delete;
     ArchFormChartLibrary& operator=(const ArchFormChartLibrary&) = delete;
 
-    void SetDisplayPanel(IArchPanel* panel) { Panel = panel; }
+    void SetDisplayPanel(IArchCase* panel) { Panel = panel; }
     // Keeps the plane and copies its two normals as the turn axes.
     void SetOcclusalPlane(OcclusalPlane* plane);
     // The renderer of the main scene, which shows the charts.
@@ -76,7 +76,7 @@ public:
     // ---- showing
     void Show(bool show) override;
     bool IsShown() override { return Shown; }
-    void SelectArch(IArchPanel* panel, int jaw);
+    void SelectArch(IArchCase* panel, int jaw);
     void ShowChart(bool show, int jaw);
 
     // ---- editing the current chart
@@ -121,7 +121,7 @@ private:
     bool LoadFrom(ArchFormChart* chart, const std::string& name) const;
     bool SaveChart(int jaw, const char* name) const;
 
-    IArchPanel* Panel = nullptr;     // not owned
+    IArchCase* Panel = nullptr;     // not owned
     std::string DoctorNames[2];
     std::string DefaultNames[2];
     std::string ChartFolder;

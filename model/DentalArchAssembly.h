@@ -19,7 +19,7 @@
 #include <string>
 
 class AxesGlyphAssembly;
-class IArchPanel;
+class IArchCase;
 class CollDisplayAssembly;
 class CollidableArchPair;
 class CollMouthType;
@@ -94,8 +94,8 @@ public:
 
     // ---- commits, visibility, colours, mesh replacement, collision refresh
     // The working panel that owns the model (not owned).
-    void SetDisplayPanel(IArchPanel* panel) { DisplayPanel = panel; }
-    IArchPanel* GetDisplayPanel() const { return DisplayPanel; }
+    void SetDisplayPanel(IArchCase* panel) { DisplayPanel = panel; }
+    IArchCase* GetDisplayPanel() const { return DisplayPanel; }
     // Hands the jaw's pending extraction changes (slot, state) in slot order
     // to the panel, then forgets the restorations; extractions stay pending.
     // Jaw 0: slots 0-16, otherwise 17-39.
@@ -137,7 +137,7 @@ public:
     void UpdateAllPropPoses();
     void ResetAllToothMotions();
 
-    IArchPanel* DisplayPanel = nullptr;  // not owned
+    IArchCase* DisplayPanel = nullptr;  // not owned
     std::uint8_t SavedVisibility[kSlotCount] = {};
 
     // ---- files of the case's working folder

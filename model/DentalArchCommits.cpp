@@ -1,7 +1,7 @@
 // The pending extraction and move records of the arch model, handed to the
 // working panel when they are committed.
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 
 #include <memory>
 #include <vector>

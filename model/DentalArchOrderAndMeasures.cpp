@@ -5,7 +5,7 @@
 
 #include "collision/CollidableMesh.h"
 #include "core/ToothLocalFrame.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "model/PlantingTeethCollection.h"
 #include "model/OcclusalPlane.h"

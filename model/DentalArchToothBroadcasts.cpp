@@ -1,7 +1,7 @@
 // Broadcasts over the teeth for their crown widths and annotations.
 #include "model/DentalArchAssembly.h"
 
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/ToothActor.h"
 #include "model/ToothAnnotation.h"
 #include "scene/ViewCamera.h"

@@ -3,7 +3,7 @@
 #include "core/CommonMethod.h"
 #include "core/MotionTransform.h"
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "platform/fs.h"
 
@@ -61,7 +61,7 @@ JawBone::~JawBone() {
     for (auto& actor : Actors) actor->BuildTree(nullptr);
 }
 
-void JawBone::SetOwner(IArchPanel* panel) {
+void JawBone::SetOwner(IArchCase* panel) {
     DisplayPanel = panel;
     CaseFolder = panel ? panel->GetCaseFolder() : std::string();
 }

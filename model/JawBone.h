@@ -12,7 +12,7 @@
 
 #include <string>
 
-class IArchPanel;
+class IArchCase;
 class vtkPolyData;
 class vtkPolyDataMapper;
 
@@ -42,7 +42,7 @@ public:
     JawBone& operator=(const JawBone&) = delete;
 
     // Keeps the panel and copies its case folder.
-    void SetOwner(IArchPanel* panel);
+    void SetOwner(IArchCase* panel);
     // upper.stl and lower.stl; a missing file leaves that jaw's mesh empty.
     void LoadMeshes();
     // LinkingAxis.txt: two points on the hinge axis. A missing or short file,
@@ -60,7 +60,7 @@ public:
 private:
     std::string BonePath(const char* name) const;
 
-    IArchPanel* DisplayPanel = nullptr;  // not owned
+    IArchCase* DisplayPanel = nullptr;  // not owned
     std::string CaseFolder;
     vtkNew<vtkPolyData> Meshes[2];
     vtkNew<JawBoneActor> Actors[2];

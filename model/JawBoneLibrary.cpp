@@ -1,7 +1,7 @@
 #include "model/JawBoneLibrary.h"
 
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/JawBone.h"
 #include "platform/fs.h"
 #include "scene/OverlayGeometry.h"
@@ -82,7 +82,7 @@ void JawBoneLibrary::GetBounds(int rect[4]) {
     rect[3] = static_cast<int>(Anchor[1] - 600);
 }
 
-void JawBoneLibrary::SetDisplayPanel(IArchPanel* panel) {
+void JawBoneLibrary::SetDisplayPanel(IArchCase* panel) {
     DisplayPanel = panel;
     MainRenderer = panel ? panel->GetSceneRenderer() : nullptr;
     Bones->SetOwner(panel);

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class IArchPanel;
+class IArchCase;
 class JawBone;
 class JawBoneActor;
 class vtkMyTextActor;
@@ -43,7 +43,7 @@ public:
 
     // ---- the case
     // Keeps the panel and its scene renderer, and hands the panel to the bones.
-    void SetDisplayPanel(IArchPanel* panel);
+    void SetDisplayPanel(IArchCase* panel);
     // The placements, meshes and hinge axis of the open case; both actors
     // join the scene renderer.
     void Load();
@@ -55,7 +55,7 @@ public:
 private:
     vtkSmartPointer<vtkMyTextActor> Labels[2];
     float Anchor[3] = {0.0f, 0.0f, 0.0f};
-    IArchPanel* DisplayPanel = nullptr;  // not owned
+    IArchCase* DisplayPanel = nullptr;  // not owned
     bool Shown[2] = {true, true};
     JawBoneActor* Actors[2] = {};  // the bones' own
     std::unique_ptr<JawBone> Bones;

@@ -3,5 +3,5 @@
 #include "model/ArchFormChartLibrary.h"
 #include "model/JawBoneLibrary.h"
 
-IArchFormTool* ModelToolFactory::CreateArchFormTool() { return new ArchFormChartLibrary; }
-IJawBoneTool* ModelToolFactory::CreateJawBoneTool() { return new JawBoneLibrary; }
+IArchFormTool* ModelToolFactory::CreateArchFormTool() { return chartLibrary = new ArchFormChartLibrary; }
+IJawBoneTool* ModelToolFactory::CreateJawBoneTool() { return jawBoneLibrary = new JawBoneLibrary; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "scene/OverlayToolInterfaces.h"
 
 #include <vtkSmartPointer.h>
 
@@ -25,10 +26,11 @@ class vtkProp3D;
 class vtkRenderer;
 class vtkTransform;
 
-class OcclusalPlane {
+// The arch selector shows the plane of the jaw it selects.
+class OcclusalPlane : public ISelectorPlane {
 public:
     OcclusalPlane();
-    virtual ~OcclusalPlane();
+    ~OcclusalPlane() override;
     OcclusalPlane(const OcclusalPlane&) = delete;
     OcclusalPlane& operator=(const OcclusalPlane&) = delete;
 
@@ -98,7 +100,7 @@ public:
     // Places the jaw's drawing on its plane frame; the name is not used.
     void UpdatePlaneActors(int jaw, const std::string& fileName);
     // Hiding always works; showing only while force update is on.
-    void SetVisible(bool show, int jaw);
+    void SetVisible(bool show, int jaw) override;
     bool IsShown(int jaw) const { return Shown[Jaw(jaw)]; }
     void SetForceUpdate(bool on) { ForceUpdate = on; }
     bool GetForceUpdate() const { return ForceUpdate; }

@@ -3,7 +3,7 @@
 #include "core/ToothLocalFrame.h"
 #include "model/CollidableTooth.h"
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/ToothActor.h"
 
 #include <vtkAppendPolyData.h>

@@ -9,7 +9,7 @@
 
 class CollidableTooth;
 class DentalArchAssembly;
-class IArchPanel;
+class IArchCase;
 class ToothActor;
 class vtkPolyData;
 
@@ -23,8 +23,8 @@ public:
     PlantingTeethCollection& operator=(const PlantingTeethCollection&) = delete;
 
     // The panel whose scene renderer shows the planted teeth.
-    void SetPanel(IArchPanel* panel) { Panel = panel; }
-    IArchPanel* GetPanel() const { return Panel; }
+    void SetPanel(IArchCase* panel) { Panel = panel; }
+    IArchCase* GetPanel() const { return Panel; }
     // The planted tooth of a slot, or null.
     ToothActor* GetToothActor(int slot) const;
     // Copies the source's planted teeth into this collection's empty slots:
@@ -49,5 +49,5 @@ public:
 private:
     void Release(int slot);
 
-    IArchPanel* Panel = nullptr;  // not owned
+    IArchCase* Panel = nullptr;  // not owned
 };

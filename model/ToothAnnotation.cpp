@@ -4,7 +4,7 @@
 #include "model/ArchFormChartLibrary.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
@@ -64,7 +64,7 @@ Vector3d ToothAnnotation::PlaneNormal() const {
 
 Vector3d ToothAnnotation::ArchDirection() const {
     DentalArchAssembly* arch = Tooth != nullptr ? Tooth->GetDentalArch() : nullptr;
-    IArchPanel* panel = arch != nullptr ? arch->DisplayPanel : nullptr;
+    IArchCase* panel = arch != nullptr ? arch->DisplayPanel : nullptr;
     ArchFormChartLibrary* charts = panel != nullptr ? panel->GetArchFormChartLibrary() : nullptr;
     Vector3d a(0, 0, 0);
     if (charts != nullptr) a = charts->GetArchTangentAtTooth(ToothNumber());
@@ -94,7 +94,7 @@ void ToothAnnotation::InitAxis() {
     if (Tooth == nullptr) return;
     const int n = ToothNumber();
     DentalArchAssembly* arch = Tooth->GetDentalArch();
-    IArchPanel* panel = arch != nullptr ? arch->DisplayPanel : nullptr;
+    IArchCase* panel = arch != nullptr ? arch->DisplayPanel : nullptr;
     ClinicalCrownMajorAxis* axes = panel != nullptr ? panel->GetClinicalCrownAxes() : nullptr;
     const float* reference = axes != nullptr ? axes->GetReferencePoint(n) : nullptr;
     Vector3d s, e;

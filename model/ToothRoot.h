@@ -15,7 +15,7 @@
 #include <vector>
 
 class DentalArchAssembly;
-class IArchPanel;
+class IArchCase;
 class IToothGumLines;
 class NurbsCurve;
 class ToothActor;
@@ -105,7 +105,7 @@ public:
     vtkTypeMacro(ToothRootAssembly, vtkAssembly);
 
     // The case number, the arch model and the case folder come from it.
-    void SetDisplayPanel(IArchPanel* panel) { DisplayPanel = panel; }
+    void SetDisplayPanel(IArchCase* panel) { DisplayPanel = panel; }
     bool HasRoot(int slot) const { return ValidSlot(slot) && HasRoots[slot]; }
     void SetHasRoot(int slot, bool has) {
         if (ValidSlot(slot)) HasRoots[slot] = has;
@@ -149,5 +149,5 @@ private:
     // or blob does not fit the bytes.
     bool Decode(const char* data, std::size_t size);
 
-    IArchPanel* DisplayPanel = nullptr;  // not owned
+    IArchCase* DisplayPanel = nullptr;  // not owned
 };

@@ -17,7 +17,7 @@
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"

@@ -22,6 +22,7 @@ public:
     unsigned char IsVisible() const { return Shown; }
     void SetTooth(IAnnotatedTooth* tooth) { Tooth = tooth; }
     void SetOcclusalPlane(ISelectorPlane* plane) { Plane = plane; }
+    ISelectorPlane* GetOcclusalPlane() const { return Plane; }
     void CreateButtons();
     void SetPosition(float x, float y, float z);
     void SelectArch(int arch, ISelectorArch* model);

@@ -1,6 +1,7 @@
 #include "treatment/BookmarkList.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseView.h"
+#include "app/PlanningCase.h"
 #include "app/IGingivaSurface.h"
 #include "core/ByteIO.h"
 #include "model/DentalArchAssembly.h"
@@ -134,11 +135,11 @@ void BookmarkList::ApplyBookmark(int index, DentalArchAssembly* arch, int jaw) {
     arch->ShowAllJaws();
 }
 
-void BookmarkList::ApplyAndRefresh(int index, DentalArchAssembly* arch, CDisplayPanel* panel, int jaw) {
+void BookmarkList::ApplyAndRefresh(int index, DentalArchAssembly* arch, PlanningCase* openCase, int jaw) {
     if (!arch) return;
     ApplyBookmark(index, arch, jaw);
-    IGingivaSurface* gum = panel ? panel->GetGingivaSurface() : nullptr;
-    if (panel) panel->RefreshArchDisplay(Jaw(arch, jaw));
+    IGingivaSurface* gum = openCase ? openCase->GetGingivaSurface() : nullptr;
+    if (ICaseView* view = openCase ? openCase->GetView() : nullptr) view->RefreshArchDisplay(Jaw(arch, jaw));
     if (gum) gum->SetAutoUpdate(false);
     arch->CommitExtractions(jaw);
     if (gum) gum->SetAutoUpdate(true);

@@ -11,7 +11,7 @@
 #include <string>
 
 class BookmarkDataManagerActors;
-class CDisplayPanel;
+class PlanningCase;
 class DentalArchAssembly;
 
 class BookmarkList {
@@ -42,13 +42,13 @@ public:
     int AddLowerBookmark(const std::string& folder, DentalArchAssembly* arch, const std::string& note) {
         return AddBookmark(folder, arch, note, 1);
     }
-    // Puts the jaw in the pose of a place (0-14), then brings the panel's
-    // displays up to date (also for an empty place). The panel may be null.
-    void ApplyUpperBookmark(int index, DentalArchAssembly* arch, CDisplayPanel* panel) {
-        ApplyAndRefresh(index, arch, panel, 0);
+    // Puts the jaw in the pose of a place (0-14), then brings the case's
+    // parts and its view up to date (also for an empty place). The case may be null.
+    void ApplyUpperBookmark(int index, DentalArchAssembly* arch, PlanningCase* openCase) {
+        ApplyAndRefresh(index, arch, openCase, 0);
     }
-    void ApplyLowerBookmark(int index, DentalArchAssembly* arch, CDisplayPanel* panel) {
-        ApplyAndRefresh(index, arch, panel, 1);
+    void ApplyLowerBookmark(int index, DentalArchAssembly* arch, PlanningCase* openCase) {
+        ApplyAndRefresh(index, arch, openCase, 1);
     }
     // Places 1-14 only: the file goes, then the record.
     void DeleteUpperBookmark(int index) { DeleteBookmark(index, 0); }
@@ -88,7 +88,7 @@ public:
 
 private:
     int AddBookmark(const std::string& folder, DentalArchAssembly* arch, const std::string& note, int jaw);
-    void ApplyAndRefresh(int index, DentalArchAssembly* arch, CDisplayPanel* panel, int jaw);
+    void ApplyAndRefresh(int index, DentalArchAssembly* arch, PlanningCase* openCase, int jaw);
     static bool ValidPlace(int index, int jaw) { return index >= 0 && index < kPlaces && (jaw == 0 || jaw == 1); }
 
     std::string caseFolder;

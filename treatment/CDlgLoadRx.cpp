@@ -1,6 +1,6 @@
 #include "treatment/CDlgLoadRx.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/PlanningCase.h"
 #include "app/IPanelCaseParts.h"
 #include "core/ByteIO.h"
 #include "core/FixedField.h"
@@ -247,9 +247,9 @@ void CDlgLoadRx::OnOK() {
         return;
     }
     {
-        const OpenCaseInfo openCase = panel_ ? OpenCaseInfo(panel_->GetProgramVersion(), panel_->GetCaseNumber(),
-                                                            panel_->GetDataVersion())
-                                             : OpenCaseInfo();
+        const OpenCaseInfo openCase = case_ ? OpenCaseInfo(case_->GetProgramVersion(), case_->GetCaseNumber(),
+                                                           case_->GetDataVersion())
+                                            : OpenCaseInfo();
         TreatmentPlanPackage package;
         package.SetProgramFolder(caseFolder_);
         package.Import(packagePath_, openCase);
@@ -265,10 +265,10 @@ void CDlgLoadRx::OnOK() {
 }
 
 void CDlgLoadRx::ReloadAttachments() {
-    if (!panel_) return;
-    DentalArchAssembly* arch = panel_->GetDentalArch();
-    IToothButtonCollection* attachments = panel_->GetAttachmentCollection();
-    if (!arch || panel_->GetDataVersion() > 3.0f || !attachments) return;
+    if (!case_) return;
+    DentalArchAssembly* arch = case_->GetDentalArch();
+    IToothButtonCollection* attachments = case_->GetAttachmentCollection();
+    if (!arch || case_->GetDataVersion() > 3.0f || !attachments) return;
     attachments->LoadFile(files::FindPath(caseFolder_, "Working Folder\\toothbutton.tb"));
     if (!arch->IsUpperJawHidden()) attachments->SetUpperVisible(true);
     if (!arch->IsLowerJawHidden()) attachments->SetLowerVisible(true);

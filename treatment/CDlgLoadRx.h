@@ -8,7 +8,7 @@
 
 #include <string>
 
-class CDisplayPanel;
+class PlanningCase;
 class QLineEdit;
 class QTableWidget;
 
@@ -37,7 +37,7 @@ public:
 
     void SetCaseFolder(const std::string& folder);
     // Not owned; the open case's versions and attachments come from it.
-    void SetDisplayPanel(CDisplayPanel* panel) { panel_ = panel; }
+    void SetCase(PlanningCase* openCase) { case_ = openCase; }
 
     // Rows of the ticked plans (-1 none) and the plans to open.
     int GetUpperChoice() const { return upperChoice_; }
@@ -78,7 +78,7 @@ private:
     void ReloadAttachments();
     void DeleteChosen(int jaw);
 
-    CDisplayPanel* panel_ = nullptr;
+    PlanningCase* case_ = nullptr;
     std::string caseFolder_;
     int lowerChoice_ = -1;
     int upperChoice_ = -1;

@@ -1,7 +1,7 @@
 #include "treatment/PanelBookmarkList.h"
 
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "treatment/BookmarkDataManagerActors.h"
 
 void PanelBookmarkList::LoadAll(const std::string& folder, DentalArchAssembly* arch, IBookmarkBarTool* bar) {
@@ -14,9 +14,9 @@ int PanelBookmarkList::AddBookmark(int jaw, const std::string& folder, const std
     return jaw == 0 ? list.AddUpperBookmark(folder, dentalArch, note) : list.AddLowerBookmark(folder, dentalArch, note);
 }
 
-void PanelBookmarkList::ApplyBookmark(int jaw, int place, CDisplayPanel* panel) {
+void PanelBookmarkList::ApplyBookmark(int jaw, int place, PlanningCase* openCase) {
     if (jaw == 0)
-        list.ApplyUpperBookmark(place, dentalArch, panel);
+        list.ApplyUpperBookmark(place, dentalArch, openCase);
     else
-        list.ApplyLowerBookmark(place, dentalArch, panel);
+        list.ApplyLowerBookmark(place, dentalArch, openCase);
 }

@@ -15,7 +15,7 @@ public:
     void SetCaseFolder(const std::string& folder) override { list.SetCaseFolder(folder); }
     BookmarkList* GetList() override { return &list; }
     int AddBookmark(int jaw, const std::string& folder, const std::string& note) override;
-    void ApplyBookmark(int jaw, int place, CDisplayPanel* panel) override;
+    void ApplyBookmark(int jaw, int place, PlanningCase* openCase) override;
 
     DentalArchAssembly* GetDentalArch() const { return dentalArch; }
 

@@ -1,6 +1,6 @@
 #include "treatment/TreatmentPlanDialogs.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/PlanningCase.h"
 #include "treatment/CAdjustArchPages.h"
 #include "treatment/CDlgLoadRx.h"
 #include "treatment/CDlgSaveFile.h"
@@ -16,10 +16,11 @@ std::string TreatmentPlanDialogs::ProposePlanName(int jaw, const std::string& ca
     return dialog.GetFullName();
 }
 
-bool TreatmentPlanDialogs::RunPlanLoad(const std::string& caseFolder, CDisplayPanel* panel, PlanLoadChoice* choice) {
-    CDlgLoadRx dialog(panel);
+bool TreatmentPlanDialogs::RunPlanLoad(const std::string& caseFolder, PlanningCase* openCase, Window* parent,
+                                       PlanLoadChoice* choice) {
+    CDlgLoadRx dialog(parent);
     dialog.SetCaseFolder(caseFolder);
-    dialog.SetDisplayPanel(panel);
+    dialog.SetCase(openCase);
     if (dialog.DoModal() != IDOK) return false;
     choice->upperChoice = dialog.GetUpperChoice();
     choice->lowerChoice = dialog.GetLowerChoice();

@@ -7,7 +7,8 @@
 class TreatmentPlanDialogs : public IPanelPlanDialogs {
 public:
     std::string ProposePlanName(int jaw, const std::string& caseNumber, const std::string& planFolder) override;
-    bool RunPlanLoad(const std::string& caseFolder, CDisplayPanel* panel, PlanLoadChoice* choice) override;
+    bool RunPlanLoad(const std::string& caseFolder, PlanningCase* openCase, Window* parent,
+                     PlanLoadChoice* choice) override;
     // The timeline must be the treatment timeline tool; any other shows nothing.
     void RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) override;
 };

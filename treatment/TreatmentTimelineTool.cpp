@@ -1,7 +1,8 @@
 #include "treatment/TreatmentTimelineTool.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseView.h"
 #include "app/IGingivaSurface.h"
+#include "app/PlanningCase.h"
 #include "model/DentalArchAssembly.h"
 #include "scene/BitmapImageActor.h"
 #include "scene/OverlayRenderer.h"
@@ -11,57 +12,62 @@
 
 #include <vtkImageData.h>
 
-namespace {
-
-// What the timeline asks of the working panel.
-class PanelTimelineHost : public ITimelineHost {
+// What the timeline asks of the open case, and of the window that shows it.
+class CaseTimelineHost : public ITimelineHost {
 public:
-    explicit PanelTimelineHost(CDisplayPanel* p) : panel(p) {}
-    void SetCurrentStep(int step) override { panel->SetCurrentStep(step); }
+    explicit CaseTimelineHost(PlanningCase* c) : openCase(c) {}
+    void SetCurrentStep(int step) override {
+        if (ICaseView* view = openCase->GetView()) view->SetCurrentStep(step);
+    }
     // The posed teeth carry their new pose already: their contacts, labels
     // and items follow, and the scene is drawn again.
     void RefreshArchDisplay(int jaw) override {
-        if (DentalArchAssembly* arch = panel->GetDentalArch())
-            panel->RefreshArchDisplay(jaw == 0 ? arch->UpperJaw : arch->LowerJaw);
-        panel->Render();
+        ICaseView* view = openCase->GetView();
+        if (!view) return;
+        if (DentalArchAssembly* arch = openCase->Arch())
+            view->RefreshArchDisplay(jaw == 0 ? arch->UpperJaw : arch->LowerJaw);
+        view->Redraw();
     }
     // Moves only record with the gum while the extractions are committed, so
     // the gum rebuilds once with both.
     void CommitToothChanges(int jaw) override {
-        DentalArchAssembly* arch = panel->GetDentalArch();
+        DentalArchAssembly* arch = openCase->Arch();
         if (!arch) return;
-        IGingivaSurface* gum = panel->GetGingivaSurface();
+        IGingivaSurface* gum = openCase->GetGingivaSurface();
         if (gum) gum->SetAutoUpdate(false);
         arch->CommitMovedTeeth(jaw);
         if (gum) gum->SetAutoUpdate(true);
         arch->CommitExtractions(jaw);
     }
-    void EnableCameraInteraction(bool on) override { panel->EnableCameraInteraction(on); }
+    void EnableCameraInteraction(bool on) override {
+        if (ICaseView* view = openCase->GetView()) view->EnableCameraInteraction(on);
+    }
     // A dropped bookmark button finds its record in the list the overlay
     // handed over with the button's release.
     const BookmarkRecord* GetBookmarkByButtonId(int id) override {
         return bookmarks != nullptr ? bookmarks->GetByButtonId(id) : nullptr;
     }
     void SetBookmarks(BookmarkList* list) { bookmarks = list; }
-    IToothButtonCollection* GetPlanCollection() override { return panel->GetPlanCollection(); }
+    IToothButtonCollection* GetPlanCollection() override { return openCase->GetPlanCollection(); }
 
 private:
-    CDisplayPanel* panel;                 // not owned
+    PlanningCase* openCase;               // not owned
     BookmarkList* bookmarks = nullptr;    // the case's, not owned
 };
 
-}  // namespace
+TreatmentTimelineTool::TreatmentTimelineTool() = default;
 
 TreatmentTimelineTool::~TreatmentTimelineTool() {
     // The host goes with the tool; the timeline must not call it afterwards.
     timeline.SetHost(nullptr);
 }
 
-void TreatmentTimelineTool::SetDisplayPanel(CVtkDisplayPanel* p) {
-    panel = p;
-    auto* working = dynamic_cast<CDisplayPanel*>(p);
-    panelHost = working != nullptr ? std::make_unique<PanelTimelineHost>(working) : nullptr;
-    timeline.SetHost(panelHost.get());
+void TreatmentTimelineTool::SetDisplayPanel(CVtkDisplayPanel* p) { panel = p; }
+
+void TreatmentTimelineTool::SetCase(PlanningCase* c) {
+    openCase = c;
+    caseHost = c != nullptr ? std::make_unique<CaseTimelineHost>(c) : nullptr;
+    timeline.SetHost(caseHost.get());
 }
 
 void TreatmentTimelineTool::ClearPlans() {
@@ -75,9 +81,8 @@ void TreatmentTimelineTool::SetVisible(bool visible, DentalArchAssembly* arch, b
 }
 
 void TreatmentTimelineTool::ShowUpperMoveExtents(DentalArchAssembly* arch) {
-    auto* working = dynamic_cast<CDisplayPanel*>(panel);
     timeline.GetArchManager(0)->GetStepArrInfos()->ShowMoveExtents(
-        arch, working != nullptr ? working->GetSceneRenderer() : nullptr, false);
+        arch, openCase != nullptr ? openCase->GetSceneRenderer() : nullptr, false);
 }
 
 void TreatmentTimelineTool::RemoveNodeAt(int x, int y) {
@@ -184,9 +189,9 @@ void TreatmentTimelineTool::OnButtonUp(int x, int y, DentalArchAssembly*, Bookma
     float wx, wy;
     ToWorld(x, y, &wx, &wy);
     // The panel's host is the only host this tool makes.
-    if (auto* host = static_cast<PanelTimelineHost*>(panelHost.get())) host->SetBookmarks(bookmarks);
+    if (caseHost) caseHost->SetBookmarks(bookmarks);
     timeline.OnButtonUp(wx, wy);
-    if (auto* host = static_cast<PanelTimelineHost*>(panelHost.get())) host->SetBookmarks(nullptr);
+    if (caseHost) caseHost->SetBookmarks(nullptr);
     Sync();
 }
 

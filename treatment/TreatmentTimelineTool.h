@@ -12,9 +12,12 @@
 
 #include <memory>
 
+class CaseTimelineHost;
+class PlanningCase;
+
 class TreatmentTimelineTool : public ITimelineTool, public IPanelTimeline {
 public:
-    TreatmentTimelineTool() = default;
+    TreatmentTimelineTool();
     ~TreatmentTimelineTool() override;
     TreatmentTimelineTool(const TreatmentTimelineTool&) = delete;
     TreatmentTimelineTool& operator=(const TreatmentTimelineTool&) = delete;
@@ -23,8 +26,9 @@ public:
     // The pictures come from the overlay's resource package.
     void LoadImages(const char* programFolder) override;
     void AddToRenderer(vtkRenderer* renderer) override;
-    // The working panel becomes the timeline's host.
     void SetDisplayPanel(CVtkDisplayPanel* p) override;
+    // The open case becomes the timeline's host; its view draws.
+    void SetCase(PlanningCase* openCase) override;
     CVtkDisplayPanel* GetDisplayPanel() const { return panel; }
     void SetPosition(float x, float y, float z) override;
     void GetBounds(int rect[4]) override;
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<TreatmentTimelineView> view;
     OverlayRenderer* overlay = nullptr;  // not owned
     CVtkDisplayPanel* panel = nullptr;   // not owned
-    std::unique_ptr<ITimelineHost> panelHost;
+    PlanningCase* openCase = nullptr;    // not owned
+    std::unique_ptr<CaseTimelineHost> caseHost;
     ImageButton noButtons[TreatmentTimelineView::kButtons];
 };

@@ -3,5 +3,5 @@
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/TreatmentTimelineTool.h"
 
-ITimelineTool* TreatmentToolFactory::CreateTimeline() { return new TreatmentTimelineTool; }
-IBookmarkBarTool* TreatmentToolFactory::CreateBookmarkBar() { return new BookmarkDataManagerActors; }
+ITimelineTool* TreatmentToolFactory::CreateTimeline() { return Keep(new TreatmentTimelineTool); }
+IBookmarkBarTool* TreatmentToolFactory::CreateBookmarkBar() { return Keep(new BookmarkDataManagerActors); }

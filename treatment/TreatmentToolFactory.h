@@ -1,10 +1,11 @@
 // The overlay's in-scene tools that treatment planning provides, beside those
-// of the dental model: the treatment timeline and the bookmark bar.
+// of the dental model: the treatment timeline and the bookmark bar, each
+// handed to the working panel as the panel drives it.
 #pragma once
 
-#include "model/ModelToolFactory.h"
+#include "app/PanelOverlayTools.h"
 
-class TreatmentToolFactory : public ModelToolFactory {
+class TreatmentToolFactory : public PanelOverlayTools {
 public:
     ITimelineTool* CreateTimeline() override;
     IBookmarkBarTool* CreateBookmarkBar() override;

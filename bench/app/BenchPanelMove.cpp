@@ -80,7 +80,7 @@ struct PanelScene {
         panel.OpenCase(folder + "/toothdata.dat");
         panel.ToggleIntraArchCollisions();
         panel.ToggleInterArchCollisions();
-        panel.SelectTooth(panel.dentalArch->GetTooth(kMovedTooth));
+        panel.SelectTooth(panel.GetDentalArch()->GetTooth(kMovedTooth));
         drawStart->SetClientData(this);
         drawStart->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
             static_cast<PanelScene*>(me)->drawStartedAt = NowMs();
@@ -94,7 +94,7 @@ struct PanelScene {
         panel.GetRenderWindow()->AddObserver(vtkCommand::StartEvent, drawStart);
         panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, drawEnd);
     }
-    ToothActor* tooth() { return panel.dentalArch->GetTooth(kMovedTooth); }
+    ToothActor* tooth() { return panel.GetDentalArch()->GetTooth(kMovedTooth); }
 };
 
 // Each iteration: an untimed step of 0.2 towards +X or back, then the timed work.
@@ -169,13 +169,13 @@ void BM_DetectionAndColours(benchmark::State& state) {
             tooth->GetMotionTransform()->Translate(amount, 0, 0, 0, amount);
             tooth->SetMoved(true);
         },
-        [&] { s.panel.dentalArch->DetectCollisions(); });
+        [&] { s.panel.GetDentalArch()->DetectCollisions(); });
 }
 BENCHMARK(BM_DetectionAndColours)->Unit(benchmark::kMicrosecond);
 
 void BM_DepthLabels(benchmark::State& state) {
     PanelScene& s = Scene();
-    DentalArchAssembly* arch = s.panel.dentalArch;
+    DentalArchAssembly* arch = s.panel.GetDentalArch();
     CollPairList& pairs = arch->DetectCollisions();
     for (auto _ : state) arch->RefreshDepthLabels(pairs);
 }
@@ -225,7 +225,7 @@ void BM_BareVtkRender(benchmark::State& state) {
         samples = int(state.range(0));
         if (samples >= 0) window->SetMultiSamples(samples);
         for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
-            ToothActor* tooth = s.panel.dentalArch->GetTooth(slot);
+            ToothActor* tooth = s.panel.GetDentalArch()->GetTooth(slot);
             if (!tooth) continue;
             vtkNew<vtkPolyDataMapper> mapper;
             mapper->SetInputData(tooth->GetMesh());

@@ -1,6 +1,7 @@
 // What the program reads of a command line, and the case-ownership record.
 #include "app/CDisplayPanel.h"
 #include "app/CMalvoraApp.h"
+#include "app/PanelOverlayTools.h"
 #include "app/PanelPartFactory.h"
 #include "app/UserInformation.h"
 #include "platform/ui.h"
@@ -56,7 +57,7 @@ TEST(PanelPartFactory, PartsWithoutCreatorAreNullButTheOverlayAlwaysGetsItsTools
     EXPECT_EQ(parts.MakeCollection(PanelPartFactory::Collection::Brackets), nullptr);
     EXPECT_EQ(parts.MakeToolWindow(PanelPartFactory::ToolWindow::BracketAngle), nullptr);
     EXPECT_EQ(parts.MakeSingleToothWindow(), nullptr);
-    std::unique_ptr<OverlayToolFactory> tools = parts.MakeOverlayToolFactory();
+    std::unique_ptr<PanelOverlayTools> tools = parts.MakeOverlayToolFactory();
     ASSERT_NE(tools, nullptr);
     std::unique_ptr<IArchFormTool> archForm(tools->CreateArchFormTool());
     EXPECT_NE(archForm, nullptr);

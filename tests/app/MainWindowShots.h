@@ -119,7 +119,7 @@ protected:
         panel = app->GetMainWnd()->GetDisplayPanel();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
-        ASSERT_NE(panel->dentalArch, nullptr);
+        ASSERT_NE(panel->GetDentalArch(), nullptr);
         QTest::qWait(200);
         panel->Render();
     }
@@ -161,7 +161,7 @@ protected:
     void OpenMoveAndCompare(bool secondKind, const std::string& prefix) {
         StartProgram(true);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->logoProgress >= 50.0f && panel->logoTickCount == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetLogoProgress() >= 50.0f && panel->GetLogoTickCount() == 0; }, 10000));
         ASSERT_NE(panel->GetGumLineInfo(), nullptr);
         ASSERT_TRUE(panel->GetGumLineInfo()->IsLoaded());
         shots::GumInProgram gum(panel->GetGingivaSurface());
@@ -184,8 +184,8 @@ protected:
         for (int jaw = 0; jaw < 2; ++jaw) gum.Actor(jaw)->SetVisibility(true);
         panel->Render();
         int upperRow = 0, lowerRow = 0, x = 0;
-        DisplayPointOf(panel->dentalArch->GetTooth(8), x, upperRow);
-        DisplayPointOf(panel->dentalArch->GetTooth(25), x, lowerRow);
+        DisplayPointOf(panel->GetDentalArch()->GetTooth(8), x, upperRow);
+        DisplayPointOf(panel->GetDentalArch()->GetTooth(25), x, lowerRow);
         upperRow = shot.height() - 1 - upperRow;
         lowerRow = shot.height() - 1 - lowerRow;
         int changed[2] = {0, 0};
@@ -197,7 +197,7 @@ protected:
         EXPECT_GT(changed[1], 2000) << "lower gum pixels";
 
         // Tooth 5 moved by a move command of the selected tooth.
-        DentalArchAssembly* arch = panel->dentalArch;
+        DentalArchAssembly* arch = panel->GetDentalArch();
         ToothActor* five = arch->GetTooth(5);
         ASSERT_NE(five, nullptr);
         int last = 16;
@@ -214,7 +214,7 @@ protected:
         EXPECT_GT(shots::Distance(five->GetCenter(), fiveCentre), 1.5);
         // Deselected: the picture shows the gum, not the selection's handles.
         panel->DeselectTooth(five);
-        panel->selectedTooth = nullptr;
+        panel->ClearSelectedTooth();
         Save(prefix + "-moved.png");
 
         const shots::Points upperAfter = shots::Copy(gum.Mesh(0)), lowerAfter = shots::Copy(gum.Mesh(1));

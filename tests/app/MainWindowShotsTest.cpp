@@ -75,7 +75,7 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
     ASSERT_NE(panel.GetDentalArch(), nullptr);
 
     // The logo's 35 ticks of 60 ms.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.logoProgress >= 50.0f && panel.logoTickCount == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.GetLogoProgress() >= 50.0f && panel.GetLogoTickCount() == 0; }, 10000));
     panel.Render();
     auto* widget = static_cast<QOpenGLWidget*>(panel.GetWidget());
     const QImage shot = widget->grabFramebuffer();
@@ -106,22 +106,22 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
 
 TEST_F(MainWindowShots, DoubleClickSelectsAndDeselectsTooth8) {
     StartProgram();
-    ToothActor* tooth = panel->dentalArch->GetTooth(8);
+    ToothActor* tooth = panel->GetDentalArch()->GetTooth(8);
     ASSERT_NE(tooth, nullptr);
     int x, y;
     DisplayPointOf(tooth, x, y);
-    ASSERT_EQ(panel->GetSceneRenderer()->PickInAssembly(x, y, panel->teethAssembly), tooth);
+    ASSERT_EQ(panel->GetSceneRenderer()->PickInAssembly(x, y, panel->GetTeethAssembly()), tooth);
 
     DoubleClickAt(x, y);
     ASSERT_EQ(panel->GetSelectedTooth(), tooth);
-    EXPECT_TRUE(panel->axesGlyph->GetVisibility());
+    EXPECT_TRUE(panel->GetAxesGlyph()->GetVisibility());
     EXPECT_TRUE(panel->GetSelectedToothRenderer()->IsVisible());
     EXPECT_TRUE(panel->GetOverlayRenderer()->GetRotateHandles()->IsVisible());
     Save("malvora-select-8.png");
 
     DoubleClickAt(x, y);
     EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
-    EXPECT_FALSE(panel->axesGlyph->GetVisibility());
+    EXPECT_FALSE(panel->GetAxesGlyph()->GetVisibility());
     EXPECT_FALSE(panel->GetSelectedToothRenderer()->IsVisible());
 
     // Empty space: the top left corner of the view holds no tooth.
@@ -133,11 +133,11 @@ TEST_F(MainWindowShots, DoubleClickSelectsAndDeselectsTooth8) {
 
 TEST_F(MainWindowShots, ContactsOfTooth5WithTooth6AfterMovesTowardsIt) {
     StartProgram();
-    DentalArchAssembly* arch = panel->dentalArch;
+    DentalArchAssembly* arch = panel->GetDentalArch();
     ImageButton button;
     button.SetId(13);
     panel->OnToolButton(&button);
-    ASSERT_EQ(panel->intraArchCollisionShown, 1);
+    ASSERT_EQ(panel->IsIntraArchCollisionShown(), 1);
 
     ToothActor* five = arch->GetTooth(5);
     ToothActor* six = arch->GetTooth(6);

@@ -22,7 +22,7 @@ protected:
         Start(true);
         panel->OpenCase(WriteSample("case"));
         ASSERT_NE(panel->GetDentalArch(), nullptr);
-        list = dynamic_cast<fakes::Bookmarks*>(panel->bookmarks.get());
+        list = dynamic_cast<fakes::Bookmarks*>(panel->GetCase().GetBookmarks());
         ASSERT_NE(list, nullptr);
         log.clear();
     }

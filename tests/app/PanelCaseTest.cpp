@@ -1,6 +1,7 @@
 // Opening and closing cases on the working panel: the order of the parts'
 // steps, the case folders and files, refusals and the getters.
 #include "PanelCaseFixture.h"
+#include "support/CaseTestAccess.h"
 
 #include "app/UserInformation.h"
 #include "core/VexalinRegEditInfo.h"
@@ -53,7 +54,7 @@ TEST_F(PanelCase, WithoutCaseEveryCaseGetterIsNullBeforeAndAfterACase) {
     ASSERT_NE(panel->GetDentalArch(), nullptr);
     EXPECT_NE(panel->GetOcclusalPlane(), nullptr);
     EXPECT_NE(panel->GetGingivaSurface(), nullptr);
-    EXPECT_TRUE(panel->mousePickingEnabled);
+    EXPECT_TRUE(panel->IsMousePickingEnabled());
     EXPECT_EQ(panel->GetCaseNumber(), "100001");
     EXPECT_FLOAT_EQ(panel->GetDataVersion(), 4.0f);
     EXPECT_EQ(frame->GetUserInformation()->GetCaseName(), "100001");
@@ -80,7 +81,7 @@ TEST_F(PanelCase, AccessorsCopyTextsAndSetTheirMember) {
     panel->PutTranslationStep(0.7);
     EXPECT_EQ(panel->GetTranslationStep(), 0.7);
     panel->SetTrackedTooth(12);
-    EXPECT_EQ(panel->trackedToothNumber, 12);
+    EXPECT_EQ(panel->GetTrackedToothNumber(), 12);
     // The overlay's sliders reach the panel through its step setters.
     IStepReceiver* receiver = panel;
     receiver->SetTranslationStep(0.3);
@@ -92,7 +93,7 @@ namespace {
 // The calls of an open and a close of a sample with every part recorded, in
 // the order the panel makes them.
 const std::vector<std::string> kOpenCommon = {
-    "BracketGroups.SetDisplayPanel",
+    "BracketGroups.SetCase",
     "BracketGroups.LoadFile(BracketGroup.bgi)",
     "Bookmarks.LoadAll(bar)",
     "Bookmarks.CreateOriginalStates",
@@ -139,7 +140,7 @@ TEST_P(PanelCaseOrder, OpenAndCloseDriveThePartsInOrder) {
          "Crowding.LoadFile(Crowd.dat)", "Crowding.SetVisible(0)", "AttachmentChooser.CreateHidden",
          "AttachmentChooser.SetDisplayPanel", "AttachmentChooser.InitList", "BracketChooser.CreateHidden",
          "BracketChooser.SetDisplayPanel", "BracketChooser.InitList", "AttachmentChooser.FillTypeList",
-         "BracketChooser.FillGroupList", "Timeline.ShowUpperMoveExtents", "BiteCheck.SetDisplayPanel",
+         "BracketChooser.FillGroupList", "Timeline.ShowUpperMoveExtents", "BiteCheck.SetCase",
          "BiteCheck.LoadPlaneMesh", "BiteCheck.TakeJawMeshes", "ReferenceStates.SetSceneRenderer"});
     EXPECT_EQ(log, expected);
 
@@ -247,7 +248,7 @@ TEST_F(PanelCase, ATruncatedToothDataFileSaysSoAndLeavesThePanelEmpty) {
 TEST_F(PanelCase, CloseDuringADemonstrationIsRefusedAndTheFrameStays) {
     Start(true);
     panel->OpenCase(WriteSample("case"));
-    panel->demoRunning = 1;
+    PanelTestAccess::DemoRunning(*panel) = 1;
     platform::Responder answers({platform::Answer::Id(IDOK), platform::Answer::Id(IDOK)});
     log.clear();
     EXPECT_FALSE(panel->CloseCase());
@@ -259,7 +260,7 @@ TEST_F(PanelCase, CloseDuringADemonstrationIsRefusedAndTheFrameStays) {
     ASSERT_EQ(answers.Prompts().size(), 2u);
     EXPECT_EQ(answers.Prompts()[0].text, "Cannot Close The Program While The Treatment Plan is On Demo!");
     EXPECT_EQ(answers.Prompts()[1].text, "Cannot Close The Program While The Treatment Plan is On Demo!");
-    panel->demoRunning = 0;
+    PanelTestAccess::DemoRunning(*panel) = 0;
 }
 
 TEST_F(PanelCase, FailedWritesAtCloseAreNamedInOneMessageAndTheCloseGoesOn) {

@@ -11,7 +11,7 @@
 #include "app/IPanelPlanDialogs.h"
 #include "app/IPanelToolWindows.h"
 #include "app/PanelPartFactory.h"
-#include "model/ModelToolFactory.h"
+#include "app/PanelOverlayTools.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
 #include "scene/OverlayStandIns.h"
@@ -100,15 +100,15 @@ struct Bookmarks : IBookmarkList, Recorder {
         Note("AddBookmark(" + std::to_string(jaw) + "," + note + ")" + (files::IsFolder(folder) ? "" : "(no folder)"));
         return added[jaw == 0 ? 0 : 1];
     }
-    void ApplyBookmark(int jaw, int place, CDisplayPanel* panel) override {
-        Note("ApplyBookmark(" + std::to_string(jaw) + "," + std::to_string(place) + ")" + (panel ? "" : "(no panel)"));
+    void ApplyBookmark(int jaw, int place, PlanningCase* openCase) override {
+        Note("ApplyBookmark(" + std::to_string(jaw) + "," + std::to_string(place) + ")" + (openCase ? "" : "(no case)"));
     }
 };
 
 struct BracketGroups : IBracketGroupInfo, Recorder {
     using Recorder::Recorder;
     ~BracketGroups() override { Note("~"); }
-    void SetDisplayPanel(CDisplayPanel*) override { Note("SetDisplayPanel"); }
+    void SetCase(PlanningCase*) override { Note("SetCase"); }
     void LoadFile(const std::string& path) override { Note("LoadFile" + Named(path)); }
     void LoadAdjustPositions(const std::string& path) override { Note("LoadAdjustPositions" + Named(path)); }
 };
@@ -176,7 +176,7 @@ struct Crowding : ICrowding, Recorder {
 struct BiteCheck : IBiteCheck, Recorder {
     using Recorder::Recorder;
     ~BiteCheck() override { Note("~"); }
-    void SetDisplayPanel(CDisplayPanel*) override { Note("SetDisplayPanel"); }
+    void SetCase(PlanningCase*) override { Note("SetCase"); }
     void LoadPlaneMesh(const std::string&) override { Note("LoadPlaneMesh"); }
     void TakeJawMeshes(DentalArchAssembly*) override { Note("TakeJawMeshes"); }
     void SwitchOff() override { Note("SwitchOff"); }
@@ -323,15 +323,17 @@ struct ReferenceStates : ReferenceStateStandIn, IPanelReferenceState, Recorder {
     void Reset() override { Note("Reset"); }
 };
 
-struct OverlayTools : ModelToolFactory {
+struct OverlayTools : PanelOverlayTools {
     explicit OverlayTools(Log* log) : log(log) {}
-    IBookmarkBarTool* CreateBookmarkBar() override { return new BookmarkBar(log, "BookmarkBar"); }
-    ITimelineTool* CreateTimeline() override { return new Timeline(log, "Timeline"); }
+    IBookmarkBarTool* CreateBookmarkBar() override { return Keep(new BookmarkBar(log, "BookmarkBar")); }
+    ITimelineTool* CreateTimeline() override { return Keep(new Timeline(log, "Timeline")); }
     ITypeLibrary* CreateTypeLibrary(int kind) override {
-        return new TypeLibrary(log, "TypeLibrary" + std::to_string(kind), kind == 2 ? 1 : 0);
+        return KeepTypeLibrary(kind, new TypeLibrary(log, "TypeLibrary" + std::to_string(kind), kind == 2 ? 1 : 0));
     }
-    IMultiToothMoveTool* CreateMultiToothMove() override { return new MultiToothMove(log, "MultiToothMove"); }
-    IReferenceStateTool* CreateReferenceStateTool() override { return new ReferenceStates(log, "ReferenceStates"); }
+    IMultiToothMoveTool* CreateMultiToothMove() override { return Keep(new MultiToothMove(log, "MultiToothMove")); }
+    IReferenceStateTool* CreateReferenceStateTool() override {
+        return Keep(new ReferenceStates(log, "ReferenceStates"));
+    }
     Log* log;
 };
 
@@ -373,8 +375,9 @@ struct PlanDialogs : IPanelPlanDialogs, Recorder {
         PlanAnswers().lastFolder = folder;
         return PlanAnswers().proposedName;
     }
-    bool RunPlanLoad(const std::string& caseFolder, CDisplayPanel* panel, PlanLoadChoice* choice) override {
-        Note(std::string("RunPlanLoad") + (panel ? "" : "(no panel)"));
+    bool RunPlanLoad(const std::string& caseFolder, PlanningCase* openCase, Window* parent,
+                     PlanLoadChoice* choice) override {
+        Note(std::string("RunPlanLoad") + (openCase && parent ? "" : "(no case)"));
         PlanAnswers().lastFolder = caseFolder;
         *choice = PlanAnswers().choice;
         return PlanAnswers().loadEndsWithOk;

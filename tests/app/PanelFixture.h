@@ -54,16 +54,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000));
         panel.OpenCase(user / "case/toothdata.dat");
-        ASSERT_NE(panel.dentalArch, nullptr);
-        ASSERT_TRUE(panel.dentalArch->IsDataLoaded());
-        arch = panel.dentalArch;
+        ASSERT_NE(panel.GetDentalArch(), nullptr);
+        ASSERT_TRUE(panel.GetDentalArch()->IsDataLoaded());
+        arch = panel.GetDentalArch();
         renders->SetClientData(&renderCount);
         renders->SetCallback([](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
         panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, renders);
     }
     void TearDown() override {
         if (panel.GetRenderWindow()) panel.GetRenderWindow()->RemoveObserver(renders);
-        if (panel.dentalArch) panel.CloseCase();
+        if (panel.GetDentalArch()) panel.CloseCase();
     }
     ToothActor* Tooth(int n) const { return arch->GetTooth(n); }
     // Parts handed to the panel before its window exists.

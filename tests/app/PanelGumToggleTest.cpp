@@ -1,6 +1,7 @@
 // The gum button of the working panel, driven through the dispatcher with a
 // recording gum surface and gum lines that are loaded or not.
 #include "PanelCaseFixture.h"
+#include "support/CaseTestAccess.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 #include "model/ToothRoot.h"
@@ -109,18 +110,18 @@ TEST_F(PanelGumToggle, WithoutGumLinesOnlyTheSwitchChanges) {
 
 TEST_F(PanelGumToggle, TheCrowdingToolKeepsTheGumOnButLetsItBeSwitchedOn) {
     OpenSample(true);
-    panel->crowdingModeOn = 1;
+    PanelTestAccess::CrowdingMode(*panel) = 1;
     Press();
     EXPECT_TRUE(GumCalls().empty());
     EXPECT_TRUE(panel->GetGingivaSurface()->IsEnabled());
 
-    panel->crowdingModeOn = 0;
+    PanelTestAccess::CrowdingMode(*panel) = 0;
     Press();
-    panel->crowdingModeOn = 1;
+    PanelTestAccess::CrowdingMode(*panel) = 1;
     log.clear();
     Press();
     EXPECT_EQ(GumCalls().front(), "SetEnabled(1)");
-    panel->crowdingModeOn = 0;
+    PanelTestAccess::CrowdingMode(*panel) = 0;
 }
 
 TEST_F(PanelGumToggle, WithoutACaseTheButtonDoesNothing) {

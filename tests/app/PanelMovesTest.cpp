@@ -1,5 +1,6 @@
 // Selecting and moving teeth in the working panel on the sample case.
 #include "app/IPanelOverlayTools.h"
+#include "support/CaseTestAccess.h"
 #include "tests/app/CollectionStub.h"
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
@@ -62,7 +63,7 @@ JawBone* LoadJawBones(CDisplayPanel& panel, const std::string& caseFolder, const
     if (!library) return nullptr;
     std::filesystem::create_directories(caseFolder + "/Working Folder/JawBone");
     std::ofstream(caseFolder + "/Working Folder/JawBone/LinkingAxis.txt") << axis;
-    library->SetDisplayPanel(&panel);
+    library->SetDisplayPanel(&panel.GetCase());
     library->Load();
     return library->GetJawBone();
 }
@@ -134,7 +135,7 @@ TEST_F(PanelMoves, TheActorsStepwisePoseStaysOnItsDerivedPose) {
 TEST_F(PanelMoves, FrameTargetMovesTheMoveFrameAndItsCentreNotTheTooth) {
     ToothActor* tooth = Tooth(5);
     panel.SelectTooth(tooth);
-    ASSERT_EQ(panel.activeFrameIndex, 2);
+    ASSERT_EQ(PanelTestAccess::ActiveFrameIndex(panel), 2);
     ToothLocalFrame* frame = tooth->GetFrame(2);
     const Vector3d origin = frame->HomePoint, x = frame->GetXAxis();
     vtkNew<vtkMatrix4x4> pose;
@@ -214,7 +215,7 @@ TEST_F(PanelMoves, RootTurnsOppositeWaysForPlusAndMinus) {
 }
 
 TEST_F(PanelMoves, WithoutASelectedToothNothingMovesButTheDistanceIsRefreshed) {
-    DistanceMeasureTool& distance = panel.distanceTool;
+    DistanceMeasureTool& distance = panel.GetDistanceTool();
     distance.SetActive(true);
     float a[3], b[3];
     FirstMeshPoint(Tooth(8), a);
@@ -257,8 +258,8 @@ TEST_F(PanelMoves, MovingACentralIncisorRefreshesOverjetAndOverbiteShown) {
 TEST_F(PanelMoves, AMoveRetestsOnlyTheMovedToothsPairsAndDrawsOnce) {
     panel.ToggleIntraArchCollisions();
     panel.ToggleInterArchCollisions();
-    ASSERT_EQ(panel.intraArchCollisionShown, 1);
-    ASSERT_EQ(panel.interArchCollisionShown, 1);
+    ASSERT_EQ(panel.IsIntraArchCollisionShown(), 1);
+    ASSERT_EQ(panel.IsInterArchCollisionShown(), 1);
     panel.SelectTooth(Tooth(5));
     auto records = [&] {
         std::map<std::pair<int, int>, float> out;
@@ -287,12 +288,12 @@ TEST_F(PanelMoves, CollisionButtonsSwitchTheDisplaysThroughTheDispatcher) {
     ImageButton button;
     button.SetId(13);
     panel.OnToolButton(&button);
-    EXPECT_EQ(panel.intraArchCollisionShown, 1);
+    EXPECT_EQ(panel.IsIntraArchCollisionShown(), 1);
     panel.OnToolButton(&button);
-    EXPECT_EQ(panel.intraArchCollisionShown, 0);
+    EXPECT_EQ(panel.IsIntraArchCollisionShown(), 0);
     button.SetId(14);
     panel.OnToolButton(&button);
-    EXPECT_EQ(panel.interArchCollisionShown, 1);
+    EXPECT_EQ(panel.IsInterArchCollisionShown(), 1);
 }
 
 TEST_F(PanelMoves, RotateHandleButtonsTurnTheSelectedToothAboutTheHandlesAxis) {
@@ -375,7 +376,7 @@ public:
 class RecordingBiteCheck : public IBiteCheck {
 public:
     explicit RecordingBiteCheck(CallLog& log) : log(log) {}
-    void SetDisplayPanel(CDisplayPanel*) override {}
+    void SetCase(PlanningCase*) override {}
     void LoadPlaneMesh(const std::string&) override {}
     void TakeJawMeshes(DentalArchAssembly*) override {}
     void SwitchOff() override {}
@@ -400,9 +401,9 @@ using PanelStepOrder = OpenPanel;
 TEST_F(PanelStepOrder, AToothMoveRefreshesItsItemsThenTheGumThenTheBiteCheck) {
     CallLog log;
     panel.SetDataVersion(3.0f);
-    panel.attachments = std::make_unique<RecordingCollection>(log);
-    panel.gumSurface = std::make_unique<RecordingGum>(log);
-    panel.biteCheck = std::make_unique<RecordingBiteCheck>(log);
+    CaseTestAccess::SetAttachments(panel.GetCase(), std::make_unique<RecordingCollection>(log));
+    CaseTestAccess::SetGum(panel.GetCase(), std::make_unique<RecordingGum>(log));
+    CaseTestAccess::SetBiteCheck(panel.GetCase(), std::make_unique<RecordingBiteCheck>(log));
     panel.SelectTooth(Tooth(5));
     panel.TranslatePlusX(0);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"items follow 5", "gum changed 0 1", "bite check meshes"}));
@@ -411,8 +412,8 @@ TEST_F(PanelStepOrder, AToothMoveRefreshesItsItemsThenTheGumThenTheBiteCheck) {
 TEST_F(PanelStepOrder, ExtractionHidesItemsBeforeTheGumTakesTheStates) {
     CallLog log;
     panel.SetDataVersion(3.0f);
-    panel.attachments = std::make_unique<RecordingCollection>(log);
-    panel.gumSurface = std::make_unique<RecordingGum>(log);
+    CaseTestAccess::SetAttachments(panel.GetCase(), std::make_unique<RecordingCollection>(log));
+    CaseTestAccess::SetGum(panel.GetCase(), std::make_unique<RecordingGum>(log));
     Tooth(7)->SetExtracted(true);
     arch->CommitExtractions(0);
     Tooth(7)->SetExtracted(false);

@@ -1,7 +1,7 @@
 // Multi-tooth selection through the multi-tooth move buttons' interface.
 #include "app/IPanelOverlayTools.h"
 #include "app/PanelPartFactory.h"
-#include "model/ModelToolFactory.h"
+#include "app/PanelOverlayTools.h"
 #include "scene/ImageButton.h"
 #include "scene/MoveSliderOverlay.h"
 #include "scene/OverlayRenderer.h"
@@ -51,9 +51,9 @@ public:
 
 RecordingMultiTooth* made = nullptr;
 
-class Factory : public ModelToolFactory {
+class Factory : public PanelOverlayTools {
 public:
-    IMultiToothMoveTool* CreateMultiToothMove() override { return made = new RecordingMultiTooth; }
+    IMultiToothMoveTool* CreateMultiToothMove() override { return made = Keep(new RecordingMultiTooth); }
 };
 
 class PanelMultiSelect : public fixtures::OpenPanel {
@@ -96,7 +96,7 @@ TEST_F(PanelMultiSelect, PicksFlagAndUnflagTeethAndTheFlaggedTeethMove) {
     EXPECT_EQ(made->moves, (std::vector<std::pair<int, double>>{{1, -0.2}, {2, 1.0}}));
 
     panel.LeaveMultiSelectMode();
-    EXPECT_EQ(panel.multiSelectModeOn, 0);
+    EXPECT_EQ(panel.IsMultiSelectModeOn(), 0);
     EXPECT_TRUE(made->flagged.empty());
     EXPECT_FALSE(made->visible);
     EXPECT_EQ(panel.GetSelectedTooth(), Tooth(5));

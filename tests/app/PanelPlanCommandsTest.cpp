@@ -1,6 +1,7 @@
 // The working panel's plan demonstration, step commands, node removal, plan
 // modes and plan files, against a recording timeline and plan dialogs.
 #include "PanelCaseFixture.h"
+#include "support/CaseTestAccess.h"
 
 #include "app/ToolButtonTable.h"
 #include "model/DentalArchAssembly.h"
@@ -50,24 +51,24 @@ protected:
 TEST_F(PanelPlans, TheDemonstrationShowsEveryStepOnceThenStops) {
     Open();
     timeline->totalSteps = 2;
-    panel->trackedToothNumber = -1;
+    PanelTestAccess::TrackedToothNumber(*panel) = -1;
     panel->StartTreatmentDemo();
-    EXPECT_EQ(panel->demoRunning, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->demoRunning == 0; }, 10000));
+    EXPECT_EQ(panel->IsDemoRunning(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsDemoRunning() == 0; }, 10000));
     const Calls expected = {"Timeline.RebuildSteps",     "Timeline.GoToStep(0,-1)", "Timeline.ShowStepNumber(0)",
                             "Timeline.GoToStep(1,-1)",   "Timeline.ShowStepNumber(1)", "Timeline.GoToStep(2,-1)",
                             "Timeline.ShowStepNumber(2)", "Timeline.UnhighlightNodes"};
     EXPECT_EQ(log, expected);
     // It ends on the last step, idle.
     EXPECT_EQ(panel->GetCurrentStep(), 2);
-    EXPECT_EQ(panel->demoStep, 0);
-    EXPECT_EQ(panel->demoLastStep, 0);
+    EXPECT_EQ(PanelTestAccess::DemoStepOf(*panel), 0);
+    EXPECT_EQ(PanelTestAccess::DemoLastStepOf(*panel), 0);
 
     // A plan whose steps cannot be arranged starts nothing.
     log.clear();
     timeline->rebuilds = false;
     panel->StartTreatmentDemo();
-    EXPECT_EQ(panel->demoRunning, 0);
+    EXPECT_EQ(panel->IsDemoRunning(), 0);
     EXPECT_EQ(log, Calls{"Timeline.RebuildSteps"});
 }
 
@@ -82,7 +83,7 @@ TEST_F(PanelPlans, StepCommandsStopAtEitherEndAndFollowTheTrackedTooth) {
     EXPECT_TRUE(log.empty());
 
     timeline->totalSteps = 2;
-    panel->trackedToothNumber = 5;
+    PanelTestAccess::TrackedToothNumber(*panel) = 5;
     panel->StepForward();
     panel->StepForward();
     panel->StepForward();  // past the last step
@@ -98,13 +99,13 @@ TEST_F(PanelPlans, StepCommandsStopAtEitherEndAndFollowTheTrackedTooth) {
     EXPECT_EQ(log, (Calls{"Timeline.GoToStep(2,-1)", "Timeline.UnhighlightNodes", "Timeline.ShowStepNumber(2)",
                           "Timeline.GoToStep(0,-1)", "Timeline.UnhighlightNodes", "Timeline.ShowStepNumber(0)"}));
     EXPECT_EQ(panel->GetCurrentStep(), 0);
-    panel->trackedToothNumber = -1;
+    PanelTestAccess::TrackedToothNumber(*panel) = -1;
 }
 
 TEST_F(PanelPlans, RemovingANodeRearrangesAShownTimeline) {
     Open();
-    panel->rightClickX = 40;
-    panel->rightClickY = 50;
+    PanelTestAccess::RightClickX(*panel) = 40;
+    PanelTestAccess::RightClickY(*panel) = 50;
     panel->SendMessage(WM_COMMAND, CDisplayPanel::kRemoveNodeCommand, 0);
     // Hidden: the node goes, nothing is arranged.
     EXPECT_EQ(log, Calls{"Timeline.RemoveNodeAt(40,50)"});
@@ -132,15 +133,15 @@ TEST_F(PanelPlans, ANewPlanClearsTheShownJawsThatHoldTeethAndShowsEmptyRows) {
 TEST_F(PanelPlans, PlanManagementShowsAndHidesTheTimelineAndFrameAdjustmentLeavesIt) {
     Open();
     Press(22);
-    EXPECT_EQ(panel->planManagementOn, 1);
+    EXPECT_EQ(panel->IsPlanManagementOn(), 1);
     Press(22);
-    EXPECT_EQ(panel->planManagementOn, 0);
+    EXPECT_EQ(panel->IsPlanManagementOn(), 0);
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.SetVisible(1)(0)", "Timeline.SetVisible(0)(0)"}));
 
     Press(22);
     log.clear();
     Press(20);
-    EXPECT_EQ(panel->planManagementOn, 0);
+    EXPECT_EQ(panel->IsPlanManagementOn(), 0);
     EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SetVisible(0)(0)"});
     Press(20);
 }
@@ -148,19 +149,19 @@ TEST_F(PanelPlans, PlanManagementShowsAndHidesTheTimelineAndFrameAdjustmentLeave
 TEST_F(PanelPlans, TrackingFollowsTheSelectedToothOrNone) {
     Open();
     Press(25);
-    EXPECT_TRUE(panel->trackToothOn);
-    EXPECT_EQ(panel->trackedToothNumber, -1);
+    EXPECT_TRUE(panel->IsTrackToothOn());
+    EXPECT_EQ(panel->GetTrackedToothNumber(), -1);
     Press(25);
     panel->SelectTooth(panel->GetDentalArch()->GetTooth(9));
     Press(25);
-    EXPECT_EQ(panel->trackedToothNumber, 9);
+    EXPECT_EQ(panel->GetTrackedToothNumber(), 9);
     timeline->totalSteps = 3;
     log.clear();
     Press(201);
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.GoToStep(1,9)", "Timeline.ShowStepNumber(1)"}));
     Press(25);
-    EXPECT_FALSE(panel->trackToothOn);
-    EXPECT_EQ(panel->trackedToothNumber, -1);
+    EXPECT_FALSE(panel->IsTrackToothOn());
+    EXPECT_EQ(panel->GetTrackedToothNumber(), -1);
 }
 
 TEST_F(PanelPlans, StepAdjustmentRunsTheSheetOnTheTimeline) {

@@ -1,6 +1,7 @@
 // Views, zoom, jaw display, the arrow-key walk over the teeth, the keys of the
 // screenshot tool, the context menus and the tool modes on an open sample case.
 #include "OpenPanelFixture.h"
+#include "support/CaseTestAccess.h"
 
 #include "../model/PeripheryFixtures.h"
 
@@ -65,7 +66,7 @@ TEST_F(OpenPanel, ZoomStepsStopAtTheirLimitsWithoutDrawingAndResetTakesThemBack)
     ViewCamera* camera = panel->GetCamera();
     const double scale = camera->GetParallelScale();
     for (int i = 0; i < 8; ++i) Press(*panel, 5);
-    EXPECT_EQ(panel->zoomLevel, 8);
+    EXPECT_EQ(panel->GetZoomLevel(), 8);
     EXPECT_NEAR(camera->GetParallelScale(), scale / std::pow(1.25, 8), scale * 1e-9);
     EXPECT_EQ(frames, 8);
 
@@ -73,33 +74,33 @@ TEST_F(OpenPanel, ZoomStepsStopAtTheirLimitsWithoutDrawingAndResetTakesThemBack)
     const double atEight = camera->GetParallelScale();
     Press(*panel, 5);
     SendMessage(panel->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(300, 300));
-    EXPECT_EQ(panel->zoomLevel, 8);
+    EXPECT_EQ(panel->GetZoomLevel(), 8);
     EXPECT_EQ(camera->GetParallelScale(), atEight);
     EXPECT_EQ(frames, 0) << "a refused zoom draws nothing";
 
     panel->ResetZoom();
-    EXPECT_EQ(panel->zoomLevel, 0);
+    EXPECT_EQ(panel->GetZoomLevel(), 0);
     EXPECT_NEAR(camera->GetParallelScale(), scale, scale * 1e-9);
     for (int i = 0; i < 6; ++i) Press(*panel, 6);
-    EXPECT_EQ(panel->zoomLevel, -5);
+    EXPECT_EQ(panel->GetZoomLevel(), -5);
     SendMessage(panel->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(300, 300));
-    EXPECT_EQ(panel->zoomLevel, -5);
+    EXPECT_EQ(panel->GetZoomLevel(), -5);
 
     panel->ResetZoom();
     for (int i = 0; i < 3; ++i) panel->OnZoomIn();
     panel->ResetZoom();
-    EXPECT_EQ(panel->zoomLevel, 0);
+    EXPECT_EQ(panel->GetZoomLevel(), 0);
     EXPECT_NEAR(camera->GetParallelScale(), scale, scale * 1e-9);
 
     // A wheel turn away from the user zooms in and draws.
     frames = 0;
     SendMessage(panel->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(300, 300));
-    EXPECT_EQ(panel->zoomLevel, 1);
+    EXPECT_EQ(panel->GetZoomLevel(), 1);
     EXPECT_GE(frames, 1);
 
     // Closing the case undoes the zoom.
     panel->CloseCase();
-    EXPECT_EQ(panel->zoomLevel, 0);
+    EXPECT_EQ(panel->GetZoomLevel(), 0);
     EXPECT_NEAR(camera->GetParallelScale(), scale, scale * 1e-9);
 }
 
@@ -143,10 +144,10 @@ TEST_F(OpenPanel, HidingAJawDeselectsTheSelectedToothOfEitherJaw) {
         SCOPED_TRACE(tooth);
         Press(*panel, 8);
         panel->SelectTooth(Tooth(tooth));
-        ASSERT_TRUE(panel->axesGlyph->GetVisibility());
+        ASSERT_TRUE(panel->GetAxesGlyph()->GetVisibility());
         panel->ShowJaw(1, false);
         EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
-        EXPECT_FALSE(panel->axesGlyph->GetVisibility()) << "nothing of the selection stays on screen";
+        EXPECT_FALSE(panel->GetAxesGlyph()->GetVisibility()) << "nothing of the selection stays on screen";
         EXPECT_EQ(arch->GetLabelTooth(), nullptr);
         EXPECT_TRUE(arch->IsLowerJawHidden());
         EXPECT_FALSE(Tooth(20)->GetVisibility());
@@ -167,13 +168,13 @@ TEST_F(OpenPanel, JawButtonsShowOneOrBothJawsAndDoNothingDuringADemonstration) {
     EXPECT_FALSE(arch->IsLowerJawHidden());
 
     panel->SelectTooth(Tooth(20));
-    panel->demoRunning = 1;
+    PanelTestAccess::DemoRunning(*panel) = 1;
     for (int id : {9, 10}) Press(*panel, id);
     panel->ShowJaw(1, false);
     EXPECT_FALSE(arch->IsUpperJawHidden());
     EXPECT_FALSE(arch->IsLowerJawHidden());
     EXPECT_EQ(Selected(), 20);
-    panel->demoRunning = 0;
+    PanelTestAccess::DemoRunning(*panel) = 0;
 }
 
 // ---- navigation --------------------------------------------------------------------
@@ -309,7 +310,7 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
     }
     {
         // Frame adjustment first has to be left.
-        panel->frameAdjustModeOn = true;
+        PanelTestAccess::FrameAdjustMode(*panel) = true;
         platform::Responder ok({platform::Answer::Id(IDOK)});
         Press(*panel, 51);
         ASSERT_EQ(ok.Prompts().size(), 1u);
@@ -349,7 +350,7 @@ TEST_F(OpenPanel, ExtractionChosenFromTheToothMenuThenCancelledChangesNothing) {
     ASSERT_EQ(answers.Prompts().size(), 2u);
     EXPECT_EQ(answers.Prompts()[0].items.size(), 4u);
     EXPECT_EQ(answers.Prompts()[1].text, CDisplayPanel::kExtractionQuestion);
-    EXPECT_EQ(panel->menuTooth, Tooth(8));
+    EXPECT_EQ(panel->GetMenuTooth(), Tooth(8));
     EXPECT_FALSE(Tooth(8)->IsExtracted());
     EXPECT_TRUE(Tooth(8)->GetVisibility());
 }
@@ -371,7 +372,7 @@ TEST_F(OpenPanel, RestoringAMovedToothClearsTheContactsItMadeThere) {
     }
     ASSERT_GT(DeepestContact(*arch, 5), before + 0.5f);
 
-    panel->menuTooth = Tooth(5);
+    PanelTestAccess::MenuTooth(*panel) = Tooth(5);
     SendMessage(panel->GetSafeHwnd(), WM_COMMAND, CMenuList::kRestoreTooth, 0);
     EXPECT_NEAR(DeepestContact(*arch, 5), before, 1e-4);
     EXPECT_FLOAT_EQ(motion->GetTranslation().x, 0.0f);
@@ -385,26 +386,26 @@ TEST_F(OpenPanel, PointMarkerModeKeepsPanningAndFrameAdjustmentEndsIt) {
     EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 1);
     panel->SelectTooth(Tooth(5));
     Press(*panel, 17);
-    EXPECT_EQ(panel->pointMarkerModeOn, 1);
-    EXPECT_TRUE(panel->pointMarkers->GetShowPoints());
+    EXPECT_EQ(panel->IsPointMarkerModeOn(), 1);
+    EXPECT_TRUE(panel->GetPointMarkers()->GetShowPoints());
     EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
-    EXPECT_EQ(panel->leftButtonPans, 1);
+    EXPECT_EQ(panel->IsLeftButtonPanning(), 1);
 
     Press(*panel, 20);
-    EXPECT_TRUE(panel->frameAdjustModeOn);
-    EXPECT_EQ(panel->leftButtonPans, 0);
+    EXPECT_TRUE(panel->IsFrameAdjustModeOn());
+    EXPECT_EQ(panel->IsLeftButtonPanning(), 0);
     EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 0);
-    EXPECT_EQ(panel->pointMarkerModeOn, 0);
-    EXPECT_FALSE(panel->pointMarkers->GetShowPoints());
+    EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
+    EXPECT_FALSE(panel->GetPointMarkers()->GetShowPoints());
     EXPECT_EQ(panel->GetTranslationStep(), 0.5);
     Press(*panel, 20);
-    EXPECT_FALSE(panel->frameAdjustModeOn);
+    EXPECT_FALSE(panel->IsFrameAdjustModeOn());
     EXPECT_EQ(panel->GetTranslationStep(), 0.2);
 
     Press(*panel, 17);
     Press(*panel, 17);
-    EXPECT_EQ(panel->pointMarkerModeOn, 0);
-    EXPECT_FALSE(panel->pointMarkers->GetShowPoints());
+    EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
+    EXPECT_FALSE(panel->GetPointMarkers()->GetShowPoints());
 
     // The distance tool ends point-marker picking and releases its button;
     // point-marker picking ends the distance tool in turn.
@@ -413,15 +414,15 @@ TEST_F(OpenPanel, PointMarkerModeKeepsPanningAndFrameAdjustmentEndsIt) {
     panel->GetOverlayRenderer()->GetToolbar()->OnButtonUp(&markerButton);
     ASSERT_TRUE(markerButton.IsPressed());
     Press(*panel, 15);
-    EXPECT_TRUE(panel->distanceTool.IsActive());
-    EXPECT_EQ(panel->pointMarkerModeOn, 0);
+    EXPECT_TRUE(panel->GetDistanceTool().IsActive());
+    EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
     EXPECT_FALSE(markerButton.IsPressed());
     Press(*panel, 17);
-    EXPECT_FALSE(panel->distanceTool.IsActive());
-    EXPECT_EQ(panel->pointMarkerModeOn, 1);
+    EXPECT_FALSE(panel->GetDistanceTool().IsActive());
+    EXPECT_EQ(panel->IsPointMarkerModeOn(), 1);
     Press(*panel, 15);
     Press(*panel, 15);
-    EXPECT_FALSE(panel->distanceTool.IsActive());
+    EXPECT_FALSE(panel->GetDistanceTool().IsActive());
 }
 
 TEST_F(OpenPanel, JawBoneButtonsToggleTheirBoneAndItsWish) {
@@ -432,23 +433,22 @@ TEST_F(OpenPanel, JawBoneButtonsToggleTheirBoneAndItsWish) {
     const std::filesystem::path folder = std::filesystem::path(casePath).parent_path() / "Working Folder" / "JawBone";
     fixtures::WriteStl(folder / "upper.stl", fixtures::Box(-20, 20, -5, 25, 14, 20));
     fixtures::WriteStl(folder / "lower.stl", fixtures::Box(-20, 20, -5, 25, -6, 0));
-    bones->SetDisplayPanel(panel);
+    bones->SetDisplayPanel(&panel->GetCase());
     bones->Load();
     ASSERT_TRUE(bones->GetJawBone()->HasMesh(0) && bones->GetJawBone()->HasMesh(1));
     for (int jaw : {0, 1}) {
         SCOPED_TRACE(jaw);
         const bool shown = bones->IsJawBoneShown(jaw);
-        bool& wanted = jaw == 0 ? panel->upperJawBoneWanted : panel->lowerJawBoneWanted;
-        const bool wish = wanted;
+        const bool wish = panel->IsJawBoneWanted(jaw);
         Press(*panel, 2300 + jaw);
         EXPECT_NE(bones->IsJawBoneShown(jaw), shown);
-        EXPECT_EQ(wanted, bones->IsJawBoneShown(jaw));
+        EXPECT_EQ(panel->IsJawBoneWanted(jaw), bones->IsJawBoneShown(jaw));
         Press(*panel, 2300 + jaw);
         EXPECT_EQ(bones->IsJawBoneShown(jaw), shown);
-        EXPECT_EQ(wanted, wish);
+        EXPECT_EQ(panel->IsJawBoneWanted(jaw), wish);
     }
     // Hiding and showing a jaw leaves its bone to its wish.
-    panel->lowerJawBoneWanted = false;
+    PanelTestAccess::LowerJawBoneWanted(*panel) = false;
     Press(*panel, 9);
     Press(*panel, 8);
     EXPECT_FALSE(bones->IsJawBoneShown(1));
@@ -510,9 +510,9 @@ TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     EXPECT_EQ(Selected(), 9);
     EXPECT_TRUE(Same(camera->GetViewDirectionVector(), direction));
     EXPECT_EQ(camera->GetParallelScale(), scale);
-    EXPECT_EQ(panel->zoomLevel, 0);
+    EXPECT_EQ(panel->GetZoomLevel(), 0);
     EXPECT_FALSE(arch->IsUpperJawHidden() || arch->IsLowerJawHidden());
-    EXPECT_EQ(panel->leftButtonPans + panel->pointMarkerModeOn + panel->frameAdjustModeOn, 0);
+    EXPECT_EQ(panel->IsLeftButtonPanning() + panel->IsPointMarkerModeOn() + panel->IsFrameAdjustModeOn(), 0);
     EXPECT_FALSE(panel->GetScreenShot()->IsCaptureMode());
 }
 

@@ -9,7 +9,7 @@
 
 #include "model/ArchFormChart.h"
 #include "model/ArchFormChartLibrary.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "scene/ViewCamera.h"
@@ -22,7 +22,7 @@
 
 namespace fixtures {
 
-class AnnotationPanel : public IArchPanel {
+class AnnotationPanel : public IArchCase {
 public:
     AnnotationPanel(DentalArchAssembly* arch, ArchFormChartLibrary* charts) : arch_(arch), charts_(charts) {}
     DentalArchAssembly* GetDentalArch() override { return arch_; }

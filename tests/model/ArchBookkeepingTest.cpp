@@ -6,7 +6,7 @@
 #include "collision/CollToothType.h"
 #include "core/MotionTransform.h"
 #include "model/CollidableTooth.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/ToothActor.h"
 #include "model/ToothMeshPolyData.h"
 #include "model/ToothRoot.h"
@@ -37,7 +37,7 @@ using Pair = std::pair<int, int>;
 
 // Records what the model hands over, with the model's own records as they
 // stood during the call.
-class RecordingPanel : public IArchPanel {
+class RecordingPanel : public IArchCase {
 public:
     explicit RecordingPanel(DentalArchAssembly* arch) : arch(arch) {}
     DentalArchAssembly* GetDentalArch() override { return arch; }

@@ -5,7 +5,7 @@
 #include "ModelFixtures.h"
 #include "TestFolder.h"
 #include "model/ArchFormChart.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/ModelToolFactory.h"
 #include "scene/OverlayRenderer.h"
 #include "model/OcclusalPlane.h"

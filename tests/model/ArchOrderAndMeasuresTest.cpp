@@ -5,7 +5,7 @@
 #include "SampleArch.h"
 #include "TestFolder.h"
 #include "core/ToothLocalFrame.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
@@ -38,7 +38,7 @@ struct PartialSample {
 };
 
 // A panel that only has occlusal planes.
-struct PlanePanel : IArchPanel {
+struct PlanePanel : IArchCase {
     DentalArchAssembly* arch = nullptr;
     OcclusalPlane plane;
     DentalArchAssembly* GetDentalArch() override { return arch; }

@@ -6,7 +6,7 @@
 #include "TestFolder.h"
 #include "core/NurbsCurve.h"
 #include "model/ArchFormChart.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/OcclusalPlane.h"
 #include "tests/support/ExpectNear.h"
 

@@ -5,7 +5,7 @@
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
 
@@ -96,7 +96,7 @@ inline Vector3d World(ToothActor* tooth, const Vector3d& p) {
 }
 
 // The working panel as the arch-form charts see it: just its arch model.
-class ArchPanel : public IArchPanel {
+class ArchPanel : public IArchCase {
 public:
     explicit ArchPanel(DentalArchAssembly* arch) : arch_(arch) {}
     DentalArchAssembly* GetDentalArch() override { return arch_; }

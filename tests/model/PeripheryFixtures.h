@@ -5,7 +5,7 @@
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
 #include "model/GumLineCurve.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/IToothGumLines.h"
 #include "model/ToothActor.h"
 
@@ -28,7 +28,7 @@
 namespace fixtures {
 
 // The working panel of an open case as the dental model reads it.
-class CasePanel : public IArchPanel {
+class CasePanel : public IArchCase {
 public:
     CasePanel(DentalArchAssembly* arch, std::string folder, std::string number = "100001",
               vtkRenderer* renderer = nullptr)

@@ -5,7 +5,7 @@
 
 #include "core/ByteIO.h"
 #include "model/DentalArchAssembly.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "model/PlantingTeethCollection.h"
 #include "model/ToothActor.h"
@@ -79,7 +79,7 @@ std::string OlderBlock(const BookmarkRecord& r, int floats, bool withJaw) {
 }
 
 // Records what the arch model hands its panel when it commits.
-struct CommitLog : IArchPanel {
+struct CommitLog : IArchCase {
     DentalArchAssembly* arch = nullptr;
     std::vector<std::string> calls;
     DentalArchAssembly* GetDentalArch() override { return arch; }

@@ -2,7 +2,8 @@
 // opening, deleting, browsing a package's header and importing a package.
 #include "treatment/CDlgLoadRx.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/PlanningCase.h"
+#include "support/CaseTestAccess.h"
 #include "app/IPanelCaseParts.h"
 #include "tests/app/CollectionStub.h"
 #include "core/OpenCaseInfo.h"
@@ -76,7 +77,7 @@ protected:
         panel.SetCaseNumber(kCase);
         panel.SetDataVersion(3.5f);
         dialog.SetCaseFolder(CaseFolder().string());
-        dialog.SetDisplayPanel(&panel);
+        dialog.SetCase(&panel);
         ASSERT_TRUE(dialog.CreateModeless());
         dialog.GetDialogWidget()->show();
     }
@@ -117,7 +118,7 @@ protected:
     }
 
     TestFolder dir;
-    CDisplayPanel panel;
+    PlanningCase panel;
     CDlgLoadRx dialog;
     Prompt chooser;
 };
@@ -311,7 +312,7 @@ TEST_F(PlanImportDialog, AnImportedPackageIsOpenedUnderItsNewNames) {
     panel.SetCaseNumber(kCase);
     panel.SetDataVersion(3.5f);
     dialog.SetCaseFolder(CaseFolder().string());
-    dialog.SetDisplayPanel(&panel);
+    dialog.SetCase(&panel);
 
     // As the load command runs it: browse, then Import.
     Texts boxes;
@@ -374,23 +375,25 @@ TEST_F(PlanImportDialog, AttachmentsOfOlderDataAreReadAgainAfterAnImport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Texts log;
-        CDisplayPanel owner;
+        PlanningCase owner;
         owner.SetDataVersion(c.dataVersion);
-        owner.attachments = std::make_unique<Recorded>(&log);
+        CaseTestAccess::SetAttachments(owner, std::make_unique<Recorded>(&log));
+        vtkSmartPointer<DentalArchAssembly> arch;
         if (c.caseOpen) {
-            owner.dentalArch = vtkSmartPointer<DentalArchAssembly>::New();
-            owner.dentalArch->UpperJawHidden = c.upperHidden;
-            owner.dentalArch->LowerJawHidden = c.lowerHidden;
+            arch = vtkSmartPointer<DentalArchAssembly>::New();
+            arch->UpperJawHidden = c.upperHidden;
+            arch->LowerJawHidden = c.lowerHidden;
+            CaseTestAccess::SetArch(owner, arch);
         }
         CDlgLoadRx load;
         load.SetCaseFolder(CaseFolder().string());
-        load.SetDisplayPanel(&owner);
+        load.SetCase(&owner);
         ASSERT_TRUE(load.CreateModeless());
         // The package cannot be read: the importer says so, the reload runs all the same.
         Boxes([&] { load.OnBrowse(); }, IDOK, (dir.path() / "missing.rx").string());
         Boxes([&] { load.OnOK(); });
         EXPECT_EQ(log, c.expected);
-        owner.dentalArch = nullptr;
+        CaseTestAccess::SetArch(owner, nullptr);
     }
 }
 

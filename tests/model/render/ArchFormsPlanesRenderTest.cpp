@@ -10,7 +10,7 @@
 #include "model/ArchFormChart.h"
 #include "model/ArchFormChartLibrary.h"
 #include "model/ClinicalCrownMajorAxis.h"
-#include "model/IArchPanel.h"
+#include "model/IArchCase.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "support/ImageBaseline.h"

@@ -6,9 +6,7 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "treatment/PanelBookmarkList.h"
-#include "treatment/TreatmentPlanDialogs.h"
-#include "treatment/TreatmentToolFactory.h"
+#include "treatment/TreatmentParts.h"
 
 #include <QSocketNotifier>
 
@@ -27,22 +25,14 @@ void OnTerminate(int) {
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// The parts the libraries linked here make for the working panel.
-void RegisterPanelParts(PanelPartFactory& parts) {
-    parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
-    parts.CreatePlanDialogs = [] { return std::make_unique<TreatmentPlanDialogs>(); };
-    // The gum surface of the kind the program setting names, read at every case open.
-    parts.CreateGingivaSurface = gum::CreateConfiguredGingivaSurface;
-    parts.CreateGumLineInfo = [] { return gum::CreateGumLineInfo(0.4f); };
-    parts.CreateBookmarkList = [] { return std::make_unique<PanelBookmarkList>(); };
-}
-
 }  // namespace
 
 int main(int, char**) {
     platform::EnsureApplication();
+    // The parts each library linked here makes for the working panel.
     PanelPartFactory parts;
-    RegisterPanelParts(parts);
+    RegisterTreatmentParts(parts);
+    RegisterGumParts(parts);
     CMalvoraApp app(&parts);
 
     // SIGTERM and SIGINT close the frame as a close from outside does; one

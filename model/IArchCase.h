@@ -1,6 +1,7 @@
-// What the dental model and its tools read of the working panel that owns the
-// open case. The panel (a higher layer) implements it; every getter answers
-// null or empty while no case is open.
+// What the dental model and its tools read of the open case that owns them.
+// The case (a higher layer) implements it; every getter answers null or empty
+// while no case is open, and the camera and scene renderer are null for a
+// case that no window shows.
 #pragma once
 
 #include <string>
@@ -12,14 +13,14 @@ class ClinicalCrownMajorAxis;
 class ArchFormChartLibrary;
 class OcclusalPlane;
 
-class IArchPanel {
+class IArchCase {
 public:
-    virtual ~IArchPanel() = default;
+    virtual ~IArchCase() = default;
     virtual DentalArchAssembly* GetDentalArch() = 0;
     // Folder of the open tooth data file.
     virtual std::string GetCaseFolder() const { return {}; }
     virtual std::string GetCaseNumber() const { return {}; }
-    // The panel's main camera and its scene renderer (layer 0).
+    // The main camera and the scene renderer (layer 0) of the window that shows the case.
     virtual ViewCamera* GetViewCamera() { return nullptr; }
     virtual vtkRenderer* GetSceneRenderer() { return nullptr; }
     virtual ClinicalCrownMajorAxis* GetClinicalCrownAxes() { return nullptr; }

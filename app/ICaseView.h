@@ -1,0 +1,30 @@
+// What the open case, and the libraries above it, reach of the window that
+// shows the case: drawing only. The working panel implements it; a case
+// opened without a window has no view and skips these calls.
+#pragma once
+
+class JawAssembly;
+class ViewCamera;
+class vtkRenderer;
+
+class ICaseView {
+public:
+    virtual ~ICaseView() = default;
+    // The main camera and the scene renderer (layer 0).
+    virtual ViewCamera* GetViewCamera() = 0;
+    virtual vtkRenderer* GetCaseSceneRenderer() = 0;
+    // One draw of the whole window.
+    virtual void Redraw() = 0;
+    // A jaw's teeth took new poses: their contacts, labels and items follow.
+    virtual void RefreshArchDisplay(JawAssembly* jaw) = 0;
+    // Extractions the model committed: each change is (tooth number, state),
+    // 1 extracted, otherwise restored. The window brings them to every
+    // display, the case's parts included.
+    virtual void UpdateToothExtraction(int jaw, const int (*changes)[2], int count) = 0;
+    // The case's parts have followed moved teeth (ascending tooth numbers):
+    // the read-outs show the move.
+    virtual void ShowToothMove(const int* teeth, int count) = 0;
+    // The plan step the window shows.
+    virtual void SetCurrentStep(int step) = 0;
+    virtual void EnableCameraInteraction(bool on) = 0;
+};

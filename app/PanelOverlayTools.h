@@ -1,0 +1,48 @@
+// The factory of the overlay's in-scene tools as the working panel uses it:
+// beside making each tool for the overlay, it hands the panel the panel-side
+// interface (IPanelOverlayTools.h) of the tools it made. A library that makes
+// a tool the panel drives derives from it and passes the new tool through
+// Keep, which records every panel-side interface the tool's class has.
+#pragma once
+
+#include "app/IPanelOverlayTools.h"
+#include "model/ModelToolFactory.h"
+
+#include <type_traits>
+
+class PanelOverlayTools : public ModelToolFactory {
+public:
+    // Null where no tool with that interface was made.
+    IPanelTimeline* GetPanelTimeline() const { return timeline; }
+    IPanelBookmarkBar* GetPanelBookmarkBar() const { return bookmarkBar; }
+    IPanelTypeLibrary* GetPanelTypeLibrary(int kind) const {
+        return kind >= 0 && kind < 3 ? typeLibraries[kind] : nullptr;
+    }
+    IPanelMultiToothMove* GetPanelMultiToothMove() const { return multiToothMove; }
+    IPanelReferenceState* GetPanelReferenceState() const { return referenceStates; }
+
+protected:
+    template <class Tool>
+    Tool* Keep(Tool* tool) {
+        if constexpr (std::is_base_of_v<IPanelTimeline, Tool>) timeline = tool;
+        if constexpr (std::is_base_of_v<IPanelBookmarkBar, Tool>) bookmarkBar = tool;
+        if constexpr (std::is_base_of_v<IPanelMultiToothMove, Tool>) multiToothMove = tool;
+        if constexpr (std::is_base_of_v<IPanelReferenceState, Tool>) referenceStates = tool;
+        return tool;
+    }
+    // Type libraries come one per kind (0-2).
+    template <class Tool>
+    Tool* KeepTypeLibrary(int kind, Tool* tool) {
+        if constexpr (std::is_base_of_v<IPanelTypeLibrary, Tool>)
+            if (kind >= 0 && kind < 3) typeLibraries[kind] = tool;
+        return tool;
+    }
+
+private:
+    // The overlay owns the tools.
+    IPanelTimeline* timeline = nullptr;
+    IPanelBookmarkBar* bookmarkBar = nullptr;
+    IPanelTypeLibrary* typeLibraries[3] = {nullptr, nullptr, nullptr};
+    IPanelMultiToothMove* multiToothMove = nullptr;
+    IPanelReferenceState* referenceStates = nullptr;
+};

@@ -1,0 +1,214 @@
+// The open case: the tooth data and the arch model built from it, with
+// everything the case's files hold (planes, crown axes, gum lines and gum
+// surface, bookmarks, collections, bracket groups, bite-state match,
+// crowding, bite check, point markers). It has no window: opening and
+// closing run its file and model steps in their order, and call the steps of
+// its view (ICaseViewSteps) at their places when a window shows it.
+//
+// Lower libraries reach the case through IArchCase; drawing goes through the
+// view (ICaseView), which is null for a case opened without a window. A null
+// arch means no case is open; every part getter is then null.
+#pragma once
+
+#include "model/IArchCase.h"
+
+#include <vtkSmartPointer.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AndrewsPlane;
+class ArchFormChartLibrary;
+class ClinicalCrownMajorAxis;
+class DentalArchAssembly;
+class IBiteCheck;
+class IBookmarkList;
+class IBracketGroupInfo;
+class ICaseView;
+class ICaseViewSteps;
+class ICrowding;
+class IGingivaSurface;
+class IGumLineInfo;
+class IStateMatch;
+class IToothButtonCollection;
+class OcclusalPlane;
+class PanelPartFactory;
+class ToothDataFile;
+class ToothPointMarkers;
+
+class PlanningCase : public IArchCase {
+public:
+    PlanningCase();
+    ~PlanningCase() override;
+    PlanningCase(const PlanningCase&) = delete;
+    PlanningCase& operator=(const PlanningCase&) = delete;
+
+    // ---- set up before a case opens (none owned; each may stay null)
+    void SetProgramFolder(const std::string& folder) { programFolder = folder; }
+    const std::string& GetProgramFolder() const { return programFolder; }
+    void SetProgramVersion(const std::string& text) { programVersion = text; }
+    const std::string& GetProgramVersion() const { return programVersion; }
+    // Which parts the higher libraries make; null makes none.
+    void SetPartFactory(const PanelPartFactory* factory) { partFactory = factory; }
+    void SetView(ICaseView* drawing, ICaseViewSteps* steps) {
+        view = drawing;
+        viewSteps = steps;
+    }
+    ICaseView* GetView() const { return view; }
+    // The overlay's arch-form chart library, which keeps the case's charts.
+    void SetChartLibrary(ArchFormChartLibrary* charts) { chartLibrary = charts; }
+
+    // ---- opening and closing
+    // Reads the tooth data file and builds everything the case holds. False
+    // when the file was refused: no case is open then, and
+    // GetLastCaseMessage says which file and why.
+    bool Open(const std::string& path);
+    // Writes back the files the case read (or found missing) and releases
+    // the case. Without an open case only the selection is cleared.
+    void Close();
+    bool IsOpen() const;
+    // The last message of Open or Close about the case's files (empty when none).
+    const std::string& GetLastCaseMessage() const { return lastCaseMessage; }
+
+    // ---- the case's data
+    DentalArchAssembly* GetDentalArch() override;
+    DentalArchAssembly* Arch() const;
+    ToothDataFile* GetToothDataFile() const { return toothData.get(); }
+    OcclusalPlane* GetOcclusalPlane() const override { return occlusalPlane.get(); }
+    AndrewsPlane* GetAndrewsPlane() const { return andrewsPlane.get(); }
+    ClinicalCrownMajorAxis* GetClinicalCrownAxes() override;
+    ClinicalCrownMajorAxis* CrownAxes() const;
+    IGumLineInfo* GetGumLineInfo() const { return gumLines; }
+    IGingivaSurface* GetGingivaSurface() const { return gumSurface.get(); }
+    IBookmarkList* GetBookmarks() const { return bookmarks.get(); }
+    // The attachments of data up to version 3.0, the newer attachments and
+    // the brackets of data above it.
+    IToothButtonCollection* GetAttachmentCollection() const { return attachments.get(); }
+    IToothButtonCollection* GetNewerAttachmentCollection() const { return attachmentsA.get(); }
+    IToothButtonCollection* GetBracketCollection() const { return brackets.get(); }
+    // The collection whose items follow the teeth (by data version and kind).
+    IToothButtonCollection* GetToothItemCollection() const;
+    // The collection whose items travel with the plans: the attachments of
+    // data up to version 3.0, above it the newer attachments or the brackets,
+    // as the newer collection's kind says. Null when there is none.
+    IToothButtonCollection* GetPlanCollection() const;
+    IBracketGroupInfo* GetBracketGroupInfo() const { return bracketGroups.get(); }
+    IStateMatch* GetStateMatch() const { return stateMatch.get(); }
+    ICrowding* GetCrowding() const { return crowding.get(); }
+    IBiteCheck* GetBiteCheck() const { return biteCheck.get(); }
+    // Kept for the whole life of the case object, emptied at close.
+    ToothPointMarkers* GetPointMarkers() const;
+    std::string GetCaseFolder() const override { return caseFolder; }
+    std::string GetCaseNumber() const override { return caseNumber; }
+    void SetCaseNumber(const std::string& text) { caseNumber = text; }
+    float GetDataVersion() const { return dataVersion; }
+    void SetDataVersion(float version) { dataVersion = version; }
+    // A file of the case under "Working Folder".
+    std::string WorkingFile(const char* name) const;
+    // Where a jaw's plans lie (0 upper, 1 lower); empty without a case.
+    std::string GetPlanFolder(int jaw) const;
+
+    // ---- the bite-state match goes with every selection change
+    void ReleaseStateMatch();
+
+    // ---- what the model hands over; the display follows through the view
+    ViewCamera* GetViewCamera() override;
+    vtkRenderer* GetSceneRenderer() override;
+    ArchFormChartLibrary* GetArchFormChartLibrary() override { return chartLibrary; }
+    void UpdateToothExtraction(int jaw, const int (*changes)[2], int count) override;
+    // Planes, crown axes, overjet and overbite, annotations, the gum and the
+    // bite check follow the moved teeth; then the view shows the move.
+    void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) override;
+
+private:
+    friend struct CaseTestAccess;
+
+    // ---- steps of opening, in their order
+    bool ReadToothData(const std::string& path);
+    void BuildArch();
+    void PlaceUpperJaw();
+    void LoadArchData();
+    void LoadCoordinates();
+    void LoadRoots();
+    void LoadPointMarkers();
+    void PrepareArchReferences();
+    void MakeCaseFolders();
+    void MakeBracketGroups();
+    void LoadBookmarks();
+    void ComputeToothWidths();
+    void MakeOcclusalPlane();
+    void MakeCrownAxes();
+    void MakeAndrewsPlane();
+    void MakeGumLines();
+    void MakeGumSurface();
+    void LoadBracketPositions();
+    void MakeCollections();
+    void LoadCollectionFile();
+    void TellChartLibraryCase();
+    void MakeStateMatch();
+    void HandReferencePlane();
+    void LoadArchFormCharts();
+    void UpdateAnnotations();
+    void SetUpStateMatch();
+    void MakeCrowding();
+    void MakeBiteCheck();
+    void ComputeOverjetOverbite();
+
+    // ---- steps of closing, in their order
+    void ReleaseCrownAxesAndPlanes();
+    void SaveDoctorCharts();
+    void ReleaseBookmarks();
+    void SaveAndReleaseCollections();
+    void SavePointMarkers();
+    void ReleaseGum();
+    void ReleaseArch();
+    void RememberCaseFolder();
+    void ReleaseOcclusalPlane();
+    void SaveCrowding();
+    void ReleaseCrowding();
+    void ReleaseBiteCheck();
+    void ReleaseBracketGroups();
+    // True when a write failed; the message is the case's last.
+    bool ReportFailedWrites();
+
+    // Remembers a close-time write that failed, for the one message.
+    void NoteWriteFailure(const std::string& path) { failedWrites.push_back(path); }
+    // Sets one collection up for the arch with its type library.
+    void SetUpCollection(IToothButtonCollection& collection, int libraryKind, bool kindFromLibrary);
+
+    std::string programFolder;
+    std::string programVersion;
+    const PanelPartFactory* partFactory = nullptr;  // not owned
+    ICaseView* view = nullptr;                      // not owned
+    ICaseViewSteps* viewSteps = nullptr;            // not owned
+    ArchFormChartLibrary* chartLibrary = nullptr;   // the overlay's
+
+    std::string caseFolder;
+    std::string caseNumber;
+    float dataVersion = 0.0f;
+    vtkSmartPointer<DentalArchAssembly> dentalArch;
+    std::unique_ptr<ToothDataFile> toothData;
+    std::unique_ptr<OcclusalPlane> occlusalPlane;
+    std::unique_ptr<AndrewsPlane> andrewsPlane;
+    vtkSmartPointer<ClinicalCrownMajorAxis> crownAxes;
+    IGumLineInfo* gumLines = nullptr;  // one reference, given back at close
+    std::unique_ptr<IGingivaSurface> gumSurface;
+    std::unique_ptr<IBookmarkList> bookmarks;
+    std::unique_ptr<IToothButtonCollection> attachments;
+    std::unique_ptr<IToothButtonCollection> attachmentsA;
+    std::unique_ptr<IToothButtonCollection> brackets;
+    std::unique_ptr<IBracketGroupInfo> bracketGroups;
+    std::unique_ptr<IStateMatch> stateMatch;
+    std::unique_ptr<ICrowding> crowding;
+    std::unique_ptr<IBiteCheck> biteCheck;
+    vtkSmartPointer<ToothPointMarkers> pointMarkers;
+
+    // Which files of the case open read (or found missing), so that close
+    // writes only those: a file its reader refused is kept as it is.
+    bool collectionFileWritable = false;
+    bool crowdFileWritable = false;
+    bool pointMarkerFileWritable = false;
+    std::vector<std::string> failedWrites;
+    std::string lastCaseMessage;
+};

@@ -1,0 +1,12 @@
+#include "treatment/TreatmentParts.h"
+
+#include "app/PanelPartFactory.h"
+#include "treatment/PanelBookmarkList.h"
+#include "treatment/TreatmentPlanDialogs.h"
+#include "treatment/TreatmentToolFactory.h"
+
+void RegisterTreatmentParts(PanelPartFactory& parts) {
+    parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
+    parts.CreatePlanDialogs = [] { return std::make_unique<TreatmentPlanDialogs>(); };
+    parts.CreateBookmarkList = [] { return std::make_unique<PanelBookmarkList>(); };
+}

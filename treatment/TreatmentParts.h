@@ -1,0 +1,8 @@
+// The working panel's parts that treatment planning makes: the overlay's
+// timeline and bookmark bar, the plan dialogs and the bookmark list.
+#pragma once
+
+class PanelPartFactory;
+
+// Registers a creator for each of them with the part factory.
+void RegisterTreatmentParts(PanelPartFactory& parts);
