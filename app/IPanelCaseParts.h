@@ -29,6 +29,8 @@ public:
     virtual void SetCaseFolder(const std::string& folder) = 0;
     // The list itself, for the tools that take it (the overlay's button handling).
     virtual BookmarkList* GetList() = 0;
+    // The arch the bookmarks were loaded for (null before).
+    virtual DentalArchAssembly* GetDentalArch() const { return nullptr; }
     // Saves the jaw's current state at its first free place and writes its
     // file: the place 1-14; -1 when the jaw has no teeth, 16 when a place
     // holds that state already, 17 when places 1-14 are all taken.

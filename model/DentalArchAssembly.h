@@ -93,8 +93,8 @@ public:
     void RebuildCollisionState(int count);
 
     // ---- commits, visibility, colours, mesh replacement, collision refresh
-    // The working panel that owns the model (not owned).
-    void SetDisplayPanel(IArchCase* panel) { DisplayPanel = panel; }
+    // The open case that owns the model (not owned); it passes drawing on to its window.
+    void SetDisplayPanel(IArchCase* owner) { DisplayPanel = owner; }
     IArchCase* GetDisplayPanel() const { return DisplayPanel; }
     // Hands the jaw's pending extraction changes (slot, state) in slot order
     // to the panel, then forgets the restorations; extractions stay pending.

@@ -4,7 +4,7 @@
 #include "scene/OverlayGeometry.h"
 #include "scene/OverlayRenderer.h"
 #include "treatment/BookmarkList.h"
-#include "treatment/PanelBookmarkList.h"
+#include "app/IPanelCaseParts.h"
 
 #include <string>
 
@@ -98,9 +98,8 @@ void BookmarkDataManagerActors::ShowOneJaw(bool upper) {
 }
 
 void BookmarkDataManagerActors::SetBookmarks(IBookmarkList* list) {
-    auto* panelList = dynamic_cast<PanelBookmarkList*>(list);
     SetBookmarkList(list ? list->GetList() : nullptr);
-    arch = panelList ? panelList->GetDentalArch() : nullptr;
+    arch = list ? list->GetDentalArch() : nullptr;
 }
 
 void BookmarkDataManagerActors::SetVisible(bool visible) {

@@ -17,7 +17,7 @@ public:
     int AddBookmark(int jaw, const std::string& folder, const std::string& note) override;
     void ApplyBookmark(int jaw, int place, PlanningCase* openCase) override;
 
-    DentalArchAssembly* GetDentalArch() const { return dentalArch; }
+    DentalArchAssembly* GetDentalArch() const override { return dentalArch; }
 
 private:
     BookmarkList list;

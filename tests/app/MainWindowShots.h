@@ -108,8 +108,7 @@ protected:
             std::string error;
             ASSERT_TRUE(casetool::GenerateGumLines(user / "program-case", &error)) << error;
             ASSERT_TRUE(casetool::GenerateGumPieces(user / "program-case", &error)) << error;
-            parts.CreateGingivaSurface = gum::CreateConfiguredGingivaSurface;
-            parts.CreateGumLineInfo = [] { return gum::CreateGumLineInfo(0.4f); };
+            RegisterGumParts(parts);
         }
         platform::EnsureApplication();
         const std::string commandLine = CMalvoraApp::AbsoluteCommandLine(

@@ -13,13 +13,12 @@
 #include "support/TestOutput.h"
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/BookmarkList.h"
-#include "treatment/PanelBookmarkList.h"
 #include "treatment/TimelineItems.h"
 #include "treatment/TreatmentArchManager.h"
 #include "treatment/TreatmentDataManagerActors.h"
 #include "treatment/TreatmentNodePoses.h"
 #include "treatment/TreatmentTimelineTool.h"
-#include "treatment/TreatmentToolFactory.h"
+#include "treatment/TreatmentParts.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +38,7 @@ namespace {
 class BookmarkBarPanel : public PanelCase {
 protected:
     void Open() {
-        parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
-        parts.CreateBookmarkList = [] { return std::make_unique<PanelBookmarkList>(); };
+        RegisterTreatmentParts(parts);
         Start(false);
         casePath = WriteSample("case");
         Reopen();

@@ -14,9 +14,8 @@
 #include "scene/OverlayRenderer.h"
 #include "treatment/CDlgLoadRx.h"
 #include "treatment/PlanFile.h"
-#include "treatment/TreatmentPlanDialogs.h"
 #include "treatment/TreatmentTimelineTool.h"
-#include "treatment/TreatmentToolFactory.h"
+#include "treatment/TreatmentParts.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +38,7 @@ using platform::PromptKind;
 class PlanCommandsInProgram : public PanelCase {
 protected:
     void SetUp() override {
-        parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
-        parts.CreatePlanDialogs = [] { return std::make_unique<TreatmentPlanDialogs>(); };
+        RegisterTreatmentParts(parts);
         Start(false);
         panel->OpenCase(WriteSample("case"));
         ASSERT_NE(panel->GetDentalArch(), nullptr);
