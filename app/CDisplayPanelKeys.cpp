@@ -14,14 +14,8 @@
 
 namespace {
 
-constexpr UINT kShiftKey = 16;
-constexpr UINT kEscapeKey = 27;
-constexpr UINT kLeftKey = 37;
-constexpr UINT kUpKey = 38;
-constexpr UINT kRightKey = 39;
-constexpr UINT kDownKey = 40;
-constexpr UINT kAKey = 65;
-constexpr UINT kF1Key = 112;
+// Letter keys come as their capital's character code.
+constexpr UINT kAKey = 'A';
 
 constexpr const char* kOlderHelpPage = "Vexalin3.0.html";
 constexpr const char* kHelpPage = "Vexalin3.5.html";
@@ -33,27 +27,27 @@ BOOL CDisplayPanel::PreTranslateMessage(MSG* msg) {
         const int key = static_cast<int>(msg->wParam);
         const bool bothJawsShown = Arch() && !Arch()->IsUpperJawHidden() && !Arch()->IsLowerJawHidden();
         switch (key) {
-        case kShiftKey:
+        case VK_SHIFT:
             lastKeyDown = key;
             break;
-        case kEscapeKey:
+        case VK_ESCAPE:
             if (screenShot && screenShot->IsCaptureMode()) OnScreenShotTool();
             break;
-        case kLeftKey:
+        case VK_LEFT:
             SelectToothLeft();
             break;
-        case kUpKey:
+        case VK_UP:
             if (bothJawsShown) SelectOpposingUpperTooth();
             break;
-        case kRightKey:
+        case VK_RIGHT:
             SelectToothRight();
             break;
-        case kDownKey:
+        case VK_DOWN:
             if (bothJawsShown) SelectOpposingLowerTooth();
             break;
         case kAKey:
             // Shift, then A: the last key before A was Shift.
-            if (lastKeyDown == static_cast<int>(kShiftKey)) OnScreenShotTool();
+            if (lastKeyDown == static_cast<int>(VK_SHIFT)) OnScreenShotTool();
             break;
         default:
             lastKeyDown = key;
@@ -64,7 +58,7 @@ BOOL CDisplayPanel::PreTranslateMessage(MSG* msg) {
 }
 
 void CDisplayPanel::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
-    if (vk == kF1Key) OpenHelpPage(kOlderHelpPage);
+    if (vk == VK_F1) OpenHelpPage(kOlderHelpPage);
     Window::OnKeyDown(vk, repeat, flags);
 }
 

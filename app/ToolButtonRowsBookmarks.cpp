@@ -2,6 +2,8 @@
 // place of each jaw.
 #include "app/ToolButtonTable.h"
 
+#include "scene/ToolButtonIds.h"
+
 #include "app/CDisplayPanel.h"
 
 #include <utility>
@@ -22,9 +24,9 @@ void AddPlaces(std::vector<ToolButtonRow>& rows, int firstId, std::integer_seque
 }  // namespace
 
 std::vector<ToolButtonRow> BookmarkToolButtonRows() {
-    std::vector<ToolButtonRow> rows = {{100, [](CDisplayPanel& p) { p.OnAddBookmark(); }}};
+    std::vector<ToolButtonRow> rows = {{toolbutton::kAddBookmark, [](CDisplayPanel& p) { p.OnAddBookmark(); }}};
     // 101-115: upper places 0-14 (101 the opening state); 116-130: lower places 0-14.
-    AddPlaces<0>(rows, 101, std::make_integer_sequence<int, 15>());
-    AddPlaces<1>(rows, 116, std::make_integer_sequence<int, 15>());
+    AddPlaces<0>(rows, toolbutton::kFirstUpperPlace, std::make_integer_sequence<int, 15>());
+    AddPlaces<1>(rows, toolbutton::kFirstLowerPlace, std::make_integer_sequence<int, 15>());
     return rows;
 }

@@ -1,6 +1,8 @@
 // Dispatcher rows of selection, moves and the collision displays.
 #include "app/ToolButtonTable.h"
 
+#include "scene/ToolButtonIds.h"
+
 #include "app/CDisplayPanel.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/RotateHandleOverlay.h"
@@ -24,11 +26,11 @@ void TurnSelected(CDisplayPanel& panel, bool positive) {
 
 std::vector<ToolButtonRow> MoveToolButtonRows() {
     return {
-        {13, [](CDisplayPanel& p) { p.ToggleIntraArchCollisions(); }},
-        {14, [](CDisplayPanel& p) { p.ToggleInterArchCollisions(); }},
-        {60, [](CDisplayPanel& p) { TurnSelected(p, false); }},
-        {61, [](CDisplayPanel& p) { TurnSelected(p, true); }},
-        {62, [](CDisplayPanel& p) {
+        {toolbutton::kIntraArchCollisions, [](CDisplayPanel& p) { p.ToggleIntraArchCollisions(); }},
+        {toolbutton::kInterArchCollisions, [](CDisplayPanel& p) { p.ToggleInterArchCollisions(); }},
+        {toolbutton::kTurnBack, [](CDisplayPanel& p) { TurnSelected(p, false); }},
+        {toolbutton::kTurnOn, [](CDisplayPanel& p) { TurnSelected(p, true); }},
+        {toolbutton::kNextAxis, [](CDisplayPanel& p) {
              if (RotateHandleOverlay* handles = RotateHandles(p)) handles->SelectNextAxis();
          }},
     };

@@ -2,21 +2,23 @@
 // buttons.
 #include "app/ToolButtonTable.h"
 
+#include "scene/ToolButtonIds.h"
+
 #include "app/CDisplayPanel.h"
 
 std::vector<ToolButtonRow> PlanToolButtonRows() {
     return {
-        {22, [](CDisplayPanel& p) { p.TogglePlanManagement(); }},
-        {25, [](CDisplayPanel& p) { p.ToggleTrackTooth(); }},
-        {200, [](CDisplayPanel& p) { p.StepBack(); }},
-        {201, [](CDisplayPanel& p) { p.StepForward(); }},
-        {202, [](CDisplayPanel& p) { p.StartTreatmentDemo(); }},
-        {203, [](CDisplayPanel& p) { p.OpenStepAdjustment(); }},
-        {204, [](CDisplayPanel& p) { p.GoToFirstStep(); }},
-        {205, [](CDisplayPanel& p) { p.GoToLastStep(); }},
-        {206, [](CDisplayPanel& p) { p.SaveUpperPlan(); }},
-        {207, [](CDisplayPanel& p) { p.SaveLowerPlan(); }},
-        {210, [](CDisplayPanel& p) { p.OnNewTreatmentPlan(); }},
-        {211, [](CDisplayPanel& p) { p.OnLoadTreatmentPlan(); }},
+        {toolbutton::kPlanManagement, [](CDisplayPanel& p) { p.TogglePlanManagement(); }},
+        {toolbutton::kTrackTooth, [](CDisplayPanel& p) { p.ToggleTrackTooth(); }},
+        {toolbutton::kStepBack, [](CDisplayPanel& p) { p.StepBack(); }},
+        {toolbutton::kStepForward, [](CDisplayPanel& p) { p.StepForward(); }},
+        {toolbutton::kPlayPlan, [](CDisplayPanel& p) { p.StartTreatmentDemo(); }},
+        {toolbutton::kStepAdjustment, [](CDisplayPanel& p) { p.OpenStepAdjustment(); }},
+        {toolbutton::kFirstStep, [](CDisplayPanel& p) { p.GoToFirstStep(); }},
+        {toolbutton::kLastStep, [](CDisplayPanel& p) { p.GoToLastStep(); }},
+        {toolbutton::kSaveUpperPlan, [](CDisplayPanel& p) { p.SaveUpperPlan(); }},
+        {toolbutton::kSaveLowerPlan, [](CDisplayPanel& p) { p.SaveLowerPlan(); }},
+        {toolbutton::kNewPlan, [](CDisplayPanel& p) { p.OnNewTreatmentPlan(); }},
+        {toolbutton::kLoadPlan, [](CDisplayPanel& p) { p.OnLoadTreatmentPlan(); }},
     };
 }

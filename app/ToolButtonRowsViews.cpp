@@ -1,6 +1,8 @@
 // Dispatcher rows of views, zoom, jaws, modes, the screenshot and the system menu.
 #include "app/ToolButtonTable.h"
 
+#include "scene/ToolButtonIds.h"
+
 #include "app/CDisplayPanel.h"
 
 namespace {
@@ -22,24 +24,24 @@ void ZoomOut(CDisplayPanel& panel) {
 
 std::vector<ToolButtonRow> ViewToolButtonRows() {
     return {
-        {0, [](CDisplayPanel& p) { p.OnFrontView(); p.Render(); }},
-        {1, [](CDisplayPanel& p) { p.OnBackView(); p.Render(); }},
-        {2, [](CDisplayPanel& p) { p.OnSideView1(); p.Render(); }},
-        {3, [](CDisplayPanel& p) { p.OnSideView2(); p.Render(); }},
-        {4, [](CDisplayPanel& p) { p.OnOcclusalView(); p.Render(); }},
-        {5, ZoomIn},
-        {6, ZoomOut},
-        {7, [](CDisplayPanel& p) { p.TogglePanMode(); }},
-        {8, [](CDisplayPanel& p) { p.ShowBothJaws(); }},
-        {9, [](CDisplayPanel& p) { p.ShowUpperJawOnly(); }},
-        {10, [](CDisplayPanel& p) { p.ShowLowerJawOnly(); }},
-        {11, [](CDisplayPanel& p) { p.ToggleGumSurface(); }},
-        {15, [](CDisplayPanel& p) { p.ToggleDistanceTool(); }},
-        {17, [](CDisplayPanel& p) { p.TogglePointMarkerMode(); }},
-        {20, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},
-        {28, [](CDisplayPanel& p) { p.OnScreenShotTool(); }},
-        {51, [](CDisplayPanel& p) { p.ShowSystemMenu(); }},
-        {2300, [](CDisplayPanel& p) { p.ToggleJawBone(0); }},
-        {2301, [](CDisplayPanel& p) { p.ToggleJawBone(1); }},
+        {toolbutton::kFrontView, [](CDisplayPanel& p) { p.OnFrontView(); p.Render(); }},
+        {toolbutton::kBackView, [](CDisplayPanel& p) { p.OnBackView(); p.Render(); }},
+        {toolbutton::kSideView1, [](CDisplayPanel& p) { p.OnSideView1(); p.Render(); }},
+        {toolbutton::kSideView2, [](CDisplayPanel& p) { p.OnSideView2(); p.Render(); }},
+        {toolbutton::kOcclusalView, [](CDisplayPanel& p) { p.OnOcclusalView(); p.Render(); }},
+        {toolbutton::kZoomIn, ZoomIn},
+        {toolbutton::kZoomOut, ZoomOut},
+        {toolbutton::kPan, [](CDisplayPanel& p) { p.TogglePanMode(); }},
+        {toolbutton::kBothJaws, [](CDisplayPanel& p) { p.ShowBothJaws(); }},
+        {toolbutton::kUpperJawOnly, [](CDisplayPanel& p) { p.ShowUpperJawOnly(); }},
+        {toolbutton::kLowerJawOnly, [](CDisplayPanel& p) { p.ShowLowerJawOnly(); }},
+        {toolbutton::kGumSurface, [](CDisplayPanel& p) { p.ToggleGumSurface(); }},
+        {toolbutton::kDistanceTool, [](CDisplayPanel& p) { p.ToggleDistanceTool(); }},
+        {toolbutton::kPointMarkers, [](CDisplayPanel& p) { p.TogglePointMarkerMode(); }},
+        {toolbutton::kFrameAdjust, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},
+        {toolbutton::kScreenShot, [](CDisplayPanel& p) { p.OnScreenShotTool(); }},
+        {toolbutton::kSystemMenu, [](CDisplayPanel& p) { p.ShowSystemMenu(); }},
+        {toolbutton::kUpperJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(0); }},
+        {toolbutton::kLowerJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(1); }},
     };
 }

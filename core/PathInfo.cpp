@@ -24,8 +24,8 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
 std::string PathInfo::DefaultBaseFolder() { return files::MappedDrivePath("D:\\toothdata\\"); }
 
 void PathInfo::SetBaseFolder(const std::string& folder) {
-    // A drive path of the Windows program stands for its mapped local folder
-    // (empty, and then no case paths, when it cannot be mapped).
+    // A drive path stands for its mapped local folder (empty, and then no
+    // case paths, when it cannot be mapped).
     baseFolder_ = IsDrivePath(folder) ? files::MappedDrivePath(folder) : folder;
     if (!baseFolder_.empty() && baseFolder_.back() != '/') baseFolder_ += '/';
 }

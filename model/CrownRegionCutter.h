@@ -32,7 +32,7 @@ public:
     // The region of tooth slot above its ring of n section points; 0 (and
     // nothing written) for more than ten points or without a ring.
     int CutTooth(int slot, int n);
-    // Where the region is written ("d://ddd.stl" of the old program).
+    // Where the region is written: "d://ddd.stl", a drive path that maps to a local folder.
     static std::string OutputPath();
     const std::vector<TaggedPoint3f>* GetSection(int slot) const {
         return slot >= 0 && slot < kSlotCount ? Sections[slot] : nullptr;

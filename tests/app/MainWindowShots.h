@@ -4,6 +4,7 @@
 #pragma once
 
 #include "OpenPanelFixture.h"
+#include "scene/ToolButtonIds.h"
 #include "PanelFixture.h"
 
 #include "app/CMalvoraApp.h"
@@ -234,7 +235,7 @@ protected:
 
         // The gum button takes the gum away and brings it back.
         ImageButton gumButton;
-        gumButton.SetId(11);
+        gumButton.SetId(toolbutton::kGumSurface);
         panel->OnToolButton(&gumButton);
         EXPECT_FALSE(panel->GetGingivaSurface()->IsEnabled());
         EXPECT_FALSE(gum.Actor(0)->GetVisibility() || gum.Actor(1)->GetVisibility());
@@ -255,7 +256,7 @@ protected:
     QImage Frame() const { return static_cast<QOpenGLWidget*>(Widget())->grabFramebuffer(); }
     void PressButton28() {
         ImageButton button;
-        button.SetId(28);
+        button.SetId(toolbutton::kScreenShot);
         panel->OnToolButton(&button);
     }
     // Press at a, move to b in steps, and the frame as drawn just before the release.

@@ -2,6 +2,7 @@
 // clinician sees once the logo has finished, picking a tooth with a double
 // click, and the contacts after moves.
 #include "MainWindowShots.h"
+#include "scene/ToolButtonIds.h"
 #include "app/CMalvoraApp.h"
 #include "app/PanelPartFactory.h"
 #include "model/DentalArchAssembly.h"
@@ -135,7 +136,7 @@ TEST_F(MainWindowShots, ContactsOfTooth5WithTooth6AfterMovesTowardsIt) {
     StartProgram();
     DentalArchAssembly* arch = panel->GetDentalArch();
     ImageButton button;
-    button.SetId(13);
+    button.SetId(toolbutton::kIntraArchCollisions);
     panel->OnToolButton(&button);
     ASSERT_EQ(panel->IsIntraArchCollisionShown(), 1);
 

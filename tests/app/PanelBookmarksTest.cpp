@@ -2,6 +2,7 @@
 // and bar: what saving reports for each outcome of the two jaws, and the
 // dispatcher rows of the bar's buttons.
 #include "PanelCaseFixture.h"
+#include "scene/ToolButtonIds.h"
 
 #include "app/ToolButtonTable.h"
 #include "scene/ImageButton.h"
@@ -73,7 +74,7 @@ TEST_F(PanelBookmarks, SavingReportsEachJawsOutcome) {
         list->added[1] = c.lower;
         log.clear();
         platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
-        Press(100);
+        Press(toolbutton::kAddBookmark);
         Calls messages;
         for (const platform::Prompt& p : answers.Prompts()) messages.push_back(p.text);
         EXPECT_EQ(messages, c.messages);
@@ -90,9 +91,10 @@ TEST_F(PanelBookmarks, BarButtonsJumpToTheirPlace) {
         int id;
         const char* call;
     };
-    for (const Case& c : {Case{101, "Bookmarks.ApplyBookmark(0,0)"}, Case{102, "Bookmarks.ApplyBookmark(0,1)"},
-                          Case{115, "Bookmarks.ApplyBookmark(0,14)"}, Case{116, "Bookmarks.ApplyBookmark(1,0)"},
-                          Case{120, "Bookmarks.ApplyBookmark(1,4)"}, Case{130, "Bookmarks.ApplyBookmark(1,14)"}}) {
+    constexpr int upper = toolbutton::kFirstUpperPlace, lower = toolbutton::kFirstLowerPlace;
+    for (const Case& c : {Case{upper, "Bookmarks.ApplyBookmark(0,0)"}, Case{upper + 1, "Bookmarks.ApplyBookmark(0,1)"},
+                          Case{upper + 14, "Bookmarks.ApplyBookmark(0,14)"}, Case{lower, "Bookmarks.ApplyBookmark(1,0)"},
+                          Case{lower + 4, "Bookmarks.ApplyBookmark(1,4)"}, Case{lower + 14, "Bookmarks.ApplyBookmark(1,14)"}}) {
         log.clear();
         Press(c.id);
         EXPECT_EQ(log, Calls{c.call}) << c.id;
@@ -103,7 +105,7 @@ TEST_F(PanelBookmarks, BarButtonsJumpToTheirPlace) {
     panel->CloseCase();
     log.clear();
     platform::Responder none{std::initializer_list<platform::Answer>{}};
-    for (int id : {100, 101, 130}) Press(id);
+    for (int id : {toolbutton::kAddBookmark, toolbutton::kFirstUpperPlace, toolbutton::kFirstLowerPlace + 14}) Press(id);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(none.Prompts().empty());
 }

@@ -1,6 +1,7 @@
 // The gum button of the working panel, driven through the dispatcher with a
 // recording gum surface and gum lines that are loaded or not.
 #include "PanelCaseFixture.h"
+#include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kGumButton = 11;
+constexpr int kGumButton = toolbutton::kGumSurface;
 
 class PanelGumToggle : public PanelCase {
 protected:

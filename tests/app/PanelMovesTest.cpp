@@ -1,5 +1,6 @@
 // Selecting and moving teeth in the working panel on the sample case.
 #include "app/IPanelOverlayTools.h"
+#include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
 #include "tests/app/CollectionStub.h"
 #include "collision/CollMouthType.h"
@@ -286,12 +287,12 @@ TEST_F(PanelMoves, AMoveRetestsOnlyTheMovedToothsPairsAndDrawsOnce) {
 
 TEST_F(PanelMoves, CollisionButtonsSwitchTheDisplaysThroughTheDispatcher) {
     ImageButton button;
-    button.SetId(13);
+    button.SetId(toolbutton::kIntraArchCollisions);
     panel.OnToolButton(&button);
     EXPECT_EQ(panel.IsIntraArchCollisionShown(), 1);
     panel.OnToolButton(&button);
     EXPECT_EQ(panel.IsIntraArchCollisionShown(), 0);
-    button.SetId(14);
+    button.SetId(toolbutton::kInterArchCollisions);
     panel.OnToolButton(&button);
     EXPECT_EQ(panel.IsInterArchCollisionShown(), 1);
 }
@@ -299,14 +300,14 @@ TEST_F(PanelMoves, CollisionButtonsSwitchTheDisplaysThroughTheDispatcher) {
 TEST_F(PanelMoves, RotateHandleButtonsTurnTheSelectedToothAboutTheHandlesAxis) {
     panel.SelectTooth(Tooth(5));
     ImageButton button;
-    button.SetId(62);
+    button.SetId(toolbutton::kNextAxis);
     panel.OnToolButton(&button);  // the next axis
     const int axis = panel.GetOverlayRenderer()->GetRotateHandles()->GetSelectedAxis();
-    button.SetId(61);
+    button.SetId(toolbutton::kTurnOn);
     panel.OnToolButton(&button);
     const Vector3f r = Tooth(5)->GetMotionTransform()->GetRotation();
     EXPECT_NEAR((axis == 0 ? r.x : axis == 1 ? r.y : r.z), 1.0, 1e-6);
-    button.SetId(60);
+    button.SetId(toolbutton::kTurnBack);
     panel.OnToolButton(&button);
     panel.OnToolButton(&button);
     const Vector3f back = Tooth(5)->GetMotionTransform()->GetRotation();

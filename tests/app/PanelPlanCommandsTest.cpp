@@ -1,6 +1,7 @@
 // The working panel's plan demonstration, step commands, node removal, plan
 // modes and plan files, against a recording timeline and plan dialogs.
 #include "PanelCaseFixture.h"
+#include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
 
 #include "app/ToolButtonTable.h"
@@ -120,53 +121,53 @@ TEST_F(PanelPlans, RemovingANodeRearrangesAShownTimeline) {
 
 TEST_F(PanelPlans, ANewPlanClearsTheShownJawsThatHoldTeethAndShowsEmptyRows) {
     Open();
-    Press(210);
+    Press(toolbutton::kNewPlan);
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.HideArchPlan(0)(1)", "Timeline.HideArchPlan(1)(1)",
                                      "Timeline.SetVisible(1)(1)"}));
     // A hidden jaw keeps its plan.
     panel->ShowUpperJawOnly();
     log.clear();
-    Press(210);
+    Press(toolbutton::kNewPlan);
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.HideArchPlan(0)(1)", "Timeline.SetVisible(1)(1)"}));
 }
 
 TEST_F(PanelPlans, PlanManagementShowsAndHidesTheTimelineAndFrameAdjustmentLeavesIt) {
     Open();
-    Press(22);
+    Press(toolbutton::kPlanManagement);
     EXPECT_EQ(panel->IsPlanManagementOn(), 1);
-    Press(22);
+    Press(toolbutton::kPlanManagement);
     EXPECT_EQ(panel->IsPlanManagementOn(), 0);
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.SetVisible(1)(0)", "Timeline.SetVisible(0)(0)"}));
 
-    Press(22);
+    Press(toolbutton::kPlanManagement);
     log.clear();
-    Press(20);
+    Press(toolbutton::kFrameAdjust);
     EXPECT_EQ(panel->IsPlanManagementOn(), 0);
     EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SetVisible(0)(0)"});
-    Press(20);
+    Press(toolbutton::kFrameAdjust);
 }
 
 TEST_F(PanelPlans, TrackingFollowsTheSelectedToothOrNone) {
     Open();
-    Press(25);
+    Press(toolbutton::kTrackTooth);
     EXPECT_TRUE(panel->IsTrackToothOn());
     EXPECT_EQ(panel->GetTrackedToothNumber(), -1);
-    Press(25);
+    Press(toolbutton::kTrackTooth);
     panel->SelectTooth(panel->GetDentalArch()->GetTooth(9));
-    Press(25);
+    Press(toolbutton::kTrackTooth);
     EXPECT_EQ(panel->GetTrackedToothNumber(), 9);
     timeline->totalSteps = 3;
     log.clear();
-    Press(201);
+    Press(toolbutton::kStepForward);
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.GoToStep(1,9)", "Timeline.ShowStepNumber(1)"}));
-    Press(25);
+    Press(toolbutton::kTrackTooth);
     EXPECT_FALSE(panel->IsTrackToothOn());
     EXPECT_EQ(panel->GetTrackedToothNumber(), -1);
 }
 
 TEST_F(PanelPlans, StepAdjustmentRunsTheSheetOnTheTimeline) {
     Open();
-    Press(203);
+    Press(toolbutton::kStepAdjustment);
     EXPECT_EQ(log, Calls{"PlanDialogs.RunStepAdjustment"});
 }
 
@@ -178,7 +179,7 @@ TEST_F(PanelPlans, SavingProposesTheNextNameWritesThePlanAndSaysWhere) {
     timeline->nodeCounts[1] = 2;
     fakes::PlanAnswers().proposedName = "00001UJ_Tp4";
     platform::Responder ok{platform::Answer::Id(IDOK), platform::Answer::Id(IDOK)};
-    Press(206);
+    Press(toolbutton::kSaveUpperPlan);
     const std::string number = panel->GetToothDataFile()->GetCaseNumber();
     EXPECT_EQ(Of("PlanDialogs"), Calls{"PlanDialogs.ProposePlanName(0," + number + ")"});
     EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SavePlan(00001UJ_Tp4,0)"});
@@ -192,7 +193,7 @@ TEST_F(PanelPlans, SavingProposesTheNextNameWritesThePlanAndSaysWhere) {
               "'Import TP' button to find it in TP list.");
 
     log.clear();
-    Press(207);
+    Press(toolbutton::kSaveLowerPlan);
     EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SavePlan(00001UJ_Tp4,1)"});
     ASSERT_EQ(ok.Prompts().size(), 2u);
     EXPECT_EQ(ok.Prompts()[1].text.rfind("Lower Arch treatment plan  < 00001UJ_Tp4 > has been saved", 0), 0u);
@@ -203,7 +204,7 @@ TEST_F(PanelPlans, NothingIsSaidToBeSavedThatWasNot) {
     // No nodes: nothing to write, and the user is told so.
     {
         platform::Responder ok{platform::Answer::Id(IDOK)};
-        Press(207);
+        Press(toolbutton::kSaveLowerPlan);
         EXPECT_TRUE(Of("Timeline").empty());
         ASSERT_EQ(ok.Prompts().size(), 1u);
         EXPECT_EQ(ok.Prompts()[0].text, "There is no Lower Arch treatment plan to save.");
@@ -212,7 +213,7 @@ TEST_F(PanelPlans, NothingIsSaidToBeSavedThatWasNot) {
     timeline->nodeCounts[0] = 2;
     timeline->saves = false;
     platform::Responder none{std::initializer_list<platform::Answer>{}};
-    Press(206);
+    Press(toolbutton::kSaveUpperPlan);
     EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SavePlan(00001UJ_Tp1,0)"});
     EXPECT_TRUE(none.Prompts().empty());
 }
@@ -268,7 +269,10 @@ TEST_F(PanelPlans, PlansCarryTheItemsOfTheCollectionTheCaseWorksWith) {
 TEST_F(PanelPlans, WithoutACaseThePlanCommandsDoNothing) {
     Start(true);
     platform::Responder none{std::initializer_list<platform::Answer>{}};
-    for (int id : {200, 201, 202, 203, 204, 205, 206, 207, 210, 211}) Press(id);
+    for (int id : {toolbutton::kStepBack, toolbutton::kStepForward, toolbutton::kPlayPlan, toolbutton::kStepAdjustment,
+                   toolbutton::kFirstStep, toolbutton::kLastStep, toolbutton::kSaveUpperPlan, toolbutton::kSaveLowerPlan,
+                   toolbutton::kNewPlan, toolbutton::kLoadPlan})
+        Press(id);
     panel->SendMessage(WM_COMMAND, CDisplayPanel::kLoadPlanCommand, 0);
     EXPECT_TRUE(Of("Timeline").empty());
     EXPECT_TRUE(Of("PlanDialogs").empty());

@@ -1,6 +1,7 @@
 // Views, zoom, jaw display, the arrow-key walk over the teeth, the keys of the
 // screenshot tool, the context menus and the tool modes on an open sample case.
 #include "OpenPanelFixture.h"
+#include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
 
 #include "../model/PeripheryFixtures.h"
@@ -65,14 +66,14 @@ TEST_F(OpenPanel, ZoomStepsStopAtTheirLimitsWithoutDrawingAndResetTakesThemBack)
     Open();
     ViewCamera* camera = panel->GetCamera();
     const double scale = camera->GetParallelScale();
-    for (int i = 0; i < 8; ++i) Press(*panel, 5);
+    for (int i = 0; i < 8; ++i) Press(*panel, toolbutton::kZoomIn);
     EXPECT_EQ(panel->GetZoomLevel(), 8);
     EXPECT_NEAR(camera->GetParallelScale(), scale / std::pow(1.25, 8), scale * 1e-9);
     EXPECT_EQ(frames, 8);
 
     frames = 0;
     const double atEight = camera->GetParallelScale();
-    Press(*panel, 5);
+    Press(*panel, toolbutton::kZoomIn);
     SendMessage(panel->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(300, 300));
     EXPECT_EQ(panel->GetZoomLevel(), 8);
     EXPECT_EQ(camera->GetParallelScale(), atEight);
@@ -81,7 +82,7 @@ TEST_F(OpenPanel, ZoomStepsStopAtTheirLimitsWithoutDrawingAndResetTakesThemBack)
     panel->ResetZoom();
     EXPECT_EQ(panel->GetZoomLevel(), 0);
     EXPECT_NEAR(camera->GetParallelScale(), scale, scale * 1e-9);
-    for (int i = 0; i < 6; ++i) Press(*panel, 6);
+    for (int i = 0; i < 6; ++i) Press(*panel, toolbutton::kZoomOut);
     EXPECT_EQ(panel->GetZoomLevel(), -5);
     SendMessage(panel->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(300, 300));
     EXPECT_EQ(panel->GetZoomLevel(), -5);
@@ -110,10 +111,10 @@ TEST_F(OpenPanel, ViewButtonsTurnTheCameraToTheStandardDirections) {
     const struct {
         int id;
         const Vector3f& direction;
-    } views[] = {{1, camera->GetBackDirection()},
-                 {2, camera->GetSideDirection1()},
-                 {3, camera->GetSideDirection2()},
-                 {0, camera->GetFrontDirection()}};
+    } views[] = {{toolbutton::kBackView, camera->GetBackDirection()},
+                 {toolbutton::kSideView1, camera->GetSideDirection1()},
+                 {toolbutton::kSideView2, camera->GetSideDirection2()},
+                 {toolbutton::kFrontView, camera->GetFrontDirection()}};
     for (const auto& view : views) {
         Press(*panel, view.id);
         EXPECT_TRUE(Same(camera->GetViewDirectionVector(), view.direction)) << view.id;
@@ -121,13 +122,13 @@ TEST_F(OpenPanel, ViewButtonsTurnTheCameraToTheStandardDirections) {
 
     // Both jaws shown: the occlusal view does nothing.
     const Vector3f before = camera->GetViewDirectionVector();
-    Press(*panel, 4);
+    Press(*panel, toolbutton::kOcclusalView);
     EXPECT_TRUE(Same(camera->GetViewDirectionVector(), before));
 
     // The lower jaw alone is seen from above its own plane.
-    Press(*panel, 10);
+    Press(*panel, toolbutton::kLowerJawOnly);
     ASSERT_TRUE(arch->IsUpperJawHidden());
-    Press(*panel, 4);
+    Press(*panel, toolbutton::kOcclusalView);
     Vector3d z;
     panel->GetOcclusalPlane()->GetFrameZAxis(z, 1);
     Vector3f front(float(z.x), float(z.y), float(z.z));
@@ -142,7 +143,7 @@ TEST_F(OpenPanel, HidingAJawDeselectsTheSelectedToothOfEitherJaw) {
     Open();
     for (int tooth : {20, 5}) {
         SCOPED_TRACE(tooth);
-        Press(*panel, 8);
+        Press(*panel, toolbutton::kBothJaws);
         panel->SelectTooth(Tooth(tooth));
         ASSERT_TRUE(panel->GetAxesGlyph()->GetVisibility());
         panel->ShowJaw(1, false);
@@ -157,19 +158,19 @@ TEST_F(OpenPanel, HidingAJawDeselectsTheSelectedToothOfEitherJaw) {
 
 TEST_F(OpenPanel, JawButtonsShowOneOrBothJawsAndDoNothingDuringADemonstration) {
     Open();
-    Press(*panel, 9);
+    Press(*panel, toolbutton::kUpperJawOnly);
     EXPECT_FALSE(arch->IsUpperJawHidden());
     EXPECT_TRUE(arch->IsLowerJawHidden());
-    Press(*panel, 10);
+    Press(*panel, toolbutton::kLowerJawOnly);
     EXPECT_TRUE(arch->IsUpperJawHidden());
     EXPECT_FALSE(arch->IsLowerJawHidden());
-    Press(*panel, 8);
+    Press(*panel, toolbutton::kBothJaws);
     EXPECT_FALSE(arch->IsUpperJawHidden());
     EXPECT_FALSE(arch->IsLowerJawHidden());
 
     panel->SelectTooth(Tooth(20));
     PanelTestAccess::DemoRunning(*panel) = 1;
-    for (int id : {9, 10}) Press(*panel, id);
+    for (int id : {toolbutton::kUpperJawOnly, toolbutton::kLowerJawOnly}) Press(*panel, id);
     panel->ShowJaw(1, false);
     EXPECT_FALSE(arch->IsUpperJawHidden());
     EXPECT_FALSE(arch->IsLowerJawHidden());
@@ -218,11 +219,11 @@ TEST_F(ToothWalk, ArrowKeysWalkThePresentTeethOfTheSample) {
           {9, VK_RIGHT, 10}});
 
     // With one jaw hidden Up and Down do nothing.
-    Press(*panel, 9);
+    Press(*panel, toolbutton::kUpperJawOnly);
     panel->SelectTooth(Tooth(3));
     Key(VK_DOWN);
     EXPECT_EQ(Selected(), 3);
-    Press(*panel, 10);
+    Press(*panel, toolbutton::kLowerJawOnly);
     panel->SelectTooth(Tooth(20));
     Key(VK_UP);
     EXPECT_EQ(Selected(), 20);
@@ -278,7 +279,7 @@ TEST_F(OpenPanel, ShiftThenATogglesTheCaptureModeAndEscapeEndsItOnlyWhileOn) {
     Key(VK_CONTROL);
     Key('A');
     EXPECT_FALSE(shot->IsCaptureMode());
-    Press(*panel, 28);
+    Press(*panel, toolbutton::kScreenShot);
     EXPECT_TRUE(shot->IsCaptureMode());
     Key(VK_ESCAPE);
     EXPECT_FALSE(shot->IsCaptureMode());
@@ -300,7 +301,7 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
     };
     {
         platform::Responder dismiss({platform::Answer::Command(0)});
-        Press(*panel, 51);
+        Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
         EXPECT_EQ(menu.items.size(), 5u);
@@ -312,7 +313,7 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         // Frame adjustment first has to be left.
         PanelTestAccess::FrameAdjustMode(*panel) = true;
         platform::Responder ok({platform::Answer::Id(IDOK)});
-        Press(*panel, 51);
+        Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(ok.Prompts().size(), 1u);
         EXPECT_EQ(ok.Prompts()[0].kind, platform::PromptKind::MessageBox);
         EXPECT_EQ(ok.Prompts()[0].text, "Please Quit The Rotation Center Adjustment Mode First!");
@@ -321,7 +322,7 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
     {
         // Without a case the menu opens even with frame adjustment left on.
         platform::Responder dismiss({platform::Answer::Command(0)});
-        Press(*panel, 51);
+        Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
         EXPECT_TRUE(offered(menu, CMenuList::kOpenCase));
@@ -382,46 +383,46 @@ TEST_F(OpenPanel, RestoringAMovedToothClearsTheContactsItMadeThere) {
 
 TEST_F(OpenPanel, PointMarkerModeKeepsPanningAndFrameAdjustmentEndsIt) {
     Open();
-    Press(*panel, 7);
+    Press(*panel, toolbutton::kPan);
     EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 1);
     panel->SelectTooth(Tooth(5));
-    Press(*panel, 17);
+    Press(*panel, toolbutton::kPointMarkers);
     EXPECT_EQ(panel->IsPointMarkerModeOn(), 1);
     EXPECT_TRUE(panel->GetPointMarkers()->GetShowPoints());
     EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
     EXPECT_EQ(panel->IsLeftButtonPanning(), 1);
 
-    Press(*panel, 20);
+    Press(*panel, toolbutton::kFrameAdjust);
     EXPECT_TRUE(panel->IsFrameAdjustModeOn());
     EXPECT_EQ(panel->IsLeftButtonPanning(), 0);
     EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 0);
     EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
     EXPECT_FALSE(panel->GetPointMarkers()->GetShowPoints());
     EXPECT_EQ(panel->GetTranslationStep(), 0.5);
-    Press(*panel, 20);
+    Press(*panel, toolbutton::kFrameAdjust);
     EXPECT_FALSE(panel->IsFrameAdjustModeOn());
     EXPECT_EQ(panel->GetTranslationStep(), 0.2);
 
-    Press(*panel, 17);
-    Press(*panel, 17);
+    Press(*panel, toolbutton::kPointMarkers);
+    Press(*panel, toolbutton::kPointMarkers);
     EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
     EXPECT_FALSE(panel->GetPointMarkers()->GetShowPoints());
 
     // The distance tool ends point-marker picking and releases its button;
     // point-marker picking ends the distance tool in turn.
     ToolbarButton& markerButton = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[17];
-    Press(*panel, 17);
+    Press(*panel, toolbutton::kPointMarkers);
     panel->GetOverlayRenderer()->GetToolbar()->OnButtonUp(&markerButton);
     ASSERT_TRUE(markerButton.IsPressed());
-    Press(*panel, 15);
+    Press(*panel, toolbutton::kDistanceTool);
     EXPECT_TRUE(panel->GetDistanceTool().IsActive());
     EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
     EXPECT_FALSE(markerButton.IsPressed());
-    Press(*panel, 17);
+    Press(*panel, toolbutton::kPointMarkers);
     EXPECT_FALSE(panel->GetDistanceTool().IsActive());
     EXPECT_EQ(panel->IsPointMarkerModeOn(), 1);
-    Press(*panel, 15);
-    Press(*panel, 15);
+    Press(*panel, toolbutton::kDistanceTool);
+    Press(*panel, toolbutton::kDistanceTool);
     EXPECT_FALSE(panel->GetDistanceTool().IsActive());
 }
 
@@ -440,17 +441,17 @@ TEST_F(OpenPanel, JawBoneButtonsToggleTheirBoneAndItsWish) {
         SCOPED_TRACE(jaw);
         const bool shown = bones->IsJawBoneShown(jaw);
         const bool wish = panel->IsJawBoneWanted(jaw);
-        Press(*panel, 2300 + jaw);
+        Press(*panel, toolbutton::kUpperJawBone + jaw);
         EXPECT_NE(bones->IsJawBoneShown(jaw), shown);
         EXPECT_EQ(panel->IsJawBoneWanted(jaw), bones->IsJawBoneShown(jaw));
-        Press(*panel, 2300 + jaw);
+        Press(*panel, toolbutton::kUpperJawBone + jaw);
         EXPECT_EQ(bones->IsJawBoneShown(jaw), shown);
         EXPECT_EQ(panel->IsJawBoneWanted(jaw), wish);
     }
     // Hiding and showing a jaw leaves its bone to its wish.
     PanelTestAccess::LowerJawBoneWanted(*panel) = false;
-    Press(*panel, 9);
-    Press(*panel, 8);
+    Press(*panel, toolbutton::kUpperJawOnly);
+    Press(*panel, toolbutton::kBothJaws);
     EXPECT_FALSE(bones->IsJawBoneShown(1));
 }
 
@@ -470,8 +471,8 @@ TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
     Vector3d origins[40];
     for (int slot = 0; slot < 40; ++slot)
         if (Tooth(slot)) origins[slot] = Tooth(slot)->GetFrame(2)->HomePoint;
-    Press(*panel, 20);
-    Press(*panel, 20);
+    Press(*panel, toolbutton::kFrameAdjust);
+    Press(*panel, toolbutton::kFrameAdjust);
     std::string written;
     ASSERT_TRUE(files::ReadFile(folder + "/MoveCoor.dat", written));
     EXPECT_EQ(written.size(), static_cast<std::size_t>(flagged) * 48);
@@ -491,7 +492,7 @@ TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
 // ---- the dispatcher ----------------------------------------------------------------
 
 TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
-    // Their actions belong to tools not built yet: each moves into a row as its tool lands.
+    // No row lists these: their buttons run nothing.
     std::vector<int> ids = {12, 16, 18, 19, 21, 23, 24, 26, 27, 52, 53, 208, 209, 212, 2400, -1, -28, 29, 50, 63,
                             99, 131, 199, 213, 1999, 2020, 2302, 2399, 2401};
     for (int id = 2000; id <= 2019; ++id) ids.push_back(id);

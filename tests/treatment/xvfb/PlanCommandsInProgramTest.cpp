@@ -2,6 +2,7 @@
 // save commands propose the next name and write the plan, a new plan clears
 // the row, and the load dialog opens the ticked plan again.
 #include "tests/app/PanelCaseFixture.h"
+#include "scene/ToolButtonIds.h"
 
 #include "app/CDisplayPanel.h"
 #include "app/PanelPartFactory.h"
@@ -81,8 +82,8 @@ TEST_F(PlanCommandsInProgram, SaveNewPlanAndOpenAgain) {
 
     // Two saves: two plans under successive names, each announced.
     platform::Responder notices{Answer::Id(IDOK), Answer::Id(IDOK)};
-    Press(206);
-    Press(206);
+    Press(toolbutton::kSaveUpperPlan);
+    Press(toolbutton::kSaveUpperPlan);
     ASSERT_EQ(notices.Prompts().size(), 2u);
     for (int i = 0; i < 2; ++i) {
         const std::string name = number + "UJ_Tp" + std::to_string(i + 1);
@@ -93,7 +94,7 @@ TEST_F(PlanCommandsInProgram, SaveNewPlanAndOpenAgain) {
     }
 
     // A new plan empties the row.
-    Press(210);
+    Press(toolbutton::kNewPlan);
     EXPECT_EQ(UpperNodes(), 0);
 
     // The load dialog lists both plans; the ticked second one opens.
@@ -111,7 +112,7 @@ TEST_F(PlanCommandsInProgram, SaveNewPlanAndOpenAgain) {
         dialog->OnOpen();
         return Answer::Id(IDOK);
     });
-    Press(211);
+    Press(toolbutton::kLoadPlan);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{number + "UJ_Tp1", number + "UJ_Tp2"}));
     EXPECT_EQ(UpperNodes(), 3);
@@ -127,9 +128,9 @@ TEST_F(PlanCommandsInProgram, StepAdjustmentShowsThePagesOfPlansWithZones) {
         return Answer::Id(IDCANCEL);
     });
     UpperPlan(1);
-    Press(203);  // one node: no zone, no sheet
+    Press(toolbutton::kStepAdjustment);  // one node: no zone, no sheet
     UpperPlan(3);
-    Press(203);
+    Press(toolbutton::kStepAdjustment);
     EXPECT_EQ(pageCounts, std::vector<int>{1});
 }
 
