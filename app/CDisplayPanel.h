@@ -289,7 +289,7 @@ public:
     // ---- the open case's arch and folder; what the case draws with
     DentalArchAssembly* GetDentalArch() const { return planningCase->Arch(); }
     std::string GetCaseFolder() const { return planningCase->GetCaseFolder(); }
-    ViewCamera* GetViewCamera() override { return Camera; }
+    ViewCamera* GetViewCamera() override { return GetCamera(); }
     vtkRenderer* GetCaseSceneRenderer() override;
     SceneRenderer* GetSceneRenderer() const { return Scene; }
     // The overlay's arch-form chart library (null when absent).

@@ -230,13 +230,13 @@ void CDisplayPanel::SelectTooth(ToothActor* tooth) {
         PlaceAxesGlyph(tooth, !settingsShown);
         ShowAxesGlyph(true);
         if (frameAdjustModeOn) {
-            SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfoMoved(), Camera);
+            SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfoMoved(), GetCamera());
             ShowMoveTools(false);
             if (overlay && overlay->GetMoveInfo()) overlay->GetMoveInfo()->SetVisible(false);
             if (bar) bar->SetVisible(false);
             ShowOnlyFrameAdjustButton(toolbar);
         } else {
-            SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfo(), Camera);
+            SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfo(), GetCamera());
             ShowMoveTools(true);
             ShowReadoutFor(tooth);
             if (bar) bar->SetVisible(true);
@@ -251,7 +251,7 @@ void CDisplayPanel::SelectTooth(ToothActor* tooth) {
     Arch()->SetLabelTooth(tooth);
     if (sphereMarker) sphereMarker->SetVisible(false);
     SelectedTooth->SetVisible(true);
-    if (frameAdjustModeOn) SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfoMoved(), Camera);
+    if (frameAdjustModeOn) SelectedTooth->SetMoveTarget(tooth->GetSingleToothViewInfoMoved(), GetCamera());
     if (ArchSelectorShown()) {
         for (int slot = 1; slot <= 32; ++slot) {
             ToothActor* other = Arch()->GetTooth(slot);
@@ -277,7 +277,7 @@ void CDisplayPanel::DeselectTooth(ToothActor* tooth) {
 
 void CDisplayPanel::ShowSingleToothView() {
     if (!singleToothDialog) return;
-    singleToothDialog->SelectTooth(selectedTooth, Camera);
+    singleToothDialog->SelectTooth(selectedTooth, GetCamera());
     if (Window* window = singleToothDialog->GetWindow())
         window->SetWindowText(selectedTooth ? "TOOTH " + selectedTooth->GetQuadrantLabel() : std::string());
 }
@@ -318,7 +318,7 @@ void CDisplayPanel::LeaveMultiSelectMode() {
         current = buttons->GetCurrentTooth();
     }
     if (current) {
-        SelectedTooth->SetMoveTarget(current->GetSingleToothViewInfo(), Camera);
+        SelectedTooth->SetMoveTarget(current->GetSingleToothViewInfo(), GetCamera());
         SelectTooth(current);
         return;
     }

@@ -8,6 +8,7 @@
 #include "app/IPanelOverlayTools.h"
 #include "model/ModelToolFactory.h"
 
+#include <memory>
 #include <type_traits>
 
 class PanelOverlayTools : public ModelToolFactory {
@@ -23,18 +24,18 @@ public:
 
 protected:
     template <class Tool>
-    Tool* Keep(Tool* tool) {
-        if constexpr (std::is_base_of_v<IPanelTimeline, Tool>) timeline = tool;
-        if constexpr (std::is_base_of_v<IPanelBookmarkBar, Tool>) bookmarkBar = tool;
-        if constexpr (std::is_base_of_v<IPanelMultiToothMove, Tool>) multiToothMove = tool;
-        if constexpr (std::is_base_of_v<IPanelReferenceState, Tool>) referenceStates = tool;
+    std::unique_ptr<Tool> Keep(std::unique_ptr<Tool> tool) {
+        if constexpr (std::is_base_of_v<IPanelTimeline, Tool>) timeline = tool.get();
+        if constexpr (std::is_base_of_v<IPanelBookmarkBar, Tool>) bookmarkBar = tool.get();
+        if constexpr (std::is_base_of_v<IPanelMultiToothMove, Tool>) multiToothMove = tool.get();
+        if constexpr (std::is_base_of_v<IPanelReferenceState, Tool>) referenceStates = tool.get();
         return tool;
     }
     // Type libraries come one per kind (0-2).
     template <class Tool>
-    Tool* KeepTypeLibrary(int kind, Tool* tool) {
+    std::unique_ptr<Tool> KeepTypeLibrary(int kind, std::unique_ptr<Tool> tool) {
         if constexpr (std::is_base_of_v<IPanelTypeLibrary, Tool>)
-            if (kind >= 0 && kind < 3) typeLibraries[kind] = tool;
+            if (kind >= 0 && kind < 3) typeLibraries[kind] = tool.get();
         return tool;
     }
 

@@ -74,9 +74,7 @@ void ArchFormChartLibrary::CreateButtons() {
             ImageButton& b = g.buttons[i];
             b.SetName(g.images[i]);
             if (Overlay) {
-                vtkSmartPointer<vtkImageData> image =
-                    vtkSmartPointer<vtkImageData>::Take(Overlay->GetImageResource(g.images[i]));
-                b.SetImage(0, image);
+                b.SetImage(0, Overlay->GetImageResource(g.images[i]));
             }
             b.SetId(g.firstId + i);
             if (Overlay) b.AddToRenderer(Overlay);

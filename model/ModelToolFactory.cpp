@@ -3,5 +3,14 @@
 #include "model/ArchFormChartLibrary.h"
 #include "model/JawBoneLibrary.h"
 
-IArchFormTool* ModelToolFactory::CreateArchFormTool() { return chartLibrary = new ArchFormChartLibrary; }
-IJawBoneTool* ModelToolFactory::CreateJawBoneTool() { return jawBoneLibrary = new JawBoneLibrary; }
+std::unique_ptr<IArchFormTool> ModelToolFactory::CreateArchFormTool() {
+    auto library = std::make_unique<ArchFormChartLibrary>();
+    chartLibrary = library.get();
+    return library;
+}
+
+std::unique_ptr<IJawBoneTool> ModelToolFactory::CreateJawBoneTool() {
+    auto library = std::make_unique<JawBoneLibrary>();
+    jawBoneLibrary = library.get();
+    return library;
+}

@@ -11,8 +11,8 @@ class JawBoneLibrary;
 
 class ModelToolFactory : public OverlayToolFactory {
 public:
-    IArchFormTool* CreateArchFormTool() override;
-    IJawBoneTool* CreateJawBoneTool() override;
+    std::unique_ptr<IArchFormTool> CreateArchFormTool() override;
+    std::unique_ptr<IJawBoneTool> CreateJawBoneTool() override;
     // The last tools made (the overlay owns them); null before.
     ArchFormChartLibrary* GetChartLibrary() const { return chartLibrary; }
     JawBoneLibrary* GetJawBoneLibrary() const { return jawBoneLibrary; }

@@ -194,7 +194,7 @@ void OcclusalPlane::BuildTurnButtons(int jaw) {
     for (int i = 0; i < 4; ++i) {
         auto part = vtkSmartPointer<vtkActor>::New();
         vtkSmartPointer<vtkPolyData> mesh;
-        if (scene) mesh = vtkSmartPointer<vtkPolyData>::Take(scene->GetPolyDataResource(kButtonNames[i]));
+        if (scene) mesh = scene->GetPolyDataResource(kButtonNames[i]);
         vtkNew<vtkPolyDataMapper> mapper;
         mapper->SetInputData(mesh ? mesh.Get() : vtkSmartPointer<vtkPolyData>::New().Get());
         part->SetMapper(mapper);

@@ -6,6 +6,7 @@
 #include <vtkObjectFactory.h>
 #include <vtkProp3DCollection.h>
 #include <vtkProperty.h>
+#include <vtkSmartPointer.h>
 
 #include <cstring>
 
@@ -35,11 +36,10 @@ AxesGlyphAssembly* AxesGlyphAssembly::New(double shaftRadiusX, double shaftRadiu
     const double shafts[3] = {shaftRadiusX, shaftRadiusY, shaftRadiusZ};
     const int scales[3] = {scaleX, scaleY, scaleZ};
     for (const ArrowKind& kind : kArrows) {
-        ArrowActor* arrow = ArrowActor::New(shafts[kind.axis], tipRadius, tipLength, shaftResolution, tipResolution,
-                                            scales[kind.axis]);
+        auto arrow = vtkSmartPointer<ArrowActor>::Take(ArrowActor::New(
+            shafts[kind.axis], tipRadius, tipLength, shaftResolution, tipResolution, scales[kind.axis]));
         arrow->SetName(kind.name);
         glyph->AddPart(arrow);
-        arrow->Delete();
     }
     return glyph;
 }

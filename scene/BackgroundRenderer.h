@@ -4,6 +4,8 @@
 
 #include "scene/ToothRenderer.h"
 
+#include <vtkSmartPointer.h>
+
 class BitmapImageActor;
 
 class BackgroundRenderer : public ToothRenderer {
@@ -18,8 +20,8 @@ public:
     void ShowBackground(int flag);
     void OnResize(int /*width*/, int /*height*/) {}
 
-    BitmapImageActor* GetBackgroundImage() const { return BackgroundImage; }
-    BitmapImageActor* GetStartImage() const { return StartImage; }
+    BitmapImageActor* GetBackgroundImage() const;
+    BitmapImageActor* GetStartImage() const;
 
 protected:
     BackgroundRenderer() = default;
@@ -29,6 +31,6 @@ private:
     BackgroundRenderer(const BackgroundRenderer&) = delete;
     void operator=(const BackgroundRenderer&) = delete;
 
-    BitmapImageActor* BackgroundImage = nullptr;  // owned
-    BitmapImageActor* StartImage = nullptr;       // owned
+    vtkSmartPointer<BitmapImageActor> BackgroundImage;
+    vtkSmartPointer<BitmapImageActor> StartImage;
 };

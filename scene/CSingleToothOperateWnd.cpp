@@ -17,27 +17,31 @@ CSingleToothOperateWnd::~CSingleToothOperateWnd() {
     if (RenderWindow) RenderWindow->SetInteractor(nullptr);
     if (Interactor) {
         Interactor->SetInteractorStyle(nullptr);
-        Interactor->Delete();  // gives the window its previous procedure back
+        Interactor = nullptr;  // gives the window its previous procedure back
     }
-    if (Style) Style->Delete();
-    if (RenderWindow) {
-        if (Renderer) RenderWindow->RemoveRenderer(Renderer);
-        RenderWindow->Delete();
-    }
-    if (Camera) Camera->Delete();
+    Style = nullptr;
+    if (RenderWindow && Renderer) RenderWindow->RemoveRenderer(Renderer);
+    Renderer = nullptr;
+    RenderWindow = nullptr;
+    Camera = nullptr;
 }
 
+vtkMyWin32OpenGLRenderWindow* CSingleToothOperateWnd::GetRenderWindow() const { return RenderWindow; }
+SceneRenderer* CSingleToothOperateWnd::GetRenderer() const { return Renderer; }
+ViewCamera* CSingleToothOperateWnd::GetCamera() const { return Camera; }
+MalvoraInteractorStyle* CSingleToothOperateWnd::GetInteractorStyle() const { return Style; }
+vtkMyWin32RenderWindowInteractor* CSingleToothOperateWnd::GetInteractor() const { return Interactor; }
+
 int CSingleToothOperateWnd::OnCreate() {
-    Renderer = SceneRenderer::New();
-    RenderWindow = vtkMyWin32OpenGLRenderWindow::New();
-    Interactor = vtkMyWin32RenderWindowInteractor::New();
-    Style = MalvoraInteractorStyle::New();
+    Renderer = vtkSmartPointer<SceneRenderer>::New();
+    RenderWindow = vtkSmartPointer<vtkMyWin32OpenGLRenderWindow>::New();
+    Interactor = vtkSmartPointer<vtkMyWin32RenderWindowInteractor>::New();
+    Style = vtkSmartPointer<MalvoraInteractorStyle>::New();
 
     RenderWindow->SetWindowId(GetSafeHwnd());
     RenderWindow->AddRenderer(Renderer);
-    Renderer->Delete();
 
-    Camera = ViewCamera::New();
+    Camera = vtkSmartPointer<ViewCamera>::New();
     Camera->SetZoomPivot(-1, -1);
     Camera->ParallelProjectionOn();
     Camera->Zoom(0.1);
@@ -79,9 +83,9 @@ void CSingleToothOperateWnd::SetArch(ISceneArch* arch) {
     if (!arch || arch == Arch) return;
     ClearArch();
     Arch = arch;
-    vtkProp3D* prop = Arch->GetArchProp();
-    prop->VisibilityOff();
-    if (Renderer) Renderer->AddActor(prop);
+    ArchProp = Arch->GetArchProp();
+    ArchProp->VisibilityOff();
+    if (Renderer) Renderer->AddActor(ArchProp);
     Arch->PoseTeethHideRoots(true);
     if (RenderWindow) RenderWindow->Render();
 }
@@ -89,10 +93,9 @@ void CSingleToothOperateWnd::SetArch(ISceneArch* arch) {
 void CSingleToothOperateWnd::ClearArch() {
     CurrentTooth = nullptr;
     if (!Arch) return;
-    vtkProp3D* prop = Arch->GetArchProp();
-    if (Renderer) Renderer->RemoveActor(prop);
-    prop->Delete();
+    if (Renderer) Renderer->RemoveActor(ArchProp);
     Arch = nullptr;
+    ArchProp = nullptr;
 }
 
 void CSingleToothOperateWnd::SelectTooth(ToothActor* tooth, ViewCamera*) {

@@ -6,6 +6,8 @@
 
 #include "platform/window.h"
 
+#include <vtkSmartPointer.h>
+
 class IGumLineView;
 class ISceneArch;
 class MalvoraInteractorStyle;
@@ -14,6 +16,7 @@ class ToothActor;
 class ViewCamera;
 class vtkMyWin32OpenGLRenderWindow;
 class vtkMyWin32RenderWindowInteractor;
+class vtkProp3D;
 
 class CSingleToothOperateWnd : public Window {
 public:
@@ -22,7 +25,7 @@ public:
     CSingleToothOperateWnd();
     ~CSingleToothOperateWnd() override;
 
-    // The window owns the copy (one reference on its prop) from now on.
+    // Holds one reference to the copy's prop.
     void SetArch(ISceneArch* arch);
     void ClearArch();
     ISceneArch* GetArch() const { return Arch; }
@@ -33,11 +36,11 @@ public:
     void ClearToothGumLine();
 
     ToothActor* GetCurrentTooth() const { return CurrentTooth; }
-    vtkMyWin32OpenGLRenderWindow* GetRenderWindow() const { return RenderWindow; }
-    SceneRenderer* GetRenderer() const { return Renderer; }
-    ViewCamera* GetCamera() const { return Camera; }
-    MalvoraInteractorStyle* GetInteractorStyle() const { return Style; }
-    vtkMyWin32RenderWindowInteractor* GetInteractor() const { return Interactor; }
+    vtkMyWin32OpenGLRenderWindow* GetRenderWindow() const;
+    SceneRenderer* GetRenderer() const;
+    ViewCamera* GetCamera() const;
+    MalvoraInteractorStyle* GetInteractorStyle() const;
+    vtkMyWin32RenderWindowInteractor* GetInteractor() const;
 
 protected:
     int OnCreate() override;
@@ -48,12 +51,13 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    ISceneArch* Arch = nullptr;            // owned: one reference on its prop
+    ISceneArch* Arch = nullptr;            // alive while ArchProp holds it
+    vtkSmartPointer<vtkProp3D> ArchProp;   // the arch model itself
     ToothActor* CurrentTooth = nullptr;    // of the working panel's arch
-    vtkMyWin32OpenGLRenderWindow* RenderWindow = nullptr;  // owned
-    SceneRenderer* Renderer = nullptr;     // kept alive by the render window
-    vtkMyWin32RenderWindowInteractor* Interactor = nullptr;  // owned
-    MalvoraInteractorStyle* Style = nullptr;  // owned
-    ViewCamera* Camera = nullptr;          // owned
+    vtkSmartPointer<vtkMyWin32OpenGLRenderWindow> RenderWindow;
+    vtkSmartPointer<SceneRenderer> Renderer;
+    vtkSmartPointer<vtkMyWin32RenderWindowInteractor> Interactor;
+    vtkSmartPointer<MalvoraInteractorStyle> Style;
+    vtkSmartPointer<ViewCamera> Camera;
     IGumLineView* GumLines = nullptr;      // not owned
 };

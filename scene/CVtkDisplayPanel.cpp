@@ -21,46 +21,47 @@ CVtkDisplayPanel::CVtkDisplayPanel() { UseOpenGLSurface(); }
 
 CVtkDisplayPanel::~CVtkDisplayPanel() { ReleasePipeline(); }
 
+vtkMyWin32OpenGLRenderWindow* CVtkDisplayPanel::GetRenderWindow() const { return RenderWindow; }
+SceneRenderer* CVtkDisplayPanel::GetSceneRenderer() const { return Scene; }
+BackgroundRenderer* CVtkDisplayPanel::GetBackgroundRenderer() const { return Background; }
+OverlayRenderer* CVtkDisplayPanel::GetOverlayRenderer() const { return Overlay; }
+SelectedToothRenderer* CVtkDisplayPanel::GetSelectedToothRenderer() const { return SelectedTooth; }
+vtkMyWin32RenderWindowInteractor* CVtkDisplayPanel::GetInteractor() const { return Interactor; }
+MalvoraInteractorStyle* CVtkDisplayPanel::GetInteractorStyle() const { return Style; }
+ViewCamera* CVtkDisplayPanel::GetCamera() const { return Camera; }
+
 void CVtkDisplayPanel::ReleasePipeline() {
     if (RenderWindow) RenderWindow->SetInteractor(nullptr);
     if (Interactor) {
         Interactor->SetInteractorStyle(nullptr);
-        Interactor->Delete();  // gives the window its previous procedure back
-        Interactor = nullptr;
+        Interactor = nullptr;  // gives the window its previous procedure back
     }
-    if (Style) {
-        Style->Delete();
-        Style = nullptr;
-    }
-    if (RenderWindow) {
-        // The render window holds the only references to the renderers. The
-        // overlay goes first: its tools still take their actors out of the
-        // scene renderer when they are deleted.
-        for (vtkRenderer* r : {static_cast<vtkRenderer*>(Overlay), static_cast<vtkRenderer*>(Scene),
-                               static_cast<vtkRenderer*>(Background), static_cast<vtkRenderer*>(SelectedTooth)})
-            if (r) RenderWindow->RemoveRenderer(r);
-        RenderWindow->Delete();
-        RenderWindow = nullptr;
-    }
-    Scene = nullptr;
-    Background = nullptr;
-    Overlay = nullptr;
-    SelectedTooth = nullptr;
+    Style = nullptr;
+    // The overlay goes first: its tools still take their actors out of the
+    // scene renderer when they are deleted.
+    auto release = [this](auto& renderer) {
+        if (RenderWindow && renderer) RenderWindow->RemoveRenderer(renderer);
+        renderer = nullptr;
+    };
+    release(Overlay);
+    release(Scene);
+    release(Background);
+    release(SelectedTooth);
+    RenderWindow = nullptr;
     if (Camera) {
         Camera->SetOwnerPanel(nullptr);
-        Camera->Delete();
         Camera = nullptr;
     }
 }
 
 void CVtkDisplayPanel::CreatePipeline(const std::string& programFolder) {
     if (RenderWindow) return;
-    Scene = SceneRenderer::New();
-    Background = BackgroundRenderer::New();
+    Scene = vtkSmartPointer<SceneRenderer>::New();
+    Background = vtkSmartPointer<BackgroundRenderer>::New();
     // The background never takes the mouse, even before its pictures are set up.
     Background->InteractiveOff();
-    Overlay = OverlayRenderer::New();
-    SelectedTooth = SelectedToothRenderer::New();
+    Overlay = vtkSmartPointer<OverlayRenderer>::New();
+    SelectedTooth = vtkSmartPointer<SelectedToothRenderer>::New();
 
     Resources.Read(files::JoinPath(programFolder, "res\\toothres.tres"));
     for (ToothRenderer* r : {static_cast<ToothRenderer*>(Scene), static_cast<ToothRenderer*>(Background),
@@ -69,7 +70,7 @@ void CVtkDisplayPanel::CreatePipeline(const std::string& programFolder) {
         r->SetOwnerPanel(this);
     }
 
-    Camera = ViewCamera::New();
+    Camera = vtkSmartPointer<ViewCamera>::New();
     Camera->SetZoomPivot(-1, -1);
     Camera->SetOwnerPanel(this);
     Camera->ParallelProjectionOn();
@@ -78,9 +79,9 @@ void CVtkDisplayPanel::CreatePipeline(const std::string& programFolder) {
     Scene->SetCamera(Camera);
     Camera->SetDefaultDistances();
 
-    RenderWindow = vtkMyWin32OpenGLRenderWindow::New();
-    Interactor = vtkMyWin32RenderWindowInteractor::New();
-    Style = MalvoraInteractorStyle::New();
+    RenderWindow = vtkSmartPointer<vtkMyWin32OpenGLRenderWindow>::New();
+    Interactor = vtkSmartPointer<vtkMyWin32RenderWindowInteractor>::New();
+    Style = vtkSmartPointer<MalvoraInteractorStyle>::New();
     Style->SetPanel(this, Camera);
 
     HWND hwnd = GetSafeHwnd();
@@ -103,9 +104,6 @@ void CVtkDisplayPanel::CreatePipeline(const std::string& programFolder) {
     RenderWindow->AddRenderer(SelectedTooth);
     RenderWindow->AddRenderer(Scene);
     RenderWindow->AddRenderer(Background);
-    for (vtkRenderer* r : {static_cast<vtkRenderer*>(Scene), static_cast<vtkRenderer*>(SelectedTooth),
-                           static_cast<vtkRenderer*>(Overlay), static_cast<vtkRenderer*>(Background)})
-        r->Delete();
 
     Interactor->SetRenderWindow(RenderWindow);
     Interactor->Initialize();

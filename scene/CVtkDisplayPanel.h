@@ -17,6 +17,8 @@
 #include "core/VectorTypes.h"
 #include "platform/window.h"
 
+#include <vtkSmartPointer.h>
+
 #include <string>
 
 class BackgroundRenderer;
@@ -68,25 +70,25 @@ public:
     virtual void OnVtkReservedHook3() {}
 
     // ---- the pipeline; null until CreatePipeline
-    vtkMyWin32OpenGLRenderWindow* GetRenderWindow() const { return RenderWindow; }
-    SceneRenderer* GetSceneRenderer() const { return Scene; }
-    BackgroundRenderer* GetBackgroundRenderer() const { return Background; }
-    OverlayRenderer* GetOverlayRenderer() const { return Overlay; }
-    SelectedToothRenderer* GetSelectedToothRenderer() const { return SelectedTooth; }
-    vtkMyWin32RenderWindowInteractor* GetInteractor() const { return Interactor; }
-    MalvoraInteractorStyle* GetInteractorStyle() const { return Style; }
-    ViewCamera* GetCamera() const { return Camera; }
+    vtkMyWin32OpenGLRenderWindow* GetRenderWindow() const;
+    SceneRenderer* GetSceneRenderer() const;
+    BackgroundRenderer* GetBackgroundRenderer() const;
+    OverlayRenderer* GetOverlayRenderer() const;
+    SelectedToothRenderer* GetSelectedToothRenderer() const;
+    vtkMyWin32RenderWindowInteractor* GetInteractor() const;
+    MalvoraInteractorStyle* GetInteractorStyle() const;
+    ViewCamera* GetCamera() const;
     ResFilesCollection& GetResourcePackage() { return Resources; }
 
 protected:
-    vtkMyWin32OpenGLRenderWindow* RenderWindow = nullptr;  // owned
-    SceneRenderer* Scene = nullptr;                        // kept alive by the render window
-    BackgroundRenderer* Background = nullptr;              // kept alive by the render window
-    OverlayRenderer* Overlay = nullptr;                    // kept alive by the render window
-    SelectedToothRenderer* SelectedTooth = nullptr;        // kept alive by the render window
-    vtkMyWin32RenderWindowInteractor* Interactor = nullptr;  // owned
-    MalvoraInteractorStyle* Style = nullptr;               // owned
-    ViewCamera* Camera = nullptr;                          // owned
+    vtkSmartPointer<vtkMyWin32OpenGLRenderWindow> RenderWindow;
+    vtkSmartPointer<SceneRenderer> Scene;
+    vtkSmartPointer<BackgroundRenderer> Background;
+    vtkSmartPointer<OverlayRenderer> Overlay;
+    vtkSmartPointer<SelectedToothRenderer> SelectedTooth;
+    vtkSmartPointer<vtkMyWin32RenderWindowInteractor> Interactor;
+    vtkSmartPointer<MalvoraInteractorStyle> Style;
+    vtkSmartPointer<ViewCamera> Camera;
     ResFilesCollection Resources;
 
 private:

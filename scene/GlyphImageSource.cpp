@@ -8,8 +8,8 @@
 #include <cstring>
 #include <cwchar>
 
-vtkImageData* GlyphImageSource::RenderText(const wchar_t* text, int pixelSize, unsigned char r, unsigned char g,
-                                           unsigned char b, const char* faceFile) {
+vtkSmartPointer<vtkImageData> GlyphImageSource::RenderText(const wchar_t* text, int pixelSize, unsigned char r,
+                                                           unsigned char g, unsigned char b, const char* faceFile) {
     if (!text || pixelSize <= 0 || !faceFile) return nullptr;
     const int length = static_cast<int>(std::wcslen(text));
     FT_Library library = nullptr;
@@ -22,7 +22,7 @@ vtkImageData* GlyphImageSource::RenderText(const wchar_t* text, int pixelSize, u
     FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(pixelSize), 0);
 
     const int width = length * pixelSize;
-    vtkImageData* image = vtkImageData::New();
+    auto image = vtkSmartPointer<vtkImageData>::New();
     image->SetDimensions(width, pixelSize, 1);
     image->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
     auto* pixels = static_cast<unsigned char*>(image->GetScalarPointer());

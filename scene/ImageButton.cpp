@@ -28,13 +28,9 @@ bool BitmapImageActor::HitTest(float x, float y) {
     return xmin <= px && px < xmax && ymin <= py && py < ymax;
 }
 
-ImageButton::ImageButton() : Normal(BitmapImageActor::New()), Second(BitmapImageActor::New()) {}
+ImageButton::ImageButton() = default;
 
-ImageButton::~ImageButton() {
-    RemoveFromRenderer();
-    Normal->Delete();
-    Second->Delete();
-}
+ImageButton::~ImageButton() { RemoveFromRenderer(); }
 
 void ImageButton::SetPosition(float x, float y, float z) {
     Normal->SetPosition(x, y, z);

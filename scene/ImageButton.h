@@ -3,6 +3,8 @@
 // hidden together, hit-tested by the normal picture's bounds.
 #pragma once
 
+#include <vtkNew.h>
+
 #include <string>
 
 class BitmapImageActor;
@@ -26,7 +28,9 @@ public:
     void LoadImageFile(int index, const std::string& path);
     void SetId(int id);
     int GetId() const { return Id; }
-    BitmapImageActor* GetActor(int index) const { return index == 0 ? Normal : index == 1 ? Second : nullptr; }
+    BitmapImageActor* GetActor(int index) const {
+        return index == 0 ? Normal.Get() : index == 1 ? Second.Get() : nullptr;
+    }
     void SetVisibility(unsigned char visible);
     int GetVisibility() const { return Visible; }
     // True: only the second picture shows; false: only the normal one.
@@ -38,8 +42,8 @@ public:
     const std::string& GetName() const { return Name; }
 
 private:
-    BitmapImageActor* Normal;            // owned
-    BitmapImageActor* Second;            // owned
+    vtkNew<BitmapImageActor> Normal;
+    vtkNew<BitmapImageActor> Second;
     vtkRenderer* Renderer = nullptr;     // not owned
     int Id = 0;
     std::string Name;

@@ -25,13 +25,9 @@ const Letter kLetters[LogoActors::kActors] = {
 
 }  // namespace
 
-LogoActors::LogoActors() {
-    for (vtkActor*& a : Actors) a = vtkActor::New();
-}
+LogoActors::LogoActors() = default;
 
-LogoActors::~LogoActors() {
-    for (vtkActor* a : Actors) a->Delete();
-}
+LogoActors::~LogoActors() = default;
 
 void LogoActors::Build() {
     for (int i = 0; i < kActors; ++i) {
@@ -44,12 +40,10 @@ void LogoActors::Build() {
 
     for (int i = 0; i < kActors; ++i) {
         const Letter& l = kLetters[i];
-        vtkPolyDataMapper* mapper = overlay::NewMeshMapper(Renderer, l.mesh);
-        Actors[i]->SetMapper(mapper);
+        Actors[i]->SetMapper(overlay::NewMeshMapper(Renderer, l.mesh));
         Actors[i]->GetProperty()->SetColor(l.r, l.g, l.b);
         Actors[i]->SetScale(l.scale);
         if (i == kMark) Actors[i]->SetVisibility(0);
-        mapper->Delete();
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "scene/ImageButton.h"
 
+#include <vtkNew.h>
+
 class ToothRenderer;
 class vtkActor;
 class vtkRenderer;
@@ -33,7 +35,7 @@ private:
     int Count = kActors;
     int YOffsets[11] = {};
     int XAdvances[11] = {};
-    vtkActor* Actors[kActors];
+    vtkNew<vtkActor> Actors[kActors];
     float AnchorX = 0, AnchorY = 0, AnchorZ = 0;
     ImageButton Button;
     ToothRenderer* Renderer = nullptr;

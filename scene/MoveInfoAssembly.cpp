@@ -30,21 +30,18 @@ int DisplayHeight(ToothRenderer* r, double x, double y, double height) {
 
 }  // namespace
 
-MoveInfoAssembly::MoveInfoAssembly() : Assembly(vtkAssembly::New()) {}
+MoveInfoAssembly::MoveInfoAssembly() = default;
 
 MoveInfoAssembly::~MoveInfoAssembly() {
-    for (vtkMyTextActor** list : {Values, Labels}) {
-        const int count = list == Values ? kValueTexts : kLabelTexts;
-        for (int i = 0; i < count; ++i) {
-            if (!list[i]) continue;
-            if (Renderer) Renderer->RemoveActor2D(list[i]);
-            list[i]->Delete();
-        }
+    if (Renderer) {
+        for (vtkMyTextActor* t : Values)
+            if (t) Renderer->RemoveActor2D(t);
+        for (vtkMyTextActor* t : Labels)
+            if (t) Renderer->RemoveActor2D(t);
+        Renderer->RemoveViewProp(Assembly);
     }
-    if (Renderer) Renderer->RemoveViewProp(Assembly);
     for (vtkActor* a : LabelMeshes)
         if (a) Assembly->RemovePart(a);
-    Assembly->Delete();
 }
 
 vtkMyTextActor* MoveInfoAssembly::GetText(int i) const {
@@ -54,7 +51,7 @@ vtkMyTextActor* MoveInfoAssembly::GetText(int i) const {
 
 void MoveInfoAssembly::Build() {
     for (int i = 0; i < kTexts; ++i) {
-        vtkMyTextActor* t = vtkMyTextActor::New();
+        auto t = vtkSmartPointer<vtkMyTextActor>::New();
         (i < kValueTexts ? Values[i] : Labels[i - kValueTexts]) = t;
         double r = 0.6, g = 0.76, b = 0.96;
         if (i == 3 || i == 12) r = 1, g = 0, b = 0;
@@ -84,16 +81,13 @@ void MoveInfoAssembly::BuildMeshes() {
     ToothRenderer* source = ToothRenderer::SafeDownCast(Renderer);
     const char* names[2] = {"moveinfo", "ToothAngle"};
     for (int i = 0; i < 2; ++i) {
-        vtkPolyDataMapper* mapper = overlay::NewMeshMapper(source, names[i]);
-        vtkActor* actor = vtkActor::New();
-        actor->SetMapper(mapper);
+        vtkNew<vtkActor> actor;
+        actor->SetMapper(overlay::NewMeshMapper(source, names[i]));
         actor->GetProperty()->SetColor(1, 1, 1);
         actor->SetScale(1.6);
         Assembly->AddPart(actor);
         Assembly->SetVisibility(0);
         LabelMeshes[i] = actor;
-        mapper->Delete();
-        actor->Delete();
     }
     if (Labels[3]) Labels[3]->SetInput("Distance:");
     if (Labels[4]) Labels[4]->SetInput("  Overjet:");

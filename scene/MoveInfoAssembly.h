@@ -4,6 +4,9 @@
 // captions come from two label meshes.
 #pragma once
 
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
+
 #include <string>
 
 class IMoveReadoutTooth;
@@ -42,14 +45,14 @@ public:
     vtkActor* GetLabelMesh(int i) const { return LabelMeshes[i]; }
 
 private:
-    vtkAssembly* Assembly;
+    vtkNew<vtkAssembly> Assembly;
     float Translation[3] = {0, 0, 0};
     float Rotation[3] = {0, 0, 0};
     float Overjet = 10000;
     float Overbite = 10000;
     vtkRenderer* Renderer = nullptr;
-    vtkMyTextActor* Values[kValueTexts] = {};
-    vtkMyTextActor* Labels[kLabelTexts] = {};
-    vtkActor* LabelMeshes[2] = {};
+    vtkSmartPointer<vtkMyTextActor> Values[kValueTexts];
+    vtkSmartPointer<vtkMyTextActor> Labels[kLabelTexts];
+    vtkActor* LabelMeshes[2] = {};  // kept alive by the assembly
     int Numbering = 2;
 };

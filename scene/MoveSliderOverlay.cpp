@@ -12,11 +12,10 @@
 MoveSliderOverlay::MoveSliderOverlay() = default;
 
 MoveSliderOverlay::~MoveSliderOverlay() {
-    if (Label) {
-        if (Target) Target->RemoveActor2D(Label);
-        Label->Delete();
-    }
+    if (Label && Target) Target->RemoveActor2D(Label);
 }
+
+vtkMyTextActor* MoveSliderOverlay::GetLabel() const { return Label; }
 
 void MoveSliderOverlay::LoadImages() {
     const char* names[2] = {"slide", "bar"};
@@ -25,7 +24,7 @@ void MoveSliderOverlay::LoadImages() {
         Buttons[i].SetId(800 + i);
         Buttons[i].SetVisibility(0);
     }
-    if (!Label) Label = vtkMyTextActor::New();
+    if (!Label) Label = vtkSmartPointer<vtkMyTextActor>::New();
     Label->GetTextProperty()->SetColor(0.6, 0.76, 0.96);
     Label->SetVisibility(0);
 }

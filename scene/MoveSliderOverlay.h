@@ -5,6 +5,8 @@
 
 #include "scene/ImageButton.h"
 
+#include <vtkSmartPointer.h>
+
 #include <string>
 
 class ToothRenderer;
@@ -43,7 +45,7 @@ public:
     double GetKnobFraction() const { return KnobFraction; }
     int GetTrackWidth() const { return TrackWidth; }
     bool IsDragging() const { return Dragging != 0; }
-    vtkMyTextActor* GetLabel() const { return Label; }
+    vtkMyTextActor* GetLabel() const;
 
 private:
     void EnableCameraInteraction(bool enable);
@@ -55,5 +57,5 @@ private:
     ImageButton Buttons[3];
     ToothRenderer* Renderer = nullptr;
     vtkRenderer* Target = nullptr;
-    vtkMyTextActor* Label = nullptr;
+    vtkSmartPointer<vtkMyTextActor> Label;
 };

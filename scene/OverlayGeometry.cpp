@@ -27,17 +27,13 @@ void SpanUpperLeftToLowerRight(ImageButton& upperLeft, ImageButton& lowerRight, 
 }
 
 void SetButtonImage(ImageButton& button, int index, ToothRenderer* renderer, const std::string& name) {
-    vtkImageData* image = renderer ? renderer->GetImageResource(name) : nullptr;
-    button.SetImage(index, image);
-    if (image) image->Delete();
+    button.SetImage(index, renderer ? renderer->GetImageResource(name) : nullptr);
 }
 
-vtkPolyDataMapper* NewMeshMapper(ToothRenderer* renderer, const std::string& name) {
-    vtkPolyDataMapper* mapper = vtkPolyDataMapper::New();
-    if (vtkPolyData* mesh = renderer ? renderer->GetPolyDataResource(name) : nullptr) {
+vtkSmartPointer<vtkPolyDataMapper> NewMeshMapper(ToothRenderer* renderer, const std::string& name) {
+    auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+    if (vtkSmartPointer<vtkPolyData> mesh = renderer ? renderer->GetPolyDataResource(name) : nullptr)
         mapper->SetInputData(mesh);
-        mesh->Delete();
-    }
     return mapper;
 }
 

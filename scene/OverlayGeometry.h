@@ -4,6 +4,8 @@
 #include "scene/BitmapImageActor.h"
 #include "scene/ImageButton.h"
 
+#include <vtkSmartPointer.h>
+
 #include <charconv>
 #include <string>
 
@@ -31,9 +33,9 @@ void SpanUpperLeftToLowerRight(ImageButton& upperLeft, ImageButton& lowerRight, 
 // (none without a renderer or such a picture).
 void SetButtonImage(ImageButton& button, int index, ToothRenderer* renderer, const std::string& name);
 
-// A new mapper (the caller releases it) drawing the package's mesh of that
-// name; it draws nothing without one.
-vtkPolyDataMapper* NewMeshMapper(ToothRenderer* renderer, const std::string& name);
+// A new mapper drawing the package's mesh of that name; it draws nothing
+// without one.
+vtkSmartPointer<vtkPolyDataMapper> NewMeshMapper(ToothRenderer* renderer, const std::string& name);
 
 // v with that many decimals, as "%.Nf" writes it in the C locale, whatever
 // locale the process runs in.

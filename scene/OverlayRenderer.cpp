@@ -12,6 +12,7 @@
 #include "scene/ToolbarOverlay.h"
 #include "scene/ViewCamera.h"
 
+#include <vtkNew.h>
 #include <vtkObjectFactory.h>
 
 #include <cmath>
@@ -36,56 +37,51 @@ bool InSliderRect(int X, int Y, const int rect[4]) {
     return rect[0] - 5 < X && X < rect[2] && rect[3] < Y && Y < rect[1];
 }
 
-template <class T>
-void DeleteTool(T*& tool) {
-    delete tool;
-    tool = nullptr;
-}
-
 }  // namespace
 
 OverlayRenderer::OverlayRenderer() { InteractiveOff(); }
 
 OverlayRenderer::~OverlayRenderer() {
-    DeleteTool(Toolbar);
-    DeleteTool(Logo);
-    DeleteTool(SystemMenu);
-    DeleteTool(RotateHandles);
-    DeleteTool(BookmarkBar);
-    DeleteTool(Timeline);
-    DeleteTool(MoveInfo);
-    DeleteTool(TranslationSlider);
-    DeleteTool(RotationSlider);
-    for (ITypeLibrary*& library : TypeLibraries) DeleteTool(library);
-    DeleteTool(MultiTooth);
-    DeleteTool(ReferenceState);
-    DeleteTool(ArchForm);
-    DeleteTool(JawBone);
-    DeleteTool(ArchSelector);
+    // The tools take their pictures out of this renderer as they go, while it
+    // is still whole, and in the order they always went.
+    Toolbar.reset();
+    Logo.reset();
+    SystemMenu.reset();
+    RotateHandles.reset();
+    BookmarkBar.reset();
+    Timeline.reset();
+    MoveInfo.reset();
+    TranslationSlider.reset();
+    RotationSlider.reset();
+    for (std::unique_ptr<ITypeLibrary>& library : TypeLibraries) library.reset();
+    MultiTooth.reset();
+    ReferenceState.reset();
+    ArchForm.reset();
+    JawBone.reset();
+    ArchSelector.reset();
 }
 
 void OverlayRenderer::Init() {
     if (Toolbar) return;
-    ViewCamera* camera = ViewCamera::New();
+    vtkNew<ViewCamera> camera;  // held on as the active camera
     camera->SetRenderer(this);
     camera->ParallelProjectionOn();
     camera->Zoom(0.002);
     SetCamera(camera);
     camera->SetDefaultDistances();
-    camera->Delete();  // held as the active camera
 
     OverlayToolFactory standIns;
     OverlayToolFactory& factory = Factory ? *Factory : standIns;
-    Toolbar = new ToolbarOverlay;
-    SystemMenu = new SystemMenuOverlay;
-    RotateHandles = new RotateHandleOverlay;
+    Toolbar = std::make_unique<ToolbarOverlay>();
+    SystemMenu = std::make_unique<SystemMenuOverlay>();
+    RotateHandles = std::make_unique<RotateHandleOverlay>();
     BookmarkBar = factory.CreateBookmarkBar();
     Timeline = factory.CreateTimeline();
-    MoveInfo = new MoveInfoAssembly;
-    TranslationSlider = new MoveSliderOverlay;
-    RotationSlider = new MoveSliderOverlay;
+    MoveInfo = std::make_unique<MoveInfoAssembly>();
+    TranslationSlider = std::make_unique<MoveSliderOverlay>();
+    RotationSlider = std::make_unique<MoveSliderOverlay>();
     for (int kind = 0; kind < 3; ++kind) TypeLibraries[kind] = factory.CreateTypeLibrary(kind);
-    Logo = new LogoActors;
+    Logo = std::make_unique<LogoActors>();
     MultiTooth = factory.CreateMultiToothMove();
 
     MultiTooth->SetDisplayPanel(GetOwnerPanel());
@@ -108,9 +104,11 @@ void OverlayRenderer::Init() {
     RotateHandles->LoadImages();
     RotateHandles->AddToRenderer(this);
 
-    BookmarkBar->SetOverlayRenderer(this);
-    BookmarkBar->LoadImages();
-    BookmarkBar->AddToRenderer(this);
+    if (BookmarkBar) {
+        BookmarkBar->SetOverlayRenderer(this);
+        BookmarkBar->LoadImages();
+        BookmarkBar->AddToRenderer(this);
+    }
 
     if (Timeline) {
         Timeline->SetOverlayRenderer(this);
@@ -126,12 +124,12 @@ void OverlayRenderer::Init() {
     MoveInfo->Build();
     MoveInfo->AddToRenderer(this);
 
-    for (MoveSliderOverlay* slider : {TranslationSlider, RotationSlider}) {
+    for (MoveSliderOverlay* slider : {TranslationSlider.get(), RotationSlider.get()}) {
         slider->SetRenderer(this);
         slider->LoadImages();
         slider->AddToRenderer(this);
         slider->SetRange(1, 1);
-        slider->SetLabel(slider == TranslationSlider ? "0.2 mm" : "1 degree");
+        slider->SetLabel(slider == TranslationSlider.get() ? "0.2 mm" : "1 degree");
     }
 
     ArchForm = factory.CreateArchFormTool();
@@ -141,7 +139,7 @@ void OverlayRenderer::Init() {
         ArchForm->Show(false);
     }
 
-    ArchSelector = new ArchSelectorOverlay;
+    ArchSelector = std::make_unique<ArchSelectorOverlay>();
     ArchSelector->SetRenderer(this);
     ArchSelector->SetVisible(false);
     ArchSelector->SetVisible(false);
@@ -177,7 +175,7 @@ void OverlayRenderer::Layout(int w, int h, int) {
     at(14 * w / 15, 18 * h / 23);
     RotateHandles->SetPosition(world[0], world[1], 0);
     at(46 * w / 50, fx(15.5 * h / 23));
-    BookmarkBar->SetPosition(world[0], world[1], 0);
+    if (BookmarkBar) BookmarkBar->SetPosition(world[0], world[1], 0);
     at(3 * w / 50, 5 * h / 41);
     if (Timeline) Timeline->SetPosition(0, world[1], 0);
     at(w / 70, 19 * h / 25);
@@ -216,8 +214,11 @@ ImageButton* OverlayRenderer::HitTest(int x, int y) {
         if (ImageButton* b = GroupHitTest(X, Y, rect, RotateHandles->GetButtons(), RotateHandles->GetButtonCount()))
             return b;
     }
-    BookmarkBar->GetBounds(rect);
-    if (ImageButton* b = GroupHitTest(X, Y, rect, BookmarkBar->GetButtons(), BookmarkBar->GetButtonCount())) return b;
+    if (BookmarkBar) {
+        BookmarkBar->GetBounds(rect);
+        if (ImageButton* b = GroupHitTest(X, Y, rect, BookmarkBar->GetButtons(), BookmarkBar->GetButtonCount()))
+            return b;
+    }
     if (Timeline && Timeline->IsVisible()) {
         Timeline->GetBounds(rect);
         if (ImageButton* b = GroupHitTest(X, Y, rect, Timeline->GetButtons(), Timeline->GetButtonCount())) return b;
@@ -297,7 +298,7 @@ void OverlayRenderer::OnMouseMove(int x, int y, ImageButton* hovered, IStepRecei
         }
     }
     Toolbar->OnHover(hovered);
-    BookmarkBar->UpdateHover(hovered);
+    if (BookmarkBar) BookmarkBar->UpdateHover(hovered);
     if (ArchForm) ArchForm->OnButton(hovered);
     SystemMenu->OnHover(hovered);
 }

@@ -12,6 +12,7 @@
 
 #include "scene/ToothRenderer.h"
 
+#include <memory>
 #include <string>
 
 class ArchSelectorOverlay;
@@ -43,7 +44,7 @@ public:
     const std::string& GetProgramFolder() const { return ProgramFolder; }
     // Makes the tools built outside the scene framework; not owned, and used
     // only by Init. Without one, Init makes the scene's stand-ins, and no
-    // timeline or arch-form tool.
+    // bookmark bar, timeline, arch-form or jaw-bone tool.
     void SetToolFactory(OverlayToolFactory* factory) { Factory = factory; }
     void Init();
     // Nothing happens unless both are at least 1.
@@ -60,22 +61,22 @@ public:
 
     double GetTranslationStep() const { return TranslationStep; }
     double GetRotationStep() const { return RotationStep; }
-    ArchSelectorOverlay* GetArchSelector() const { return ArchSelector; }
-    ToolbarOverlay* GetToolbar() const { return Toolbar; }
-    SystemMenuOverlay* GetSystemMenu() const { return SystemMenu; }
-    RotateHandleOverlay* GetRotateHandles() const { return RotateHandles; }
-    IBookmarkBarTool* GetBookmarkBar() const { return BookmarkBar; }
-    ITimelineTool* GetTimeline() const { return Timeline; }
-    MoveInfoAssembly* GetMoveInfo() const { return MoveInfo; }
-    MoveSliderOverlay* GetTranslationSlider() const { return TranslationSlider; }
-    MoveSliderOverlay* GetRotationSlider() const { return RotationSlider; }
-    IArchFormTool* GetArchFormTool() const { return ArchForm; }
+    ArchSelectorOverlay* GetArchSelector() const { return ArchSelector.get(); }
+    ToolbarOverlay* GetToolbar() const { return Toolbar.get(); }
+    SystemMenuOverlay* GetSystemMenu() const { return SystemMenu.get(); }
+    RotateHandleOverlay* GetRotateHandles() const { return RotateHandles.get(); }
+    IBookmarkBarTool* GetBookmarkBar() const { return BookmarkBar.get(); }
+    ITimelineTool* GetTimeline() const { return Timeline.get(); }
+    MoveInfoAssembly* GetMoveInfo() const { return MoveInfo.get(); }
+    MoveSliderOverlay* GetTranslationSlider() const { return TranslationSlider.get(); }
+    MoveSliderOverlay* GetRotationSlider() const { return RotationSlider.get(); }
+    IArchFormTool* GetArchFormTool() const { return ArchForm.get(); }
     // kind 0: attachments, 1: second attachments, 2: brackets.
-    ITypeLibrary* GetTypeLibrary(int kind) const { return kind >= 0 && kind < 3 ? TypeLibraries[kind] : nullptr; }
-    LogoActors* GetLogo() const { return Logo; }
-    IMultiToothMoveTool* GetMultiToothMove() const { return MultiTooth; }
-    IJawBoneTool* GetJawBoneTool() const { return JawBone; }
-    IReferenceStateTool* GetReferenceStateTool() const { return ReferenceState; }
+    ITypeLibrary* GetTypeLibrary(int kind) const { return kind >= 0 && kind < 3 ? TypeLibraries[kind].get() : nullptr; }
+    LogoActors* GetLogo() const { return Logo.get(); }
+    IMultiToothMoveTool* GetMultiToothMove() const { return MultiTooth.get(); }
+    IJawBoneTool* GetJawBoneTool() const { return JawBone.get(); }
+    IReferenceStateTool* GetReferenceStateTool() const { return ReferenceState.get(); }
 
 protected:
     OverlayRenderer();
@@ -91,20 +92,20 @@ private:
     std::string ProgramFolder;
     double RotationStep = 0;
     double TranslationStep = 0;
-    ArchSelectorOverlay* ArchSelector = nullptr;
-    ToolbarOverlay* Toolbar = nullptr;
-    SystemMenuOverlay* SystemMenu = nullptr;
-    RotateHandleOverlay* RotateHandles = nullptr;
-    IBookmarkBarTool* BookmarkBar = nullptr;
-    ITimelineTool* Timeline = nullptr;
-    MoveInfoAssembly* MoveInfo = nullptr;
-    MoveSliderOverlay* TranslationSlider = nullptr;
-    MoveSliderOverlay* RotationSlider = nullptr;
-    IArchFormTool* ArchForm = nullptr;
-    ITypeLibrary* TypeLibraries[3] = {};
-    LogoActors* Logo = nullptr;
-    IMultiToothMoveTool* MultiTooth = nullptr;
-    IJawBoneTool* JawBone = nullptr;
-    IReferenceStateTool* ReferenceState = nullptr;
+    std::unique_ptr<ArchSelectorOverlay> ArchSelector;
+    std::unique_ptr<ToolbarOverlay> Toolbar;
+    std::unique_ptr<SystemMenuOverlay> SystemMenu;
+    std::unique_ptr<RotateHandleOverlay> RotateHandles;
+    std::unique_ptr<IBookmarkBarTool> BookmarkBar;
+    std::unique_ptr<ITimelineTool> Timeline;
+    std::unique_ptr<MoveInfoAssembly> MoveInfo;
+    std::unique_ptr<MoveSliderOverlay> TranslationSlider;
+    std::unique_ptr<MoveSliderOverlay> RotationSlider;
+    std::unique_ptr<IArchFormTool> ArchForm;
+    std::unique_ptr<ITypeLibrary> TypeLibraries[3];
+    std::unique_ptr<LogoActors> Logo;
+    std::unique_ptr<IMultiToothMoveTool> MultiTooth;
+    std::unique_ptr<IJawBoneTool> JawBone;
+    std::unique_ptr<IReferenceStateTool> ReferenceState;
     OverlayToolFactory* Factory = nullptr;  // not owned
 };

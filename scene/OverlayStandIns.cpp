@@ -3,19 +3,22 @@
 #include "scene/OverlayGeometry.h"
 #include "scene/OverlayRenderer.h"
 
-
-#include <algorithm>
-
-IBookmarkBarTool* OverlayToolFactory::CreateBookmarkBar() { return new BookmarkBarStandIn; }
-ITypeLibrary* OverlayToolFactory::CreateTypeLibrary(int) { return new TypeLibraryStandIn; }
-IMultiToothMoveTool* OverlayToolFactory::CreateMultiToothMove() { return new MultiToothMoveStandIn; }
-// The arch-form charts come from the dental model's factory and the treatment
-// timeline from treatment planning's; without them the overlay has neither.
-ITimelineTool* OverlayToolFactory::CreateTimeline() { return nullptr; }
-IArchFormTool* OverlayToolFactory::CreateArchFormTool() { return nullptr; }
-// The jaw bones likewise come only from the dental model's factory.
-IJawBoneTool* OverlayToolFactory::CreateJawBoneTool() { return nullptr; }
-IReferenceStateTool* OverlayToolFactory::CreateReferenceStateTool() { return new ReferenceStateStandIn; }
+std::unique_ptr<ITypeLibrary> OverlayToolFactory::CreateTypeLibrary(int) {
+    return std::make_unique<TypeLibraryStandIn>();
+}
+std::unique_ptr<IMultiToothMoveTool> OverlayToolFactory::CreateMultiToothMove() {
+    return std::make_unique<MultiToothMoveStandIn>();
+}
+std::unique_ptr<IReferenceStateTool> OverlayToolFactory::CreateReferenceStateTool() {
+    return std::make_unique<ReferenceStateStandIn>();
+}
+// The bookmark bar and the treatment timeline come from treatment planning's
+// factory, the arch-form charts and the jaw bones from the dental model's;
+// without them the overlay has none.
+std::unique_ptr<IBookmarkBarTool> OverlayToolFactory::CreateBookmarkBar() { return nullptr; }
+std::unique_ptr<ITimelineTool> OverlayToolFactory::CreateTimeline() { return nullptr; }
+std::unique_ptr<IArchFormTool> OverlayToolFactory::CreateArchFormTool() { return nullptr; }
+std::unique_ptr<IJawBoneTool> OverlayToolFactory::CreateJawBoneTool() { return nullptr; }
 
 namespace {
 
@@ -28,33 +31,6 @@ void SetIds(ImageButton* buttons, int count, int first) {
 }
 
 }  // namespace
-
-void BookmarkBarStandIn::SetOverlayRenderer(OverlayRenderer*) {}
-
-void BookmarkBarStandIn::LoadImages() {
-    SetIds(Buttons, kButtons, 100);
-    for (ImageButton& b : Buttons) b.SetVisibility(0);
-}
-
-void BookmarkBarStandIn::AddToRenderer(vtkRenderer* renderer) { AddAll(Buttons, kButtons, renderer); }
-
-void BookmarkBarStandIn::GetBounds(int rect[4]) {
-    bool any = false;
-    double left = 0, top = 0, right = 0, bottom = 0;
-    for (ImageButton& b : Buttons) {
-        if (!overlay::HasBounds(b)) continue;
-        const double* v = overlay::NormalBounds(b);
-        left = any ? std::min(left, v[0]) : v[0];
-        right = any ? std::max(right, v[1]) : v[1];
-        bottom = any ? std::min(bottom, v[2]) : v[2];
-        top = any ? std::max(top, v[3]) : v[3];
-        any = true;
-    }
-    rect[0] = static_cast<int>(left);
-    rect[1] = static_cast<int>(top);
-    rect[2] = static_cast<int>(right);
-    rect[3] = static_cast<int>(bottom);
-}
 
 void MultiToothMoveStandIn::CreateButtons() { SetIds(Buttons, kButtons, 500); }
 

@@ -8,23 +8,6 @@
 
 class ToothRenderer;
 
-class BookmarkBarStandIn : public IBookmarkBarTool {
-public:
-    static constexpr int kButtons = 31;
-    void SetOverlayRenderer(OverlayRenderer* renderer) override;
-    void LoadImages() override;
-    void AddToRenderer(vtkRenderer* renderer) override;
-    void SetPosition(float, float, float) override {}
-    // Spanned by the buttons' normal pictures; all 0 while none has one.
-    void GetBounds(int rect[4]) override;
-    int GetButtonCount() override { return kButtons; }
-    ImageButton* GetButtons() override { return Buttons; }
-    void UpdateHover(ImageButton*) override {}
-
-private:
-    ImageButton Buttons[kButtons];
-};
-
 class MultiToothMoveStandIn : public IMultiToothMoveTool {
 public:
     static constexpr int kButtons = 6;

@@ -86,11 +86,9 @@ std::string OverlayTextMapper::ResolveFontFile(const std::string& requested, boo
     return std::string();
 }
 
-OverlayTextMapper::OverlayTextMapper() : ShadowMapper(vtkTextMapper::New()) {
-    ShadowMapper->SetTextProperty(ShadowProperty);
-}
+OverlayTextMapper::OverlayTextMapper() { ShadowMapper->SetTextProperty(ShadowProperty); }
 
-OverlayTextMapper::~OverlayTextMapper() { ShadowMapper->Delete(); }
+OverlayTextMapper::~OverlayTextMapper() = default;
 
 void OverlayTextMapper::SetInput(const char* text) {
     if (!text) {

@@ -56,7 +56,7 @@ private:
 
     vtkNew<vtkTextProperty> DrawProperty;
     vtkNew<vtkTextProperty> ShadowProperty;
-    vtkTextMapper* ShadowMapper;  // owned
+    vtkNew<vtkTextMapper> ShadowMapper;
     vtkNew<vtkActor2D> TextActor;
     vtkNew<vtkActor2D> ShadowActor;
 };

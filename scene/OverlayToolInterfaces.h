@@ -8,6 +8,7 @@
 
 #include "core/VectorTypes.h"
 
+#include <memory>
 #include <string>
 
 class BookmarkList;
@@ -115,19 +116,20 @@ public:
     virtual ~ITypeLibrary() = default;
 };
 
-// Makes the tools above, each call once from OverlayRenderer::Init. The base
-// makes the scene's own stand-ins.
+// Makes the tools above, each call once from OverlayRenderer::Init, which
+// keeps what it gets. The base makes the scene's own stand-ins; a null tool
+// is one the overlay does without.
 class OverlayToolFactory {
 public:
     virtual ~OverlayToolFactory() = default;
-    virtual IBookmarkBarTool* CreateBookmarkBar();
-    virtual ITimelineTool* CreateTimeline();
+    virtual std::unique_ptr<IBookmarkBarTool> CreateBookmarkBar();
+    virtual std::unique_ptr<ITimelineTool> CreateTimeline();
     // kind 0: attachments, 1: second attachments, 2: brackets.
-    virtual ITypeLibrary* CreateTypeLibrary(int kind);
-    virtual IMultiToothMoveTool* CreateMultiToothMove();
-    virtual IArchFormTool* CreateArchFormTool();
-    virtual IJawBoneTool* CreateJawBoneTool();
-    virtual IReferenceStateTool* CreateReferenceStateTool();
+    virtual std::unique_ptr<ITypeLibrary> CreateTypeLibrary(int kind);
+    virtual std::unique_ptr<IMultiToothMoveTool> CreateMultiToothMove();
+    virtual std::unique_ptr<IArchFormTool> CreateArchFormTool();
+    virtual std::unique_ptr<IJawBoneTool> CreateJawBoneTool();
+    virtual std::unique_ptr<IReferenceStateTool> CreateReferenceStateTool();
 };
 
 // The working panel's two step setters, fed from the sliders.

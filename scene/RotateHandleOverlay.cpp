@@ -8,12 +8,11 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 
-RotateHandleOverlay::RotateHandleOverlay() : Arrows(vtkAssembly::New()) {}
+RotateHandleOverlay::RotateHandleOverlay() = default;
 
 RotateHandleOverlay::~RotateHandleOverlay() {
     for (vtkActor* a : ArrowActors)
         if (a) Arrows->RemovePart(a);
-    Arrows->Delete();
 }
 
 void RotateHandleOverlay::LoadImages() {
@@ -64,14 +63,11 @@ void RotateHandleOverlay::BuildArrows() {
     static const char* const kMeshes[3] = {"TBOPUp", "TBOPLeft", "TBOPDown"};
     for (int i = 0; i < 3; ++i) {
         if (ArrowActors[i]) Arrows->RemovePart(ArrowActors[i]);
-        vtkPolyDataMapper* mapper = overlay::NewMeshMapper(Renderer, kMeshes[i]);
-        vtkActor* actor = vtkActor::New();
-        actor->SetMapper(mapper);
+        vtkNew<vtkActor> actor;
+        actor->SetMapper(overlay::NewMeshMapper(Renderer, kMeshes[i]));
         actor->GetProperty()->SetColor(1, 0, 0);
         Arrows->AddPart(actor);
         ArrowActors[i] = actor;
-        mapper->Delete();
-        actor->Delete();
     }
     Arrows->SetVisibility(0);
 }

@@ -5,6 +5,8 @@
 
 #include "scene/ImageButton.h"
 
+#include <vtkNew.h>
+
 class ToothRenderer;
 class vtkActor;
 class vtkAssembly;
@@ -42,6 +44,6 @@ private:
     int SelectedAxis = 0;
     int HeldDirection = -1;
     unsigned char Visible = 0;
-    vtkActor* ArrowActors[3] = {};
-    vtkAssembly* Arrows;
+    vtkActor* ArrowActors[3] = {};  // kept alive by the assembly
+    vtkNew<vtkAssembly> Arrows;
 };

@@ -17,24 +17,22 @@ vtkProp* SceneRenderer::PickInAssembly(int x, int y, vtkAssembly* assembly) {
 }
 
 BackgroundRenderer::~BackgroundRenderer() {
-    for (BitmapImageActor* image : {BackgroundImage, StartImage}) {
-        if (!image) continue;
-        RemoveActor(image);
-        image->Delete();
-    }
+    for (BitmapImageActor* image : {BackgroundImage.Get(), StartImage.Get()})
+        if (image) RemoveActor(image);
 }
+
+BitmapImageActor* BackgroundRenderer::GetBackgroundImage() const { return BackgroundImage; }
+BitmapImageActor* BackgroundRenderer::GetStartImage() const { return StartImage; }
 
 void BackgroundRenderer::SetupBackgrounds() {
     if (BackgroundImage || StartImage) return;
-    vtkImageData* background = GetImageResource("Background");
-    BackgroundImage = BitmapImageActor::New();
-    BackgroundImage->SetImage(background);
+    BackgroundImage = vtkSmartPointer<BitmapImageActor>::New();
+    BackgroundImage->SetImage(GetImageResource("Background"));
     BackgroundImage->SetOpacity(1.0);
     AddActor(BackgroundImage);
 
-    vtkImageData* start = GetImageResource("BackgroundForOpen");
-    StartImage = BitmapImageActor::New();
-    StartImage->SetImage(start);
+    StartImage = vtkSmartPointer<BitmapImageActor>::New();
+    StartImage->SetImage(GetImageResource("BackgroundForOpen"));
     StartImage->SetOpacity(1.0);
     AddActor(StartImage);
 
@@ -42,8 +40,6 @@ void BackgroundRenderer::SetupBackgrounds() {
     InteractiveOff();
     ResetCamera();
     GetActiveCamera()->Zoom(3.05);
-    if (background) background->Delete();
-    if (start) start->Delete();
 }
 
 void BackgroundRenderer::ShowBackground(int flag) {

@@ -17,28 +17,22 @@ vtkStandardNewMacro(SelectedToothRenderer);
 SelectedToothRenderer::SelectedToothRenderer() { InteractiveOff(); }
 
 SelectedToothRenderer::~SelectedToothRenderer() {
-    if (Glyph) {
-        RemoveActor(Glyph);
-        Glyph->Delete();
-    }
-    delete Sphere;
-    if (Arch) {
-        RemoveActor(Arch->GetArchProp());
-        Arch->GetArchProp()->UnRegister(this);
-    }
-    if (OwnCamera) {
-        SetActiveCamera(nullptr);
-        OwnCamera->Delete();
-    }
+    if (Glyph) RemoveActor(Glyph);
+    Sphere.reset();
+    if (ArchProp) RemoveActor(ArchProp);
+    if (OwnCamera) SetActiveCamera(nullptr);
 }
+
+AxesGlyphAssembly* SelectedToothRenderer::GetAxesGlyph() const { return Glyph; }
+ViewCamera* SelectedToothRenderer::GetOwnCamera() const { return OwnCamera; }
 
 void SelectedToothRenderer::Init() {
     if (Glyph) return;
-    Glyph = AxesGlyphAssembly::New(0.02, 0.02, 0.02, 0.2, 0.4, 32, 32, 18, 18, 18);
+    Glyph.TakeReference(AxesGlyphAssembly::New(0.02, 0.02, 0.02, 0.2, 0.4, 32, 32, 18, 18, 18));
     AddActor(Glyph);
     Glyph->VisibilityOff();
 
-    OwnCamera = ViewCamera::New();
+    OwnCamera = vtkSmartPointer<ViewCamera>::New();
     OwnCamera->SetRenderer(this);
     OwnCamera->SetZoomPivot(-1, -1);
     OwnCamera->ParallelProjectionOn();
@@ -46,7 +40,7 @@ void SelectedToothRenderer::Init() {
     SetCamera(OwnCamera);
     OwnCamera->SetDefaultDistances();
 
-    Sphere = new SphereMarker;
+    Sphere = std::make_unique<SphereMarker>();
     Sphere->Create(5.0f);
     Sphere->SetVisible(false);
     Sphere->AddToRenderer(this);
@@ -56,10 +50,9 @@ void SelectedToothRenderer::SetArch(ISceneArch* arch) {
     if (!arch || arch == Arch) return;
     if (Arch) ClearArch();
     Arch = arch;
-    vtkProp3D* prop = Arch->GetArchProp();
-    prop->Register(this);
-    prop->VisibilityOff();
-    AddActor(prop);
+    ArchProp = Arch->GetArchProp();
+    ArchProp->VisibilityOff();
+    AddActor(ArchProp);
     Arch->PoseTeethHideRoots(false);
 }
 
@@ -67,10 +60,9 @@ void SelectedToothRenderer::ClearArch() {
     if (!Arch) return;
     SetMoveTarget(nullptr, nullptr);
     if (Sphere) Sphere->SetVisible(false);
-    vtkProp3D* prop = Arch->GetArchProp();
-    RemoveActor(prop);
-    prop->UnRegister(this);
+    RemoveActor(ArchProp);
     Arch = nullptr;
+    ArchProp = nullptr;
     MoveRecord = nullptr;
     if (Glyph) Glyph->VisibilityOff();
 }

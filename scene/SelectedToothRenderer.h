@@ -10,6 +10,10 @@
 
 #include "scene/ToothRenderer.h"
 
+#include <vtkSmartPointer.h>
+
+#include <memory>
+
 class AxesGlyphAssembly;
 class ISceneArch;
 class IToothMoveCommands;
@@ -45,9 +49,9 @@ public:
     void SetPanel(IToothMoveCommands* panel) { Panel = panel; }
     ToothActor* GetTooth() const { return Tooth; }
     int GetMoveMode() const { return MoveMode; }
-    AxesGlyphAssembly* GetAxesGlyph() const { return Glyph; }
-    ViewCamera* GetOwnCamera() const { return OwnCamera; }
-    SphereMarker* GetSphereMarker() const { return Sphere; }
+    AxesGlyphAssembly* GetAxesGlyph() const;
+    ViewCamera* GetOwnCamera() const;
+    SphereMarker* GetSphereMarker() const { return Sphere.get(); }
     void GetTargetDisplayPoint(int& x, int& y) const {
         x = TargetX;
         y = TargetY;
@@ -62,15 +66,16 @@ private:
     SelectedToothRenderer(const SelectedToothRenderer&) = delete;
     void operator=(const SelectedToothRenderer&) = delete;
 
-    ISceneArch* Arch = nullptr;         // one reference held on its prop
+    ISceneArch* Arch = nullptr;         // alive while ArchProp holds it
+    vtkSmartPointer<vtkProp3D> ArchProp;  // the arch model itself
     ToothActor* Tooth = nullptr;        // of the arch, or a planted one
     bool ToothPlanted = false;
     int MoveMode = -1;
-    AxesGlyphAssembly* Glyph = nullptr;  // owned
-    ViewCamera* OwnCamera = nullptr;     // owned
+    vtkSmartPointer<AxesGlyphAssembly> Glyph;
+    vtkSmartPointer<ViewCamera> OwnCamera;
     int TargetX = 0, TargetY = 0;
     bool Visible = false;
-    SphereMarker* Sphere = nullptr;      // owned
+    std::unique_ptr<SphereMarker> Sphere;
     SingleToothViewInfo* MoveRecord = nullptr;  // not owned
     IToothMoveCommands* Panel = nullptr;         // not owned
 };

@@ -13,9 +13,10 @@ SphereMarker::~SphereMarker() { Release(); }
 void SphereMarker::Release() {
     if (actor_ == nullptr) return;
     if (renderer_ != nullptr) renderer_->RemoveActor(actor_);
-    actor_->Delete();
     actor_ = nullptr;
 }
+
+vtkActor* SphereMarker::GetActor() const { return actor_; }
 
 void SphereMarker::Create(float radius) {
     Release();  // a second ball replaces the first
@@ -34,7 +35,7 @@ void SphereMarker::Create(float radius) {
     mapper->SetInputData(copy);
     mapper->SetColorModeToMapScalars();
     mapper->SetScalarRange(-1.0, 1.0);
-    actor_ = vtkActor::New();
+    actor_ = vtkSmartPointer<vtkActor>::New();
     actor_->SetMapper(mapper);
     actor_->GetProperty()->SetColor(0.59, 0.59, 0.59);
     if (renderer_ != nullptr) renderer_->AddActor(actor_);

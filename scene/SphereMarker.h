@@ -5,6 +5,8 @@
 
 #include "core/VectorTypes.h"
 
+#include <vtkSmartPointer.h>
+
 #include <cstddef>
 
 class vtkActor;
@@ -29,7 +31,7 @@ public:
     void PlaceAtJaw(std::nullptr_t) {}
     void SetColor(float r, float g, float b);
 
-    vtkActor* GetActor() const { return actor_; }
+    vtkActor* GetActor() const;
 
 private:
     SphereMarker(const SphereMarker&) = delete;
@@ -37,6 +39,6 @@ private:
 
     void Release();
 
-    vtkActor* actor_ = nullptr;        // owned
+    vtkSmartPointer<vtkActor> actor_;
     vtkRenderer* renderer_ = nullptr;  // not owned
 };

@@ -17,9 +17,10 @@ SystemMenuOverlay::~SystemMenuOverlay() {
         if (CaseLabel) Target->RemoveActor(CaseLabel);
         if (CaseText) Target->RemoveActor2D(CaseText);
     }
-    if (CaseText) CaseText->Delete();
-    if (CaseLabel) CaseLabel->Delete();
 }
+
+vtkMyTextActor* SystemMenuOverlay::GetCaseText() const { return CaseText; }
+vtkActor* SystemMenuOverlay::GetCaseLabel() const { return CaseLabel; }
 
 void SystemMenuOverlay::Init() {
     auto setImage = [this](int button, int index, const char* name) {
@@ -36,13 +37,13 @@ void SystemMenuOverlay::Init() {
     Buttons[3].GetActor(0)->SetVisibility(0);
     for (int i = 0; i < 4; ++i) Buttons[i].SetId(51 + i);
 
-    if (!CaseText) CaseText = vtkMyTextActor::New();
+    if (!CaseText) CaseText = vtkSmartPointer<vtkMyTextActor>::New();
     vtkTextProperty* p = CaseText->GetTextProperty();
     p->SetFontSize(20);
     p->SetFontFamilyToArial();
     p->SetJustificationToLeft();
     p->SetColor(0, 0.125, 0.25);
-    if (!CaseLabel) CaseLabel = vtkActor::New();
+    if (!CaseLabel) CaseLabel = vtkSmartPointer<vtkActor>::New();
 }
 
 void SystemMenuOverlay::AddToRenderer(vtkRenderer* renderer) {
@@ -94,10 +95,8 @@ void SystemMenuOverlay::ClearCaseText() {
 
 void SystemMenuOverlay::ShowCaseLabel() {
     if (!CaseLabel) return;
-    vtkPolyDataMapper* mapper = overlay::NewMeshMapper(Renderer, "caseID");
-    CaseLabel->SetMapper(mapper);
+    CaseLabel->SetMapper(overlay::NewMeshMapper(Renderer, "caseID"));
     CaseLabel->GetProperty()->SetColor(0, 0.125, 0.25);
     CaseLabel->SetScale(2.5);
     CaseLabel->SetVisibility(1);
-    mapper->Delete();
 }

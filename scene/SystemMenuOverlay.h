@@ -5,6 +5,8 @@
 
 #include "scene/ImageButton.h"
 
+#include <vtkSmartPointer.h>
+
 #include <string>
 
 class ToothRenderer;
@@ -36,13 +38,13 @@ public:
     void ShowCaseLabel();
     void OnHover(ImageButton*) {}
 
-    vtkMyTextActor* GetCaseText() const { return CaseText; }
-    vtkActor* GetCaseLabel() const { return CaseLabel; }
+    vtkMyTextActor* GetCaseText() const;
+    vtkActor* GetCaseLabel() const;
 
 private:
     ImageButton Buttons[4];
-    vtkMyTextActor* CaseText = nullptr;
+    vtkSmartPointer<vtkMyTextActor> CaseText;
     ToothRenderer* Renderer = nullptr;
     vtkRenderer* Target = nullptr;
-    vtkActor* CaseLabel = nullptr;
+    vtkSmartPointer<vtkActor> CaseLabel;
 };

@@ -10,16 +10,13 @@
 
 vtkStandardNewMacro(TextLabelFollower);
 
-TextLabelFollower::TextLabelFollower() : Mapper(vtkPolyDataMapper::New()), Text(vtkVectorText::New()) {
+TextLabelFollower::TextLabelFollower() {
     Text->SetText("");
     Mapper->SetInputConnection(Text->GetOutputPort());
     SetMapper(Mapper);
 }
 
-TextLabelFollower::~TextLabelFollower() {
-    Text->Delete();
-    Mapper->Delete();
-}
+TextLabelFollower::~TextLabelFollower() = default;
 
 void TextLabelFollower::SetText(const char* text) { Text->SetText(text ? text : ""); }
 
@@ -50,9 +47,8 @@ void TextLabelFollower::GetMatrix(vtkMatrix4x4* result) {
     Transform->Identity();
     Transform->PostMultiply();
     if (!UserMatrix) {
-        vtkMatrix4x4* identity = vtkMatrix4x4::New();
+        vtkNew<vtkMatrix4x4> identity;
         SetUserMatrix(identity);
-        identity->Delete();
     }
     Transform->Concatenate(UserMatrix);
     Transform->Translate(-Origin[0], -Origin[1], -Origin[2]);
@@ -78,7 +74,7 @@ void TextLabelFollower::GetMatrix(vtkMatrix4x4* result) {
         vtkMath::Cross(rz, a, b);
         vtkMath::Normalize(b);
         vtkMath::Cross(b, rz, c);
-        vtkMatrix4x4* turn = vtkMatrix4x4::New();
+        vtkNew<vtkMatrix4x4> turn;
         for (int i = 0; i < 3; ++i) {
             turn->SetElement(i, 0, c[i]);
             turn->SetElement(i, 1, b[i]);
@@ -90,7 +86,6 @@ void TextLabelFollower::GetMatrix(vtkMatrix4x4* result) {
         Transform->Translate(-tx, -ty, -tz);
         Transform->Concatenate(turn);
         Transform->Translate(tx, ty, tz);
-        turn->Delete();
     }
     Transform->Translate(Origin[0] + AnchorPoint.x, Origin[1] + AnchorPoint.y, Origin[2] + AnchorPoint.z);
     result->DeepCopy(Transform->GetMatrix());

@@ -8,6 +8,7 @@
 #include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkFollower.h>
+#include <vtkNew.h>
 
 class vtkPolyDataMapper;
 class vtkVectorText;
@@ -43,8 +44,8 @@ private:
     TextLabelFollower(const TextLabelFollower&) = delete;
     void operator=(const TextLabelFollower&) = delete;
 
-    vtkPolyDataMapper* Mapper;  // owned
-    vtkVectorText* Text;        // owned
+    vtkNew<vtkPolyDataMapper> Mapper;
+    vtkNew<vtkVectorText> Text;
     Vector3d AnchorPoint{0.0, 0.0, 0.0};
     bool Poked = false;  // a matrix is poked in for an assembly's draw
 };

@@ -17,12 +17,9 @@
 
 vtkStandardNewMacro(ToothRenderer);
 
-ToothRenderer::ToothRenderer() : ProjectionObject(vtkPolyDataMethod::New()), Picker(vtkPropPicker::New()) {}
+ToothRenderer::ToothRenderer() = default;
 
-ToothRenderer::~ToothRenderer() {
-    ProjectionObject->Delete();
-    Picker->Delete();
-}
+ToothRenderer::~ToothRenderer() = default;
 
 void ToothRenderer::DeviceRenderTranslucentPolygonalGeometry(vtkFrameBufferObjectBase* fbo) {
     if (UseDepthPeeling) {
@@ -38,12 +35,14 @@ void ToothRenderer::SetCamera(vtkCamera* camera) {
     SetActiveCamera(camera);
 }
 
-vtkImageData* ToothRenderer::GetImageResource(const std::string& name) {
-    return ResourcePackage ? ResourcePackage->GetImageByName(name) : nullptr;
+vtkSmartPointer<vtkImageData> ToothRenderer::GetImageResource(const std::string& name) {
+    if (!ResourcePackage) return nullptr;
+    return vtkSmartPointer<vtkImageData>::Take(ResourcePackage->GetImageByName(name));
 }
 
-vtkPolyData* ToothRenderer::GetPolyDataResource(const std::string& name) {
-    return ResourcePackage ? ResourcePackage->GetMeshByName(name) : nullptr;
+vtkSmartPointer<vtkPolyData> ToothRenderer::GetPolyDataResource(const std::string& name) {
+    if (!ResourcePackage) return nullptr;
+    return vtkSmartPointer<vtkPolyData>::Take(ResourcePackage->GetMeshByName(name));
 }
 
 void ToothRenderer::GetWindowSize(int out[2]) {

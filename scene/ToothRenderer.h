@@ -7,7 +7,9 @@
 // from 0 (near) to 1 (far); world points are four values (w last).
 #pragma once
 
+#include <vtkNew.h>
 #include <vtkOpenGLRenderer.h>
+#include <vtkSmartPointer.h>
 
 #include <string>
 
@@ -37,10 +39,10 @@ public:
     void SetOwnerPanel(CVtkDisplayPanel* panel) { OwnerPanel = panel; }
     CVtkDisplayPanel* GetOwnerPanel() const { return OwnerPanel; }
 
-    // New objects (the caller releases them) of the first image or mesh entry
-    // of exactly that name; null when there is none or no package.
-    vtkImageData* GetImageResource(const std::string& name);
-    vtkPolyData* GetPolyDataResource(const std::string& name);
+    // New objects of the first image or mesh entry of exactly that name; null
+    // when there is none or no package.
+    vtkSmartPointer<vtkImageData> GetImageResource(const std::string& name);
+    vtkSmartPointer<vtkPolyData> GetPolyDataResource(const std::string& name);
 
     vtkPolyDataMethod* GetProjectionObject() const { return ProjectionObject; }
     // Size of the whole render window (not the viewport); 0, 0 without one.
@@ -74,8 +76,8 @@ private:
     ToothRenderer(const ToothRenderer&) = delete;
     void operator=(const ToothRenderer&) = delete;
 
-    vtkPolyDataMethod* ProjectionObject;          // owned
-    vtkPropPicker* Picker;                        // owned
+    vtkNew<vtkPolyDataMethod> ProjectionObject;
+    vtkNew<vtkPropPicker> Picker;
     ResFilesCollection* ResourcePackage = nullptr;  // not owned
     CVtkDisplayPanel* OwnerPanel = nullptr;       // not owned
     vtkCamera* Camera = nullptr;                  // not owned

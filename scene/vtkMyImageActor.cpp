@@ -14,15 +14,15 @@ vtkStandardNewMacro(vtkMyImageActor);
 
 vtkMyImageActor::vtkMyImageActor() = default;
 
-vtkMyImageActor::~vtkMyImageActor() { SetInput(nullptr); }
+vtkMyImageActor::~vtkMyImageActor() = default;
 
 void vtkMyImageActor::SetInput(vtkImageData* input) {
     if (input == Input) return;
-    if (input) input->Register(this);
-    if (Input) Input->UnRegister(this);
     Input = input;
     Modified();
 }
+
+vtkImageData* vtkMyImageActor::GetInput() { return Input; }
 
 void vtkMyImageActor::SetDisplayExtent(const int extent[6]) {
     bool changed = false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <vtkOpenGLActor.h>
+#include <vtkSmartPointer.h>
 
 class vtkImageData;
 
@@ -17,9 +18,9 @@ public:
     vtkTypeMacro(vtkMyImageActor, vtkOpenGLActor);
     void PrintSelf(ostream& os, vtkIndent indent) override;
 
-    // Counted reference.
+    // Holds a reference to the input.
     virtual void SetInput(vtkImageData* input);
-    virtual vtkImageData* GetInput() { return Input; }
+    virtual vtkImageData* GetInput();
 
     vtkSetMacro(Interpolate, int);
     vtkGetMacro(Interpolate, int);
@@ -63,7 +64,7 @@ protected:
 
     int Interpolate = 1;
     double Opacity = 1.0;
-    vtkImageData* Input = nullptr;
+    vtkSmartPointer<vtkImageData> Input;
     int DisplayExtent[6] = {-1, 0, 0, 0, 0, 0};
     float DisplayBounds[6] = {-1, 1, -1, 1, -1, 1};
 

@@ -14,23 +14,19 @@
 
 vtkStandardNewMacro(vtkMyTextActor);
 
-vtkMyTextActor::vtkMyTextActor() : AdjustedPositionCoordinate(vtkCoordinate::New()) {
+vtkMyTextActor::vtkMyTextActor() {
     PositionCoordinate->SetCoordinateSystemToViewport();
     AdjustedPositionCoordinate->SetCoordinateSystemToNormalizedViewport();
-    OverlayTextMapper* mapper = OverlayTextMapper::New();
+    vtkNew<OverlayTextMapper> mapper;
     SetMapper(static_cast<vtkTextMapper*>(mapper));
-    mapper->Delete();
-    TextProperty = vtkTextProperty::New();
+    TextProperty = vtkSmartPointer<vtkTextProperty>::New();
     // Stands for the old program's bold Arial.
     TextProperty->SetFontFamily(VTK_FONT_FILE);
     TextProperty->SetFontFile(OverlayTextMapper::GetLatinFontFile().c_str());
     BuildTime.Modified();
 }
 
-vtkMyTextActor::~vtkMyTextActor() {
-    AdjustedPositionCoordinate->Delete();
-    SetTextProperty(nullptr);
-}
+vtkMyTextActor::~vtkMyTextActor() = default;
 
 void vtkMyTextActor::SetMapper(vtkTextMapper* mapper) { vtkActor2D::SetMapper(mapper); }
 
@@ -62,11 +58,11 @@ const char* vtkMyTextActor::GetInput() {
 
 void vtkMyTextActor::SetTextProperty(vtkTextProperty* property) {
     if (property == TextProperty) return;
-    if (TextProperty) TextProperty->UnRegister(this);
     TextProperty = property;
-    if (TextProperty) TextProperty->Register(this);
     Modified();
 }
+
+vtkTextProperty* vtkMyTextActor::GetTextProperty() { return TextProperty; }
 
 void vtkMyTextActor::ShallowCopy(vtkProp* prop) {
     if (auto* other = vtkMyTextActor::SafeDownCast(prop)) {

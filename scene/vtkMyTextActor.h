@@ -7,6 +7,8 @@
 #pragma once
 
 #include <vtkActor2D.h>
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
 
 class vtkTextMapper;
 class vtkTextProperty;
@@ -38,7 +40,7 @@ public:
     vtkGetMacro(AlignmentPoint, int);
 
     virtual void SetTextProperty(vtkTextProperty* property);
-    vtkGetObjectMacro(TextProperty, vtkTextProperty);
+    virtual vtkTextProperty* GetTextProperty();
 
     // Where the mapper draws: the anchor computed by the opaque pass.
     vtkCoordinate* GetActualPositionCoordinate() override { return AdjustedPositionCoordinate; }
@@ -56,8 +58,8 @@ protected:
     float MaximumLineHeight = 1.0f;
     int ScaledText = 0;
     int AlignmentPoint = 0;
-    vtkCoordinate* AdjustedPositionCoordinate;  // owned
-    vtkTextProperty* TextProperty = nullptr;    // counted
+    vtkNew<vtkCoordinate> AdjustedPositionCoordinate;
+    vtkSmartPointer<vtkTextProperty> TextProperty;
     vtkTimeStamp BuildTime;
     int LastSize[2] = {0, 0};
     int LastOrigin[2] = {0, 0};

@@ -327,7 +327,7 @@ LRESULT vtkHandleMessage2(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, vtk
         me->OldProc = reinterpret_cast<WNDPROC>(lParam);
         return 1;
     }
-    // A handler may delete the panel and with it the interactor.
+    // A handler may destroy the panel and with it the interactor.
     vtkSmartPointer<vtkMyWin32RenderWindowInteractor> keep(me);
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     const UINT flags = static_cast<UINT>(wParam);

@@ -17,12 +17,11 @@ namespace {
 
 // Width and height of a named picture, or the fallbacks.
 void SizeOf(ToothRenderer* renderer, const char* name, int* w, int* h) {
-    if (vtkImageData* image = renderer->GetImageResource(name)) {
+    if (vtkSmartPointer<vtkImageData> image = renderer->GetImageResource(name)) {
         int dims[3];
         image->GetDimensions(dims);
         *w = dims[0];
         *h = dims[1];
-        image->Delete();
     }
 }
 
@@ -59,11 +58,10 @@ void TreatmentTimelineView::LoadImages() {
     stepLabel->GetTextProperty()->SetColor(0, 0, 0);
     stepLabel->SetVisibility(0);
     renderer->AddActor2D(stepLabel);
-    if (vtkPolyData* mesh = renderer->GetPolyDataResource("阶段")) {
+    if (vtkSmartPointer<vtkPolyData> mesh = renderer->GetPolyDataResource("阶段")) {
         vtkNew<vtkPolyDataMapper> mapper;
         mapper->SetInputData(mesh);
         stageMark->SetMapper(mapper);
-        mesh->Delete();
     }
     stageMark->GetProperty()->SetColor(0, 0.125, 0.25);
     stageMark->SetScale(1.4, 1.4, 1.4);
@@ -80,7 +78,7 @@ void TreatmentTimelineView::RegisterPicture(const std::string& name, vtkImageDat
 vtkSmartPointer<vtkImageData> TreatmentTimelineView::Picture(const std::string& name) {
     auto it = registered.find(name);
     if (it != registered.end()) return it->second;
-    return vtkSmartPointer<vtkImageData>::Take(renderer->GetImageResource(name));
+    return renderer->GetImageResource(name);
 }
 
 void TreatmentTimelineView::Show(const void* key, const TimelineImage& image, const TimelineImage* second,

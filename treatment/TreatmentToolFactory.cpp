@@ -3,5 +3,10 @@
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/TreatmentTimelineTool.h"
 
-ITimelineTool* TreatmentToolFactory::CreateTimeline() { return Keep(new TreatmentTimelineTool); }
-IBookmarkBarTool* TreatmentToolFactory::CreateBookmarkBar() { return Keep(new BookmarkDataManagerActors); }
+std::unique_ptr<ITimelineTool> TreatmentToolFactory::CreateTimeline() {
+    return Keep(std::make_unique<TreatmentTimelineTool>());
+}
+
+std::unique_ptr<IBookmarkBarTool> TreatmentToolFactory::CreateBookmarkBar() {
+    return Keep(std::make_unique<BookmarkDataManagerActors>());
+}

@@ -7,6 +7,6 @@
 
 class TreatmentToolFactory : public PanelOverlayTools {
 public:
-    ITimelineTool* CreateTimeline() override;
-    IBookmarkBarTool* CreateBookmarkBar() override;
+    std::unique_ptr<ITimelineTool> CreateTimeline() override;
+    std::unique_ptr<IBookmarkBarTool> CreateBookmarkBar() override;
 };

@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "platform/ui.h"
 #include "scene/OverlayStandIns.h"
+#include "tests/scene/BookmarkBarDouble.h"
 #include "tests/scene/TimelineDouble.h"
 
 #include <vtkAssembly.h>
@@ -238,7 +239,7 @@ struct BracketChooser : ToolWindow<IBracketChooser> {
     void FillGroupList() override { Note("FillGroupList"); }
 };
 
-// ---- the overlay's tools, on the scene's stand-ins
+// ---- the overlay's tools, on the scene's stand-ins and the test doubles
 
 struct Timeline : TimelineDouble, IPanelTimeline, Recorder {
     using Recorder::Recorder;
@@ -292,7 +293,7 @@ struct Timeline : TimelineDouble, IPanelTimeline, Recorder {
     bool visible = false;
 };
 
-struct BookmarkBar : BookmarkBarStandIn, IPanelBookmarkBar, Recorder {
+struct BookmarkBar : BookmarkBarDouble, IPanelBookmarkBar, Recorder {
     using Recorder::Recorder;
     void SetBookmarks(IBookmarkList* list) override { Note(list ? "SetBookmarks" : "SetBookmarks(none)"); }
     void SetVisible(bool v) override { Note("SetVisible" + Flag(v)); }
@@ -325,14 +326,21 @@ struct ReferenceStates : ReferenceStateStandIn, IPanelReferenceState, Recorder {
 
 struct OverlayTools : PanelOverlayTools {
     explicit OverlayTools(Log* log) : log(log) {}
-    IBookmarkBarTool* CreateBookmarkBar() override { return Keep(new BookmarkBar(log, "BookmarkBar")); }
-    ITimelineTool* CreateTimeline() override { return Keep(new Timeline(log, "Timeline")); }
-    ITypeLibrary* CreateTypeLibrary(int kind) override {
-        return KeepTypeLibrary(kind, new TypeLibrary(log, "TypeLibrary" + std::to_string(kind), kind == 2 ? 1 : 0));
+    std::unique_ptr<IBookmarkBarTool> CreateBookmarkBar() override {
+        return Keep(std::make_unique<BookmarkBar>(log, "BookmarkBar"));
     }
-    IMultiToothMoveTool* CreateMultiToothMove() override { return Keep(new MultiToothMove(log, "MultiToothMove")); }
-    IReferenceStateTool* CreateReferenceStateTool() override {
-        return Keep(new ReferenceStates(log, "ReferenceStates"));
+    std::unique_ptr<ITimelineTool> CreateTimeline() override {
+        return Keep(std::make_unique<Timeline>(log, "Timeline"));
+    }
+    std::unique_ptr<ITypeLibrary> CreateTypeLibrary(int kind) override {
+        return KeepTypeLibrary(
+            kind, std::make_unique<TypeLibrary>(log, "TypeLibrary" + std::to_string(kind), kind == 2 ? 1 : 0));
+    }
+    std::unique_ptr<IMultiToothMoveTool> CreateMultiToothMove() override {
+        return Keep(std::make_unique<MultiToothMove>(log, "MultiToothMove"));
+    }
+    std::unique_ptr<IReferenceStateTool> CreateReferenceStateTool() override {
+        return Keep(std::make_unique<ReferenceStates>(log, "ReferenceStates"));
     }
     Log* log;
 };

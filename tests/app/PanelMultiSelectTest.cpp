@@ -53,7 +53,11 @@ RecordingMultiTooth* made = nullptr;
 
 class Factory : public PanelOverlayTools {
 public:
-    IMultiToothMoveTool* CreateMultiToothMove() override { return made = Keep(new RecordingMultiTooth); }
+    std::unique_ptr<IMultiToothMoveTool> CreateMultiToothMove() override {
+        auto tool = Keep(std::make_unique<RecordingMultiTooth>());
+        made = tool.get();
+        return tool;
+    }
 };
 
 class PanelMultiSelect : public fixtures::OpenPanel {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "BookmarkBarDouble.h"
 #include "OverlayStart.h"
 #include "SceneFixtures.h"
 #include "TestFolder.h"
@@ -24,6 +25,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace overlaytest {
@@ -39,7 +41,7 @@ struct Placed {
     }
 };
 
-class RecordingBookmarks : public BookmarkBarStandIn {
+class RecordingBookmarks : public BookmarkBarDouble {
 public:
     Placed placed;
     void SetPosition(float x, float y, float z) override { placed.Record(x, y, z); }
@@ -152,7 +154,7 @@ public:
     }
 };
 
-// The tools it made stay owned by the overlay.
+// The tools it made, owned by the overlay.
 struct RecordingFactory : OverlayToolFactory {
     RecordingBookmarks* bookmarks = nullptr;
     RecordingTimeline* timeline = nullptr;
@@ -160,12 +162,20 @@ struct RecordingFactory : OverlayToolFactory {
     RecordingArchForm* archForm = nullptr;
     RecordingJawBone* jawBone = nullptr;
     RecordingReference* reference = nullptr;
-    IBookmarkBarTool* CreateBookmarkBar() override { return bookmarks = new RecordingBookmarks; }
-    ITimelineTool* CreateTimeline() override { return timeline = new RecordingTimeline; }
-    IMultiToothMoveTool* CreateMultiToothMove() override { return multiTooth = new RecordingMultiTooth; }
-    IArchFormTool* CreateArchFormTool() override { return archForm = new RecordingArchForm; }
-    IJawBoneTool* CreateJawBoneTool() override { return jawBone = new RecordingJawBone; }
-    IReferenceStateTool* CreateReferenceStateTool() override { return reference = new RecordingReference; }
+    std::unique_ptr<IBookmarkBarTool> CreateBookmarkBar() override { return Made(bookmarks); }
+    std::unique_ptr<ITimelineTool> CreateTimeline() override { return Made(timeline); }
+    std::unique_ptr<IMultiToothMoveTool> CreateMultiToothMove() override { return Made(multiTooth); }
+    std::unique_ptr<IArchFormTool> CreateArchFormTool() override { return Made(archForm); }
+    std::unique_ptr<IJawBoneTool> CreateJawBoneTool() override { return Made(jawBone); }
+    std::unique_ptr<IReferenceStateTool> CreateReferenceStateTool() override { return Made(reference); }
+
+private:
+    template <class Tool>
+    static std::unique_ptr<Tool> Made(Tool*& record) {
+        auto tool = std::make_unique<Tool>();
+        record = tool.get();
+        return tool;
+    }
 };
 
 inline scenetest::PackageSpec ToolPictures() {

@@ -261,6 +261,9 @@ TEST_F(OverlayTest, InitWiresEveryToolAndHidesThoseThatWaitForACase) {
     EXPECT_FALSE(overlay->GetArchFormTool()->IsShown());
     EXPECT_FALSE(overlay->GetArchSelector()->IsVisible());
     EXPECT_EQ(factory.reference->GetButtons()[0].GetVisibility(), 0);
+    ASSERT_EQ(overlay->GetBookmarkBar(), factory.bookmarks);
+    EXPECT_EQ(factory.bookmarks->GetButtonCount(), 31);
+    EXPECT_EQ(factory.bookmarks->GetButtons()[30].GetId(), 130);
     for (int kind = 0; kind < 3; ++kind) EXPECT_NE(overlay->GetTypeLibrary(kind), nullptr);
     EXPECT_EQ(overlay->GetTypeLibrary(3), nullptr);
     EXPECT_EQ(overlay->GetRotationStep(), 0.0);
@@ -296,11 +299,9 @@ TEST(OverlayInit, WithoutAFactoryMakesTheStandIns) {
     window->AddRenderer(overlay);
     overlay->Init();
     overlay->Layout(300, 200);
-    EXPECT_NE(dynamic_cast<BookmarkBarStandIn*>(overlay->GetBookmarkBar()), nullptr);
-    EXPECT_EQ(overlay->GetBookmarkBar()->GetButtonCount(), 31);
-    EXPECT_EQ(overlay->GetBookmarkBar()->GetButtons()[30].GetId(), 130);
-    // The timeline comes only from treatment planning's factory, the
-    // arch-form charts only from the dental model's.
+    // The bookmark bar and the timeline come only from treatment planning's
+    // factory, the arch-form charts only from the dental model's.
+    EXPECT_EQ(overlay->GetBookmarkBar(), nullptr);
     EXPECT_EQ(overlay->GetTimeline(), nullptr);
     EXPECT_EQ(overlay->GetArchFormTool(), nullptr);
     // So do the jaw bones.
@@ -310,6 +311,8 @@ TEST(OverlayInit, WithoutAFactoryMakesTheStandIns) {
     for (int x = 0; x < 300; x += 15)
         for (int y = 0; y < 200; y += 15) EXPECT_EQ(overlay->HitTest(x, y), nullptr);
     EXPECT_FALSE(overlay->OnLeftButtonDown(150, 100, nullptr, nullptr));
+    overlay->OnMouseMove(150, 100, nullptr, nullptr);
+    overlay->OnLeftButtonUp(150, 100, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

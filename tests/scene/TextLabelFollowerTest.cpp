@@ -66,12 +66,11 @@ TEST(TextLabelFollower, MatrixPlacesAtTheAnchorAndTurnsAboutTheUserTranslation) 
 
 TEST(GlyphImageSource, DrawsTextIntoOneCellPerCharacter) {
     const char* face = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
-    vtkImageData* empty = GlyphImageSource::RenderText(L"", 16, 255, 0, 0, face);
+    vtkSmartPointer<vtkImageData> empty = GlyphImageSource::RenderText(L"", 16, 255, 0, 0, face);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->GetDimensions()[0], 0);
-    empty->Delete();
 
-    vtkImageData* image = GlyphImageSource::RenderText(L"HI", 24, 10, 20, 30, face);
+    vtkSmartPointer<vtkImageData> image = GlyphImageSource::RenderText(L"HI", 24, 10, 20, 30, face);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetDimensions()[0], 48);
     EXPECT_EQ(image->GetDimensions()[1], 24);
@@ -86,7 +85,6 @@ TEST(GlyphImageSource, DrawsTextIntoOneCellPerCharacter) {
         }
     EXPECT_GT(lit, 50);
     EXPECT_EQ(other, 0);
-    image->Delete();
     EXPECT_EQ(GlyphImageSource::RenderText(L"x", 16, 1, 1, 1, "/nonexistent.ttf"), nullptr);
 }
 

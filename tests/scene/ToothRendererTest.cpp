@@ -78,25 +78,19 @@ protected:
 };
 
 TEST_F(ResourceTest, LookUpsFindOnlyTheirOwnKindByExactName) {
-    vtkImageData* logo = renderer->GetImageResource("Logo");
+    vtkSmartPointer<vtkImageData> logo = renderer->GetImageResource("Logo");
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(logo->GetDimensions()[0], 4);
-    logo->Delete();
-    vtkPolyData* ball = renderer->GetPolyDataResource("Ball");
+    vtkSmartPointer<vtkPolyData> ball = renderer->GetPolyDataResource("Ball");
     ASSERT_NE(ball, nullptr);
     EXPECT_GT(ball->GetNumberOfPoints(), 0);
-    ball->Delete();
 
     EXPECT_EQ(renderer->GetImageResource("Ball"), nullptr);       // a mesh only
     EXPECT_EQ(renderer->GetPolyDataResource("Logo"), nullptr);    // an image only
     EXPECT_EQ(renderer->GetImageResource("logo"), nullptr);       // case counts
     EXPECT_EQ(renderer->GetImageResource("Background"), nullptr);  // not in the package
-    vtkImageData* shared = renderer->GetImageResource("Shared");
-    vtkPolyData* sharedMesh = renderer->GetPolyDataResource("Shared");
-    EXPECT_NE(shared, nullptr);
-    EXPECT_NE(sharedMesh, nullptr);
-    if (shared) shared->Delete();
-    if (sharedMesh) sharedMesh->Delete();
+    EXPECT_NE(renderer->GetImageResource("Shared"), nullptr);
+    EXPECT_NE(renderer->GetPolyDataResource("Shared"), nullptr);
 
     vtkNew<ToothRenderer> withoutPackage;
     EXPECT_EQ(withoutPackage->GetImageResource("Logo"), nullptr);

@@ -222,6 +222,7 @@ struct SingleTooth : testing::Test {
     fixtures::SampleArch sample{false};
     Window top;
     CSingleToothOperateWnd wnd;
+    vtkSmartPointer<DentalArchAssembly> copy;
     RecordingGumLines gum;
     vtkSmartPointer<ViewCamera> reference = vtkSmartPointer<ViewCamera>::New();
 
@@ -234,7 +235,8 @@ struct SingleTooth : testing::Test {
         top.ShowWindow(SW_SHOW);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(wnd.GetSafeHwnd()); }, 5000));
-        wnd.SetArch(sample.arch->Clone());
+        copy.TakeReference(sample.arch->Clone());
+        wnd.SetArch(copy);
         wnd.SetGumLineInfo(&gum);
         ShowFront(reference, sample.arch);
         reference->SetViewDirection(Vector3f(0.6f, 0.8f, 0.0f));
@@ -352,13 +354,12 @@ TEST(PanelBaseDemo, SampleCaseWithInsetAndToolbarButton) {
     flat->SetParallelScale(250);
     overlay->ResetCameraClippingRange(0, 1000, 0, 500, -1, 1);
     ImageButton button;
-    vtkImageData* picture = overlay->GetImageResource("TPOpen");
+    vtkSmartPointer<vtkImageData> picture = overlay->GetImageResource("TPOpen");
     ASSERT_NE(picture, nullptr);
     int dims[3];
     picture->GetDimensions(dims);
     button.SetImage(0, picture);
     button.SetImage(1, picture);
-    picture->Delete();
     button.ShowPressed(0);
     button.SetPosition(20, 420, 0);
     button.AddToRenderer(overlay);

@@ -100,9 +100,7 @@ TEST(PanelPipeline, FourLayersAndTheSceneCamera) {
     EXPECT_EQ(panel.GetInteractorStyle()->GetCurrentRenderer(), panel.GetSceneRenderer());
     EXPECT_EQ(panel.GetInteractor()->GetInteractorStyle(), panel.GetInteractorStyle());
 
-    vtkImageData* background = panel.GetSceneRenderer()->GetImageResource("Background");
-    ASSERT_NE(background, nullptr);
-    background->Delete();
+    ASSERT_NE(panel.GetSceneRenderer()->GetImageResource("Background"), nullptr);
 
     panel.cameraChanges = 0;
     camera->SetViewDirection(Vector3f(1, 0, 0));

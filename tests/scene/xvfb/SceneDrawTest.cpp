@@ -484,10 +484,10 @@ TEST(SceneBasics, BackgroundButtonsKeyAndText) {
     for (int i = 0; i < 3; ++i) {
         auto button = std::make_unique<ImageButton>();
         for (int index = 0; index < 2; ++index) {
-            vtkImageData* image = tools->GetImageResource((index == 0 ? "toolbar_" : "toolbar1_") + std::to_string(i));
+            vtkSmartPointer<vtkImageData> image =
+                tools->GetImageResource((index == 0 ? "toolbar_" : "toolbar1_") + std::to_string(i));
             ASSERT_NE(image, nullptr);
             button->SetImage(index, image);
-            image->Delete();
         }
         button->SetId(100 + i);
         button->SetVisibility(1);
