@@ -43,7 +43,7 @@ public:
     void SetProgramFolder(const std::string& folder) { ProgramFolder = folder; }
     const std::string& GetProgramFolder() const { return ProgramFolder; }
     // Makes the tools built outside the scene framework; not owned, and used
-    // only by Init. Without one, Init makes the scene's stand-ins, and no
+    // only by Init. Without one, Init makes the scene's plain tools, and no
     // bookmark bar, timeline, arch-form or jaw-bone tool.
     void SetToolFactory(OverlayToolFactory* factory) { Factory = factory; }
     void Init();

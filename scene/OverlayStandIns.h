@@ -1,6 +1,7 @@
-// The scene's stand-ins for the in-scene tools built elsewhere: each has the
-// ids, counts, image names, offsets and rectangle rules the overlay relies
-// on, and nothing else. OverlayToolFactory's base makes them.
+// The scene's plain in-scene tools for the overlay's slots that no library
+// fills with its own: each has the ids, counts, image names, offsets and
+// rectangle rules the overlay relies on, and nothing else.
+// OverlayToolFactory's base makes them.
 #pragma once
 
 #include "scene/ImageButton.h"

@@ -117,7 +117,7 @@ public:
 };
 
 // Makes the tools above, each call once from OverlayRenderer::Init, which
-// keeps what it gets. The base makes the scene's own stand-ins; a null tool
+// keeps what it gets. The base makes the scene's own plain tools; a null tool
 // is one the overlay does without.
 class OverlayToolFactory {
 public:

@@ -20,7 +20,7 @@ vtkMyTextActor::vtkMyTextActor() {
     vtkNew<OverlayTextMapper> mapper;
     SetMapper(static_cast<vtkTextMapper*>(mapper));
     TextProperty = vtkSmartPointer<vtkTextProperty>::New();
-    // Stands for the old program's bold Arial.
+    // Liberation Sans Bold: the metrics of Arial Bold, which the layout expects.
     TextProperty->SetFontFamily(VTK_FONT_FILE);
     TextProperty->SetFontFile(OverlayTextMapper::GetLatinFontFile().c_str());
     BuildTime.Modified();
