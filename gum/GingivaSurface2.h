@@ -83,11 +83,11 @@ public:
     void DeformGumProfiles(int jaw);
     int ClassifySlot(int slot);
     void ClassifyGaps();
-    // The sample polylines of every curve built (the caller releases them).
-    vtkPolyData* BuildSectionCurves(int jaw);
-    // Builds and keeps curve `position` of the slot's station; its sample
-    // polyline (the caller releases it), null for position 3.
-    vtkPolyData* BuildSectionCurve(int jaw, int slot, const Vector3d& p0, const Vector3d& p8, const Vector3d& p9,
+    // The sample polylines of every curve built, as one new poly data.
+    vtkSmartPointer<vtkPolyData> BuildSectionCurves(int jaw);
+    // Builds and keeps curve `position` of the slot's station; its new sample
+    // polyline, null for position 3.
+    vtkSmartPointer<vtkPolyData> BuildSectionCurve(int jaw, int slot, const Vector3d& p0, const Vector3d& p8, const Vector3d& p9,
                                    const Vector3d& p17, int position, float height);
     static float SectionHeight(int inJawIndex, int position);
     void ClearChangedFlags(int jaw);

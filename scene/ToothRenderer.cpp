@@ -38,12 +38,18 @@ void ToothRenderer::SetCamera(vtkCamera* camera) {
     SetActiveCamera(camera);
 }
 
+// The package hands out smart pointers; this interface still gives the
+// caller a reference of its own.
 vtkImageData* ToothRenderer::GetImageResource(const std::string& name) {
-    return ResourcePackage ? ResourcePackage->GetImageByName(name) : nullptr;
+    vtkSmartPointer<vtkImageData> image = ResourcePackage ? ResourcePackage->GetImageByName(name) : nullptr;
+    if (image) image->Register(nullptr);
+    return image;
 }
 
 vtkPolyData* ToothRenderer::GetPolyDataResource(const std::string& name) {
-    return ResourcePackage ? ResourcePackage->GetMeshByName(name) : nullptr;
+    vtkSmartPointer<vtkPolyData> mesh = ResourcePackage ? ResourcePackage->GetMeshByName(name) : nullptr;
+    if (mesh) mesh->Register(nullptr);
+    return mesh;
 }
 
 void ToothRenderer::GetWindowSize(int out[2]) {

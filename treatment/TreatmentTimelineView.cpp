@@ -17,12 +17,11 @@ namespace {
 
 // Width and height of a named picture, or the fallbacks.
 void SizeOf(ToothRenderer* renderer, const char* name, int* w, int* h) {
-    if (vtkImageData* image = renderer->GetImageResource(name)) {
+    if (auto image = vtkSmartPointer<vtkImageData>::Take(renderer->GetImageResource(name))) {
         int dims[3];
         image->GetDimensions(dims);
         *w = dims[0];
         *h = dims[1];
-        image->Delete();
     }
 }
 
@@ -59,11 +58,10 @@ void TreatmentTimelineView::LoadImages() {
     stepLabel->GetTextProperty()->SetColor(0, 0, 0);
     stepLabel->SetVisibility(0);
     renderer->AddActor2D(stepLabel);
-    if (vtkPolyData* mesh = renderer->GetPolyDataResource("阶段")) {
+    if (auto mesh = vtkSmartPointer<vtkPolyData>::Take(renderer->GetPolyDataResource("阶段"))) {
         vtkNew<vtkPolyDataMapper> mapper;
         mapper->SetInputData(mesh);
         stageMark->SetMapper(mapper);
-        mesh->Delete();
     }
     stageMark->GetProperty()->SetColor(0, 0.125, 0.25);
     stageMark->SetScale(1.4, 1.4, 1.4);

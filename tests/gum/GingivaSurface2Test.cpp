@@ -477,8 +477,7 @@ TEST(GumUpdates2, NothingHappensWithoutGumLinesAndAMoveRebuildsOnlyItsJaw) {
     EXPECT_EQ(s.gum->GetBuildCount(1), 1);
     EXPECT_FALSE(s.gum->IsSlotChanged(5));
 
-    vtkSmartPointer<GumLineInfo> unloaded;
-    unloaded.TakeReference(GumLineInfo::New(0.4f));
+    vtkSmartPointer<GumLineInfo> unloaded = GumLineInfo::New(0.4f);
     s.gum->SetGumLineInfo(unloaded);
     s.gum->MarkTeethChanged(0, five, 1);
     EXPECT_FALSE(s.gum->IsSlotChanged(5));
