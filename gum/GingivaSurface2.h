@@ -70,10 +70,10 @@ public:
     void AddCutTilt(int slot, float value);
     const CutPlane& GetCutPlane(int slot) const { return cutPlaneInfo_[slot]; }
     // n points (n + 1 with the end point) along the cut polyline that starts
-    // nearest to start, step by equal step; null for slots 0 and 39, for a
-    // polyline of total length 0.5 or less and for an empty cut.
-    std::unique_ptr<float[]> SampleCutProfile(vtkPolyData* cut, int slot, int position, const float start[3],
-                                              int steps, bool reverse, bool withEnd);
+    // nearest to start, step by equal step, x, y, z each; none for slots 0
+    // and 39, for a polyline of total length 0.5 or less and for an empty cut.
+    std::vector<float> SampleCutProfile(vtkPolyData* cut, int slot, int position, const float start[3], int steps,
+                                        bool reverse, bool withEnd);
     vtkPolyData* GetCutPolyData(int slot, int position) const;
     vtkAppendPolyData* GetCutLineAppend() const;
     vtkActor* GetCutLineActor() const;

@@ -139,8 +139,8 @@ std::unique_ptr<NurbsCurve> GingivaSurface2::BendAlongCrown(int slot, int positi
     // The crown's side along the plane of the gum profile's far end.
     vtkSmartPointer<vtkPolyData> cut = CutWithPlane(tooth->GetMesh(), Vector3d(local.points[0]), normal);
     const float start[3] = {local.points[8].x, local.points[8].y, local.points[8].z};
-    std::unique_ptr<float[]> samples = SampleCutProfile(cut, slot, position, start, 8, true, false);
-    if (!samples) return nullptr;
+    const std::vector<float> samples = SampleCutProfile(cut, slot, position, start, 8, true, false);
+    if (samples.empty()) return nullptr;
     vtkTransform* world = tooth->GetWorldTransformRef(false);
     auto bent = std::make_unique<NurbsCurve>();
     bent->Reset();
