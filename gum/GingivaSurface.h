@@ -75,7 +75,7 @@ public:
     // Builds and keeps curve k of the station of slot code (0 front cap,
     // 39 back cap); returns its new sample polyline.
     vtkSmartPointer<vtkPolyData> BuildSectionCurve(int jaw, int code, int k, int first, int last, const float fA[2],
-                                   const float p[2], const float fC[2], float e, bool flag);
+                                                   const float p[2], const float fC[2], float e, bool flag);
     // Renews the section curves of changed stations; returns the polylines
     // built, as one new poly data.
     vtkSmartPointer<vtkPolyData> BuildSectionCurves(int jaw);

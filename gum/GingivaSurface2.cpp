@@ -256,7 +256,8 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
                                      static_cast<float>(side[1].z)};
             const std::vector<float> p =
                 SampleCutProfile(cutPolyData_[id][c], id, c, start0, kProfileSteps, false, false);
-            const std::vector<float> q = SampleCutProfile(cutPolyData_[id][c], id, c, start1, kProfileSteps, true, true);
+            const std::vector<float> q =
+                SampleCutProfile(cutPolyData_[id][c], id, c, start1, kProfileSteps, true, true);
             if (p.empty() || q.empty()) continue;
             GumProfile& profile = tables_.local[id][c];
             for (int k = 0; k < kProfileSteps; ++k)

@@ -87,8 +87,8 @@ public:
     vtkSmartPointer<vtkPolyData> BuildSectionCurves(int jaw);
     // Builds and keeps curve `position` of the slot's station; its new sample
     // polyline, null for position 3.
-    vtkSmartPointer<vtkPolyData> BuildSectionCurve(int jaw, int slot, const Vector3d& p0, const Vector3d& p8, const Vector3d& p9,
-                                   const Vector3d& p17, int position, float height);
+    vtkSmartPointer<vtkPolyData> BuildSectionCurve(int jaw, int slot, const Vector3d& p0, const Vector3d& p8,
+                                                   const Vector3d& p9, const Vector3d& p17, int position, float height);
     static float SectionHeight(int inJawIndex, int position);
     void ClearChangedFlags(int jaw);
     void ClearRestoredStates(int jaw);

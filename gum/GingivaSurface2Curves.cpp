@@ -85,7 +85,8 @@ float GingivaSurface2::SectionHeight(int m, int position) {
 // ---------------------------------------------------------------- curves
 
 vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurve(int jaw, int t, const Vector3d& p0, const Vector3d& p8,
-                                                const Vector3d& p9, const Vector3d& p17, int c, float h) {
+                                                                const Vector3d& p9, const Vector3d& p17, int c,
+                                                                float h) {
     if (c < 0 || c > 2) return nullptr;
     const bool end = t == 0 || t == 39;
     ToothActor* tooth = end ? nullptr : arch_.GetTooth(t);

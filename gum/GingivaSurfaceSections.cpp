@@ -76,8 +76,9 @@ void GingivaSurface::BuildEndStation(int jaw, int end, float h) {
     }
 }
 
-vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int first, int last, const float fA[2],
-                                               const float p[2], const float fC[2], float e, bool flag) {
+vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int first, int last,
+                                                               const float fA[2], const float p[2], const float fC[2],
+                                                               float e, bool flag) {
     GumStation& station = *stations_[jaw][StationIndex(jaw, code)];
     const bool cap = code == 0 || code == 39;
     ToothActor* tooth = cap ? nullptr : arch_.GetTooth(code);

@@ -390,7 +390,8 @@ void ClinicalCrownMajorAxis::ClearSlot(int slot) {
 
 void ClinicalCrownMajorAxis::UpdateSlotPlanePoint(int slot, ToothActor* tooth, const Vector3d& origin,
                                                   const Vector3d& normal) {
-    vtkSmartPointer<vtkPolyData> world = CommonTransformDataSet(tooth->GetWorldTransformRef(false), Contours[slot], 2, false);
+    vtkSmartPointer<vtkPolyData> world =
+        CommonTransformDataSet(tooth->GetWorldTransformRef(false), Contours[slot], 2, false);
     if (world && world->GetNumberOfPoints() > 0) {
         vtkNew<vtkPlane> plane;
         plane->SetOrigin(origin.x, origin.y, origin.z);

@@ -219,9 +219,9 @@ public:
     // A path over the crown from start (in startCell) along direction, up to
     // 50 points, until targetCell (-1 none) or the length limit. The two
     // unnamed vectors are not read.
-    std::unique_ptr<GumLineCurve> WalkOnSurface(int startHint, const Vector3d& start, int startCell, const Vector3d& unused1,
-                                int targetCell, const Vector3d& direction, const Vector3d& unused2, int& count,
-                                float lengthLimit);
+    std::unique_ptr<GumLineCurve> WalkOnSurface(int startHint, const Vector3d& start, int startCell,
+                                                const Vector3d& unused1, int targetCell, const Vector3d& direction,
+                                                const Vector3d& unused2, int& count, float lengthLimit);
     // The crown mesh's open border from below the pose origin, filtered of
     // loops and spikes. False (tooth unchanged) when no border loop closes.
     bool FindGumLine(ToothPointMarkers* markers = nullptr);

@@ -151,9 +151,9 @@ bool SameEdge(int a, int b, int c, int d) { return (a == c && b == d) || (a == d
 
 }  // namespace
 
-std::unique_ptr<GumLineCurve> ToothActor::WalkOnSurface(int startHint, const Vector3d& start, int startCell, const Vector3d&,
-                                        int targetCell, const Vector3d& direction, const Vector3d&, int& count,
-                                        float lengthLimit) {
+std::unique_ptr<GumLineCurve> ToothActor::WalkOnSurface(int startHint, const Vector3d& start, int startCell,
+                                                        const Vector3d&, int targetCell, const Vector3d& direction,
+                                                        const Vector3d&, int& count, float lengthLimit) {
     const Vector3d& d = direction;
     Vector3d s = start;
     Vector3d plane = Normalised(Vector3d::Cross(CellNormal(startCell), d));
