@@ -154,7 +154,7 @@ void CDisplayPanel::AddArchClones() {
     DentalArchAssembly* arch = Arch();
     Scene->AddActor(arch->GetCollisionLabels());
     // The selected-tooth view and the single-tooth window keep their own clones.
-    vtkSmartPointer<DentalArchAssembly> clone = vtkSmartPointer<DentalArchAssembly>::Take(arch->Clone());
+    vtkSmartPointer<DentalArchAssembly> clone = arch->Clone();
     SelectedTooth->SetArch(clone);
     if (singleToothDialog) singleToothDialog->SetArch(arch->Clone());
 }

@@ -16,7 +16,7 @@
 
 ToothActor* CDisplayPanel::ToothAt(int x, int y) {
     if (!teethAssembly) return nullptr;
-    return dynamic_cast<ToothActor*>(Scene->PickInAssembly(x, y, teethAssembly));
+    return ToothActor::SafeDownCast(Scene->PickInAssembly(x, y, teethAssembly));
 }
 
 void CDisplayPanel::OnVtkRightButtonDown() {

@@ -1,11 +1,12 @@
 // The case's gum lines as the working panel uses them. The gum library's
 // gum-line set (a VTK-style object) implements it and registers a creator
-// with the panel's part factory; the panel gives its reference back with
-// Delete() at case close.
+// with the panel's part factory; the panel keeps it in a GumLineInfoHolder,
+// which gives the reference back at case close.
 #pragma once
 
 #include <string>
 
+#include "app/GumLineInfoHolder.h"
 #include "model/IToothGumLines.h"
 
 class vtkAssembly;
@@ -20,9 +21,13 @@ public:
     // The assembly of one jaw's gum-line actors (0 upper, 1 lower); null for other values.
     virtual vtkAssembly* GetJawAssembly(int jaw) = 0;
     virtual void SetDentalArch(DentalArchAssembly* arch) = 0;
-    // Releases the caller's reference (the implementation is reference counted).
-    virtual void Delete() = 0;
+    // How many gum-line key points the slot has; a store without key points
+    // counts a line it keeps as one.
+    virtual int GetKeyPointCount(int slot) { return GetToothGumLine(slot) ? 1 : 0; }
 
 protected:
     ~IGumLineInfo() override = default;
+    // Gives one reference back; only the holder does.
+    virtual void Delete() = 0;
+    friend struct GumLineInfoRelease;
 };

@@ -5,6 +5,8 @@
 // and register creators with the PanelPartFactory.
 #pragma once
 
+#include <vtkSmartPointer.h>
+
 class CDisplayPanel;
 class ArchFormChartLibrary;
 class DentalArchAssembly;
@@ -49,8 +51,8 @@ public:
 // The single-tooth window: its own copy of the arch follows the main one.
 class ISingleToothWindow : public IToolWindow {
 public:
-    // Takes the clone's one reference.
-    virtual void SetArch(DentalArchAssembly* clone) = 0;
+    // The window keeps the clone.
+    virtual void SetArch(vtkSmartPointer<DentalArchAssembly> clone) = 0;
     virtual void ClearArch() = 0;
     virtual void SetGumLines(IGumLineInfo* lines) = 0;
     // Shows the tooth (null: none) from the direction of the panel's camera.

@@ -17,7 +17,9 @@ std::unique_ptr<T> Make(const PanelPartFactory::Creator<T>& creator) {
 }  // namespace
 
 std::unique_ptr<IGingivaSurface> PanelPartFactory::MakeGingivaSurface() const { return Make(CreateGingivaSurface); }
-IGumLineInfo* PanelPartFactory::MakeGumLineInfo() const { return CreateGumLineInfo ? CreateGumLineInfo() : nullptr; }
+GumLineInfoHolder PanelPartFactory::MakeGumLineInfo() const {
+    return CreateGumLineInfo ? CreateGumLineInfo() : nullptr;
+}
 std::unique_ptr<IBookmarkList> PanelPartFactory::MakeBookmarkList() const { return Make(CreateBookmarkList); }
 std::unique_ptr<IBracketGroupInfo> PanelPartFactory::MakeBracketGroupInfo() const {
     return Make(CreateBracketGroupInfo);

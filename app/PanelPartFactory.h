@@ -4,6 +4,8 @@
 // its steps. Each creator makes one new object for the caller.
 #pragma once
 
+#include "app/GumLineInfoHolder.h"
+
 #include <functional>
 #include <memory>
 
@@ -47,9 +49,7 @@ public:
 
     // ---- case parts
     Creator<IGingivaSurface> CreateGingivaSurface;
-    // The gum lines are reference counted: the object comes with one
-    // reference, given back through IGumLineInfo::Delete.
-    std::function<IGumLineInfo*()> CreateGumLineInfo;
+    std::function<GumLineInfoHolder()> CreateGumLineInfo;
     Creator<IBookmarkList> CreateBookmarkList;
     Creator<IBracketGroupInfo> CreateBracketGroupInfo;
     Creator<IStateMatch> CreateStateMatch;
@@ -73,7 +73,7 @@ public:
 
     // Each returns null when its creator is not registered.
     std::unique_ptr<IGingivaSurface> MakeGingivaSurface() const;
-    IGumLineInfo* MakeGumLineInfo() const;
+    GumLineInfoHolder MakeGumLineInfo() const;
     std::unique_ptr<IBookmarkList> MakeBookmarkList() const;
     std::unique_ptr<IBracketGroupInfo> MakeBracketGroupInfo() const;
     std::unique_ptr<IStateMatch> MakeStateMatch() const;

@@ -48,7 +48,7 @@ bool IsCentralIncisor(int n) { return n == 8 || n == 9 || n == 24 || n == 25; }
 }  // namespace
 
 PlanningCase::PlanningCase() {
-    pointMarkers = vtkSmartPointer<ToothPointMarkers>::Take(ToothPointMarkers::New(0.4f));
+    pointMarkers = ToothPointMarkers::New(0.4f);
     pointMarkers->ShowPoints(false);
 }
 
@@ -210,7 +210,7 @@ void PlanningCase::MakeOcclusalPlane() {
 }
 
 void PlanningCase::MakeCrownAxes() {
-    crownAxes.TakeReference(ClinicalCrownMajorAxis::New(0.2f));
+    crownAxes = ClinicalCrownMajorAxis::New(0.2f);
     crownAxes->SetDentalArch(dentalArch);
     if (viewSteps) viewSteps->WireCrownAxes(crownAxes);
     crownAxes->ShowJaw(false, 0);
@@ -240,11 +240,11 @@ void PlanningCase::MakeAndrewsPlane() {
 void PlanningCase::MakeGumLines() {
     if (partFactory) gumLines = partFactory->MakeGumLineInfo();
     if (!gumLines) return;
-    if (viewSteps) viewSteps->ShowGumLines(gumLines);
+    if (viewSteps) viewSteps->ShowGumLines(gumLines.get());
     gumLines->SetDentalArch(dentalArch);
     gumLines->LoadFile(caseFolder);
     gumLines->SetPointsPerSide(3);
-    if (viewSteps) viewSteps->HandGumLinesToWindows(gumLines);
+    if (viewSteps) viewSteps->HandGumLinesToWindows(gumLines.get());
 }
 
 void PlanningCase::MakeGumSurface() {
@@ -255,7 +255,7 @@ void PlanningCase::MakeGumSurface() {
     gumSurface->SetDentalArch(dentalArch);
     gumSurface->SetOcclusalPlane(occlusalPlane.get());
     if (viewSteps) viewSteps->WireGumSurface(gumSurface.get());
-    gumSurface->SetGumLineInfo(gumLines);
+    gumSurface->SetGumLineInfo(gumLines.get());
     gumSurface->SetPointMarkers(pointMarkers);
     gumSurface->CutAllTeeth(caseFolder);
     gumSurface->Rebuild();

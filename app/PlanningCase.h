@@ -10,6 +10,7 @@
 // arch means no case is open; every part getter is then null.
 #pragma once
 
+#include "app/GumLineInfoHolder.h"
 #include "model/IArchCase.h"
 
 #include <vtkSmartPointer.h>
@@ -79,7 +80,7 @@ public:
     AndrewsPlane* GetAndrewsPlane() const { return andrewsPlane.get(); }
     ClinicalCrownMajorAxis* GetClinicalCrownAxes() override;
     ClinicalCrownMajorAxis* CrownAxes() const;
-    IGumLineInfo* GetGumLineInfo() const { return gumLines; }
+    IGumLineInfo* GetGumLineInfo() const { return gumLines.get(); }
     IGingivaSurface* GetGingivaSurface() const { return gumSurface.get(); }
     IBookmarkList* GetBookmarks() const { return bookmarks.get(); }
     // The attachments of data up to version 3.0, the newer attachments and
@@ -192,7 +193,7 @@ private:
     std::unique_ptr<OcclusalPlane> occlusalPlane;
     std::unique_ptr<AndrewsPlane> andrewsPlane;
     vtkSmartPointer<ClinicalCrownMajorAxis> crownAxes;
-    IGumLineInfo* gumLines = nullptr;  // one reference, given back at close
+    GumLineInfoHolder gumLines;
     std::unique_ptr<IGingivaSurface> gumSurface;
     std::unique_ptr<IBookmarkList> bookmarks;
     std::unique_ptr<IToothButtonCollection> attachments;

@@ -90,8 +90,7 @@ void PlanningCase::SaveAndReleaseCollections() {
 void PlanningCase::SavePointMarkers() {
     const std::string path = WorkingFile("DentalArch.dat");
     if (pointMarkerFileWritable) {
-        std::unique_ptr<char[]> bytes(pointMarkers->WriteBytes());
-        if (!files::ReplaceFile(path, std::string_view(bytes.get(), pointMarkers->GetByteSize())))
+        if (!files::ReplaceFile(path, pointMarkers->WriteBytes()))
             NoteWriteFailure(path);
     }
     pointMarkers->ClearAll();
@@ -100,10 +99,7 @@ void PlanningCase::SavePointMarkers() {
 }
 
 void PlanningCase::ReleaseGum() {
-    if (gumLines) {
-        gumLines->Delete();
-        gumLines = nullptr;
-    }
+    gumLines.reset();
     gumSurface.reset();
 }
 

@@ -72,13 +72,14 @@ void ScreenShot::EndDrag() {
 }
 
 void ScreenShot::RemoveRectangle() {
-    for (vtkActor*& line : lines) {
+    for (vtkSmartPointer<vtkActor>& line : lines) {
         if (!line) continue;
         if (renderer) renderer->RemoveActor(line);
-        line->Delete();
         line = nullptr;
     }
 }
+
+bool ScreenShot::HasRectangle() const { return lines[0] != nullptr; }
 
 bool ScreenShot::Corners(const float a[3], const float b[3], float c1[3], float c2[3]) {
     if (a[0] == b[0] || a[1] == b[1]) return false;
@@ -105,7 +106,7 @@ void ScreenShot::BuildRectangle() {
         {{x2, y2, z2}, {x2, y1, z2}},  // right
     };
     for (int i = 0; i < 4; ++i) {
-        lines[i] = CylinderActor::New(ends[i][0], ends[i][1], 2.0f);
+        lines[i] = vtkSmartPointer<CylinderActor>::Take(CylinderActor::New(ends[i][0], ends[i][1], 2.0f));
         lines[i]->GetProperty()->SetColor(0.6, 0.76, 0.96);
         renderer->AddActor(lines[i]);
     }

@@ -4,6 +4,9 @@
 // open case.
 #pragma once
 
+#include <vtkSmartPointer.h>
+
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +46,7 @@ public:
     void EndDrag();
     void RemoveRectangle();
     bool IsDragging() const { return dragging; }
-    bool HasRectangle() const { return lines[0] != nullptr; }
+    bool HasRectangle() const;
 
     // The picture one pixel inside the band; empty when the band has no area.
     Picture Capture() const;
@@ -60,7 +63,7 @@ private:
     void BuildRectangle();
     void SavePicture(const Picture& picture);
 
-    vtkActor* lines[4] = {};          // owned: top, bottom, left, right
+    std::array<vtkSmartPointer<vtkActor>, 4> lines;  // top, bottom, left, right
     vtkRenderer* renderer = nullptr;  // not owned
     bool captureMode = false;
     float startWorld[3] = {};

@@ -911,17 +911,13 @@ BOOL CReportCtrl::StartEdit(int row, int column) {
         const int format = h->data(Qt::UserRole).toInt();
         align = format == LVCFMT_CENTER ? 1 : format == LVCFMT_RIGHT ? 2 : 0;
     }
-    if (editor_ && align != editorAlign_) {
-        delete editor_;
-        editor_ = nullptr;
-    }
-    editorAlign_ = align;
     if (!editor_) {
-        editor_ = new QLineEdit(t->viewport());
+        editor_ = new QLineEdit(t->viewport());  // a child of the table, going with it
         editor_->setFrame(true);
-        editor_->setAlignment(align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft);
         editor_->installEventFilter(new EditorKeys(this, editor_));
     }
+    // The one editor takes each column's alignment in place.
+    editor_->setAlignment(align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft);
     editor_->setFont(t->font());
     QRect r = t->visualRect(t->model()->index(row, column));
     if (column != 0 && !rowImages_.empty() && GetItemImage(row, column) >= 0) r.setLeft(r.left() + 16);

@@ -201,7 +201,6 @@ private:
     bool editable_ = false;
     int editRow_ = -1, editColumn_ = -1;
     int checkboxStyle_ = RC_CHKBOX_NORMAL;
-    int editorAlign_ = 0;
     std::vector<QPixmap> rowImages_;
     std::vector<QPixmap> headerImages_;
     int sortedColumn_ = -1;

@@ -203,7 +203,7 @@ bool AllPointsFinite(vtkPolyData* mesh) {
 
 }  // namespace
 
-char* CommonLoadStl(const char* path, int& size, std::string* error) {
+std::vector<char> CommonLoadStl(const char* path, std::string* error) {
     if (error) error->clear();
     vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::New();
     std::string why;
@@ -219,53 +219,41 @@ char* CommonLoadStl(const char* path, int& size, std::string* error) {
         else mesh = reader->GetOutput();
     }
     if (!why.empty() && error) *error = why;
-    size = CommonMeshBlobSize(mesh);
-    if (size < 0) {
-        size = 0;
-        return nullptr;
-    }
-    char* blob = new char[size];
+    const int size = CommonMeshBlobSize(mesh);
+    if (size < 0) return {};
+    std::vector<char> blob(static_cast<std::size_t>(size));
     int offset = 0;
-    CommonMeshToBlob(nullptr, blob, offset, mesh);
+    CommonMeshToBlob(nullptr, blob.data(), offset, mesh);
     return blob;
 }
 
-char* CommonLoadBmp(const char* path, int& size) {
+std::vector<char> CommonLoadBmp(const char* path) {
     vtkNew<vtkBMPReader> reader;
     // A file the reader cannot open would come out as a 1 x 1 x 1 image of
     // garbage, and a damaged one as an image of what its header claims: both
     // count as an empty image.
-    if (path == nullptr || !reader->CanReadFile(path) || !BmpFileFits(path)) {
-        size = 0;
-        return nullptr;
-    }
+    if (path == nullptr || !reader->CanReadFile(path) || !BmpFileFits(path)) return {};
     vtkNew<ErrorFlag> failed;
     reader->AddObserver(vtkCommand::ErrorEvent, failed);
     reader->SetFileName(path);
     reader->Update();
-    if (failed->raised) {
-        size = 0;
-        return nullptr;
-    }
+    if (failed->raised) return {};
     vtkImageData* image = reader->GetOutput();
     double spacing[3];
     int dims[3];
     image->GetSpacing(spacing);
     image->GetDimensions(dims);
     vtkDataArray* scalars = image->GetPointData()->GetScalars();
-    if (dims[0] == 0 || dims[1] == 0 || dims[2] == 0 || scalars == nullptr) {
-        size = 0;
-        return nullptr;
-    }
+    if (dims[0] == 0 || dims[1] == 0 || dims[2] == 0 || scalars == nullptr) return {};
     const int components = scalars->GetNumberOfComponents();
     const int pixels = static_cast<int>(scalars->GetNumberOfTuples());
     // Three bytes per pixel are written whatever the component count.
-    char* blob = new char[32 + 3 * static_cast<std::size_t>(pixels)];
+    std::vector<char> blob(32 + 3 * static_cast<std::size_t>(pixels));
     int offset = 0;
-    byteio::PutInt(blob, offset, components);
-    byteio::PutInt(blob, offset, pixels);
-    for (int d : dims) byteio::PutInt(blob, offset, d);
-    for (double s : spacing) byteio::PutFloat(blob, offset, static_cast<float>(s));
+    byteio::PutInt(blob.data(), offset, components);
+    byteio::PutInt(blob.data(), offset, pixels);
+    for (int d : dims) byteio::PutInt(blob.data(), offset, d);
+    for (double s : spacing) byteio::PutFloat(blob.data(), offset, static_cast<float>(s));
     for (int i = 0; i < pixels; ++i) {
         for (int c = 0; c < 3; ++c) {
             const float v = c < components ? static_cast<float>(scalars->GetComponent(i, c)) : 0.0f;
@@ -273,7 +261,6 @@ char* CommonLoadBmp(const char* path, int& size) {
             blob[offset++] = static_cast<char>(static_cast<unsigned char>(static_cast<int>(v) & 0xff));
         }
     }
-    size = offset;
     return blob;
 }
 
@@ -331,15 +318,14 @@ bool CommonMeshFromBlobInto(const char* buffer, std::size_t size, int& offset, v
     return true;
 }
 
-vtkPolyData* CommonMeshFromBlob(const char* blob, std::size_t size) {
-    vtkNew<vtkPolyData> mesh;
+vtkSmartPointer<vtkPolyData> CommonMeshFromBlob(const char* blob, std::size_t size) {
+    auto mesh = vtkSmartPointer<vtkPolyData>::New();
     int offset = 0;
     if (!CommonMeshFromBlobInto(blob, size, offset, mesh)) return nullptr;
-    mesh->Register(nullptr);  // the caller's reference
     return mesh;
 }
 
-vtkImageData* CommonImageFromBlob(const char* blob, std::size_t size) {
+vtkSmartPointer<vtkImageData> CommonImageFromBlob(const char* blob, std::size_t size) {
     if (blob == nullptr || size < 32) return nullptr;
     int offset = 0;
     const std::int32_t components = byteio::GetInt(blob, offset);
@@ -360,7 +346,7 @@ vtkImageData* CommonImageFromBlob(const char* blob, std::size_t size) {
     // Offsets are ints: the pixels must end within their range.
     if (32ull + 3ull * static_cast<std::uint64_t>(pixels) > static_cast<std::uint64_t>(INT_MAX)) return nullptr;
 
-    auto* image = vtkImageData::New();
+    auto image = vtkSmartPointer<vtkImageData>::New();
     image->SetDimensions(dims);
     image->SetSpacing(spacing);
     image->AllocateScalars(VTK_UNSIGNED_CHAR, components);
@@ -394,10 +380,10 @@ void CommonCopyFloatPoints(vtkDataSet* data, vtkAbstractTransform* transform, vt
     }
 }
 
-vtkPolyData* CommonTransformDataSet(vtkAbstractTransform* transform, vtkDataSet* data, int cellKind,
-                                    bool reverse) {
+vtkSmartPointer<vtkPolyData> CommonTransformDataSet(vtkAbstractTransform* transform, vtkDataSet* data,
+                                                    int cellKind, bool reverse) {
     if (!HasPointArray(data)) return nullptr;
-    auto* result = vtkPolyData::New();
+    auto result = vtkSmartPointer<vtkPolyData>::New();
     if (data->GetNumberOfPoints() > 0) {
         vtkNew<vtkPoints> points;
         CommonCopyFloatPoints(data, transform, points);
@@ -430,15 +416,15 @@ vtkPolyData* CommonTransformDataSet(vtkAbstractTransform* transform, vtkDataSet*
     return result;
 }
 
-vtkPolyData* CommonTransformByMatrix(vtkMatrix4x4* matrix, vtkDataSet* data) {
+vtkSmartPointer<vtkPolyData> CommonTransformByMatrix(vtkMatrix4x4* matrix, vtkDataSet* data) {
     vtkNew<vtkTransform> transform;
     transform->SetMatrix(matrix);
     transform->Update();
     return CommonTransformDataSet(transform, data, 3, false);
 }
 
-vtkTransform* CommonAlignTransform(const float p1[3], const float d1[3], const float p2[3],
-                                   const float d2[3]) {
+vtkSmartPointer<vtkTransform> CommonAlignTransform(const float p1[3], const float d1[3], const float p2[3],
+                                                   const float d2[3]) {
     Vector3f u(d1);
     Vector3f v(d2);
     u.Normalize();
@@ -447,7 +433,7 @@ vtkTransform* CommonAlignTransform(const float p1[3], const float d1[3], const f
     const float dot = std::clamp(u.Dot(v), -1.0f, 1.0f);
     double angle = std::acos(static_cast<double>(dot));
 
-    auto* transform = vtkTransform::New();
+    auto transform = vtkSmartPointer<vtkTransform>::New();
     transform->PostMultiply();
     transform->Translate(-p1[0], -p1[1], -p1[2]);
     if (axis.Length() > 1e-6f) {
@@ -540,7 +526,7 @@ bool CommonGetTriangle(vtkDataSet* data, int cellId, Vector3f& a, Vector3f& b, V
     return true;
 }
 
-vtkPolyData* CommonOffsetAlongNormals(vtkPolyData* mesh, float factor) {
+vtkSmartPointer<vtkPolyData> CommonOffsetAlongNormals(vtkPolyData* mesh, float factor) {
     if (mesh == nullptr || mesh->GetPoints() == nullptr) return nullptr;
     vtkNew<vtkPolyDataNormals> normalsFilter;
     normalsFilter->SetInputData(mesh);
@@ -549,7 +535,7 @@ vtkPolyData* CommonOffsetAlongNormals(vtkPolyData* mesh, float factor) {
     normalsFilter->Update();
     vtkDataArray* normals = normalsFilter->GetOutput()->GetPointData()->GetNormals();
 
-    auto* result = vtkPolyData::New();
+    auto result = vtkSmartPointer<vtkPolyData>::New();
     const vtkIdType pointCount = mesh->GetNumberOfPoints();
     vtkNew<vtkPoints> points;
     points->SetDataTypeToFloat();
@@ -571,7 +557,7 @@ vtkPolyData* CommonOffsetAlongNormals(vtkPolyData* mesh, float factor) {
         points->SetPoint(i, static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
     }
     result->SetPoints(points);
-    auto triangles = vtkSmartPointer<vtkPolyData>::Take(CommonTransformDataSet(nullptr, mesh, 3, false));
+    vtkSmartPointer<vtkPolyData> triangles = CommonTransformDataSet(nullptr, mesh, 3, false);
     if (triangles != nullptr) result->SetPolys(triangles->GetPolys());
     return result;
 }
@@ -597,8 +583,8 @@ void CommonSplitString(const std::string& text, const std::string& separator,
     }
 }
 
-vtkPolyData* CommonMergePoints(vtkDataSet* data) {
-    auto* result = vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> CommonMergePoints(vtkDataSet* data) {
+    auto result = vtkSmartPointer<vtkPolyData>::New();
     if (data == nullptr) return result;
     vtkNew<vtkPoints> points;
     points->SetDataTypeToFloat();

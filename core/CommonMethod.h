@@ -1,7 +1,6 @@
 // Mesh and image byte forms (the mesh blob and the image blob) and small
-// geometric services on VTK data sets. Free functions without state: VTK
-// objects they return carry one reference for the caller; blobs are new[]
-// arrays the caller frees with delete[].
+// geometric services on VTK data sets. Free functions without state; the VTK
+// objects and blobs they return are new and the caller's.
 //
 // Mesh blob (little-endian, packed): int32 P, int32 T, int32 L, then P points
 // (3 float32), T triangles (3 int32 ids), L lines (2 int32 ids);
@@ -11,6 +10,8 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+
+#include <vtkSmartPointer.h>
 
 #include <cstddef>
 #include <string>
@@ -24,15 +25,15 @@ class vtkPoints;
 class vtkPolyData;
 class vtkTransform;
 
-// Reads an STL file into a new mesh blob; size receives its length. A file
-// that cannot be read gives the 12-byte blob of an empty mesh; a mesh whose
-// blob is too large (see CommonMeshBlobSize) gives null with size 0. A file
-// that opens but is damaged (a binary whose triangle count does not match
-// its size, a coordinate that is not a finite number, text the reader
-// refuses) also gives the empty mesh, with the reason in *error.
-char* CommonLoadStl(const char* path, int& size, std::string* error = nullptr);
-// Reads a BMP file into a new image blob; null with size 0 for an empty image.
-char* CommonLoadBmp(const char* path, int& size);
+// Reads an STL file into a mesh blob. A file that cannot be read gives the
+// 12-byte blob of an empty mesh; a mesh whose blob is too large (see
+// CommonMeshBlobSize) gives no bytes. A file that opens but is damaged (a
+// binary whose triangle count does not match its size, a coordinate that is
+// not a finite number, text the reader refuses) also gives the empty mesh,
+// with the reason in *error.
+std::vector<char> CommonLoadStl(const char* path, std::string* error = nullptr);
+// Reads a BMP file into an image blob; no bytes for an empty image.
+std::vector<char> CommonLoadBmp(const char* path);
 
 // The byte count of the mesh's blob; -1 when it is beyond what an int counts.
 int CommonMeshBlobSize(vtkPolyData* mesh);
@@ -47,8 +48,8 @@ void CommonMeshToBlob(vtkAbstractTransform* transform, char* buffer, int& offset
 // Reads into the given mesh; a count of 0 leaves that part of the mesh as it
 // was. On success offset advances by the blob's size.
 bool CommonMeshFromBlobInto(const char* buffer, std::size_t size, int& offset, vtkPolyData* mesh);
-vtkPolyData* CommonMeshFromBlob(const char* blob, std::size_t size);
-vtkImageData* CommonImageFromBlob(const char* blob, std::size_t size);
+vtkSmartPointer<vtkPolyData> CommonMeshFromBlob(const char* blob, std::size_t size);
+vtkSmartPointer<vtkImageData> CommonImageFromBlob(const char* blob, std::size_t size);
 
 float CommonPointDistance(const float a[3], const float b[3]);
 
@@ -56,9 +57,9 @@ float CommonPointDistance(const float a[3], const float b[3]);
 // its cells as triangles (cellKind 3; reverse turns each round) or lines
 // (cellKind 2); any other kind keeps the points only. Null when the data set
 // has no point array.
-vtkPolyData* CommonTransformDataSet(vtkAbstractTransform* transform, vtkDataSet* data, int cellKind,
-                                    bool reverse);
-vtkPolyData* CommonTransformByMatrix(vtkMatrix4x4* matrix, vtkDataSet* data);
+vtkSmartPointer<vtkPolyData> CommonTransformDataSet(vtkAbstractTransform* transform, vtkDataSet* data,
+                                                    int cellKind, bool reverse);
+vtkSmartPointer<vtkPolyData> CommonTransformByMatrix(vtkMatrix4x4* matrix, vtkDataSet* data);
 // Fills points with the data set's points as float, each narrowed first and
 // then moved by the transform when one is given (the move runs in float).
 void CommonCopyFloatPoints(vtkDataSet* data, vtkAbstractTransform* transform, vtkPoints* points);
@@ -66,8 +67,8 @@ void CommonCopyFloatPoints(vtkDataSet* data, vtkAbstractTransform* transform, vt
 // A transform that turns about p1 so that d1 points along d2, then moves p1
 // onto p2. Parallel directions give the plain translation, opposite ones a
 // half turn about an axis perpendicular to d1.
-vtkTransform* CommonAlignTransform(const float p1[3], const float d1[3], const float p2[3],
-                                   const float d2[3]);
+vtkSmartPointer<vtkTransform> CommonAlignTransform(const float p1[3], const float d1[3], const float p2[3],
+                                                   const float d2[3]);
 
 // Walks a polyline of two-point line cells from the segment first-second on
 // (the caller has built the point links). limitAndLength -1 walks to the end;
@@ -83,11 +84,11 @@ bool CommonGetTriangle(vtkDataSet* data, int cellId, Vector3f& a, Vector3f& b, V
 
 // A triangle mesh whose points moved along their normals by (factor - 1);
 // null when the mesh has no point array.
-vtkPolyData* CommonOffsetAlongNormals(vtkPolyData* mesh, float factor);
+vtkSmartPointer<vtkPolyData> CommonOffsetAlongNormals(vtkPolyData* mesh, float factor);
 
 // Appends the parts of text between single-character separators.
 void CommonSplitString(const std::string& text, const std::string& separator,
                        std::vector<std::string>& parts, bool skipEmpty);
 
 // Triangles of the data set with points closer than 0.06 merged.
-vtkPolyData* CommonMergePoints(vtkDataSet* data);
+vtkSmartPointer<vtkPolyData> CommonMergePoints(vtkDataSet* data);

@@ -53,7 +53,7 @@ void* MemoryManager::Allocate(std::uint32_t n) {
     }
     const std::uint32_t size = n > BlockSize ? n : BlockSize;
     if (!CurrentBlock || std::uint64_t{CurrentOffset} + n >= CurrentBlock->size) NewBlock(size);
-    void* piece = CurrentBlock->data + CurrentOffset;
+    void* piece = CurrentBlock->data.get() + CurrentOffset;
     CurrentOffset += n;
     return piece;
 }
@@ -67,7 +67,7 @@ char* MemoryManager::StrDup(const char* s) {
 }
 
 void MemoryManager::Reset() {
-    CurrentBlock = FirstBlock;
+    CurrentBlock = FirstBlock.get();
     CurrentOffset = 0;
 }
 
@@ -75,33 +75,22 @@ void MemoryManager::NewBlock(std::uint32_t size) {
     CurrentOffset = 0;
     // Blocks left from before a Reset are reused in list order.
     if (CurrentBlock && CurrentBlock != LastBlock && CurrentBlock->next->size >= size) {
-        CurrentBlock = CurrentBlock->next;
+        CurrentBlock = CurrentBlock->next.get();
         return;
     }
     ++NumberOfBlocks;
-    auto* block = new MemoryBlock(size);
-    if (!FirstBlock) {
-        FirstBlock = LastBlock = block;
-    } else {
-        LastBlock->next = block;
-        LastBlock = block;
-    }
-    CurrentBlock = block;
-}
-
-MemoryBlock* MemoryManager::FreeBlock() {
-    if (!CurrentBlock) return nullptr;
-    MemoryBlock* old = CurrentBlock;
-    CurrentBlock = old->next;
-    delete old;
-    return CurrentBlock;
+    auto block = std::make_unique<MemoryBlock>(size);
+    MemoryBlock* added = block.get();
+    if (!FirstBlock) FirstBlock = std::move(block);
+    else LastBlock->next = std::move(block);
+    LastBlock = CurrentBlock = added;
 }
 
 void MemoryManager::FreeAll() {
-    CurrentBlock = FirstBlock;
+    CurrentBlock = nullptr;
     if (!FirstBlock) return;
-    while (FreeBlock()) {
-    }
-    FirstBlock = LastBlock = CurrentBlock = nullptr;
+    // One block at a time: a long chain must not free itself recursively.
+    while (FirstBlock) FirstBlock = std::move(FirstBlock->next);
+    LastBlock = nullptr;
     CurrentOffset = 0;
 }

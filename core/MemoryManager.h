@@ -6,15 +6,14 @@
 #include <vtkObject.h>
 
 #include <cstdint>
+#include <memory>
 
+// One block of the chain; each block owns the next.
 struct MemoryBlock {
-    explicit MemoryBlock(std::uint32_t bytes) : data(new char[bytes]), size(bytes) {}
-    ~MemoryBlock() { delete[] data; }
-    MemoryBlock(const MemoryBlock&) = delete;
-    MemoryBlock& operator=(const MemoryBlock&) = delete;
+    explicit MemoryBlock(std::uint32_t bytes) : data(std::make_unique_for_overwrite<char[]>(bytes)), size(bytes) {}
 
-    char* data;
-    MemoryBlock* next = nullptr;
+    std::unique_ptr<char[]> data;
+    std::unique_ptr<MemoryBlock> next;
     std::uint32_t size;
 };
 
@@ -43,15 +42,14 @@ protected:
     ~MemoryManager() override;
 
     void NewBlock(std::uint32_t size);
-    MemoryBlock* FreeBlock();
 
     std::uint32_t BlockSize = 256000;
     std::int32_t NumberOfAllocations = 0;
     std::int32_t NumberOfBlocks = 0;
     std::uint32_t Alignment = 4;
-    MemoryBlock* FirstBlock = nullptr;
-    MemoryBlock* LastBlock = nullptr;
-    MemoryBlock* CurrentBlock = nullptr;
+    std::unique_ptr<MemoryBlock> FirstBlock;
+    MemoryBlock* LastBlock = nullptr;     // in the chain from FirstBlock
+    MemoryBlock* CurrentBlock = nullptr;  // in the chain from FirstBlock
     std::uint32_t CurrentOffset = 0;
 
 private:

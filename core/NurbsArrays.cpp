@@ -4,38 +4,33 @@
 
 #include <cmath>
 
-NurbsArray::~NurbsArray() { DeleteAll(); }
-
-bool NurbsArray::Add(NurbsPoint* record) {
+bool NurbsArray::Add(std::unique_ptr<NurbsPoint> record) {
     if (record == nullptr || count_ >= kNurbsCapacity) return false;
-    items_[count_++] = record;
+    items_[count_++] = std::move(record);
     return true;
 }
 
-bool NurbsArray::InsertAt(int index, NurbsPoint* record) {
+bool NurbsArray::InsertAt(int index, std::unique_ptr<NurbsPoint> record) {
     if (record == nullptr || count_ >= kNurbsCapacity || index < 0 || index > count_) return false;
-    for (int i = count_; i > index; --i) items_[i] = items_[i - 1];
-    items_[index] = record;
+    for (int i = count_; i > index; --i) items_[i] = std::move(items_[i - 1]);
+    items_[index] = std::move(record);
     ++count_;
     return true;
 }
 
 void NurbsArray::RemoveAt(int index) {
     if (index < 0 || index >= count_) return;
-    delete items_[index];
-    for (int i = index; i + 1 < count_; ++i) items_[i] = items_[i + 1];
-    items_[--count_] = nullptr;
+    items_[index].reset();
+    for (int i = index; i + 1 < count_; ++i) items_[i] = std::move(items_[i + 1]);
+    --count_;
 }
 
 NurbsPoint* NurbsArray::Get(int index) const {
-    return index >= 0 && index < count_ ? items_[index] : nullptr;
+    return index >= 0 && index < count_ ? items_[index].get() : nullptr;
 }
 
 void NurbsArray::DeleteAll() {
-    for (int i = 0; i < count_; ++i) {
-        delete items_[i];
-        items_[i] = nullptr;
-    }
+    for (int i = 0; i < count_; ++i) items_[i].reset();
     count_ = 0;
 }
 
@@ -54,17 +49,11 @@ bool NurbsKnotArray::InsertAfter(int index, float value) {
 }
 
 bool NurbsPointList::AddPoint(float x, float y, float z) {
-    auto* p = new NurbsPoint{x, y, z, 0.0f};
-    if (points_.Add(p)) return true;
-    delete p;
-    return false;
+    return points_.Add(std::make_unique<NurbsPoint>(NurbsPoint{x, y, z, 0.0f}));
 }
 
 bool NurbsPointList::InsertPoint(int index, Vector3f point) {
-    auto* p = new NurbsPoint{point.x, point.y, point.z, 0.0f};
-    if (points_.InsertAt(index, p)) return true;
-    delete p;
-    return false;
+    return points_.InsertAt(index, std::make_unique<NurbsPoint>(NurbsPoint{point.x, point.y, point.z, 0.0f}));
 }
 
 void NurbsPointList::SetPoint(int index, float x, float y, float z) {
@@ -94,12 +83,12 @@ float NurbsPointList::GetParameter(int index) const {
     return p != nullptr ? p->parameter : 0.0f;
 }
 
-float* NurbsPointList::GetChordLengths(float* total) const {
+std::vector<float> NurbsPointList::GetChordLengths(float* total) const {
     float sum = 0.0f;
-    float* chords = nullptr;
+    std::vector<float> chords;
     const int n = GetCount();
     if (n >= 2) {
-        chords = new float[n - 1];
+        chords.resize(static_cast<std::size_t>(n - 1));
         for (int i = 0; i + 1 < n; ++i) {
             const NurbsPoint* a = points_.Get(i);
             const NurbsPoint* b = points_.Get(i + 1);
@@ -129,8 +118,8 @@ int NurbsKnotVector::Multiplicity(int index, float value) const {
     return m;
 }
 
-NurbsKnotVector* NurbsKnotVector::Copy() const {
-    auto* copy = new NurbsKnotVector;
+std::unique_ptr<NurbsKnotVector> NurbsKnotVector::Copy() const {
+    auto copy = std::make_unique<NurbsKnotVector>();
     copy->knots_ = knots_;
     return copy;
 }

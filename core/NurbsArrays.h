@@ -9,6 +9,8 @@
 #include "core/VectorTypes.h"
 
 #include <array>
+#include <memory>
+#include <vector>
 
 inline constexpr int kNurbsCapacity = 100;
 
@@ -23,27 +25,28 @@ struct NurbsPoint {
     Vector3f ToVector() const { return Vector3f(x, y, z); }
 };
 
-// Point records, owned by the array: the destructor deletes them.
+// Point records, owned by the array. A record keeps its address while it is
+// in the array, whatever is inserted or removed around it.
 class NurbsArray {
 public:
     NurbsArray() = default;
     NurbsArray(const NurbsArray&) = delete;
     NurbsArray& operator=(const NurbsArray&) = delete;
-    virtual ~NurbsArray();
+    virtual ~NurbsArray() = default;
 
-    // Appends; false (record not taken) when the array is full or record is null.
-    bool Add(NurbsPoint* record);
+    // Appends; false (record dropped) when the array is full or record is null.
+    bool Add(std::unique_ptr<NurbsPoint> record);
     // Stores record at index 0 .. count, moving later entries up; false (record
-    // not taken) when full or index is out of range.
-    bool InsertAt(int index, NurbsPoint* record);
-    // Deletes the record at index and moves the later entries down.
+    // dropped) when full or index is out of range.
+    bool InsertAt(int index, std::unique_ptr<NurbsPoint> record);
+    // Drops the record at index and moves the later entries down.
     void RemoveAt(int index);
     NurbsPoint* Get(int index) const;
     int GetCount() const { return count_; }
     void DeleteAll();
 
 private:
-    std::array<NurbsPoint*, kNurbsCapacity> items_{};
+    std::array<std::unique_ptr<NurbsPoint>, kNurbsCapacity> items_{};
     int count_ = 0;
 };
 
@@ -91,10 +94,10 @@ public:
     void RemovePoint(int index) { points_.RemoveAt(index); }
     void RemoveAll() { points_.DeleteAll(); }
 
-    // New array of count - 1 distances between consecutive points (the caller
-    // deletes it; null for fewer than two points), each computed in double and
-    // stored as float; *total receives their running float sum.
-    float* GetChordLengths(float* total) const;
+    // The count - 1 distances between consecutive points (empty for fewer than
+    // two points), each computed in double and stored as float; *total
+    // receives their running float sum.
+    std::vector<float> GetChordLengths(float* total) const;
 
 private:
     NurbsArray points_;
@@ -118,8 +121,7 @@ public:
     int FindSpan(float value, int start) const;
     // Number of consecutive knots from index downward equal to value.
     int Multiplicity(int index, float value) const;
-    // New copy that the caller deletes.
-    NurbsKnotVector* Copy() const;
+    std::unique_ptr<NurbsKnotVector> Copy() const;
     // Empty: takes the other's values. Otherwise adds the other's value i to
     // value i for every index both vectors have.
     void AddVector(const NurbsKnotVector& other);

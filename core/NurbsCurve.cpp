@@ -4,6 +4,7 @@
 #include "core/PolylineBuilders.h"
 
 #include <vtkCellArray.h>
+#include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
@@ -28,12 +29,10 @@ bool IsDefaultStep(float step) {
 
 }  // namespace
 
-NurbsCurve::NurbsCurve() : knots_(new NurbsKnotVector), points_(new NurbsPointList) {}
+NurbsCurve::NurbsCurve()
+    : knots_(std::make_unique<NurbsKnotVector>()), points_(std::make_unique<NurbsPointList>()) {}
 
-NurbsCurve::~NurbsCurve() {
-    delete points_;
-    delete knots_;
-}
+NurbsCurve::~NurbsCurve() = default;
 
 bool NurbsCurve::AddControlPoint(float x, float y, float z) { return points_->AddPoint(x, y, z); }
 
@@ -51,31 +50,27 @@ bool NurbsCurve::Interpolate() {
     knots_->Clear();
     solved_ = false;
     float total = 0.0f;
-    float* chords = points_->GetChordLengths(&total);
-    const bool built = BuildChordKnots(degree_, points_, knots_, total, chords);
+    chordLengths_ = points_->GetChordLengths(&total);
+    const bool built = BuildChordKnots(degree_, points_.get(), knots_.get(), total,
+                                       chordLengths_.empty() ? nullptr : chordLengths_.data());
     if (!built) knots_->Clear();
     knotsInvalid_ = !built;
     totalLength_ = total;
     const int n = points_->GetCount();
-    chordLengths_.assign(chords, chords + (chords != nullptr ? n - 1 : 0));
-    delete[] chords;
 
     if (built && interpolating_ && degree_ == 3 && n >= 7) {
         const float a = chordLengths_[0] / total;
         const float b = 1.0f - chordLengths_[n - 2] / total;
-        float* inverse = BuildInterpolationMatrix(points_, knots_, a, b);
+        const std::vector<float> inverse = BuildInterpolationMatrix(points_.get(), knots_.get(), a, b);
         // A singular system keeps the points as control points.
-        solved_ = inverse != nullptr;
-        if (inverse != nullptr) {
-            SolveControlPoints(inverse, points_);
-            delete[] inverse;
-        }
+        solved_ = !inverse.empty();
+        if (solved_) SolveControlPoints(inverse.data(), points_.get());
     }
     return !knotsInvalid_;
 }
 
 bool NurbsCurve::BuildSampleTable(const NurbsKnotVector* knots) {
-    const NurbsKnotVector* u = knots != nullptr ? knots : knots_;
+    const NurbsKnotVector* u = knots != nullptr ? knots : knots_.get();
     const int n = points_->GetCount();
     const int count = sampleCount_;
     if (!HasValidKnots() || u->GetCount() != n + degree_ + 1 || count < 2) {
@@ -133,7 +128,7 @@ void NurbsCurve::EvaluateAt(float t, float* x, float* y, float* z, float step) c
     while (s > 0 && u[s + degree_] > t) --s;
 
     for (int j = s; j <= s + degree_; ++j) {
-        const float w = BasisFunction(j, degree_, t, knots_);
+        const float w = BasisFunction(j, degree_, t, knots_.get());
         const NurbsPoint* p = points_->GetPoint(j);
         *x += w * p->x;
         *y += w * p->y;
@@ -163,35 +158,35 @@ bool NurbsCurve::GetSampledPoint(float t, float* out) const {
     return true;
 }
 
-float* NurbsCurve::GetCurvePointOfControlPoint(int i) const {
+std::optional<Vector3f> NurbsCurve::GetCurvePointOfControlPoint(int i) const {
     if (totalLength_ == 0.0f || !HasValidKnots() || i < 0 || i >= points_->GetCount())
-        return nullptr;
-    float* out = new float[3];
+        return std::nullopt;
+    Vector3f out;
     if (i == 0) {
-        points_->GetPointXYZ(i, &out[0], &out[1], &out[2]);
+        points_->GetPointXYZ(i, &out.x, &out.y, &out.z);
         return out;
     }
     // After the solve the control points no longer lie on the curve; the given
     // point is where the curve passes at its parameter.
     if (solved_) {
-        EvaluateAt(points_->GetParameter(i), &out[0], &out[1], &out[2]);
+        EvaluateAt(points_->GetParameter(i), &out.x, &out.y, &out.z);
         return out;
     }
-    if (GetSampledPoint(points_->GetParameter(i), out)) return out;
-    delete[] out;
-    return nullptr;
+    float sampled[3];
+    if (!GetSampledPoint(points_->GetParameter(i), sampled)) return std::nullopt;
+    return Vector3f(sampled);
 }
 
-vtkPolyData* NurbsCurve::GetSamplePolyLine() const {
+vtkSmartPointer<vtkPolyData> NurbsCurve::GetSamplePolyLine() const {
     if (knots_->GetCount() == 1 || points_->GetCount() == 0 || sampleTable_.empty()) return nullptr;
     return BuildPolyLine(sampleTable_.data(), static_cast<int>(sampleTable_.size() / 3));
 }
 
-vtkPolyData* NurbsCurve::GetControlPolygon() const {
+vtkSmartPointer<vtkPolyData> NurbsCurve::GetControlPolygon() const {
     const int n = points_->GetCount();
-    vtkPoints* pts = vtkPoints::New();
-    vtkCellArray* lines = vtkCellArray::New();
-    vtkCellArray* verts = vtkCellArray::New();
+    vtkNew<vtkPoints> pts;
+    vtkNew<vtkCellArray> lines;
+    vtkNew<vtkCellArray> verts;
     pts->SetNumberOfPoints(n);
     for (vtkIdType k = 0; k < n; ++k) {
         const NurbsPoint* p = points_->GetPoint(static_cast<int>(k));
@@ -202,13 +197,10 @@ vtkPolyData* NurbsCurve::GetControlPolygon() const {
             lines->InsertNextCell(2, ids);
         }
     }
-    vtkPolyData* poly = vtkPolyData::New();
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
     poly->SetPoints(pts);
     poly->SetLines(lines);
     poly->SetVerts(verts);
-    pts->Delete();
-    lines->Delete();
-    verts->Delete();
     return poly;
 }
 

@@ -11,6 +11,11 @@
 #include "core/NurbsObject.h"
 #include "core/VectorTypes.h"
 
+#include <vtkSmartPointer.h>
+
+#include <array>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class vtkPolyData;
@@ -46,24 +51,23 @@ public:
     void EvaluateAt(float t, float* x, float* y, float* z, float step = -1.0f) const;
     // Point of the sample table near t; false before the first sample table.
     bool GetSampledPoint(float t, float* out) const;
-    // New float[3] (the caller deletes it) on the curve at point i's parameter:
-    // control point 0 for i == 0, the exact curve point for a curve solved to
-    // pass through its points, else the sampled point. Null while the total
-    // chord length is 0, without knots, for an index out of range, or when no
-    // sample table is there to read.
-    float* GetCurvePointOfControlPoint(int i) const;
-    // New polydata (the caller releases it) through the sample table; null
-    // without points or sample table.
-    vtkPolyData* GetSamplePolyLine() const;
-    // New polydata (the caller releases it): control points joined in order,
-    // one vertex cell per point.
-    vtkPolyData* GetControlPolygon() const;
+    // The point on the curve at point i's parameter: control point 0 for
+    // i == 0, the exact curve point for a curve solved to pass through its
+    // points, else the sampled point. None while the total chord length is 0,
+    // without knots, for an index out of range, or when no sample table is
+    // there to read.
+    std::optional<Vector3f> GetCurvePointOfControlPoint(int i) const;
+    // A new polyline through the sample table; null without points or sample
+    // table.
+    vtkSmartPointer<vtkPolyData> GetSamplePolyLine() const;
+    // A new polydata: control points joined in order, one vertex cell per point.
+    vtkSmartPointer<vtkPolyData> GetControlPolygon() const;
 
     void Reset();
     float ApproximateLength() const;
 
-    NurbsPointList* GetPointList() const { return points_; }
-    NurbsKnotVector* GetKnotVector() const { return knots_; }
+    NurbsPointList* GetPointList() const { return points_.get(); }
+    NurbsKnotVector* GetKnotVector() const { return knots_.get(); }
     NurbsPoint* GetControlPoint(int i) const { return points_->GetPoint(i); }
     void GetControlPointXYZ(int i, float* x, float* y, float* z) const;
     int GetControlPointCount() const { return points_->GetCount(); }
@@ -85,9 +89,8 @@ public:
     void InsertKnotAt(float t);
     // Inserts every inner knot of other that this curve lacks.
     void MergeKnots(const NurbsCurve& other);
-    // New array (the caller deletes it): D, then value and multiplicity of each
-    // distinct knot in ascending order.
-    float* GetDistinctKnots() const;
+    // D, then value and multiplicity of each distinct knot in ascending order.
+    std::vector<float> GetDistinctKnots() const;
     // k-th derivative control point i, without the degree factor.
     Vector3f GetDerivativePoint(int i, int k) const;
     Vector3f GetElevatedBasePoint(int i, int k, int e, const float* distinct) const;
@@ -98,32 +101,34 @@ public:
     void ElevateDegree(int e);
 
     // --- Builders ------------------------------------------------------------
-    // The four inner points of one gum section from A to B (mode 0, 1 or 2):
-    // new float[12] that the caller deletes; null for another mode.
-    static float* BuildGumSectionPoints(bool useBisector, int mode, const float* a, const float* b,
-                                        Vector3d d1, Vector3d d2, float t, float u, float v);
+    // The four inner points (x, y, z each) of one gum section from A to B
+    // (mode 0, 1 or 2); none for another mode.
+    using SectionPoints = std::array<float, 12>;
+    static std::optional<SectionPoints> BuildGumSectionPoints(bool useBisector, int mode, const float* a,
+                                                              const float* b, Vector3d d1, Vector3d d2, float t,
+                                                              float u, float v);
     // The gum code's name for BuildGumSectionPoints.
-    static float* SegmentPoints(bool useBisector, int mode, const float* a, const float* b,
-                                Vector3d d1, Vector3d d2, float t, float u, float v) {
+    static std::optional<SectionPoints> SegmentPoints(bool useBisector, int mode, const float* a, const float* b,
+                                                      Vector3d d1, Vector3d d2, float t, float u, float v) {
         return BuildGumSectionPoints(useBisector, mode, a, b, d1, d2, t, u, v);
     }
-    // New curve (the caller deletes it) through c points of this curve from
-    // parameter a to b; null for c < 2.
-    NurbsCurve* ExtractSegment(float a, float b, int c) const;
+    // A new curve through c points of this curve from parameter a to b; null
+    // for c < 2.
+    std::unique_ptr<NurbsCurve> ExtractSegment(float a, float b, int c) const;
     // Rebuilds this curve as five points from P0 to P1 bulged along direction.
     void BuildBulgedSegment(const float* p0, const float* p1, Vector3d direction, float s1,
                             float s2);
-    // New seven-point curve (the caller deletes it) from curve a at ta to curve
-    // b at tb, through a's start and b's start (fromStart) or their ends.
-    static NurbsCurve* BuildBridgeCurve(const NurbsCurve* a, float ta, const NurbsCurve* b,
-                                        float tb, bool fromStart);
+    // A new seven-point curve from curve a at ta to curve b at tb, through a's
+    // start and b's start (fromStart) or their ends.
+    static std::unique_ptr<NurbsCurve> BuildBridgeCurve(const NurbsCurve* a, float ta, const NurbsCurve* b,
+                                                        float tb, bool fromStart);
 
 private:
     bool HasValidKnots() const;
     Vector3f PointAt(int i) const;
 
-    NurbsKnotVector* knots_;
-    NurbsPointList* points_;
+    std::unique_ptr<NurbsKnotVector> knots_;
+    std::unique_ptr<NurbsPointList> points_;
     int degree_ = 3;
     float sampleStep_ = -1.0f;
     std::vector<float> sampleTable_;

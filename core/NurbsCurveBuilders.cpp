@@ -19,14 +19,15 @@ Vector3d Evaluate(const NurbsCurve* curve, float t) {
 
 }  // namespace
 
-float* NurbsCurve::BuildGumSectionPoints(bool useBisector, int mode, const float* a,
-                                         const float* b, Vector3d d1, Vector3d d2, float t,
-                                         float u, float v) {
+std::optional<NurbsCurve::SectionPoints> NurbsCurve::BuildGumSectionPoints(bool useBisector, int mode,
+                                                                           const float* a, const float* b,
+                                                                           Vector3d d1, Vector3d d2, float t,
+                                                                           float u, float v) {
     static const double kFractions[3][4] = {
         {0.25, 0.45, 0.8, 0.9},   // mode 0
         {0.15, 0.5, 0.85, 0.9},   // mode 1
         {0.1, 0.25, 0.55, 0.8}};  // mode 2
-    if (mode < 0 || mode > 2 || a == nullptr || b == nullptr) return nullptr;
+    if (mode < 0 || mode > 2 || a == nullptr || b == nullptr) return std::nullopt;
 
     Vector3d q[6];
     q[0] = Vector3d(a[0], a[1], a[2]);
@@ -67,7 +68,7 @@ float* NurbsCurve::BuildGumSectionPoints(bool useBisector, int mode, const float
             if (differ) q[1] = useBisector ? q[0] + bisector() * v : q[1] + d2 * v;
             break;
     }
-    float* out = new float[12];
+    SectionPoints out;
     for (int i = 0; i < 4; ++i) {
         out[3 * i] = static_cast<float>(q[i + 1].x);
         out[3 * i + 1] = static_cast<float>(q[i + 1].y);
@@ -76,9 +77,9 @@ float* NurbsCurve::BuildGumSectionPoints(bool useBisector, int mode, const float
     return out;
 }
 
-NurbsCurve* NurbsCurve::ExtractSegment(float a, float b, int c) const {
+std::unique_ptr<NurbsCurve> NurbsCurve::ExtractSegment(float a, float b, int c) const {
     if (c < 2) return nullptr;
-    auto* segment = new NurbsCurve;
+    auto segment = std::make_unique<NurbsCurve>();
     const float step = (b - a) / static_cast<float>(c - 1);
     for (int i = 0; i < c; ++i) {
         const float t = static_cast<float>(i) * step + a;
@@ -109,8 +110,8 @@ void NurbsCurve::BuildBulgedSegment(const float* p0, const float* p1, Vector3d d
     BuildSampleTable(nullptr);
 }
 
-NurbsCurve* NurbsCurve::BuildBridgeCurve(const NurbsCurve* a, float ta, const NurbsCurve* b,
-                                         float tb, bool fromStart) {
+std::unique_ptr<NurbsCurve> NurbsCurve::BuildBridgeCurve(const NurbsCurve* a, float ta, const NurbsCurve* b,
+                                                         float tb, bool fromStart) {
     if (a == nullptr || b == nullptr) return nullptr;
     Vector3d p[7];
     p[0] = Evaluate(a, ta);
@@ -128,7 +129,7 @@ NurbsCurve* NurbsCurve::BuildBridgeCurve(const NurbsCurve* a, float ta, const Nu
         p[4] = Evaluate(b, tb + 2.0f * (1.0f - tb) / 3.0f);
         p[5] = Evaluate(b, tb + (1.0f - tb) / 3.0f);
     }
-    auto* bridge = new NurbsCurve;
+    auto bridge = std::make_unique<NurbsCurve>();
     for (const Vector3d& q : p)
         bridge->AddControlPoint(static_cast<float>(q.x), static_cast<float>(q.y),
                                 static_cast<float>(q.z));

@@ -58,14 +58,14 @@ void NurbsCurve::MergeKnots(const NurbsCurve& other) {
     }
 }
 
-float* NurbsCurve::GetDistinctKnots() const {
+std::vector<float> NurbsCurve::GetDistinctKnots() const {
     std::vector<float> values;
     for (int i = knots_->GetCount() - 1; i >= 0; --i) {
         const float v = knots_->GetKnot(i);
         if (knots_->Multiplicity(i, v) == 1) values.insert(values.begin(), v);
     }
     const int d = static_cast<int>(values.size());
-    float* table = new float[1 + 2 * static_cast<size_t>(d)];
+    std::vector<float> table(1 + 2 * static_cast<size_t>(d));
     table[0] = static_cast<float>(d);
     for (int g = 0; g < d; ++g) {
         table[1 + 2 * g] = values[g];
@@ -136,7 +136,8 @@ Vector3f NurbsCurve::GetElevatedPoint(int i, int k, int e, const float* distinct
 void NurbsCurve::ElevateDegree(int e) {
     if (e <= 0 || !HasValidKnots()) return;
     const int p = degree_;
-    float* distinct = GetDistinctKnots();
+    const std::vector<float> table = GetDistinctKnots();
+    const float* distinct = table.data();
     const int groups = static_cast<int>(distinct[0]);
     auto multiplicity = [&](int g) { return static_cast<int>(distinct[2 + 2 * g]); };
 
@@ -149,10 +150,8 @@ void NurbsCurve::ElevateDegree(int e) {
     // its points, or nothing changes.
     if (groups < 2 || newCount > kNurbsCapacity ||
         static_cast<int>(elevated.size()) > kNurbsCapacity ||
-        static_cast<int>(elevated.size()) != newCount + p + e + 1) {
-        delete[] distinct;
+        static_cast<int>(elevated.size()) != newCount + p + e + 1)
         return;
-    }
     // The recursion reads U'[p + e + i] up to i = n' - 1, inside U'.
     std::vector<Vector3f> q;
     q.reserve(static_cast<size_t>(newCount));
@@ -166,5 +165,4 @@ void NurbsCurve::ElevateDegree(int e) {
     knotsInvalid_ = false;
     solved_ = false;
     degree_ += e;
-    delete[] distinct;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 float NurbsObject::BasisFunction(int i, int p, float t, const NurbsKnotVector* knots) {
     if (knots == nullptr || i < 0 || p < 0 || i + p + 1 >= knots->GetCount()) return 0.0f;
@@ -81,16 +80,15 @@ std::vector<int> NurbsObject::BuildSpanTable(const NurbsKnotVector* knots, int p
     return spans;
 }
 
-float* NurbsObject::BuildInterpolationMatrix(const NurbsPointList* points,
-                                             const NurbsKnotVector* knots, float a, float b) {
+std::vector<float> NurbsObject::BuildInterpolationMatrix(const NurbsPointList* points,
+                                                         const NurbsKnotVector* knots, float a, float b) {
     constexpr int p = 3;
-    if (points == nullptr || knots == nullptr) return nullptr;
+    if (points == nullptr || knots == nullptr) return {};
     const int n = points->GetCount();
-    if (n < 7 || knots->GetCount() != n + p + 1) return nullptr;
+    if (n < 7 || knots->GetCount() != n + p + 1) return {};
 
-    float* m = new float[static_cast<size_t>(n) * n];
-    std::memset(m, 0, sizeof(float) * n * n);
-    auto at = [&](int r, int c) -> float& { return m[r * n + c]; };
+    std::vector<float> m(static_cast<size_t>(n) * n, 0.0f);
+    auto at = [&](int r, int c) -> float& { return m[static_cast<size_t>(r) * n + c]; };
     at(0, 0) = 1.0f;
     for (int j = 0; j <= 3; ++j) at(1, j) = BasisFunction(j, p, a, knots);
     for (int i = 2; i <= n - 3; ++i) {
@@ -100,10 +98,7 @@ float* NurbsObject::BuildInterpolationMatrix(const NurbsPointList* points,
     for (int j = 0; j <= 3; ++j) at(n - 2, n - 4 + j) = BasisFunction(n - 4 + j, p, b, knots);
     at(n - 1, n - 1) = 1.0f;
 
-    if (!ClapackFunsPackage::InvertMatrix(m, n)) {
-        delete[] m;
-        return nullptr;
-    }
+    if (!ClapackFunsPackage::InvertMatrix(m.data(), n)) return {};
     return m;
 }
 

@@ -33,11 +33,11 @@ public:
 
     // The inverted n x n collocation matrix of a cubic interpolation through
     // the n points of the list: the ends, the second point at parameter a, the
-    // inner points at the knots U[i + 2], the last but one at b. New row-major
-    // array that the caller deletes; null for fewer than 7 points, a knot
-    // vector that does not match, or a singular matrix.
-    static float* BuildInterpolationMatrix(const NurbsPointList* points,
-                                           const NurbsKnotVector* knots, float a, float b);
+    // inner points at the knots U[i + 2], the last but one at b. Row-major;
+    // empty for fewer than 7 points, a knot vector that does not match, or a
+    // singular matrix.
+    static std::vector<float> BuildInterpolationMatrix(const NurbsPointList* points,
+                                                       const NurbsKnotVector* knots, float a, float b);
 
     // Replaces the n points of the list by the control points that the
     // inverted collocation matrix gives for them, one coordinate at a time.

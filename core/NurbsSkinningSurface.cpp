@@ -22,9 +22,7 @@ float ClampParameter(float t) {
 
 }  // namespace
 
-NurbsSkinningSurface::NurbsSkinningSurface() : sections_(std::make_unique<NurbsCurveList>()) {
-    sections_->SetOwns(false);
-}
+NurbsSkinningSurface::NurbsSkinningSurface() : sections_(std::make_unique<NurbsCurveList>()) {}
 
 NurbsSkinningSurface::~NurbsSkinningSurface() = default;
 
@@ -85,17 +83,16 @@ bool NurbsSkinningSurface::Build() {
             column->AddPoint(p->x, p->y, p->z);
         }
         float total = 0.0f;
-        float* chords = column->GetChordLengths(&total);
+        const std::vector<float> chords = column->GetChordLengths(&total);
         temporary.Clear();
         // A column whose points all coincide has no chord-length parameters:
         // it takes no part in the averages instead of turning them into NaN.
-        if (BuildChordKnots(degree_, column.get(), &temporary, total, chords)) {
+        if (BuildChordKnots(degree_, column.get(), &temporary, total, chords.empty() ? nullptr : chords.data())) {
             a += chords[0] / total;
             b += 1.0f - chords[d - 2] / total;
             knotsAcross_->AddVector(temporary);
             ++averaged;
         }
-        delete[] chords;
         columns_.push_back(std::move(column));
     }
     if (averaged == 0) {
@@ -107,12 +104,10 @@ bool NurbsSkinningSurface::Build() {
     b /= static_cast<float>(averaged);
 
     if (interpolateAcross_ && d >= 7) {
-        float* inverse = BuildInterpolationMatrix(columns_[0].get(), knotsAcross_.get(), a, b);
+        const std::vector<float> inverse = BuildInterpolationMatrix(columns_[0].get(), knotsAcross_.get(), a, b);
         // A singular system leaves the columns' points as control points.
-        if (inverse != nullptr) {
-            for (auto& column : columns_) SolveControlPoints(inverse, column.get());
-            delete[] inverse;
-        }
+        if (!inverse.empty())
+            for (auto& column : columns_) SolveControlPoints(inverse.data(), column.get());
     }
 
     if (alongCount_ >= 2 && acrossCount_ >= 2) BuildSpanTables();
@@ -183,7 +178,7 @@ bool NurbsSkinningSurface::BuildSampleGrid() {
     return true;
 }
 
-vtkPolyData* NurbsSkinningSurface::BuildOutput() {
-    if (grid_.empty()) return vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> NurbsSkinningSurface::BuildOutput() {
+    if (grid_.empty()) return vtkSmartPointer<vtkPolyData>::New();
     return BuildGridSurface(grid_.data(), gridColumns_, gridRows_);
 }

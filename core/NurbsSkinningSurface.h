@@ -10,6 +10,8 @@
 
 #include "core/NurbsObject.h"
 
+#include <vtkSmartPointer.h>
+
 #include <memory>
 #include <vector>
 
@@ -40,9 +42,8 @@ public:
     // Samples the grid; false (no grid) without a completed Build or with a
     // grid count below 2.
     bool BuildSampleGrid();
-    // New mesh (the caller releases it): two triangles per grid cell; empty
-    // without a sampled grid.
-    virtual vtkPolyData* BuildOutput();
+    // A new mesh: two triangles per grid cell; empty without a sampled grid.
+    virtual vtkSmartPointer<vtkPolyData> BuildOutput();
 
     // Row-major float x, y, z per grid point, index row * columns + column;
     // null without a sampled grid.

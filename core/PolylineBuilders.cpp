@@ -1,13 +1,15 @@
 #include "core/PolylineBuilders.h"
 
 #include <vtkCellArray.h>
+#include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
 namespace {
 
-vtkPoints* MakePoints(const float* points, vtkIdType count) {
-    vtkPoints* pts = vtkPoints::New(VTK_DOUBLE);
+vtkSmartPointer<vtkPoints> MakePoints(const float* points, vtkIdType count) {
+    auto pts = vtkSmartPointer<vtkPoints>::New();
+    pts->SetDataTypeToDouble();
     pts->SetNumberOfPoints(count);
     for (vtkIdType i = 0; i < count; ++i) {
         const float* p = points + 3 * i;
@@ -19,11 +21,11 @@ vtkPoints* MakePoints(const float* points, vtkIdType count) {
 
 }  // namespace
 
-vtkPolyData* BuildPolyLine(const float* points, int count) {
-    vtkPolyData* poly = vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> BuildPolyLine(const float* points, int count) {
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
     if (points == nullptr || count <= 0) return poly;
-    vtkPoints* pts = MakePoints(points, count);
-    vtkCellArray* lines = vtkCellArray::New();
+    vtkSmartPointer<vtkPoints> pts = MakePoints(points, count);
+    vtkNew<vtkCellArray> lines;
     if (count > 1) lines->AllocateEstimate(count - 1, 2);
     for (vtkIdType i = 0; i + 1 < count; ++i) {
         const vtkIdType ids[2] = {i, i + 1};
@@ -31,16 +33,14 @@ vtkPolyData* BuildPolyLine(const float* points, int count) {
     }
     poly->SetPoints(pts);
     poly->SetLines(lines);
-    pts->Delete();
-    lines->Delete();
     return poly;
 }
 
-vtkPolyData* BuildGridSurface(const float* points, int columns, int rows) {
-    vtkPolyData* poly = vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> BuildGridSurface(const float* points, int columns, int rows) {
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
     if (points == nullptr || columns <= 0 || rows <= 0) return poly;
-    vtkPoints* pts = MakePoints(points, static_cast<vtkIdType>(columns) * rows);
-    vtkCellArray* triangles = vtkCellArray::New();
+    vtkSmartPointer<vtkPoints> pts = MakePoints(points, static_cast<vtkIdType>(columns) * rows);
+    vtkNew<vtkCellArray> triangles;
     if (columns > 1 && rows > 1)
         triangles->AllocateEstimate(2 * static_cast<vtkIdType>(columns - 1) * (rows - 1), 3);
     for (vtkIdType r = 0; r + 1 < rows; ++r) {
@@ -55,7 +55,5 @@ vtkPolyData* BuildGridSurface(const float* points, int columns, int rows) {
     }
     poly->SetPoints(pts);
     poly->SetPolys(triangles);
-    pts->Delete();
-    triangles->Delete();
     return poly;
 }

@@ -7,35 +7,18 @@
 #include <vtkPolyData.h>
 
 #include <cstdint>
-#include <memory>
-
-namespace {
-
-std::vector<char> TakeBlob(char* blob, int size) {
-    std::unique_ptr<char[]> owned(blob);
-    if (!blob || size <= 0) return {};
-    return std::vector<char>(blob, blob + size);
-}
-
-}  // namespace
 
 namespace resblob {
 
 std::vector<char> MeshFromStl(const std::string& path, std::string* error) {
-    int size = 0;
-    char* blob = CommonLoadStl(path.c_str(), size, error);
-    return TakeBlob(blob, size);
+    return CommonLoadStl(path.c_str(), error);
 }
 
-std::vector<char> ImageFromBmp(const std::string& path) {
-    int size = 0;
-    char* blob = CommonLoadBmp(path.c_str(), size);
-    return TakeBlob(blob, size);
-}
+std::vector<char> ImageFromBmp(const std::string& path) { return CommonLoadBmp(path.c_str()); }
 
 // The blob readers check counts and point ids against the bytes; an entry
 // must in addition be exactly one blob, and an image must have pixels.
-vtkPolyData* ToMesh(const char* data, std::size_t size) {
+vtkSmartPointer<vtkPolyData> ToMesh(const char* data, std::size_t size) {
     if (size < 12) return nullptr;
     int offset = 0;
     const std::int64_t points = byteio::GetInt(data, offset);
@@ -45,7 +28,7 @@ vtkPolyData* ToMesh(const char* data, std::size_t size) {
     return CommonMeshFromBlob(data, size);
 }
 
-vtkImageData* ToImage(const char* data, std::size_t size) {
+vtkSmartPointer<vtkImageData> ToImage(const char* data, std::size_t size) {
     if (size < 32) return nullptr;
     int offset = 4;
     const std::int64_t pixels = byteio::GetInt(data, offset);

@@ -3,6 +3,8 @@
 // blob checked against its bytes.
 #pragma once
 
+#include <vtkSmartPointer.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,9 +20,9 @@ std::vector<char> MeshFromStl(const std::string& path, std::string* error = null
 // The image blob of a BMP file; empty for an empty or unreadable image.
 std::vector<char> ImageFromBmp(const std::string& path);
 
-// New objects (one reference) or null when the bytes are not exactly one
-// sound blob of that kind.
-vtkPolyData* ToMesh(const char* data, std::size_t size);
-vtkImageData* ToImage(const char* data, std::size_t size);
+// New objects, or null when the bytes are not exactly one sound blob of that
+// kind.
+vtkSmartPointer<vtkPolyData> ToMesh(const char* data, std::size_t size);
+vtkSmartPointer<vtkImageData> ToImage(const char* data, std::size_t size);
 
 }  // namespace resblob

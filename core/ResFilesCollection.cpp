@@ -119,24 +119,24 @@ bool ResFilesCollection::ReadData(int index, std::vector<char>& data) {
            std::fread(data.data(), 1, data.size(), file_) == data.size();
 }
 
-vtkPolyData* ResFilesCollection::GetMesh(int index) {
+vtkSmartPointer<vtkPolyData> ResFilesCollection::GetMesh(int index) {
     std::vector<char> data;
     return ReadData(index, data) ? resblob::ToMesh(data.data(), data.size()) : nullptr;
 }
 
-vtkImageData* ResFilesCollection::GetImage(int index) {
+vtkSmartPointer<vtkImageData> ResFilesCollection::GetImage(int index) {
     std::vector<char> data;
     return ReadData(index, data) ? resblob::ToImage(data.data(), data.size()) : nullptr;
 }
 
-vtkPolyData* ResFilesCollection::GetMeshByName(const std::string& name) {
+vtkSmartPointer<vtkPolyData> ResFilesCollection::GetMeshByName(const std::string& name) {
     for (int i = 0; i < GetEntryCount(); ++i)
         if (entries_[static_cast<std::size_t>(i)].type == kMesh && entries_[static_cast<std::size_t>(i)].name == name)
             return GetMesh(i);
     return nullptr;
 }
 
-vtkImageData* ResFilesCollection::GetImageByName(const std::string& name) {
+vtkSmartPointer<vtkImageData> ResFilesCollection::GetImageByName(const std::string& name) {
     for (int i = 0; i < GetEntryCount(); ++i)
         if (entries_[static_cast<std::size_t>(i)].type == kImage && entries_[static_cast<std::size_t>(i)].name == name)
             return GetImage(i);
@@ -219,7 +219,7 @@ int ResFilesCollection::ExtractAll(const std::string& packagePath, std::vector<s
 bool ResFilesCollection::WriteEntryTo(int index, const std::string& path) {
     const Entry& e = entries_[static_cast<std::size_t>(index)];
     if (e.type == kMesh) {
-        vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(GetMesh(index));
+        vtkSmartPointer<vtkPolyData> mesh = GetMesh(index);
         if (!mesh) return false;
         vtkNew<vtkSTLWriter> writer;
         writer->SetFileTypeToBinary();
@@ -227,7 +227,7 @@ bool ResFilesCollection::WriteEntryTo(int index, const std::string& path) {
         writer->SetFileName(path.c_str());
         return writer->Write() == 1 && writer->GetErrorCode() == 0;
     }
-    vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::Take(GetImage(index));
+    vtkSmartPointer<vtkImageData> image = GetImage(index);
     if (!image) return false;
     vtkNew<vtkBMPWriter> writer;
     writer->SetInputData(image);

@@ -10,6 +10,8 @@
 // An empty package may also be a file of 0 bytes.
 #pragma once
 
+#include <vtkSmartPointer.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -45,15 +47,14 @@ public:
     int GetEntryCount() const { return static_cast<int>(entries_.size()); }
     const Entry& GetEntry(int index) const { return entries_.at(static_cast<std::size_t>(index)); }
 
-    // New objects owned by the caller (one reference), built from the entry's
-    // data; null for an index out of range, an entry of size 0 or data that
-    // is not a sound blob of that kind.
-    vtkPolyData* GetMesh(int index);
-    vtkImageData* GetImage(int index);
+    // New objects built from the entry's data; null for an index out of
+    // range, an entry of size 0 or data that is not a sound blob of that kind.
+    vtkSmartPointer<vtkPolyData> GetMesh(int index);
+    vtkSmartPointer<vtkImageData> GetImage(int index);
     // The first entry of that kind whose name matches byte for byte; null
     // when there is none.
-    vtkPolyData* GetMeshByName(const std::string& name);
-    vtkImageData* GetImageByName(const std::string& name);
+    vtkSmartPointer<vtkPolyData> GetMeshByName(const std::string& name);
+    vtkSmartPointer<vtkImageData> GetImageByName(const std::string& name);
 
     // Writes a package of the listed files, names[i] being the file name of
     // paths[i], in list order: ".stl" files (any case) become meshes, ".bmp"

@@ -11,7 +11,7 @@
 
 namespace gum {
 
-vtkPolyData* GingivaArchSurface::BuildBorderCaps(const float* grid, int rows, int columns) {
+vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildBorderCaps(const float* grid, int rows, int columns) {
     const int R = rows, C = columns;
     vtkNew<vtkPoints> points;
     points->SetNumberOfPoints(2 * R + 2 * C);
@@ -33,26 +33,22 @@ vtkPolyData* GingivaArchSurface::BuildBorderCaps(const float* grid, int rows, in
     for (int i = 0; i <= R - 3; ++i) add(i + 2, i + 1, 0);            // front end
     for (int i = R - 2; i <= 2 * R - 5; ++i) add(R, i + 3, i + 4);     // back end
     for (int i = 2 * R - 4; i <= 2 * R + 2 * C - 7; ++i) add(i + 6, i + 5, i + 4);  // bottom
-    vtkPolyData* caps = vtkPolyData::New();
+    auto caps = vtkSmartPointer<vtkPolyData>::New();
     caps->SetPoints(points);
     caps->SetPolys(triangles);
     return caps;
 }
 
-vtkPolyData* GingivaArchSurface::BuildOutput() {
-    vtkPolyData* result = vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
+    auto result = vtkSmartPointer<vtkPolyData>::New();
     float* grid = GetGridPoints();
     const int R = GetGridRows(), C = GetGridColumns();
     if (!grid || R < 2 || C < 2) return result;
     vtkNew<vtkAppendPolyData> append;
-    vtkPolyData* caps = BuildBorderCaps(grid, R, C);
-    vtkPolyData* surface = BuildGridSurface(grid, C, R);
-    append->AddInputData(caps);
-    append->AddInputData(surface);
+    append->AddInputData(BuildBorderCaps(grid, R, C));
+    append->AddInputData(BuildGridSurface(grid, C, R));
     append->Update();
     result->DeepCopy(append->GetOutput());
-    caps->Delete();
-    surface->Delete();
     vtkNew<vtkPolyDataNormals> normals;
     normals->SetInputData(result);
     normals->Update();

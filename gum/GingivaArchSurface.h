@@ -9,10 +9,10 @@ namespace gum {
 
 class GingivaArchSurface : public NurbsSkinningSurface {
 public:
-    // New mesh (the caller releases it): caps and grid, with point normals.
-    vtkPolyData* BuildOutput() override;
-    // New mesh of the caps alone: 2R + 2C points, 2R + 2C - 6 triangles.
-    static vtkPolyData* BuildBorderCaps(const float* grid, int rows, int columns);
+    // A new mesh: caps and grid, with point normals.
+    vtkSmartPointer<vtkPolyData> BuildOutput() override;
+    // A new mesh of the caps alone: 2R + 2C points, 2R + 2C - 6 triangles.
+    static vtkSmartPointer<vtkPolyData> BuildBorderCaps(const float* grid, int rows, int columns);
 };
 
 }  // namespace gum

@@ -357,13 +357,13 @@ void GingivaSurface::SampleStations(int jaw) {
 void GingivaSurface::SampleArchLine(int s, int i, NurbsCurve* curve, TaggedPoint3f* row) {
     // A control point beyond the curve (a classified slot without gum
     // points) keeps the row's previous samples.
-    std::unique_ptr<float[]> at(curve->GetCurvePointOfControlPoint(i));
+    const std::optional<Vector3f> at = curve->GetCurvePointOfControlPoint(i);
     if (!at || i + 1 >= curve->GetControlPointCount()) return;
     const int jaw = JawOfSlot(s);
     const int first = arch_.GetFirstTooth(jaw, false), last = arch_.GetLastTooth(jaw, false);
     const int next = slotLinks_[s].next;
     const float ti = curve->GetPointParameter(i);
-    row[1].SetUntagged(at[0], at[1], at[2]);
+    row[1].SetUntagged(at->x, at->y, at->z);
     const float tp = i == 1 ? 0.0f : curve->GetPointParameter(i - 1);
     const float h0 = s == first ? (ti - tp) / 2 : std::min((ti - tp) / 4, 0.03f);
     float x, y, z;

@@ -254,9 +254,11 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
                                      static_cast<float>(side[0].z)};
             const float start1[3] = {static_cast<float>(side[1].x), static_cast<float>(side[1].y),
                                      static_cast<float>(side[1].z)};
-            std::unique_ptr<float[]> p = SampleCutProfile(cutPolyData_[id][c], id, c, start0, kProfileSteps, false, false);
-            std::unique_ptr<float[]> q = SampleCutProfile(cutPolyData_[id][c], id, c, start1, kProfileSteps, true, true);
-            if (!p || !q) continue;
+            const std::vector<float> p =
+                SampleCutProfile(cutPolyData_[id][c], id, c, start0, kProfileSteps, false, false);
+            const std::vector<float> q =
+                SampleCutProfile(cutPolyData_[id][c], id, c, start1, kProfileSteps, true, true);
+            if (p.empty() || q.empty()) continue;
             GumProfile& profile = tables_.local[id][c];
             for (int k = 0; k < kProfileSteps; ++k)
                 profile.points[k] = Vector3d(p[3 * k], p[3 * k + 1], p[3 * k + 2]) + s;
@@ -273,10 +275,10 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
     }
 }
 
-std::unique_ptr<float[]> GingivaSurface2::SampleCutProfile(vtkPolyData* cut, int slot, int, const float start[3],
-                                                           int steps, bool reverse, bool withEnd) {
+std::vector<float> GingivaSurface2::SampleCutProfile(vtkPolyData* cut, int slot, int, const float start[3], int steps,
+                                                     bool reverse, bool withEnd) {
     if (slot == 0 || slot == 39 || !cut || steps < 1 || cut->GetNumberOfPoints() < 2 || cut->GetNumberOfCells() < 1)
-        return nullptr;
+        return {};
     cut->BuildLinks();
     vtkNew<vtkPointLocator> locator;
     locator->SetDataSet(cut);
@@ -291,10 +293,10 @@ std::unique_ptr<float[]> GingivaSurface2::SampleCutProfile(vtkPolyData* cut, int
     };
     const double s[3] = {start[0], start[1], start[2]};
     vtkIdType current = locator->FindClosestPoint(s);
-    if (current < 0) return nullptr;
+    if (current < 0) return {};
     vtkNew<vtkIdList> cells, cellPoints, near;
     cut->GetPointCells(current, cells);
-    if (cells->GetNumberOfIds() == 0) return nullptr;
+    if (cells->GetNumberOfIds() == 0) return {};
     vtkIdType cell = cells->GetId(0);
     visited[current] = 1;
     list.push_back(point(current));
@@ -352,7 +354,7 @@ std::unique_ptr<float[]> GingivaSurface2::SampleCutProfile(vtkPolyData* cut, int
     if (reverse) std::reverse(list.begin(), list.end());
 
     const double step = total / steps;
-    if (!(step > 0.0 && total > 0.5)) return nullptr;
+    if (!(step > 0.0 && total > 0.5)) return {};
     std::vector<Vector3d> out;
     out.push_back(list.back());
     double remaining = total, walked = 0.0;
@@ -377,7 +379,7 @@ std::unique_ptr<float[]> GingivaSurface2::SampleCutProfile(vtkPolyData* cut, int
     while (static_cast<int>(out.size()) < steps) out.push_back(list.front());
     out.resize(static_cast<std::size_t>(steps));
     if (withEnd) out.push_back(list.front());
-    std::unique_ptr<float[]> result(new float[3 * out.size()]);
+    std::vector<float> result(3 * out.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
         result[3 * i] = static_cast<float>(out[i].x);
         result[3 * i + 1] = static_cast<float>(out[i].y);

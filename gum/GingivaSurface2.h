@@ -70,10 +70,10 @@ public:
     void AddCutTilt(int slot, float value);
     const CutPlane& GetCutPlane(int slot) const { return cutPlaneInfo_[slot]; }
     // n points (n + 1 with the end point) along the cut polyline that starts
-    // nearest to start, step by equal step; null for slots 0 and 39, for a
-    // polyline of total length 0.5 or less and for an empty cut.
-    std::unique_ptr<float[]> SampleCutProfile(vtkPolyData* cut, int slot, int position, const float start[3],
-                                              int steps, bool reverse, bool withEnd);
+    // nearest to start, step by equal step, x, y, z each; none for slots 0
+    // and 39, for a polyline of total length 0.5 or less and for an empty cut.
+    std::vector<float> SampleCutProfile(vtkPolyData* cut, int slot, int position, const float start[3], int steps,
+                                        bool reverse, bool withEnd);
     vtkPolyData* GetCutPolyData(int slot, int position) const;
     vtkAppendPolyData* GetCutLineAppend() const;
     vtkActor* GetCutLineActor() const;
@@ -83,12 +83,12 @@ public:
     void DeformGumProfiles(int jaw);
     int ClassifySlot(int slot);
     void ClassifyGaps();
-    // The sample polylines of every curve built (the caller releases them).
-    vtkPolyData* BuildSectionCurves(int jaw);
-    // Builds and keeps curve `position` of the slot's station; its sample
-    // polyline (the caller releases it), null for position 3.
-    vtkPolyData* BuildSectionCurve(int jaw, int slot, const Vector3d& p0, const Vector3d& p8, const Vector3d& p9,
-                                   const Vector3d& p17, int position, float height);
+    // The sample polylines of every curve built, as one new poly data.
+    vtkSmartPointer<vtkPolyData> BuildSectionCurves(int jaw);
+    // Builds and keeps curve `position` of the slot's station; its new sample
+    // polyline, null for position 3.
+    vtkSmartPointer<vtkPolyData> BuildSectionCurve(int jaw, int slot, const Vector3d& p0, const Vector3d& p8,
+                                                   const Vector3d& p9, const Vector3d& p17, int position, float height);
     static float SectionHeight(int inJawIndex, int position);
     void ClearChangedFlags(int jaw);
     void ClearRestoredStates(int jaw);

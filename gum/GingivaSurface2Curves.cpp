@@ -84,8 +84,9 @@ float GingivaSurface2::SectionHeight(int m, int position) {
 
 // ---------------------------------------------------------------- curves
 
-vtkPolyData* GingivaSurface2::BuildSectionCurve(int jaw, int t, const Vector3d& p0, const Vector3d& p8,
-                                                const Vector3d& p9, const Vector3d& p17, int c, float h) {
+vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurve(int jaw, int t, const Vector3d& p0, const Vector3d& p8,
+                                                                const Vector3d& p9, const Vector3d& p17, int c,
+                                                                float h) {
     if (c < 0 || c > 2) return nullptr;
     const bool end = t == 0 || t == 39;
     ToothActor* tooth = end ? nullptr : arch_.GetTooth(t);
@@ -109,7 +110,7 @@ vtkPolyData* GingivaSurface2::BuildSectionCurve(int jaw, int t, const Vector3d& 
     if (!end)
         for (int k = 9; k <= 17; ++k) Add(*curve, profile.points[k]);
     Finish(*curve);
-    vtkPolyData* polyline = curve->GetSamplePolyLine();
+    vtkSmartPointer<vtkPolyData> polyline = curve->GetSamplePolyLine();
     station.curves[c] = std::move(curve);
     return polyline;
 }
@@ -139,8 +140,8 @@ std::unique_ptr<NurbsCurve> GingivaSurface2::BendAlongCrown(int slot, int positi
     // The crown's side along the plane of the gum profile's far end.
     vtkSmartPointer<vtkPolyData> cut = CutWithPlane(tooth->GetMesh(), Vector3d(local.points[0]), normal);
     const float start[3] = {local.points[8].x, local.points[8].y, local.points[8].z};
-    std::unique_ptr<float[]> samples = SampleCutProfile(cut, slot, position, start, 8, true, false);
-    if (!samples) return nullptr;
+    const std::vector<float> samples = SampleCutProfile(cut, slot, position, start, 8, true, false);
+    if (samples.empty()) return nullptr;
     vtkTransform* world = tooth->GetWorldTransformRef(false);
     auto bent = std::make_unique<NurbsCurve>();
     bent->Reset();
@@ -192,9 +193,9 @@ void GingivaSurface2::BuildGapCurves(int jaw, int t, int last, PolylineGather& g
     }
 }
 
-vtkPolyData* GingivaSurface2::BuildSectionCurves(int jaw) {
+vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
     PolylineGather gathered;
-    auto keep = [&](vtkPolyData* polyline) { gathered.Keep(polyline); };
+    auto keep = [&](vtkSmartPointer<vtkPolyData> polyline) { gathered.Keep(std::move(polyline)); };
     const int from = jaw == 0 ? 1 : 17, to = jaw == 0 ? 16 : 32;
     const int first = arch_.GetFirstTooth(jaw, true), last = arch_.GetLastTooth(jaw, true);
     const auto& changed = tables_.changed;
@@ -259,7 +260,7 @@ void GingivaSurface2::BuildJaw(int jaw) {
     ClassifyGaps();
     if (!cutDisplayMode_) {
         DeformGumProfiles(jaw);
-        BuildSectionCurves(jaw)->Delete();
+        BuildSectionCurves(jaw);
 
         // Station by station: the tooth's curves, then the curves bridging
         // the gap after it.
@@ -300,11 +301,7 @@ void GingivaSurface2::BuildJaw(int jaw) {
         surface.SetGridSize(kGridAlong, kGridAcross);
         surface.Build();
         surface.BuildSampleGrid();
-        vtkPolyData* output = surface.BuildOutput();
-        if (output) {
-            gumPolyData_[jaw]->DeepCopy(output);
-            output->Delete();
-        }
+        if (vtkSmartPointer<vtkPolyData> output = surface.BuildOutput()) gumPolyData_[jaw]->DeepCopy(output);
         cutLineActor_->SetVisibility(false);
     } else {
         cutLineActor_->SetVisibility(true);

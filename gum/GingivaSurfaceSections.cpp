@@ -76,8 +76,9 @@ void GingivaSurface::BuildEndStation(int jaw, int end, float h) {
     }
 }
 
-vtkPolyData* GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int first, int last, const float fA[2],
-                                               const float p[2], const float fC[2], float e, bool flag) {
+vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int first, int last,
+                                                               const float fA[2], const float p[2], const float fC[2],
+                                                               float e, bool flag) {
     GumStation& station = *stations_[jaw][StationIndex(jaw, code)];
     const bool cap = code == 0 || code == 39;
     ToothActor* tooth = cap ? nullptr : arch_.GetTooth(code);
@@ -102,8 +103,8 @@ vtkPolyData* GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int fir
                        float t, float u, float w, Vector3d out[4]) {
         const float pf[3] = {static_cast<float>(from.x), static_cast<float>(from.y), static_cast<float>(from.z)};
         const float qf[3] = {static_cast<float>(to.x), static_cast<float>(to.y), static_cast<float>(to.z)};
-        std::unique_ptr<float[]> r(NurbsCurve::SegmentPoints(flag, mode, pf, qf, a1, a2, t, u, w));
-        for (int i = 0; i < 4; ++i) out[i] = r ? Vector3d(r[3 * i], r[3 * i + 1], r[3 * i + 2]) : from;
+        const auto r = NurbsCurve::SegmentPoints(flag, mode, pf, qf, a1, a2, t, u, w);
+        for (int i = 0; i < 4; ++i) out[i] = r ? Vector3d((*r)[3 * i], (*r)[3 * i + 1], (*r)[3 * i + 2]) : from;
     };
     Vector3d poseZ, poseY;
     if (!cap) {
@@ -153,14 +154,14 @@ vtkPolyData* GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int fir
     curve->Interpolate();
     curve->SetSampleCount(130);
     curve->BuildSampleTable();
-    vtkPolyData* polyline = curve->GetSamplePolyLine();
+    vtkSmartPointer<vtkPolyData> polyline = curve->GetSamplePolyLine();
     station.curves[k] = std::move(curve);
     return polyline;
 }
 
-vtkPolyData* GingivaSurface::BuildSectionCurves(int jaw) {
+vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurves(int jaw) {
     PolylineGather gathered;
-    auto keep = [&](vtkPolyData* polyline) { gathered.Keep(polyline); };
+    auto keep = [&](vtkSmartPointer<vtkPolyData> polyline) { gathered.Keep(std::move(polyline)); };
     const int first = arch_.GetFirstTooth(jaw, false), last = arch_.GetLastTooth(jaw, false);
     const float standard[2] = {0.3f, 0.6f}, none[2] = {0.0f, 0.0f};
     auto changed = [&](int slot) { return slot >= 0 && (changedFlags_[slot] || toothStates_[slot] == 2); };
@@ -248,7 +249,7 @@ void GingivaSurface::BuildJaw(int jaw) {
     BuildBaseLines(jaw, frontLines_[jaw].get(), backLines_[jaw].get());
     SampleStations(jaw);
     UpdateStationPoints(jaw);
-    vtkPolyData* polylines = BuildSectionCurves(jaw);
+    vtkSmartPointer<vtkPolyData> polylines = BuildSectionCurves(jaw);
     times_.curves = watch.Lap();
 
     GingivaArchSurface surface;
@@ -259,12 +260,13 @@ void GingivaSurface::BuildJaw(int jaw) {
     surface.Build();
     surface.BuildSampleGrid();
     times_.skin = watch.Lap();
-    vtkPolyData* output = surface.BuildOutput();
+    vtkSmartPointer<vtkPolyData> output = surface.BuildOutput();
     times_.caps = watch.Lap();
     gumPolyData_[jaw]->DeepCopy(output);
     ClearChangedFlags(jaw);
-    output->Delete();
-    polylines->Delete();
+    // Released inside the copies' lap, as they always were.
+    output = nullptr;
+    polylines = nullptr;
     times_.copies = watch.Lap();
     ++buildCounts_[jaw];
 }

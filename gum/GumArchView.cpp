@@ -110,8 +110,7 @@ CrownMeasures DentalArchView::GetCrownMeasures(ToothActor* tooth) {
 }
 
 Vector3d DentalArchView::GetWorldCenter(ToothActor* tooth) {
-    std::unique_ptr<float[]> c(tooth->GetWorldCenter());
-    return Vector3d(c[0], c[1], c[2]);
+    return Vector3d(tooth->GetWorldCenter());
 }
 
 double DentalArchView::GetArchXSign(int jaw) {

@@ -24,10 +24,16 @@ static_assert(GumLineInfo::kFileSize == 5066800, "gum-line file size");
 
 vtkStandardNewMacro(GumLineInfo);
 
-GumLineInfo* GumLineInfo::New(float markerRadius) {
-    GumLineInfo* info = New();
+vtkSmartPointer<GumLineInfo> GumLineInfo::New(float markerRadius) {
+    auto info = vtkSmartPointer<GumLineInfo>::Take(New());
     info->SetMarkerRadius(markerRadius);
     return info;
+}
+
+GumLineInfoHolder GumLineInfo::NewHeld(float markerRadius) {
+    GumLineInfo* info = New();
+    info->SetMarkerRadius(markerRadius);
+    return GumLineInfoHolder(info);  // the holder takes the reference New gives
 }
 
 GumLineInfo::GumLineInfo() {
@@ -184,8 +190,8 @@ std::string GumLineInfo::EncodeFile(const CurveRow* rows, DentalArchAssembly* ar
                         sizeof r);
         }
     }
-    std::unique_ptr<char[]> keys(WriteBytes());
-    std::memcpy(bytes.data() + kCurveBlockSize, keys.get(), GetMarkerByteSize());
+    const std::string keys = WriteBytes();
+    std::memcpy(bytes.data() + kCurveBlockSize, keys.data(), GetMarkerByteSize());
     return bytes;
 }
 

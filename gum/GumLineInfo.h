@@ -44,10 +44,12 @@ public:
     static constexpr std::size_t kFileSize = kCurveBlockSize + ToothPointMarkers::kByteSize;  // 5,066,800
 
     static GumLineInfo* New();
-    static GumLineInfo* New(float markerRadius);
+    static vtkSmartPointer<GumLineInfo> New(float markerRadius);
+    // A new store in the panel's holder, which owns the one reference.
+    static GumLineInfoHolder NewHeld(float markerRadius);
     vtkTypeMacroUnderBaseName(GumLineInfo, ToothPointMarkers);
 
-    // Releases one reference (the marker set is reference counted).
+    // Gives one reference back (the marker set is reference counted).
     void Delete() override { ToothPointMarkers::Delete(); }
 
     // ---- the dental model's view
@@ -64,6 +66,7 @@ public:
     void SetPointsPerSide(int count) override { pointsPerSide_ = count; }
     vtkAssembly* GetJawAssembly(int jaw) override;
     void SetDentalArch(DentalArchAssembly* arch) override { ToothPointMarkers::SetDentalArch(arch); }
+    int GetKeyPointCount(int slot) override { return GetPointCount(slot); }
 
     // Writes the file under folder (which ends with a separator) with the
     // curves carried into the teeth's current poses. Only while loaded; false

@@ -8,7 +8,7 @@
 
 namespace gum {
 
-IGumLineInfo* CreateGumLineInfo(float markerRadius) { return GumLineInfo::New(markerRadius); }
+GumLineInfoHolder CreateGumLineInfo(float markerRadius) { return GumLineInfo::NewHeld(markerRadius); }
 
 std::unique_ptr<IGingivaSurface> CreateGingivaSurface() { return std::make_unique<GingivaSurface>(); }
 

@@ -1,17 +1,18 @@
 // Creators of the gum parts for the working panel's part factory.
 #pragma once
 
+#include "app/GumLineInfoHolder.h"
+
 #include <memory>
 
 class IGingivaSurface;
-class IGumLineInfo;
 class PanelPartFactory;
 
 namespace gum {
 
 // A new gum-line store with markers of the given radius (the panel passes
-// 0.4); the caller holds its one reference and gives it back with Delete().
-IGumLineInfo* CreateGumLineInfo(float markerRadius);
+// 0.4).
+GumLineInfoHolder CreateGumLineInfo(float markerRadius);
 
 // A new gum surface (switched off until SetEnabled(true)).
 std::unique_ptr<IGingivaSurface> CreateGingivaSurface();

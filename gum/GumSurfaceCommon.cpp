@@ -33,9 +33,7 @@ void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPoly
 }
 
 int GumLinePointCount(IGumLineInfo* lines, int slot) {
-    if (!lines) return 0;
-    if (auto* info = dynamic_cast<GumLineInfo*>(lines)) return info->GetPointCount(slot);
-    return lines->GetToothGumLine(slot) ? 1 : 0;
+    return lines ? lines->GetKeyPointCount(slot) : 0;
 }
 
 GumStation* StationOfSlot(const std::unique_ptr<GumStation> (&stations)[2][kGumStations], int slot) {
@@ -86,15 +84,14 @@ void ShowGumPointMarkers(ToothPointMarkers* markers, IGumLineInfo* lines, ToothA
 PolylineGather::PolylineGather() = default;
 PolylineGather::~PolylineGather() = default;
 
-void PolylineGather::Keep(vtkPolyData* polyline) {
+void PolylineGather::Keep(vtkSmartPointer<vtkPolyData> polyline) {
     if (!polyline) return;
     append_->AddInputData(polyline);
-    polyline->Delete();
     ++count_;
 }
 
-vtkPolyData* PolylineGather::NewResult() {
-    vtkPolyData* result = vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> PolylineGather::NewResult() {
+    auto result = vtkSmartPointer<vtkPolyData>::New();
     if (count_ > 0) {
         append_->Update();
         result->ShallowCopy(append_->GetOutput());

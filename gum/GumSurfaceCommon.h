@@ -31,10 +31,10 @@ class PolylineGather {
 public:
     PolylineGather();
     ~PolylineGather();
-    // Takes over the caller's reference; null is ignored.
-    void Keep(vtkPolyData* polyline);
-    // A new poly data (the caller's reference) holding all that was kept; empty when nothing was.
-    vtkPolyData* NewResult();
+    // Null is ignored.
+    void Keep(vtkSmartPointer<vtkPolyData> polyline);
+    // A new poly data holding all that was kept; empty when nothing was.
+    vtkSmartPointer<vtkPolyData> NewResult();
 
 private:
     vtkNew<vtkAppendPolyData> append_;

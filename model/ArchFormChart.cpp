@@ -55,36 +55,33 @@ Vector3d Through(vtkLinearTransform* t, const Vector3d& p) {
 
 }  // namespace
 
-ArchFormChart::ArchFormChart() : Curve(std::make_unique<NurbsCurve>()) {
-    Mapper = vtkPolyDataMapper::New();
+ArchFormChart::ArchFormChart()
+    : Mapper(vtkSmartPointer<vtkPolyDataMapper>::New()),
+      MarkerSphere(vtkSmartPointer<vtkPolyData>::New()),
+      Curve(std::make_unique<NurbsCurve>()),
+      PointAssembly(vtkSmartPointer<vtkAssembly>::New()),
+      LabelAssembly(vtkSmartPointer<vtkAssembly>::New()) {
     SetMapper(Mapper);
     GetProperty()->SetColor(1, 0, 0);
     Curve->SetInterpolating(true);
-    PointAssembly = vtkAssembly::New();
-    LabelAssembly = vtkAssembly::New();
     vtkNew<vtkSphereSource> sphere;
     sphere->SetRadius(0.7);
     sphere->SetThetaResolution(100);
     sphere->SetCenter(0, 0, 0);
     sphere->Update();
-    MarkerSphere = vtkPolyData::New();
     MarkerSphere->DeepCopy(sphere->GetOutput());
     for (Vector3d& p : Points) p.Set(0, 0, 0);
 }
 
 ArchFormChart::~ArchFormChart() {
     SetMapper(nullptr);
-    Mapper->Delete();
-    if (CurvePolyLine) CurvePolyLine->Delete();
     ClearPoints();
-    for (vtkOpenGLActor*& marker : Markers)
-        if (marker) marker->Delete();
-    for (TextLabelFollower*& label : Labels)
-        if (label) label->Delete();
-    PointAssembly->Delete();
-    LabelAssembly->Delete();
-    MarkerSphere->Delete();
 }
+
+vtkAssembly* ArchFormChart::GetPointAssembly() const { return PointAssembly; }
+vtkAssembly* ArchFormChart::GetLabelAssembly() const { return LabelAssembly; }
+vtkPolyData* ArchFormChart::GetCurvePolyLine() const { return CurvePolyLine; }
+TextLabelFollower* ArchFormChart::GetLabel(int slot) const { return Labels[slot]; }
 
 void ArchFormChart::SetVisible(bool show) {
     SetVisibility(show);
@@ -96,7 +93,6 @@ void ArchFormChart::BuildCurveDisplay() {
     Curve->Interpolate();
     Curve->SetSampleCount(100);
     Curve->BuildSampleTable();
-    if (CurvePolyLine) CurvePolyLine->Delete();
     CurvePolyLine = Curve->GetSamplePolyLine();
     Mapper->SetInputData(nullptr);
     Mapper->SetInputData(CurvePolyLine);
@@ -104,13 +100,10 @@ void ArchFormChart::BuildCurveDisplay() {
 }
 
 void ArchFormChart::PlaceMarker(int i) {
-    if (Markers[i]) {
-        PointAssembly->RemovePart(Markers[i]);
-        Markers[i]->Delete();
-    }
+    if (Markers[i]) PointAssembly->RemovePart(Markers[i]);
     vtkNew<vtkPolyDataMapper> mapper;
     mapper->SetInputData(MarkerSphere);
-    Markers[i] = vtkOpenGLActor::New();
+    Markers[i] = vtkSmartPointer<vtkOpenGLActor>::New();
     Markers[i]->SetMapper(mapper);
     Markers[i]->GetProperty()->SetColor(0, 0, 1);
     Markers[i]->SetPosition(Points[i].x, Points[i].y, Points[i].z);
@@ -125,11 +118,8 @@ void ArchFormChart::ClearPoints() {
 }
 
 void ArchFormChart::SetLabel(int slot, const Vector3d& anchor) {
-    if (Labels[slot]) {
-        LabelAssembly->RemovePart(Labels[slot]);
-        Labels[slot]->Delete();
-    }
-    TextLabelFollower* label = TextLabelFollower::New();
+    if (Labels[slot]) LabelAssembly->RemovePart(Labels[slot]);
+    auto label = vtkSmartPointer<TextLabelFollower>::New();
     const int pair = slot < 3 ? slot : 5 - slot;
     label->SetText(kPairLetters[pair]);
     label->SetAnchorPoint(anchor);

@@ -11,7 +11,9 @@
 #include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkOpenGLActor.h>
+#include <vtkSmartPointer.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -36,12 +38,12 @@ public:
     void SetCamera(vtkCamera* camera) { Camera = camera; }
 
     NurbsCurve* GetCurve() const { return Curve.get(); }
-    vtkAssembly* GetPointAssembly() const { return PointAssembly; }
-    vtkAssembly* GetLabelAssembly() const { return LabelAssembly; }
-    vtkPolyData* GetCurvePolyLine() const { return CurvePolyLine; }
+    vtkAssembly* GetPointAssembly() const;
+    vtkAssembly* GetLabelAssembly() const;
+    vtkPolyData* GetCurvePolyLine() const;
     Vector3d GetControlPoint(int i) const { return Points[i]; }
     void SetControlPoint(int i, const Vector3d& p) { Points[i] = p; }
-    TextLabelFollower* GetLabel(int slot) const { return Labels[slot]; }
+    TextLabelFollower* GetLabel(int slot) const;
     vtkOpenGLActor* GetMarker(int i) const { return Markers[i]; }
 
     void SetVisible(bool show);
@@ -84,16 +86,16 @@ private:
     // The curve from P[0] .. P[6], interpolated and shown.
     void RebuildCurve();
 
-    vtkPolyData* CurvePolyLine = nullptr;  // owned
-    vtkPolyDataMapper* Mapper = nullptr;   // owned
-    vtkPolyData* MarkerSphere = nullptr;   // owned
+    vtkSmartPointer<vtkPolyData> CurvePolyLine;
+    vtkSmartPointer<vtkPolyDataMapper> Mapper;
+    vtkSmartPointer<vtkPolyData> MarkerSphere;
     std::unique_ptr<NurbsCurve> Curve;
-    vtkAssembly* PointAssembly = nullptr;  // owned
-    vtkAssembly* LabelAssembly = nullptr;  // owned
-    vtkOpenGLActor* Markers[kPointCount] = {};
+    vtkSmartPointer<vtkAssembly> PointAssembly;
+    vtkSmartPointer<vtkAssembly> LabelAssembly;
+    std::array<vtkSmartPointer<vtkOpenGLActor>, kPointCount> Markers;
     Vector3d Points[kPointCount];
     OcclusalPlane* Plane = nullptr;  // not owned
     int Jaw = 0;
-    TextLabelFollower* Labels[6] = {};
+    std::array<vtkSmartPointer<TextLabelFollower>, 6> Labels;
     vtkCamera* Camera = nullptr;  // not owned
 };

@@ -472,8 +472,8 @@ Vector3d ArchFormChartLibrary::ComputeGapPoint(int prev, int next, bool lower, i
     return pos;
 }
 
-vtkTransform* ArchFormChartLibrary::ComputeGapTransform(int slot) const {
-    vtkTransform* pose = vtkTransform::New();
+vtkSmartPointer<vtkTransform> ArchFormChartLibrary::ComputeGapTransform(int slot) const {
+    auto pose = vtkSmartPointer<vtkTransform>::New();
     pose->Identity();
     pose->PostMultiply();
     if (Present(slot)) return pose;
@@ -519,7 +519,7 @@ vtkTransform* ArchFormChartLibrary::ComputeGapTransform(int slot) const {
     return pose;
 }
 
-vtkTransform* ArchFormChartLibrary::GetPlaneAlignTransform(int jaw) const {
+vtkSmartPointer<vtkTransform> ArchFormChartLibrary::GetPlaneAlignTransform(int jaw) const {
     ArchFormChart* chart = GetChart(jaw);
     const Vector3d p0 = chart->GetControlPoint(0), p4 = chart->GetControlPoint(4), p6 = chart->GetControlPoint(6);
     const Vector3d a = Normalised(p0 - p4), b = Normalised(p6 - p4);
@@ -528,7 +528,7 @@ vtkTransform* ArchFormChartLibrary::GetPlaneAlignTransform(int jaw) const {
     const float fp[3] = {static_cast<float>(p0.x), static_cast<float>(p0.y), static_cast<float>(p0.z)};
     const float fn[3] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
     const float fm[3] = {static_cast<float>(m.x), static_cast<float>(m.y), static_cast<float>(m.z)};
-    vtkTransform* align = CommonAlignTransform(fp, fn, fp, fm);
+    vtkSmartPointer<vtkTransform> align = CommonAlignTransform(fp, fn, fp, fm);
     align->Update();
     return align;
 }
@@ -537,7 +537,7 @@ void ArchFormChartLibrary::FollowOcclusalPlane(int jaw) {
     if (!Plane) return;
     jaw = jaw == 0 ? 0 : 1;
     ArchFormChart* chart = GetChart(jaw);
-    vtkSmartPointer<vtkTransform> align = vtkSmartPointer<vtkTransform>::Take(GetPlaneAlignTransform(jaw));
+    vtkSmartPointer<vtkTransform> align = GetPlaneAlignTransform(jaw);
     NurbsCurve* curve = chart->GetCurve();
     const int n = std::min(curve->GetControlPointCount(), static_cast<int>(ArchFormChart::kPointCount));
     Vector3d points[ArchFormChart::kPointCount];

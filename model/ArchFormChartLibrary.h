@@ -99,10 +99,10 @@ public:
     // Unit direction of the curve at the tooth; zero for an empty slot.
     Vector3d GetArchTangentAtTooth(int slot) const;
     Vector3d ComputeGapPoint(int prev, int next, bool lower, int count, int k, Vector3d* direction) const;
-    // New transform (the caller releases it): the pose of a tooth planted in
-    // the slot; the identity for a present slot or one without neighbours.
-    vtkTransform* ComputeGapTransform(int slot) const;
-    vtkTransform* GetPlaneAlignTransform(int jaw) const;
+    // A new transform: the pose of a tooth planted in the slot; the identity
+    // for a present slot or one without neighbours.
+    vtkSmartPointer<vtkTransform> ComputeGapTransform(int slot) const;
+    vtkSmartPointer<vtkTransform> GetPlaneAlignTransform(int jaw) const;
     void FollowOcclusalPlane(int jaw);
 
     // Sample j of a chart: the curve at j / 100 through its user transform.

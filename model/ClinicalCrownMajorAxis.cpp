@@ -67,8 +67,8 @@ int PointCount(vtkPolyData* mesh) { return mesh ? static_cast<int>(mesh->GetNumb
 
 }  // namespace
 
-ClinicalCrownMajorAxis* ClinicalCrownMajorAxis::New(float markerRadius) {
-    ClinicalCrownMajorAxis* axes = New();
+vtkSmartPointer<ClinicalCrownMajorAxis> ClinicalCrownMajorAxis::New(float markerRadius) {
+    auto axes = vtkSmartPointer<ClinicalCrownMajorAxis>::Take(New());
     axes->SetMarkerRadius(markerRadius);
     for (vtkPolyDataMapper* mapper : axes->MarkerMappers) mapper->SetInputData(axes->MarkerSphere);
     return axes;
@@ -76,24 +76,17 @@ ClinicalCrownMajorAxis* ClinicalCrownMajorAxis::New(float markerRadius) {
 
 ClinicalCrownMajorAxis::ClinicalCrownMajorAxis() {
     SetRemoveOnPick(false);
-    ArrowPickSet = vtkAssembly::New();
-    MarkerPickSet = vtkAssembly::New();
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        Contours[slot] = vtkPolyData::New();
-        ContourMappers[slot] = vtkPolyDataMapper::New();
         ContourMappers[slot]->SetInputData(Contours[slot]);
-        ContourActors[slot] = vtkOpenGLActor::New();
         ContourActors[slot]->SetMapper(ContourMappers[slot]);
         ContourActors[slot]->GetProperty()->SetColor(1, 0, 0);
 
-        Arrows[slot] = ArrowActor::New(0.004, 0, 0, 60, 60, 10);
+        Arrows[slot] = vtkSmartPointer<ArrowActor>::Take(ArrowActor::New(0.004, 0, 0, 60, 60, 10));
         Arrows[slot]->SetName(std::to_string(slot).c_str());
         Arrows[slot]->VisibilityOff();
         ArrowPickSet->AddPart(Arrows[slot]);
 
-        MarkerMappers[slot] = vtkPolyDataMapper::New();
         MarkerMappers[slot]->SetInputData(MarkerSphere);
-        AxisMarkers[slot] = vtkOpenGLActor::New();
         AxisMarkers[slot]->SetMapper(MarkerMappers[slot]);
         AxisMarkers[slot]->GetProperty()->SetColor(0, 1, 0);
         AxisMarkers[slot]->SetScale(kMarkerScale + 0.001 * slot);
@@ -109,22 +102,15 @@ ClinicalCrownMajorAxis::ClinicalCrownMajorAxis() {
 }
 
 ClinicalCrownMajorAxis::~ClinicalCrownMajorAxis() {
-    ArrowPickSet->Delete();
-    MarkerPickSet->Delete();
+    if (!Renderer) return;
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        if (Renderer) {
-            Renderer->RemoveActor(ContourActors[slot]);
-            Renderer->RemoveActor(Arrows[slot]);
-            Renderer->RemoveActor(AxisMarkers[slot]);
-        }
-        ContourActors[slot]->Delete();
-        ContourMappers[slot]->Delete();
-        Contours[slot]->Delete();
-        Arrows[slot]->Delete();
-        AxisMarkers[slot]->Delete();
-        MarkerMappers[slot]->Delete();
+        Renderer->RemoveActor(ContourActors[slot]);
+        Renderer->RemoveActor(Arrows[slot]);
+        Renderer->RemoveActor(AxisMarkers[slot]);
     }
 }
+
+ArrowActor* ClinicalCrownMajorAxis::GetAxisArrow(int slot) const { return Arrows[slot]; }
 
 void ClinicalCrownMajorAxis::AddToRenderer(vtkRenderer* renderer) {
     if (!renderer) return;
@@ -199,8 +185,8 @@ void ClinicalCrownMajorAxis::SetAxisFromMeshPoint(int slot, ToothActor* tooth, i
     }
 }
 
-vtkPolyData* ClinicalCrownMajorAxis::Resample(vtkPolyData* contour, int e, int beforeE) {
-    vtkPolyData* out = vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> ClinicalCrownMajorAxis::Resample(vtkPolyData* contour, int e, int beforeE) {
+    auto out = vtkSmartPointer<vtkPolyData>::New();
     vtkNew<vtkPoints> points;
     vtkNew<vtkCellArray> lines;
     const vtkIdType n = contour->GetNumberOfPoints();
@@ -324,7 +310,7 @@ void ClinicalCrownMajorAxis::PickAxisPoint(int slot, const double point[3], int 
     float total = -1.0f;
     int e = 0, beforeE = 0;
     CommonMeshPathLength(c, static_cast<int>(s), static_cast<int>(u), total, e, beforeE);
-    vtkSmartPointer<vtkPolyData> resampled = vtkSmartPointer<vtkPolyData>::Take(Resample(c, e, beforeE));
+    vtkSmartPointer<vtkPolyData> resampled = Resample(c, e, beforeE);
     if (resampled->GetNumberOfPoints() < 2) return;
     Contours[slot]->DeepCopy(resampled);
     Contours[slot]->BuildLinks();
@@ -404,8 +390,8 @@ void ClinicalCrownMajorAxis::ClearSlot(int slot) {
 
 void ClinicalCrownMajorAxis::UpdateSlotPlanePoint(int slot, ToothActor* tooth, const Vector3d& origin,
                                                   const Vector3d& normal) {
-    vtkSmartPointer<vtkPolyData> world = vtkSmartPointer<vtkPolyData>::Take(
-        CommonTransformDataSet(tooth->GetWorldTransformRef(false), Contours[slot], 2, false));
+    vtkSmartPointer<vtkPolyData> world =
+        CommonTransformDataSet(tooth->GetWorldTransformRef(false), Contours[slot], 2, false);
     if (world && world->GetNumberOfPoints() > 0) {
         vtkNew<vtkPlane> plane;
         plane->SetOrigin(origin.x, origin.y, origin.z);
@@ -484,8 +470,7 @@ bool ClinicalCrownMajorAxis::SaveFile(const std::string& caseFolder, DentalArchA
         PutInt(bytes, MarkerIndices[slot]);
     }
     PutInt(bytes, GetByteSize());
-    std::unique_ptr<char[]> block(WriteBytes());
-    bytes.append(block.get(), static_cast<std::size_t>(GetByteSize()));
+    bytes += WriteBytes();
     return files::ReplaceFile(files::FindPath(folder, kFileName), bytes);
 }
 
@@ -508,7 +493,7 @@ bool ClinicalCrownMajorAxis::LoadFile(const std::string& caseFolder, DentalArchA
         std::int32_t n;
         if (!GetInt(bytes, at, n) || n < 0 || static_cast<std::size_t>(n) > bytes.size() - at) return false;
         Record r{slot, nullptr, -1, -1};
-        r.contour = vtkSmartPointer<vtkPolyData>::Take(CommonMeshFromBlob(bytes.data() + at, static_cast<std::size_t>(n)));
+        r.contour = CommonMeshFromBlob(bytes.data() + at, static_cast<std::size_t>(n));
         if (!r.contour) return false;
         at += static_cast<std::size_t>(n);
         if (!GetInt(bytes, at, r.axis) || !GetInt(bytes, at, r.marker)) return false;

@@ -9,6 +9,10 @@
 #include "core/VectorTypes.h"
 #include "model/ToothPointMarkers.h"
 
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
+
+#include <array>
 #include <string>
 
 class ArrowActor;
@@ -23,7 +27,7 @@ class vtkRenderer;
 class ClinicalCrownMajorAxis : public ToothPointMarkers {
 public:
     static ClinicalCrownMajorAxis* New();
-    static ClinicalCrownMajorAxis* New(float markerRadius);
+    static vtkSmartPointer<ClinicalCrownMajorAxis> New(float markerRadius);
     vtkTypeMacroUnderBaseName(ClinicalCrownMajorAxis, ToothPointMarkers);
 
     static constexpr const char* kFileName = "ClinicalRrownMajorAxis.crma";
@@ -53,7 +57,7 @@ public:
     Vector3d GetPlanePoint(int slot);
     Vector3d GetHighestPoint(int slot) const { return HighestPoints[slot]; }
     vtkPolyData* GetContour(int slot) const { return Contours[slot]; }
-    ArrowActor* GetAxisArrow(int slot) const { return Arrows[slot]; }
+    ArrowActor* GetAxisArrow(int slot) const;
     vtkOpenGLActor* GetAxisMarker(int slot) const { return AxisMarkers[slot]; }
     vtkOpenGLActor* GetContourActor(int slot) const { return ContourActors[slot]; }
     // The slot a picked marker stands for (its scale is 2 + 0.001 slot).
@@ -75,7 +79,7 @@ public:
 
     // The contour resampled as a pick does: segments longer than 0.07 split
     // into (int)(length / 0.05) equal parts, walked from the end point e.
-    static vtkPolyData* Resample(vtkPolyData* contour, int e, int beforeE);
+    static vtkSmartPointer<vtkPolyData> Resample(vtkPolyData* contour, int e, int beforeE);
 
 protected:
     ClinicalCrownMajorAxis();
@@ -90,13 +94,13 @@ private:
     int SelectedSlot = -1;
     bool EditMode = false;
     bool Loaded = false;
-    vtkPolyData* Contours[kSlotCount] = {};
-    vtkOpenGLActor* ContourActors[kSlotCount] = {};
-    vtkPolyDataMapper* ContourMappers[kSlotCount] = {};
-    ArrowActor* Arrows[kSlotCount] = {};
+    vtkNew<vtkPolyData> Contours[kSlotCount];
+    vtkNew<vtkOpenGLActor> ContourActors[kSlotCount];
+    vtkNew<vtkPolyDataMapper> ContourMappers[kSlotCount];
+    std::array<vtkSmartPointer<ArrowActor>, kSlotCount> Arrows;
     vtkRenderer* Renderer = nullptr;  // not owned
-    vtkAssembly* ArrowPickSet = nullptr;
-    vtkAssembly* MarkerPickSet = nullptr;
+    vtkNew<vtkAssembly> ArrowPickSet;
+    vtkNew<vtkAssembly> MarkerPickSet;
     Vector3d PlanePoints[kSlotCount];
     Vector3d WorldAxes[kSlotCount];
     Vector3d LocalAxes[kSlotCount];
@@ -104,8 +108,8 @@ private:
     int MarkerIndices[kSlotCount];
     int AnchorX = -1, AnchorY = -1;
     int SelectedKind = 0;
-    vtkOpenGLActor* AxisMarkers[kSlotCount] = {};
-    vtkPolyDataMapper* MarkerMappers[kSlotCount] = {};
+    vtkNew<vtkOpenGLActor> AxisMarkers[kSlotCount];
+    vtkNew<vtkPolyDataMapper> MarkerMappers[kSlotCount];
     bool HideAxisArrows = false;
     Vector3d HighestPoints[kSlotCount];
     float ReferencePoint[3] = {0, 0, 0};

@@ -59,10 +59,6 @@ vtkSmartPointer<vtkPolyData> SubMesh(vtkPolyData* mesh, const std::vector<vtkIdT
 
 }  // namespace
 
-CrownRegionCutter::~CrownRegionCutter() {
-    for (auto* section : Sections) delete section;
-}
-
 std::string CrownRegionCutter::OutputPath() { return files::MappedDrivePath("d://ddd.stl"); }
 
 void CrownRegionCutter::Build() {
@@ -72,8 +68,7 @@ void CrownRegionCutter::Build() {
         ToothActor* tooth = DentalArch->GetTooth(slot);
         if (tooth == nullptr) continue;
         const std::vector<TaggedPoint3f> ring = GumLines->GetToothSection(slot);
-        delete Sections[slot];
-        Sections[slot] = nullptr;
+        Sections[slot].reset();
         // A section shorter than the ring it should hold has nothing to cut with.
         if (k <= 0 || static_cast<int>(ring.size()) < k) continue;
         vtkNew<vtkTransform> inverse;
@@ -87,7 +82,7 @@ void CrownRegionCutter::Build() {
             t.Set(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]), ring[i].tag);
             local->push_back(t);
         }
-        Sections[slot] = local.release();
+        Sections[slot] = std::move(local);
     }
     CutTooth(8, k);
 }
@@ -187,10 +182,10 @@ int CrownRegionCutter::CutTooth(int slot, int n) {
     return writer->Write() == 1 ? 1 : 0;
 }
 
-float* PointToLineDirection(const float p[3], const float a[3], const float b[3]) {
+Vector3f PointToLineDirection(const float p[3], const float a[3], const float b[3]) {
     const Vector3d P(p[0], p[1], p[2]), A(a[0], a[1], a[2]), B(b[0], b[1], b[2]);
     const Vector3d d = Normalised(B - A);
     const Vector3d foot = A + d * (P - A).Dot(d);
     const Vector3d r = Normalised(P - foot);
-    return new float[3]{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z)};
+    return Vector3f(r);
 }

@@ -8,6 +8,8 @@
 
 #include <vtkLine.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ public:
     static constexpr int kMaxRingPoints = 10;
 
     CrownRegionCutter() = default;
-    virtual ~CrownRegionCutter();
+    virtual ~CrownRegionCutter() = default;
     CrownRegionCutter(const CrownRegionCutter&) = delete;
     CrownRegionCutter& operator=(const CrownRegionCutter&) = delete;
 
@@ -35,13 +37,13 @@ public:
     // Where the region is written: "d://ddd.stl", a drive path that maps to a local folder.
     static std::string OutputPath();
     const std::vector<TaggedPoint3f>* GetSection(int slot) const {
-        return slot >= 0 && slot < kSlotCount ? Sections[slot] : nullptr;
+        return slot >= 0 && slot < kSlotCount ? Sections[slot].get() : nullptr;
     }
 
 private:
     IToothGumLines* GumLines = nullptr;        // not owned
     DentalArchAssembly* DentalArch = nullptr;  // not owned
-    std::vector<TaggedPoint3f>* Sections[kSlotCount] = {};  // owned, mesh coordinates
+    std::array<std::unique_ptr<std::vector<TaggedPoint3f>>, kSlotCount> Sections;  // mesh coordinates
 };
 
 class vtkMyLine : public vtkLine {
@@ -58,6 +60,5 @@ private:
     void operator=(const vtkMyLine&) = delete;
 };
 
-// The unit direction from the point of line a-b nearest to p towards p; a new
-// float[3] the caller frees with delete[].
-float* PointToLineDirection(const float p[3], const float a[3], const float b[3]);
+// The unit direction from the point of line a-b nearest to p towards p.
+Vector3f PointToLineDirection(const float p[3], const float a[3], const float b[3]);

@@ -13,6 +13,7 @@
 
 #include <vtkAssembly.h>
 #include <vtkNew.h>
+#include <vtkSmartPointer.h>
 
 #include <cstdint>
 #include <memory>
@@ -48,15 +49,14 @@ public:
     // actor and one collision adaptor per mesh of the file. The file keeps
     // the meshes and must outlive the model.
     void BuildFromToothData(ToothDataFile* file);
-    // A tooth actor over a crown mesh, which first receives point normals.
-    static ToothActor* CreateToothActor(vtkPolyData* mesh);
+    // A new tooth actor over a crown mesh, which first receives point normals.
+    static vtkSmartPointer<ToothActor> CreateToothActor(vtkPolyData* mesh);
     // Re-derives the jaws and the slot table from the part lists.
     void RebuildToothSlots();
     // A display copy: new jaws and tooth actors over the same meshes with
     // copied frames, motions and rotation centres, sharing each tooth's
-    // collision state; no collision adaptors and no engine. The caller owns
-    // the one reference.
-    DentalArchAssembly* Clone();
+    // collision state; no collision adaptors and no engine.
+    vtkSmartPointer<DentalArchAssembly> Clone();
     // Per-tooth broadcasts over slots 0-32.
     void UpdateAllSingleToothViewInfo();
     void ResetPoseAndMoveFrames();
@@ -243,10 +243,10 @@ public:
     void ImportRoots();
     void ImportRoots(const std::string& folder);
 
-    // A new mesh (the caller's reference) of the jaw's present, non-extracted
+    // A new mesh of the jaw's present, non-extracted
     // crowns where they stand (slots 1-16 for jaw 0, else 17-34), with both
     // pin cylinders of every such tooth that has them when pins are given.
-    vtkPolyData* BuildJawMesh(int jaw, ToothPinSet* pins);
+    vtkSmartPointer<vtkPolyData> BuildJawMesh(int jaw, ToothPinSet* pins);
     // Null for a slot without a tooth or outside 0-39.
     ToothActor* GetTooth(int slot) const { return ValidSlot(slot) ? ToothSlots[slot] : nullptr; }
 

@@ -73,7 +73,7 @@ void ForEachInParallel(std::size_t count, F f) {
 
 }  // namespace
 
-ToothActor* DentalArchAssembly::CreateToothActor(vtkPolyData* mesh) {
+vtkSmartPointer<ToothActor> DentalArchAssembly::CreateToothActor(vtkPolyData* mesh) {
     if (!mesh) return nullptr;
     vtkNew<vtkPolyDataNormals> normals;
     normals->SetInputData(mesh);
@@ -82,7 +82,7 @@ ToothActor* DentalArchAssembly::CreateToothActor(vtkPolyData* mesh) {
     mesh->DeepCopy(normals->GetOutput());
     vtkNew<vtkPolyDataMapper> mapper;
     mapper->SetInputData(mesh);
-    ToothActor* actor = ToothActor::New();
+    auto actor = vtkSmartPointer<ToothActor>::New();
     actor->SetMapper(mapper);
     actor->SetMesh(mesh);
     actor->SetPlanted(false);
@@ -110,7 +110,7 @@ void DentalArchAssembly::BuildFromToothData(ToothDataFile* file) {
         if (file->GetToothMesh(slot)) present.push_back(slot);
     vtkSmartPointer<ToothActor> made[kSlotCount];
     ForEachInParallel(present.size(), [&](std::size_t i) {
-        made[present[i]].TakeReference(CreateToothActor(file->GetToothMesh(present[i])));
+        made[present[i]] = CreateToothActor(file->GetToothMesh(present[i]));
     });
 
     for (int slot : present) {
@@ -166,12 +166,13 @@ void DentalArchAssembly::RebuildToothSlots() {
     });
 }
 
-DentalArchAssembly* DentalArchAssembly::Clone() {
-    DentalArchAssembly* copy = DentalArchAssembly::New();
-    auto copyJaw = [copy](JawAssembly* source, const char* name) {
+vtkSmartPointer<DentalArchAssembly> DentalArchAssembly::Clone() {
+    auto copy = vtkSmartPointer<DentalArchAssembly>::New();
+    DentalArchAssembly* arch = copy;
+    auto copyJaw = [arch](JawAssembly* source, const char* name) {
         auto jaw = vtkSmartPointer<JawAssembly>::New();
         jaw->SetName(name);
-        jaw->SetDentalArch(copy);
+        jaw->SetDentalArch(arch);
         if (source) {
             jaw->GetFrame()->DeepCopy(source->GetFrame());
             jaw->GetFrame()->UpdateAxesFromMatrix();

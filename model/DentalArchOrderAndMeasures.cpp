@@ -25,8 +25,7 @@ bool Standing(const ToothActor* tooth) { return tooth != nullptr && !tooth->IsEx
 
 // The centre of the tooth's mesh bounds carried into the scene.
 Vector3d WorldBoundsCentre(ToothActor* tooth) {
-    const std::unique_ptr<float[]> c(tooth->GetWorldCenter());
-    return Vector3d(c[0], c[1], c[2]);
+    return Vector3d(tooth->GetWorldCenter());
 }
 
 // The crown point that lies furthest forward in the lower occlusal-plane

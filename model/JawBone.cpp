@@ -88,7 +88,7 @@ void JawBone::LoadMeshes() {
         vtkTransform* placement = arch ? arch->GetJawBoneTransform(jaw) : nullptr;
         if (placement) placement->Update();
         auto placed =
-            vtkSmartPointer<vtkPolyData>::Take(CommonTransformDataSet(placement, reader->GetOutput(), 3, false));
+            CommonTransformDataSet(placement, reader->GetOutput(), 3, false);
         if (placed) Meshes[jaw]->DeepCopy(placed);
         Actors[jaw]->BuildTree(Meshes[jaw]);
     }

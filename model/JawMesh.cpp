@@ -19,8 +19,8 @@
 
 namespace {
 
-vtkPolyData* AppendAll(vtkAppendPolyData* append) {
-    vtkPolyData* result = vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> AppendAll(vtkAppendPolyData* append) {
+    auto result = vtkSmartPointer<vtkPolyData>::New();
     if (append->GetNumberOfInputConnections(0) > 0) {
         append->Update();
         result->DeepCopy(append->GetOutput());
@@ -32,24 +32,23 @@ vtkPolyData* AppendAll(vtkAppendPolyData* append) {
 
 ToothActor* DentalArchAssembly::GetPlantedTooth(int slot) { return PlantingTeeth->GetToothActor(slot); }
 
-vtkPolyData* DentalArchAssembly::BuildJawMesh(int jaw, ToothPinSet* pins) {
+vtkSmartPointer<vtkPolyData> DentalArchAssembly::BuildJawMesh(int jaw, ToothPinSet* pins) {
     const int first = jaw == 0 ? 1 : 17, last = jaw == 0 ? 16 : 34;
     vtkNew<vtkAppendPolyData> append;
     for (int slot = first; slot <= last; ++slot) {
         ToothActor* tooth = GetTooth(slot);
         if (!tooth || tooth->IsExtracted()) continue;
-        auto crown = vtkSmartPointer<vtkPolyData>::Take(tooth->CopyMesh());
+        auto crown = tooth->CopyMesh();
         vtkNew<vtkTransform> world;
         tooth->GetWorldTransform(world, false);
         world->Update();
-        if (auto placed = vtkSmartPointer<vtkPolyData>::Take(CommonTransformDataSet(world, crown, 3, false)))
+        if (auto placed = CommonTransformDataSet(world, crown, 3, false))
             append->AddInputData(placed);
         if (!pins || !pins->GetPinPolyData(slot, 0)) continue;
         for (int pin = 0; pin < ToothPinSet::kPinsPerSlot; ++pin) {
             vtkPolyData* geometry = pins->GetPinPolyData(slot, pin);
             if (!geometry) continue;
-            auto placed = vtkSmartPointer<vtkPolyData>::Take(
-                CommonTransformByMatrix(pins->GetPinActor(slot, pin)->GetMatrix(), geometry));
+            auto placed = CommonTransformByMatrix(pins->GetPinActor(slot, pin)->GetMatrix(), geometry);
             if (placed) append->AddInputData(placed);
         }
     }
@@ -60,11 +59,11 @@ bool ToothDataFile::ExportJawStl(int jaw, DentalArchAssembly* arch, const std::s
     if (!arch) return Refuse("There is no arch model to export.");
     if (path.empty()) return Refuse("No file name was given for the jaw export.");
     vtkNew<vtkAppendPolyData> append;
-    auto teeth = vtkSmartPointer<vtkPolyData>::Take(arch->BuildJawMesh(jaw, PinSet));
-    auto planted = vtkSmartPointer<vtkPolyData>::Take(arch->GetPlantingTeeth()->GetJawPolyData(jaw));
+    vtkSmartPointer<vtkPolyData> teeth = arch->BuildJawMesh(jaw, PinSet);
+    vtkSmartPointer<vtkPolyData> planted = arch->GetPlantingTeeth()->GetJawPolyData(jaw);
     append->AddInputData(teeth);
     append->AddInputData(planted);
-    auto whole = vtkSmartPointer<vtkPolyData>::Take(AppendAll(append));
+    vtkSmartPointer<vtkPolyData> whole = AppendAll(append);
 
     const std::string temp = path + ".part";
     vtkNew<vtkSTLWriter> writer;

@@ -68,7 +68,7 @@ vtkSmartPointer<vtkTransform> PlaneToWorld(ToothLocalFrame* frame) {
 
 }  // namespace
 
-OcclusalPlane::OcclusalPlane() : Markers(vtkSmartPointer<ToothPointMarkers>::Take(ToothPointMarkers::New(0.4f))) {
+OcclusalPlane::OcclusalPlane() : Markers(ToothPointMarkers::New(0.4f)) {
     const double unset = std::numeric_limits<double>::quiet_NaN();
     for (auto& jaw : Points)
         for (Vector3d& p : jaw) p.Set(unset, unset, unset);

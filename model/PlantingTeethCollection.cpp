@@ -69,12 +69,12 @@ void PlantingTeethCollection::SetJawVisible(int jaw, bool visible) {
         }
 }
 
-vtkPolyData* PlantingTeethCollection::GetJawPolyData(int jaw) const {
+vtkSmartPointer<vtkPolyData> PlantingTeethCollection::GetJawPolyData(int jaw) const {
     const int first = jaw == 0 ? 1 : 17, last = jaw == 0 ? 16 : 34;
     vtkNew<vtkAppendPolyData> append;
     for (int slot = first; slot <= last; ++slot)
         if (Teeth[slot] && Teeth[slot]->GetMesh()) append->AddInputData(Teeth[slot]->GetMesh());
-    vtkPolyData* result = vtkPolyData::New();
+    auto result = vtkSmartPointer<vtkPolyData>::New();
     if (append->GetNumberOfInputConnections(0) > 0) {
         append->Update();
         result->DeepCopy(append->GetOutput());

@@ -35,9 +35,9 @@ public:
     void RemoveTooth(int slot);
     // Jaw 0: slots 0-16, any other value: 17-34.
     void SetJawVisible(int jaw, bool visible);
-    // A new mesh (the caller's reference) of the planted teeth of slots 1-16
-    // (jaw 0) or 17-34 (any other value).
-    vtkPolyData* GetJawPolyData(int jaw) const;
+    // A new mesh of the planted teeth of slots 1-16 (jaw 0) or 17-34 (any
+    // other value).
+    vtkSmartPointer<vtkPolyData> GetJawPolyData(int jaw) const;
     bool IsChanged() const { return Changed; }
 
     static bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }

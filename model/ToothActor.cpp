@@ -55,11 +55,11 @@ ToothActor::ToothActor() {
     WorldTransform->PostMultiply();
     InverseWorldTransform->PostMultiply();
     for (auto& info : ViewInfos) info = std::make_unique<SingleToothViewInfo>();
-    Annotation = new ToothAnnotation();
+    Annotation = std::make_unique<ToothAnnotation>();
 }
 
 ToothActor::~ToothActor() {
-    delete Annotation;
+    Annotation.reset();
     BuildTree(nullptr);
 }
 
@@ -93,8 +93,8 @@ int ToothActor::FindClosestCell(const float point[3]) {
     return static_cast<int>(cellId);
 }
 
-vtkPolyData* ToothActor::CopyMesh() const {
-    auto* copy = vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> ToothActor::CopyMesh() const {
+    auto copy = vtkSmartPointer<vtkPolyData>::New();
     if (Mesh == nullptr) return copy;
     vtkNew<vtkPoints> points;
     CommonCopyFloatPoints(Mesh, nullptr, points);

@@ -18,6 +18,7 @@
 
 #include <vtkNew.h>
 #include <vtkOpenGLActor.h>
+#include <vtkSmartPointer.h>
 
 #include <cstddef>
 #include <memory>
@@ -86,8 +87,8 @@ public:
     vtkPoints* GetMeshPoints() const;
     int FindClosestCell(const float point[3]);
     vtkCellLocator* GetCellLocator() const { return CellLocator; }
-    // Float copies of the points and the polygons, untransformed; caller releases.
-    vtkPolyData* CopyMesh() const;
+    // A new mesh: float copies of the points and the polygons, untransformed.
+    vtkSmartPointer<vtkPolyData> CopyMesh() const;
 
     void SetName(const std::string& name) { Name = name; }
     std::string GetName() const { return Name; }
@@ -168,7 +169,7 @@ public:
     // Kept here and handed to the annotation.
     void SetOcclusalPlane(OcclusalPlane* plane);
     OcclusalPlane* GetOcclusalPlane() const { return Plane; }
-    ToothAnnotation* GetAnnotation() const { return Annotation; }
+    ToothAnnotation* GetAnnotation() const { return Annotation.get(); }
     void AddAnnotationToRenderer(vtkRenderer* renderer, int layer);
     // Axis, frames and rod from scratch, then an update.
     void InitAnnotation();
@@ -195,8 +196,8 @@ public:
     Vector3d GetMaxYPoint() const { return MaxYPoint; }
     Vector3d GetMinYPoint() const { return MinYPoint; }
     Vector3d GetAxisPoint() const { return AxisPoint; }
-    // The centre of the mesh bounds in the scene; caller frees (delete[]).
-    float* GetWorldCenter();
+    // The centre of the mesh bounds in the scene.
+    Vector3f GetWorldCenter();
     // Height of the highest point over the jaw's occlusal plane (needs the plane).
     float ComputeOcclusalHeight();
     float GetOcclusalHeight() const { return OcclusalHeight; }
@@ -216,11 +217,11 @@ public:
     // direction (angle not written then). Angle in degrees.
     static int AngleBetween(const Vector3d& u, const Vector3d& v, double* angle = nullptr);
     // A path over the crown from start (in startCell) along direction, up to
-    // 50 points, until targetCell (-1 none) or the length limit; the caller
-    // owns the record. The two unnamed vectors are not read.
-    GumLineCurve* WalkOnSurface(int startHint, const Vector3d& start, int startCell, const Vector3d& unused1,
-                                int targetCell, const Vector3d& direction, const Vector3d& unused2, int& count,
-                                float lengthLimit);
+    // 50 points, until targetCell (-1 none) or the length limit. The two
+    // unnamed vectors are not read.
+    std::unique_ptr<GumLineCurve> WalkOnSurface(int startHint, const Vector3d& start, int startCell,
+                                                const Vector3d& unused1, int targetCell, const Vector3d& direction,
+                                                const Vector3d& unused2, int& count, float lengthLimit);
     // The crown mesh's open border from below the pose origin, filtered of
     // loops and spikes. False (tooth unchanged) when no border loop closes.
     bool FindGumLine(ToothPointMarkers* markers = nullptr);
@@ -290,7 +291,7 @@ private:
     vtkNew<vtkCellLocator> CellLocator;
     std::unique_ptr<SingleToothViewInfo> ViewInfos[2];
     Vector3f RotateCenter{0.0f, 0.0f, 0.0f};
-    ToothAnnotation* Annotation = nullptr;  // owned
+    std::unique_ptr<ToothAnnotation> Annotation;
     std::unique_ptr<TaggedPoint3f> HighestPoint;
     int ColorMode = 0;                       // 0 base colour, 2 highlight
     DentalArchAssembly* DentalArch = nullptr;  // not owned

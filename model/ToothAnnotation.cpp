@@ -38,8 +38,9 @@ Vector3d Normalised(const Vector3d& v) {
 
 Vector3f ToFloat(const Vector3d& v) { return Vector3f(v); }
 
-vtkActor* NewRod(const Vector3d& a, const Vector3d& b, double r, double g, double bl) {
-    CylinderActor* rod = CylinderActor::New(ToFloat(a), ToFloat(b), static_cast<float>(kRodRadius));
+vtkSmartPointer<vtkActor> NewRod(const Vector3d& a, const Vector3d& b, double r, double g, double bl) {
+    auto rod = vtkSmartPointer<CylinderActor>::Take(
+        CylinderActor::New(ToFloat(a), ToFloat(b), static_cast<float>(kRodRadius)));
     rod->GetProperty()->SetColor(r, g, bl);
     return rod;
 }
@@ -174,13 +175,10 @@ void ToothAnnotation::ComputeTorque() {
     Torque = 90.0 - std::acos(std::clamp(v.x / r, -1.0, 1.0)) * 180.0 / kPi;
 }
 
-void ToothAnnotation::Replace(vtkActor*& slot, vtkActor* actor) {
+void ToothAnnotation::Replace(vtkActor*& slot, vtkSmartPointer<vtkActor> actor) {
     if (slot != nullptr) Parts->RemovePart(slot);
     slot = actor;
-    if (actor != nullptr) {
-        Parts->AddPart(actor);
-        actor->Delete();  // Parts holds it now
-    }
+    if (actor != nullptr) Parts->AddPart(actor);
 }
 
 void ToothAnnotation::BuildAxisRod() {
@@ -227,7 +225,7 @@ void ToothAnnotation::BuildScale(const Vector3d& top, const Vector3d& down, doub
     ball->Update();
     vtkNew<vtkPolyDataMapper> mapper;
     mapper->SetInputConnection(ball->GetOutputPort());
-    vtkActor* sphere = vtkActor::New();
+    auto sphere = vtkSmartPointer<vtkActor>::New();
     sphere->SetMapper(mapper);
     sphere->GetProperty()->SetColor(0.0, 0.5, 0.0);
     Replace(PlaneMarker, sphere);
@@ -245,7 +243,7 @@ void ToothAnnotation::BuildLabels() {
     for (int i = 0; i < 2; ++i) {
         char text[64];
         std::snprintf(text, sizeof text, "%s%0.2f", names[i], values[i]);
-        TextLabelFollower* label = TextLabelFollower::New();
+        auto label = vtkSmartPointer<TextLabelFollower>::New();
         label->SetText(text);
         label->SetAnchorPoint(top + d * lift[i]);
         label->SetScale(1.2);

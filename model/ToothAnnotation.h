@@ -8,6 +8,7 @@
 #include "core/VectorTypes.h"
 
 #include <vtkNew.h>
+#include <vtkSmartPointer.h>
 
 class OcclusalPlane;
 class TextLabelFollower;
@@ -69,7 +70,8 @@ private:
     Vector3d PlaneNormal() const;
     Vector3d ArchDirection() const;
     Vector3d AxisIn(ToothLocalFrame* frame) const;
-    void Replace(vtkActor*& slot, vtkActor* actor);
+    // The part in slot becomes actor (none for null); Parts holds it.
+    void Replace(vtkActor*& slot, vtkSmartPointer<vtkActor> actor);
 
     bool Visible = false;
     Vector3d AxisStart{0, 0, 0}, AxisEnd{0, 0, 0};

@@ -99,8 +99,8 @@ void ToothActor::UpdateCrownGeometry(int kind, ToothPointMarkers* markers) {
     }
 }
 
-float* ToothActor::GetWorldCenter() {
-    auto* centre = new float[3]{0.0f, 0.0f, 0.0f};
+Vector3f ToothActor::GetWorldCenter() {
+    Vector3f centre(0.0f, 0.0f, 0.0f);
     if (Mesh == nullptr) return centre;
     double b[6];
     Mesh->GetBounds(b);

@@ -7,6 +7,7 @@
 
 #include <vtkMapper.h>
 #include <vtkNew.h>
+#include <vtkSmartPointer.h>
 #include <vtkObjectFactory.h>
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
@@ -130,9 +131,8 @@ void ToothPinSet::BuildToothPinActors(int slot) {
     if (!ValidSlot(slot)) return;
     for (int pin = 0; pin < kPinsPerSlot; ++pin) {
         const float* p = GetWorldPin(slot, pin);
-        CylinderActor* actor = CylinderActor::New(Vector3f(p), Vector3f(p + 3), kPinRadius);
-        AddPart(actor);
+        auto actor = vtkSmartPointer<CylinderActor>::Take(CylinderActor::New(Vector3f(p), Vector3f(p + 3), kPinRadius));
+        AddPart(actor);  // the part list keeps it
         PinActors[slot][pin] = actor;
-        actor->Delete();  // the part list keeps it
     }
 }

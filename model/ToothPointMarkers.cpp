@@ -46,8 +46,8 @@ int SlotOf(ToothActor* tooth) { return std::atoi(tooth->GetName().c_str()); }
 
 }  // namespace
 
-ToothPointMarkers* ToothPointMarkers::New(float radius) {
-    ToothPointMarkers* set = New();
+vtkSmartPointer<ToothPointMarkers> ToothPointMarkers::New(float radius) {
+    auto set = vtkSmartPointer<ToothPointMarkers>::Take(New());
     set->SetMarkerRadius(radius);
     return set;
 }
@@ -65,7 +65,6 @@ void ToothPointMarkers::SetMarkerRadius(float radius) {
 ToothPointMarkers::ToothPointMarkers() {
     for (auto& slot : Points)
         for (auto& p : slot) p.Set(TaggedPoint3f::kEmpty, TaggedPoint3f::kEmpty, TaggedPoint3f::kEmpty, -1);
-    MarkerSphere = vtkPolyData::New();
     vtkNew<vtkSphereSource> sphere;
     sphere->SetRadius(MarkerRadius);
     sphere->SetThetaResolution(100);
@@ -73,20 +72,16 @@ ToothPointMarkers::ToothPointMarkers() {
     MarkerSphere->DeepCopy(sphere->GetOutput());
 }
 
-ToothPointMarkers::~ToothPointMarkers() {
-    ClearAll();
-    MarkerSphere->Delete();
-}
+ToothPointMarkers::~ToothPointMarkers() { ClearAll(); }
 
 vtkOpenGLActor* ToothPointMarkers::NewMarker(const Vector3d& position, double r, double g, double b) {
     vtkNew<vtkPolyDataMapper> mapper;
     mapper->SetInputData(MarkerSphere);
-    vtkOpenGLActor* marker = vtkOpenGLActor::New();
+    vtkNew<vtkOpenGLActor> marker;
     marker->SetMapper(mapper);
     marker->GetProperty()->SetColor(r, g, b);
     marker->SetPosition(position.x, position.y, position.z);
-    AddPart(marker);
-    marker->Delete();  // the assembly holds the only reference
+    AddPart(marker);  // the assembly holds it from here on
     return marker;
 }
 
@@ -286,9 +281,9 @@ void ToothPointMarkers::GetUnplacedWorldTransform(ToothActor* tooth, vtkTransfor
     out->Update();
 }
 
-char* ToothPointMarkers::WriteBytes() {
-    char* buffer = new char[kByteSize];
-    char* at = buffer;
+std::string ToothPointMarkers::WriteBytes() {
+    std::string buffer(kByteSize, '\0');
+    char* at = buffer.data();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         ToothActor* tooth = Arch ? Arch->GetTooth(slot) : nullptr;
         vtkNew<vtkTransform> w;
@@ -325,8 +320,8 @@ void ToothPointMarkers::SaveFile(const char* path) {
     if (!path) return;
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return;
-    std::unique_ptr<char[]> bytes(WriteBytes());
-    std::fwrite(bytes.get(), 1, kByteSize, f);
+    const std::string bytes = WriteBytes();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 

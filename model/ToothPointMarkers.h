@@ -12,6 +12,10 @@
 #include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkAssembly.h>
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
+
+#include <string>
 
 class DentalArchAssembly;
 class JawAssembly;
@@ -30,7 +34,7 @@ public:
 
     // A set with markers of radius 0.4 (what NewInstance makes).
     static ToothPointMarkers* New();
-    static ToothPointMarkers* New(float radius);
+    static vtkSmartPointer<ToothPointMarkers> New(float radius);
     vtkTypeMacroUnderBaseName(ToothPointMarkers, vtkAssembly);
 
     void SetDentalArch(DentalArchAssembly* arch) { Arch = arch; }
@@ -80,8 +84,8 @@ public:
     static void GetUnplacedWorldTransform(ToothActor* tooth, vtkTransform* out);
 
     int GetByteSize() const { return kByteSize; }
-    // A new buffer of kByteSize bytes (delete[] by the caller).
-    char* WriteBytes();
+    // The kByteSize bytes of the file form.
+    std::string WriteBytes();
     // Reads the whole records present in length bytes (the 48000-byte form
     // without tags); places beyond them are left as they are.
     void ReadBytes(const char* buffer, int length);
@@ -97,11 +101,12 @@ protected:
     void SetMarkerRadius(float radius);
 
     bool ShowFlag = false;
+    // Borrowed: the assembly's parts hold the markers.
     vtkOpenGLActor* Markers[kSlotCount][kPointsPerSlot] = {};
     int Counts[kSlotCount] = {};
     TaggedPoint3f Points[kSlotCount][kPointsPerSlot];
     DentalArchAssembly* Arch = nullptr;  // not owned
-    vtkPolyData* MarkerSphere = nullptr;  // owned
+    vtkNew<vtkPolyData> MarkerSphere;
     float MarkerRadius = 0.4f;
     bool RemoveOnPick = true;
 

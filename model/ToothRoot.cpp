@@ -71,8 +71,8 @@ int ToothRoot::GetBlobSize() const {
     return static_cast<int>(48 + 12 * parts);
 }
 
-vtkPolyData* ToothRoot::CopyMesh() const {
-    vtkPolyData* copy = vtkPolyData::New();
+vtkSmartPointer<vtkPolyData> ToothRoot::CopyMesh() const {
+    auto copy = vtkSmartPointer<vtkPolyData>::New();
     vtkNew<vtkPoints> points;
     points->SetDataTypeToFloat();
     if (Mesh->GetPoints()) CommonCopyFloatPoints(Mesh, nullptr, points);

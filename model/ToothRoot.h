@@ -9,6 +9,7 @@
 #include <vtkAssembly.h>
 #include <vtkNew.h>
 #include <vtkOpenGLActor.h>
+#include <vtkSmartPointer.h>
 
 #include <memory>
 #include <string>
@@ -53,8 +54,8 @@ public:
     }
     // 48 + 12 x (points + triangles + lines): the mesh blob and its padding.
     int GetBlobSize() const;
-    // Float copies of the points and the polygons, untransformed; caller releases.
-    vtkPolyData* CopyMesh() const;
+    // A new mesh: float copies of the points and the polygons, untransformed.
+    vtkSmartPointer<vtkPolyData> CopyMesh() const;
     // The root surface from the tooth's gum-line records down to a ring
     // around the pose frame's Z axis; nothing happens without a tooth, gum
     // lines or usable records.

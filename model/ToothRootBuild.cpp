@@ -141,7 +141,7 @@ void ToothRoot::BuildFromGumLine() {
     for (auto& section : Sections) surface.AddSectionCurve(section.get());
     surface.SetGridSize(60, 20);
     if (!surface.Build() || !surface.BuildSampleGrid()) return;
-    auto skin = vtkSmartPointer<vtkPolyData>::Take(surface.BuildOutput());
+    auto skin = surface.BuildOutput();
 
     // 4. The apex closed by a fan over the last point of each grid row.
     const int rows = surface.GetGridRows(), columns = surface.GetGridColumns();

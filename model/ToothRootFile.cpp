@@ -81,7 +81,7 @@ bool ToothRootAssembly::Decode(const char* data, std::size_t size) {
         int offset = kSizeOffset + 4 * slot;
         const std::int32_t blobSize = byteio::GetInt(data, offset);
         if (blobSize < 12 || static_cast<std::size_t>(blobSize) > size - at) return false;
-        auto mesh = vtkSmartPointer<vtkPolyData>::Take(CommonMeshFromBlob(data + at, static_cast<std::size_t>(blobSize)));
+        auto mesh = CommonMeshFromBlob(data + at, static_cast<std::size_t>(blobSize));
         if (!mesh) return false;
         meshes[slot] = mesh;
         at += static_cast<std::size_t>(blobSize);
@@ -152,7 +152,7 @@ std::vector<char> ToothRootAssembly::Encode(int mode, std::string* error) {
             vtkNew<vtkTransform> shown;
             if (vtkLinearTransform* user = root->GetUserTransform()) shown->SetMatrix(user->GetMatrix());
             shown->Update();
-            source.TakeReference(CommonTransformDataSet(shown, mesh, 3, false));
+            source = CommonTransformDataSet(shown, mesh, 3, false);
             if (!source) source = vtkSmartPointer<vtkPolyData>::New();
             vtkNew<vtkTransform> inverse;
             tooth->GetWorldTransform(inverse, true);

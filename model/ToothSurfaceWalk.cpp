@@ -151,9 +151,9 @@ bool SameEdge(int a, int b, int c, int d) { return (a == c && b == d) || (a == d
 
 }  // namespace
 
-GumLineCurve* ToothActor::WalkOnSurface(int startHint, const Vector3d& start, int startCell, const Vector3d&,
-                                        int targetCell, const Vector3d& direction, const Vector3d&, int& count,
-                                        float lengthLimit) {
+std::unique_ptr<GumLineCurve> ToothActor::WalkOnSurface(int startHint, const Vector3d& start, int startCell,
+                                                        const Vector3d&, int targetCell, const Vector3d& direction,
+                                                        const Vector3d&, int& count, float lengthLimit) {
     const Vector3d& d = direction;
     Vector3d s = start;
     Vector3d plane = Normalised(Vector3d::Cross(CellNormal(startCell), d));
@@ -259,14 +259,14 @@ GumLineCurve* ToothActor::WalkOnSurface(int startHint, const Vector3d& start, in
     }
     if (begin.cell < 0) begin.cell = startCell;
 
-    auto* record = new GumLineCurve();
-    std::memset(record, 0, sizeof *record);
+    auto record = std::make_unique<GumLineCurve>();
+    std::memset(record.get(), 0, sizeof *record);
     for (int k = 0; k < 3; ++k) {
         record->startPoint[k] = static_cast<float>(plane[k]);
         record->targetPoint[k] = static_cast<float>(start[k]);
     }
     WalkState w;
-    w.record = record;
+    w.record = record.get();
     w.planePoint = s;
     w.direction = d;
     w.target = targetCell;

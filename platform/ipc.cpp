@@ -298,15 +298,14 @@ WindowMessageServer::WindowMessageServer(Handler handler) : handler_(std::move(h
 
 WindowMessageServer::~WindowMessageServer() {
     Stop();
-    while (!connections_.empty()) Drop(*connections_.begin());
+    while (!connections_.empty()) Drop(connections_.begin()->first);
 }
 
 void WindowMessageServer::Drop(Connection* c) {
-    connections_.erase(c);
     c->notifier->setEnabled(false);
     c->notifier->deleteLater();  // it may be the one whose signal is running
     if (c->fd >= 0) close(c->fd);
-    delete c;
+    connections_.erase(c);
 }
 
 bool WindowMessageServer::Listen(const std::string& title, std::string* error) {
@@ -385,10 +384,11 @@ void WindowMessageServer::Accept() {
             if (errno == EINTR) continue;
             return;  // EAGAIN: nothing more waiting
         }
-        auto* c = new Connection;
+        auto owned = std::make_unique<Connection>();
+        Connection* c = owned.get();
         c->fd = fd;
         c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-        connections_.insert(c);
+        connections_.emplace(c, std::move(owned));
         QObject::connect(c->notifier, &QSocketNotifier::activated, [this, c] { Read(c); });
     }
 }

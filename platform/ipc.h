@@ -21,8 +21,8 @@
 #include "platform/wintypes.h"
 
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 class QSocketNotifier;
@@ -99,7 +99,7 @@ private:
     unsigned long long socketInode_ = 0;
     int listenFd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
-    std::set<Connection*> connections_;
+    std::map<Connection*, std::unique_ptr<Connection>> connections_;
 };
 
 // True when a live window of that exact title listens (in any process).

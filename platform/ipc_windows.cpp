@@ -13,13 +13,15 @@ struct Served {
     std::map<HWND, std::unique_ptr<WindowMessageServer>> servers;
 };
 
-Served*& State() {
-    static Served* state = nullptr;
-    return state;
+// The holder itself is never destroyed: servers left at exit must not be torn
+// down after Qt is gone.
+std::unique_ptr<Served>& State() {
+    static auto* state = new std::unique_ptr<Served>;
+    return *state;
 }
 
 void OnTitle(HWND hwnd, const std::string& title) {
-    Served* s = State();
+    Served* s = State().get();
     if (!s) return;
     if (title.empty()) {
         // Destroyed (or untitled): the server may be the one whose handler runs
@@ -38,16 +40,15 @@ void OnTitle(HWND hwnd, const std::string& title) {
 
 void ServeTopLevelWindows() {
     if (State()) return;
-    State() = new Served;
+    State() = std::make_unique<Served>();
     State()->observer = platform::AddTitleObserver(OnTitle);
 }
 
 void StopServingTopLevelWindows() {
-    Served* s = State();
-    if (!s) return;
-    platform::RemoveTitleObserver(s->observer);
-    State() = nullptr;
-    delete s;
+    if (!State()) return;
+    platform::RemoveTitleObserver(State()->observer);
+    // Emptied before the servers go: a closing window finds nothing to serve.
+    std::unique_ptr<Served> served = std::move(State());
 }
 
 }  // namespace ipc

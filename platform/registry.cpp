@@ -21,7 +21,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
+#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -51,7 +51,7 @@ struct Key {
 using Store = std::map<std::string, Key>;
 
 std::mutex g_handleMutex;
-std::set<HKEY> g_handles;
+std::map<HKEY, std::unique_ptr<HKEY__>> g_handles;
 
 int RootIndex(HKEY key) {
     auto v = reinterpret_cast<std::uintptr_t>(key);
@@ -379,9 +379,10 @@ bool KeyExists(Store& store, int root, const std::vector<std::string>& parts) {
 }
 
 HKEY NewHandle(int root, std::vector<std::string> parts) {
-    auto* h = new HKEY__{root, std::move(parts)};
+    auto owned = std::make_unique<HKEY__>(HKEY__{root, std::move(parts)});
+    HKEY h = owned.get();
     std::lock_guard lock(g_handleMutex);
-    g_handles.insert(h);
+    g_handles.emplace(h, std::move(owned));
     return h;
 }
 
@@ -459,7 +460,6 @@ LONG CloseKey(HKEY key) {
     if (RootIndex(key) >= 0) return ERROR_SUCCESS;
     std::lock_guard lock(g_handleMutex);
     if (!g_handles.erase(key)) return ERROR_INVALID_HANDLE;
-    delete key;
     return ERROR_SUCCESS;
 }
 

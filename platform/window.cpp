@@ -22,11 +22,17 @@
 #include <atomic>
 #include <clocale>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 // The record behind a window handle.
+// Qt objects go from the event loop: one may be the timer whose signal runs now.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 struct HWND__ {
     QPointer<QWidget> widget;
     WNDPROC proc = nullptr;
@@ -36,7 +42,7 @@ struct HWND__ {
     UINT id = 0;
     DWORD style = 0;
     std::string title;
-    std::map<UINT_PTR, QTimer*> timers;
+    std::map<UINT_PTR, std::unique_ptr<QTimer, DeleteLater>> timers;
     std::map<UINT_PTR, TIMERPROC> timerProcs;
     bool destroying = false;
     std::uint64_t serial = 0;  // tells a new window from a dead one at the same address
@@ -58,9 +64,11 @@ std::vector<HWND>& Registry() {
     static std::vector<HWND> windows;
     return windows;
 }
-std::unordered_set<HWND>& LiveSet() {
-    static std::unordered_set<HWND> live;
-    return live;
+// The live windows, owning their handles. Never destroyed itself: windows
+// left at exit must not be torn down after Qt is gone.
+std::unordered_map<HWND, std::unique_ptr<HWND__>>& LiveSet() {
+    static auto* live = new std::unordered_map<HWND, std::unique_ptr<HWND__>>;
+    return *live;
 }
 
 bool Live(HWND hwnd) {
@@ -339,14 +347,17 @@ BOOL DestroyWindow(HWND hwnd) {
             if (h->parent == hwnd) children.push_back(h);
     }
     for (HWND child : children) DestroyWindow(child);
-    for (auto& [id, timer] : hwnd->timers) delete timer;
+    for (auto& [id, timer] : hwnd->timers) timer->stop();
     hwnd->timers.clear();
     if (g_capture == hwnd) g_capture = nullptr;
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
     if (!hwnd->title.empty()) NotifyTitle(hwnd, std::string());
+    std::unique_ptr<HWND__> handle;
     {
         std::lock_guard lock(RegistryMutex());
-        LiveSet().erase(hwnd);
+        auto live = LiveSet().find(hwnd);
+        handle = std::move(live->second);
+        LiveSet().erase(live);
         auto& reg = Registry();
         reg.erase(std::remove(reg.begin(), reg.end(), hwnd), reg.end());
     }
@@ -355,7 +366,7 @@ BOOL DestroyWindow(HWND hwnd) {
         w->deleteLater();
     }
     Window* object = hwnd->object;
-    delete hwnd;
+    handle.reset();
     if (object) WindowAccess::Gone(object);
     return TRUE;
 }
@@ -479,10 +490,10 @@ HWND FindWindow(const char*, const char* title) {
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     if (!Live(hwnd) || !OnGuiThread()) return 0;
-    QTimer*& timer = hwnd->timers[id];
+    auto& timer = hwnd->timers[id];
     if (!timer) {
-        timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [hwnd, id] {
+        timer.reset(new QTimer);
+        QObject::connect(timer.get(), &QTimer::timeout, [hwnd, id] {
             if (!Live(hwnd)) return;
             MSG m;
             m.hwnd = hwnd;
@@ -503,7 +514,6 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     auto it = hwnd->timers.find(id);
     if (it == hwnd->timers.end()) return FALSE;
     it->second->stop();
-    it->second->deleteLater();
     hwnd->timers.erase(it);
     hwnd->timerProcs.erase(id);
     return TRUE;
@@ -661,7 +671,8 @@ BOOL Window::Create(Window* parent, const RECT& rect, DWORD style, UINT id, cons
     QWidget* w = CreateWidget(parentWidget, !child);
     if (!w) return FALSE;
 
-    auto* h = new HWND__;
+    auto handle = std::make_unique<HWND__>();
+    HWND h = handle.get();
     h->widget = w;
     h->proc = &Window::ClassProc;
     h->object = this;
@@ -679,7 +690,7 @@ BOOL Window::Create(Window* parent, const RECT& rect, DWORD style, UINT id, cons
         std::lock_guard lock(RegistryMutex());
         h->serial = nextSerial++;
         Registry().push_back(h);
-        LiveSet().insert(h);
+        LiveSet().emplace(h, std::move(handle));
     }
     hwnd_ = h;
     if (::SendMessage(h, WM_CREATE, 0, 0) == -1) {
@@ -826,13 +837,11 @@ PaintDC::PaintDC(HWND hwnd) {
         return;
     }
     static QImage scratch(1, 1, QImage::Format_ARGB32);
-    painter_ = new QPainter(&scratch);
-    owned_ = true;
+    scratch_ = std::make_unique<QPainter>(&scratch);
+    painter_ = scratch_.get();
 }
 
-PaintDC::~PaintDC() {
-    if (owned_) delete painter_;
-}
+PaintDC::~PaintDC() = default;
 
 // ---- Size and move bookkeeping used by the bridge --------------------------
 

@@ -12,6 +12,7 @@
 #include "platform/wintypes.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,6 @@ public:
     QPainter* painter() const { return painter_; }
 
 private:
-    QPainter* painter_ = nullptr;
-    bool owned_ = false;
+    QPainter* painter_ = nullptr;          // the widget's, or scratch_
+    std::unique_ptr<QPainter> scratch_;  // outside a Qt paint
 };

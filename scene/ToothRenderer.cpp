@@ -35,14 +35,15 @@ void ToothRenderer::SetCamera(vtkCamera* camera) {
     SetActiveCamera(camera);
 }
 
+// The package hands out smart pointers; each caller keeps its own reference.
 vtkSmartPointer<vtkImageData> ToothRenderer::GetImageResource(const std::string& name) {
     if (!ResourcePackage) return nullptr;
-    return vtkSmartPointer<vtkImageData>::Take(ResourcePackage->GetImageByName(name));
+    return ResourcePackage->GetImageByName(name);
 }
 
 vtkSmartPointer<vtkPolyData> ToothRenderer::GetPolyDataResource(const std::string& name) {
     if (!ResourcePackage) return nullptr;
-    return vtkSmartPointer<vtkPolyData>::Take(ResourcePackage->GetMeshByName(name));
+    return ResourcePackage->GetMeshByName(name);
 }
 
 void ToothRenderer::GetWindowSize(int out[2]) {

@@ -108,8 +108,7 @@ void BM_Planes(benchmark::State& state) {
         plane.SetDentalArch(arch);
         plane.SetCaseFolder(TheSample().folder);
         for (int jaw = 0; jaw < 2; ++jaw) plane.BuildPlane(jaw, true);
-        vtkSmartPointer<ClinicalCrownMajorAxis> axes;
-        axes.TakeReference(ClinicalCrownMajorAxis::New(0.2f));
+        vtkSmartPointer<ClinicalCrownMajorAxis> axes = ClinicalCrownMajorAxis::New(0.2f);
         axes->SetDentalArch(arch);
         axes->LoadFile(TheSample().folder, arch);
         AndrewsPlane andrews;

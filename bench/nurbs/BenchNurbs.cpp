@@ -94,9 +94,8 @@ void BM_SkinJawWithMesh(benchmark::State& state) {
     for (auto _ : state) {
         NurbsSkinningSurface surface;
         SkinJaw(surface, sections);
-        vtkPolyData* mesh = surface.BuildOutput();
-        benchmark::DoNotOptimize(mesh);
-        mesh->Delete();
+        vtkSmartPointer<vtkPolyData> mesh = surface.BuildOutput();
+        benchmark::DoNotOptimize(mesh.Get());
     }
 }
 BENCHMARK(BM_SkinJawWithMesh)->Unit(benchmark::kMicrosecond);

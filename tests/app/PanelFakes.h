@@ -215,9 +215,9 @@ struct CrowdingWindow : ToolWindow<ICrowdingWindow> {
 struct SingleToothWindow : ToolWindow<ISingleToothWindow> {
     using ToolWindow::ToolWindow;
     ~SingleToothWindow() override { ClearArch(); }
-    void SetArch(DentalArchAssembly* clone) override {
+    void SetArch(vtkSmartPointer<DentalArchAssembly> clone) override {
         Note("SetArch");
-        arch.TakeReference(clone);
+        arch = std::move(clone);
     }
     void ClearArch() override {
         if (arch) Note("ClearArch");
@@ -398,7 +398,7 @@ struct PlanDialogs : IPanelPlanDialogs, Recorder {
 inline void RegisterAll(PanelPartFactory& parts, Log* log) {
     parts.CreatePlanDialogs = [log] { return std::make_unique<PlanDialogs>(log, "PlanDialogs"); };
     parts.CreateGingivaSurface = [log] { return std::make_unique<GumSurface>(log, "GumSurface"); };
-    parts.CreateGumLineInfo = [log] { return new GumLines(log, "GumLines"); };
+    parts.CreateGumLineInfo = [log] { return GumLineInfoHolder(new GumLines(log, "GumLines")); };
     parts.CreateBookmarkList = [log] { return std::make_unique<Bookmarks>(log, "Bookmarks"); };
     parts.CreateBracketGroupInfo = [log] { return std::make_unique<BracketGroups>(log, "BracketGroups"); };
     parts.CreateStateMatch = [log] { return std::make_unique<StateMatch>(log, "StateMatch"); };

@@ -23,7 +23,7 @@ protected:
     void OpenSample(bool gumLinesLoaded) {
         fakes::RegisterAll(parts, &log);
         parts.CreateGumLineInfo = [this, gumLinesLoaded] {
-            return new fakes::GumLines(&log, "GumLines", gumLinesLoaded);
+            return GumLineInfoHolder(new fakes::GumLines(&log, "GumLines", gumLinesLoaded));
         };
         Start(false);
         panel->OpenCase(WriteSample("case", 4, 0, true));

@@ -39,10 +39,7 @@ using testsupport::CellsOf;
 
 namespace fs = std::filesystem;
 
-struct BlobDeleter {
-    void operator()(char* p) const { delete[] p; }
-};
-using Blob = std::unique_ptr<char[], BlobDeleter>;
+using Blob = std::vector<char>;
 
 fs::path TempPath(const std::string& name) {
     return fs::temp_directory_path() / ("malvora_common_" + std::to_string(::getpid()) + "_" + name);
@@ -80,9 +77,9 @@ void ExpectSamePoints(vtkPolyData* a, vtkPolyData* b) {
 
 Blob ToBlob(vtkPolyData* mesh, int& size) {
     size = CommonMeshBlobSize(mesh);
-    Blob blob(new char[size]);
+    Blob blob(static_cast<std::size_t>(size));
     int offset = 0;
-    CommonMeshToBlob(nullptr, blob.get(), offset, mesh);
+    CommonMeshToBlob(nullptr, blob.data(), offset, mesh);
     EXPECT_EQ(offset, size);
     return blob;
 }
@@ -101,8 +98,8 @@ TEST(CommonMeshBlob, StlSphereRoundTripsThroughTheBlob) {
     writer->SetFileTypeToBinary();
     ASSERT_EQ(writer->Write(), 1);
 
-    int size = 0;
-    Blob blob(CommonLoadStl(path.c_str(), size));
+    Blob blob = CommonLoadStl(path.c_str());
+    const int size = static_cast<int>(blob.size());
     vtkNew<vtkSTLReader> reader;
     reader->SetFileName(path.c_str());
     reader->Update();
@@ -110,7 +107,7 @@ TEST(CommonMeshBlob, StlSphereRoundTripsThroughTheBlob) {
     ASSERT_GT(read->GetNumberOfPolys(), 0);
     EXPECT_EQ(size, 12 + 12 * read->GetNumberOfPoints() + 12 * read->GetNumberOfPolys());
 
-    vtkSmartPointer<vtkPolyData> back = vtk::TakeSmartPointer(CommonMeshFromBlob(blob.get(), size));
+    vtkSmartPointer<vtkPolyData> back = CommonMeshFromBlob(blob.data(), size);
     ASSERT_NE(back, nullptr);
     ExpectSamePoints(read, back);
     EXPECT_EQ(CellsOf(read->GetPolys()), CellsOf(back->GetPolys()));
@@ -120,16 +117,16 @@ TEST(CommonMeshBlob, StlSphereRoundTripsThroughTheBlob) {
     int again = 0;
     Blob second = ToBlob(back, again);
     ASSERT_EQ(again, size);
-    EXPECT_EQ(0, std::memcmp(blob.get(), second.get(), size));
+    EXPECT_EQ(0, std::memcmp(blob.data(), second.data(), size));
     fs::remove(path);
 }
 
 TEST(CommonMeshBlob, MissingStlGivesTheBlobOfAnEmptyMesh) {
-    int size = -1;
-    Blob blob(CommonLoadStl(TempPath("missing.stl").c_str(), size));
+    Blob blob = CommonLoadStl(TempPath("missing.stl").c_str());
+    const int size = static_cast<int>(blob.size());
     ASSERT_EQ(size, 12);
     int offset = 0;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetInt(blob.get(), offset), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetInt(blob.data(), offset), 0);
 }
 
 // A binary STL: 80-byte header, the claimed count, 50 bytes per triangle
@@ -179,13 +176,13 @@ TEST(CommonMeshBlob, DamagedStlFilesGiveTheEmptyMeshWithAReason) {
             std::ofstream out(path, std::ios::binary);
             out << c.bytes;
         }
-        int size = -1;
         std::string error;
-        Blob blob(CommonLoadStl(path.c_str(), size, &error));
+        Blob blob = CommonLoadStl(path.c_str(), &error);
+        const int size = static_cast<int>(blob.size());
         EXPECT_FALSE(error.empty());
         ASSERT_EQ(size, 12);
         int offset = 0;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetInt(blob.get(), offset), 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetInt(blob.data(), offset), 0);
         fs::remove(path);
     }
     // The same forms intact are read.
@@ -195,9 +192,9 @@ TEST(CommonMeshBlob, DamagedStlFilesGiveTheEmptyMeshWithAReason) {
             std::ofstream out(path, std::ios::binary);
             out << bytes;
         }
-        int size = -1;
         std::string error;
-        Blob blob(CommonLoadStl(path.c_str(), size, &error));
+        Blob blob = CommonLoadStl(path.c_str(), &error);
+        const int size = static_cast<int>(blob.size());
         EXPECT_EQ(error, "");
         EXPECT_GT(size, 12);
         fs::remove(path);
@@ -210,21 +207,21 @@ TEST(CommonMeshBlob, FourPointsTwoTrianglesMakeEightyFourBytes) {
     Blob blob = ToBlob(mesh, size);
     ASSERT_EQ(size, 84);
     int offset = 0;
-    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 4);
-    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 2);
-    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 0);
+    EXPECT_EQ(byteio::GetInt(blob.data(), offset), 4);
+    EXPECT_EQ(byteio::GetInt(blob.data(), offset), 2);
+    EXPECT_EQ(byteio::GetInt(blob.data(), offset), 0);
     offset = 12 + 3 * 12;  // the fourth point
-    EXPECT_EQ(byteio::GetFloat(blob.get(), offset), 0.1f);
-    EXPECT_EQ(byteio::GetFloat(blob.get(), offset), 0.7f);
-    EXPECT_EQ(byteio::GetFloat(blob.get(), offset), 2.5f);
+    EXPECT_EQ(byteio::GetFloat(blob.data(), offset), 0.1f);
+    EXPECT_EQ(byteio::GetFloat(blob.data(), offset), 0.7f);
+    EXPECT_EQ(byteio::GetFloat(blob.data(), offset), 2.5f);
     offset = 12 + 48 + 12;  // second triangle
-    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 0);
-    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 2);
-    EXPECT_EQ(byteio::GetInt(blob.get(), offset), 3);
+    EXPECT_EQ(byteio::GetInt(blob.data(), offset), 0);
+    EXPECT_EQ(byteio::GetInt(blob.data(), offset), 2);
+    EXPECT_EQ(byteio::GetInt(blob.data(), offset), 3);
 
     vtkNew<vtkPolyData> back;
     offset = 0;
-    ASSERT_TRUE(CommonMeshFromBlobInto(blob.get(), size, offset, back));
+    ASSERT_TRUE(CommonMeshFromBlobInto(blob.data(), size, offset, back));
     EXPECT_EQ(offset, 84);
     ExpectSamePoints(mesh, back);
     EXPECT_EQ(CellsOf(back->GetPolys()), (std::vector<std::vector<vtkIdType>>{{0, 1, 2}, {0, 2, 3}}));
@@ -238,13 +235,13 @@ TEST(CommonMeshBlob, LinesOnlyAndTransformedPoints) {
     shift->Update();
     const int size = CommonMeshBlobSize(mesh);
     ASSERT_EQ(size, 12 + 36 + 16);
-    Blob blob(new char[size]);
+    Blob blob(static_cast<std::size_t>(size));
     int offset = 0;
-    CommonMeshToBlob(shift, blob.get(), offset, mesh);
+    CommonMeshToBlob(shift, blob.data(), offset, mesh);
 
     vtkNew<vtkPolyData> back;
     offset = 0;
-    ASSERT_TRUE(CommonMeshFromBlobInto(blob.get(), size, offset, back));
+    ASSERT_TRUE(CommonMeshFromBlobInto(blob.data(), size, offset, back));
     EXPECT_EQ(back->GetNumberOfPolys(), 0);
     EXPECT_EQ(CellsOf(back->GetLines()), (std::vector<std::vector<vtkIdType>>{{0, 1}, {1, 2}}));
     double p[3];
@@ -269,7 +266,7 @@ TEST(CommonMeshBlob, CheckedReaderRefusesBlobsThatDoNotFit) {
     Blob blob = ToBlob(good, size);  // 12 + 36 + 12 + 8 = 68 bytes
     ASSERT_EQ(size, 68);
     auto variant = [&](int at, std::int32_t value) {
-        std::vector<char> bytes(blob.get(), blob.get() + size);
+        std::vector<char> bytes(blob.data(), blob.data() + size);
         int o = at;
         byteio::PutInt(bytes.data(), o, value);
         return bytes;
@@ -279,8 +276,8 @@ TEST(CommonMeshBlob, CheckedReaderRefusesBlobsThatDoNotFit) {
         std::vector<char> bytes;
     };
     const std::vector<Case> cases = {
-        {"truncated header", std::vector<char>(blob.get(), blob.get() + 8)},
-        {"truncated body", std::vector<char>(blob.get(), blob.get() + size - 1)},
+        {"truncated header", std::vector<char>(blob.data(), blob.data() + 8)},
+        {"truncated body", std::vector<char>(blob.data(), blob.data() + size - 1)},
         {"negative point count", variant(0, -1)},
         {"negative triangle count", variant(4, -3)},
         {"point count beyond the bytes", variant(0, 4)},
@@ -289,7 +286,7 @@ TEST(CommonMeshBlob, CheckedReaderRefusesBlobsThatDoNotFit) {
         {"negative triangle id", variant(48, -1)},
         {"line id beyond the points", variant(60 + 4, 7)},
         {"triangles without points", [&] {
-             std::vector<char> b(blob.get(), blob.get() + size);
+             std::vector<char> b(blob.data(), blob.data() + size);
              int o = 0;
              byteio::PutInt(b.data(), o, 0);
              return b;
@@ -306,7 +303,7 @@ TEST(CommonMeshBlob, CheckedReaderRefusesBlobsThatDoNotFit) {
     // An offset past the buffer is refused too.
     vtkNew<vtkPolyData> mesh;
     int offset = size + 4;
-    EXPECT_FALSE(CommonMeshFromBlobInto(blob.get(), size, offset, mesh));
+    EXPECT_FALSE(CommonMeshFromBlobInto(blob.data(), size, offset, mesh));
 }
 
 // A mesh that reports more points than it holds: the size of its blob
@@ -365,19 +362,19 @@ TEST(CommonImageBlob, TwoByTwoBmpMakesFortyFourBytesAndRoundTrips) {
     writer->SetFileName(path.c_str());
     writer->Write();
 
-    int size = 0;
-    Blob blob(CommonLoadBmp(path.c_str(), size));
-    ASSERT_NE(blob, nullptr);
+    Blob blob = CommonLoadBmp(path.c_str());
+    const int size = static_cast<int>(blob.size());
+    ASSERT_FALSE(blob.empty());
     ASSERT_EQ(size, 44);
     int offset = 0;
     const int expectedHeader[5] = {3, 4, 2, 2, 1};
-    for (int v : expectedHeader) EXPECT_EQ(byteio::GetInt(blob.get(), offset), v);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetFloat(blob.get(), offset), 1.0f);
-    const auto* pixels = reinterpret_cast<const unsigned char*>(blob.get()) + 32;
+    for (int v : expectedHeader) EXPECT_EQ(byteio::GetInt(blob.data(), offset), v);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(byteio::GetFloat(blob.data(), offset), 1.0f);
+    const auto* pixels = reinterpret_cast<const unsigned char*>(blob.data()) + 32;
     for (int i = 0; i < 4; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(pixels[3 * i + c], colours[i][c]) << i << "," << c;
 
-    vtkSmartPointer<vtkImageData> back = vtk::TakeSmartPointer(CommonImageFromBlob(blob.get(), size));
+    vtkSmartPointer<vtkImageData> back = CommonImageFromBlob(blob.data(), size);
     ASSERT_NE(back, nullptr);
     int dims[3];
     back->GetDimensions(dims);
@@ -443,9 +440,9 @@ TEST(CommonImageBlob, DamagedBmpFilesGiveAnEmptyImage) {
             std::ofstream out(path, std::ios::binary);
             out << c.bytes;
         }
-        int size = 7;
-        Blob blob(CommonLoadBmp(path.c_str(), size));
-        EXPECT_EQ(blob, nullptr);
+        Blob blob = CommonLoadBmp(path.c_str());
+        const int size = static_cast<int>(blob.size());
+        EXPECT_TRUE(blob.empty());
         EXPECT_EQ(size, 0);
         fs::remove(path);
     }
@@ -456,17 +453,15 @@ TEST(CommonImageBlob, DamagedBmpFilesGiveAnEmptyImage) {
             std::ofstream out(path, std::ios::binary);
             out << bytes;
         }
-        int size = 0;
-        Blob blob(CommonLoadBmp(path.c_str(), size));
+        Blob blob = CommonLoadBmp(path.c_str());
+        const int size = static_cast<int>(blob.size());
         EXPECT_EQ(size, 32 + 3 * 15);
         fs::remove(path);
     }
 }
 
 TEST(CommonImageBlob, MissingBmpGivesNullAndRefusedBlobsGiveNull) {
-    int size = 7;
-    EXPECT_EQ(CommonLoadBmp(TempPath("missing.bmp").c_str(), size), nullptr);
-    EXPECT_EQ(size, 0);
+    EXPECT_TRUE(CommonLoadBmp(TempPath("missing.bmp").c_str()).empty());
 
     auto header = [](int c, int n, int x, int y, int z, int extra) {
         std::vector<char> b(32 + extra);
@@ -488,9 +483,7 @@ TEST(CommonImageBlob, MissingBmpGivesNullAndRefusedBlobsGiveNull) {
     };
     for (const Case& c : cases) EXPECT_EQ(CommonImageFromBlob(c.bytes.data(), c.bytes.size()), nullptr) << c.what;
     auto ok = header(3, 4, 2, 2, 1, 12);
-    vtkImageData* image = CommonImageFromBlob(ok.data(), ok.size());
-    ASSERT_NE(image, nullptr);
-    image->Delete();
+    EXPECT_NE(CommonImageFromBlob(ok.data(), ok.size()), nullptr);
 }
 
 TEST(CommonSplitString, SplitsAtOneCharacter) {
@@ -528,7 +521,7 @@ TEST(CommonAlignTransform, CarriesPointAndDirectionIncludingParallelAndOpposite)
         {{0, 1, 0}, {0.6f, 0.8f, 0}, {3, 0, 0}, {0.6f, 0.8f, 0}},  // parallel, inexact unit
     };
     for (const Case& c : cases) {
-        vtkSmartPointer<vtkTransform> t = vtk::TakeSmartPointer(CommonAlignTransform(c.p1, c.d1, c.p2, c.d2));
+        vtkSmartPointer<vtkTransform> t = CommonAlignTransform(c.p1, c.d1, c.p2, c.d2);
         double p[3] = {c.p1[0], c.p1[1], c.p1[2]};
         double moved[3];
         t->TransformPoint(p, moved);
@@ -545,13 +538,13 @@ TEST(CommonAlignTransform, CarriesPointAndDirectionIncludingParallelAndOpposite)
     // Parallel directions give a plain translation.
     for (int i : {1, 4}) {
         const Case& c = cases[i];
-        vtkSmartPointer<vtkTransform> t = vtk::TakeSmartPointer(CommonAlignTransform(c.p1, c.d1, c.p2, c.d2));
+        vtkSmartPointer<vtkTransform> t = CommonAlignTransform(c.p1, c.d1, c.p2, c.d2);
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(t->GetMatrix()->GetElement(r, k), r == k ? 1.0 : 0.0, 1e-6);
     }
     // (1, 0, 0) turned onto +y about the origin, then moved to (5, 0, 0), lands on (5, 1, 0).
     const Case& c = cases[0];
-    vtkSmartPointer<vtkTransform> t = vtk::TakeSmartPointer(CommonAlignTransform(c.p1, c.d1, c.p2, c.d2));
+    vtkSmartPointer<vtkTransform> t = CommonAlignTransform(c.p1, c.d1, c.p2, c.d2);
     const double one[3] = {1, 0, 0};
     double out[3];
     t->TransformPoint(one, out);
@@ -562,11 +555,11 @@ TEST(CommonAlignTransform, CarriesPointAndDirectionIncludingParallelAndOpposite)
 
 TEST(CommonTransformDataSet, ReversesTrianglesAndRefusesDataWithoutPoints) {
     auto mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
-    vtkSmartPointer<vtkPolyData> reversed = vtk::TakeSmartPointer(CommonTransformDataSet(nullptr, mesh, 3, true));
+    vtkSmartPointer<vtkPolyData> reversed = CommonTransformDataSet(nullptr, mesh, 3, true);
     EXPECT_EQ(CellsOf(reversed->GetPolys()), (std::vector<std::vector<vtkIdType>>{{2, 1, 0}}));
-    vtkSmartPointer<vtkPolyData> asLines = vtk::TakeSmartPointer(CommonTransformDataSet(nullptr, mesh, 2, false));
+    vtkSmartPointer<vtkPolyData> asLines = CommonTransformDataSet(nullptr, mesh, 2, false);
     EXPECT_EQ(CellsOf(asLines->GetLines()), (std::vector<std::vector<vtkIdType>>{{0, 1}}));
-    vtkSmartPointer<vtkPolyData> pointsOnly = vtk::TakeSmartPointer(CommonTransformDataSet(nullptr, mesh, 1, false));
+    vtkSmartPointer<vtkPolyData> pointsOnly = CommonTransformDataSet(nullptr, mesh, 1, false);
     EXPECT_EQ(pointsOnly->GetNumberOfCells(), 0);
     EXPECT_EQ(pointsOnly->GetNumberOfPoints(), 3);
 
@@ -575,7 +568,7 @@ TEST(CommonTransformDataSet, ReversesTrianglesAndRefusesDataWithoutPoints) {
 
     vtkNew<vtkMatrix4x4> m;
     m->SetElement(1, 3, 2.0);
-    vtkSmartPointer<vtkPolyData> moved = vtk::TakeSmartPointer(CommonTransformByMatrix(m, mesh));
+    vtkSmartPointer<vtkPolyData> moved = CommonTransformByMatrix(m, mesh);
     double p[3];
     moved->GetPoint(2, p);
     EXPECT_EQ(p[1], 3.0);
@@ -615,7 +608,7 @@ TEST(CommonMeshGeometry, OffsetAlongNormalsGrowsASphere) {
     vtkPolyData* mesh = sphere->GetOutput();
     mesh->GetPointData()->SetNormals(nullptr);  // the helper computes its own
     for (float factor : {1.0f, 1.2f}) {
-        vtkSmartPointer<vtkPolyData> grown = vtk::TakeSmartPointer(CommonOffsetAlongNormals(mesh, factor));
+        vtkSmartPointer<vtkPolyData> grown = CommonOffsetAlongNormals(mesh, factor);
         ASSERT_EQ(grown->GetNumberOfPoints(), mesh->GetNumberOfPoints());
         EXPECT_EQ(grown->GetNumberOfPolys(), mesh->GetNumberOfPolys());
         for (vtkIdType i = 0; i < grown->GetNumberOfPoints(); ++i) {
@@ -629,7 +622,7 @@ TEST(CommonMeshGeometry, OffsetAlongNormalsGrowsASphere) {
 TEST(CommonMeshGeometry, MergePointsAndGetTriangle) {
     // Two triangles sharing an edge, stored with duplicated (near-)coincident points.
     auto mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1.01f, 0, 0, 1, 1, 0, 0, 1.02f, 0}, {0, 1, 2, 3, 4, 5});
-    vtkSmartPointer<vtkPolyData> merged = vtk::TakeSmartPointer(CommonMergePoints(mesh));
+    vtkSmartPointer<vtkPolyData> merged = CommonMergePoints(mesh);
     EXPECT_EQ(merged->GetNumberOfPoints(), 4);
     EXPECT_EQ(CellsOf(merged->GetPolys()), (std::vector<std::vector<vtkIdType>>{{0, 1, 2}, {1, 3, 2}}));
 

@@ -101,8 +101,8 @@ TEST(NurbsPointList, InsertRemoveAndChordLengths) {
     EXPECT_EQ(points.GetPoint(1)->z, 1.0f);
 
     float total = -1.0f;
-    std::unique_ptr<float[]> chords(points.GetChordLengths(&total));
-    ASSERT_NE(chords, nullptr);
+    const std::vector<float> chords = points.GetChordLengths(&total);
+    ASSERT_EQ(chords.size(), 2u);
     EXPECT_FLOAT_EQ(chords[0], 1.0f);
     EXPECT_FLOAT_EQ(chords[1], static_cast<float>(std::sqrt(26.0)));
     EXPECT_FLOAT_EQ(total, chords[0] + chords[1]);
@@ -115,6 +115,6 @@ TEST(NurbsPointList, InsertRemoveAndChordLengths) {
     EXPECT_EQ(points.GetPoint(2), nullptr);
 
     points.RemoveAll();
-    EXPECT_EQ(points.GetChordLengths(&total), nullptr);
+    EXPECT_TRUE(points.GetChordLengths(&total).empty());
     EXPECT_EQ(total, 0.0f);
 }

@@ -14,10 +14,10 @@ namespace {
 
 std::vector<Vector3f> SectionPoints(bool flag, int mode, Vector3d d1, Vector3d d2, float t,
                                     float u, float v, const float* a, const float* b) {
-    std::unique_ptr<float[]> out(NurbsCurve::BuildGumSectionPoints(flag, mode, a, b, d1, d2, t, u, v));
+    const auto out = NurbsCurve::BuildGumSectionPoints(flag, mode, a, b, d1, d2, t, u, v);
     if (!out) return {};
     std::vector<Vector3f> points;
-    for (int i = 0; i < 4; ++i) points.emplace_back(out.get() + 3 * i);
+    for (int i = 0; i < 4; ++i) points.emplace_back(out->data() + 3 * i);
     return points;
 }
 
@@ -97,7 +97,7 @@ TEST(NurbsCurveBuilders, BulgedSegment) {
 TEST(NurbsCurveBuilders, ExtractedSegmentEndsOnTheCurve) {
     auto source = MakeCurve(RandomPoints(15, 77), true, 130);
     // (c - 1) * step + a rounds above 1 for a = 0.2 and c = 7: still the end.
-    std::unique_ptr<NurbsCurve> segment(source->ExtractSegment(0.2f, 1.0f, 7));
+    std::unique_ptr<NurbsCurve> segment = source->ExtractSegment(0.2f, 1.0f, 7);
     ASSERT_NE(segment, nullptr);
     EXPECT_EQ(segment->GetControlPointCount(), 7);
     EXPECT_FALSE(segment->IsInterpolating());
@@ -115,7 +115,7 @@ TEST(NurbsCurveBuilders, BridgeCurveJoinsTwoCurves) {
     auto a = MakeCurve(RandomPoints(10, 12), true, 100);
     auto b = MakeCurve(RandomPoints(10, 13), true, 100);
     for (bool fromStart : {true, false}) {
-        std::unique_ptr<NurbsCurve> bridge(NurbsCurve::BuildBridgeCurve(a.get(), 0.4f, b.get(), 0.7f, fromStart));
+        std::unique_ptr<NurbsCurve> bridge = NurbsCurve::BuildBridgeCurve(a.get(), 0.4f, b.get(), 0.7f, fromStart);
         ASSERT_NE(bridge, nullptr);
         EXPECT_EQ(bridge->GetControlPointCount(), 7);
         EXPECT_EQ(bridge->GetSampleCount(), 70);

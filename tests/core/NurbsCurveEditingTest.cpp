@@ -95,9 +95,7 @@ TEST(NurbsCurveEditing, DistinctKnotsWithMultiplicities) {
     auto curve = Bezier();
     curve->InsertKnotAt(0.5f);
     curve->InsertKnotAt(0.5f);
-    std::unique_ptr<float[]> table(curve->GetDistinctKnots());
-    EXPECT_EQ(std::vector<float>(table.get(), table.get() + 7),
-              (std::vector<float>{3, 0, 4, 0.5f, 2, 1, 4}));
+    EXPECT_EQ(curve->GetDistinctKnots(), (std::vector<float>{3, 0, 4, 0.5f, 2, 1, 4}));
 }
 
 TEST(NurbsCurveEditing, ElevatingTheDegreeKeepsTheCurve) {

@@ -117,7 +117,7 @@ TEST(NurbsCurve, DegenerateInputBuildsNoKnots) {
         auto curve = MakeCurve(points, true, 20);
         EXPECT_TRUE(curve->KnotsInvalid()) << points.size();
         EXPECT_EQ(curve->GetSampleTable(), nullptr);
-        EXPECT_EQ(curve->GetCurvePointOfControlPoint(0), nullptr);
+        EXPECT_FALSE(curve->GetCurvePointOfControlPoint(0).has_value());
         EXPECT_EQ(Evaluate(*curve, 1.0f).y, 0.0f);
     }
 }
@@ -218,22 +218,23 @@ TEST(NurbsCurve, SampledPointLookup) {
 TEST(NurbsCurve, CurvePointOfControlPoint) {
     const auto points = RandomPoints(9, 21);
     auto approx = MakeCurve(points, false, 180);
-    std::unique_ptr<float[]> first(approx->GetCurvePointOfControlPoint(0));
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Distance(Vector3f(first.get()), points[0]), 0.0f);
-    std::unique_ptr<float[]> third(approx->GetCurvePointOfControlPoint(3));
-    ASSERT_NE(third, nullptr);
+    const std::optional<Vector3f> first = approx->GetCurvePointOfControlPoint(0);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(Distance(*first, points[0]), 0.0f);
+    const std::optional<Vector3f> third = approx->GetCurvePointOfControlPoint(3);
+    ASSERT_TRUE(third.has_value());
     float expected[3];
     approx->GetSampledPoint(approx->GetPointParameter(3), expected);
-    EXPECT_EQ(Distance(Vector3f(third.get()), Vector3f(expected)), 0.0f);
-    EXPECT_EQ(approx->GetCurvePointOfControlPoint(9), nullptr);
+    EXPECT_EQ(Distance(*third, Vector3f(expected)), 0.0f);
+    EXPECT_FALSE(approx->GetCurvePointOfControlPoint(9).has_value());
 
     auto interp = MakeCurve(points, true, 180);
-    std::unique_ptr<float[]> on(interp->GetCurvePointOfControlPoint(4));
-    EXPECT_LT(Distance(Vector3f(on.get()), points[4]), 1e-5f);
+    const std::optional<Vector3f> on = interp->GetCurvePointOfControlPoint(4);
+    ASSERT_TRUE(on.has_value());
+    EXPECT_LT(Distance(*on, points[4]), 1e-5f);
 
     interp->Reset();
-    EXPECT_EQ(interp->GetCurvePointOfControlPoint(0), nullptr);
+    EXPECT_FALSE(interp->GetCurvePointOfControlPoint(0).has_value());
     EXPECT_EQ(interp->GetControlPointCount(), 0);
     EXPECT_EQ(interp->GetSampleTable(), nullptr);
     float out[3];
@@ -246,14 +247,12 @@ TEST(NurbsCurve, CurvePointOfControlPoint) {
 TEST(NurbsCurve, PolylinesAndLength) {
     const auto points = Line(7);
     auto curve = MakeCurve(points, true, 30);
-    vtkSmartPointer<vtkPolyData> samples;
-    samples.TakeReference(curve->GetSamplePolyLine());
+    vtkSmartPointer<vtkPolyData> samples = curve->GetSamplePolyLine();
     ASSERT_NE(samples, nullptr);
     EXPECT_EQ(samples->GetNumberOfPoints(), 30);
     EXPECT_EQ(samples->GetNumberOfLines(), 29);
 
-    vtkSmartPointer<vtkPolyData> polygon;
-    polygon.TakeReference(curve->GetControlPolygon());
+    vtkSmartPointer<vtkPolyData> polygon = curve->GetControlPolygon();
     EXPECT_EQ(polygon->GetNumberOfPoints(), 7);
     EXPECT_EQ(polygon->GetNumberOfLines(), 6);
     EXPECT_EQ(polygon->GetNumberOfVerts(), 7);

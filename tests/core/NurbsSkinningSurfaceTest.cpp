@@ -39,8 +39,7 @@ Vector3f GridPoint(NurbsSkinningSurface& surface, int row, int column) {
 }
 
 vtkSmartPointer<vtkPolyData> Output(NurbsSkinningSurface& surface) {
-    vtkSmartPointer<vtkPolyData> mesh;
-    mesh.TakeReference(surface.BuildOutput());
+    vtkSmartPointer<vtkPolyData> mesh = surface.BuildOutput();
     return mesh;
 }
 
@@ -199,7 +198,6 @@ TEST(NurbsSkinningSurface, CoincidentColumnAndSectionLimit) {
 
     NurbsCurve spare;
     NurbsCurveList list;
-    list.SetOwns(false);
     for (int i = 0; i < NurbsCurveList::kCapacity; ++i) ASSERT_TRUE(list.Add(&spare));
     EXPECT_FALSE(list.Add(&spare));
     EXPECT_EQ(list.Get(100), nullptr);

@@ -26,11 +26,6 @@ namespace {
 using testsupport::WriteBmp;
 using testsupport::WriteSphereStl;
 
-template <class T>
-vtkSmartPointer<T> Take(T* p) {
-    return vtkSmartPointer<T>::Take(p);
-}
-
 vtkSmartPointer<vtkPolyData> ReadStl(const fs::path& path) {
     vtkNew<vtkSTLReader> reader;
     reader->SetFileName(path.c_str());
@@ -176,10 +171,10 @@ TEST_F(ResFilesCollectionTest, PackageOfStlAndBmpFilesRoundTripsByName) {
     EXPECT_EQ(package.GetEntry(1).name, "a");
     EXPECT_EQ(package.GetEntry(1).type, ResFilesCollection::kMesh);
 
-    ExpectSameMesh(Take(package.GetMeshByName("a")), ReadStl(src / "a.stl"));
-    ExpectSameImage(Take(package.GetImageByName("a")), ReadBmp(src / "a.bmp"));
-    ExpectSameMesh(Take(package.GetMeshByName("Ball")), ReadStl(src / "Ball.STL"));
-    ExpectSameImage(Take(package.GetImageByName("logo")), ReadBmp(src / "logo.BMP"));
+    ExpectSameMesh(package.GetMeshByName("a"), ReadStl(src / "a.stl"));
+    ExpectSameImage(package.GetImageByName("a"), ReadBmp(src / "a.bmp"));
+    ExpectSameMesh(package.GetMeshByName("Ball"), ReadStl(src / "Ball.STL"));
+    ExpectSameImage(package.GetImageByName("logo"), ReadBmp(src / "logo.BMP"));
     EXPECT_EQ(package.GetMeshByName("A"), nullptr);       // case counts
     EXPECT_EQ(package.GetImageByName("Ball"), nullptr);   // present only as a mesh
     EXPECT_EQ(package.GetMeshByName("logo"), nullptr);
@@ -233,8 +228,8 @@ TEST_F(ResFilesCollectionTest, DamagedHeadersEndTheTableAtTheLastSoundEntry) {
         ResFilesCollection package;
         EXPECT_FALSE(package.Read(path.string())) << c.what;
         EXPECT_EQ(package.GetEntryCount(), c.sound) << c.what;
-        EXPECT_EQ(Take(package.GetMeshByName("m")) != nullptr, c.sound >= 1) << c.what;
-        EXPECT_EQ(Take(package.GetImageByName("i")) != nullptr, c.sound >= 2) << c.what;
+        EXPECT_EQ(package.GetMeshByName("m") != nullptr, c.sound >= 1) << c.what;
+        EXPECT_EQ(package.GetImageByName("i") != nullptr, c.sound >= 2) << c.what;
         EXPECT_EQ(package.GetMeshByName("n") != nullptr, c.sound == 3) << c.what;
     }
 }
@@ -266,10 +261,10 @@ TEST_F(ResFilesCollectionTest, UnsoundBlobsGiveNull) {
     ResFilesCollection package;
     ASSERT_TRUE(package.Read(path.string()));
     ASSERT_EQ(package.GetEntryCount(), static_cast<int>(entries.size()));
-    vtkSmartPointer<vtkPolyData> mesh = Take(package.GetMeshByName("good mesh"));
+    vtkSmartPointer<vtkPolyData> mesh = package.GetMeshByName("good mesh");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetNumberOfPolys(), 1);
-    vtkSmartPointer<vtkImageData> image = Take(package.GetImageByName("good image"));
+    vtkSmartPointer<vtkImageData> image = package.GetImageByName("good image");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetPointData()->GetScalars()->GetComponent(0, 2), 30);
     for (std::size_t i = 2; i < entries.size(); ++i) {

@@ -217,27 +217,27 @@ TEST(GumCuts, SamplingAlongACutPolyline) {
     const float start[3] = {0, 0, 0};
     auto line = [](double length) { return Polyline({{Vector3d(0, 0, 0), Vector3d(length / 2, 0, 0), Vector3d(length, 0, 0)}}); };
     // Too short, and the two slots that never hold a tooth.
-    EXPECT_FALSE(g.SampleCutProfile(line(0.5), 5, 1, start, 8, false, false));
-    EXPECT_FALSE(g.SampleCutProfile(line(4.0), 0, 1, start, 8, false, false));
-    EXPECT_FALSE(g.SampleCutProfile(line(4.0), 39, 1, start, 8, false, false));
+    EXPECT_TRUE(g.SampleCutProfile(line(0.5), 5, 1, start, 8, false, false).empty());
+    EXPECT_TRUE(g.SampleCutProfile(line(4.0), 0, 1, start, 8, false, false).empty());
+    EXPECT_TRUE(g.SampleCutProfile(line(4.0), 39, 1, start, 8, false, false).empty());
     vtkNew<vtkPolyData> empty;
-    EXPECT_FALSE(g.SampleCutProfile(empty, 5, 1, start, 8, false, false));
+    EXPECT_TRUE(g.SampleCutProfile(empty, 5, 1, start, 8, false, false).empty());
 
     // Forwards: from the far end towards the start, n points a step apart.
-    std::unique_ptr<float[]> p = g.SampleCutProfile(line(4.0), 5, 1, start, 8, false, false);
-    ASSERT_TRUE(p);
+    const std::vector<float> p = g.SampleCutProfile(line(4.0), 5, 1, start, 8, false, false);
+    ASSERT_EQ(p.size(), 3u * 8);
     for (int k = 0; k < 8; ++k) EXPECT_NEAR(p[3 * k], 4.0 - 0.5 * k, 1e-5) << k;
     // Reversed with the end: from the start to the far end, n + 1 points.
-    std::unique_ptr<float[]> q = g.SampleCutProfile(line(4.0), 5, 1, start, 8, true, true);
-    ASSERT_TRUE(q);
+    const std::vector<float> q = g.SampleCutProfile(line(4.0), 5, 1, start, 8, true, true);
+    ASSERT_EQ(q.size(), 3u * 9);
     for (int k = 0; k <= 8; ++k) EXPECT_NEAR(q[3 * k], 0.5 * k, 1e-5) << k;
 
     // A gap under 1.0 is jumped; a wider one ends the line.
     for (const auto& [gap, end] : {std::pair{0.8, 4.8}, std::pair{1.5, 2.0}}) {
         auto broken = Polyline({{Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(2, 0, 0)},
                                 {Vector3d(2 + gap, 0, 0), Vector3d(3 + gap, 0, 0), Vector3d(4 + gap, 0, 0)}});
-        std::unique_ptr<float[]> r = g.SampleCutProfile(broken, 5, 1, start, 4, true, true);
-        ASSERT_TRUE(r) << gap;
+        const std::vector<float> r = g.SampleCutProfile(broken, 5, 1, start, 4, true, true);
+        ASSERT_EQ(r.size(), 3u * 5) << gap;
         EXPECT_NEAR(r[3 * 4], end, 1e-5) << gap;
         EXPECT_NEAR(r[3 * 1], end / 4, 1e-5) << gap;
     }
@@ -477,8 +477,7 @@ TEST(GumUpdates2, NothingHappensWithoutGumLinesAndAMoveRebuildsOnlyItsJaw) {
     EXPECT_EQ(s.gum->GetBuildCount(1), 1);
     EXPECT_FALSE(s.gum->IsSlotChanged(5));
 
-    vtkSmartPointer<GumLineInfo> unloaded;
-    unloaded.TakeReference(GumLineInfo::New(0.4f));
+    vtkSmartPointer<GumLineInfo> unloaded = GumLineInfo::New(0.4f);
     s.gum->SetGumLineInfo(unloaded);
     s.gum->MarkTeethChanged(0, five, 1);
     EXPECT_FALSE(s.gum->IsSlotChanged(5));

@@ -113,8 +113,7 @@ TEST(GumSurfaceMesh, CapsOfTheGumGridCloseItsEndsAndBottom) {
             p[1] = static_cast<float>(std::cos(r * 0.1));
             p[2] = static_cast<float>(std::sin(r * 0.1));
         }
-    vtkSmartPointer<vtkPolyData> caps;
-    caps.TakeReference(gum::GingivaArchSurface::BuildBorderCaps(grid.data(), rows, columns));
+    vtkSmartPointer<vtkPolyData> caps = gum::GingivaArchSurface::BuildBorderCaps(grid.data(), rows, columns);
     EXPECT_EQ(caps->GetNumberOfPoints(), 340);
     EXPECT_EQ(caps->GetNumberOfPolys(), 334);
     // The first fan closes the first column, the strip joins the first and last rows.
@@ -169,10 +168,10 @@ TEST(GumSurfaceMesh, MiddleCurveBulgesInTheFrontStationsAndSagsAtTheBack) {
         ToothActor* tooth = s.tooth(slot);
         Vector3d c = tooth->GetJawAssembly()->TransformVector(tooth->GetFrame(0)->GetZAxis());
         c.Normalize();
-        std::unique_ptr<float[]> crest(station->curves[1]->GetCurvePointOfControlPoint(7));
+        const std::optional<Vector3f> crest = station->curves[1]->GetCurvePointOfControlPoint(7);
         ASSERT_TRUE(crest);
         const Vector3d mid = (gum::ToVector(station->side0Points[1]) + gum::ToVector(station->side1Points[1])) * 0.5;
-        const double offset = (Vector3d(crest[0], crest[1], crest[2]) - mid).Dot(c);
+        const double offset = (Vector3d(*crest) - mid).Dot(c);
         const double p = j >= 4 && j <= 13 ? 0.3 : -0.2;
         EXPECT_NEAR(offset, 2 * p, 0.02) << "slot " << slot;
     }
@@ -209,8 +208,7 @@ TEST(GumUpdates, RebuildsAreGatedByAutomaticUpdateEnabledAndLoadedLines) {
     EXPECT_TRUE(g.GetJawActor(0)->GetVisibility());
 
     // Without loaded gum lines nothing ever rebuilds.
-    vtkSmartPointer<GumLineInfo> missing;
-    missing.TakeReference(GumLineInfo::New(0.4f));
+    vtkSmartPointer<GumLineInfo> missing = GumLineInfo::New(0.4f);
     missing->LoadFile(s.folder.path() + "/nowhere");
     std::unique_ptr<IGingivaSurface> other = gum::CreateGingivaSurface();
     auto* og = static_cast<gum::GingivaSurface*>(other.get());
@@ -410,7 +408,7 @@ TEST(GumParts, ThePanelsCaseOpenSequenceThroughTheInterfaces) {
     GumSample s(false);
     ASSERT_TRUE(s.arch());
     // What the panel does at case open, through the creators it is given.
-    IGumLineInfo* lines = gum::CreateGumLineInfo(0.4f);
+    GumLineInfoHolder lines = gum::CreateGumLineInfo(0.4f);
     vtkNew<vtkRenderer> renderer;
     renderer->AddViewProp(lines->GetJawAssembly(0));
     renderer->AddViewProp(lines->GetJawAssembly(1));
@@ -426,7 +424,7 @@ TEST(GumParts, ThePanelsCaseOpenSequenceThroughTheInterfaces) {
     surface->SetDentalArch(s.arch());
     surface->SetOcclusalPlane(&s.plane);
     surface->SetRenderer(renderer);
-    surface->SetGumLineInfo(lines);
+    surface->SetGumLineInfo(lines.get());
     surface->SetPointMarkers(s.markers);
     surface->CutAllTeeth(s.folder.path());
     surface->Rebuild();
@@ -441,5 +439,5 @@ TEST(GumParts, ThePanelsCaseOpenSequenceThroughTheInterfaces) {
     EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), 0);
     renderer->RemoveViewProp(lines->GetJawAssembly(0));
     renderer->RemoveViewProp(lines->GetJawAssembly(1));
-    lines->Delete();
+    lines.reset();
 }

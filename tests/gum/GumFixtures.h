@@ -89,12 +89,12 @@ struct GumSample {
         plane.SetDentalArch(arch);
         plane.RefreshPoints(0, true);
         plane.RefreshPoints(1, true);
-        lines.TakeReference(GumLineInfo::New(0.4f));
+        lines = GumLineInfo::New(0.4f);
         lines->SetDentalArch(arch);
         std::string error;
         if (!lines->RebuildAndSave(folder.path(), arch, CrownBorder, &error)) return;
         lines = nullptr;
-        lines.TakeReference(GumLineInfo::New(0.4f));
+        lines = GumLineInfo::New(0.4f);
         lines->SetDentalArch(arch);
         lines->LoadFile(folder.path());
         lines->SetPointsPerSide(3);

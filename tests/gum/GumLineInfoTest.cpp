@@ -58,8 +58,7 @@ TEST(GumLineFile, BorderListsChunkIntoKeyPointsAndCurves) {
         std::vector<int> lastIndexes;  // of curves 1, 2, ...
     } cases[] = {{100, {48, 48}}, {120, {48, 48, 18}}, {72, {48, 20}}};
     for (const Case& c : cases) {
-        vtkSmartPointer<GumLineInfo> lines;
-        lines.TakeReference(GumLineInfo::New(0.4f));
+        vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
         lines->SetDentalArch(s.arch());
         std::string error;
         ASSERT_TRUE(lines->RebuildAndSave(s.folder.path(), s.arch(), FirstPoints(5, c.count), &error)) << error;
@@ -179,8 +178,7 @@ TEST(GumLineFile, WritersReportFailure) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadAll(other.path() + "/Working Folder"), "x");
 
-    vtkSmartPointer<GumLineInfo> empty;
-    empty.TakeReference(GumLineInfo::New(0.4f));
+    vtkSmartPointer<GumLineInfo> empty = GumLineInfo::New(0.4f);
     EXPECT_FALSE(empty->SaveFile(other.path() + "/", s.arch(), &error)) << "nothing loaded";
 }
 
@@ -225,8 +223,7 @@ TEST(GumLineFile, DamagedFilesAreNotLoadedAndTheCaseOpensWithoutGum) {
         testsupport::TempFolder folder;
         ASSERT_TRUE(files::MakeFolders(folder.path() + "/Working Folder"));
         ASSERT_TRUE(files::ReplaceFile(GumFile(folder.path()), bytes));
-        vtkSmartPointer<GumLineInfo> lines;
-        lines.TakeReference(GumLineInfo::New(0.4f));
+        vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
         lines->SetDentalArch(s.arch());
         lines->LoadFile(folder.path());
         lines->SetPointsPerSide(3);
@@ -252,8 +249,7 @@ TEST(GumLineFile, DamagedFilesAreNotLoadedAndTheCaseOpensWithoutGum) {
     }
     // A missing file: not loaded either.
     testsupport::TempFolder none;
-    vtkSmartPointer<GumLineInfo> lines;
-    lines.TakeReference(GumLineInfo::New(0.4f));
+    vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
     lines->LoadFile(none.path());
     EXPECT_FALSE(lines->IsLoaded());
 }

@@ -130,8 +130,7 @@ TEST(ArchModelBuild, CloneMovesApartButSharesTheCollisionState) {
     fixtures::SampleArch s(true, 3);
     ToothActor* source = s.arch->GetTooth(9);
     source->GetMotionTransform()->vtkTransform::Translate(0.2, 0, 0);
-    vtkSmartPointer<DentalArchAssembly> copy;
-    copy.TakeReference(s.arch->Clone());
+    vtkSmartPointer<DentalArchAssembly> copy = s.arch->Clone();
     ToothActor* twin = copy->GetTooth(9);
     ASSERT_NE(twin, nullptr);
     EXPECT_NE(twin, source);

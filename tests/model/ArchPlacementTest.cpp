@@ -95,7 +95,7 @@ TEST_F(Placement, NearestSamplesAndTheGapBetweenThem) {
     EXPECT_EQ(library.FindNearestCurveSample(19), 1);
     ArchFormChart* upper = library.GetChart(0);
     // Gap 5 between 4 and 6: k 1 of 2, halfway by integer division.
-    vtkSmartPointer<vtkTransform> gap = vtkSmartPointer<vtkTransform>::Take(library.ComputeGapTransform(5));
+    vtkSmartPointer<vtkTransform> gap = library.ComputeGapTransform(5);
     Vector3d d;
     const Vector3d pos = library.ComputeGapPoint(4, 6, false, 2, 1, &d);
     ExpectNear(pos, ArchFormChartLibrary::Sample(upper, 25), 0.0);
@@ -104,7 +104,7 @@ TEST_F(Placement, NearestSamplesAndTheGapBetweenThem) {
     // Slot 15 after 14 with nothing above: k 1 of 2 toward sample 100.
     ExpectNear(library.ComputeGapPoint(14, -1, false, 2, 1, nullptr), ArchFormChartLibrary::Sample(upper, 90), 0.0);
     // Lower slot 17 before 19: k 0, m 0, and still a finite direction.
-    vtkSmartPointer<vtkTransform> first = vtkSmartPointer<vtkTransform>::Take(library.ComputeGapTransform(17));
+    vtkSmartPointer<vtkTransform> first = library.ComputeGapTransform(17);
     const Vector3d start = library.ComputeGapPoint(-1, 19, true, 2, 0, &d);
     ExpectNear(start, ArchFormChartLibrary::Sample(library.GetChart(1), 0), 0.0);
     EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y));
@@ -120,7 +120,7 @@ TEST_F(Placement, NearestSamplesAndTheGapBetweenThem) {
 TEST_F(Placement, PresentOrLonelySlotsGetTheIdentity) {
     Build({4});
     for (int slot : {4, 20}) {
-        vtkSmartPointer<vtkTransform> t = vtkSmartPointer<vtkTransform>::Take(library.ComputeGapTransform(slot));
+        vtkSmartPointer<vtkTransform> t = library.ComputeGapTransform(slot);
         vtkNew<vtkMatrix4x4> identity;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) EXPECT_EQ(t->GetMatrix()->GetElement(r, c), identity->GetElement(r, c));
@@ -136,7 +136,7 @@ TEST_F(Placement, UpperGapPoseIsTakenBackThroughThePlacement) {
     a.upper->SetMatrix(lift);
     Vector3d d;
     const Vector3d pos = library.ComputeGapPoint(4, 6, false, 2, 1, &d);
-    vtkSmartPointer<vtkTransform> gap = vtkSmartPointer<vtkTransform>::Take(library.ComputeGapTransform(5));
+    vtkSmartPointer<vtkTransform> gap = library.ComputeGapTransform(5);
     ExpectNear(Translation(gap), pos - Vector3d(0, 0, 12 + 6), 1e-9);
 }
 

@@ -80,7 +80,7 @@ struct CrownAxes : testing::Test {
     vtkSmartPointer<ClinicalCrownMajorAxis> axes;
     void SetUp() override {
         ASSERT_TRUE(sample.arch);
-        axes.TakeReference(ClinicalCrownMajorAxis::New(0.2f));
+        axes = ClinicalCrownMajorAxis::New(0.2f);
         axes->SetDentalArch(sample.arch);
         std::filesystem::create_directories(folder.path() / "Working Folder");
     }
@@ -125,7 +125,7 @@ TEST(CrownAxisResample, LongSegmentsAreSplitInFloat) {
         auto line = Polyline({{0, 0, 0}, {c.length, 0, 0}});
         line->BuildLinks();
         vtkSmartPointer<vtkPolyData> out =
-            vtkSmartPointer<vtkPolyData>::Take(ClinicalCrownMajorAxis::Resample(line, 1, 0));
+            ClinicalCrownMajorAxis::Resample(line, 1, 0);
         EXPECT_EQ(out->GetNumberOfPoints(), 2 + c.inserted) << c.length;
         EXPECT_EQ(out->GetNumberOfLines(), 1 + c.inserted) << c.length;
         // Numbered from the end point e.
@@ -134,7 +134,7 @@ TEST(CrownAxisResample, LongSegmentsAreSplitInFloat) {
     // A longer walk: e, the next point, then that segment's inner points.
     auto line = Polyline({{0, 0, 0}, {0.12, 0, 0}, {0.12, 0.05, 0}});
     line->BuildLinks();
-    vtkSmartPointer<vtkPolyData> out = vtkSmartPointer<vtkPolyData>::Take(ClinicalCrownMajorAxis::Resample(line, 2, 1));
+    vtkSmartPointer<vtkPolyData> out = ClinicalCrownMajorAxis::Resample(line, 2, 1);
     ASSERT_EQ(out->GetNumberOfPoints(), 4);
     EXPECT_NEAR(out->GetPoint(2)[0], 0.0, 1e-7);
     EXPECT_NEAR(out->GetPoint(3)[0], 0.06, 1e-7);
@@ -184,7 +184,7 @@ TEST_F(CrownAxes, FileHoldsPresentTeethAndRoundTrips) {
     ASSERT_TRUE(axes->SaveFile(folder.path().string(), sample.arch));
     const std::string saved = TestFolder::ReadFile(File());
     EXPECT_EQ(saved, AxisFile(sample.arch, {{3, {line, 4}}, {14, {UpLine(1.0), 7}}}));
-    vtkSmartPointer<ClinicalCrownMajorAxis> again = vtkSmartPointer<ClinicalCrownMajorAxis>::Take(ClinicalCrownMajorAxis::New(0.2f));
+    vtkSmartPointer<ClinicalCrownMajorAxis> again = ClinicalCrownMajorAxis::New(0.2f);
     again->SetDentalArch(sample.arch);
     ASSERT_TRUE(again->LoadFile(folder.path().string(), sample.arch));
     EXPECT_EQ(again->GetPointIndex(14, true), 7);
@@ -195,7 +195,7 @@ TEST_F(CrownAxes, FileHoldsPresentTeethAndRoundTrips) {
 TEST_F(CrownAxes, TwoTeethGiveTwoRecordsThenTheMarkerBlock) {
     fixtures::Arch a;
     for (int s : {3, 5}) a.AddTooth(s);
-    vtkSmartPointer<ClinicalCrownMajorAxis> two = vtkSmartPointer<ClinicalCrownMajorAxis>::Take(ClinicalCrownMajorAxis::New(0.2f));
+    vtkSmartPointer<ClinicalCrownMajorAxis> two = ClinicalCrownMajorAxis::New(0.2f);
     two->SetDentalArch(a.arch);
     ASSERT_TRUE(two->SaveFile(folder.path().string(), a.arch));
     vtkNew<vtkPolyData> empty;
@@ -311,7 +311,7 @@ TEST_F(CrownAxes, AndrewsPlanePointsComeFromTheAxisPoints) {
 TEST(AndrewsPlaneTeeth, WithoutToothNineTheMiddleIsToothEight) {
     fixtures::Arch a;
     for (int s : {3, 7, 8, 14}) a.AddTooth(s);
-    vtkSmartPointer<ClinicalCrownMajorAxis> axes = vtkSmartPointer<ClinicalCrownMajorAxis>::Take(ClinicalCrownMajorAxis::New(0.2f));
+    vtkSmartPointer<ClinicalCrownMajorAxis> axes = ClinicalCrownMajorAxis::New(0.2f);
     axes->SetDentalArch(a.arch);
     TestFolder folder;
     std::filesystem::create_directories(folder.path() / "Working Folder");

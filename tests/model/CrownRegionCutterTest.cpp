@@ -124,7 +124,7 @@ TEST(CrownRegionCutter, DirectionFromALineToAPoint) {
         {{0, 0, 0}, {1, -1, 2}, {1, 1, 2}, {-0.4472136f, 0, -0.8944272f}},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<float[]> d(PointToLineDirection(c.p, c.a, c.b));
+        const Vector3f d = PointToLineDirection(c.p, c.a, c.b);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], c.expected[k], 1e-6) << k;
     }
     vtkNew<vtkMyLine> line;

@@ -153,7 +153,7 @@ TEST(JawExport, TheLowerJawHoldsItsCrownsPinsAndPlantedTeethButNoExtractedTooth)
     EXPECT_EQ(near25, 0);
 
     // The mesh without pins; then a path that cannot be written.
-    auto bare = vtkSmartPointer<vtkPolyData>::Take(arch->BuildJawMesh(1, nullptr));
+    auto bare = arch->BuildJawMesh(1, nullptr);
     EXPECT_EQ(TriangleCount(bare), expected - 4 * kCylinderCells - 12);
     EXPECT_FALSE(sample.file->ExportJawStl(1, arch, (dir.path() / "absent" / "lower.stl").string()));
     EXPECT_NE(sample.file->GetLastError().find("absent"), std::string::npos) << sample.file->GetLastError();
@@ -181,8 +181,7 @@ TEST(PlantedTeeth, ACloneSharesTheirMeshesOnItsOwnJaws) {
     root->UpdateTransform(19, arch);
     arch->GetRootAssembly()->SetHasRoot(19, true);
 
-    vtkSmartPointer<DentalArchAssembly> copy;
-    copy.TakeReference(arch->Clone());
+    vtkSmartPointer<DentalArchAssembly> copy = arch->Clone();
     EXPECT_EQ(copy->GetDisplayPanel(), &panel);
     ToothRoot* copiedRoot = copy->GetRootAssembly()->GetRoot(19);
     ASSERT_TRUE(copy->GetRootAssembly()->HasRoot(19));
@@ -217,7 +216,7 @@ TEST(PlantedTeeth, ACloneSharesTheirMeshesOnItsOwnJaws) {
     EXPECT_EQ(copy->GetPlantingTeeth()->GetToothActor(16), kept);
 
     // Jaw 0's mesh leaves slot 0 out, while its visibility switch includes it.
-    auto upper = vtkSmartPointer<vtkPolyData>::Take(planted->GetJawPolyData(0));
+    auto upper = planted->GetJawPolyData(0);
     EXPECT_EQ(upper->GetNumberOfPolys(), 12);
     planted->SetJawVisible(0, false);
     EXPECT_EQ(planted->GetToothActor(0)->GetVisibility(), 0);

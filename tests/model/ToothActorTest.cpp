@@ -335,7 +335,7 @@ TEST(ToothActor, MeshQueriesAndPicking) {
     EXPECT_EQ(tooth->ObbTreeHolder::GetMesh(), tooth->GetMesh());
     const float below[3] = {0.2f, 0.2f, -1.0f};
     EXPECT_EQ(tooth->FindClosestCell(below), 0);  // the base triangle
-    vtkSmartPointer<vtkPolyData> copy = vtk::TakeSmartPointer(tooth->CopyMesh());
+    vtkSmartPointer<vtkPolyData> copy = tooth->CopyMesh();
     EXPECT_EQ(copy->GetNumberOfPoints(), 4);
     EXPECT_EQ(copy->GetNumberOfPolys(), 4);
     EXPECT_EQ(copy->GetPointData()->GetArray("RGB"), nullptr);

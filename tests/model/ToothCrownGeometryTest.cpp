@@ -306,8 +306,8 @@ TEST(CrownGeometry, SampleCrownsHaveTheWidthsAndGumLinesOfTheirTypes) {
         EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), arch->GetTooth(slot)->GetWidthX(), 1e-3) << slot;
     }
     ToothActor* lower = arch->GetTooth(24);
-    std::unique_ptr<float[]> centre(lower->GetWorldCenter());
-    EXPECT_TRUE(lower->ContainsPoint(centre.get()));
+    const Vector3f centre = lower->GetWorldCenter();
+    EXPECT_TRUE(lower->ContainsPoint(&centre.x));
     const float away[3] = {centre[0], centre[1], centre[2] + 30.0f};
     EXPECT_FALSE(lower->ContainsPoint(away));
 

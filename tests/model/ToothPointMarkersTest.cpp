@@ -23,7 +23,7 @@ struct Markers : testing::Test {
     vtkSmartPointer<ToothPointMarkers> set;
     void SetUp() override {
         for (int slot : {3, 6, 20}) a.AddTooth(slot);
-        set.TakeReference(ToothPointMarkers::New(0.4f));
+        set = ToothPointMarkers::New(0.4f);
         set->SetDentalArch(a.arch);
     }
     // The marker's world position.
@@ -153,9 +153,10 @@ TEST_F(Markers, MovedToothIsWrittenWithoutThePlacementMatrix) {
     tooth->GetMotionTransform()->Translate(1, 0, 0);
     tooth->SetMoved(true);
     set->AddPoint(6, Vector3d(8, 1, 6));
-    std::unique_ptr<char[]> bytes(set->WriteBytes());
+    const std::string bytes = set->WriteBytes();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(ToothPointMarkers::kByteSize));
     float xyz[3];
-    std::memcpy(xyz, bytes.get() + (6 * 100) * 16, 12);
+    std::memcpy(xyz, bytes.data() + (6 * 100) * 16, 12);
     EXPECT_NEAR(xyz[0], 8.0f, 1e-5);
     EXPECT_NEAR(xyz[1], 1.0f, 1e-5);
     EXPECT_NEAR(xyz[2], 1.0f, 1e-5);

@@ -90,10 +90,10 @@ struct TypeLibrary {
             static_cast<std::size_t>(Int(b, imageTable)) != at + static_cast<std::size_t>(meshSize))
             return ::testing::AssertionFailure() << "type " << i << ": offsets do not match";
         vtkSmartPointer<vtkPolyData> mesh =
-            vtkSmartPointer<vtkPolyData>::Take(CommonMeshFromBlob(b.data() + at, static_cast<std::size_t>(meshSize)));
+            CommonMeshFromBlob(b.data() + at, static_cast<std::size_t>(meshSize));
         at += static_cast<std::size_t>(meshSize);
         vtkSmartPointer<vtkImageData> image =
-            vtkSmartPointer<vtkImageData>::Take(CommonImageFromBlob(b.data() + at, static_cast<std::size_t>(imageSize)));
+            CommonImageFromBlob(b.data() + at, static_cast<std::size_t>(imageSize));
         at += static_cast<std::size_t>(imageSize);
         if (!mesh || !image) return ::testing::AssertionFailure() << "type " << i << ": a blob does not read";
         out.meshes.push_back(mesh);

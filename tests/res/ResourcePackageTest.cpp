@@ -55,7 +55,7 @@ TEST_F(ResourcePackage, EveryPictureHasItsSizeThreeComponentsAndShowsSomething) 
     for (const restables::ImageEntry& entry : restables::Images()) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(package_->GetMeshByName(entry.name), nullptr) << "a mesh of that name";
-        vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::Take(package_->GetImageByName(entry.name));
+        vtkSmartPointer<vtkImageData> image = package_->GetImageByName(entry.name);
         ASSERT_NE(image, nullptr);
         int dims[3];
         image->GetDimensions(dims);
@@ -98,7 +98,7 @@ TEST_F(ResourcePackage, EveryMeshIsFilledAndLiesInItsBox) {
     ASSERT_TRUE(sound_);
     for (const restables::MeshEntry& entry : restables::Meshes()) {
         SCOPED_TRACE(entry.name);
-        vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package_->GetMeshByName(entry.name));
+        vtkSmartPointer<vtkPolyData> mesh = package_->GetMeshByName(entry.name);
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(package_->GetImageByName(entry.name), nullptr) << "a picture of that name";
         ASSERT_GT(mesh->GetNumberOfPolys(), 0);
@@ -122,7 +122,7 @@ TEST_F(ResourcePackage, TitleLettersRestInLineWithoutOverlap) {
     for (int i = 0; i < 7; ++i) {
         const restables::MeshEntry& entry = entries[static_cast<std::size_t>(i)];
         SCOPED_TRACE(entry.name);
-        vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package_->GetMeshByName(entry.name));
+        vtkSmartPointer<vtkPolyData> mesh = package_->GetMeshByName(entry.name);
         ASSERT_NE(mesh, nullptr);
         double b[6];
         mesh->GetBounds(b);
@@ -149,7 +149,7 @@ TEST_F(ResourcePackage, SlideHandlesPointAlongTheirAxes) {
     } cases[] = {{"TBOPUp", 0, 1}, {"TBOPDown", 0, -1}, {"TBOPLeft", -1, 0}, {"TBOPRight", 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package_->GetMeshByName(c.name));
+        vtkSmartPointer<vtkPolyData> mesh = package_->GetMeshByName(c.name);
         ASSERT_NE(mesh, nullptr);
         double best = -1e9, tip[3] = {0, 0, 0};
         for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
@@ -173,7 +173,7 @@ TEST_F(ResourcePackage, SlideHandlesPointAlongTheirAxes) {
 TEST_F(ResourcePackage, StageMarkIsFoundByItsUtf8Name) {
     ASSERT_TRUE(sound_);
     vtkSmartPointer<vtkPolyData> mesh =
-        vtkSmartPointer<vtkPolyData>::Take(package_->GetMeshByName("\xe9\x98\xb6\xe6\xae\xb5"));  // 阶段
+        package_->GetMeshByName("\xe9\x98\xb6\xe6\xae\xb5");  // 阶段
     ASSERT_NE(mesh, nullptr);
     EXPECT_GT(mesh->GetNumberOfPolys(), 0);
 }

@@ -317,7 +317,7 @@ TEST_F(Bookmarks, PlantedTeethKeepTheirPoseInTheRecord) {
     auto plant = [&](int slot) {
         meshes.push_back(vtkSmartPointer<vtkPolyData>::New());
         meshes.back()->DeepCopy(Tooth(slot == 16 ? 15 : slot)->GetMesh());
-        planted->Teeth[slot].TakeReference(DentalArchAssembly::CreateToothActor(meshes.back()));
+        planted->Teeth[slot] = DentalArchAssembly::CreateToothActor(meshes.back());
         return planted->Teeth[slot].Get();
     };
     ToothActor* inGap = plant(6);       // beside an extracted tooth

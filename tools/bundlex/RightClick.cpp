@@ -4,6 +4,8 @@
 
 #include <QTreeWidget>
 
+#include <memory>
+
 namespace {
 constexpr const char* kRootLabel = "Root";
 }
@@ -38,7 +40,14 @@ void RightClick::ShowNodeMenu() {
         break;
     }
     case kDeleteNode:
-        if (!isRoot) delete selected_;
+        if (!isRoot) {
+            // Taken out of the tree, the item and everything below it are ours to drop.
+            QTreeWidgetItem* parent = selected_->parent();
+            std::unique_ptr<QTreeWidgetItem> taken(
+                parent ? parent->takeChild(parent->indexOfChild(selected_))
+                       : tree_->takeTopLevelItem(tree_->indexOfTopLevelItem(selected_)));
+            selected_ = nullptr;
+        }
         break;
     case kEditNode:
         if (!isRoot) tree_->editItem(selected_, 0);

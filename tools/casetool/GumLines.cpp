@@ -27,8 +27,7 @@ bool GenerateGumLines(const std::string& caseFolder, std::string* error, std::st
             ToothActor* tooth = arch->GetTooth(slot);
             if (tooth && !tooth->FindGumLine() && failed) failed->push_back(slot);
         }
-        vtkSmartPointer<GumLineInfo> lines;
-        lines.TakeReference(GumLineInfo::New(0.4f));
+        vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
         lines->SetDentalArch(arch);
         written = lines->RebuildAndSave(caseFolder, arch, error);
     }  // the model goes before the file whose meshes it uses

@@ -83,7 +83,7 @@ std::vector<vtkIdType> LongestBorder(vtkPolyData* mesh) {
 
 }  // namespace
 
-vtkPolyData* BuildGumPiece(ToothActor* tooth) {
+vtkSmartPointer<vtkPolyData> BuildGumPiece(ToothActor* tooth) {
     vtkPolyData* mesh = tooth ? tooth->GetMesh() : nullptr;
     if (!mesh) return nullptr;
     const std::vector<vtkIdType> border = LongestBorder(mesh);
@@ -127,7 +127,7 @@ vtkPolyData* BuildGumPiece(ToothActor* tooth) {
             triangles->InsertNextCell(3, t1);
             triangles->InsertNextCell(3, t2);
         }
-    vtkPolyData* piece = vtkPolyData::New();
+    auto piece = vtkSmartPointer<vtkPolyData>::New();
     piece->SetPoints(points);
     piece->SetPolys(triangles);
     return piece;
@@ -143,7 +143,7 @@ bool WriteGumPieces(DentalArchAssembly* arch, const std::string& caseFolder, std
     for (int slot = 0; slot < 40; ++slot) {
         ToothActor* tooth = arch ? arch->GetTooth(slot) : nullptr;
         if (!tooth) continue;
-        vtkPolyData* piece = BuildGumPiece(tooth);
+        vtkSmartPointer<vtkPolyData> piece = BuildGumPiece(tooth);
         if (!piece) continue;
         char name[32];
         std::snprintf(name, sizeof name, "tooth_%02d.stl", tooth->GetToothNumber());
@@ -152,9 +152,7 @@ bool WriteGumPieces(DentalArchAssembly* arch, const std::string& caseFolder, std
         writer->SetInputData(piece);
         writer->SetFileName(path.c_str());
         writer->SetFileTypeToBinary();
-        const int ok = writer->Write();
-        piece->Delete();
-        if (!ok) {
+        if (!writer->Write()) {
             if (error) *error = "cannot write " + path;
             return false;
         }

@@ -4,6 +4,8 @@
 // surface cuts them into the gum profiles around each tooth.
 #pragma once
 
+#include <vtkSmartPointer.h>
+
 #include <string>
 
 class DentalArchAssembly;
@@ -12,9 +14,8 @@ class vtkPolyData;
 
 namespace casetool {
 
-// New skirt mesh of one crown (the caller releases it); null when the crown
-// has no open border.
-vtkPolyData* BuildGumPiece(ToothActor* tooth);
+// A new skirt mesh of one crown; null when the crown has no open border.
+vtkSmartPointer<vtkPolyData> BuildGumPiece(ToothActor* tooth);
 
 // Writes the pieces of every tooth of the model under the case folder. False
 // with *error when a file could not be written; *written counts the files.

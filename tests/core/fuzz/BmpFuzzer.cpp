@@ -20,15 +20,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzzsupport::ScratchFolder() + "/input.bmp";
     fuzzsupport::WriteBytes(path, std::string_view(reinterpret_cast<const char*>(data), size));
-    int blobSize = -1;
-    std::unique_ptr<char[]> blob(CommonLoadBmp(path.c_str(), blobSize));
-    if (!blob) {
-        fuzzsupport::Require(blobSize == 0, "no blob but a size");
-        return 0;
-    }
+    // No blob is no bytes: the vector cannot hold a size without them.
+    const std::vector<char> blob = CommonLoadBmp(path.c_str());
+    const int blobSize = static_cast<int>(blob.size());
+    if (blob.empty()) return 0;
     // Every pixel comes from at least one bit of the file.
     fuzzsupport::Require(static_cast<std::size_t>(blobSize) <= 32 + 3 * 8 * size, "a blob far larger than the file");
-    auto image = vtkSmartPointer<vtkImageData>::Take(CommonImageFromBlob(blob.get(), static_cast<std::size_t>(blobSize)));
+    auto image = CommonImageFromBlob(blob.data(), static_cast<std::size_t>(blobSize));
     fuzzsupport::Require(image != nullptr, "the loader made a blob its reader refuses");
     return 0;
 }

@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ResFilesCollection package;
         package.Read(path);
         for (int i = 0; i < package.GetEntryCount(); ++i) {
-            vtkSmartPointer<vtkPolyData>::Take(package.GetMesh(i));
-            vtkSmartPointer<vtkImageData>::Take(package.GetImage(i));
+            package.GetMesh(i);
+            package.GetImage(i);
         }
     }
     const std::string folder = fuzzsupport::ScratchFolder() + "/out";

@@ -23,14 +23,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzzsupport::ScratchFolder() + "/input.stl";
     fuzzsupport::WriteBytes(path, std::string_view(reinterpret_cast<const char*>(data), size));
-    int blobSize = -1;
-    std::unique_ptr<char[]> blob(CommonLoadStl(path.c_str(), blobSize));
-    if (!blob) {
-        fuzzsupport::Require(blobSize == 0, "no blob but a size");
-        return 0;
-    }
+    // No blob is no bytes: the vector cannot hold a size without them.
+    const std::vector<char> blob = CommonLoadStl(path.c_str());
+    const int blobSize = static_cast<int>(blob.size());
+    if (blob.empty()) return 0;
     fuzzsupport::Require(blobSize >= 12, "a blob shorter than its counts");
-    auto mesh = vtkSmartPointer<vtkPolyData>::Take(CommonMeshFromBlob(blob.get(), static_cast<std::size_t>(blobSize)));
+    auto mesh = CommonMeshFromBlob(blob.data(), static_cast<std::size_t>(blobSize));
     fuzzsupport::Require(mesh != nullptr, "the loader made a blob its reader refuses");
     // Each triangle of the file holds three points: a mesh cannot outgrow it.
     fuzzsupport::Require(static_cast<std::size_t>(blobSize) <= 12 + 2 * size, "a blob far larger than the file");

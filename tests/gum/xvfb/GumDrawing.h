@@ -56,10 +56,10 @@ inline vtkSmartPointer<vtkRenderWindow> Draw(DentalArchAssembly* arch, vtkActor*
     View both, upper, lower;
     both.teeth = arch;
     both.gums = {upperGum, lowerGum};
-    upper.teeth.TakeReference(arch->Clone());
+    upper.teeth = arch->Clone();
     upper.teeth->LowerJaw->SetVisibility(0);
     upper.gums = {upperGum};
-    lower.teeth.TakeReference(arch->Clone());
+    lower.teeth = arch->Clone();
     lower.teeth->UpperJaw->SetVisibility(0);
     lower.gums = {lowerGum};
     for (DentalArchAssembly* copy : {upper.teeth.Get(), lower.teeth.Get()})

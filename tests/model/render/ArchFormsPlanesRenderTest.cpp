@@ -121,7 +121,7 @@ TEST(ArchFormsPlanesRender, PlanesChartsAndCrownAxesOverTheSample) {
         charts.ShowChart(true, jaw);
     }
 
-    vtkSmartPointer<ClinicalCrownMajorAxis> axes = vtkSmartPointer<ClinicalCrownMajorAxis>::Take(ClinicalCrownMajorAxis::New(0.2f));
+    vtkSmartPointer<ClinicalCrownMajorAxis> axes = ClinicalCrownMajorAxis::New(0.2f);
     axes->SetDentalArch(arch);
     axes->AddToRenderer(renderer);
     axes->SetEditMode(true);

@@ -51,7 +51,7 @@ TEST(CrownAxisPick, PressSelectsTheMarkerAndDragsStepAlongTheContour) {
     window->SetMultiSamples(0);
     vtkNew<ToothRenderer> renderer;
     window->AddRenderer(renderer);
-    vtkSmartPointer<ClinicalCrownMajorAxis> axes = vtkSmartPointer<ClinicalCrownMajorAxis>::Take(ClinicalCrownMajorAxis::New(0.2f));
+    vtkSmartPointer<ClinicalCrownMajorAxis> axes = ClinicalCrownMajorAxis::New(0.2f);
     axes->SetDentalArch(arch);
     axes->AddToRenderer(renderer);
     axes->SetEditMode(true);

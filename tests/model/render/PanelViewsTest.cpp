@@ -108,7 +108,7 @@ struct Inset : testing::Test {
         RecordingPanel& panel = shown->panel;
         panel.GetSceneRenderer()->AddActor(sample.arch);
         ShowFront(panel.GetCamera(), sample.arch);
-        copy.TakeReference(sample.arch->Clone());
+        copy = sample.arch->Clone();
         inset = panel.GetSelectedToothRenderer();
         inset->Init();
         inset->SetPanel(&commands);
@@ -235,7 +235,7 @@ struct SingleTooth : testing::Test {
         top.ShowWindow(SW_SHOW);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(wnd.GetSafeHwnd()); }, 5000));
-        copy.TakeReference(sample.arch->Clone());
+        copy = sample.arch->Clone();
         wnd.SetArch(copy);
         wnd.SetGumLineInfo(&gum);
         ShowFront(reference, sample.arch);
@@ -332,8 +332,7 @@ TEST(PanelBaseDemo, SampleCaseWithInsetAndToolbarButton) {
     for (int i = 0; i < 3; ++i) panel.GetCamera()->ZoomIn();
     panel.GetSceneRenderer()->ResetCameraClippingRange();
 
-    vtkSmartPointer<DentalArchAssembly> copy;
-    copy.TakeReference(sample.arch->Clone());
+    vtkSmartPointer<DentalArchAssembly> copy = sample.arch->Clone();
     SelectedToothRenderer* inset = panel.GetSelectedToothRenderer();
     inset->Init();
     inset->SetArch(copy);

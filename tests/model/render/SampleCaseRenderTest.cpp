@@ -67,8 +67,8 @@ TEST(SampleCaseRender, ContactColoursFromTheFrontAndTheBitingSides) {
 
     // Display copies share the crowns and their colours; each shows one jaw.
     vtkSmartPointer<DentalArchAssembly> upper, lower;
-    upper.TakeReference(sample.arch->Clone());
-    lower.TakeReference(sample.arch->Clone());
+    upper = sample.arch->Clone();
+    lower = sample.arch->Clone();
     upper->LowerJaw->SetVisibility(0);
     lower->UpperJaw->SetVisibility(0);
 

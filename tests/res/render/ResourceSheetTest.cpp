@@ -79,7 +79,7 @@ TEST(ResourceSheets, PicturesAtOneToOneAndAtTheirToolsScale) {
     };
     std::vector<Cell> cells;
     for (const restables::ImageEntry& entry : restables::Images()) {
-        vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::Take(package.GetImageByName(entry.name));
+        vtkSmartPointer<vtkImageData> image = package.GetImageByName(entry.name);
         ASSERT_NE(image, nullptr) << entry.name;
         Cell cell{entry.name, Shown(image), {}, entry.scale};
         if (entry.scale != 1.0)
@@ -138,7 +138,7 @@ TEST(ResourceSheets, PicturesAtOneToOneAndAtTheirToolsScale) {
 // ---- meshes ----
 
 vtkSmartPointer<vtkActor> MeshActor(ResFilesCollection& package, const restables::MeshEntry& entry, bool placed) {
-    vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::Take(package.GetMeshByName(entry.name));
+    vtkSmartPointer<vtkPolyData> mesh = package.GetMeshByName(entry.name);
     if (!mesh) return nullptr;
     vtkNew<vtkPolyDataMapper> mapper;
     mapper->SetInputData(mesh);

@@ -32,8 +32,7 @@ TEST(GenerateGumLines, TheSampleGetsAGumLineFileThatSavesBackUnchanged) {
     {
         auto arch = casetool::BuildArchModel(file);
         arch->ResetPoseAndMoveFrames();
-        vtkSmartPointer<GumLineInfo> lines;
-        lines.TakeReference(GumLineInfo::New(0.4f));
+        vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
         lines->SetDentalArch(arch);
         lines->LoadFile(dir.path());
         ASSERT_TRUE(lines->IsLoaded());

@@ -159,8 +159,8 @@ TEST(CResFilesPackage, ButtonsAddPackAndExtractThroughTheirPrompts) {
     // Each entry is named after its own file: the finer sphere came from A.stl.
     ResFilesCollection package;
     ASSERT_TRUE(package.Read(out.string()));
-    auto a = vtkSmartPointer<vtkPolyData>::Take(package.GetMeshByName("A"));
-    auto b = vtkSmartPointer<vtkPolyData>::Take(package.GetMeshByName("b"));
+    auto a = package.GetMeshByName("A");
+    auto b = package.GetMeshByName("b");
     ASSERT_TRUE(a && b);
     EXPECT_GT(a->GetNumberOfPoints(), b->GetNumberOfPoints());
     // Extracted beside the package.
