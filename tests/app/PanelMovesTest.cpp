@@ -1,7 +1,6 @@
 // Selecting and moving teeth in the working panel on the sample case.
 #include "app/IPanelOverlayTools.h"
 #include "support/CaseTestAccess.h"
-#include "tests/app/CollectionStub.h"
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
@@ -16,6 +15,7 @@
 #include "scene/RotateHandleOverlay.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/vtkMyTextActor.h"
+#include "support/CollectionStub.h"
 #include "tests/app/PanelFixture.h"
 
 #include <vtkMatrix4x4.h>

@@ -3,7 +3,7 @@
 #include "OpenPanelFixture.h"
 #include "support/CaseTestAccess.h"
 
-#include "../model/PeripheryFixtures.h"
+#include "support/PeripheryFixtures.h"
 
 #include "app/CMenuList.h"
 #include "app/ScreenShot.h"

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "OverlayStart.h"
 #include "SceneFixtures.h"
-#include "TestFolder.h"
-#include "TimelineDouble.h"
+#include "support/OverlayStart.h"
+#include "support/TestFolder.h"
+#include "support/TimelineDouble.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/BitmapImageActor.h"

@@ -1,10 +1,10 @@
-#include "TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
-#include "tests/app/CollectionStub.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
-#include "tests/scene/OverlayStart.h"
+#include "support/CollectionStub.h"
+#include "support/OverlayStart.h"
 #include "tests/support/TempEnv.h"
 #include "treatment/BookmarkRecord.h"
 #include "treatment/ITimelineHost.h"

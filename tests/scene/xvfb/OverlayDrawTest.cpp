@@ -1,7 +1,7 @@
 // The overlay on a shown 1010 x 500 panel with the program's own pictures:
 // every tool drawn, against a baseline, and real mouse input routed to the
 // step sliders the way the working panel routes it.
-#include "../PanelFixture.h"
+#include "support/BasePanelFixture.h"
 
 #include "core/VectorTypes.h"
 #include "scene/BitmapImageActor.h"

@@ -15,7 +15,7 @@
 #include "platform/fs.h"
 #include "platform/ui.h"
 #include "scene/OverlayStandIns.h"
-#include "tests/scene/TimelineDouble.h"
+#include "support/TimelineDouble.h"
 
 #include <vtkAssembly.h>
 #include <vtkSmartPointer.h>
