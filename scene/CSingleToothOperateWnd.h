@@ -8,9 +8,9 @@
 
 class IGumLineView;
 class ISceneArch;
+class ISceneTooth;
 class MalvoraInteractorStyle;
 class SceneRenderer;
-class ToothActor;
 class ViewCamera;
 class vtkMyWin32OpenGLRenderWindow;
 class vtkMyWin32RenderWindowInteractor;
@@ -28,11 +28,11 @@ public:
     ISceneArch* GetArch() const { return Arch; }
     void SetGumLineInfo(IGumLineView* info) { GumLines = info; }
     // A tooth of the working panel's arch (or null); the camera is not used.
-    void SelectTooth(ToothActor* tooth, ViewCamera* unused = nullptr);
+    void SelectTooth(ISceneTooth* tooth, ViewCamera* unused = nullptr);
     void AlignCamera(ViewCamera* reference);
     void ClearToothGumLine();
 
-    ToothActor* GetCurrentTooth() const { return CurrentTooth; }
+    ISceneTooth* GetCurrentTooth() const { return CurrentTooth; }
     vtkMyWin32OpenGLRenderWindow* GetRenderWindow() const { return RenderWindow; }
     SceneRenderer* GetRenderer() const { return Renderer; }
     ViewCamera* GetCamera() const { return Camera; }
@@ -49,7 +49,7 @@ protected:
 
 private:
     ISceneArch* Arch = nullptr;            // owned: one reference on its prop
-    ToothActor* CurrentTooth = nullptr;    // of the working panel's arch
+    ISceneTooth* CurrentTooth = nullptr;   // of the working panel's arch
     vtkMyWin32OpenGLRenderWindow* RenderWindow = nullptr;  // owned
     SceneRenderer* Renderer = nullptr;     // kept alive by the render window
     vtkMyWin32RenderWindowInteractor* Interactor = nullptr;  // owned

@@ -12,10 +12,10 @@
 
 class AxesGlyphAssembly;
 class ISceneArch;
+class ISceneTooth;
 class IToothMoveCommands;
 class SingleToothViewInfo;
 class SphereMarker;
-class ToothActor;
 class ViewCamera;
 class vtkProp3D;
 
@@ -43,7 +43,7 @@ public:
     void RotateSelected(int axis, bool positive);
 
     void SetPanel(IToothMoveCommands* panel) { Panel = panel; }
-    ToothActor* GetTooth() const { return Tooth; }
+    ISceneTooth* GetTooth() const { return Tooth; }
     int GetMoveMode() const { return MoveMode; }
     AxesGlyphAssembly* GetAxesGlyph() const { return Glyph; }
     ViewCamera* GetOwnCamera() const { return OwnCamera; }
@@ -63,7 +63,7 @@ private:
     void operator=(const SelectedToothRenderer&) = delete;
 
     ISceneArch* Arch = nullptr;         // one reference held on its prop
-    ToothActor* Tooth = nullptr;        // of the arch, or a planted one
+    ISceneTooth* Tooth = nullptr;       // of the arch, or a planted one
     bool ToothPlanted = false;
     int MoveMode = -1;
     AxesGlyphAssembly* Glyph = nullptr;  // owned

@@ -60,10 +60,10 @@ struct RecordingCommands : IToothMoveCommands {
 
 struct RecordingGumLines : IGumLineView {
     std::vector<std::pair<int, bool>> shown;
-    ToothActor* current = reinterpret_cast<ToothActor*>(1);
+    ISceneTooth* current = reinterpret_cast<ISceneTooth*>(1);
     int refreshed = 0;
     void ShowToothPoints(int slot, bool show) override { shown.emplace_back(slot, show); }
-    void SetCurrentTooth(ToothActor* tooth) override { current = tooth; }
+    void SetCurrentTooth(ISceneTooth* tooth) override { current = tooth; }
     void RefreshCurrentTooth() override { ++refreshed; }
     void ClearCurrentTooth() override {}
     void MarkCurrentToothEdited() override {}
