@@ -93,7 +93,6 @@ struct Bookmarks : IBookmarkList, Recorder {
     }
     void CreateOriginalStates() override { Note("CreateOriginalStates"); }
     void SetCaseFolder(const std::string&) override { Note("SetCaseFolder"); }
-    BookmarkList* GetList() override { return nullptr; }
     // What adding answers for each jaw.
     int added[2] = {1, 1};
     int AddBookmark(int jaw, const std::string& folder, const std::string& note) override {
