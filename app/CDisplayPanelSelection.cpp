@@ -94,7 +94,7 @@ void CDisplayPanel::OnVtkLeftButtonDown() {
     if (!overlay) return;
     ImageButton* hit = overlay->HitTest(x, y);
     if (planningCase->GetOcclusalPlane() && ArchSelectorShown()) planningCase->GetOcclusalPlane()->OnPlaneClick(x, y);
-    if (overlay->OnLeftButtonDown(x, y, Arch(), hit)) overlay->ReadStepSliders(&translationStep, &rotationStep);
+    if (overlay->OnLeftButtonDown(x, y, hit)) overlay->ReadStepSliders(&translationStep, &rotationStep);
     if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsEditMode()) planningCase->CrownAxes()->SelectAt(x, y);
 }
 
@@ -105,7 +105,7 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
     if (!mousePickingEnabled || !Overlay()) return;
     ImageButton* hit = Overlay()->HitTest(x, y);
     if (hit) OnToolButton(hit);
-    Overlay()->OnLeftButtonUp(x, y, Arch(), planningCase->GetBookmarks() ? planningCase->GetBookmarks()->GetList() : nullptr, hit);
+    Overlay()->OnLeftButtonUp(x, y, hit);
     // A bookmark dropped on the timeline changed a plan: its steps follow at once.
     ITimelineTool* tool = Overlay()->GetTimeline();
     IPanelTimeline* timeline = Timeline();

@@ -7,7 +7,6 @@
 
 #include <string>
 
-class BookmarkList;
 class ClinicalCrownMajorAxis;
 class DentalArchAssembly;
 class IBookmarkBarTool;
@@ -27,8 +26,6 @@ public:
     // Place 0 of each jaw: the state the case was opened in.
     virtual void CreateOriginalStates() = 0;
     virtual void SetCaseFolder(const std::string& folder) = 0;
-    // The list itself, for the tools that take it (the overlay's button handling).
-    virtual BookmarkList* GetList() = 0;
     // The arch the bookmarks were loaded for (null before).
     virtual DentalArchAssembly* GetDentalArch() const { return nullptr; }
     // Saves the jaw's current state at its first free place and writes its

@@ -69,12 +69,14 @@ function(_malvora_pch_for target)
   _malvora_pch(${target} ${flags})
 endfunction()
 
-# malvora_library(NAME [DEPS item...] [SOURCES f...]): one library from the
-# given sources, else from every .cpp of the calling folder; headers are included as "folder/Header.h" from
-# the root. DEPS are public: a library's headers may include what it links.
+# malvora_library(NAME [DEPS item...] [PRIVATE item...] [SOURCES f...]): one
+# library from the given sources, else from every .cpp of the calling folder;
+# headers are included as "folder/Header.h" from the root. DEPS are public:
+# what the library's headers include. PRIVATE: what only its sources use; a
+# program that includes those itself names them itself.
 function(malvora_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  _malvora_vtk_modules(mods ${ARG_DEPS})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE;SOURCES" ${ARGN})
+  _malvora_vtk_modules(mods ${ARG_DEPS} ${ARG_PRIVATE})
   set_property(GLOBAL PROPERTY MALVORA_VTK_MODULES_${name} ${mods})
   set(srcs ${ARG_SOURCES})
   if(NOT srcs)
@@ -89,9 +91,9 @@ function(malvora_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  _malvora_autoinit(${name} ${ARG_DEPS})
-  _malvora_pch_for(${name} ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE})
+  _malvora_autoinit(${name} ${ARG_DEPS} ${ARG_PRIVATE})
+  _malvora_pch_for(${name} ${ARG_DEPS} ${ARG_PRIVATE})
 endfunction()
 
 # malvora_test(NAME [LIBS item...] [SOURCES f...] [LABELS l...]): one

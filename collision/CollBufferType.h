@@ -17,7 +17,7 @@
 class CollidableMesh;
 class CollToothType;
 class Markup;
-class ToothActor;
+class vtkActor;
 
 namespace collisiondetail {
 
@@ -79,8 +79,8 @@ public:
     CollToothType* getTooth() const { return d_tooth; }
     void setDirection(int direction) { d_direction = direction; }
     int getDirection() const { return d_direction; }
-    void setToothActor(ToothActor* actor) { d_actor = actor; }
-    ToothActor* getToothActor() const { return d_actor; }
+    void setToothActor(vtkActor* actor) { d_actor = actor; }
+    vtkActor* getToothActor() const { return d_actor; }
     // True: reported pair depths are rounded to steps of 0.05.
     void setRoundDepth(bool on) { d_roundDepth = on; }
     bool getRoundDepth() const { return d_roundDepth; }
@@ -163,5 +163,5 @@ private:
     int d_yNum = 0;
     std::vector<CollHeightCell> d_buffer;  // row by row: index = row * d_xNum + column
     bool d_dirtyFlag = true;
-    ToothActor* d_actor = nullptr;  // not owned
+    vtkActor* d_actor = nullptr;  // not owned
 };

@@ -45,7 +45,7 @@ void CollToothType::resizeMarks() {
     d_vertexTooth.assign(points, 0);
 }
 
-void CollToothType::bindActor(ToothActor* actor) {
+void CollToothType::bindActor(vtkActor* actor) {
     d_actor = actor;
     for (CollBufferType& buffer : d_buffers) buffer.setToothActor(actor);
 }
@@ -364,7 +364,7 @@ bool CollToothType::readBytes(const char* buffer, std::size_t size, int& positio
         CollBufferType& target = d_buffers[i];
         CollToothType* owner = target.getTooth();
         const int direction = target.getDirection();
-        ToothActor* actor = target.getToothActor();
+        vtkActor* actor = target.getToothActor();
         const bool rounding = target.getRoundDepth();
         target = std::move(read[i]);
         target.setTooth(owner);

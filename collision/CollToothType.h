@@ -15,7 +15,7 @@
 class CollEngineView;
 class CollidableMesh;
 class Markup;
-class ToothActor;
+class vtkActor;
 class vtkUnsignedCharArray;
 
 class CollToothType {
@@ -38,8 +38,8 @@ public:
     void setMouth(CollEngineView* mouth) { d_mouth = mouth; }
     CollEngineView* getMouth() const { return d_mouth; }
     // The tooth actor whose mesh is painted; every buffer is told it too.
-    void bindActor(ToothActor* actor);
-    ToothActor* getActor() const { return d_actor; }
+    void bindActor(vtkActor* actor);
+    vtkActor* getActor() const { return d_actor; }
 
     int getToothId() const;
     int getNumDirections() const { return d_numDirections; }
@@ -144,6 +144,6 @@ private:
     std::vector<std::int8_t> d_vertexTooth;      // the other tooth's number
     CollEngineView* d_mouth = nullptr;           // not owned
     Vector3d d_sidePoints[2][3] = {};
-    ToothActor* d_actor = nullptr;  // not owned
+    vtkActor* d_actor = nullptr;  // not owned
     bool d_built = false;
 };

@@ -8,8 +8,8 @@
 #include <vector>
 
 class CollidableMesh;
-class JawAssembly;
 class MotionTransform;
+class vtkAssembly;
 class vtkMatrix4x4;
 
 class CollidableArch {
@@ -40,8 +40,9 @@ public:
     void setJawFrame(const FrameType& pose) { JawPose = pose; }
     void setJawFrameFromMatrix(vtkMatrix4x4* m);
 
-    void setJaw(JawAssembly* jaw) { Jaw = jaw; }
-    JawAssembly* getJaw() const { return Jaw; }
+    // The jaw's own assembly in the scene.
+    void setJaw(vtkAssembly* jaw) { Jaw = jaw; }
+    vtkAssembly* getJaw() const { return Jaw; }
 
 private:
     std::vector<std::unique_ptr<CollidableMesh>> OwnedTeeth;
@@ -49,6 +50,6 @@ private:
     FrameType FramePose;
     FrameType MotionPose;
     FrameType JawPose;
-    JawAssembly* Jaw = nullptr;              // not owned
+    vtkAssembly* Jaw = nullptr;              // not owned
     MotionTransform* JawMotion = nullptr;    // not owned: the jaw's motion transform
 };

@@ -10,7 +10,7 @@
 
 class CollidableArch;
 class CollToothType;
-class ToothActor;
+class vtkActor;
 class vtkPolyData;
 
 class CollidableMesh {
@@ -45,7 +45,8 @@ public:
     virtual vtkPolyData* GetColorMesh() const { return nullptr; }
     // The tooth's own colour (0-255), given back to unmarked points.
     virtual void GetToothColor(double rgb[3]) const { rgb[0] = rgb[1] = rgb[2] = 255.0; }
-    virtual ToothActor* GetToothActor() const { return nullptr; }
+    // The actor that draws the tooth, for those above that follow it.
+    virtual vtkActor* GetToothActor() const { return nullptr; }
     // Lets the tooth keep its collision state (not owned by the tooth).
     virtual void BindCollisionState(CollToothType*) {}
 

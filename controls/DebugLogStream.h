@@ -4,6 +4,8 @@
 // (each insertion and each prefix is written whole).
 #pragma once
 
+#include "platform/trace.h"
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -16,13 +18,13 @@ struct DebugLogOptions {
     bool showDateTime = false;
 };
 
-class DebugLogStream {
+class DebugLogStream : public trace::ITraceLog {
 public:
     // The program's log: "winlog.log" in the user's log folder (created when missing).
     DebugLogStream();
     // A log at the given path.
     explicit DebugLogStream(const std::string& path);
-    virtual ~DebugLogStream();
+    ~DebugLogStream() override;
     DebugLogStream(const DebugLogStream&) = delete;
     DebugLogStream& operator=(const DebugLogStream&) = delete;
 
@@ -54,6 +56,9 @@ public:
 
     // The path of the log file.
     static std::string DefaultPath();
+
+    // The trace of the libraries below, unchanged.
+    void WriteTrace(const std::string& text) override { Write(text); }
 
 private:
     void Write(const std::string& text);

@@ -1,10 +1,11 @@
 #include "core/MatrixDType.h"
 
-#include "controls/DebugLogStream.h"
+#include "platform/trace.h"
 
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <string>
 #include <utility>
 
 namespace {
@@ -364,20 +365,21 @@ bool MatrixDType::GetPrincipalAxes(Vector3d& a0, Vector3d& a1, Vector3d& a2) con
 }
 
 void MatrixDType::Print() const {
-    DebugLogStream& log = DebugLog();
+    std::string text;
     char buf[64];
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
             std::snprintf(buf, sizeof buf, "%f", M[r][c]);
-            log << buf;
+            text += buf;
         }
-        log << "\n";
+        text += "\n";
     }
-    if (HasRotation()) log << "Rot   ";
-    if (HasScale()) log << "Scale ";
-    if (HasTranslation()) log << "Trans ";
-    if (HasPerspective()) log << "Persp ";
-    log << "\n";
+    if (HasRotation()) text += "Rot   ";
+    if (HasScale()) text += "Scale ";
+    if (HasTranslation()) text += "Trans ";
+    if (HasPerspective()) text += "Persp ";
+    text += "\n";
+    trace::Write(text);
 }
 
 std::ostream& operator<<(std::ostream& os, const MatrixDType& m) {

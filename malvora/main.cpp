@@ -2,9 +2,11 @@
 // case to it and ends.
 #include "app/CMalvoraApp.h"
 #include "app/PanelPartFactory.h"
+#include "controls/DebugLogStream.h"
 #include "gum/GumParts.h"
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "platform/trace.h"
 #include "platform/window.h"
 #include "treatment/TreatmentParts.h"
 
@@ -29,6 +31,8 @@ void OnTerminate(int) {
 
 int main(int, char**) {
     platform::EnsureApplication();
+    // The libraries below the debug log trace into it too.
+    trace::SetLog(&DebugLog());
     // The parts each library linked here makes for the working panel.
     PanelPartFactory parts;
     RegisterTreatmentParts(parts);

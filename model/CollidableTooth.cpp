@@ -153,6 +153,8 @@ Vector3f CollidableTooth::GetRotateCenter() const {
     return Vector3f(Actor->GetRotateCenter());
 }
 
+vtkActor* CollidableTooth::GetToothActor() const { return Actor; }
+
 void CollidableTooth::GetToothColor(double rgb[3]) const {
     if (!Actor) {
         rgb[0] = rgb[1] = rgb[2] = 255.0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ToothActor;
+class vtkActor;
 class vtkCellArray;
 class vtkMatrix4x4;
 class vtkPolyData;
@@ -43,7 +44,7 @@ public:
     Vector3f GetRotateCenter() const override;
     vtkPolyData* GetColorMesh() const override { return Mesh; }
     void GetToothColor(double rgb[3]) const override;
-    ToothActor* GetToothActor() const override { return Actor; }
+    vtkActor* GetToothActor() const override;
     void BindCollisionState(CollToothType* state) override;
 
     // A 4x4 rigid matrix as the motion or frame pose.

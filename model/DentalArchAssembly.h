@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 
-class AxesGlyphAssembly;
 class IArchCase;
 class CollDisplayAssembly;
 class CollidableArchPair;
@@ -167,18 +166,11 @@ public:
 
     // ---- what the selected-tooth inset and the single-tooth window show
     vtkProp3D* GetArchProp() override { return this; }
-    ToothActor* GetSlotTooth(int slot) override { return GetTooth(slot); }
-    ToothActor* GetPlantedTooth(int slot) override;
+    ISceneTooth* GetSlotTooth(int slot) override;
+    ISceneTooth* GetPlantedTooth(int slot) override;
     void ShowOnlyTooth(int slot) override;
-    void ShowOnlyToothNamed(ToothActor* tooth) override;
+    void ShowOnlyToothNamed(const std::string& name) override;
     void PoseTeethHideRoots(bool poseTeeth) override;
-    void SetToothVisible(ToothActor* tooth, bool visible) override;
-    int GetToothNumber(ToothActor* tooth) override;
-    Vector3d GetToothCentreInScene(ToothActor* tooth) override;
-    void PlaceGlyphOnMoveFrame(AxesGlyphAssembly* glyph, ToothActor* tooth) override;
-    void ApplyViewRecord(ToothActor* tooth, SingleToothViewInfo* record) override;
-    int GetViewRecordKind(SingleToothViewInfo* record) override;
-    int GetViewRecordTooth(SingleToothViewInfo* record) override;
 
     // ---- neighbour order, jaw display, midline and bite measures
     // The order of the present teeth through both jaws as one sequence:

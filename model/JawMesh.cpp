@@ -30,7 +30,7 @@ vtkSmartPointer<vtkPolyData> AppendAll(vtkAppendPolyData* append) {
 
 }  // namespace
 
-ToothActor* DentalArchAssembly::GetPlantedTooth(int slot) { return PlantingTeeth->GetToothActor(slot); }
+ISceneTooth* DentalArchAssembly::GetPlantedTooth(int slot) { return PlantingTeeth->GetToothActor(slot); }
 
 vtkSmartPointer<vtkPolyData> DentalArchAssembly::BuildJawMesh(int jaw, ToothPinSet* pins) {
     const int first = jaw == 0 ? 1 : 17, last = jaw == 0 ? 16 : 34;

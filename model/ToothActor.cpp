@@ -10,6 +10,7 @@
 #include "model/JawAssembly.h"
 #include "model/ToothAnnotation.h"
 #include "model/ToothRoot.h"
+#include "scene/AxesGlyphAssembly.h"
 
 #include <vtkCellArray.h>
 #include <vtkCellLocator.h>
@@ -27,25 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-// ---- SingleToothViewInfo ----------------------------------------------------
-
-void SingleToothViewInfo::Set(int kind, Vector3f centre, ToothLocalFrame* moveFrame,
-                              MotionTransform* toothMotion, MotionTransform* jawMotion) {
-    Kind = kind;
-    Center = centre;
-    MoveFrame = moveFrame;
-    ToothMotion = toothMotion;
-    JawMotion = jawMotion;
-}
-
-void SingleToothViewInfo::ApplyToTooth(ToothActor* tooth) {
-    if (tooth == nullptr) return;
-    if (ToothMotion != nullptr) tooth->GetMotionTransform()->Copy(ToothMotion);
-    if (JawMotion != nullptr && tooth->GetJawAssembly() != nullptr)
-        tooth->GetJawAssembly()->GetMotion()->Copy(JawMotion);
-    tooth->SetMoved(true);
-}
 
 // ---- life, mesh and links ---------------------------------------------------
 
@@ -306,6 +288,38 @@ void ToothActor::UpdateSingleToothViewInfo() {
     ViewInfos[1]->Set(3, GetRotateCenterWorld(), Frames[2], Motion, jawMotion);
     ViewInfos[0]->SetToothNumber(GetToothNumber());
     ViewInfos[1]->SetToothNumber(GetToothNumber());
+}
+
+void ToothActor::SetToothVisible(bool visible) {
+    if (visible)
+        VisibilityOn();
+    else
+        VisibilityOff();
+}
+
+Vector3d ToothActor::GetCentreInScene() {
+    const Vector3f c = GetRotateCenterWorld();
+    Vector3d centre(c.x, c.y, c.z);
+    if (Jaw != nullptr) centre = Jaw->TransformPoint(centre);
+    return centre;
+}
+
+void ToothActor::PlaceGlyphOnMoveFrame(AxesGlyphAssembly* glyph) {
+    if (glyph) glyph->PlaceAtArchTooth(this, 2, true);
+}
+
+void ToothActor::ApplyViewRecord(SingleToothViewInfo* record) {
+    if (record == nullptr) return;
+    const Vector3f c = record->GetCenter();
+    SetRotateCenter(c.x, c.y, c.z);
+    TakeRecordMotions(*record);
+    UpdatePropPose();
+}
+
+void ToothActor::TakeRecordMotions(const SingleToothViewInfo& record) {
+    if (record.GetToothMotion() != nullptr) Motion->Copy(record.GetToothMotion());
+    if (record.GetJawMotion() != nullptr && Jaw != nullptr) Jaw->GetMotion()->Copy(record.GetJawMotion());
+    SetMoved(true);
 }
 
 // ---- state ----------------------------------------------------------------------

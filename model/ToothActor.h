@@ -15,6 +15,8 @@
 
 #include "core/ObbTreeHolder.h"
 #include "core/VectorTypes.h"
+#include "scene/ISceneTooth.h"
+#include "scene/SingleToothViewInfo.h"
 
 #include <vtkNew.h>
 #include <vtkOpenGLActor.h>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class AxesGlyphAssembly;
 class CollToothType;
 class CollidableMesh;
 class DentalArchAssembly;
@@ -35,7 +38,6 @@ struct GumLineCurve;
 class OcclusalPlane;
 class StateMatch;
 class ToothPointMarkers;
-class ToothActor;
 class ToothAnnotation;
 class ToothLocalFrame;
 class vtkCellArray;
@@ -47,32 +49,7 @@ class vtkPolyData;
 class vtkRenderer;
 class vtkTransform;
 
-// The record through which the single-tooth window makes its copy of a tooth
-// follow the tooth of the main arch model. The pointers are not owned.
-class SingleToothViewInfo {
-public:
-    virtual ~SingleToothViewInfo() = default;
-
-    void Set(int kind, Vector3f centre, ToothLocalFrame* moveFrame, MotionTransform* toothMotion,
-             MotionTransform* jawMotion);
-    void SetCenter(Vector3f centre) { Center = centre; }
-    Vector3f GetCenter() const { return Center; }
-    void SetToothNumber(int n) { ToothNumber = n; }
-    int GetToothNumber() const { return ToothNumber; }
-    int GetKind() const { return Kind; }
-    // The tooth takes the stored tooth motion, its jaw the stored jaw motion;
-    // then the tooth is marked moved.
-    void ApplyToTooth(ToothActor* tooth);
-
-    int Kind = 0;  // 0 the tooth, 3 its frame
-    ToothLocalFrame* MoveFrame = nullptr;
-    Vector3f Center{0.0f, 0.0f, 0.0f};
-    MotionTransform* ToothMotion = nullptr;
-    MotionTransform* JawMotion = nullptr;
-    int ToothNumber = 0;
-};
-
-class ToothActor : public vtkOpenGLActor, public ObbTreeHolder {
+class ToothActor : public vtkOpenGLActor, public ObbTreeHolder, public ISceneTooth {
 public:
     static ToothActor* New();
     vtkTypeMacro(ToothActor, vtkOpenGLActor);
@@ -91,9 +68,9 @@ public:
     vtkSmartPointer<vtkPolyData> CopyMesh() const;
 
     void SetName(const std::string& name) { Name = name; }
-    std::string GetName() const { return Name; }
+    std::string GetName() const override { return Name; }
     // The integer value of the name: the tooth number (0 when not a number).
-    int GetToothNumber() const;
+    int GetToothNumber() const override;
     // "A8" .. "A1", "B1" .. "B8", "D8" .. "D1", "C1" .. "C8" for 1 .. 32.
     std::string GetQuadrantLabel() const;
 
@@ -141,6 +118,14 @@ public:
     void UpdateSingleToothViewInfo();
     SingleToothViewInfo* GetSingleToothViewInfo() const { return ViewInfos[0].get(); }
     SingleToothViewInfo* GetSingleToothViewInfoMoved() const { return ViewInfos[1].get(); }
+    // The copy of this tooth in the inset and the single-tooth window.
+    void SetToothVisible(bool visible) override;
+    Vector3d GetCentreInScene() override;
+    void PlaceGlyphOnMoveFrame(AxesGlyphAssembly* glyph) override;
+    void ApplyViewRecord(SingleToothViewInfo* record) override;
+    // The tooth takes the record's tooth motion, its jaw the record's jaw
+    // motion; then the tooth is marked moved.
+    void TakeRecordMotions(const SingleToothViewInfo& record);
 
     // ---- state
     // Hides an extracted tooth (and its root); a restored tooth comes back

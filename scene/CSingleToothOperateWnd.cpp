@@ -2,6 +2,7 @@
 
 #include "scene/IGumLineView.h"
 #include "scene/ISceneArch.h"
+#include "scene/ISceneTooth.h"
 #include "scene/MalvoraInteractorStyle.h"
 #include "scene/SceneRenderer.h"
 #include "scene/ViewCamera.h"
@@ -9,6 +10,8 @@
 #include "scene/vtkMyWin32RenderWindowInteractor.h"
 
 #include <vtkProp3D.h>
+
+#include <string>
 
 CSingleToothOperateWnd::CSingleToothOperateWnd() { UseOpenGLSurface(); }
 
@@ -74,7 +77,7 @@ BOOL CSingleToothOperateWnd::OnCommand(WPARAM wParam, LPARAM) {
     if (LOWORD(wParam) != kEditGumLineCommand) return FALSE;
     if (CurrentTooth && GumLines && Arch) {
         GumLines->MarkCurrentToothEdited();
-        GumLines->EditToothGumLine(Arch->GetToothNumber(CurrentTooth), 0, -1);
+        GumLines->EditToothGumLine(CurrentTooth->GetToothNumber(), 0, -1);
     }
     return TRUE;
 }
@@ -98,18 +101,18 @@ void CSingleToothOperateWnd::ClearArch() {
     ArchProp = nullptr;
 }
 
-void CSingleToothOperateWnd::SelectTooth(ToothActor* tooth, ViewCamera*) {
+void CSingleToothOperateWnd::SelectTooth(ISceneTooth* tooth, ViewCamera*) {
     // The working panel sets the arch and the gum lines before any selection;
     // without them there is nothing to show.
     if (!Arch) return;
     Arch->GetArchProp()->VisibilityOn();
-    Arch->ShowOnlyToothNamed(tooth);
+    Arch->ShowOnlyToothNamed(tooth ? tooth->GetName() : std::string());
     CurrentTooth = tooth;
     if (Camera) {
         Camera->CameraDistance = 40.0f;
         Camera->SetViewUp(0.0, 0.0, 1.0);
     }
-    const int n = tooth ? Arch->GetToothNumber(tooth) : -1;
+    const int n = tooth ? tooth->GetToothNumber() : -1;
     if (!GumLines) return;
     for (int slot = 1; slot <= 32; ++slot)
         if (Arch->GetSlotTooth(slot)) GumLines->ShowToothPoints(slot, slot == n);
@@ -119,7 +122,7 @@ void CSingleToothOperateWnd::SelectTooth(ToothActor* tooth, ViewCamera*) {
 
 void CSingleToothOperateWnd::AlignCamera(ViewCamera* reference) {
     if (!CurrentTooth || !Arch || !Camera || !reference) return;
-    const Vector3d c = Arch->GetToothCentreInScene(CurrentTooth);
+    const Vector3d c = CurrentTooth->GetCentreInScene();
     Vector3f target;
     target.SetFromDoubles(c.x, c.y, c.z);
     Camera->SetViewFrame(target, Camera->GetFrontDirection(), Camera->GetSideDirection2());

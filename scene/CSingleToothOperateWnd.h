@@ -10,9 +10,9 @@
 
 class IGumLineView;
 class ISceneArch;
+class ISceneTooth;
 class MalvoraInteractorStyle;
 class SceneRenderer;
-class ToothActor;
 class ViewCamera;
 class vtkMyWin32OpenGLRenderWindow;
 class vtkMyWin32RenderWindowInteractor;
@@ -31,11 +31,11 @@ public:
     ISceneArch* GetArch() const { return Arch; }
     void SetGumLineInfo(IGumLineView* info) { GumLines = info; }
     // A tooth of the working panel's arch (or null); the camera is not used.
-    void SelectTooth(ToothActor* tooth, ViewCamera* unused = nullptr);
+    void SelectTooth(ISceneTooth* tooth, ViewCamera* unused = nullptr);
     void AlignCamera(ViewCamera* reference);
     void ClearToothGumLine();
 
-    ToothActor* GetCurrentTooth() const { return CurrentTooth; }
+    ISceneTooth* GetCurrentTooth() const { return CurrentTooth; }
     vtkMyWin32OpenGLRenderWindow* GetRenderWindow() const;
     SceneRenderer* GetRenderer() const;
     ViewCamera* GetCamera() const;
@@ -53,7 +53,7 @@ protected:
 private:
     ISceneArch* Arch = nullptr;            // alive while ArchProp holds it
     vtkSmartPointer<vtkProp3D> ArchProp;   // the arch model itself
-    ToothActor* CurrentTooth = nullptr;    // of the working panel's arch
+    ISceneTooth* CurrentTooth = nullptr;   // of the working panel's arch
     vtkSmartPointer<vtkMyWin32OpenGLRenderWindow> RenderWindow;
     vtkSmartPointer<SceneRenderer> Renderer;
     vtkSmartPointer<vtkMyWin32RenderWindowInteractor> Interactor;

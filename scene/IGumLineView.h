@@ -2,14 +2,14 @@
 // point markers per slot and its current tooth. The gum-line set implements it.
 #pragma once
 
-class ToothActor;
+class ISceneTooth;
 
 class IGumLineView {
 public:
     virtual ~IGumLineView() = default;
 
     virtual void ShowToothPoints(int slot, bool show) = 0;
-    virtual void SetCurrentTooth(ToothActor* tooth) = 0;
+    virtual void SetCurrentTooth(ISceneTooth* tooth) = 0;
     virtual void RefreshCurrentTooth() = 0;
     virtual void ClearCurrentTooth() = 0;
     virtual void MarkCurrentToothEdited() = 0;

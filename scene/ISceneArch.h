@@ -1,13 +1,12 @@
 // What the selected-tooth inset and the single-tooth window need of a case's
 // dental arch model. The arch model implements it; the views hold it through
-// its prop (one VTK reference) and reach its teeth only through these calls.
+// its prop (one VTK reference) and reach its teeth through these calls and
+// the teeth's own (ISceneTooth).
 #pragma once
 
-#include "core/VectorTypes.h"
+#include <string>
 
-class AxesGlyphAssembly;
-class SingleToothViewInfo;
-class ToothActor;
+class ISceneTooth;
 class vtkProp3D;
 
 class ISceneArch {
@@ -17,29 +16,15 @@ public:
     // The arch model itself, to add to a renderer and to hold.
     virtual vtkProp3D* GetArchProp() = 0;
     // The tooth in slot 0-39, null when none.
-    virtual ToothActor* GetSlotTooth(int slot) = 0;
+    virtual ISceneTooth* GetSlotTooth(int slot) = 0;
     // The planted library tooth of the slot, null when none.
-    virtual ToothActor* GetPlantedTooth(int slot) = 0;
+    virtual ISceneTooth* GetPlantedTooth(int slot) = 0;
     // Shows the arch's tooth of that slot and hides the others.
     virtual void ShowOnlyTooth(int slot) = 0;
-    // Shows the arch's tooth whose name equals this tooth's (of any arch) and
-    // hides the others; null hides them all.
-    virtual void ShowOnlyToothNamed(ToothActor* tooth) = 0;
+    // Shows the arch's tooth with this name (a tooth of any arch names it)
+    // and hides the others; an empty name hides them all.
+    virtual void ShowOnlyToothNamed(const std::string& name) = 0;
     // Every tooth's root placed and hidden; with poseTeeth every tooth's world
     // pose first put on its actor.
     virtual void PoseTeethHideRoots(bool poseTeeth) = 0;
-
-    // ---- one tooth (of this arch or a planted one)
-    virtual void SetToothVisible(ToothActor* tooth, bool visible) = 0;
-    virtual int GetToothNumber(ToothActor* tooth) = 0;
-    // The rotation centre in the scene, through the tooth's jaw.
-    virtual Vector3d GetToothCentreInScene(ToothActor* tooth) = 0;
-    // The glyph on the tooth's move frame, at its rotation centre.
-    virtual void PlaceGlyphOnMoveFrame(AxesGlyphAssembly* glyph, ToothActor* tooth) = 0;
-    // The record's centre becomes the tooth's rotation centre, the record's
-    // stored transforms go onto the tooth, and its pose is brought up to date.
-    virtual void ApplyViewRecord(ToothActor* tooth, SingleToothViewInfo* record) = 0;
-    // The record's kind (0 the tooth, 3 its frame) and tooth number.
-    virtual int GetViewRecordKind(SingleToothViewInfo* record) = 0;
-    virtual int GetViewRecordTooth(SingleToothViewInfo* record) = 0;
 };

@@ -250,9 +250,9 @@ ImageButton* OverlayRenderer::HitTest(int x, int y) {
     return nullptr;
 }
 
-bool OverlayRenderer::OnLeftButtonDown(int x, int y, DentalArchAssembly* arch, ImageButton* hit) {
+bool OverlayRenderer::OnLeftButtonDown(int x, int y, ImageButton* hit) {
     if (!Toolbar) return false;
-    if (Timeline && Timeline->IsVisible() && Timeline->OnButtonDown(x, y, hit, arch, GetOwnerPanel())) return true;
+    if (Timeline && Timeline->IsVisible() && Timeline->OnButtonDown(x, y, hit, GetOwnerPanel())) return true;
     RotateHandles->OnPress(x, y);
     int X, Y, rect[4];
     ToWorldPlane(x, y, X, Y);
@@ -270,10 +270,9 @@ bool OverlayRenderer::OnLeftButtonDown(int x, int y, DentalArchAssembly* arch, I
     return false;
 }
 
-void OverlayRenderer::OnLeftButtonUp(int x, int y, DentalArchAssembly* arch, BookmarkList* bookmarks,
-                                     ImageButton* hit) {
+void OverlayRenderer::OnLeftButtonUp(int x, int y, ImageButton* hit) {
     if (!Toolbar) return;
-    if (Timeline) Timeline->OnButtonUp(x, y, arch, bookmarks);
+    if (Timeline) Timeline->OnButtonUp(x, y);
     TranslationSlider->EndDrag(x, y);
     RotationSlider->EndDrag(x, y);
     Toolbar->OnButtonUp(hit);

@@ -16,8 +16,6 @@
 #include <string>
 
 class ArchSelectorOverlay;
-class BookmarkList;
-class DentalArchAssembly;
 class IArchFormTool;
 class IBookmarkBarTool;
 class IJawBoneTool;
@@ -50,8 +48,8 @@ public:
     // Nothing happens unless both are at least 1.
     void Layout(int width, int height, int unused = 0);
     ImageButton* HitTest(int x, int y);
-    bool OnLeftButtonDown(int x, int y, DentalArchAssembly* arch, ImageButton* hit);
-    void OnLeftButtonUp(int x, int y, DentalArchAssembly* arch, BookmarkList* bookmarks, ImageButton* hit);
+    bool OnLeftButtonDown(int x, int y, ImageButton* hit);
+    void OnLeftButtonUp(int x, int y, ImageButton* hit);
     void OnMouseMove(int x, int y, ImageButton* hovered, IStepReceiver* panel);
     void OnRightButtonDown(int, int);
     void ReadStepSliders(double* translation, double* rotation);

@@ -11,9 +11,7 @@
 #include <memory>
 #include <string>
 
-class BookmarkList;
 class CVtkDisplayPanel;
-class DentalArchAssembly;
 class ImageButton;
 class OverlayRenderer;
 class vtkRenderer;
@@ -47,8 +45,9 @@ public:
     virtual ImageButton* GetButtons() = 0;
     virtual bool IsVisible() = 0;
     // True when the press was taken (a node click or the start of a drag).
-    virtual bool OnButtonDown(int x, int y, ImageButton* hit, DentalArchAssembly* arch, CVtkDisplayPanel* panel) = 0;
-    virtual void OnButtonUp(int x, int y, DentalArchAssembly* arch, BookmarkList* bookmarks) = 0;
+    // The tool reaches the case's arch and bookmarks itself.
+    virtual bool OnButtonDown(int x, int y, ImageButton* hit, CVtkDisplayPanel* panel) = 0;
+    virtual void OnButtonUp(int x, int y) = 0;
     virtual void OnMouseMove(int x, int y, ImageButton* hovered) = 0;
 };
 

@@ -3,7 +3,9 @@
 #include "scene/ArrowActor.h"
 #include "scene/AxesGlyphAssembly.h"
 #include "scene/ISceneArch.h"
+#include "scene/ISceneTooth.h"
 #include "scene/IToothMoveCommands.h"
+#include "scene/SingleToothViewInfo.h"
 #include "scene/SphereMarker.h"
 #include "scene/ViewCamera.h"
 
@@ -69,7 +71,7 @@ void SelectedToothRenderer::ClearArch() {
 
 void SelectedToothRenderer::SetMoveTarget(SingleToothViewInfo* record, ViewCamera* reference) {
     if (!record) {
-        if (Tooth && Arch) Arch->SetToothVisible(Tooth, false);
+        if (Tooth && Arch) Tooth->SetToothVisible(false);
         if (Sphere) Sphere->SetVisible(false);
         Tooth = nullptr;
         return;
@@ -77,23 +79,23 @@ void SelectedToothRenderer::SetMoveTarget(SingleToothViewInfo* record, ViewCamer
     MoveRecord = record;
     // Without a case or before Init there is nothing to show the tooth with.
     if (!Arch || !Glyph) return;
-    MoveMode = Arch->GetViewRecordKind(record);
-    const int number = Arch->GetViewRecordTooth(record);
+    MoveMode = record->GetKind();
+    const int number = record->GetToothNumber();
     Tooth = Arch->GetSlotTooth(number);
     ToothPlanted = false;
-    if (ToothActor* planted = Arch->GetPlantedTooth(number)) {
+    if (ISceneTooth* planted = Arch->GetPlantedTooth(number)) {
         Tooth = planted;
         ToothPlanted = true;
-        Arch->SetToothVisible(planted, false);
+        planted->SetToothVisible(false);
     }
     if (!Tooth) return;
 
-    Arch->ApplyViewRecord(Tooth, record);
-    const Vector3d centre = Arch->GetToothCentreInScene(Tooth);
+    Tooth->ApplyViewRecord(record);
+    const Vector3d centre = Tooth->GetCentreInScene();
     vtkProp3D* archProp = Arch->GetArchProp();
     if (MoveMode == 3) {
         archProp->VisibilityOff();
-        Arch->SetToothVisible(Tooth, false);
+        Tooth->SetToothVisible(false);
         Sphere->SetVisible(true);
         Sphere->SetPosition(Vector3f(float(centre.x), float(centre.y), float(centre.z)));
     } else if (MoveMode == 0) {
@@ -106,7 +108,7 @@ void SelectedToothRenderer::SetMoveTarget(SingleToothViewInfo* record, ViewCamer
         Sphere->SetVisible(false);
     }
 
-    Arch->PlaceGlyphOnMoveFrame(Glyph, Tooth);
+    Tooth->PlaceGlyphOnMoveFrame(Glyph);
     Glyph->VisibilityOn();
 
     OwnCamera->CameraDistance = 60.0f;
@@ -125,7 +127,7 @@ void SelectedToothRenderer::SetMoveTarget(SingleToothViewInfo* record, ViewCamer
 }
 
 void SelectedToothRenderer::SetVisible(bool visible) {
-    if (Tooth && Arch) Arch->SetToothVisible(Tooth, visible);
+    if (Tooth && Arch) Tooth->SetToothVisible(visible);
     if (Glyph) Glyph->SetVisibility(visible);
     if (MoveMode == 3 && Sphere) Sphere->SetVisible(visible);
     Visible = visible;

@@ -16,10 +16,10 @@
 
 class AxesGlyphAssembly;
 class ISceneArch;
+class ISceneTooth;
 class IToothMoveCommands;
 class SingleToothViewInfo;
 class SphereMarker;
-class ToothActor;
 class ViewCamera;
 class vtkProp3D;
 
@@ -47,7 +47,7 @@ public:
     void RotateSelected(int axis, bool positive);
 
     void SetPanel(IToothMoveCommands* panel) { Panel = panel; }
-    ToothActor* GetTooth() const { return Tooth; }
+    ISceneTooth* GetTooth() const { return Tooth; }
     int GetMoveMode() const { return MoveMode; }
     AxesGlyphAssembly* GetAxesGlyph() const;
     ViewCamera* GetOwnCamera() const;
@@ -68,7 +68,7 @@ private:
 
     ISceneArch* Arch = nullptr;         // alive while ArchProp holds it
     vtkSmartPointer<vtkProp3D> ArchProp;  // the arch model itself
-    ToothActor* Tooth = nullptr;        // of the arch, or a planted one
+    ISceneTooth* Tooth = nullptr;       // of the arch, or a planted one
     bool ToothPlanted = false;
     int MoveMode = -1;
     vtkSmartPointer<AxesGlyphAssembly> Glyph;

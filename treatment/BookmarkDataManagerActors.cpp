@@ -98,7 +98,7 @@ void BookmarkDataManagerActors::ShowOneJaw(bool upper) {
 }
 
 void BookmarkDataManagerActors::SetBookmarks(IBookmarkList* list) {
-    SetBookmarkList(list ? list->GetList() : nullptr);
+    if (!list) SetBookmarkList(nullptr);
     arch = list ? list->GetDentalArch() : nullptr;
 }
 

@@ -47,12 +47,14 @@ public:
     void ShowButtons(DentalArchAssembly* arch);
     void HideAll();
     void ShowOneJaw(bool upper);
+    // The list whose bookmarks loaded onto this bar (BookmarkList::LoadAll).
     void SetBookmarkList(BookmarkList* list) { bookmarks = list; }
     BookmarkList* GetBookmarkList() const { return bookmarks; }
     ImageButton& GetLabel(int label) { return labels[label == 0 ? 0 : 1]; }
 
     // ---- what the working panel calls
-    // The case's list (null at close); the bar takes the arch model with it.
+    // The case's bookmarks, whose list loaded onto this bar; the bar takes
+    // their arch model. Null at close lets go of both.
     void SetBookmarks(IBookmarkList* list) override;
     // Shown: the buttons of the case's arch model; hidden: everything.
     void SetVisible(bool visible) override;

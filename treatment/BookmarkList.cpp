@@ -67,6 +67,8 @@ void BookmarkList::LoadAll(const std::string& folder, BookmarkDataManagerActors*
             if (bar) bar->SetButtonVisible(firstButton + n, true);
         }
     }
+    // The bar shows this list from now on, until the panel detaches it.
+    if (bar) bar->SetBookmarkList(this);
 }
 
 void BookmarkList::CreateOriginalStates(DentalArchAssembly* arch) {

@@ -30,7 +30,7 @@ public:
     BookmarkList& operator=(const BookmarkList&) = delete;
 
     // Reads every bookmark file of the folder and shows the bar's buttons of
-    // the places it fills (the bar may be null).
+    // the places it fills; the bar (may be null) shows this list from then on.
     void LoadAll(const std::string& folder, BookmarkDataManagerActors* bar, DentalArchAssembly* arch);
     // Place 0 of each jaw that holds a tooth.
     void CreateOriginalStates(DentalArchAssembly* arch);

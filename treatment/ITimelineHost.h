@@ -2,6 +2,7 @@
 #pragma once
 
 class BookmarkRecord;
+class DentalArchAssembly;
 class IToothButtonCollection;
 
 class ITimelineHost {
@@ -17,6 +18,8 @@ public:
     virtual void EnableCameraInteraction(bool on) = 0;
     // The bookmark of a bookmark-bar button (ids 101-130), or null.
     virtual const BookmarkRecord* GetBookmarkByButtonId(int id) = 0;
+    // The arch model whose teeth a clicked node poses, or null.
+    virtual DentalArchAssembly* GetDentalArch() { return nullptr; }
     // The attachment or bracket collection whose items a plan file carries,
     // or null (then plans are written and read without them).
     virtual IToothButtonCollection* GetPlanCollection() { return nullptr; }

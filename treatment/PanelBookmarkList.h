@@ -13,7 +13,6 @@ public:
     void LoadAll(const std::string& folder, DentalArchAssembly* arch, IBookmarkBarTool* bar) override;
     void CreateOriginalStates() override { list.CreateOriginalStates(dentalArch); }
     void SetCaseFolder(const std::string& folder) override { list.SetCaseFolder(folder); }
-    BookmarkList* GetList() override { return &list; }
     int AddBookmark(int jaw, const std::string& folder, const std::string& note) override;
     void ApplyBookmark(int jaw, int place, PlanningCase* openCase) override;
 

@@ -33,6 +33,7 @@ public:
     TreatmentDataManagerActors& operator=(const TreatmentDataManagerActors&) = delete;
 
     void SetHost(ITimelineHost* h) { host = h; }
+    ITimelineHost* GetHost() const { return host; }
     // The sizes of the step frame and blank frame pictures.
     void LoadImages(int frameWidth = 10, int frameHeight = 14, int blankWidth = 38, int blankHeight = 38);
     void SetPosition(float x, float y, float z);

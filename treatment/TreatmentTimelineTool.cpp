@@ -6,6 +6,7 @@
 #include "model/DentalArchAssembly.h"
 #include "scene/BitmapImageActor.h"
 #include "scene/OverlayRenderer.h"
+#include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/BookmarkList.h"
 #include "treatment/ITimelineHost.h"
 #include "treatment/TreatmentStepArrInfos.h"
@@ -15,7 +16,7 @@
 // What the timeline asks of the open case, and of the window that shows it.
 class CaseTimelineHost : public ITimelineHost {
 public:
-    explicit CaseTimelineHost(PlanningCase* c) : openCase(c) {}
+    CaseTimelineHost(PlanningCase* c, const TreatmentTimelineTool* t) : openCase(c), tool(t) {}
     void SetCurrentStep(int step) override {
         if (ICaseView* view = openCase->GetView()) view->SetCurrentStep(step);
     }
@@ -42,17 +43,19 @@ public:
     void EnableCameraInteraction(bool on) override {
         if (ICaseView* view = openCase->GetView()) view->EnableCameraInteraction(on);
     }
-    // A dropped bookmark button finds its record in the list the overlay
-    // handed over with the button's release.
+    // A dropped bookmark button finds its record in the list of the bar
+    // whose button it is: the case's bookmarks.
     const BookmarkRecord* GetBookmarkByButtonId(int id) override {
+        const BookmarkDataManagerActors* bar = tool->GetBookmarkBar();
+        const BookmarkList* bookmarks = bar != nullptr ? bar->GetBookmarkList() : nullptr;
         return bookmarks != nullptr ? bookmarks->GetByButtonId(id) : nullptr;
     }
-    void SetBookmarks(BookmarkList* list) { bookmarks = list; }
+    DentalArchAssembly* GetDentalArch() override { return openCase->Arch(); }
     IToothButtonCollection* GetPlanCollection() override { return openCase->GetPlanCollection(); }
 
 private:
-    PlanningCase* openCase;               // not owned
-    BookmarkList* bookmarks = nullptr;    // the case's, not owned
+    PlanningCase* openCase;            // not owned
+    const TreatmentTimelineTool* tool;  // the one that made this host
 };
 
 TreatmentTimelineTool::TreatmentTimelineTool() = default;
@@ -66,7 +69,7 @@ void TreatmentTimelineTool::SetDisplayPanel(CVtkDisplayPanel* p) { panel = p; }
 
 void TreatmentTimelineTool::SetCase(PlanningCase* c) {
     openCase = c;
-    caseHost = c != nullptr ? std::make_unique<CaseTimelineHost>(c) : nullptr;
+    caseHost = c != nullptr ? std::make_unique<CaseTimelineHost>(c, this) : nullptr;
     timeline.SetHost(caseHost.get());
 }
 
@@ -162,8 +165,7 @@ void TreatmentTimelineTool::ToWorld(int x, int y, float* wx, float* wy) {
     *wy = static_cast<float>(world[1]);
 }
 
-bool TreatmentTimelineTool::OnButtonDown(int x, int y, ImageButton* hit, DentalArchAssembly* arch,
-                                         CVtkDisplayPanel*) {
+bool TreatmentTimelineTool::OnButtonDown(int x, int y, ImageButton* hit, CVtkDisplayPanel*) {
     float wx, wy;
     ToWorld(x, y, &wx, &wy);
     TimelineImage image;
@@ -180,18 +182,17 @@ bool TreatmentTimelineTool::OnButtonDown(int x, int y, ImageButton* hit, DentalA
             if (view) view->RegisterPicture(image.name, picture);
         }
     }
+    ITimelineHost* host = timeline.GetHost();
+    DentalArchAssembly* arch = host != nullptr ? host->GetDentalArch() : nullptr;
     const bool taken = timeline.OnButtonDown(wx, wy, id, hit != nullptr ? &image : nullptr, arch);
     Sync();
     return taken;
 }
 
-void TreatmentTimelineTool::OnButtonUp(int x, int y, DentalArchAssembly*, BookmarkList* bookmarks) {
+void TreatmentTimelineTool::OnButtonUp(int x, int y) {
     float wx, wy;
     ToWorld(x, y, &wx, &wy);
-    // The panel's host is the only host this tool makes.
-    if (caseHost) caseHost->SetBookmarks(bookmarks);
     timeline.OnButtonUp(wx, wy);
-    if (caseHost) caseHost->SetBookmarks(nullptr);
     Sync();
 }
 

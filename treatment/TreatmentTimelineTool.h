@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class BookmarkDataManagerActors;
 class CaseTimelineHost;
 class PlanningCase;
 
@@ -36,9 +37,10 @@ public:
     // Empty until the images are loaded.
     ImageButton* GetButtons() override;
     bool IsVisible() override { return timeline.IsVisible(); }
-    bool OnButtonDown(int x, int y, ImageButton* hit, DentalArchAssembly* arch, CVtkDisplayPanel* panel) override;
-    // The bookmarks are reached through the host.
-    void OnButtonUp(int x, int y, DentalArchAssembly* arch, BookmarkList* bookmarks) override;
+    // A clicked node poses the host's arch model.
+    bool OnButtonDown(int x, int y, ImageButton* hit, CVtkDisplayPanel* panel) override;
+    // A dropped bookmark button's bookmark is found through the host.
+    void OnButtonUp(int x, int y) override;
     void OnMouseMove(int x, int y, ImageButton* hovered) override;
 
     // ---- the working panel's calls
@@ -65,6 +67,10 @@ public:
 
     // Replaces the panel as the host.
     void SetHost(ITimelineHost* host) { timeline.SetHost(host); }
+    // The bookmark bar beside it, whose buttons are dragged onto the timeline
+    // (not owned).
+    void SetBookmarkBar(BookmarkDataManagerActors* bar) { bookmarkBar = bar; }
+    BookmarkDataManagerActors* GetBookmarkBar() const { return bookmarkBar; }
     TreatmentDataManagerActors* GetTimeline() { return &timeline; }
     TreatmentTimelineView* GetView() const { return view.get(); }
     // Puts the drawing where the timeline keeps its items.
@@ -78,6 +84,7 @@ private:
     OverlayRenderer* overlay = nullptr;  // not owned
     CVtkDisplayPanel* panel = nullptr;   // not owned
     PlanningCase* openCase = nullptr;    // not owned
+    BookmarkDataManagerActors* bookmarkBar = nullptr;  // not owned
     std::unique_ptr<CaseTimelineHost> caseHost;
     ImageButton noButtons[TreatmentTimelineView::kButtons];
 };

@@ -4,9 +4,15 @@
 #include "treatment/TreatmentTimelineTool.h"
 
 std::unique_ptr<ITimelineTool> TreatmentToolFactory::CreateTimeline() {
-    return Keep(std::make_unique<TreatmentTimelineTool>());
+    auto tool = std::make_unique<TreatmentTimelineTool>();
+    timeline = tool.get();
+    timeline->SetBookmarkBar(bookmarkBar);
+    return Keep(std::move(tool));
 }
 
 std::unique_ptr<IBookmarkBarTool> TreatmentToolFactory::CreateBookmarkBar() {
-    return Keep(std::make_unique<BookmarkDataManagerActors>());
+    auto bar = std::make_unique<BookmarkDataManagerActors>();
+    bookmarkBar = bar.get();
+    if (timeline) timeline->SetBookmarkBar(bookmarkBar);
+    return Keep(std::move(bar));
 }

@@ -5,8 +5,17 @@
 
 #include "app/PanelOverlayTools.h"
 
+class BookmarkDataManagerActors;
+class TreatmentTimelineTool;
+
 class TreatmentToolFactory : public PanelOverlayTools {
 public:
+    // The timeline finds the bookmarks of the bar's buttons dropped on it
+    // through the bar made beside it.
     std::unique_ptr<ITimelineTool> CreateTimeline() override;
     std::unique_ptr<IBookmarkBarTool> CreateBookmarkBar() override;
+
+private:
+    TreatmentTimelineTool* timeline = nullptr;  // the overlay owns the tools
+    BookmarkDataManagerActors* bookmarkBar = nullptr;
 };

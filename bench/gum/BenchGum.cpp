@@ -5,7 +5,7 @@
 // and normals, and the copy into the shown mesh. Run on one core:
 //   taskset -c 0 build/bench/gum/bench_gum
 // The second gum surface has its own moved-tooth figure beside the first one.
-#include "tests/gum/Gum2Fixtures.h"
+#include "support/Gum2Fixtures.h"
 
 #include <benchmark/benchmark.h>
 

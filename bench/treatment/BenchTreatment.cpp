@@ -1,7 +1,7 @@
 // Plan arithmetic on the sample case with third molars: arranging the steps
 // of a 15-node plan of one jaw (phased and uniform), and posing every tooth
 // of both jaws at one step, what playback does every 200 ms.
-#include "tests/treatment/TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The frame keeps its width at its client height times the screen's aspect
 // while it is not maximised.
-#include "PanelCaseFixture.h"
+#include "support/PanelCaseFixture.h"
 
 TEST_F(PanelCase, FrameWidthFollowsItsClientHeightUnlessMaximised) {
     Start(false);

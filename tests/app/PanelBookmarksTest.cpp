@@ -1,7 +1,7 @@
 // The working panel's bookmark commands against a recording bookmark list
 // and bar: what saving reports for each outcome of the two jaws, and the
 // dispatcher rows of the bar's buttons.
-#include "PanelCaseFixture.h"
+#include "support/PanelCaseFixture.h"
 #include "scene/ToolButtonIds.h"
 
 #include "app/ToolButtonTable.h"

@@ -1,7 +1,7 @@
 // Opening and closing cases on the working panel: the order of the parts'
 // steps, the case folders and files, refusals and the getters.
-#include "PanelCaseFixture.h"
 #include "support/CaseTestAccess.h"
+#include "support/PanelCaseFixture.h"
 
 #include "app/UserInformation.h"
 #include "core/VexalinRegEditInfo.h"

@@ -1,12 +1,12 @@
 // The gum button of the working panel, driven through the dispatcher with a
 // recording gum surface and gum lines that are loaded or not.
-#include "PanelCaseFixture.h"
 #include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 #include "model/ToothRoot.h"
 #include "scene/ImageButton.h"
+#include "support/PanelCaseFixture.h"
 
 #include <gtest/gtest.h>
 

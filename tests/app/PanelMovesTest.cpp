@@ -2,7 +2,6 @@
 #include "app/IPanelOverlayTools.h"
 #include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
-#include "tests/app/CollectionStub.h"
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
@@ -17,6 +16,7 @@
 #include "scene/RotateHandleOverlay.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/vtkMyTextActor.h"
+#include "support/CollectionStub.h"
 #include "tests/app/PanelFixture.h"
 
 #include <vtkMatrix4x4.h>

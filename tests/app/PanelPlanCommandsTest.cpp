@@ -1,8 +1,8 @@
 // The working panel's plan demonstration, step commands, node removal, plan
 // modes and plan files, against a recording timeline and plan dialogs.
-#include "PanelCaseFixture.h"
 #include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
+#include "support/PanelCaseFixture.h"
 
 #include "app/ToolButtonTable.h"
 #include "model/DentalArchAssembly.h"

@@ -4,7 +4,7 @@
 #include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
 
-#include "../model/PeripheryFixtures.h"
+#include "support/PeripheryFixtures.h"
 
 #include "app/CMenuList.h"
 #include "app/ScreenShot.h"

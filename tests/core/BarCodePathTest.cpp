@@ -1,7 +1,7 @@
 #include "core/BarCodeInfo.h"
 #include "core/PathInfo.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "controls/DebugLogStream.h"
 #include "core/CollisionTypes.h"
 #include "platform/fs.h"
+#include "platform/trace.h"
 #include "support/ExpectNear.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,10 @@ TEST(MatrixDType, PrintAndStreamForms) {
     const std::string path = DebugLogStream::DefaultPath();
     std::string before;
     files::ReadFile(path, before);
+    // As the program does: core traces into the debug log.
+    trace::SetLog(&DebugLog());
     m.Print();
+    trace::SetLog(nullptr);
     std::string after;
     files::ReadFile(path, after);
     ASSERT_GE(after.size(), before.size());

@@ -1,7 +1,7 @@
 #include "core/ResFilesCollection.h"
 #include "core/ResPackageFileList.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 #include "tests/support/SampleFiles.h"
 
 #include <gtest/gtest.h>

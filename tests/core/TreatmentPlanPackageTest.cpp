@@ -2,7 +2,7 @@
 
 #include "platform/ui.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Gum2Fixtures.h"
+#include "support/Gum2Fixtures.h"
 
 #include "core/NurbsCurve.h"
 #include "core/Registry.h"

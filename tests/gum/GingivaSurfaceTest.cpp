@@ -1,7 +1,7 @@
 // The gum surface on the sample case: gap classes, the skinned jaw meshes
 // and their caps, the section curves, when a jaw is rebuilt, and how the gum
 // follows a moved or extracted tooth.
-#include "GumFixtures.h"
+#include "support/GumFixtures.h"
 
 #include "core/NurbsCurve.h"
 #include "gum/GingivaArchSurface.h"

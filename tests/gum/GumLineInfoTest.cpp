@@ -1,6 +1,6 @@
 // The gum-line store: rebuilding the key points and curve records from the
 // crowns' borders, the file it writes and reads back, and files it refuses.
-#include "GumFixtures.h"
+#include "support/GumFixtures.h"
 
 #include "gum/GingivaSurface.h"
 #include "platform/fs.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ModelFixtures.h"
-#include "SampleArch.h"
-#include "TestFolder.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 
 #include "model/ArchFormChart.h"
 #include "model/ArchFormChartLibrary.h"

@@ -1,7 +1,7 @@
 // The arch model's bookkeeping on the sample case (teeth 2-15 and 18-31):
 // committing extractions and moves to the panel, jaw, root and colour
 // display, and replacing a crown mesh.
-#include "SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "collision/CollToothType.h"
 #include "core/MotionTransform.h"

@@ -1,7 +1,7 @@
 // Collision refresh of the arch model on the sample case (teeth 2-15 and
 // 18-31): detection after moves, the depth labels around the selected tooth,
 // taking an extracted tooth out of detection, and the neighbour depths.
-#include "SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "collision/CollDisplayAssembly.h"
 #include "collision/CollMouthType.h"

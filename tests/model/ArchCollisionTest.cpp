@@ -1,7 +1,7 @@
 // Whole-mouth detection on the sample case: the contacts it was built with,
 // crown colours, the opposing-tooth table, the mask, what a move retests, and
 // the arch data file round trip.
-#include "SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "collision/CollArchType.h"
 #include "collision/CollPairType.h"

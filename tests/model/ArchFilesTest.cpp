@@ -1,6 +1,6 @@
 // The arch data file (checked, all or nothing, older form) and the
 // coordinate files of a case.
-#include "SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "collision/CollToothType.h"
 #include "core/ByteIO.h"

@@ -1,11 +1,11 @@
 // The arch-form chart: the standard text file, chart files, pair moves.
 #include "model/ArchFormChart.h"
 
-#include "TestFolder.h"
 #include "core/NurbsCurve.h"
 #include "model/OcclusalPlane.h"
 #include "platform/ui.h"
 #include "scene/TextLabelFollower.h"
+#include "support/TestFolder.h"
 #include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #include "model/ArchFormChartLibrary.h"
 
 #include "ModelFixtures.h"
-#include "TestFolder.h"
 #include "model/ArchFormChart.h"
 #include "model/IArchCase.h"
 #include "model/ModelToolFactory.h"
 #include "scene/OverlayRenderer.h"
 #include "model/OcclusalPlane.h"
+#include "support/TestFolder.h"
 #include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Building the arch model from a tooth data file: jaws by slot, hidden jaws,
 // the collision adaptors' poses, and the placement it reports when the case
 // is written back.
-#include "SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "collision/CollidableArch.h"
 #include "collision/CollidableArchPair.h"

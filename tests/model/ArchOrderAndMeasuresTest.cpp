@@ -2,14 +2,14 @@
 // overjet/overbite on the sample case and samples with teeth left out.
 #include "model/DentalArchAssembly.h"
 
-#include "SampleArch.h"
-#include "TestFolder.h"
 #include "core/ToothLocalFrame.h"
 #include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

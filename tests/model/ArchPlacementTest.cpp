@@ -3,11 +3,11 @@
 #include "model/ArchFormChartLibrary.h"
 
 #include "ModelFixtures.h"
-#include "TestFolder.h"
 #include "core/NurbsCurve.h"
 #include "model/ArchFormChart.h"
 #include "model/IArchCase.h"
 #include "model/OcclusalPlane.h"
+#include "support/TestFolder.h"
 #include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The axes glyph placed on a tooth of the sample case and on its jaws.
-#include "SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "core/ToothLocalFrame.h"
 #include "model/ToothActor.h"

@@ -4,14 +4,14 @@
 
 #include "CrownAxisFiles.h"
 #include "ModelFixtures.h"
-#include "SampleArch.h"
-#include "TestFolder.h"
 #include "core/CommonMethod.h"
 #include "core/ToothLocalFrame.h"
 #include "model/IToothGumLines.h"
 #include "model/ToothActor.h"
 #include "platform/ui.h"
 #include "scene/ArrowActor.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 #include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>

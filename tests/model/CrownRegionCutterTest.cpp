@@ -1,7 +1,7 @@
 // The crown region above a ring of section points on a sample incisor, and
 // the direction from a line to a point.
 #include "ModelFixtures.h"
-#include "SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "model/CrownRegionCutter.h"
 #include "model/IToothGumLines.h"

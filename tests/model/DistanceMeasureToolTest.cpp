@@ -1,8 +1,8 @@
 // The distance tool: its read-out, points that follow their meshes, a third
 // pick and picks while it is off.
-#include "PeripheryFixtures.h"
-#include "SampleArch.h"
-#include "TestFolder.h"
+#include "support/PeripheryFixtures.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 
 #include "core/MotionTransform.h"
 #include "model/DistanceMeasureTool.h"

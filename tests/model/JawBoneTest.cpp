@@ -1,8 +1,8 @@
 // Jaw bones: meshes and hinge axis of a case, what a later case without them
 // leaves, following the jaw, and the library's place in the overlay.
-#include "PeripheryFixtures.h"
-#include "SampleArch.h"
-#include "TestFolder.h"
+#include "support/PeripheryFixtures.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 
 #include "core/MotionTransform.h"
 #include "model/JawAssembly.h"

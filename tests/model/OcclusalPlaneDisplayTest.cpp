@@ -2,11 +2,11 @@
 // shifting, the view directions and the placement files.
 #include "model/OcclusalPlane.h"
 
-#include "TestFolder.h"
 #include "core/ToothLocalFrame.h"
 #include "scene/CylinderActor.h"
 #include "scene/TextLabelFollower.h"
 #include "scene/vtkMyTextActor.h"
+#include "support/TestFolder.h"
 #include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>

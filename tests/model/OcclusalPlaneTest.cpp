@@ -3,12 +3,12 @@
 #include "model/OcclusalPlane.h"
 
 #include "ModelFixtures.h"
-#include "SampleArch.h"
-#include "TestFolder.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/ToothActor.h"
 #include "model/ToothPointMarkers.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 #include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The pins of the sample as cylinders that follow their teeth, the jaw mesh
 // export, and planted teeth in the arch model's display copies.
-#include "PeripheryFixtures.h"
-#include "SampleArch.h"
-#include "TestFolder.h"
+#include "support/PeripheryFixtures.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"

@@ -285,7 +285,7 @@ TEST(ToothActor, SingleToothViewFollowsTheMainTooth) {
     ToothActor* twin = copy.AddTooth(10);
     twin->SetRotateCenter(info->GetCenter().x, info->GetCenter().y, info->GetCenter().z);
     twin->SetMoved(false);
-    info->ApplyToTooth(twin);
+    twin->TakeRecordMotions(*info);
     EXPECT_TRUE(twin->IsMoved());
     twin->UpdatePropPose();
     tooth->SetMoved(true);

@@ -1,6 +1,6 @@
 // Crown points, widths, the surface walk and the gum line: small meshes that
 // show each rule, then every crown of the sample case.
-#include "SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "core/ToothLocalFrame.h"
 #include "model/GumLineCurve.h"

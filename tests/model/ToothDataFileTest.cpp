@@ -1,11 +1,11 @@
 #include "model/ToothDataFile.h"
 
 #include "core/ByteIO.h"
-#include "TestFolder.h"
 #include "core/ToothLocalFrame.h"
 #include "model/ToothDataPlacement.h"
 #include "model/ToothMeshPolyData.h"
 #include "model/ToothPinSet.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

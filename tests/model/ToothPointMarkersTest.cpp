@@ -1,9 +1,9 @@
 #include "model/ToothPointMarkers.h"
 
 #include "ModelFixtures.h"
-#include "TestFolder.h"
 #include "core/MotionTransform.h"
 #include "model/ToothActor.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

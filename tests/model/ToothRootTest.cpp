@@ -1,9 +1,9 @@
 // Tooth roots: the root file in both save modes, damaged files, imports in
 // jaw-bone placement, and roots built from a crown's gum line.
 #include "ModelFixtures.h"
-#include "PeripheryFixtures.h"
-#include "SampleArch.h"
-#include "TestFolder.h"
+#include "support/PeripheryFixtures.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 
 #include "core/ByteIO.h"
 #include "core/MotionTransform.h"

@@ -3,7 +3,7 @@
 #include "core/CommonMethod.h"
 #include "platform/process.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // size, texture coordinates, scaling into the display extent; and the image
 // button's hit test.
 #include "SceneFixtures.h"
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include "scene/BitmapImageActor.h"
 #include "scene/ImageButton.h"

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "BookmarkBarDouble.h"
-#include "OverlayStart.h"
+#include "support/BookmarkBarDouble.h"
 #include "SceneFixtures.h"
-#include "TestFolder.h"
-#include "TimelineDouble.h"
+#include "support/OverlayStart.h"
+#include "support/TestFolder.h"
+#include "support/TimelineDouble.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/BitmapImageActor.h"

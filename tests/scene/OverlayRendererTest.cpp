@@ -157,22 +157,22 @@ TEST_F(OverlayTest, SliderPressesStartDragsAndTheRotationSliderIsNotHitTested) {
     ImageButton* hit = overlay->HitTest(onTranslation[0], onTranslation[1]);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->GetId(), 800);
-    EXPECT_TRUE(overlay->OnLeftButtonDown(onTranslation[0], onTranslation[1], nullptr, hit));
+    EXPECT_TRUE(overlay->OnLeftButtonDown(onTranslation[0], onTranslation[1], hit));
     EXPECT_TRUE(translation->IsDragging());
     EXPECT_FALSE(rotation->IsDragging());
 
     const double* r = Pos(rotation->GetButtons()[0]);
     const auto onRotation = DisplayInt(r[0] + 45, r[1] + 5);
     EXPECT_EQ(overlay->HitTest(onRotation[0], onRotation[1]), nullptr);
-    EXPECT_TRUE(overlay->OnLeftButtonDown(onRotation[0], onRotation[1], nullptr, nullptr));
+    EXPECT_TRUE(overlay->OnLeftButtonDown(onRotation[0], onRotation[1], nullptr));
     EXPECT_TRUE(rotation->IsDragging());
 
-    overlay->OnLeftButtonUp(onRotation[0], onRotation[1], nullptr, nullptr, nullptr);
+    overlay->OnLeftButtonUp(onRotation[0], onRotation[1], nullptr);
     EXPECT_FALSE(translation->IsDragging());
     EXPECT_FALSE(rotation->IsDragging());
 
     // Away from both sliders a press is not taken.
-    EXPECT_FALSE(overlay->OnLeftButtonDown(505, 250, nullptr, nullptr));
+    EXPECT_FALSE(overlay->OnLeftButtonDown(505, 250, nullptr));
 }
 
 struct Steps : IStepReceiver {
@@ -186,7 +186,7 @@ TEST_F(OverlayTest, MovesOverASliderDragItAndHandTheStepsToThePanel) {
     translation->SetVisible(true);
     const double* t = Pos(translation->GetButtons()[0]);
     const auto press = DisplayInt(t[0] + 10, t[1] + 5);
-    ASSERT_TRUE(overlay->OnLeftButtonDown(press[0], press[1], nullptr, nullptr));
+    ASSERT_TRUE(overlay->OnLeftButtonDown(press[0], press[1], nullptr));
 
     Steps steps;
     const auto far = DisplayInt(t[0] + 70, t[1] + 5);
@@ -310,9 +310,9 @@ TEST(OverlayInit, WithoutAFactoryMakesTheStandIns) {
     // Nothing has a picture: no point finds a button, none crashes.
     for (int x = 0; x < 300; x += 15)
         for (int y = 0; y < 200; y += 15) EXPECT_EQ(overlay->HitTest(x, y), nullptr);
-    EXPECT_FALSE(overlay->OnLeftButtonDown(150, 100, nullptr, nullptr));
+    EXPECT_FALSE(overlay->OnLeftButtonDown(150, 100, nullptr));
     overlay->OnMouseMove(150, 100, nullptr, nullptr);
-    overlay->OnLeftButtonUp(150, 100, nullptr, nullptr, nullptr);
+    overlay->OnLeftButtonUp(150, 100, nullptr);
 }
 
 }  // namespace

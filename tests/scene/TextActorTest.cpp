@@ -2,7 +2,7 @@
 // the mapper rule, the property hand-over, scaled fitting, text encodings
 // and the font fall-back.
 #include "SceneFixtures.h"
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include "controls/DebugLogStream.h"
 

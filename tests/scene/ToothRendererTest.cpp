@@ -2,7 +2,7 @@
 // aspect, look-ups by name in the resource package, and the background
 // renderer's two pictures.
 #include "SceneFixtures.h"
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/BackgroundRenderer.h"

@@ -1,4 +1,4 @@
-#include "TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
 #include "platform/ui.h"
 #include "treatment/BookmarkRecord.h"

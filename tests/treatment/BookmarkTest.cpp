@@ -1,7 +1,7 @@
 // Bookmarks: the record block and the bookmark file byte by byte, capture and
 // apply on the sample arch, the places of the list, the tooth-move file, the
 // bar's buttons and the note dialog.
-#include "TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
 #include "core/ByteIO.h"
 #include "model/DentalArchAssembly.h"

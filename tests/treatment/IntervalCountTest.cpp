@@ -1,4 +1,4 @@
-#include "TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
 #include "treatment/StepLimitTable.h"
 #include "treatment/TreatmentInteractorIntervalInfo.h"

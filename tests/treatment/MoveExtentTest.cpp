@@ -1,4 +1,4 @@
-#include "TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"

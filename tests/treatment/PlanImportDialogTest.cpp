@@ -5,12 +5,12 @@
 #include "app/PlanningCase.h"
 #include "support/CaseTestAccess.h"
 #include "app/IPanelCaseParts.h"
-#include "tests/app/CollectionStub.h"
 #include "core/OpenCaseInfo.h"
 #include "core/TreatmentPlanPackage.h"
 #include "model/DentalArchAssembly.h"
+#include "support/CollectionStub.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

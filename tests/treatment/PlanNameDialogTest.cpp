@@ -2,7 +2,7 @@
 // and the name the user confirms.
 #include "treatment/CDlgSaveFile.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

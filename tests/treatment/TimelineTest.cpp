@@ -1,10 +1,10 @@
-#include "TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
-#include "tests/app/CollectionStub.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
-#include "tests/scene/OverlayStart.h"
+#include "support/CollectionStub.h"
+#include "support/OverlayStart.h"
 #include "tests/support/TempEnv.h"
 #include "treatment/BookmarkRecord.h"
 #include "treatment/ITimelineHost.h"
@@ -51,6 +51,7 @@ struct Items : CollectionStub {
 struct Host : ITimelineHost {
     IToothButtonCollection* items = nullptr;
     IToothButtonCollection* GetPlanCollection() override { return items; }
+    DentalArchAssembly* GetDentalArch() override { return fixtures::SharedArch(); }
     std::map<int, std::unique_ptr<BookmarkRecord>> bookmarks;
     std::vector<int> committed, refreshed;
     int currentStep = -1;
@@ -383,10 +384,10 @@ struct TimelineTool : Timeline {
     // Drags a bookmark button onto the blank frame of its row through the overlay.
     void DropThroughOverlay(ImageButton& bookmark) {
         const auto from = Display(-300, -300);
-        ASSERT_TRUE(overlay->OnLeftButtonDown(from[0], from[1], arch, &bookmark));
+        ASSERT_TRUE(overlay->OnLeftButtonDown(from[0], from[1], &bookmark));
         const int row = bookmark.GetId() >= 116 ? 1 : 0;
         const auto to = Inside(timeline->GetArchManager(row)->GetBlankFrame()->GetImage());
-        overlay->OnLeftButtonUp(to[0], to[1], arch, nullptr, nullptr);
+        overlay->OnLeftButtonUp(to[0], to[1], nullptr);
         ASSERT_TRUE(timeline->IsPlanChanged());
         timeline->ClearPlanChanged();
         timeline->RebuildSteps(arch);
@@ -445,7 +446,7 @@ TEST_F(TimelineTool, DragsClicksAndTipsThroughTheOverlay) {
 
     // A press on a bookmark starts a drag that carries the button's picture.
     const auto from = Display(-300, -300);
-    ASSERT_TRUE(overlay->OnLeftButtonDown(from[0], from[1], arch, &first));
+    ASSERT_TRUE(overlay->OnLeftButtonDown(from[0], from[1], &first));
     EXPECT_FALSE(host.camera);
     EXPECT_TRUE(timeline->IsDragging());
     EXPECT_EQ(timeline->GetDragImage().width, 30);
@@ -454,7 +455,7 @@ TEST_F(TimelineTool, DragsClicksAndTipsThroughTheOverlay) {
     EXPECT_NEAR(timeline->GetDragImage().x, 30, 1.0);
     EXPECT_NEAR(timeline->GetDragImage().y, 10, 1.0);
     const auto to = Inside(timeline->GetArchManager(0)->GetBlankFrame()->GetImage());
-    overlay->OnLeftButtonUp(to[0], to[1], arch, nullptr, nullptr);
+    overlay->OnLeftButtonUp(to[0], to[1], nullptr);
     EXPECT_TRUE(host.camera);
     ASSERT_TRUE(timeline->IsPlanChanged());
     timeline->ClearPlanChanged();
@@ -467,7 +468,7 @@ TEST_F(TimelineTool, DragsClicksAndTipsThroughTheOverlay) {
     // A click on the second node goes to its step.
     TreatmentNodeActor* last = row->GetNodeAt(1);
     const auto onNode = Inside(last->GetImage());
-    ASSERT_TRUE(overlay->OnLeftButtonDown(onNode[0], onNode[1], arch, nullptr));
+    ASSERT_TRUE(overlay->OnLeftButtonDown(onNode[0], onNode[1], nullptr));
     EXPECT_EQ(host.currentStep, last->GetStepIndex());
     EXPECT_GT(host.currentStep, 0);
 

@@ -1,7 +1,7 @@
 // The sample case with the second gum, chosen by the program setting: both
 // jaws from the front and each jaw from its biting side, before and after
 // tooth 5 moves.
-#include "../Gum2Fixtures.h"
+#include "support/Gum2Fixtures.h"
 
 #include "GumDrawing.h"
 #include "core/Registry.h"

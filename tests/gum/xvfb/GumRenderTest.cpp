@@ -1,6 +1,6 @@
 // The sample case with its gum: both jaws from the front and each jaw from
 // its biting side, before and after tooth 5 moves.
-#include "../GumFixtures.h"
+#include "support/GumFixtures.h"
 
 #include "GumDrawing.h"
 #include "support/ImageBaseline.h"

@@ -3,8 +3,8 @@
 // and above, as the doctor sees them while fitting an arch form.
 #include "../CrownAxisFiles.h"
 #include "../ModelFixtures.h"
-#include "../SampleArch.h"
-#include "TestFolder.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 
 #include "core/CommonMethod.h"
 #include "model/ArchFormChart.h"

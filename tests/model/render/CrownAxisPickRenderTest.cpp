@@ -1,8 +1,8 @@
 // Pressing on a crown axis's marker or arrow in a drawn scene selects its
 // slot; drags then walk the selected point along the contour.
 #include "../CrownAxisFiles.h"
-#include "../SampleArch.h"
-#include "TestFolder.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/ToothActor.h"

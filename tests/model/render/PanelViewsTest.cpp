@@ -1,6 +1,6 @@
 // The selected-tooth inset and the single-tooth window with the sample case,
 // and the panel base as the program first shows a case.
-#include "../SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "core/ToothLocalFrame.h"
 #include "model/ToothActor.h"
@@ -13,11 +13,11 @@
 #include "scene/IToothMoveCommands.h"
 #include "scene/ImageButton.h"
 #include "scene/OverlayRenderer.h"
-#include "scene/PanelFixture.h"
 #include "scene/SceneRenderer.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/SphereMarker.h"
 #include "scene/ViewCamera.h"
+#include "support/BasePanelFixture.h"
 #include "support/ImageBaseline.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +60,10 @@ struct RecordingCommands : IToothMoveCommands {
 
 struct RecordingGumLines : IGumLineView {
     std::vector<std::pair<int, bool>> shown;
-    ToothActor* current = reinterpret_cast<ToothActor*>(1);
+    ISceneTooth* current = reinterpret_cast<ISceneTooth*>(1);
     int refreshed = 0;
     void ShowToothPoints(int slot, bool show) override { shown.emplace_back(slot, show); }
-    void SetCurrentTooth(ToothActor* tooth) override { current = tooth; }
+    void SetCurrentTooth(ISceneTooth* tooth) override { current = tooth; }
     void RefreshCurrentTooth() override { ++refreshed; }
     void ClearCurrentTooth() override {}
     void MarkCurrentToothEdited() override {}

@@ -1,7 +1,7 @@
 // The sample case as the program shows it after its collision data were
 // rebuilt: both jaws from the front, and each jaw from its biting side, with
 // the contact colours of touching neighbours and of the bite pairs.
-#include "../SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "model/JawAssembly.h"
 #include "support/ImageBaseline.h"

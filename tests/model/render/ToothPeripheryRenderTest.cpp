@@ -3,9 +3,9 @@
 // that the roots and pins show) and a measurement from an upper to a lower
 // central incisor; from the front and from the right.
 #include "../AnnotatedSample.h"
-#include "../PeripheryFixtures.h"
-#include "../SampleArch.h"
-#include "TestFolder.h"
+#include "support/PeripheryFixtures.h"
+#include "support/SampleArch.h"
+#include "support/TestFolder.h"
 
 #include "model/DistanceMeasureTool.h"
 #include "model/JawAssembly.h"

@@ -1,7 +1,7 @@
 // The overlay on a shown 1010 x 500 panel with the program's own pictures:
 // every tool drawn, against a baseline, and real mouse input routed to the
 // step sliders the way the working panel routes it.
-#include "../PanelFixture.h"
+#include "support/BasePanelFixture.h"
 
 #include "core/VectorTypes.h"
 #include "scene/BitmapImageActor.h"
@@ -49,13 +49,13 @@ protected:
     void OnPaint() override { Render(); }
     void OnVtkLeftButtonDown() override {
         const int* p = Interactor->GetEventPosition();
-        if (Overlay->OnLeftButtonDown(p[0], p[1], nullptr, Overlay->HitTest(p[0], p[1])))
+        if (Overlay->OnLeftButtonDown(p[0], p[1], Overlay->HitTest(p[0], p[1])))
             Overlay->ReadStepSliders(&translationStep, &rotationStep);
     }
     void OnVtkLeftButtonUp() override {
         const int* p = Interactor->GetEventPosition();
         ImageButton* hit = Overlay->HitTest(p[0], p[1]);
-        Overlay->OnLeftButtonUp(p[0], p[1], nullptr, nullptr, hit);
+        Overlay->OnLeftButtonUp(p[0], p[1], hit);
         if (hit) released.push_back(hit->GetId());
     }
     void OnVtkMouseMove() override {

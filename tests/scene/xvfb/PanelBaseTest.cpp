@@ -1,14 +1,14 @@
 // The panel base on a shown window: its pipeline, the order of its layers
 // on screen, and the interactor style driven by real Qt mouse input.
-#include "../PanelFixture.h"
 #include "../SceneFixtures.h"
-#include "TestFolder.h"
 #include "scene/BackgroundRenderer.h"
 #include "scene/ImageButton.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/SceneRenderer.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/ViewCamera.h"
+#include "support/BasePanelFixture.h"
+#include "support/TestFolder.h"
 
 #include <vtkActor.h>
 #include <vtkImageData.h>

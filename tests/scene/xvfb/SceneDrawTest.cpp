@@ -3,8 +3,8 @@
 // mapper's colour rule, overlay text (encodings, shadow, fonts), and the
 // scene-basics picture.
 #include "../SceneFixtures.h"
-#include "TestFolder.h"
 #include "support/ImageBaseline.h"
+#include "support/TestFolder.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/BackgroundRenderer.h"

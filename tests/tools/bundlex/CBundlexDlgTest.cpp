@@ -3,7 +3,7 @@
 
 #include "core/Registry.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

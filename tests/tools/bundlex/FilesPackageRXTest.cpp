@@ -6,7 +6,7 @@
 #include "platform/ui.h"
 #include "support/TempEnv.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "tools/casetool/SampleCase.h"
 #include "tools/casetool/CaseDump.h"
 
-#include "TestFolder.h"
 #include "core/ToothLocalFrame.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothMeshPolyData.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

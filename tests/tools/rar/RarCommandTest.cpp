@@ -1,6 +1,6 @@
 #include "tools/rar/RarCommand.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "core/ResFilesCollection.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 #include "tests/support/SampleFiles.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "tools/casetool/SampleCase.h"
 #include "tools/rar/RarCommand.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

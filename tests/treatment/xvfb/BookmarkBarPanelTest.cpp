@@ -2,7 +2,7 @@
 // list and timeline: clicks on the bar save and recall states, the files
 // outlive the case, a bookmark dragged onto the timeline becomes a node with
 // its poses, and the drawn bar is left in test-output to look at.
-#include "tests/app/PanelCaseFixture.h"
+#include "support/PanelCaseFixture.h"
 
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"

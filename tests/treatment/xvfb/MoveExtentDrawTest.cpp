@@ -2,7 +2,7 @@
 // see-through crowns: a blue marker on each side of every crown, on the
 // crown surface 1 mm from the edge for the incisors, near the gum line for the
 // others.
-#include "../TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"

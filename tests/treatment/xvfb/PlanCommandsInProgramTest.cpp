@@ -1,7 +1,7 @@
 // The working panel's plan commands on the program's own treatment parts: the
 // save commands propose the next name and write the plan, a new plan clears
 // the row, and the load dialog opens the ticked plan again.
-#include "tests/app/PanelCaseFixture.h"
+#include "support/PanelCaseFixture.h"
 #include "scene/ToolButtonIds.h"
 
 #include "app/CDisplayPanel.h"

@@ -1,7 +1,7 @@
 // The plan dialogs as a person sees them: the plan-name dialog, the plan
 // import dialog over a case's plan lists and the step-adjustment sheet with
 // both pages. Each is drawn to test-output for a look.
-#include "../TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
 #include "platform/ui.h"
 #include "tests/support/TempEnv.h"

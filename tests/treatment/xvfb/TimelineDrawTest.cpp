@@ -1,6 +1,6 @@
 // The timeline drawn from the program's pictures: an upper plan of three
 // nodes played to a middle step, a lower row of two nodes, the buttons.
-#include "../TreatmentFixtures.h"
+#include "support/TreatmentFixtures.h"
 
 #include "core/ResFilesCollection.h"
 #include "scene/ImageButton.h"

@@ -15,8 +15,8 @@
 #include "platform/fs.h"
 #include "platform/ui.h"
 #include "scene/OverlayStandIns.h"
-#include "tests/scene/BookmarkBarDouble.h"
-#include "tests/scene/TimelineDouble.h"
+#include "support/BookmarkBarDouble.h"
+#include "support/TimelineDouble.h"
 
 #include <vtkAssembly.h>
 #include <vtkSmartPointer.h>
@@ -94,7 +94,6 @@ struct Bookmarks : IBookmarkList, Recorder {
     }
     void CreateOriginalStates() override { Note("CreateOriginalStates"); }
     void SetCaseFolder(const std::string&) override { Note("SetCaseFolder"); }
-    BookmarkList* GetList() override { return nullptr; }
     // What adding answers for each jaw.
     int added[2] = {1, 1};
     int AddBookmark(int jaw, const std::string& folder, const std::string& note) override {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/MotionTransform.h"
-#include "tests/model/SampleArch.h"
+#include "support/SampleArch.h"
 #include "treatment/TreatmentNodeList.h"
 #include "treatment/TreatmentNodePoses.h"
 #include "treatment/TreatmentStepArrInfos.h"

@@ -3,7 +3,7 @@
 // panel does at case open.
 #pragma once
 
-#include "GumFixtures.h"
+#include "support/GumFixtures.h"
 
 #include "gum/GingivaSurface2.h"
 #include "tools/casetool/GumPieces.h"

@@ -2,13 +2,13 @@
 // user folders (registry, runtime) and sample cases written by code.
 #pragma once
 
-#include "PanelFakes.h"
 #include "app/CDisplayPanel.h"
 #include "app/CMainFrame.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "platform/window_gl.h"
+#include "support/PanelFakes.h"
 #include "support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"

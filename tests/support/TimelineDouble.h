@@ -33,8 +33,8 @@ public:
     int GetButtonCount() override { return kButtons; }
     ImageButton* GetButtons() override { return Buttons; }
     bool IsVisible() override { return false; }
-    bool OnButtonDown(int, int, ImageButton*, DentalArchAssembly*, CVtkDisplayPanel*) override { return false; }
-    void OnButtonUp(int, int, DentalArchAssembly*, BookmarkList*) override {}
+    bool OnButtonDown(int, int, ImageButton*, CVtkDisplayPanel*) override { return false; }
+    void OnButtonUp(int, int) override {}
     void OnMouseMove(int, int, ImageButton*) override {}
 
 private:

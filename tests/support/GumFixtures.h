@@ -2,7 +2,7 @@
 // planes, and a gum surface wired as the panel wires it at case open.
 #pragma once
 
-#include "../model/SampleArch.h"
+#include "support/SampleArch.h"
 
 #include "gum/GingivaSurface.h"
 #include "gum/GumLineInfo.h"
