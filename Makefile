@@ -22,9 +22,9 @@ build: configure
 run: build
 	@bash scripts/run-program $(BUILD) $(SAMPLE)
 
+# Tests that draw start an X server of their own (scripts/with-own-display).
 test: build
-	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
 	@bash scripts/run-benches $(BUILD)

@@ -128,9 +128,10 @@ function(malvora_test name)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
   if("xvfb" IN_LIST ARG_LABELS)
-    # Windows of tests that share one X display would cover one another and
-    # send each other expose events: tests that render run one at a time.
-    list(APPEND props RUN_SERIAL TRUE)
+    # Each test process that draws gets an X server of its own, so tests that
+    # draw run in parallel with everything else. gtest_discover_tests and
+    # add_test run a target through its emulator, on any host.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-own-display)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
