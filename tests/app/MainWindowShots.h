@@ -21,7 +21,7 @@
 #include "tools/casetool/GumPieces.h"
 
 #include "scene/ImageButton.h"
-#include "support/TestOutput.h"
+#include "support/ImageBaseline.h"
 
 #include <QImage>
 #include <QTest>
@@ -120,6 +120,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
         ASSERT_NE(panel->GetDentalArch(), nullptr);
+        // Shots show the case as it stands once the logo has run its 35 ticks.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetLogoProgress() >= 50.0f && panel->GetLogoTickCount() == 0; },
+                                    10000));
         QTest::qWait(200);
         panel->Render();
     }
@@ -150,10 +153,9 @@ protected:
         x = int(d[0] + 0.5);
         y = int(d[1] + 0.5);
     }
-    void Save(const std::string& name) {
-        panel->Render();
-        QImage image = static_cast<QOpenGLWidget*>(panel->GetWidget())->grabFramebuffer();
-        EXPECT_TRUE(image.save(QString::fromStdString(testsupport::TestOutputFile(name).string())));
+    // The panel drawn as it stands against its baseline (left in test-output).
+    void ExpectShot(const std::string& name) {
+        EXPECT_TRUE(testsupport::MatchesBaseline(panel->GetRenderWindow(), name));
     }
 
     // Opens the sample with its gum, checks the gum round both arches, moves
@@ -161,7 +163,6 @@ protected:
     void OpenMoveAndCompare(bool secondKind, const std::string& prefix) {
         StartProgram(true);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetLogoProgress() >= 50.0f && panel->GetLogoTickCount() == 0; }, 10000));
         ASSERT_NE(panel->GetGumLineInfo(), nullptr);
         ASSERT_TRUE(panel->GetGumLineInfo()->IsLoaded());
         shots::GumInProgram gum(panel->GetGingivaSurface());
@@ -173,7 +174,7 @@ protected:
             EXPECT_GT(gum.Mesh(jaw)->GetNumberOfCells(), 1000) << jaw;
             EXPECT_TRUE(gum.Actor(jaw)->GetVisibility()) << jaw;
         }
-        Save(prefix + "-sample.png");
+        ExpectShot(prefix + "-sample");
 
         // The gum is drawn round both arches: against the frame without it,
         // pixels change on the upper teeth's side and on the lower teeth's.
@@ -215,7 +216,7 @@ protected:
         // Deselected: the picture shows the gum, not the selection's handles.
         panel->DeselectTooth(five);
         panel->ClearSelectedTooth();
-        Save(prefix + "-moved.png");
+        ExpectShot(prefix + "-moved");
 
         const shots::Points upperAfter = shots::Copy(gum.Mesh(0)), lowerAfter = shots::Copy(gum.Mesh(1));
         int nearCount = 0, farCount = 0;

@@ -1,6 +1,6 @@
 // The program started as its main starts it, on the sample case: what a
 // clinician sees once the logo has finished, picking a tooth with a double
-// click, and the contacts after moves.
+// click, and the contacts after moves, each shot against its baseline.
 #include "MainWindowShots.h"
 #include "scene/ToolButtonIds.h"
 #include "app/CMalvoraApp.h"
@@ -15,8 +15,8 @@
 #include "scene/OverlayRenderer.h"
 #include "scene/SceneRenderer.h"
 #include "scene/ToolbarOverlay.h"
+#include "support/ImageBaseline.h"
 #include "support/TempEnv.h"
-#include "support/TestOutput.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
 
@@ -81,7 +81,7 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
     auto* widget = static_cast<QOpenGLWidget*>(panel.GetWidget());
     const QImage shot = widget->grabFramebuffer();
     ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(QString::fromStdString(testsupport::TestOutputFile("malvora-open-sample.png").string())));
+    EXPECT_TRUE(testsupport::MatchesBaseline(panel.GetRenderWindow(), "malvora-open-sample"));
 
     OverlayRenderer* overlay = panel.GetOverlayRenderer();
     EXPECT_TRUE(overlay->GetToolbar()->GetButtons()[0].GetVisibility());
@@ -118,7 +118,7 @@ TEST_F(MainWindowShots, DoubleClickSelectsAndDeselectsTooth8) {
     EXPECT_TRUE(panel->GetAxesGlyph()->GetVisibility());
     EXPECT_TRUE(panel->GetSelectedToothRenderer()->IsVisible());
     EXPECT_TRUE(panel->GetOverlayRenderer()->GetRotateHandles()->IsVisible());
-    Save("malvora-select-8.png");
+    ExpectShot("malvora-select-8");
 
     DoubleClickAt(x, y);
     EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
@@ -176,5 +176,5 @@ TEST_F(MainWindowShots, ContactsOfTooth5WithTooth6AfterMovesTowardsIt) {
     camera->OrthogonalizeViewUp();
     panel->OnCameraChanged(camera);
     panel->GetSceneRenderer()->ResetCameraClippingRange();
-    Save("malvora-contacts-after-move.png");
+    ExpectShot("malvora-contacts-after-move");
 }

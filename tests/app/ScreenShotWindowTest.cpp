@@ -6,6 +6,7 @@
 #include "platform/fs.h"
 #include "scene/ImageButton.h"
 #include "scene/MalvoraInteractorStyle.h"
+#include "support/QImageBaseline.h"
 #include "support/TestOutput.h"
 
 #include <QImage>
@@ -42,7 +43,7 @@ TEST_F(MainWindowShots, ScreenshotToolSavesThePanelInsideTheBandAsA24BitBitmap) 
     ASSERT_TRUE(files::ReadFile(first, bytes));
     ExpectPicture(bytes, frame, a, b);
     // The band as the user saw it before letting go.
-    frame.save(QString::fromStdString(testsupport::TestOutputFile("malvora-screenshot-band.png").string()));
+    EXPECT_TRUE(testsupport::QImageMatchesBaseline(frame, "malvora-screenshot-band"));
     std::filesystem::copy_file(first, testsupport::TestOutputFile("malvora-screenshot-tool.bmp"),
                                std::filesystem::copy_options::overwrite_existing);
 

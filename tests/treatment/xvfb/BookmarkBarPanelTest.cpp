@@ -1,7 +1,7 @@
 // The bookmark bar in the program's working panel with the real bookmark
 // list and timeline: clicks on the bar save and recall states, the files
 // outlive the case, a bookmark dragged onto the timeline becomes a node with
-// its poses, and the drawn bar is left in test-output to look at.
+// its poses, and the drawn bar matches its baseline.
 #include "support/PanelCaseFixture.h"
 
 #include "model/DentalArchAssembly.h"
@@ -10,6 +10,8 @@
 #include "scene/OverlayGeometry.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/ViewCamera.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
+#include "support/ImageBaseline.h"
 #include "support/TestOutput.h"
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/BookmarkList.h"
@@ -184,8 +186,7 @@ TEST_F(BookmarkBarPanel, DrawnBarWithTheOpeningStatesLabel) {
     QApplication::processEvents();
     EXPECT_FALSE(bar->GetLabel(0).GetVisibility());
     EXPECT_TRUE(bar->GetLabel(1).GetVisibility());
-    const QImage frame = Frame();
-    ASSERT_TRUE(frame.save(QString::fromStdString(testsupport::TestOutputFile("bookmark-bar.png").string())));
+    EXPECT_TRUE(testsupport::MatchesBaseline(panel->GetRenderWindow(), "bookmark-bar"));
 
     // The bar's rectangle takes in every button: the hit test finds the last lower place.
     int rect[4];

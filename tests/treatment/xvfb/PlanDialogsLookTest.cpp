@@ -1,11 +1,11 @@
 // The plan dialogs as a person sees them: the plan-name dialog, the plan
 // import dialog over a case's plan lists and the step-adjustment sheet with
-// both pages. Each is drawn to test-output for a look.
+// both pages. Each matches its baseline.
 #include "support/TreatmentFixtures.h"
 
 #include "platform/ui.h"
 #include "tests/support/TempEnv.h"
-#include "tests/support/TestOutput.h"
+#include "tests/support/QImageBaseline.h"
 #include "treatment/CAdjustArchPages.h"
 #include "treatment/CDlgLoadRx.h"
 #include "treatment/CDlgSaveFile.h"
@@ -25,7 +25,8 @@
 
 namespace {
 
-void Save(QWidget* widget, const std::string& name) {
+// Shows the dialog and compares what it draws with its baseline.
+void ExpectLook(QWidget* widget, const std::string& name) {
     widget->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
     QTest::qWait(50);
@@ -33,19 +34,20 @@ void Save(QWidget* widget, const std::string& name) {
     ASSERT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 200);
     EXPECT_GT(image.height(), 100);
-    ASSERT_TRUE(image.save(QString::fromStdString(testsupport::TestOutputFile(name).string())));
+    EXPECT_TRUE(testsupport::QImageMatchesBaseline(image, name));
 }
 
 TEST(PlanDialogsLook, NameDialog) {
     platform::EnsureApplication();
-    testsupport::TempFolder folder;
     CDlgSaveFile dialog;
     dialog.SetJaw(0);
     dialog.SetCaseNumber("12345");
-    dialog.SetFolder(folder.path());
+    // A fixed folder, so the picture is the same on every machine; one that
+    // holds no plans yet proposes the first plan's name.
+    dialog.SetFolder("/cases/12345/Working Folder/Treatment/UpArch");
     ASSERT_TRUE(dialog.CreateModeless());
     EXPECT_EQ(dialog.GetFullName(), "12345UJ_Tp1");
-    Save(dialog.GetDialogWidget(), "plan-name-dialog.png");
+    ExpectLook(dialog.GetDialogWidget(), "plan-name-dialog");
 }
 
 TEST(PlanDialogsLook, ImportDialogWithTheCasePlans) {
@@ -62,7 +64,7 @@ TEST(PlanDialogsLook, ImportDialogWithTheCasePlans) {
     EXPECT_EQ(dialog.UpperList()->rowCount(), 2);
     EXPECT_EQ(dialog.LowerList()->rowCount(), 1);
     dialog.UpperList()->item(1, 0)->setCheckState(Qt::Checked);
-    Save(dialog.GetDialogWidget(), "plan-import-dialog.png");
+    ExpectLook(dialog.GetDialogWidget(), "plan-import-dialog");
 }
 
 TEST(PlanDialogsLook, StepAdjustmentSheet) {
@@ -94,7 +96,7 @@ TEST(PlanDialogsLook, StepAdjustmentSheet) {
         if (p.kind != platform::PromptKind::Dialog) return std::nullopt;
         auto* sheet = static_cast<PropertySheet*>(p.dialog);
         pages = sheet->GetPageCount();
-        Save(sheet->GetDialogWidget(), "step-adjustment-sheet.png");
+        ExpectLook(sheet->GetDialogWidget(), "step-adjustment-sheet");
         return platform::Answer::Id(IDCANCEL);
     });
     RunStepAdjustment(&timeline, arch);
