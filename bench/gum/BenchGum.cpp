@@ -1,19 +1,28 @@
-// The gum of the sample case: one moved tooth rebuilding its jaw (what every
-// interactive move costs), and a full rebuild of both jaws (case open).
-// Counters give the split of the last jaw rebuild in milliseconds: section
-// curves (classes, base lines, samples, curves), skinning, caps with grid mesh
-// and normals, and the copy into the shown mesh. Run on one core:
+// The gum of the sample case, for each kind of gum surface (the argument is
+// the GumSurfaceKind setting): one moved tooth rebuilding its jaw (what every
+// interactive move costs), and a full rebuild of both jaws (case open). For
+// the first kind, counters give the split of the last jaw rebuild in
+// milliseconds: section curves (classes, base lines, samples, curves),
+// skinning, caps with grid mesh and normals, and the copy into the shown mesh.
+// Run on one core:
 //   taskset -c 0 build/bench/gum/bench_gum
-// The second gum surface has its own moved-tooth figure beside the first one.
-#include "support/Gum2Fixtures.h"
+#include "support/GumKindFixtures.h"
+
+#include "gum/GingivaSurface.h"
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 namespace {
 
-gumfixtures::GumSample& Sample() {
-    static gumfixtures::GumSample sample;
-    return sample;
+// One sample per kind, made on first use and kept for every run.
+gumfixtures::GumOfKind& Sample(int kind) {
+    static std::map<int, std::unique_ptr<gumfixtures::GumOfKind>> samples;
+    auto& sample = samples[kind];
+    if (!sample) sample = std::make_unique<gumfixtures::GumOfKind>(gum::CreateGingivaSurfaceOfKind(kind));
+    return *sample;
 }
 
 void ReportSplit(benchmark::State& state, const gum::GingivaSurface::BuildTimes& sum, int builds) {
@@ -33,11 +42,13 @@ void Nudge(ToothActor* tooth, double& step) {
 }
 
 void BM_MovedToothRebuildsItsJaw(benchmark::State& state) {
-    gumfixtures::GumSample& s = Sample();
+    gumfixtures::GumOfKind& s = Sample(static_cast<int>(state.range(0)));
     if (!s.gum) {
         state.SkipWithError("no sample gum");
         return;
     }
+    // Only the first kind times the parts of its rebuild.
+    auto* first = dynamic_cast<gum::GingivaSurface*>(s.gum);
     ToothActor* tooth = s.tooth(5);
     const int slots[] = {5};
     double step = 0.2;
@@ -46,7 +57,8 @@ void BM_MovedToothRebuildsItsJaw(benchmark::State& state) {
     for (auto _ : state) {
         Nudge(tooth, step);
         s.gum->MarkTeethChanged(0, slots, 1);
-        const auto& t = s.gum->GetLastBuildTimes();
+        if (!first) continue;
+        const auto& t = first->GetLastBuildTimes();
         sum.curves += t.curves;
         sum.skin += t.skin;
         sum.caps += t.caps;
@@ -55,40 +67,23 @@ void BM_MovedToothRebuildsItsJaw(benchmark::State& state) {
     }
     ReportSplit(state, sum, builds);
 }
-BENCHMARK(BM_MovedToothRebuildsItsJaw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_FullRebuild(benchmark::State& state) {
-    gumfixtures::GumSample& s = Sample();
+    gumfixtures::GumOfKind& s = Sample(static_cast<int>(state.range(0)));
     if (!s.gum) {
         state.SkipWithError("no sample gum");
         return;
     }
     for (auto _ : state) s.gum->Rebuild();
 }
-BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The second gum: the same one-tooth move rebuilding its jaw (profiles,
-// section, cap and gap curves, skin of 60 x 140).
-gumfixtures::Gum2Sample& Sample2() {
-    static gumfixtures::Gum2Sample sample;
-    return sample;
+void GumKinds(benchmark::internal::Benchmark* b) {
+    b->ArgName("kind");
+    for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds) b->Arg(kind.kind);
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
-
-void BM_SecondGumMovedToothRebuildsItsJaw(benchmark::State& state) {
-    gumfixtures::Gum2Sample& s = Sample2();
-    if (!s.gum) {
-        state.SkipWithError("no sample gum");
-        return;
-    }
-    ToothActor* tooth = s.tooth(5);
-    const int slots[] = {5};
-    double step = 0.2;
-    for (auto _ : state) {
-        Nudge(tooth, step);
-        s.gum->MarkTeethChanged(0, slots, 1);
-    }
-}
-BENCHMARK(BM_SecondGumMovedToothRebuildsItsJaw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MovedToothRebuildsItsJaw)->Apply(GumKinds);
+BENCHMARK(BM_FullRebuild)->Apply(GumKinds);
 
 }  // namespace
 
