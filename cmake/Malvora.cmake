@@ -114,12 +114,6 @@ function(malvora_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   _malvora_autoinit(${name} ${ARG_LIBS} testsupport)
   _malvora_pch_for(${name} ${ARG_LIBS} testsupport)
-  # GCC 12 reports std::string copies inlined into test bodies as out of
-  # bounds once <string> comes from the precompiled header (a known false
-  # positive of that compiler at -O2).
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
-  endif()
   if("xvfb" IN_LIST ARG_LABELS)
     target_compile_definitions(${name} PRIVATE MALVORA_TEST_RENDERS=1)
   endif()
