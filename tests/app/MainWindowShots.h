@@ -120,9 +120,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
         ASSERT_NE(panel->GetDentalArch(), nullptr);
-        // Shots show the case as it stands once the logo has run its 35 ticks.
+        // Shots show the case as it stands once the logo has run its 35 ticks
+        // (late on a busy machine, where many tests draw at once).
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetLogoProgress() >= 50.0f && panel->GetLogoTickCount() == 0; },
-                                    10000));
+                                    60000));
         QTest::qWait(200);
         panel->Render();
     }

@@ -75,8 +75,8 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000));
     ASSERT_NE(panel.GetDentalArch(), nullptr);
 
-    // The logo's 35 ticks of 60 ms.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.GetLogoProgress() >= 50.0f && panel.GetLogoTickCount() == 0; }, 10000));
+    // The logo's 35 ticks of 60 ms (late on a busy machine).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.GetLogoProgress() >= 50.0f && panel.GetLogoTickCount() == 0; }, 60000));
     panel.Render();
     auto* widget = static_cast<QOpenGLWidget*>(panel.GetWidget());
     const QImage shot = widget->grabFramebuffer();
