@@ -69,6 +69,27 @@ function(_malvora_pch_for target)
   _malvora_pch(${target} ${flags})
 endfunction()
 
+# AddressSanitizer and UndefinedBehaviorSanitizer over everything built here,
+# in a build folder of its own (make test-sanitize):
+#   cmake -S . -B build-asan -G Ninja -DMALVORA_SANITIZE=ON
+# Qt, VTK and the drivers stay uninstrumented; any fault stops the program.
+option(MALVORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(MALVORA_SANITIZE)
+  set(MALVORA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${MALVORA_SANITIZER_FLAGS})
+  add_link_options(${MALVORA_SANITIZER_FLAGS})
+  # GCC's own advice: the sanitizers make -Wmaybe-uninitialized report false
+  # positives (std::regex and std::function here); the normal build keeps it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
+  # Our tools run at build time without leak checks: the test run checks them
+  # (with its suppressions for the system libraries).
+  set(MALVORA_BUILD_TOOL_ENV ASAN_OPTIONS=detect_leaks=0)
+else()
+  set(MALVORA_BUILD_TOOL_ENV)
+endif()
+
 # malvora_library(NAME [DEPS item...] [PRIVATE item...] [SOURCES f...]): one
 # library from the given sources, else from every .cpp of the calling folder;
 # headers are included as "folder/Header.h" from the root. DEPS are public:
@@ -117,7 +138,12 @@ function(malvora_test name)
   if("xvfb" IN_LIST ARG_LABELS)
     target_compile_definitions(${name} PRIVATE MALVORA_TEST_RENDERS=1)
   endif()
-  set(props TIMEOUT 300)
+  # Instrumented code runs a few times slower.
+  if(MALVORA_SANITIZE)
+    set(props TIMEOUT 1200)
+  else()
+    set(props TIMEOUT 300)
+  endif()
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
@@ -126,6 +152,11 @@ function(malvora_test name)
     # draw run in parallel with everything else. gtest_discover_tests and
     # add_test run a target through its emulator, on any host.
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-own-display)
+    # The GL driver is unloaded before the leak check runs, so what it keeps
+    # has no stack to suppress by: drawing tests keep every other check.
+    if(MALVORA_SANITIZE)
+      list(APPEND props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1")
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
