@@ -227,8 +227,9 @@ TEST_F(PanelMoves, WithoutASelectedToothNothingMovesButTheDistanceIsRefreshed) {
     ASSERT_GT(measured, 0.0);
 
     // Tooth 8 moves by itself; the next move command, with no tooth to move,
-    // shows the distance again.
-    Tooth(8)->GetMotionTransform()->Translate(0, 0, 2.0, 2, 2.0);
+    // shows the distance again. (Two millimetres up would leave these two
+    // points, whose gum-line heights differ by one, just as far apart.)
+    Tooth(8)->GetMotionTransform()->Translate(0, 0, 4.0, 2, 4.0);
     Tooth(8)->UpdatePropPose();
     std::map<int, Vector3f> before;
     for (int n = 0; n < 40; ++n)
@@ -321,6 +322,11 @@ using PanelExtraction = OpenPanel;
 TEST_F(PanelExtraction, ExtractingTooth8UpdatesTheOverjetShown) {
     panel.SelectTooth(Tooth(5));
     MoveInfoAssembly* readout = panel.GetOverlayRenderer()->GetMoveInfo();
+    // The sample's 8 and 9 measure alike: set back half a millimetre (its Y
+    // points lingually), 8 alone gives the overjet.
+    Tooth(8)->GetMotionTransform()->Translate(0, 0.5, 0, 1, 0.5);
+    Tooth(8)->UpdatePropPose();
+    arch->ComputeOverjetOverbite();
     const float overjet = arch->GetOverjet();
     Tooth(8)->SetExtracted(true);
     arch->CommitExtractions(0);

@@ -250,7 +250,8 @@ TEST(ArchCollisionRefresh, AMoveRetestsOnlyTheMovedToothsPairsAndResetsComeBack)
     constexpr float kUntested = 77.0f;
     for (CollPairType& p : s.engine()->getPairs()) p.depth = kUntested;
 
-    MoveTooth(s.Tooth(5), 0.2);
+    // Into tooth 6: the tooth's X points towards tooth 4.
+    MoveTooth(s.Tooth(5), -0.2);
     ASSERT_TRUE(arch->RefreshCollisions(false));
     std::set<PairKey> retested;
     for (const CollPairType& p : s.engine()->getPairs())
@@ -259,7 +260,7 @@ TEST(ArchCollisionRefresh, AMoveRetestsOnlyTheMovedToothsPairsAndResetsComeBack)
     EXPECT_GT(depth(5, 6), unmoved + 0.1f);
 
     // Every pose put back on the actors; then every motion undone.
-    s.Tooth(5)->GetMotionTransform()->vtkTransform::Translate(0.1, 0.0, 0.0);
+    s.Tooth(5)->GetMotionTransform()->vtkTransform::Translate(-0.1, 0.0, 0.0);
     s.Tooth(5)->SetMoved(true);
     arch->UpdateAllPropPoses();
     vtkNew<vtkTransform> world;

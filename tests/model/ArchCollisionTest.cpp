@@ -202,8 +202,9 @@ TEST_F(ArchCollision, ToothMoveRetestsOnlyThatToothsPairs) {
     std::map<int, std::pair<int, int>> coloursBefore;
     for (int slot : {2, 10, 20, 31}) coloursBefore[slot] = Painted(arch->GetTooth(slot));
 
-    // Tooth 5 moves 0.2 mm along its arch direction, into tooth 6.
-    MoveTooth(arch->GetTooth(5), 0.2, 0.0, 0.0);
+    // Tooth 5 moves 0.2 mm along its arch direction, into tooth 6 (its X
+    // points towards tooth 4).
+    MoveTooth(arch->GetTooth(5), -0.2, 0.0, 0.0);
     engine->detect();
     std::set<PairKey> retested;
     for (const CollPairType& p : engine->getPairs())
@@ -222,7 +223,7 @@ TEST_F(ArchCollision, ToothMoveRetestsOnlyThatToothsPairs) {
         EXPECT_EQ(SameJaw(Key(p)), p.depth == kUntested) << p.toothA << "-" << p.toothB;
 
     arch->LowerJaw->GetMotion()->vtkTransform::Translate(0.0, 0.0, 0.05);
-    MoveTooth(arch->GetTooth(5), -0.2, 0.0, 0.0);
+    MoveTooth(arch->GetTooth(5), 0.2, 0.0, 0.0);
     engine->setIntraArch(false);
     engine->setInterArch(false);
 }

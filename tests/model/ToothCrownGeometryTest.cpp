@@ -281,8 +281,9 @@ Rise ExpectedRise(int slot) {
     return k <= 2 ? Rise{3.0, 2.0} : Rise{2.5, 1.0};
 }
 
-// Mesial is towards the midline: the frame's +X on slots 1-8 and 17-24.
-bool MesialIsPlusX(int slot) { return (slot >= 1 && slot <= 8) || (slot >= 17 && slot <= 24); }
+// Mesial is towards the midline: the frame's +X, towards the previous slot,
+// on slots 9-16 and 25-32.
+bool MesialIsPlusX(int slot) { return (slot >= 9 && slot <= 16) || (slot >= 25 && slot <= 32); }
 
 }  // namespace
 

@@ -58,10 +58,12 @@ const ToothSize& SizeOf(int slot) {
     return IsUpperSlot(slot) ? kUpperSizes[k] : kLowerSizes[k];
 }
 
-// Side of the midline in file coordinates: +1 for slots at +X.
+// Side of the midline in file coordinates: +1 for slots at +X. The
+// patient's left (9-16, 17-24) is at -X in the world, the upper jaw's half
+// turn mirrors its X.
 int SideOf(int slot) {
-    if (IsUpperSlot(slot)) return slot <= 8 ? 1 : -1;
-    return slot <= 24 ? 1 : -1;
+    if (IsUpperSlot(slot)) return slot >= 9 ? 1 : -1;
+    return slot >= 25 ? 1 : -1;
 }
 
 class ArchCurve {
@@ -111,8 +113,9 @@ double Gauss(double x, double y, double cx, double cy, double sx, double sy) {
 }
 
 // Height added to the occlusal surface at normalised outline coordinates
-// (x along the tooth's X axis, y along its Y axis, both within the unit disc).
-// The buccal side is at -y: every frame's Y axis points lingually.
+// (x mesially, y along the tooth's Y axis, both within the unit disc): the
+// mesial cusps are the taller. The buccal side is at -y: every frame's Y
+// axis points lingually.
 double CuspRelief(ToothType type, double x, double y) {
     constexpr double buccal = -1.0;
     switch (type) {
@@ -165,12 +168,15 @@ CervicalRise RiseOf(int slot) {
     return k <= 2 ? CervicalRise{3.0, 2.0} : CervicalRise{2.5, 1.0};
 }
 
+// The frame's X axis points towards the previous slot: mesially on the +X
+// side of the arch and distally on the other.
+double MesialSign(int slot) { return SideOf(slot); }
+
 // Height of the border at cos(theta) = c round the crown: highest at the
-// contacts, level on the buccal and lingual sides. The frame's X axis points
-// mesially on the +X side of the arch and distally on the other.
+// contacts, level on the buccal and lingual sides.
 double BorderRise(int slot, double c) {
     const CervicalRise rise = RiseOf(slot);
-    const double m = c * SideOf(slot);
+    const double m = c * MesialSign(slot);
     return m > 0.0 ? rise.mesial * m * m : rise.distal * m * m;
 }
 
@@ -188,11 +194,12 @@ std::vector<Vector3d> CrownPoints(int slot) {
     const double cervicalScale = 0.86;
     // Incisors narrow to an edge, canines less so.
     const double taper = type == ToothType::Incisor ? 0.7 : type == ToothType::Canine ? 0.35 : 0.0;
+    const double mesial = MesialSign(slot);
 
     std::vector<Vector3d> points;
     points.reserve(static_cast<std::size_t>(kWallRings + kCapRings) * kRingPoints + 1);
     auto surfacePoint = [&](double s, double w, double fade, double c, double sn) {
-        const double relief = fade * CuspRelief(type, s * c, s * sn);
+        const double relief = fade * CuspRelief(type, mesial * s * c, s * sn);
         const double t = std::clamp(w / height, 0.0, 1.0);
         const double narrow = 1.0 - taper * t * t * (3.0 - 2.0 * t);
         points.emplace_back(a * s * c, b * s * sn * narrow, w + relief);
@@ -231,8 +238,8 @@ std::vector<Vector3d> CrownPoints(int slot) {
     return points;
 }
 
-// The frame's X axis at a place on the arch: towards the next slot, which
-// lies towards -X in file coordinates for both jaws.
+// The frame's X axis at a place on the arch: towards the previous slot,
+// which lies towards -X in file coordinates for both jaws.
 void AxisAt(const Placement& at, double& xx, double& xy) {
     xx = -at.tx;
     xy = -at.ty;
@@ -278,12 +285,12 @@ double Separation(double d, const std::vector<double>& a, const std::vector<doub
 
 // Arc positions of the teeth of one jaw on the +X side, by position 1-8,
 // each overlapping its neighbour nearer the midline by the contact overlap
-// along the line between their centres.
+// along the line between their centres. The two sides mirror each other.
 std::vector<double> ArcPositions(const ArchCurve& curve, int firstSlotOnPlusSide) {
     std::vector<double> result;
     std::vector<Vector3d> previous;
     for (int k = 0; k < 8; ++k) {
-        const int slot = firstSlotOnPlusSide - k;  // position k + 1 on the +X side
+        const int slot = firstSlotOnPlusSide + k;  // position k + 1 on the +X side
         const std::vector<Vector3d> crown = CrownPoints(slot);
         auto gap = [&](double s) {
             const Placement p = PlaceAt(curve, s);
@@ -345,7 +352,7 @@ vtkSmartPointer<vtkCellArray> CrownCells(vtkIdType pointCount, bool inward) {
 vtkSmartPointer<ToothMeshPolyData> BuildCrown(int slot, const Placement& at) {
     const std::vector<Vector3d> crown = CrownPoints(slot);
     const double base = BaseHeight(crown);
-    // Frame: Z occlusal, X along the arch towards the next slot, Y = Z x X.
+    // Frame: Z occlusal, X along the arch towards the previous slot, Y = Z x X.
     double xx, xy, xz = 0.0;
     AxisAt(at, xx, xy);
     StableAxis(xx, xy, xz);
@@ -461,8 +468,8 @@ std::unique_ptr<ToothDataFile> BuildSampleCase(const SampleOptions& options, std
         return nullptr;
     }
     const ArchCurve curve;
-    const std::vector<double> upper = ArcPositions(curve, 8);
-    const std::vector<double> lower = ArcPositions(curve, 24);
+    const std::vector<double> upper = ArcPositions(curve, 9);
+    const std::vector<double> lower = ArcPositions(curve, 25);
     for (int slot : SampleSlots(options)) {
         const double s = (IsUpperSlot(slot) ? upper : lower)[PositionFromMidline(slot) - 1];
         file->SetToothMesh(slot, BuildCrown(slot, PlaceAt(curve, SideOf(slot) * s)));

@@ -3,9 +3,11 @@
 // touching, the upper jaw brought into occlusion by the header matrix.
 //
 // File coordinates: arch in the XY plane with the front at +Y, every crown
-// pointing +Z from its gum line. Both jaws run, slot by slot, from +X round
-// the front to -X; the upper jaw's matrix (a half turn about Y plus a lift)
-// mirrors it into place above the lower one.
+// pointing +Z from its gum line. Both jaws run, slot by slot, from -X round
+// the front to +X; the upper jaw's matrix (a half turn about Y plus a lift)
+// turns it into place above the lower one. In the world the patient's right
+// (1-8 and 25-32) is at +X: a mouth, not its mirror image, so the front view
+// shows it on the viewer's left.
 #pragma once
 
 #include <vtkSmartPointer.h>

@@ -34,8 +34,9 @@ TEST(ToothAnnotationRender, AxesRodsAndAnglesOfAFewTeeth) {
     arch->UpperJaw->SyncTeeth();
     arch->LowerJaw->SyncTeeth();
 
-    // Tooth 8 tipped mesially by 8 degrees, tooth 24 tilted lingually.
-    arch->GetTooth(8)->GetMotionTransform()->RotateYAbout(8.0f, Vector3f(0, 0, 0));
+    // Tooth 8 tipped mesially by 8 degrees (its X points distally, towards
+    // tooth 7), tooth 24 tilted lingually.
+    arch->GetTooth(8)->GetMotionTransform()->RotateYAbout(-8.0f, Vector3f(0, 0, 0));
     arch->GetTooth(8)->SetMoved(true);
     arch->GetTooth(8)->UpdatePropPose();
     arch->GetTooth(24)->GetMotionTransform()->RotateXAbout(-10.0f, Vector3f(0, 0, 0));

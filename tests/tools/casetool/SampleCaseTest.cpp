@@ -298,10 +298,10 @@ TEST(SampleCase, FramesAreRightHandedAndSitAtTheGumLineCentre) {
         EXPECT_GT(d.z, 0.0) << slot;
         EXPECT_LT(d.z, 1.0) << slot;
 
-        // X runs along the arch towards the next slot of the jaw.
-        const int next = slot == 16 || slot == 32 ? slot - 1 : slot + 1;
-        const Vector3d towards = file.GetToothMesh(next)->Frame->HomePoint - f->HomePoint;
-        const double sense = slot == 16 || slot == 32 ? -1.0 : 1.0;
+        // X runs along the arch towards the previous slot of the jaw.
+        const int previous = slot == 1 || slot == 17 ? slot + 1 : slot - 1;
+        const Vector3d towards = file.GetToothMesh(previous)->Frame->HomePoint - f->HomePoint;
+        const double sense = slot == 1 || slot == 17 ? -1.0 : 1.0;
         EXPECT_GT(sense * towards.Dot(f->XVector), 0.9 * towards.Length()) << slot;
     }
 }
@@ -333,8 +333,8 @@ TEST(SampleCase, UpperJawIsTurnedIntoOcclusionAboveTheLowerJaw) {
     vtkSmartPointer<vtkPolyData> upper8 = Placed(file.GetToothMesh(8), file.GetMatrix());
     const double* placed = upper8->GetBounds();
     const double* lower25 = file.GetToothMesh(25)->GetBounds();
-    EXPECT_LT(placed[0], 0.0);           // upper right incisor on the -X side
-    EXPECT_LT(lower25[0], 0.0);          // lower right incisor on the same side
+    EXPECT_GT(placed[0] + placed[1], 0.0);    // upper right incisor on the +X side
+    EXPECT_GT(lower25[0] + lower25[1], 0.0);  // lower right incisor on the same side
     EXPECT_GT(placed[5], lower25[5]);    // gum line above the lower crown
 }
 
@@ -385,7 +385,7 @@ TEST(SampleCase, DumpListsHeaderPinsMatrixAndFrames) {
     for (const char* line :
          {"version 3.0\n", "case number 100001\n", "teeth 28\n",
           "slots 2 3 4 5 6 7 8 9 10 11 12 13 14 15 18 19 20 21 22 23 24 25 26 27 28 29 30 31\n",
-          "  slot  3 pin 0: (27.172, -9.504, 4.665) -> (27.172, -9.504, -4.335)\n",
+          "  slot  3 pin 0: (-25.456, -5.891, 4.665) -> (-25.456, -5.891, -4.335)\n",
           "     -1.0000     0.0000     0.0000     0.0000\n",
           "  slot 31: 108060 bytes, 3025 points, 5976 triangles\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
