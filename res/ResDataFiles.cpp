@@ -188,9 +188,11 @@ Mesh BitePlane() {
 }
 
 std::string StandardArchForm() {
-    // The sample's arch, y = 20 - 0.04 x^2, at x = 30 .. -30 by 10.
+    // The sample's arch, y = 20 - 0.04 x^2, at x = -30 .. 30 by 10: from the
+    // patient's left to the right, the side whose turn onto an occlusal
+    // plane is none, so that following the plane keeps the form in place.
     std::string out = "AFC\n# Standard arch form: seven control points x,y in millimetres\n";
-    for (int x = 30; x >= -30; x -= 10) out += Format("%g,%g\n", x, 20.0 - 0.04 * x * x);
+    for (int x = -30; x <= 30; x += 10) out += Format("%g,%g\n", x, 20.0 - 0.04 * x * x);
     return out;
 }
 

@@ -41,6 +41,9 @@
 #include "scene/RotateHandleOverlay.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/ViewCamera.h"
+#include "model/ToothAnnotation.h"
+#include "model/ArchFormChartLibrary.h"
+#include "scene/ArchSelectorOverlay.h"
 #include <vtkProp3DCollection.h>
 #include <cmath>
 #include <cmath>
@@ -91,6 +94,9 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
 
     // The teeth stand out from the background drawn where they are.
     const QPoint upper = ToothPixel(panel, 8, shot.height()), lower = ToothPixel(panel, 25, shot.height());
+    // Facing the patient: the patient's right, 8 and 25, on the viewer's left.
+    EXPECT_LT(upper.x(), ToothPixel(panel, 9, shot.height()).x());
+    EXPECT_LT(lower.x(), ToothPixel(panel, 24, shot.height()).x());
     panel.GetDentalArch()->SetVisibility(false);
     panel.Render();
     const QImage bare = widget->grabFramebuffer();
@@ -177,4 +183,94 @@ TEST_F(MainWindowShots, ContactsOfTooth5WithTooth6AfterMovesTowardsIt) {
     panel->OnCameraChanged(camera);
     panel->GetSceneRenderer()->ResetCameraClippingRange();
     ExpectShot("malvora-contacts-after-move");
+}
+
+TEST_F(MainWindowShots, WithOneJawShownTheOcclusalViewLooksAtItsBitingSurfaces) {
+    StartProgram();
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    const struct {
+        int jaw, onlyButton;
+        const char* picture;
+    } views[] = {{0, toolbutton::kUpperJawOnly, "malvora-occlusal-upper.png"},
+                 {1, toolbutton::kLowerJawOnly, "malvora-occlusal-lower.png"}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.picture);
+        ImageButton button;
+        button.SetId(v.onlyButton);
+        panel->OnToolButton(&button);
+        button.SetId(toolbutton::kOcclusalView);
+        panel->OnToolButton(&button);
+        panel->GetSceneRenderer()->ResetCameraClippingRange();
+        Save(v.picture);
+        EXPECT_EQ(arch->IsUpperJawHidden(), v.jaw != 0);
+        EXPECT_EQ(arch->IsLowerJawHidden(), v.jaw == 0);
+
+        // Every crown of the jaw turns its tip to the camera, and the whole
+        // arch is in the picture.
+        double look[3];
+        panel->GetCamera()->GetDirectionOfProjection(look);
+        const Vector3d towardsCamera(-look[0], -look[1], -look[2]);
+        int teeth = 0;
+        for (int slot = v.jaw == 0 ? 1 : 17; slot <= (v.jaw == 0 ? 16 : 32); ++slot) {
+            ToothActor* tooth = arch->GetTooth(slot);
+            if (!tooth) continue;
+            ++teeth;
+            double tip[3];
+            tooth->GetWorldTransformRef(false)->TransformVector(&tooth->GetFrame(1)->ZVector.x, tip);
+            EXPECT_GT(towardsCamera.Dot(Vector3d(tip[0], tip[1], tip[2])), 0.9) << slot;
+            int x, y;
+            ToothDisplayPoint(*panel, tooth, x, y);
+            EXPECT_TRUE(QRect(0, 0, Widget()->width(), Widget()->height()).contains(x, y)) << slot;
+        }
+        EXPECT_EQ(teeth, 14);
+    }
+}
+
+TEST_F(MainWindowShots, TheAnnotationOfTooth8FromTheFront) {
+    StartProgram();
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    ToothActor* tooth = arch->GetTooth(8);
+    // The upper jaw alone, so that the measuring rod below the crown shows.
+    ImageButton button;
+    button.SetId(toolbutton::kUpperJawOnly);
+    panel->OnToolButton(&button);
+    button.SetId(toolbutton::kFrontView);
+    panel->OnToolButton(&button);
+    // Nothing in the window shows the arch selector yet; with it shown, the
+    // selected tooth shows its annotation.
+    panel->GetOverlayRenderer()->GetArchSelector()->SetVisible(true);
+    int x, y;
+    DisplayPointOf(tooth, x, y);
+    DoubleClickAt(x, y);
+    ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+    ASSERT_TRUE(tooth->IsAnnotationShown());
+    // Tipped mesially (its X points distally) in six steps of one degree:
+    // the tilted axis leaves the measuring rod, which stands on the plane.
+    ToothAnnotation* annotation = tooth->GetAnnotation();
+    for (int i = 0; i < 6; ++i) panel->RotateMinusY(0);
+    // Measured along the arch form, which runs mesially here: a mesial
+    // crown tip reads positive, and no torque.
+    EXPECT_NEAR(annotation->GetTip(), 6.0, 0.3);
+    EXPECT_NEAR(annotation->GetTorque(), 0.0, 0.3);
+    // The move made the upper arch form follow the plane: it stays over
+    // the teeth, its middle by the central incisors.
+    ArchFormChartLibrary* charts = panel->GetArchFormChartLibrary();
+    ASSERT_NE(charts, nullptr);
+    const Vector3d middle = ArchFormChartLibrary::Sample(charts->GetChart(0), ArchFormChartLibrary::kSamples / 2);
+    const double* c8 = tooth->GetCenter();
+    const double* c9 = arch->GetTooth(9)->GetCenter();
+    EXPECT_NEAR(middle.x, (c8[0] + c9[0]) / 2, 3.0);
+    EXPECT_NEAR(middle.y, (c8[1] + c9[1]) / 2, 3.0);
+    panel->GetSceneRenderer()->ResetCameraClippingRange();
+    Save("malvora-annotation-8.png");
+
+    // The rod comes up from below the crown to the green ball under the
+    // plane: the ball is drawn below the crown's centre, within the picture.
+    DisplayPointOf(tooth, x, y);
+    const double* ball = annotation->GetPlaneMarker()->GetCenter();
+    double d[3];
+    panel->GetSceneRenderer()->WorldToDisplay(ball[0], ball[1], ball[2], d);
+    EXPECT_LT(d[1], y);
+    EXPECT_GT(d[1], 0.0);
+    EXPECT_NEAR(d[0], x, 40.0);
 }

@@ -54,7 +54,10 @@ struct AnnotatedSample {
         charts.SetOcclusalPlane(&plane);
         charts.SetSceneRenderer(renderer);
         charts.CreateCharts();
-        const int upper[7] = {3, 5, 7, 8, 10, 12, 14}, lower[7] = {30, 28, 26, 25, 23, 21, 19};
+        charts.SetCamera(renderer->GetActiveCamera());  // as the panel does: letters face the view
+        // Charts run from the patient's left (-X) to the right, as the
+        // program's standard form does: following a plane keeps them in place.
+        const int upper[7] = {14, 12, 10, 8, 7, 5, 3}, lower[7] = {19, 21, 23, 25, 26, 28, 30};
         for (int jaw = 0; jaw < 2; ++jaw) {
             const auto file = folder.path() / (jaw == 0 ? "up.txt" : "down.txt");
             TestFolder::WriteFile(file, StandardFor(jaw == 0 ? upper : lower));

@@ -192,7 +192,7 @@ TEST(ProgramFiles, StandardArchFormIsTheSampleArch) {
     }
     ASSERT_EQ(points.size(), 7u);
     for (int k = 0; k < 7; ++k) {
-        const double x = 30 - 10 * k;
+        const double x = -30 + 10 * k;  // from the patient's left to the right
         EXPECT_EQ(points[static_cast<std::size_t>(k)].first, x);
         EXPECT_NEAR(points[static_cast<std::size_t>(k)].second, 20 - 0.04 * x * x, 1e-9);
     }

@@ -113,7 +113,8 @@ TEST(ArchFormsPlanesRender, PlanesChartsAndCrownAxesOverTheSample) {
     charts.SetSceneRenderer(renderer);
     charts.CreateCharts();
     charts.SetCamera(renderer->GetActiveCamera());
-    const int upperSlots[7] = {3, 5, 7, 8, 10, 12, 14}, lowerSlots[7] = {30, 28, 26, 25, 23, 21, 19};
+    // From the patient's left (-X) to the right, as the program's standard form runs.
+    const int upperSlots[7] = {14, 12, 10, 8, 7, 5, 3}, lowerSlots[7] = {19, 21, 23, 25, 26, 28, 30};
     for (int jaw = 0; jaw < 2; ++jaw) {
         const auto file = folder.path() / (jaw == 0 ? "up.txt" : "down.txt");
         TestFolder::WriteFile(file, StandardFor(arch, jaw == 0 ? upperSlots : lowerSlots));
