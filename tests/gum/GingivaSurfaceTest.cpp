@@ -6,11 +6,16 @@
 #include "core/NurbsCurve.h"
 #include "gum/GingivaArchSurface.h"
 #include "gum/GumParts.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothMeshPolyData.h"
 #include "support/ExpectNear.h"
+#include "tools/casetool/ArchBuilder.h"
+#include "tools/casetool/SampleCase.h"
 
 #include <gtest/gtest.h>
 
 #include <vtkCellArray.h>
+#include <vtkIdList.h>
 #include <vtkActorCollection.h>
 #include <vtkPointData.h>
 #include <vtkRenderer.h>
@@ -440,4 +445,86 @@ TEST(GumParts, ThePanelsCaseOpenSequenceThroughTheInterfaces) {
     renderer->RemoveViewProp(lines->GetJawAssembly(0));
     renderer->RemoveViewProp(lines->GetJawAssembly(1));
     lines.reset();
+}
+
+namespace {
+
+// The sample as a read of its file gives it; mirrored, a case laid out the
+// other way, as files from other writers may be: mirrored in X, its crowns
+// wound again to face outwards and its frames pointing X towards the next
+// tooth.
+std::unique_ptr<ToothDataFile> SampleAsRead(bool mirrored) {
+    std::string error;
+    std::unique_ptr<ToothDataFile> file = casetool::BuildSampleCase(casetool::SampleOptions(), &error);
+    for (int slot : casetool::SampleSlots(casetool::SampleOptions())) {
+        if (!mirrored) break;
+        ToothMeshPolyData* mesh = file->GetToothMesh(slot);
+        vtkPoints* points = mesh->GetPoints();
+        for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+            double p[3];
+            points->GetPoint(i, p);
+            points->SetPoint(i, -p[0], p[1], p[2]);
+        }
+        vtkNew<vtkCellArray> turned;
+        vtkNew<vtkIdList> ids;
+        vtkCellArray* polys = mesh->GetPolys();
+        for (polys->InitTraversal(); polys->GetNextCell(ids);) {
+            const vtkIdType first = ids->GetId(1);
+            ids->SetId(1, ids->GetId(2));
+            ids->SetId(2, first);
+            turned->InsertNextCell(ids);
+        }
+        mesh->SetPolys(turned);
+        ToothLocalFrame* f = mesh->Frame;
+        const Vector3d o = f->HomePoint, x = f->XVector, y = f->YVector, z = f->ZVector;
+        f->SetFrame(Vector3d(-o.x, o.y, o.z), Vector3d(x.x, -x.y, -x.z), Vector3d(-y.x, y.y, y.z),
+                    Vector3d(-z.x, z.y, z.z));
+    }
+    const std::vector<char> bytes = file->Encode(ToothDataFile::Pins::Keep);
+    auto read = std::make_unique<ToothDataFile>();
+    EXPECT_TRUE(read->ReadBytes(bytes.data(), bytes.size(), "case/toothdata.dat")) << read->GetLastError();
+    return read;
+}
+
+struct GumOfFile {
+    std::unique_ptr<ToothDataFile> file;
+    vtkSmartPointer<DentalArchAssembly> arch;
+    testsupport::TempFolder folder;
+    OcclusalPlane plane;
+    vtkSmartPointer<GumLineInfo> lines;
+    vtkSmartPointer<ToothPointMarkers> markers;
+    std::unique_ptr<gum::GingivaSurface> gum;
+
+    explicit GumOfFile(bool mirrored) : file(SampleAsRead(mirrored)), arch(casetool::BuildArchModel(*file)) {
+        gumfixtures::WireGum(arch, folder.path(), plane, lines, markers, gum, true);
+    }
+    ~GumOfFile() {
+        gum.reset();
+        lines = nullptr;
+        markers = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(GumArchDirection, ACaseLaidOutTheOtherWayGetsTheMirrorImageOfTheSamplesGum) {
+    GumOfFile sample(false), mirrored(true);
+    ASSERT_TRUE(sample.gum && mirrored.gum);
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        // The direction along each jaw comes from its first two teeth.
+        EXPECT_EQ(sample.gum->GetArchView().GetArchXSign(jaw), 1.0) << jaw;
+        EXPECT_EQ(mirrored.gum->GetArchView().GetArchXSign(jaw), -1.0) << jaw;
+        vtkPolyData* a = sample.gum->GetJawPolyData(jaw);
+        vtkPolyData* b = mirrored.gum->GetJawPolyData(jaw);
+        ASSERT_GT(a->GetNumberOfPoints(), 1000) << jaw;
+        ASSERT_EQ(a->GetNumberOfPoints(), b->GetNumberOfPoints()) << jaw;
+        double worst = 0;
+        for (vtkIdType i = 0; i < a->GetNumberOfPoints(); ++i) {
+            double p[3], q[3];
+            a->GetPoint(i, p);
+            b->GetPoint(i, q);
+            worst = std::max(worst, std::hypot(p[0] + q[0], p[1] - q[1], p[2] - q[2]));
+        }
+        EXPECT_LT(worst, 1e-3) << jaw;
+    }
 }

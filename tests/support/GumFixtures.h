@@ -71,6 +71,40 @@ inline void MoveToothInScene(ToothActor* tooth, const Vector3d& d) {
     tooth->UpdatePropPose();
 }
 
+// Wires a gum surface to a built arch model as the panel does at case open:
+// occlusal planes, gum lines made from the crown borders and saved in the
+// folder, point markers; with build, the surface is cut and rebuilt.
+inline void WireGum(DentalArchAssembly* arch, const std::string& folder, OcclusalPlane& plane,
+                    vtkSmartPointer<GumLineInfo>& lines, vtkSmartPointer<ToothPointMarkers>& markers,
+                    std::unique_ptr<gum::GingivaSurface>& gum, bool build) {
+    // Opening a case starts the pose and move frames at the collision frame.
+    arch->ResetPoseAndMoveFrames();
+    arch->ComputeToothWidths();
+    plane.SetDentalArch(arch);
+    plane.RefreshPoints(0, true);
+    plane.RefreshPoints(1, true);
+    lines = GumLineInfo::New(0.4f);
+    lines->SetDentalArch(arch);
+    std::string error;
+    if (!lines->RebuildAndSave(folder, arch, CrownBorder, &error)) return;
+    lines = nullptr;
+    lines = GumLineInfo::New(0.4f);
+    lines->SetDentalArch(arch);
+    lines->LoadFile(folder);
+    lines->SetPointsPerSide(3);
+    markers.TakeReference(ToothPointMarkers::New());
+    markers->SetDentalArch(arch);
+    gum = std::make_unique<gum::GingivaSurface>();
+    gum->SetEnabled(true);
+    gum->SetDentalArch(arch);
+    gum->SetOcclusalPlane(&plane);
+    gum->SetGumLineInfo(lines);
+    gum->SetPointMarkers(markers);
+    if (!build) return;
+    gum->CutAllTeeth(folder);
+    gum->Rebuild();
+}
+
 struct GumSample {
     fixtures::SampleArch sample{false};
     testsupport::TempFolder folder;
@@ -81,34 +115,7 @@ struct GumSample {
 
     // With build, the surface is cut and rebuilt as at case open.
     explicit GumSample(bool build = true) {
-        if (!sample.arch) return;
-        DentalArchAssembly* arch = sample.arch;
-        // Opening a case starts the pose and move frames at the collision frame.
-        arch->ResetPoseAndMoveFrames();
-        arch->ComputeToothWidths();
-        plane.SetDentalArch(arch);
-        plane.RefreshPoints(0, true);
-        plane.RefreshPoints(1, true);
-        lines = GumLineInfo::New(0.4f);
-        lines->SetDentalArch(arch);
-        std::string error;
-        if (!lines->RebuildAndSave(folder.path(), arch, CrownBorder, &error)) return;
-        lines = nullptr;
-        lines = GumLineInfo::New(0.4f);
-        lines->SetDentalArch(arch);
-        lines->LoadFile(folder.path());
-        lines->SetPointsPerSide(3);
-        markers.TakeReference(ToothPointMarkers::New());
-        markers->SetDentalArch(arch);
-        gum = std::make_unique<gum::GingivaSurface>();
-        gum->SetEnabled(true);
-        gum->SetDentalArch(arch);
-        gum->SetOcclusalPlane(&plane);
-        gum->SetGumLineInfo(lines);
-        gum->SetPointMarkers(markers);
-        if (!build) return;
-        gum->CutAllTeeth(folder.path());
-        gum->Rebuild();
+        if (sample.arch) WireGum(sample.arch, folder.path(), plane, lines, markers, gum, build);
     }
     ~GumSample() {
         gum.reset();

@@ -58,9 +58,9 @@ const ToothSize& SizeOf(int slot) {
     return IsUpperSlot(slot) ? kUpperSizes[k] : kLowerSizes[k];
 }
 
-// Side of the midline in file coordinates: +1 for slots at +X. The
-// patient's left (9-16, 17-24) is at -X in the world, the upper jaw's half
-// turn mirrors its X.
+// Side of the midline in file coordinates: +1 for slots at +X, that is
+// 25-32 and 9-16; the upper jaw's half turn takes 9-16 to -X in the world,
+// where 17-24 are: the patient's left.
 int SideOf(int slot) {
     if (IsUpperSlot(slot)) return slot >= 9 ? 1 : -1;
     return slot >= 25 ? 1 : -1;
