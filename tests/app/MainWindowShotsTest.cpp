@@ -191,8 +191,8 @@ TEST_F(MainWindowShots, WithOneJawShownTheOcclusalViewLooksAtItsBitingSurfaces) 
     const struct {
         int jaw, onlyButton;
         const char* picture;
-    } views[] = {{0, toolbutton::kUpperJawOnly, "malvora-occlusal-upper.png"},
-                 {1, toolbutton::kLowerJawOnly, "malvora-occlusal-lower.png"}};
+    } views[] = {{0, toolbutton::kUpperJawOnly, "malvora-occlusal-upper"},
+                 {1, toolbutton::kLowerJawOnly, "malvora-occlusal-lower"}};
     for (const auto& v : views) {
         SCOPED_TRACE(v.picture);
         ImageButton button;
@@ -201,7 +201,7 @@ TEST_F(MainWindowShots, WithOneJawShownTheOcclusalViewLooksAtItsBitingSurfaces) 
         button.SetId(toolbutton::kOcclusalView);
         panel->OnToolButton(&button);
         panel->GetSceneRenderer()->ResetCameraClippingRange();
-        Save(v.picture);
+        ExpectShot(v.picture);
         EXPECT_EQ(arch->IsUpperJawHidden(), v.jaw != 0);
         EXPECT_EQ(arch->IsLowerJawHidden(), v.jaw == 0);
 
@@ -262,7 +262,7 @@ TEST_F(MainWindowShots, TheAnnotationOfTooth8FromTheFront) {
     EXPECT_NEAR(middle.x, (c8[0] + c9[0]) / 2, 3.0);
     EXPECT_NEAR(middle.y, (c8[1] + c9[1]) / 2, 3.0);
     panel->GetSceneRenderer()->ResetCameraClippingRange();
-    Save("malvora-annotation-8.png");
+    ExpectShot("malvora-annotation-8");
 
     // The rod comes up from below the crown to the green ball under the
     // plane: the ball is drawn below the crown's centre, within the picture.
