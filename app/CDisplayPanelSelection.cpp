@@ -9,6 +9,7 @@
 #include "model/JawAssembly.h"
 #include "model/JawBoneLibrary.h"
 #include "model/OcclusalPlane.h"
+#include "model/PropSurface.h"
 #include "model/ToothActor.h"
 #include "model/ToothPointMarkers.h"
 #include "scene/ArchSelectorOverlay.h"
@@ -140,7 +141,7 @@ void CDisplayPanel::OnPick() {
 
     if (distanceTool.IsActive()) {
         vtkProp* picked = modelAssembly ? Scene->PickProp(x, y, modelAssembly) : nullptr;
-        auto* mesh = dynamic_cast<ObbTreeHolder*>(picked);
+        ObbTreeHolder* mesh = SurfaceOfProp(picked);
         if (!mesh) return;
         double local[3];
         Scene->ProjectScreenPointOnSurface(x, y, local, mesh, true);
