@@ -20,7 +20,9 @@ namespace gum {
 
 struct GumProfile {
     static constexpr int kPoints = 18;
-    Vector3f points[kPoints];
+    // Zero until cut: a position without a profile still moves and is
+    // drawn from the same values on every run.
+    Vector3f points[kPoints] = {};
 };
 
 // The profile tables of a gum surface, per slot and cut position.
