@@ -26,12 +26,7 @@ struct Gum2Sample {
         if (pieces && !casetool::WriteGumPieces(arch(), folder(), nullptr)) return;
         if (debug) std::ofstream(folder() + "/GumDebug.txt") << "on\r\n";
         gum = std::make_unique<gum::GingivaSurface2>();
-        gum->SetDebugFile(folder() + "\\GumDebug.txt");
-        gum->SetEnabled(true);
-        gum->SetDentalArch(arch());
-        gum->SetOcclusalPlane(&base.plane);
-        gum->SetGumLineInfo(base.lines);
-        gum->SetPointMarkers(base.markers);
+        WireSurface(*gum, base);
         if (!build) return;
         gum->CutAllTeeth(folder());
         gum->Rebuild();

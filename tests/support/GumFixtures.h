@@ -126,4 +126,15 @@ struct GumSample {
     ToothActor* tooth(int slot) const { return sample.arch->GetTooth(slot); }
 };
 
+// Wires a gum surface of either kind to the sample as the panel does at case
+// open, before cutting: debug file, planes, gum lines and point markers.
+inline void WireSurface(IGingivaSurface& surface, GumSample& base) {
+    surface.SetDebugFile(base.folder.path() + "\\GumDebug.txt");
+    surface.SetEnabled(true);
+    surface.SetDentalArch(base.arch());
+    surface.SetOcclusalPlane(&base.plane);
+    surface.SetGumLineInfo(base.lines);
+    surface.SetPointMarkers(base.markers);
+}
+
 }  // namespace gumfixtures

@@ -34,12 +34,7 @@ struct GumOfKind {
         // The second kind reads the pieces; the first never looks at them.
         if (!casetool::WriteGumPieces(arch(), folder(), nullptr)) return;
         surface = std::move(made);
-        surface->SetDebugFile(folder() + "\\GumDebug.txt");
-        surface->SetEnabled(true);
-        surface->SetDentalArch(arch());
-        surface->SetOcclusalPlane(&base.plane);
-        surface->SetGumLineInfo(base.lines);
-        surface->SetPointMarkers(base.markers);
+        WireSurface(*surface, base);
         surface->CutAllTeeth(folder());
         surface->Rebuild();
         gum = dynamic_cast<gum::GumSurfaceBase*>(surface.get());
