@@ -247,7 +247,7 @@ TEST_F(ToolTest, ATrackNarrowerThanNineUnitsChangesNeitherValueNorKnob) {
 // camera interaction.
 class StylePanel : public CVtkDisplayPanel {
 public:
-    StylePanel() { Style = MalvoraInteractorStyle::New(); }
+    StylePanel() { Style = vtkSmartPointer<MalvoraInteractorStyle>::New(); }
     MalvoraInteractorStyle* style() { return Style; }
 };
 
