@@ -28,6 +28,16 @@ public:
         setFormat(fmt);
     }
 
+    // The base class destroys the context after this class is gone: the
+    // render window lets go of its resources here, while the callbacks and
+    // flags still exist, and the context's signal no longer reaches us.
+    ~GLWidget() override {
+        QOpenGLContext* current = context();
+        if (!current) return;
+        QObject::disconnect(current, &QOpenGLContext::aboutToBeDestroyed, this, nullptr);
+        if (ready) ReleaseContext();
+    }
+
     platform::GLSurfaceCallbacks callbacks;
     bool ready = false;
     bool inPaint = false;
@@ -36,13 +46,14 @@ public:
 protected:
     void initializeGL() override {
         ready = true;
-        QObject::connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-            makeCurrent();
-            if (callbacks.contextAboutToBeDestroyed) callbacks.contextAboutToBeDestroyed();
-            ready = false;
-            doneCurrent();
-        });
+        QObject::connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { ReleaseContext(); });
         if (callbacks.contextCreated) callbacks.contextCreated();
+    }
+    void ReleaseContext() {
+        makeCurrent();
+        if (callbacks.contextAboutToBeDestroyed) callbacks.contextAboutToBeDestroyed();
+        ready = false;
+        doneCurrent();
     }
     void paintGL() override {
         if (frameFresh) {
