@@ -435,6 +435,9 @@ private:
     int selectedToothAsPoints = 0;
     int demoLastStep = 0;
     bool mousePickingEnabled = false;
+    // The click just released ended a capture: the double click it may
+    // complete is part of the capture, not a pick.
+    bool captureClickReleased = false;
     ToothActor* menuTooth = nullptr;  // the arch's
     int zoomLevel = 0;
     bool frameAdjustModeOn = false;

@@ -203,11 +203,13 @@ void CDisplayPanel::SetViewFrame() {
     DentalArchAssembly* arch = Arch();
     OcclusalPlane* plane = planningCase->GetOcclusalPlane();
     const int jaw = arch->JawHasTeeth(0) ? 0 : 1;
-    ToothLocalFrame* frame = jaw == 0 ? plane->GetUpperFrame() : plane->GetLowerFrame();
-    if (frame) {
-        Camera->SetViewFrame(Vector3f(arch->GetPosteriorMidpoint()), Vector3f(frame->GetYAxis()),
-                             Vector3f(frame->GetZAxis()));
-    }
+    // The drawn plane's forward and sideways directions, as the occlusal view
+    // takes them: with the plane's normal as the second axis the side views
+    // would look along the view-up and show nothing.
+    Vector3d forward, sideways;
+    plane->GetFrameZAxis(forward, jaw);
+    plane->GetFrameYAxis(sideways, jaw);
+    Camera->SetViewFrame(Vector3f(arch->GetPosteriorMidpoint()), Vector3f(forward), Vector3f(sideways));
     Camera->SaveViewAngle();
     Camera->ShowFrontView();
 }

@@ -48,6 +48,7 @@ bool CDisplayPanel::ScreenShotDrag(int x, int y) {
 
 bool CDisplayPanel::ScreenShotRelease() {
     if (!screenShot || !screenShot->IsCaptureMode()) return false;
+    captureClickReleased = true;
     screenShot->EndDrag();
     if (screenShot->IsCaptureMode()) OnScreenShotTool();
     return true;

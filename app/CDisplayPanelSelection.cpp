@@ -1,6 +1,7 @@
 // Picking and tooth selection: the panel's mouse hooks, the double click and
 // the select, deselect and multi-selection operations.
 #include "app/CDisplayPanel.h"
+#include "app/ScreenShot.h"
 
 #include "app/PanelOverlayTools.h"
 #include "app/ToothMoveReadout.h"
@@ -101,6 +102,7 @@ void CDisplayPanel::OnVtkLeftButtonDown() {
 
 void CDisplayPanel::OnVtkLeftButtonUp() {
     if (ScreenShotRelease()) return;
+    captureClickReleased = false;
     int x, y;
     EventPosition(x, y);
     if (!mousePickingEnabled || !Overlay()) return;
@@ -136,6 +138,9 @@ void CDisplayPanel::OnLButtonDblClk(UINT flags, POINT pt) {
 
 void CDisplayPanel::OnPick() {
     if (!Arch() || !mousePickingEnabled || !teethAssembly) return;
+    // Nothing is picked while the screenshot tool captures, nor by the double
+    // click whose first click ended a capture.
+    if ((screenShot && screenShot->IsCaptureMode()) || captureClickReleased) return;
     int x, y;
     EventPosition(x, y);
 

@@ -1,5 +1,7 @@
 #include "app/CMalvoraView.h"
 
+#include "app/IPanelCaseParts.h"
+
 CMalvoraView::~CMalvoraView() {
     // The panel's window goes before the view's.
     displayPanel.DestroyWindow();
@@ -21,5 +23,15 @@ void CMalvoraView::OnSize(UINT type, int cx, int cy) {
 }
 
 BOOL CMalvoraView::OnSetCursor(HWND hwnd, UINT hitTest, UINT message) {
+    // The modes that pick points on the teeth show a cross: the measuring
+    // tool, attachments being placed, the crowding arch and the point markers.
+    IToothButtonCollection* attachments = displayPanel.GetAttachmentCollection();
+    const bool picksPoints = displayPanel.GetDistanceTool().IsActive() ||
+                             (displayPanel.GetDataVersion() <= 3.0f && attachments && attachments->IsEditMode()) ||
+                             displayPanel.IsCrowdingMode() || displayPanel.IsPointMarkerModeOn();
+    if (picksPoints) {
+        ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
+        return TRUE;
+    }
     return Window::OnSetCursor(hwnd, hitTest, message);
 }

@@ -31,7 +31,11 @@ std::vector<ToolButtonRow> MoveToolButtonRows() {
         {toolbutton::kTurnBack, [](CDisplayPanel& p) { TurnSelected(p, false); }},
         {toolbutton::kTurnOn, [](CDisplayPanel& p) { TurnSelected(p, true); }},
         {toolbutton::kNextAxis, [](CDisplayPanel& p) {
-             if (RotateHandleOverlay* handles = RotateHandles(p)) handles->SelectNextAxis();
+             // Drawn at once: the button shows the new axis's letter.
+             if (RotateHandleOverlay* handles = RotateHandles(p)) {
+                 handles->SelectNextAxis();
+                 p.Render();
+             }
          }},
     };
 }

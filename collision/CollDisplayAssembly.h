@@ -22,6 +22,10 @@ public:
     void AddDepthLabel(const std::string& text, const Vector3d& point, vtkCamera* camera);
     // Removes and releases every label; marks the assembly modified.
     void RemoveAllParts();
+    // Lays the labels out for reading from the camera: each beside its point,
+    // above, below or to a side, where it covers no earlier label. Several
+    // contacts round one tooth lie within a few millimetres.
+    void SpreadLabels(vtkCamera* camera);
 
 protected:
     CollDisplayAssembly() = default;

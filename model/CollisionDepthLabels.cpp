@@ -1,11 +1,9 @@
 // The depth labels around the selected tooth: one label per contact or
-// collision with a neighbour in its jaw or a tooth of the other jaw, placed
-// beside the partner tooth's rotation centre.
+// collision with a neighbour in its jaw or a tooth of the other jaw, standing
+// by the contact it measures.
 #include "collision/CollDisplayAssembly.h"
 #include "collision/CollMouthType.h"
-#include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
-#include "model/JawAssembly.h"
 #include "model/ToothActor.h"
 
 #include <cstdio>
@@ -41,40 +39,19 @@ void DentalArchAssembly::RefreshDepthLabels(const CollPairList& pairs) {
             NeighbourSlot(this, record.toothA, +1) != record.toothB)
             continue;
         if (!a->GetVisibility() || !b->GetVisibility()) continue;
-        ToothActor* labelled = nullptr;
-        ToothActor* partner = nullptr;
-        int partnerNumber = 0;
-        if (labelName == std::to_string(record.toothA)) {
-            labelled = a;
-            partner = b;
-            partnerNumber = record.toothB;
-        } else if (labelName == std::to_string(record.toothB)) {
-            labelled = b;
-            partner = a;
-            partnerNumber = record.toothA;
-        } else {
-            continue;
-        }
+        // Only the contacts of the labelled tooth.
+        if (labelName != std::to_string(record.toothA) && labelName != std::to_string(record.toothB)) continue;
         const bool shownKind = sameJaw ? CollisionMouth->getIntraArch() : CollisionMouth->getInterArch();
         if (!shownKind) continue;
 
-        const Vector3f c = partner->GetRotateCenterWorld();
-        Vector3d point(c.x, c.y, c.z);
-        if (JawAssembly* jaw = partner->GetJawAssembly()) point = jaw->TransformPoint(point);
-        ToothLocalFrame* frame = labelled->GetFrame(0);
-        Vector3d x = frame->XVector;
-        Vector3d y = frame->YVector;
-        if (JawAssembly* jaw = labelled->GetJawAssembly()) {
-            x = jaw->TransformVector(x);
-            y = jaw->TransformVector(y);
-        }
-        // From the partner's centre 15 mm against the labelled tooth's Y and
-        // 3 mm along its X: +X for two upper teeth or a lower partner of an
-        // upper tooth, -X otherwise.
-        const bool shiftPlusX = sameJaw == IsUpper(partnerNumber);
-        const Vector3d position = point - y * 15.0 + x * (shiftPlusX ? 3.0 : -3.0);
+        // At the contact itself: the middle of the two surface points the
+        // engine found, in the scene.
+        const Vector3d position((double(record.pointA[0]) + record.pointB[0]) / 2,
+                                (double(record.pointA[1]) + record.pointB[1]) / 2,
+                                (double(record.pointA[2]) + record.pointB[2]) / 2);
         char text[64];
         std::snprintf(text, sizeof text, "%0.2f", record.depth);
         CollisionLabels->AddDepthLabel(text, position, LabelCamera);
     }
+    CollisionLabels->SpreadLabels(LabelCamera);
 }

@@ -2,6 +2,7 @@
 
 #include "core/ObbTreeHolder.h"
 #include "scene/CylinderActor.h"
+#include "scene/DrawInFront.h"
 #include "scene/OverlayGeometry.h"
 #include "scene/TextLabelFollower.h"
 
@@ -137,6 +138,8 @@ void DistanceMeasureTool::ShowDistance() {
 
     Line.TakeReference(CylinderActor::New(Vector3f(WorldPointA), Vector3f(WorldPointB), 0.2f));
     Line->GetProperty()->SetColor(1.0, 0.5, 0.0);
+    // A distance across the arch runs behind the front teeth: drawn over them.
+    DrawInFront(Line);
     Renderer->AddActor(Line);
 
     Vector3d anchor((double(WorldPointA[0]) + WorldPointB[0]) / 2, (double(WorldPointA[1]) + WorldPointB[1]) / 2,
@@ -152,6 +155,7 @@ void DistanceMeasureTool::ShowDistance() {
     Label->SetScale(2.0);
     Label->SetCamera(Camera);
     Label->GetProperty()->SetColor(0.0, 0.0, 1.0);
+    DrawInFront(Label);
     Renderer->AddActor(Label);
 }
 

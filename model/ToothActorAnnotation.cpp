@@ -16,6 +16,7 @@ void ToothActor::AddAnnotationToRenderer(vtkRenderer* renderer, int layer) {
 void ToothActor::InitAnnotation() {
     Annotation->SetTooth(this);
     Annotation->InitAxis();
+    Annotation->TakeReference();
     Annotation->BuildTipFrame();
     Annotation->BuildTorqueFrame();
     Annotation->BuildAxisRod();

@@ -133,11 +133,29 @@ void ToothAnnotation::UpdateAxis() {
     AxisEnd = Through(world, AxisEndLocal);
 }
 
+void ToothAnnotation::TakeReference() {
+    HasReference = Plane != nullptr;
+    if (!HasReference) return;
+    ReferenceNormal = PlaneNormal();
+    ReferenceArch = ArchDirection();
+}
+
+Vector3d ToothAnnotation::MeasuringNormal() const { return HasReference ? ReferenceNormal : PlaneNormal(); }
+
+Vector3d ToothAnnotation::MeasuringArchDirection() const { return HasReference ? ReferenceArch : ArchDirection(); }
+
+namespace {
+
+// v without its part along the unit normal n.
+Vector3d InPlane(const Vector3d& v, const Vector3d& n) { return v - n * v.Dot(n); }
+
+}  // namespace
+
 void ToothAnnotation::BuildTipFrame() {
     if (Plane == nullptr) return;
-    const int j = JawOfTooth();
-    TipX = Normalised(Plane->ProjectVectorOntoPlane(ArchDirection(), j));
-    TipY = PlaneNormal();
+    const Vector3d normal = MeasuringNormal();
+    TipX = Normalised(InPlane(MeasuringArchDirection(), normal));
+    TipY = normal;
     TipZ = Normalised(Vector3d::Cross(TipX, TipY));
     TipFrame->SetFrame(AxisStart, TipX, TipY, TipZ);
 }
@@ -145,12 +163,11 @@ void ToothAnnotation::BuildTipFrame() {
 void ToothAnnotation::BuildTorqueFrame() {
     if (Plane == nullptr) return;
     const int n = ToothNumber();
-    const int j = JawOfTooth();
-    const Vector3d normal = PlaneNormal();
-    const Vector3d a = ArchDirection();
+    const Vector3d normal = MeasuringNormal();
+    const Vector3d a = MeasuringArchDirection();
     const bool first = n < 9 || (n >= 17 && n <= 24);
     const Vector3d b = first ? Vector3d::Cross(normal, a) : Vector3d::Cross(a, normal);
-    TorqueX = Normalised(Plane->ProjectVectorOntoPlane(b, j));
+    TorqueX = Normalised(InPlane(b, normal));
     TorqueY = normal;
     TorqueZ = Normalised(Vector3d::Cross(TorqueX, TorqueY));
     TorqueFrame->SetFrame(AxisStart, TorqueX, TorqueY, TorqueZ);

@@ -42,6 +42,11 @@ public:
 
     // From the case's crown axis when it holds the tooth, else the pose frame.
     void InitAxis();
+    // Keeps the jaw's occlusal plane normal and the arch direction at the
+    // tooth as they stand now: tip and torque are the axis's angles against
+    // them, so moving the tooth without turning it leaves both as they were,
+    // even where the plane follows the moved tooth.
+    void TakeReference();
     // The axis follows the tooth's moves.
     void UpdateAxis();
     void BuildTipFrame();
@@ -70,6 +75,8 @@ private:
     Vector3d PlaneNormal() const;
     Vector3d ArchDirection() const;
     Vector3d AxisIn(ToothLocalFrame* frame) const;
+    Vector3d MeasuringNormal() const;
+    Vector3d MeasuringArchDirection() const;
     // The part in slot becomes actor (none for null); Parts holds it.
     void Replace(vtkActor*& slot, vtkSmartPointer<vtkActor> actor);
 
@@ -78,6 +85,8 @@ private:
     Vector3d TipX{1, 0, 0}, TipY{0, 1, 0}, TipZ{0, 0, 1};
     Vector3d TorqueX{1, 0, 0}, TorqueY{0, 1, 0}, TorqueZ{0, 0, 1};
     Vector3d AxisStartLocal{0, 0, 0}, AxisEndLocal{0, 0, 0};
+    bool HasReference = false;
+    Vector3d ReferenceNormal{0, 0, 1}, ReferenceArch{1, 0, 0};
     vtkNew<ToothLocalFrame> TipFrame;
     vtkNew<ToothLocalFrame> TorqueFrame;
     double Tip = 0.0;

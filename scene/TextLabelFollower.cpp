@@ -5,6 +5,7 @@
 #include <vtkMatrix4x4.h>
 #include <vtkObjectFactory.h>
 #include <vtkPolyDataMapper.h>
+#include <vtkShaderProperty.h>
 #include <vtkTransform.h>
 #include <vtkVectorText.h>
 
@@ -14,6 +15,9 @@ TextLabelFollower::TextLabelFollower() {
     Text->SetText("");
     Mapper->SetInputConnection(Text->GetOutputPort());
     SetMapper(Mapper);
+    // The follower draws through its device actor, which is not handed the
+    // shader property: share it, so that shader changes reach the text.
+    Device->SetShaderProperty(GetShaderProperty());
 }
 
 TextLabelFollower::~TextLabelFollower() = default;

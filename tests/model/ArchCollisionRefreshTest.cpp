@@ -53,14 +53,17 @@ std::vector<Label> Labels(DentalArchAssembly* arch) {
     return out;
 }
 
-// Where the label of a pair goes: beside the partner's centre, along the
-// labelled tooth's collision-frame axes in the scene.
-Vector3d LabelPlace(ToothActor* labelled, ToothActor* partner, double alongX) {
-    const Vector3f c = partner->GetRotateCenterWorld();
-    const Vector3d centre = partner->GetJawAssembly()->TransformPoint(Vector3d(c.x, c.y, c.z));
-    const Vector3d x = labelled->GetJawAssembly()->TransformVector(labelled->GetFrame(0)->XVector);
-    const Vector3d y = labelled->GetJawAssembly()->TransformVector(labelled->GetFrame(0)->YVector);
-    return centre - y * 15.0 + x * alongX;
+// Where the label of a pair goes without a camera to lay it out for: at the
+// contact, the middle of the two surface points of the record.
+Vector3d LabelPlace(const CollPairType& p) {
+    return Vector3d((double(p.pointA[0]) + p.pointB[0]) / 2, (double(p.pointA[1]) + p.pointB[1]) / 2,
+                    (double(p.pointA[2]) + p.pointB[2]) / 2);
+}
+
+const CollPairType* PairOf(CollMouthType* engine, int a, int b) {
+    for (const CollPairType& p : engine->getPairs())
+        if (p.matches(a, b)) return &p;
+    return nullptr;
 }
 
 const Label* LabelAt(const std::vector<Label>& labels, const Vector3d& place) {
@@ -153,13 +156,12 @@ TEST(ArchCollisionRefresh, LabelsAroundTheSelectedToothOnly) {
     for (const CollPairType* p : pairsOf5) {
         const int partner = p->toothA == 5 ? p->toothB : p->toothA;
         SCOPED_TRACE(partner);
-        // Upper neighbours and lower partners of an upper tooth: +3 X.
-        const Label* label = LabelAt(labels, LabelPlace(s.Tooth(5), s.Tooth(partner), 3.0));
+        const Label* label = LabelAt(labels, LabelPlace(*p));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text, Shown(p->depth));
     }
 
-    // A lower tooth's labels: -3 X beside its lower neighbours and its upper partners.
+    // A lower tooth's labels: by its contacts with its lower neighbours and its upper partners.
     arch->SetLabelTooth(s.Tooth(28));
     labels = Labels(arch);
     ASSERT_FALSE(labels.empty());
@@ -168,7 +170,7 @@ TEST(ArchCollisionRefresh, LabelsAroundTheSelectedToothOnly) {
         if ((p.toothA != 28 && p.toothB != 28) || p.depth <= -10.0f) continue;
         const int partner = p.toothA == 28 ? p.toothB : p.toothA;
         if (partner < 17) ++upperPartners;
-        EXPECT_NE(LabelAt(labels, LabelPlace(s.Tooth(28), s.Tooth(partner), -3.0)), nullptr) << partner;
+        EXPECT_NE(LabelAt(labels, LabelPlace(p)), nullptr) << partner;
     }
     EXPECT_GT(upperPartners, 0);
 
@@ -177,7 +179,8 @@ TEST(ArchCollisionRefresh, LabelsAroundTheSelectedToothOnly) {
     s.engine()->setIntraArch(false);
     arch->RefreshCollisions(false);
     labels = Labels(arch);
-    EXPECT_EQ(LabelAt(labels, LabelPlace(s.Tooth(5), s.Tooth(6), 3.0)), nullptr);
+    ASSERT_NE(PairOf(s.engine(), 5, 6), nullptr);
+    EXPECT_EQ(LabelAt(labels, LabelPlace(*PairOf(s.engine(), 5, 6))), nullptr);
     EXPECT_FALSE(labels.empty());
     s.engine()->setInterArch(false);
     arch->RefreshCollisions(false);
@@ -185,12 +188,18 @@ TEST(ArchCollisionRefresh, LabelsAroundTheSelectedToothOnly) {
     s.engine()->setIntraArch(true);
     s.engine()->setInterArch(true);
 
-    // Labels stand 5 units towards the viewer of the camera they face.
+    // Labels stand 5 units towards the viewer of the camera they face, laid
+    // out beside their contacts across the view.
     vtkNew<vtkCamera> camera;
     arch->LabelCamera = camera;
     arch->RefreshCollisions(false);
-    const Vector3d beside6 = LabelPlace(s.Tooth(5), s.Tooth(6), 3.0);
-    EXPECT_NE(LabelAt(Labels(arch), beside6 + Vector3d(0.0, 0.0, 5.0)), nullptr);
+    labels = Labels(arch);
+    ASSERT_EQ(labels.size(), pairsOf5.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const Vector3d offset = labels[i].anchor - LabelPlace(*pairsOf5[i]);
+        EXPECT_NEAR(offset.z, 5.0, 1e-4) << i;
+        EXPECT_LT(std::hypot(offset.x, offset.y), 12.0) << i;
+    }
     arch->LabelCamera = nullptr;
 
     // No selected tooth: every label goes.
