@@ -382,7 +382,9 @@ void CDisplayPanel::ResetPlanDisplay() {
     planManagementOn = 0;
     if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(false, Arch(), false);
     if (MoveInfoAssembly* readout = Overlay()->GetMoveInfo()) readout->SetVisible(false);
-    if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->ResetButtons(true);
+    // Released and hidden, as before the first case: shown, 17 and 26 would
+    // stand at their unplaced position in mid-view.
+    if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->ResetButtons(false);
     if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->ClearCaseText();
     if (IPanelMultiToothMove* multi = MultiToothButtons()) {
         multi->Clear();
