@@ -82,7 +82,11 @@ std::string CDisplayPanel::CommandLineCasePath(const std::string& commandLine) {
 void CDisplayPanel::OpenFromCommandLine(const std::string& commandLine) {
     const std::string path = CommandLineCasePath(commandLine);
     if (path.empty()) return;
-    if (CloseCase()) OpenCase(path);
+    if (!CloseCase()) return;
+    OpenCase(path);
+    // Steps of the open draw on the way, before the case display is set up;
+    // without a last draw a hand-over leaves that frame on screen.
+    Render();
 }
 
 // The start folder of the open dialog: the last case's folder, else the
