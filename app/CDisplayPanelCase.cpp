@@ -336,6 +336,10 @@ bool CDisplayPanel::CloseCase() {
         MessageBox(GetSafeHwnd(), kDemoCloseRefusal, "", MB_OK);
         return false;
     }
+    // Close writes no tooth poses: moves kept in no bookmark or plan are lost.
+    if (planningCase->HasUnkeptMoves() &&
+        MessageBox(GetSafeHwnd(), kUnkeptMovesQuestion, "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
     planningCase->Close();
     Background->ShowBackground(0);
     Render();

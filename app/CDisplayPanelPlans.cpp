@@ -176,6 +176,7 @@ void CDisplayPanel::SaveArchPlan(int jaw) {
     // A plan that could not be written has been reported by the timeline.
     if (!timeline->SavePlan(files::JoinPath(planningCase->GetCaseFolder(), "\\Working Folder\\Treatment\\"), name, jaw, programVersion))
         return;
+    planningCase->MarkMovesKept();
     MessageBox(GetSafeHwnd(),
                std::string(ArchPlanText(jaw)) + " < " + name + " > " +
                    "has been saved in TP list.\nTo access it, by clicking the 'Import TP' button to find it in TP list.",
