@@ -80,6 +80,8 @@ public:
     static constexpr UINT kLoadPlanCommand = 1726;
     static constexpr UINT kUnusedPlanCommand = 1727;
     static constexpr const char* kDemoCloseRefusal = "Cannot Close The Program While The Treatment Plan is On Demo!";
+    static constexpr const char* kUnkeptMovesQuestion =
+        "The teeth have been moved since the last bookmark or plan was saved. Close the case and lose these moves?";
     static constexpr const char* kAlreadyOpenText = "牙齿数据已经载入，请先关闭！";
 
     CDisplayPanel();
@@ -154,7 +156,9 @@ public:
     void OpenFromCommandLine(const std::string& commandLine);
     void OnOpenData();
     void OpenCase(const std::string& path);
-    // False when refused (a plan demonstration runs); nothing changes then.
+    // False when refused (a plan demonstration runs, or the user keeps a case
+    // whose teeth were moved since the last bookmark or plan save); nothing
+    // changes then.
     bool CloseCase();
     void ResetModes() override;
     void ClearHighlights() override;

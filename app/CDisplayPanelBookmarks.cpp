@@ -19,6 +19,8 @@ void CDisplayPanel::OnAddBookmark() {
     const std::string folder = planningCase->WorkingFile("BookMark\\");
     const int upper = planningCase->GetBookmarks()->AddBookmark(0, folder, "");
     const int lower = planningCase->GetBookmarks()->AddBookmark(1, folder, "");
+    // The poses shown are kept unless a jaw had no place left for them.
+    if (upper != kAllTaken && lower != kAllTaken) planningCase->MarkMovesKept();
     IPanelBookmarkBar* bar = overlayTools->GetPanelBookmarkBar();
     auto say = [this](const std::string& text) { MessageBox(GetSafeHwnd(), text, "", MB_OK); };
     const std::string heldOne = std::string(kBookmarkHeldText) + " !";

@@ -82,7 +82,11 @@ std::string CDisplayPanel::CommandLineCasePath(const std::string& commandLine) {
 void CDisplayPanel::OpenFromCommandLine(const std::string& commandLine) {
     const std::string path = CommandLineCasePath(commandLine);
     if (path.empty()) return;
-    if (CloseCase()) OpenCase(path);
+    if (!CloseCase()) return;
+    OpenCase(path);
+    // Steps of the open draw on the way, before the case display is set up;
+    // without a last draw a hand-over leaves that frame on screen.
+    Render();
 }
 
 // The start folder of the open dialog: the last case's folder, else the
@@ -334,6 +338,10 @@ bool CDisplayPanel::CloseCase() {
         MessageBox(GetSafeHwnd(), kDemoCloseRefusal, "", MB_OK);
         return false;
     }
+    // Close writes no tooth poses: moves kept in no bookmark or plan are lost.
+    if (planningCase->HasUnkeptMoves() &&
+        MessageBox(GetSafeHwnd(), kUnkeptMovesQuestion, "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
     planningCase->Close();
     Background->ShowBackground(0);
     Render();
@@ -384,7 +392,9 @@ void CDisplayPanel::ResetPlanDisplay() {
     planManagementOn = 0;
     if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(false, Arch(), false);
     if (MoveInfoAssembly* readout = Overlay()->GetMoveInfo()) readout->SetVisible(false);
-    if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->ResetButtons(true);
+    // Released and hidden, as before the first case: shown, 17 and 26 would
+    // stand at their unplaced position in mid-view.
+    if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->ResetButtons(false);
     if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->ClearCaseText();
     if (IPanelMultiToothMove* multi = MultiToothButtons()) {
         multi->Clear();

@@ -72,6 +72,7 @@ void CDisplayPanel::OnRestoreToothPosition() {
     const int number = menuTooth->GetToothNumber();
     Arch()->RefreshCollisions(false);
     UpdateAfterToothMove(number < 17 ? 0 : 1, &number, 1, true);
+    planningCase->MarkTeethMoved();
     Render();
 }
 

@@ -66,6 +66,11 @@ bool IsCentralIncisor(int n) { return n == 8 || n == 9 || n == 24 || n == 25; }
 // Targets that draw by themselves; their command does not draw again.
 bool DrawsItself(int target) { return target == 0 || target == 13 || target == 6 || target == 7 || target == 12; }
 
+// Targets that move teeth: the selected tooth, an arch, the flagged teeth.
+bool MovesTeeth(int target) {
+    return target == 0 || target == 13 || target == 6 || target == 7 || target == 8 || target == 12;
+}
+
 }  // namespace
 
 // ---- commands ------------------------------------------------------------------------
@@ -121,6 +126,7 @@ void CDisplayPanel::MoveTarget(unsigned char kind, int target, int axis, double 
     case 12: MoveUpperArchInPlane(kind, axis, amount); break;
     default: break;
     }
+    if (MovesTeeth(target) && (selectedTooth || (target != 0 && target != 13))) planningCase->MarkTeethMoved();
     if (distanceTool.IsActive()) {
         distanceTool.UpdateWorldPoints();
         distanceTool.ShowDistance();

@@ -143,13 +143,21 @@ void CDisplayPanel::OnLoadTreatmentPlan() {
     Render();
     PlanLoadChoice choice;
     std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
+    bool loaded = false;
     if (dialogs && dialogs->RunPlanLoad(planningCase->GetCaseFolder(), planningCase.get(), this, &choice)) {
         if (choice.upperChoice >= 0 && !choice.upperName.empty())
-            timeline->LoadPlan(GetPlanFolder(0), choice.upperName, Arch());
+            loaded = timeline->LoadPlan(GetPlanFolder(0), choice.upperName, Arch()) || loaded;
         if (choice.lowerChoice >= 0 && !choice.lowerName.empty())
-            timeline->LoadPlan(GetPlanFolder(1), choice.lowerName, Arch());
+            loaded = timeline->LoadPlan(GetPlanFolder(1), choice.lowerName, Arch()) || loaded;
     }
-    timeline->ShowStepNumber(timeline->GetMaxTotalSteps(Arch()));
+    // The counter names the step the teeth stand at: a loaded plan shows its
+    // last step, and the step commands go on from there.
+    if (loaded) {
+        currentStep = timeline->GetMaxTotalSteps(Arch());
+        timeline->GoToStep(Arch(), currentStep, -1);
+        timeline->UnhighlightNodes();
+    }
+    timeline->ShowStepNumber(currentStep);
     Render();
 }
 
@@ -168,6 +176,7 @@ void CDisplayPanel::SaveArchPlan(int jaw) {
     // A plan that could not be written has been reported by the timeline.
     if (!timeline->SavePlan(files::JoinPath(planningCase->GetCaseFolder(), "\\Working Folder\\Treatment\\"), name, jaw, programVersion))
         return;
+    planningCase->MarkMovesKept();
     MessageBox(GetSafeHwnd(),
                std::string(ArchPlanText(jaw)) + " < " + name + " > " +
                    "has been saved in TP list.\nTo access it, by clicking the 'Import TP' button to find it in TP list.",

@@ -64,6 +64,7 @@ PlanningCase::~PlanningCase() {
 bool PlanningCase::Open(const std::string& path) {
     ICaseViewSteps& v = viewSteps ? *viewSteps : NoView();
     lastCaseMessage.clear();
+    teethMovedSinceSave = false;
     caseFolder = FolderOf(path);
     if (!ReadToothData(path)) {
         v.ShowCaseMessage(lastCaseMessage);

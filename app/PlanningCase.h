@@ -110,6 +110,12 @@ public:
     // Where a jaw's plans lie (0 upper, 1 lower); empty without a case.
     std::string GetPlanFolder(int jaw) const;
 
+    // ---- tooth moves not yet kept in a bookmark or a plan: closing asks
+    // before it lets them go (close itself writes no tooth poses)
+    void MarkTeethMoved() { teethMovedSinceSave = dentalArch != nullptr; }
+    void MarkMovesKept() { teethMovedSinceSave = false; }
+    bool HasUnkeptMoves() const { return teethMovedSinceSave && dentalArch != nullptr; }
+
     // ---- the bite-state match goes with every selection change
     void ReleaseStateMatch();
 
@@ -189,6 +195,7 @@ private:
     std::string caseNumber;
     float dataVersion = 0.0f;
     vtkSmartPointer<DentalArchAssembly> dentalArch;
+    bool teethMovedSinceSave = false;
     std::unique_ptr<ToothDataFile> toothData;
     std::unique_ptr<OcclusalPlane> occlusalPlane;
     std::unique_ptr<AndrewsPlane> andrewsPlane;

@@ -43,6 +43,7 @@ void PlanningCase::Close() {
     v.DetachGum();
     ReleaseGum();
     ReleaseArch();
+    teethMovedSinceSave = false;
     RememberCaseFolder();
     v.RedrawAfterRelease();
     v.DetachOcclusalPlane();

@@ -133,9 +133,11 @@ void TreatmentDataManagerActors::SetVisible(bool show, DentalArchAssembly* archM
         stepLabelShown = stageMarkShown = false;
         return;
     }
+    // A row already shown (empty and ready for nodes after a new plan) stays
+    // when the other jaw's plan is loaded.
     for (int jaw = 0; jaw < 2; ++jaw) {
-        const bool rowShown =
-            !JawHidden(archModel, jaw) && archModel->JawHasTeeth(jaw) && (force || rows[jaw]->GetNodeCount() > 1);
+        const bool rowShown = !JawHidden(archModel, jaw) && archModel->JawHasTeeth(jaw) &&
+                              (force || rows[jaw]->GetNodeCount() > 1 || rows[jaw]->IsVisible());
         rows[jaw]->SetVisible(rowShown, false);
     }
     RebuildSteps(archModel);

@@ -5,10 +5,13 @@
 #include "app/PlanningCase.h"
 #include "model/DentalArchAssembly.h"
 #include "scene/BitmapImageActor.h"
+#include "scene/ImageButton.h"
 #include "scene/OverlayRenderer.h"
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/BookmarkList.h"
 #include "treatment/ITimelineHost.h"
+#include "treatment/TimelineItems.h"
+#include "treatment/TreatmentArchManager.h"
 #include "treatment/TreatmentStepArrInfos.h"
 
 #include <vtkImageData.h>
@@ -125,8 +128,42 @@ void TreatmentTimelineTool::HideArchPlan(int jaw, bool clear) {
 
 bool TreatmentTimelineTool::LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* arch) {
     const bool loaded = timeline.LoadPlan(folder, name, arch);
+    if (loaded) NameNodesAfterBookmarks();
     Sync();
     return loaded;
+}
+
+// A plan file keeps poses only. A node whose poses are those of a bookmark of
+// its jaw is that bookmark again: it shows the bookmark's picture and counts
+// as using it, as when the bookmark was dropped there.
+void TreatmentTimelineTool::NameNodesAfterBookmarks() {
+    BookmarkList* bookmarks = bookmarkBar != nullptr ? bookmarkBar->GetBookmarkList() : nullptr;
+    if (bookmarks == nullptr) return;
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        TreatmentArchManager* row = timeline.GetArchManager(jaw);
+        const int firstId = jaw == 0 ? 101 : 116;
+        for (TreatmentNodeActor* node = row->GetFirstNode(); node != nullptr && node != row->GetBlankFrame();
+             node = node->GetNext()) {
+            if (node->GetId() != -1) continue;
+            for (int id = firstId; id < firstId + 15; ++id) {
+                const BookmarkRecord* record = bookmarks->GetByButtonId(id);
+                if (record == nullptr || row->HasNodeWithId(id) || !node->MatchesBookmark(*record)) continue;
+                ImageButton& button = bookmarkBar->GetButtons()[id - BookmarkDataManagerActors::kSaveId];
+                TimelineImage picture = node->GetThumbnail();
+                picture.name = button.GetName().empty() ? "bookmark button " + std::to_string(id) : button.GetName();
+                if (vtkImageData* image = button.GetActor(0)->GetInput()) {
+                    int dims[3];
+                    image->GetDimensions(dims);
+                    picture.width = dims[0];
+                    picture.height = dims[1];
+                    if (view) view->RegisterPicture(picture.name, image);
+                }
+                node->SetThumbnail(picture);
+                node->SetId(id);
+                break;
+            }
+        }
+    }
 }
 
 void TreatmentTimelineTool::SetOverlayRenderer(OverlayRenderer* renderer) {

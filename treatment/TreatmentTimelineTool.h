@@ -77,6 +77,9 @@ public:
     void Sync();
 
 private:
+    // After a load: nodes holding a bookmark's poses show that bookmark.
+    void NameNodesAfterBookmarks();
+
     void ToWorld(int x, int y, float* wx, float* wy);
 
     TreatmentDataManagerActors timeline;

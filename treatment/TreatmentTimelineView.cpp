@@ -85,6 +85,12 @@ void TreatmentTimelineView::Show(const void* key, const TimelineImage& image, co
                                  bool secondShown) {
     seen.insert(key);
     auto& button = pictures[key];
+    // A new item may take the place of a removed one: a changed picture is
+    // made again rather than the old one shown.
+    if (button && button->GetName() != image.name) {
+        button->RemoveFromRenderer();
+        button.reset();
+    }
     if (!button) {
         button = std::make_unique<ImageButton>();
         for (int index = 0; index < (second != nullptr ? 2 : 1); ++index) {

@@ -3,6 +3,7 @@
 // program as its main does.
 #pragma once
 
+#include "support/UnkeptMovesAnswer.h"
 #include "OpenPanelFixture.h"
 #include "scene/ToolButtonIds.h"
 #include "PanelFixture.h"
@@ -128,6 +129,7 @@ protected:
         panel->Render();
     }
     void TearDown() override {
+        testsupport::AnswerYesToUnkeptMoves letGo;
         if (app) {
             app->CloseMainWindow();
             app.reset();

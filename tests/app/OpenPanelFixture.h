@@ -3,6 +3,7 @@
 // count of the frames the panel draws.
 #pragma once
 
+#include "support/UnkeptMovesAnswer.h"
 #include "app/CDisplayPanel.h"
 #include "app/CMainFrame.h"
 #include "model/DentalArchAssembly.h"
@@ -72,6 +73,7 @@ protected:
         frames = 0;
     }
     void TearDown() override {
+        testsupport::AnswerYesToUnkeptMoves letGo;
         if (panel && panel->GetRenderWindow()) panel->GetRenderWindow()->RemoveObserver(counter);
         if (panel && panel->GetDentalArch()) panel->CloseCase();
         frame.reset();

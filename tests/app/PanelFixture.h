@@ -2,6 +2,7 @@
 // arch data rebuilt so that collisions are detected.
 #pragma once
 
+#include "support/UnkeptMovesAnswer.h"
 #include "app/CDisplayPanel.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
@@ -62,6 +63,7 @@ protected:
         panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, renders);
     }
     void TearDown() override {
+        testsupport::AnswerYesToUnkeptMoves letGo;
         if (panel.GetRenderWindow()) panel.GetRenderWindow()->RemoveObserver(renders);
         if (panel.GetDentalArch()) panel.CloseCase();
     }

@@ -239,7 +239,14 @@ TEST_F(PanelPlans, LoadingOpensTheChosenPlansOfEachJawAndAlwaysShowsTheLastStep)
         panel->SendMessage(WM_COMMAND, CDisplayPanel::kLoadPlanCommand, 0);
         Calls expected = {"Timeline.SetVisible(1)(0)"};
         expected.insert(expected.end(), c.loads.begin(), c.loads.end());
+        // A loaded plan stands at its last step; a cancelled load leaves the
+        // teeth, and the counter names their step.
+        if (!c.loads.empty()) {
+            expected.push_back("Timeline.GoToStep(7,-1)");
+            expected.push_back("Timeline.UnhighlightNodes");
+        }
         expected.push_back("Timeline.ShowStepNumber(7)");
+        EXPECT_EQ(panel->GetCurrentStep(), 7);
         EXPECT_EQ(Of("Timeline"), expected);
         EXPECT_EQ(Of("PlanDialogs"), Calls{"PlanDialogs.RunPlanLoad"});
         EXPECT_EQ(fakes::PlanAnswers().lastFolder, panel->GetCaseFolder());

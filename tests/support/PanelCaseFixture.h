@@ -2,6 +2,7 @@
 // user folders (registry, runtime) and sample cases written by code.
 #pragma once
 
+#include "support/UnkeptMovesAnswer.h"
 #include "app/CDisplayPanel.h"
 #include "app/CMainFrame.h"
 #include "platform/process.h"
@@ -56,6 +57,7 @@ protected:
         log.clear();
     }
     void TearDown() override {
+        testsupport::AnswerYesToUnkeptMoves letGo;
         if (panel && panel->GetDentalArch()) panel->CloseCase();
         frame.reset();
     }

@@ -8,10 +8,12 @@
 #include "app/PlanningCase.h"
 #include "model/OcclusalPlane.h"
 #include "platform/process.h"
+#include "platform/ui.h"
 #include "platform/window_gl.h"
 #include "scene/ArchSelectorOverlay.h"
 #include "scene/OverlayRenderer.h"
 #include "support/CaseBaseline.h"
+#include "support/UnkeptMovesAnswer.h"
 
 #include <QApplication>
 #include <QTest>
@@ -39,6 +41,7 @@ protected:
         ASSERT_NE(panel->GetDentalArch(), nullptr);
     }
     void TearDown() override {
+        testsupport::AnswerYesToUnkeptMoves letGo;
         if (app) app->CloseMainWindow();
         app.reset();
     }
@@ -75,7 +78,12 @@ TEST_F(ProgramWiring, AToothMovedInTheWindowWritesAtCloseWhatTheCaseAloneWrites)
     panel->SetTranslationStep(casesteps::kMoveMm);
     panel->TranslatePlusX(0);
     arch->CommitMovedTeeth(0);
-    ASSERT_TRUE(panel->CloseCase());
+    {
+        // The move is kept in no bookmark: the close asks first.
+        platform::Responder yes{platform::Answer::Id(IDYES)};
+        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_EQ(yes.Prompts().size(), 1u);
+    }
     const casesteps::Files windowed = casesteps::Written(before, casesteps::ReadAll(folder));
 
     // The same steps on the case object alone, in a case folder of its own.

@@ -96,6 +96,24 @@ TEST(TimelineDraw, PlansOfBothRows) {
     for (auto* e = first->GetNext(); e != nullptr && e != timeline.GetArchManager(0)->GetBlankFrame(); e = e->GetNext())
         EXPECT_FALSE(e->IsHighlighted());
 
+    // A node that takes another bookmark shows that bookmark's picture, not
+    // the one drawn for it before.
+    {
+        auto other = std::make_unique<BookmarkRecord>();
+        other->SetArch(0);
+        for (int slot = 1; slot <= 32; ++slot) other->GetTransforms()[slot]->Copy(fixtures::Pose(3.1, 0, 0));
+        TreatmentNodeActor* second = timeline.GetArchManager(0)->GetNodeAt(1);
+        ASSERT_EQ(view.GetPicture(&second->GetThumbnail())->GetName(), "bookmark_2");
+        timeline.GetArchManager(0)->ReplaceNode(second, 104, TimelineImage{"bookmark_4", 30, 30}, *other);
+        view.Sync();
+        EXPECT_EQ(view.GetPicture(&second->GetThumbnail())->GetName(), "bookmark_4");
+        // Back to the dropped bookmark, as the step arrangement left it.
+        timeline.GetArchManager(0)->ReplaceNode(second, 102, TimelineImage{"bookmark_2", 30, 30},
+                                                *host.bookmarks[102]);
+        view.Sync();
+        EXPECT_EQ(view.GetPicture(&second->GetThumbnail())->GetName(), "bookmark_2");
+    }
+
     // Removing a node takes its pictures away.
     const int before = view.GetPictureCount();
     TreatmentNodeActor* last = timeline.GetArchManager(1)->GetNodeAt(1);
