@@ -283,12 +283,19 @@ void GingivaSurface::BuildJawGumCurve(int jaw) {
     curve->BuildSampleTable();
 }
 
+void GingivaSurface::SetOcclusalPlane(OcclusalPlane* plane) {
+    GumSurfaceBase::SetOcclusalPlane(plane);
+    for (GumBasePlane& base : basePlanes_) base.Forget();
+}
+
 void GingivaSurface::BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back) {
     DentalArchAssembly* arch = arch_.GetDentalArch();
     JawAssembly* jawAssembly = arch ? (jaw == 0 ? arch->UpperJaw : arch->LowerJaw) : nullptr;
     if (!jawAssembly || jawAssembly->GetNumberOfTeeth() == 0 || !occlusalPlane_) return;
+    GumBasePlane& plane = basePlanes_[jaw];
+    plane.TakeOnce(occlusalPlane_, jaw, arch_.GetRearMidpoint());
     std::vector<Vector3d> a, b;
-    const Vector3d rear = occlusalPlane_->ProjectPointOntoPlane(arch_.GetRearMidpoint(), jaw);
+    const Vector3d rear = plane.Rear();
     const double m = lineMargin_[jaw], distance = lineDistance_[jaw];
     const double sx = arch_.GetArchXSign(jaw);
     auto endPoint = [&](int slot, double localX) {
@@ -296,7 +303,7 @@ void GingivaSurface::BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back
         if (!tooth) return;
         ToothLocalFrame* pose = tooth->GetFrame(1);
         JawAssembly* own = tooth->GetJawAssembly();
-        const Vector3d d = occlusalPlane_->ProjectVectorOntoPlane(JawVector(tooth, pose->GetYAxis()), jaw);
+        const Vector3d d = plane.ProjectVector(JawVector(tooth, pose->GetYAxis()));
         Vector3d p = pose->LocalToWorldPoint(Vector3d(localX, 0.0, 0.0));
         if (own && own->CompositeTransform) p = own->TransformPoint(p);
         const double w = toothWidths_[slot];
@@ -318,20 +325,20 @@ void GingivaSurface::BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back
             d = JawVector(tooth, tooth->GetFrame(1)->GetYAxis());
             backDistance = distance - 1.0;
         }
-        d = occlusalPlane_->ProjectVectorOntoPlane(d, jaw);
+        d = plane.ProjectVector(d);
         a.push_back(c - d * (toothWidths_[s] / 2 + m));
         b.push_back(c + d * backDistance);
     }
     endPoint(arch_.GetLastTooth(jaw, false), -7.0 * sx);
     // Below the plane means towards the roots: the normal is taken on the
     // teeth's occlusal side, whichever way the plane's points turn it.
-    Vector3d normal = jaw == 0 ? occlusalPlane_->GetUpperNormal() : occlusalPlane_->GetLowerNormal();
+    Vector3d normal = plane.Normal();
     if (ToothActor* tooth = arch_.GetTooth(arch_.GetFirstTooth(jaw, false)))
         if (normal.Dot(JawVector(tooth, tooth->GetFrame(0)->GetZAxis())) < 0.0) normal = normal * -1.0;
     auto fill = [&](NurbsCurve* curve, const std::vector<Vector3d>& points) {
         curve->Reset();
         for (const Vector3d& p : points) {
-            const Vector3d q = occlusalPlane_->ProjectPointOntoPlane(p, jaw) - normal * baseDepth_;
+            const Vector3d q = plane.ProjectPoint(p) - normal * baseDepth_;
             curve->AddControlPoint(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z));
         }
         curve->Interpolate();

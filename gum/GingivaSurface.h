@@ -9,6 +9,7 @@
 // (at once while automatic update and the surface are on).
 #pragma once
 
+#include "gum/GumBasePlane.h"
 #include "gum/GumSurfaceBase.h"
 
 #include <vtkNew.h>
@@ -45,6 +46,8 @@ public:
     void Rebuild() override;
     void CutAllTeeth(std::string caseFolder) override;
     void CutTooth(ToothActor* tooth, std::string caseFolder) override;
+    // A new plane (a new case): the base lines take it at their next build.
+    void SetOcclusalPlane(OcclusalPlane* plane) override;
 
     // The middle gum point of every classified tooth of the jaw on one side,
     // in the scene, with the outer points of the first and the last tooth in
@@ -119,6 +122,9 @@ private:
     float lineMargin_[2] = {0.0f, 1.0f};
     float lineDistance_[2] = {13.0f, 15.0f};
     float baseDepth_ = 16.0f;
+    // What the base lines stand on, per jaw: taken from the occlusal plane at
+    // the jaw's first build and kept while teeth move.
+    GumBasePlane basePlanes_[2];
     BuildTimes times_;
 };
 

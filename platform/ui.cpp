@@ -11,8 +11,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -399,6 +401,47 @@ BOOL PopupMenu::TrackPopupMenu(UINT flags, int x, int y, Window* owner) {
 
 // ---- dialogs -------------------------------------------------------------------
 
+namespace {
+
+// Sizes a dialog to its contents and centres it on its owner's window, or on
+// the program's main window when it has no owner.
+void CentreOnOwner(QDialog* d, Window* parent) {
+    if (!d) return;
+    // The owner's top-level window; without one, the program's main window
+    // (the active one, else the first shown window that is no dialog).
+    QWidget* owner = parent && parent->GetWidget() ? parent->GetWidget()->window() : nullptr;
+    if (!owner) owner = QApplication::activeWindow();
+    if (!owner || owner == d) {
+        owner = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != d && w->isVisible() && !qobject_cast<QDialog*>(w)) {
+                owner = w;
+                break;
+            }
+    }
+    if (d->layout()) d->layout()->activate();
+    const QSize size = d->size().expandedTo(d->minimumSizeHint());
+    d->resize(size);
+    QRect area = owner ? owner->frameGeometry() : QRect();
+    if (!area.isValid()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+        else return;
+    }
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(area.center());
+    // Kept on the owner's screen, title bar first.
+    if (QScreen* screen = QGuiApplication::screenAt(area.center())) {
+        const QRect avail = screen->availableGeometry();
+        if (placed.right() > avail.right()) placed.moveRight(avail.right());
+        if (placed.bottom() > avail.bottom()) placed.moveBottom(avail.bottom());
+        if (placed.left() < avail.left()) placed.moveLeft(avail.left());
+        if (placed.top() < avail.top()) placed.moveTop(avail.top());
+    }
+    d->move(placed.topLeft());
+}
+
+}  // namespace
+
 Dialog::Dialog(const std::string& title, Window* parent) : title_(title), parent_(parent) {}
 
 Dialog::~Dialog() { DestroyWindow(); }
@@ -417,6 +460,7 @@ BOOL Dialog::CreateDialogWindow(Window* parent) {
     if (!Create(parent, rect, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, title_)) return FALSE;
     ended_ = false;
     OnInitDialog();
+    CentreOnOwner(GetDialogWidget(), parent);
     return TRUE;
 }
 

@@ -136,10 +136,11 @@ std::vector<NamedMesh> PackageMeshes() {
     const double numberCap = 30.0 * QFontMetricsF(UiFont(400)).capHeight() / 400.0;
     out.push_back({"caseID", Caption("Case", numberCap, 148, -99 + 2.5 * 24, Align::Right, 2.5, 155, -99)});
     // Stage mark: drawn at 1.4 from (X + 60, Y - 142); the step label stands
-    // at X on the line Y - 95, 20 units high. The word keeps within mesh
-    // heights 34 to 46, its descender too.
+    // at X on the line Y - 95, 20 units high, the step-back button from
+    // X - 52 to X - 16. The word ends left of that button, on the label's
+    // line, within mesh heights 34 to 46, its descender too.
     out.push_back({"\xe9\x98\xb6\xe6\xae\xb5",
-                   FittedCaption("Stage", -142 + 1.4 * 34, -142 + 1.4 * 46, -6, Align::Right, 1.4, 60, -142)});
+                   FittedCaption("Stage", -142 + 1.4 * 34, -142 + 1.4 * 46, -60, Align::Right, 1.4, 60, -142)});
 
     // Arrow handles, about 40 across, centred: slides along +Y, -Y, -X, +X
     // and turns about +Z; the occlusal plane's turn buttons about 25.

@@ -441,6 +441,16 @@ QImage Frame(const QColor& colour) {
     return image;
 }
 
+QImage StepBox(const QColor& colour) {
+    // Step boxes stand 12 apart and the first one right against its node's
+    // frame: the box keeps 3 keyed pixels on its left and 2 on its right, so
+    // boxes and frames stay apart in a small window too.
+    QImage image = Blank(10, 14);
+    Pen pen(image);
+    pen.Plate(QRectF(3, 1, 5, 12), colour, 1.5);
+    return image;
+}
+
 QImage NodeTile(const QColor& colour) {
     return PlatePicture(34, 30, kSlate, 6, [&](Pen& pen, const QColor&) {
         pen.Fill(colour);
@@ -630,8 +640,8 @@ std::vector<Picture> Pictures() {
     add("treatmentblankred", Frame(kLower));
     add("TreatmentNode1", NodeTile(kUpper));
     add("TreatmentNode2", NodeTile(kLower));
-    add("TreatmentStepBmp", PlatePicture(10, 14, kSlate, 2, nullptr));
-    add("TreatmentSelectedStepBmp", PlatePicture(10, 14, QColor(255, 214, 90), 2, nullptr));
+    add("TreatmentStepBmp", StepBox(kSlate));
+    add("TreatmentSelectedStepBmp", StepBox(QColor(255, 214, 90)));
     add("UpArch", TextPlate(80, 20, "Upper", 12, kSlate, kUpper));
     add("DownArch", TextPlate(80, 20, "Lower", 12, kSlate, kLower));
 

@@ -51,6 +51,9 @@ void TreatmentTimelineView::LoadImages() {
             if (vtkSmartPointer<vtkImageData> picture = Picture(b.image.name)) button.SetImage(0, picture);
             button.SetName(b.image.name);
             button.SetId(b.id);
+            // Each button's picture at its own scale: "Adjust steps" and
+            // "Spacing" stand 110 apart and are drawn 99 wide.
+            button.GetActor(0)->SetScale(b.scale, b.scale, b.scale);
         }
         button.SetVisibility(0);
     }
@@ -135,7 +138,11 @@ void TreatmentTimelineView::Sync() {
         buttons[i].SetVisibility(shown ? 1 : 0);
         if (shown) buttons[i].ShowPressed(0);
     }
-    for (int i = 0; i < 3; ++i) Show(&timeline->GetTip(i), timeline->GetTip(i).image);
+    for (int i = 0; i < 3; ++i) {
+        const TimelineButton& tip = timeline->GetTip(i);
+        Show(&tip, tip.image);
+        pictures[&tip]->GetActor(0)->SetScale(tip.scale, tip.scale, tip.scale);
+    }
     if (timeline->IsDragging()) Show(&timeline->GetDragImage(), timeline->GetDragImage());
     // Pictures of nodes removed since the last pass.
     for (auto it = pictures.begin(); it != pictures.end();) {

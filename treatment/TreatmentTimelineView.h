@@ -43,10 +43,10 @@ public:
     vtkMyTextActor* GetStepLabel() const { return stepLabel; }
     vtkActor* GetStageMark() const { return stageMark; }
     int GetPictureCount() const { return int(pictures.size()); }
-    // The button drawing an item (a node's thumbnail, a frame), or null.
-    const ImageButton* GetPicture(const void* key) const {
+    // The drawn picture of a row item, tip or the drag image (null when none).
+    ImageButton* GetPicture(const void* key) const {
         auto it = pictures.find(key);
-        return it != pictures.end() ? it->second.get() : nullptr;
+        return it == pictures.end() ? nullptr : it->second.get();
     }
     // The timeline's buttons with their ids (0: not used), for hit tests.
     ImageButton* GetButtons() { return buttons.data(); }

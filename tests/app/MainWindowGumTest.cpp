@@ -1,6 +1,7 @@
 // The program started as its main starts it, on the sample case with gum
 // lines and gum pieces: the gum shows round both arches and follows a tooth
-// moved by a move command, for either kind of gum surface.
+// moved by a move command, sideways or up along the tooth's axis, for either
+// kind of gum surface.
 #include "MainWindowShots.h"
 #include "core/Registry.h"
 
@@ -15,4 +16,26 @@ TEST_F(MainWindowShots, TheSecondGumChosenByTheSettingFollowsTooth5) {
         ASSERT_TRUE(registry.WriteDword("GumSurfaceKind", 2));
     }
     OpenMoveAndCompare(true, "malvora-gum2");
+}
+
+namespace {
+
+void ChooseSecondGum() {
+    CRegistry registry(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.CreateKey(HKEY_CURRENT_USER, "Software\\quenlarith\\"));
+    ASSERT_TRUE(registry.WriteDword("GumSurfaceKind", 2));
+}
+
+}  // namespace
+
+// Tooth 8 is a reference tooth of the occlusal plane: moved along its axis it
+// turns the plane, which must not take the gum of the whole jaw with it.
+TEST_F(MainWindowShots, AToothMovedAlongItsAxisChangesTheGumNearItOnly) {
+    OpenExtrudeAndCompare(false, 8, "malvora-gum-after-extrude");
+}
+
+TEST_F(MainWindowShots, TheSecondGumOfAToothMovedAlongItsAxisChangesNearItOnly) {
+    ChooseSecondGum();
+    if (HasFatalFailure()) return;
+    OpenExtrudeAndCompare(true, 8, "malvora-gum2-after-extrude");
 }

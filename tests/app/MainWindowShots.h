@@ -29,6 +29,8 @@
 #include <QOpenGLWidget>
 
 #include <vtkActor.h>
+#include <vtkCellLocator.h>
+#include <vtkNew.h>
 #include <vtkPolyData.h>
 
 #include <algorithm>
@@ -80,6 +82,28 @@ inline double LargestShiftNear(const Points& before, const Points& after, const 
         double nearest = 1e30;
         for (const auto& q : after) nearest = std::min(nearest, Distance(p.data(), q.data()));
         largest = std::max(largest, nearest);
+    }
+    return largest;
+}
+
+// Of the mesh points that lay within radius of a centre, the largest
+// distance to the other mesh's surface: a surface sampled afresh at other
+// places is no change.
+inline double LargestDistanceToSurfaceNear(const Points& before, vtkPolyData* after, const double* centre,
+                                           double radius, int& count) {
+    vtkNew<vtkCellLocator> locator;
+    locator->SetDataSet(after);
+    locator->BuildLocator();
+    double largest = 0;
+    count = 0;
+    for (const auto& p : before) {
+        if (Distance(p.data(), centre) > radius) continue;
+        ++count;
+        double closest[3], d2 = 0;
+        vtkIdType cell = 0;
+        int sub = 0;
+        locator->FindClosestPoint(p.data(), closest, cell, sub, d2);
+        largest = std::max(largest, std::sqrt(d2));
     }
     return largest;
 }
@@ -252,6 +276,47 @@ protected:
         const double rebuilt = shots::LargestShiftNear(shots::Copy(gum.Mesh(0)), upperAfter, fiveCentre, 1e9, all);
         std::printf("rebuilt gum against the followed gum %.5f mm over %d points\n", rebuilt, all);
         EXPECT_LT(rebuilt, 0.05 * moved);
+    }
+
+    // Opens the sample with its gum, moves a tooth along its own Z by the
+    // move command (up, then with mm < 0 down) and checks that the gum
+    // changed round that tooth and nowhere three teeth or more away, the
+    // lower gum not at all; the shot shows the gum after the move.
+    void OpenExtrudeAndCompare(bool secondKind, int slot, const std::string& shot) {
+        StartProgram(true);
+        if (HasFatalFailure()) return;
+        shots::GumInProgram gum(panel->GetGingivaSurface());
+        ASSERT_EQ(gum.second != nullptr, secondKind);
+        DentalArchAssembly* arch = panel->GetDentalArch();
+        ToothActor* tooth = arch->GetTooth(slot);
+        ASSERT_NE(tooth, nullptr);
+        std::vector<std::pair<int, std::array<double, 3>>> centres;
+        for (int s = 1; s <= 16; ++s)
+            if (ToothActor* t = arch->GetTooth(s)) centres.push_back({s, {t->GetCenter()[0], t->GetCenter()[1], t->GetCenter()[2]}});
+        double start[3];
+        std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, start);
+        const shots::Points upperBefore = shots::Copy(gum.Mesh(0)), lowerBefore = shots::Copy(gum.Mesh(1));
+
+        panel->SelectTooth(tooth);
+        ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+        for (int i = 0; i < 10; ++i) panel->TranslatePlusZ(0);
+        panel->DeselectTooth(tooth);
+        panel->ClearSelectedTooth();
+        const double moved = shots::Distance(tooth->GetCenter(), start);
+        EXPECT_GT(moved, 1.5);
+        ExpectShot(shot);
+
+        for (const auto& [s, centre] : centres) {
+            int count = 0;
+            const double shift = shots::LargestDistanceToSurfaceNear(upperBefore, gum.Mesh(0), centre.data(), 8.0, count);
+            if (s == slot) {
+                EXPECT_GT(shift, 0.3 * moved) << "the gum round tooth " << slot << " follows it";
+            } else if (std::abs(s - slot) >= 3 && count > 0) {
+                EXPECT_LT(shift, 0.05 * moved) << "the gum at tooth " << s << " stays";
+            }
+            std::printf("tooth %2d: gum shift %.4f mm over %d points\n", s, shift, count);
+        }
+        EXPECT_EQ(shots::Copy(gum.Mesh(1)), lowerBefore) << "the lower gum is not touched";
     }
 
     PanelPartFactory parts;

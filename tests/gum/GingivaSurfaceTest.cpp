@@ -6,6 +6,7 @@
 #include "core/NurbsCurve.h"
 #include "gum/GingivaArchSurface.h"
 #include "gum/GumParts.h"
+#include "gum/GumSurfaceCommon.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothMeshPolyData.h"
 #include "support/ExpectNear.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <vtkCellArray.h>
+#include <vtkCellLocator.h>
+#include <vtkNew.h>
 #include <vtkIdList.h>
 #include <vtkActorCollection.h>
 #include <vtkPointData.h>
@@ -266,6 +269,78 @@ TEST(GumUpdates, AMovedToothRenewsOnlyItsStationAndItsNeighbours) {
     EXPECT_NE(CurvesOf(g, 0, 0)[1], front[1]);
     EXPECT_EQ(CurvesOf(g, 0, 19)[1], back[1]);
     EXPECT_TRUE(AllFinite(g.GetUpperPolyData()));
+}
+
+// The mesh's points.
+std::vector<Vector3d> PointsOf(vtkPolyData* mesh) {
+    std::vector<Vector3d> out;
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+        double p[3];
+        mesh->GetPoint(i, p);
+        out.emplace_back(p[0], p[1], p[2]);
+    }
+    return out;
+}
+
+// Of the points that lay within radius of a centre, the largest distance to
+// the mesh's surface (a surface sampled afresh elsewhere is no change).
+double ShiftNear(const std::vector<Vector3d>& before, vtkPolyData* after, const Vector3d& centre, double radius) {
+    vtkNew<vtkCellLocator> locator;
+    locator->SetDataSet(after);
+    locator->BuildLocator();
+    double largest = 0.0;
+    for (const Vector3d& p : before) {
+        if ((p - centre).Length() > radius) continue;
+        double q[3] = {p.x, p.y, p.z}, closest[3], d2 = 0.0;
+        vtkIdType cell = 0;
+        int sub = 0;
+        locator->FindClosestPoint(q, closest, cell, sub, d2);
+        largest = std::max(largest, std::sqrt(d2));
+    }
+    return largest;
+}
+
+TEST(GumUpdates, AReferenceToothMovedAlongItsAxisChangesTheGumNearItOnly) {
+    // The occlusal plane follows its reference teeth (the central incisors,
+    // the first and the last); the gum's base must not follow it round the
+    // whole jaw.
+    int first = -1, middle = -1, last = -1;
+    {
+        GumSample probe;
+        ASSERT_TRUE(probe.gum);
+        probe.plane.ChooseReferenceTeeth(0, first, middle, last);
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_GT(last, first);
+    for (const int moved : {8, first, last}) {
+        for (const double mm : {2.0, -2.0}) {
+            GumSample s;
+            ASSERT_TRUE(s.gum);
+            gum::GingivaSurface& g = *s.gum;
+            const std::vector<Vector3d> before = PointsOf(g.GetUpperPolyData());
+            const std::vector<Vector3d> lowerBefore = PointsOf(g.GetLowerPolyData());
+            std::map<int, Vector3d> centres;
+            for (int slot = 1; slot <= 16; ++slot)
+                if (s.tooth(slot)) centres[slot] = CentreOf(s.tooth(slot), g);
+            Vector3d up = gum::ThroughJaw(s.tooth(moved), s.tooth(moved)->GetFrame(0)->GetZAxis());
+            up.Normalize();
+            MoveToothInScene(s.tooth(moved), up * mm);
+            // As a move command does: the plane first, then the gum.
+            s.plane.UpdateAfterTeethMoved(&moved, 1);
+            g.MarkTeethChanged(0, &moved, 1);
+            vtkPolyData* after = g.GetUpperPolyData();
+            ASSERT_TRUE(AllFinite(g.GetUpperPolyData()));
+            const std::string what = "tooth " + std::to_string(moved) + " by " + std::to_string(mm) + " mm";
+            EXPECT_GT(ShiftNear(before, after, centres[moved], 8.0), 0.4 * std::abs(mm)) << what;
+            // Three teeth away and further the gum stays where it was: what is
+            // left there is the skin's ripple, a few hundredths of the move.
+            for (const auto& [slot, centre] : centres) {
+                if (std::abs(slot - moved) < 3) continue;
+                EXPECT_LT(ShiftNear(before, after, centre, 8.0), 0.06 * std::abs(mm)) << what << ", at tooth " << slot;
+            }
+            EXPECT_EQ(PointsOf(g.GetLowerPolyData()).size(), lowerBefore.size());
+        }
+    }
 }
 
 TEST(GumUpdates, ExtractedTeethCloseOrKeepTheirSpace) {

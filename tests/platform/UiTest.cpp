@@ -292,6 +292,50 @@ TEST(PropertySheets, OkAsksTheActivePageThenEveryPage) {
     EXPECT_EQ(log, (std::vector<std::string>{"Upper:active", "Upper:leave", "Upper:cancel", "Lower:cancel"}));
 }
 
+TEST(Dialogs, OpenCentredOnTheirOwnersWindowOrTheMainWindow) {
+    platform::EnsureApplication();
+    // A main window away from the screen's corner, and a panel inside it
+    // that owns the dialogs, as the program's working panel does.
+    Window frame, panel;
+    ASSERT_TRUE(frame.Create(nullptr, RECT{60, 40, 60 + 600, 40 + 420}, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_TRUE(panel.Create(&frame, RECT{0, 0, 600, 420}, WS_CHILD | WS_VISIBLE, 1));
+    QApplication::processEvents();
+    const QPoint centre = frame.GetWidget()->frameGeometry().center();
+    auto expectCentred = [&](Dialog& dialog, const char* what) {
+        Responder r([&](const Prompt& p) -> std::optional<Answer> {
+            const QRect placed = p.dialog->GetWidget()->frameGeometry();
+            EXPECT_LE((placed.center() - centre).manhattanLength(), 2)
+                << what << ": at " << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                << placed.height();
+            return Answer::Id(IDCANCEL);
+        });
+        dialog.DoModal();
+        EXPECT_EQ(r.Prompts().size(), 1u) << what;
+    };
+    struct Plain : Dialog {
+        using Dialog::Dialog;
+    };
+    Plain owned("Owned", &panel), ownerless("Ownerless");
+    PropertySheet sheet("Sheet", &panel);
+    std::vector<std::string> log;
+    Page page("Page", &log);
+    sheet.AddPage(&page);
+    frame.GetWidget()->activateWindow();
+    expectCentred(owned, "a dialog of the panel");
+    expectCentred(sheet, "a property sheet of the panel");
+    expectCentred(ownerless, "a dialog without owner");
+
+    // A dialog larger than its owner still opens over the owner's middle.
+    frame.GetWidget()->setGeometry(300, 200, 320, 240);
+    QApplication::processEvents();
+    const QPoint small = frame.GetWidget()->frameGeometry().center();
+    Responder r([&](const Prompt& p) -> std::optional<Answer> {
+        EXPECT_LE((p.dialog->GetWidget()->frameGeometry().center() - small).manhattanLength(), 2);
+        return Answer::Id(IDCANCEL);
+    });
+    owned.DoModal();
+}
+
 TEST(WaitCursors, SetWhileAliveAndRestored) {
     platform::EnsureApplication();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

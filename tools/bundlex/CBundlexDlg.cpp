@@ -2,6 +2,7 @@
 
 #include "controls/DirDialog.h"
 #include "platform/fs.h"
+#include "platform/TempFolder.h"
 #include "platform/process.h"
 #include "tools/bundlex/FilesPackageRX.h"
 #include "tools/bundlex/PackageFile.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -305,23 +307,32 @@ void CBundlexDlg::OnGeneratePackage() {
     status_->setText(QString::fromUtf8(kRunning));
     const std::string toothData = TrimFolderText(toothDataEdit_->toPlainText().toStdString());
     std::vector<std::string> entries;
+    // The update container and the archives live only until the packages are
+    // written: a folder of their own, removed on every way out.
+    std::unique_ptr<files::TempFolder> work;
+    if (!attachedNames_.empty() || !toothData.empty()) {
+        work = std::make_unique<files::TempFolder>("bundlex");
+        if (!work->IsValid()) {
+            Tell("无法建立临时文件夹\n" + work->error());
+            status_->clear();
+            return;
+        }
+    }
 
     if (!attachedNames_.empty()) {
-        FilesPackageRX container(updateFolder_, programFolder_);
+        FilesPackageRX container(updateFolder_, work->path());
         if (!container.WritePackage(package::PackageTypeUpdateContainer, attachedSources_, attachedFolders_,
                                     static_cast<int>(attachedSources_.size()), "progUpd", false)) {
             status_->clear();
             return;
         }
-        const std::string archive = Join(programFolder_, "progUpd.rar");
-        std::remove(archive.c_str());
-        if (!RunArchiver(archive, Join(programFolder_, "progUpd"))) return;
+        const std::string archive = Join(work->path(), "progUpd.rar");
+        if (!RunArchiver(archive, Join(work->path(), "progUpd"))) return;
         entries.push_back("progUpd.rar");
     }
     std::string outputName = "qzfilename.qz";
     if (!toothData.empty()) {
-        const std::string archive = Join(programFolder_, "toothData.rar");
-        std::remove(archive.c_str());
+        const std::string archive = Join(work->path(), "toothData.rar");
         if (!RunArchiver(archive, toothData)) return;
         entries.push_back("toothData.rar");
         const auto slash = toothData.find_last_of('/');
@@ -330,7 +341,7 @@ void CBundlexDlg::OnGeneratePackage() {
 
     if (!entries.empty()) {
         const std::vector<std::string> folders(entries.size(), package::kRootFolder);
-        FilesPackageRX writer(programFolder_, programFolder_);
+        FilesPackageRX writer(work->path(), work->path());
         const int count = static_cast<int>(entries.size());
         if (chinese_->isChecked() &&
             writer.WritePackage(package::PackageTypeChineseEdition, entries, folders, count, outputName, true))

@@ -37,7 +37,9 @@ public:
         kEnglish = 1018,
     };
     // programFolder: the folder of the generator (and of rar); update files
-    // are found in its "更新文件" folder and packages are made there.
+    // are found in its "更新文件" folder. The update container and the
+    // archives are made in a private temporary folder that is removed once
+    // the packages are written.
     explicit CBundlexDlg(const std::string& programFolder, Window* parent = nullptr);
     ~CBundlexDlg() override;
 

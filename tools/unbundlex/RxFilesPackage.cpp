@@ -3,6 +3,7 @@
 #include "core/Registry.h"
 #include "core/VexalinRegEditInfo.h"
 #include "platform/fs.h"
+#include "platform/TempFolder.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -75,6 +76,21 @@ const char* RxFilesPackage::AppInfoKeyFor(int type) {
     return type == package::PackageTypeEnglishEdition ? VexalinRegEditInfo::kAppInfoKey : kLumarethKey;
 }
 
+const char* RxFilesPackage::OtherAppInfoKeyFor(int type) {
+    return type == package::PackageTypeEnglishEdition ? kLumarethKey : VexalinRegEditInfo::kAppInfoKey;
+}
+
+std::string RxFilesPackage::ReadAppPath(const char* key) {
+    std::string appPath;
+    CRegistry reg(HKEY_LOCAL_MACHINE);
+    if (reg.VerifyKey(HKEY_LOCAL_MACHINE, key)) {
+        reg.Open(HKEY_LOCAL_MACHINE, key);
+        reg.ReadString("AppPath", appPath);
+        reg.Close();
+    }
+    return appPath;
+}
+
 void RxFilesPackage::Trace(const std::string& a, const std::string& b) {
     if (trace_) *trace_ << a << "  " << b << "\n" << std::flush;
 }
@@ -103,28 +119,39 @@ bool RxFilesPackage::LoadPackage(const std::string& packagePath, const std::stri
         entrySizes_.push_back(e.FileSize);
     }
 
+    // The archives a generator's package carries are only needed until they
+    // are unpacked: they go to a folder of their own, removed when done.
+    if (!isUpdateContainer_) {
+        work_ = std::make_unique<files::TempFolder>("unbundlex");
+        if (!work_->IsValid()) {
+            close(fd);
+            Tell("无法建立临时文件夹\n" + work_->error());
+            work_.reset();
+            return false;
+        }
+    }
     std::vector<bool> installed;
     const bool written = ExtractPackage(table, fd, installed);
     close(fd);
-    if (!written) return false;
-    if (isUpdateContainer_) return true;
-
-    // The archives a generator's package carries.
-    bool complete = true;
-    for (std::size_t i = 0; i < table.entries.size(); ++i) {
-        if (!installed[i]) continue;
-        const std::string& name = table.entries[i].FileName;
-        const std::string& folder = table.entries[i].FolderPath;
-        std::string archive = WithSlash(baseFolder_);
-        if (folder != package::kRootFolder) archive = files::JoinPath(archive, folder);
-        archive = WithSlash(archive) + name;
-        if (name == kToothData) {
-            complete = RunArchiver(archive, packageFolder_) && complete;
-        } else if (name == kProgramUpdate) {
-            complete = InstallUpdate(table.type, archive) && complete;
+    bool complete = written;
+    if (written && !isUpdateContainer_) {
+        for (std::size_t i = 0; i < table.entries.size(); ++i) {
+            if (!installed[i]) continue;
+            const std::string& name = table.entries[i].FileName;
+            const std::string archive = WithSlash(work_->path()) + name;
+            if (name == kToothData) {
+                complete = RunArchiver(archive, packageFolder_) && complete;
+            } else if (name == kProgramUpdate) {
+                complete = InstallUpdate(table.type, archive) && complete;
+            }
         }
     }
+    work_.reset();
     return complete;
+}
+
+bool RxFilesPackage::IsArchiveEntry(const std::string& name) const {
+    return !isUpdateContainer_ && (name == kToothData || name == kProgramUpdate);
 }
 
 bool RxFilesPackage::ExtractPackage(const package::PackageTable& table, int packageFd, std::vector<bool>& installed) {
@@ -145,9 +172,14 @@ bool RxFilesPackage::ExtractPackage(const package::PackageTable& table, int pack
 
     for (std::size_t i = 0; i < table.entries.size(); ++i) {
         const package::PackageEntry& e = table.entries[i];
-        std::string folder = baseFolder_;
-        if (e.FolderPath != package::kRootFolder) folder = files::JoinPath(WithSlash(folder), e.FolderPath);
-        folder = WithSlash(folder);
+        std::string folder;
+        if (IsArchiveEntry(e.FileName)) {
+            folder = WithSlash(work_->path());
+        } else {
+            folder = baseFolder_;
+            if (e.FolderPath != package::kRootFolder) folder = files::JoinPath(WithSlash(folder), e.FolderPath);
+            folder = WithSlash(folder);
+        }
         targetPath_ = folder + e.FileName;
         Trace(folder, e.FileName);
         // No name (the generator could not read its source), a missing folder
@@ -214,14 +246,10 @@ bool RxFilesPackage::RunArchiver(const std::string& archive, const std::string& 
 }
 
 bool RxFilesPackage::InstallUpdate(int type, const std::string& archive) {
-    std::string appPath;
-    const char* key = AppInfoKeyFor(type);
-    CRegistry reg(HKEY_LOCAL_MACHINE);
-    if (reg.VerifyKey(HKEY_LOCAL_MACHINE, key)) {
-        reg.Open(HKEY_LOCAL_MACHINE, key);
-        reg.ReadString("AppPath", appPath);
-        reg.Close();
-    }
+    // The main program writes AppPath under its own key only; a package made
+    // for the other edition (the generator's default) still finds it there.
+    std::string appPath = ReadAppPath(AppInfoKeyFor(type));
+    if (appPath.empty()) appPath = ReadAppPath(OtherAppInfoKeyFor(type));
     if (appPath.empty()) {
         MessageBox(nullptr, "Vexalin程序已经损坏，建议重新安装程序!", "警告", MB_OK);
         return false;

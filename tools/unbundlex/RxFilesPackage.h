@@ -3,6 +3,7 @@
 // package carries (the tooth data and the program update).
 #pragma once
 
+#include "platform/TempFolder.h"
 #include "platform/ipc.h"
 #include "tools/bundlex/PackageFile.h"
 
@@ -22,9 +23,11 @@ public:
     // written to a temporary file beside its target; only when all were
     // written are they renamed in, the old files kept aside until every rename
     // succeeded and put back otherwise. An entry without a name, or whose
-    // folder does not exist, is skipped. Then "toothData.rar" is unpacked
-    // into the package's folder and "progUpd.rar" installs the program update
-    // below AppPath. True when everything was installed.
+    // folder does not exist, is skipped. The archives "toothData.rar" and
+    // "progUpd.rar" are written to a private temporary folder instead, removed
+    // when the call ends: the tooth data is unpacked into the package's
+    // folder, the program update installed below AppPath. True when
+    // everything was installed.
     bool LoadPackage(const std::string& packagePath, const std::string& baseFolder);
 
     // Where trace lines go (none when null).
@@ -39,6 +42,10 @@ public:
     // The registry key whose AppPath names the main program's folder for a
     // package of that type.
     static const char* AppInfoKeyFor(int type);
+    // The key looked at when that one has no AppPath.
+    static const char* OtherAppInfoKeyFor(int type);
+    // AppPath under the key of HKEY_LOCAL_MACHINE, or empty.
+    static std::string ReadAppPath(const char* key);
     // The texts the main program is known by.
     static constexpr const char* kMutexName = "Vexaln";
     static constexpr const char* kMainWindowTitle = "Vexalin V3.5";
@@ -47,6 +54,8 @@ private:
     struct Written;
     // Writes the entries (all or nothing); false on failure.
     bool ExtractPackage(const package::PackageTable& table, int packageFd, std::vector<bool>& installed);
+    // An archive of a generator's package, written to the temporary folder.
+    bool IsArchiveEntry(const std::string& name) const;
     bool RunArchiver(const std::string& archive, const std::string& destination);
     bool InstallUpdate(int type, const std::string& archive);
     bool CloseMainProgram();
@@ -60,6 +69,7 @@ private:
     std::string packageFolder_;
     // The update container is installed as plain files: nothing in it is run.
     bool isUpdateContainer_ = false;
+    std::unique_ptr<files::TempFolder> work_;  // while a package is installed
     std::unique_ptr<ipc::NamedMutex> mainProgramMutex_;
     std::ostream* trace_ = nullptr;
 };

@@ -2,7 +2,9 @@
 #include "tools/bundlex/PackageFile.h"
 
 #include "core/Registry.h"
+#include "platform/process.h"
 
+#include "support/TempEnv.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,8 @@ namespace {
 class Generator : public ::testing::Test {
 protected:
     void SetUpFolder(const std::vector<std::string>& updateFiles, bool workingRar = true) {
+        fs::create_directories(tmp());
+        env.Set("TMPDIR", tmp().string());
         fs::create_directories(program());
         fs::create_directories(desk());
         if (workingRar) {
@@ -43,6 +47,31 @@ protected:
     }
     fs::path program() const { return dir.path() / "prog"; }
     fs::path desk() const { return dir.path() / "desk"; }
+    fs::path tmp() const { return dir.path() / "tmp"; }
+
+    // Unpacks entry i of a package (an archive) into a folder with rar.
+    static void UnpackEntry(const fs::path& package, std::size_t i, const fs::path& into) {
+        package::PackageTable table;
+        ASSERT_TRUE(package::ReadTable(package.string(), table, nullptr));
+        ASSERT_LT(i, table.entries.size());
+        const std::string bytes = TestFolder::ReadFile(package).substr(
+            static_cast<std::size_t>(table.entries[i].DataOffset), static_cast<std::size_t>(table.entries[i].FileSize));
+        fs::create_directories(into);
+        const fs::path archive = into.parent_path() / (table.entries[i].FileName + ".unpacked");
+        TestFolder::WriteFile(archive, bytes);
+        std::string error;
+        ASSERT_EQ(process::Run({MALVORA_RAR_PROGRAM, "x", "-o+", archive.string(), into.string()}, {}, &error), 0)
+            << error;
+        fs::remove(archive);
+    }
+    // Nothing but rar and the update files stays in the program folder, and
+    // no temporary folder is left.
+    void ExpectNothingLeftBehind(const std::vector<std::string>& updateFiles) const {
+        std::map<std::string, std::string> expected{{"rar", TestFolder::ReadFile(program() / "rar")}};
+        for (const std::string& f : updateFiles) expected["更新文件/" + f] = "update " + f;
+        EXPECT_EQ(TestFolder::Snapshot(program()), expected);
+        EXPECT_TRUE(fs::is_empty(tmp())) << "a temporary folder was left";
+    }
 
     QTreeWidgetItem* Root() const { return dialog->FolderTree()->topLevelItem(0); }
     QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const std::string& label) {
@@ -67,6 +96,7 @@ protected:
     }
 
     TestFolder dir;
+    testsupport::ScopedEnv env;
     std::unique_ptr<CBundlexDlg> dialog;
 };
 
@@ -99,14 +129,15 @@ TEST_F(Generator, OffersEveryUpdateFileAndInsistsOnAttachingEachOnce) {
     // A file of a sub-folder is read from where it was found.
     EXPECT_EQ(Prompts([&] { dialog->OnGeneratePackage(); }), Texts{});
     EXPECT_EQ(dialog->PackagesWritten(), std::vector<std::string>{(desk() / "qzfilename.qz").string()});
+    UnpackEntry(desk() / "qzfilename.qz", 0, dir.path() / "unpacked");
     package::PackageTable container;
-    ASSERT_TRUE(package::ReadTable((program() / "progUpd").string(), container, nullptr));
+    ASSERT_TRUE(package::ReadTable((dir.path() / "unpacked" / "progUpd").string(), container, nullptr));
     EXPECT_EQ(container.type, -1);
     ASSERT_EQ(container.entries.size(), 2u);
     EXPECT_EQ(container.entries[1].FileName, "b.dat");
     EXPECT_EQ(container.entries[1].FolderPath, "a\\");
     EXPECT_EQ(container.entries[1].FileSize, static_cast<std::int32_t>(std::string("update sub/b.dat").size()));
-    EXPECT_TRUE(fs::exists(program() / "progUpd.rar"));
+    ExpectNothingLeftBehind({"a.dll", "sub/b.dat"});
 }
 
 TEST_F(Generator, ALinkBackUpTheUpdateFolderIsScannedOnce) {
@@ -195,8 +226,10 @@ TEST_F(Generator, ToothDataAloneIsOnePackageNamedAfterTheFolder) {
     ASSERT_EQ(table.entries.size(), 1u);
     EXPECT_EQ(table.entries[0].FileName, "toothData.rar");
     EXPECT_EQ(table.entries[0].FolderPath, "Root\\");
-    EXPECT_EQ(table.entries[0].FileSize, static_cast<std::int32_t>(fs::file_size(program() / "toothData.rar")));
+    UnpackEntry(desk() / "1234.qz", 0, dir.path() / "unpacked");
+    EXPECT_EQ(TestFolder::ReadFile(dir.path() / "unpacked" / "1234" / "toothdata.dat"), "teeth");
     EXPECT_EQ(dialog->Status()->text().toStdString(), "完成");
+    ExpectNothingLeftBehind({});
 }
 
 TEST_F(Generator, AFailedArchiverWritesNoPackage) {
@@ -211,6 +244,7 @@ TEST_F(Generator, AFailedArchiverWritesNoPackage) {
     EXPECT_TRUE(fs::is_empty(desk()));
     EXPECT_TRUE(dialog->PackagesWritten().empty());
     EXPECT_NE(dialog->Status()->text().toStdString(), "完成");
+    EXPECT_TRUE(fs::is_empty(tmp())) << "a temporary folder was left";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tools/casetool/SampleCase.h"
 #include "tools/rar/RarCommand.h"
 
+#include "support/TempEnv.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -63,17 +64,27 @@ void SetAppPath(const char* key, const std::string& folder) {
 constexpr const char* kLumareth = "Software\\Lumareth\\AppInfo\\";
 constexpr const char* kQuenlarith = "Software\\quenlarith\\AppInfo\\";
 
-// A program folder with rar in it; packages arrive in "downloads".
+// A program folder with rar in it; packages arrive in "downloads"; the
+// temporary folders are made in "tmp".
 class Installer : public ::testing::Test {
 protected:
     Installer() {
         fs::create_directories(program());
         fs::create_directories(downloads());
+        fs::create_directories(tmp());
         fs::copy_file(MALVORA_RAR_PROGRAM, program() / "rar");
+        env.Set("TMPDIR", tmp().string());
     }
     fs::path program() const { return dir.path() / "prog"; }
     fs::path downloads() const { return dir.path() / "downloads"; }
     fs::path app() const { return dir.path() / "app"; }
+    fs::path tmp() const { return dir.path() / "tmp"; }
+    // The installer's folder holds rar alone: nothing was written or left there.
+    void ExpectProgramFolderUntouched() const {
+        EXPECT_EQ(TestFolder::Snapshot(program()),
+                  (std::map<std::string, std::string>{{"rar", TestFolder::ReadFile(MALVORA_RAR_PROGRAM)}}));
+        EXPECT_TRUE(fs::is_empty(tmp())) << "a temporary folder was left";
+    }
 
     fs::path WritePackage(const std::string& name, int type, const std::vector<RawEntry>& entries) {
         const fs::path p = downloads() / name;
@@ -104,6 +115,7 @@ protected:
     }
 
     TestFolder dir;
+    testsupport::ScopedEnv env;
 };
 
 TEST_F(Installer, RefusesUnsoundPackagesWholeAndKeepsThem) {
@@ -261,9 +273,44 @@ TEST_F(Installer, TheUpdateGoesBelowTheAppPathOfThePackagesEdition) {
         fs::remove_all(target);
         fs::create_directories(target / "bin");
     }
-    // The archive and the container stay in the installer's folder.
-    EXPECT_TRUE(fs::exists(program() / "progUpd.rar"));
-    EXPECT_TRUE(fs::exists(program() / "progUpd"));
+    ExpectProgramFolderUntouched();
+}
+
+TEST_F(Installer, AnEditionWithoutItsOwnKeyFindsTheMainProgramUnderTheOther) {
+    // The main program writes AppPath under quenlarith only, and the
+    // generator's default is the Chinese edition (type 1, Lumareth's key).
+    const std::string update = UpdateArchive({{"Root\\", "Malvora.cfg", "v2"}});
+    for (const auto& [type, key] : {std::pair{1, kQuenlarith}, std::pair{2, kLumareth}}) {
+        CRegistry reg(HKEY_LOCAL_MACHINE);
+        reg.DeleteKey(HKEY_LOCAL_MACHINE, kQuenlarith);
+        reg.DeleteKey(HKEY_LOCAL_MACHINE, kLumareth);
+        SetAppPath(key, app().string());
+        fs::create_directories(app());
+        const fs::path p = WritePackage("u.qz", type, {{"Root\\", "progUpd.rar", update}});
+        std::vector<platform::Prompt> prompts;
+        EXPECT_EQ(Install(p, &prompts), 0) << type;
+        EXPECT_TRUE(prompts.empty()) << type << ": " << (prompts.empty() ? "" : prompts[0].text);
+        EXPECT_EQ(TestFolder::ReadFile(app() / "Malvora.cfg"), "v2") << type;
+        EXPECT_FALSE(fs::exists(p)) << type;
+        fs::remove_all(app());
+    }
+}
+
+TEST_F(Installer, TheArchivesAreUnpackedFromATemporaryFolderAndRemoved) {
+    const fs::path tooth = dir.path() / "work" / "1234";
+    fs::create_directories(tooth);
+    TestFolder::WriteFile(tooth / "toothdata.dat", std::string(300000, 't'));
+    const std::string toothData = Archive(tooth);
+    fs::create_directories(app());
+    SetAppPath(kQuenlarith, app().string());
+    const fs::path p = WritePackage("1234.qz", 2,
+                                    {{"Root\\", "progUpd.rar", UpdateArchive({{"Root\\", "x.cfg", "x"}})},
+                                     {"Root\\", "toothData.rar", toothData}});
+    ASSERT_EQ(Install(p), 0);
+    EXPECT_EQ(TestFolder::ReadFile(downloads() / "1234" / "toothdata.dat"), std::string(300000, 't'));
+    EXPECT_EQ(TestFolder::Snapshot(app()), (std::map<std::string, std::string>{{"x.cfg", "x"}}));
+    EXPECT_EQ(TestFolder::Snapshot(downloads()).size(), 1u) << "the archive was left beside the package";
+    ExpectProgramFolderUntouched();
 }
 
 TEST_F(Installer, WithoutAppPathTheRestInstallsAndThePackageStays) {
@@ -271,7 +318,10 @@ TEST_F(Installer, WithoutAppPathTheRestInstallsAndThePackageStays) {
     fs::create_directories(tooth);
     TestFolder::WriteFile(tooth / "toothdata.dat", "teeth");
     const std::string toothData = Archive(tooth);
-    SetAppPath(kLumareth, app().string());  // the other edition's key does not count
+    // Neither edition's key names the main program.
+    CRegistry reg(HKEY_LOCAL_MACHINE);
+    reg.DeleteKey(HKEY_LOCAL_MACHINE, kQuenlarith);
+    reg.DeleteKey(HKEY_LOCAL_MACHINE, kLumareth);
     const fs::path p = WritePackage("1234.qz", 2,
                                     {{"Root\\", "progUpd.rar", UpdateArchive({{"Root\\", "x", "x"}})},
                                      {"Root\\", "toothData.rar", toothData}});
@@ -283,6 +333,7 @@ TEST_F(Installer, WithoutAppPathTheRestInstallsAndThePackageStays) {
     EXPECT_TRUE(fs::exists(p));
     EXPECT_EQ(TestFolder::ReadFile(downloads() / "1234" / "toothdata.dat"), "teeth");
     EXPECT_FALSE(fs::exists(app()));
+    ExpectProgramFolderUntouched();
 }
 
 TEST_F(Installer, AHostileToothArchiveIsRefusedAndThePackageKept) {
@@ -323,6 +374,8 @@ int RunProgram(const std::vector<std::string>& argv) {
 class RoundTrip : public ::testing::Test {
 protected:
     RoundTrip() {
+        fs::create_directories(tmp());
+        env.Set("TMPDIR", tmp().string());
         fs::create_directories(generator() / "更新文件");
         fs::create_directories(desk());
         fs::copy_file(MALVORA_RAR_PROGRAM, generator() / "rar");
@@ -339,9 +392,11 @@ protected:
     fs::path generator() const { return dir.path() / "gen"; }
     fs::path desk() const { return dir.path() / "desk"; }
     fs::path sample() const { return dir.path() / "cases" / "100001"; }
+    fs::path tmp() const { return dir.path() / "tmp"; }
 
-    // Bundlex packs the sample and the two update files as an English package.
-    fs::path Generate() {
+    // Bundlex packs the sample and the two update files as an English
+    // package, or as a package of the default (Chinese) edition.
+    fs::path Generate(bool english = true) {
         CBundlexDlg dialog(generator().string());
         EXPECT_TRUE(dialog.CreateModeless());
         QTreeWidget* tree = dialog.FolderTree();
@@ -354,7 +409,7 @@ protected:
             dialog.OnAddFile();
         }
         dialog.ToothDataEdit()->setPlainText(QString::fromStdString(sample().string()));
-        dialog.EnglishButton()->setChecked(true);
+        dialog.EnglishButton()->setChecked(english);
         platform::Responder none([](const platform::Prompt&) { return std::nullopt; });
         dialog.OnGeneratePackage();
         EXPECT_EQ(dialog.PackagesWritten(), std::vector<std::string>{(desk() / "100001.qz").string()});
@@ -362,6 +417,7 @@ protected:
     }
 
     TestFolder dir;
+    testsupport::ScopedEnv env;
 };
 
 TEST_F(RoundTrip, BundlexPacksAndUnbundlexInstalls) {
@@ -394,6 +450,33 @@ TEST_F(RoundTrip, BundlexPacksAndUnbundlexInstalls) {
     EXPECT_EQ(TestFolder::ReadFile(app2 / "root.dll"), "root file v2");
     EXPECT_FALSE(fs::exists(app2 / "a"));
     EXPECT_FALSE(fs::exists(again));
+}
+
+TEST_F(RoundTrip, ADefaultPackageInstallsWhereTheMainProgramRegisteredItselfAndLeavesNoArchives) {
+    const fs::path package = Generate(false);
+    package::PackageTable table;
+    ASSERT_TRUE(package::ReadTable(package.string(), table, nullptr));
+    EXPECT_EQ(table.type, package::PackageTypeChineseEdition);
+    EXPECT_EQ(TestFolder::Snapshot(generator()),
+              (std::map<std::string, std::string>{{"rar", TestFolder::ReadFile(MALVORA_RAR_PROGRAM)},
+                                                  {"更新文件/root.dll", "root file v2"},
+                                                  {"更新文件/b.cfg", "deep file v2"}}))
+        << "the generator left its archives in its folder";
+
+    const fs::path app = dir.path() / "Malvora";
+    fs::create_directories(app / "a" / "b");
+    const fs::path unbundlex = InstallPrograms(app);
+    VexalinRegEditInfo::RegisterApp(app.string(), "");
+    ASSERT_EQ(RunProgram({unbundlex.string(), package.string()}), 0);
+    EXPECT_EQ(TestFolder::ReadFile(app / "root.dll"), "root file v2");
+    EXPECT_EQ(TestFolder::ReadFile(app / "a" / "b" / "b.cfg"), "deep file v2");
+    EXPECT_EQ(TestFolder::Snapshot(desk() / "100001"), TestFolder::Snapshot(sample()));
+    EXPECT_FALSE(fs::exists(package));
+    for (const char* left : {"toothData.rar", "progUpd.rar", "progUpd"}) {
+        EXPECT_FALSE(fs::exists(app / left)) << left;
+        EXPECT_FALSE(fs::exists(desk() / left)) << left;
+    }
+    EXPECT_TRUE(fs::is_empty(tmp())) << "a temporary folder was left";
 }
 
 TEST_F(RoundTrip, TheDesktopEntryOfQzFilesStartsThisUnbundlex) {
