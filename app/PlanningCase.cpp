@@ -246,6 +246,18 @@ void PlanningCase::MakeGumLines() {
     gumLines->LoadFile(caseFolder);
     gumLines->SetPointsPerSide(3);
     if (viewSteps) viewSteps->HandGumLinesToWindows(gumLines.get());
+    // A crown closed at its cervical end gives no gum line: the gum leaves
+    // such teeth out, and the user is told which they are.
+    if (!gumLines->IsLoaded()) return;
+    std::string teeth;
+    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
+        ToothActor* tooth = dentalArch->GetTooth(slot);
+        if (!tooth || tooth->IsExtracted() || gumLines->GetKeyPointCount(slot) > 0) continue;
+        teeth += (teeth.empty() ? "" : ", ") + std::to_string(slot);
+    }
+    if (teeth.empty()) return;
+    lastCaseMessage = "No gum line was found for teeth " + teeth + ". The gum is not built across them.";
+    if (viewSteps) viewSteps->ShowCaseMessage(lastCaseMessage);
 }
 
 void PlanningCase::MakeGumSurface() {

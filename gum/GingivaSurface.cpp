@@ -240,6 +240,11 @@ int GingivaSurface::ClassifySlot(int s) {
 
 void GingivaSurface::ClassifyGaps() {
     for (int s = 0; s < kSlots; ++s) slotLinks_[s].gapClass = ClassifySlot(s);
+    // A tooth without a gum line has no gum points: it takes no place on the
+    // base lines and the jaw gum curve, whose control points follow the
+    // classified slots one by one.
+    for (int s = 0; s < kSlots; ++s)
+        if (slotLinks_[s].gapClass >= 0 && LacksGumLine(gumLineInfo_, arch_.GetTooth(s), s)) slotLinks_[s].gapClass = -1;
     LinkClassifiedSlots(slotLinks_);
 }
 

@@ -459,8 +459,12 @@ namespace {
 // gum by the whole placement.
 class SceneMotionArch : public IGumArch {
 public:
-    explicit SceneMotionArch(DentalArchView& arch) : arch_(arch) {}
-    bool HasTooth(int slot) const override { return arch_.HasTooth(slot); }
+    // A tooth without a gum line has no profiles: the deformation neither
+    // moves nor blends with it, nor smooths its neighbours towards it.
+    SceneMotionArch(DentalArchView& arch, IGumLineInfo* lines) : arch_(arch), lines_(lines) {}
+    bool HasTooth(int slot) const override {
+        return arch_.HasTooth(slot) && !LacksGumLine(lines_, arch_.GetTooth(slot), slot);
+    }
     int GetFirstTooth(int jaw, bool skip) const override { return arch_.GetFirstTooth(jaw, skip); }
     int GetLastTooth(int jaw, bool skip) const override { return arch_.GetLastTooth(jaw, skip); }
     int GetPreviousTooth(int slot, bool skip) const override { return arch_.GetPreviousTooth(slot, skip); }
@@ -483,13 +487,14 @@ public:
 
 private:
     DentalArchView& arch_;
+    IGumLineInfo* lines_;  // not owned
     vtkNew<vtkTransform> translations_[GingivaSurface2::kSlots];
 };
 
 }  // namespace
 
 void GingivaSurface2::DeformGumProfiles(int jaw) {
-    SceneMotionArch arch(arch_);
+    SceneMotionArch arch(arch_, gumLineInfo_);
     GumProfileDeformer(arch, tables_, stationViews_).DeformGumProfiles(jaw);
 }
 

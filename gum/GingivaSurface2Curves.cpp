@@ -267,17 +267,29 @@ void GingivaSurface2::BuildJaw(int jaw) {
         struct Group {
             std::vector<NurbsCurve*> curves;
             bool gap = false;
+            bool split = false;  // a tooth without a gum line: the gum stops on either side
         };
+        // A tooth without a gum line has no profiles to skin through; the
+        // end caps stand on the end teeth's curves.
+        auto lacks = [&](int slot) { return LacksGumLine(gumLineInfo_, arch_.GetTooth(slot), slot); };
+        const int first = arch_.GetFirstTooth(jaw, true), last = arch_.GetLastTooth(jaw, true);
         std::vector<Group> groups;
         int total = 0;
         for (int i = 0; i < kStations; ++i) {
+            const int at = jaw == 0 ? i : i + 16;
+            if ((i >= 1 && i <= 16 && lacks(at)) || (i == 0 && first >= 0 && lacks(first)) ||
+                (i == kStations - 1 && last >= 0 && lacks(last))) {
+                groups.push_back(Group{{}, false, true});
+                continue;
+            }
             Group own;
             for (int c = 0; c < 3; ++c)
                 if (NurbsCurve* curve = stations_[jaw][i]->curves[c].get()) own.curves.push_back(curve);
             total += static_cast<int>(own.curves.size());
             groups.push_back(std::move(own));
             const int slot = jaw == 0 ? i : i + 16;
-            if (i >= 1 && i <= 16 && gapKind_[slot] > 0 && gapCurves_[slot][0]) {
+            const int after = i >= 1 && i <= 16 ? arch_.GetNextTooth(slot, true) : -1;
+            if (i >= 1 && i <= 16 && gapKind_[slot] > 0 && gapCurves_[slot][0] && !(after >= 0 && lacks(after))) {
                 Group gap{{}, true};
                 for (auto& curve : gapCurves_[slot])
                     if (curve) gap.curves.push_back(curve.get());
@@ -292,16 +304,30 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 total -= static_cast<int>(it->curves.size());
                 it->curves.clear();
             }
-        GingivaArchSurface surface;
-        int added = 0;
-        for (const Group& group : groups)
-            for (NurbsCurve* curve : group.curves)
+        std::vector<std::vector<NurbsCurve*>> runs(1);
+        for (const Group& group : groups) {
+            if (group.split) {
+                if (!runs.back().empty()) runs.emplace_back();
+                continue;
+            }
+            runs.back().insert(runs.back().end(), group.curves.begin(), group.curves.end());
+        }
+        if (runs.size() == 1) {
+            GingivaArchSurface surface;
+            int added = 0;
+            for (NurbsCurve* curve : runs[0])
                 if (surface.AddSectionCurve(curve)) ++added;
-        skinCurveCounts_[jaw] = added;
-        surface.SetGridSize(kGridAlong, kGridAcross);
-        surface.Build();
-        surface.BuildSampleGrid();
-        if (vtkSmartPointer<vtkPolyData> output = surface.BuildOutput()) gumPolyData_[jaw]->DeepCopy(output);
+            skinCurveCounts_[jaw] = added;
+            surface.SetGridSize(kGridAlong, kGridAcross);
+            surface.Build();
+            surface.BuildSampleGrid();
+            if (vtkSmartPointer<vtkPolyData> output = surface.BuildOutput()) gumPolyData_[jaw]->DeepCopy(output);
+        } else {
+            int added = 0;
+            for (const auto& run : runs) added += static_cast<int>(run.size());
+            skinCurveCounts_[jaw] = added;
+            gumPolyData_[jaw]->DeepCopy(SkinGumPieces(runs, kGridAlong, kGridAcross));
+        }
         cutLineActor_->SetVisibility(false);
     } else {
         cutLineActor_->SetVisibility(true);

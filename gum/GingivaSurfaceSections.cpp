@@ -252,15 +252,31 @@ void GingivaSurface::BuildJaw(int jaw) {
     vtkSmartPointer<vtkPolyData> polylines = BuildSectionCurves(jaw);
     times_.curves = watch.Lap();
 
-    GingivaArchSurface surface;
-    for (int i = 0; i < kStations; ++i)
+    // A tooth without a gum line splits the gum into pieces on either side
+    // of it: no gum is skinned across its crown.
+    std::vector<std::vector<NurbsCurve*>> runs(1);
+    for (int i = 0; i < kStations; ++i) {
+        const int slot = jaw == 0 ? i : i + 16;
+        if (i >= 1 && i <= 16 && LacksGumLine(gumLineInfo_, arch_.GetTooth(slot), slot)) {
+            if (!runs.back().empty()) runs.emplace_back();
+            continue;
+        }
         for (auto& curve : stations_[jaw][i]->curves)
-            if (curve) surface.AddSectionCurve(curve.get());
-    surface.SetGridSize(kGridAlong, kGridAcross);
-    surface.Build();
-    surface.BuildSampleGrid();
-    times_.skin = watch.Lap();
-    vtkSmartPointer<vtkPolyData> output = surface.BuildOutput();
+            if (curve) runs.back().push_back(curve.get());
+    }
+    vtkSmartPointer<vtkPolyData> output;
+    if (runs.size() == 1) {
+        GingivaArchSurface surface;
+        for (NurbsCurve* curve : runs[0]) surface.AddSectionCurve(curve);
+        surface.SetGridSize(kGridAlong, kGridAcross);
+        surface.Build();
+        surface.BuildSampleGrid();
+        times_.skin = watch.Lap();
+        output = surface.BuildOutput();
+    } else {
+        output = SkinGumPieces(runs, kGridAlong, kGridAcross);
+        times_.skin = watch.Lap();
+    }
     times_.caps = watch.Lap();
     gumPolyData_[jaw]->DeepCopy(output);
     ClearChangedFlags(jaw);

@@ -1,6 +1,7 @@
 #include "gum/GumSurfaceCommon.h"
 
 #include "core/MotionTransform.h"
+#include "gum/GingivaArchSurface.h"
 #include "gum/GumLineInfo.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
@@ -34,6 +35,39 @@ void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPoly
 
 int GumLinePointCount(IGumLineInfo* lines, int slot) {
     return lines ? lines->GetKeyPointCount(slot) : 0;
+}
+
+bool LacksGumLine(IGumLineInfo* lines, ToothActor* tooth, int slot) {
+    return tooth && !tooth->IsExtracted() && GumLinePointCount(lines, slot) <= 0;
+}
+
+vtkSmartPointer<vtkPolyData> SkinGumPieces(const std::vector<std::vector<NurbsCurve*>>& runs, int along, int across) {
+    constexpr std::size_t kFewestCurves = 6;
+    std::size_t total = 0;
+    for (const auto& run : runs)
+        if (run.size() >= kFewestCurves) total += run.size();
+    vtkNew<vtkAppendPolyData> append;
+    int pieces = 0;
+    for (const auto& run : runs) {
+        if (run.size() < kFewestCurves) continue;
+        GingivaArchSurface surface;
+        for (NurbsCurve* curve : run) surface.AddSectionCurve(curve);
+        const int columns =
+            runs.size() == 1 ? across
+                             : std::max(4 * static_cast<int>(run.size()),
+                                        static_cast<int>(across * run.size() / std::max<std::size_t>(total, 1)));
+        surface.SetGridSize(along, columns);
+        if (!surface.Build() || !surface.BuildSampleGrid()) continue;
+        vtkSmartPointer<vtkPolyData> piece = surface.BuildOutput();
+        if (!piece || piece->GetNumberOfPoints() == 0) continue;
+        append->AddInputData(piece);
+        ++pieces;
+    }
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    if (pieces == 0) return out;
+    append->Update();
+    out->DeepCopy(append->GetOutput());
+    return out;
 }
 
 GumStation* StationOfSlot(const std::unique_ptr<GumStation> (&stations)[2][kGumStations], int slot) {

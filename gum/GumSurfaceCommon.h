@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class IGumLineInfo;
+class NurbsCurve;
 class ToothActor;
 class ToothPointMarkers;
 class vtkActor;
@@ -50,6 +52,18 @@ void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPoly
 
 // How many gum-line key points the slot has (1 for a line kept elsewhere).
 int GumLinePointCount(IGumLineInfo* lines, int slot);
+
+// Whether the jaw's gum must leave the tooth in the slot out: a tooth that is
+// there and not extracted but has no gum line (a crown without an open
+// border) gives the gum nothing to meet.
+bool LacksGumLine(IGumLineInfo* lines, ToothActor* tooth, int slot);
+
+// Skins each run of section curves, in order, into a gum piece closed at its
+// ends by the skin's caps, and joins the pieces. A run of fewer than six
+// curves cannot be skinned and gives no piece; a run gets its share of the
+// columns across by its number of curves. Empty poly data when no piece was
+// made.
+vtkSmartPointer<vtkPolyData> SkinGumPieces(const std::vector<std::vector<NurbsCurve*>>& runs, int along, int across);
 
 // The station of a tooth slot: slot s of the upper jaw, s - 16 of the lower.
 GumStation* StationOfSlot(const std::unique_ptr<GumStation> (&stations)[2][kGumStations], int slot);

@@ -78,6 +78,9 @@ vtkSmartPointer<ToothActor> DentalArchAssembly::CreateToothActor(vtkPolyData* me
     vtkNew<vtkPolyDataNormals> normals;
     normals->SetInputData(mesh);
     normals->SetFeatureAngle(30.0);
+    // Splitting would cut the crown open along its creases: its border would
+    // no longer be the gum line alone, and a closed crown would get seams.
+    normals->SplittingOff();
     normals->Update();
     mesh->DeepCopy(normals->GetOutput());
     vtkNew<vtkPolyDataMapper> mapper;

@@ -45,6 +45,7 @@ bool DentalArchAssembly::ReplaceToothMesh(const std::string& stlPath) {
     vtkNew<vtkPolyDataNormals> normals;
     normals->SetInputData(read);
     normals->SetFeatureAngle(30.0);
+    normals->SplittingOff();  // the crown keeps its own topology, as at case open
     normals->Update();
     mesh->DeepCopy(normals->GetOutput());
     AddWhiteRgbScalars(mesh);

@@ -4,8 +4,12 @@
 // the first kind, counters give the split of the last jaw rebuild in
 // milliseconds: section curves (classes, base lines, samples, curves),
 // skinning, caps with grid mesh and normals, and the copy into the shown mesh.
+// On the real dentition shared beside the project: the gum-line finder over
+// all 28 crowns, as `casetool gen-gumlines` runs it, and one moved tooth
+// rebuilding its jaw for each kind.
 // Run on one core:
 //   taskset -c 0 build/bench/gum/bench_gum
+#include "support/GumCaseFixtures.h"
 #include "support/GumKindFixtures.h"
 
 #include "gum/GingivaSurface.h"
@@ -84,6 +88,46 @@ void GumKinds(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_MovedToothRebuildsItsJaw)->Apply(GumKinds);
 BENCHMARK(BM_FullRebuild)->Apply(GumKinds);
+
+// The real case per kind, made on first use and kept for every run.
+gumfixtures::GumCaseOfKind& RealCase(int kind) {
+    static std::map<int, std::unique_ptr<gumfixtures::GumCaseOfKind>> cases;
+    auto& c = cases[kind];
+    if (!c) c = std::make_unique<gumfixtures::GumCaseOfKind>(gumfixtures::GumCase::Real, kind);
+    return *c;
+}
+
+void BM_RealFindGumLines(benchmark::State& state) {
+    gumfixtures::GumCaseOfKind& c = RealCase(0);
+    if (!c.gum) {
+        state.SkipWithError("no real case");
+        return;
+    }
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (int slot = 0; slot < 40; ++slot)
+            if (ToothActor* tooth = c.tooth(slot)) found += tooth->FindGumLine() ? 1 : 0;
+    }
+    state.counters["teeth_found"] = found;
+}
+BENCHMARK(BM_RealFindGumLines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RealMovedToothRebuildsItsJaw(benchmark::State& state) {
+    gumfixtures::GumCaseOfKind& c = RealCase(static_cast<int>(state.range(0)));
+    if (!c.gum) {
+        state.SkipWithError("no real case");
+        return;
+    }
+    ToothActor* tooth = c.tooth(5);
+    const int slots[] = {5};
+    double step = 0.2;
+    for (auto _ : state) {
+        Nudge(tooth, step);
+        c.surface->MarkTeethChanged(0, slots, 1);
+    }
+}
+BENCHMARK(BM_RealMovedToothRebuildsItsJaw)->Apply(GumKinds);
 
 }  // namespace
 

@@ -39,3 +39,28 @@ TEST_F(MainWindowShots, TheSecondGumOfAToothMovedAlongItsAxisChangesNearItOnly) 
     if (HasFatalFailure()) return;
     OpenExtrudeAndCompare(true, 8, "malvora-gum2-after-extrude");
 }
+
+// The real dentition opened by the program with its gum of either kind. No
+// baselines yet: the gum's ends still flap past the last molars (see the gum
+// library's real-case pictures); run with --gtest_also_run_disabled_tests.
+TEST_F(MainWindowShots, DISABLED_TheRealCaseOpensWithItsGum) {
+    StartProgram(true, true);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(panel->GetGumLineInfo(), nullptr);
+    ASSERT_TRUE(panel->GetGumLineInfo()->IsLoaded());
+    shots::GumInProgram gum(panel->GetGingivaSurface());
+    ASSERT_NE(gum.first, nullptr);
+    for (int jaw = 0; jaw < 2; ++jaw) EXPECT_GT(gum.Mesh(jaw)->GetNumberOfCells(), 1000) << jaw;
+    ExpectShot("malvora-real-case");
+}
+
+TEST_F(MainWindowShots, DISABLED_TheRealCaseOpensWithTheSecondGum) {
+    ChooseSecondGum();
+    if (HasFatalFailure()) return;
+    StartProgram(true, true);
+    if (HasFatalFailure()) return;
+    shots::GumInProgram gum(panel->GetGingivaSurface());
+    ASSERT_NE(gum.second, nullptr);
+    for (int jaw = 0; jaw < 2; ++jaw) EXPECT_GT(gum.Mesh(jaw)->GetNumberOfCells(), 1000) << jaw;
+    ExpectShot("malvora-real-case-gum2");
+}

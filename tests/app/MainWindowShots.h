@@ -22,6 +22,8 @@
 #include "tools/casetool/GumPieces.h"
 
 #include "scene/ImageButton.h"
+#include "tools/casetool/ArchBuilder.h"
+#include "support/RealCase.h"
 #include "support/ImageBaseline.h"
 
 #include <QImage>
@@ -127,9 +129,18 @@ protected:
     // The program started as its main starts it, on a copy of the sample case;
     // with the gum, the copy gets its gum lines and gum pieces and the panel
     // the gum creators the program registers.
-    void StartProgram(bool withGum = false) {
-        std::filesystem::copy(fixtures::SampleCaseFolder(), user / "program-case",
-                              std::filesystem::copy_options::recursive);
+    // With realCase, the real dentition shared beside the project instead,
+    // with its arch data made as for the sample.
+    void StartProgram(bool withGum = false, bool realCase = false) {
+        if (realCase) {
+            std::filesystem::create_directories(user / "program-case");
+            std::filesystem::copy_file(testsupport::RealCaseFile(), user / "program-case/toothdata.dat");
+            std::string error;
+            ASSERT_TRUE(casetool::RebuildArchData(user / "program-case", &error)) << error;
+        } else {
+            std::filesystem::copy(fixtures::SampleCaseFolder(), user / "program-case",
+                                  std::filesystem::copy_options::recursive);
+        }
         if (withGum) {
             std::string error;
             ASSERT_TRUE(casetool::GenerateGumLines(user / "program-case", &error)) << error;

@@ -7,6 +7,8 @@
 #include "model/OcclusalPlane.h"
 #include "model/ToothDataFile.h"
 #include "support/CaseBaseline.h"
+#include "support/ClosedCrownCase.h"
+#include "gum/GumSurfaceBase.h"
 
 namespace {
 
@@ -68,6 +70,44 @@ TEST_F(CaseWithoutWindow, ARefusedFileOpensNothingAndSaysWhy) {
     const casesteps::Files before = casesteps::ReadAll(user / "case");
     openCase.Close();
     EXPECT_TRUE(casesteps::Written(before, casesteps::ReadAll(user / "case")).empty());
+}
+
+// Crowns closed at their cervical end get no gum line: the case opens all
+// the same, says which teeth they are, and its gum leaves them out.
+TEST_F(CaseWithoutWindow, ACaseWithClosedCrownsOpensNamingTheTeethWithoutAGumLine) {
+    const std::string folder = user / "closed";
+    std::filesystem::create_directories(folder);
+    std::string error;
+    ASSERT_TRUE(testsupport::WriteCaseWithClosedCrowns(folder, {3, 19}, &error)) << error;
+    ASSERT_TRUE(casetool::RebuildArchData(folder, &error)) << error;
+    std::vector<int> failed;
+    ASSERT_TRUE(casetool::GenerateGumLines(folder, &error, nullptr, &failed)) << error;
+    EXPECT_EQ(failed, (std::vector<int>{3, 19}));
+    ASSERT_TRUE(casetool::GenerateGumPieces(folder, &error)) << error;
+
+    ASSERT_TRUE(openCase.Open(folder + "/toothdata.dat")) << openCase.GetLastCaseMessage();
+    EXPECT_EQ(openCase.GetLastCaseMessage(), "No gum line was found for teeth 3, 19. The gum is not built across them.");
+    auto* gum = dynamic_cast<gum::GumSurfaceBase*>(openCase.GetGingivaSurface());
+    ASSERT_NE(gum, nullptr);
+    for (int slot : {3, 19}) {
+        ToothActor* tooth = openCase.Arch()->GetTooth(slot);
+        vtkPolyData* mesh = gum->GetJawPolyData(slot < 17 ? 0 : 1);
+        ASSERT_GT(mesh->GetNumberOfPoints(), 0);
+        // No gum within the middle of the crown's width, seen along its axis.
+        const Vector3d centre = gum::DentalArchView::GetWorldCenter(tooth);
+        Vector3d z = tooth->GetFrame(0)->ZVector, up;
+        tooth->GetWorldTransformRef(false)->TransformVector(&z.x, &up.x);
+        up.Normalize();
+        int across = 0;
+        for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+            double p[3];
+            mesh->GetPoint(i, p);
+            const Vector3d d = Vector3d(p[0], p[1], p[2]) - centre;
+            if ((d - up * d.Dot(up)).Length() < 0.4 * tooth->GetWidthX()) ++across;
+        }
+        EXPECT_EQ(across, 0) << "tooth " << slot;
+    }
+    openCase.Close();
 }
 
 }  // namespace

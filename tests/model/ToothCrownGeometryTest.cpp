@@ -3,6 +3,7 @@
 #include "support/SampleArch.h"
 
 #include "core/ToothLocalFrame.h"
+#include "model/DentalArchAssembly.h"
 #include "model/GumLineCurve.h"
 #include "model/ToothActor.h"
 #include "model/ToothPointMarkers.h"
@@ -266,6 +267,52 @@ TEST(GumLine, ACutMissingTheCrownLeavesTheToothUnchanged) {
                                         {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}));
     EXPECT_FALSE(closed.tooth->FindGumLine());
     EXPECT_EQ(closed.tooth->GetGumLineCount(), 0);
+}
+
+// A crown with sharp creases, made into a tooth as opening a case makes it:
+// its gum line is its open border alone, never a seam along a crease.
+TEST(GumLine, ACreasedCrownMadeForTheArchKeepsItsBorderAsItsGumLine) {
+    // An open box: a ring of 16 points at z = 0 and at z = 4 (4 per side of a
+    // 6 mm square), walls between them and a flat top round a centre point.
+    constexpr int kRing = 16;
+    std::vector<Vector3d> points;
+    for (int level = 0; level < 2; ++level)
+        for (int i = 0; i < kRing; ++i) {
+            const int side = i / 4, step = i % 4;
+            const double t = -3.0 + 1.5 * step;
+            const double xy[4][2] = {{t, -3.0}, {3.0, t}, {-t, 3.0}, {-3.0, -t}};
+            points.emplace_back(xy[side][0], xy[side][1], 4.0 * level);
+        }
+    points.emplace_back(0.0, 0.0, 4.0);
+    std::vector<std::array<vtkIdType, 3>> triangles;
+    for (int i = 0; i < kRing; ++i) {
+        const vtkIdType a = i, b = (i + 1) % kRing;
+        triangles.push_back({a, b, b + kRing});
+        triangles.push_back({a, b + kRing, a + kRing});
+        triangles.push_back({a + kRing, b + kRing, 2 * kRing});
+    }
+    vtkSmartPointer<vtkPolyData> mesh = PointsAndTriangles(points, triangles);
+    vtkSmartPointer<ToothActor> tooth = DentalArchAssembly::CreateToothActor(mesh);
+    ASSERT_TRUE(tooth);
+    tooth->SetName("30");
+    for (int i = 0; i < 3; ++i)
+        tooth->GetFrame(i)->SetFrame(Vector3d(0, 0, 2), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    // The crown keeps its points: no crease is cut open.
+    EXPECT_EQ(tooth->GetMesh()->GetNumberOfPoints(), 2 * kRing + 1);
+    // The whole rim but the point that closes the loop.
+    ASSERT_TRUE(tooth->FindGumLine());
+    ASSERT_EQ(tooth->GetGumLineCount(), kRing - 1);
+    std::set<int> ids(tooth->GetGumLineIds(), tooth->GetGumLineIds() + kRing - 1);
+    EXPECT_EQ(static_cast<int>(ids.size()), kRing - 1);
+    EXPECT_LT(*ids.rbegin(), kRing);  // every one on the open rim
+
+    // Closed by a bottom, the same crown has no gum line at all.
+    for (int i = 1; i + 1 < kRing; ++i) triangles.push_back({0, static_cast<vtkIdType>(i + 1), i});
+    vtkSmartPointer<ToothActor> closed = DentalArchAssembly::CreateToothActor(PointsAndTriangles(points, triangles));
+    closed->SetName("30");
+    for (int i = 0; i < 3; ++i)
+        closed->GetFrame(i)->SetFrame(Vector3d(0, 0, 2), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    EXPECT_FALSE(closed->FindGumLine());
 }
 
 namespace {

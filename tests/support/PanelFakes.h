@@ -82,6 +82,8 @@ struct GumLines : IGumLineInfo, Recorder {
         delete this;
     }
     vtkPolyData* GetToothGumLine(int) override { return nullptr; }
+    // A loaded file holds every tooth's gum line.
+    int GetKeyPointCount(int) override { return loaded ? 3 : 0; }
     vtkSmartPointer<vtkAssembly> jaws[2];
     bool loaded;
 };

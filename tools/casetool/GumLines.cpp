@@ -9,6 +9,8 @@
 
 #include <vtkSmartPointer.h>
 
+#include <ostream>
+
 namespace casetool {
 
 bool GenerateGumLines(const std::string& caseFolder, std::string* error, std::string* writtenPath,
@@ -33,6 +35,23 @@ bool GenerateGumLines(const std::string& caseFolder, std::string* error, std::st
     }  // the model goes before the file whose meshes it uses
     if (written && writtenPath) *writtenPath = files::FindPath(caseFolder, "\\Working Folder\\GumLineInfo.gl");
     return written;
+}
+
+int GenGumLinesCommand(const std::string& caseFolder, std::ostream& out, std::ostream& err) {
+    std::string error, path;
+    std::vector<int> failed;
+    if (!GenerateGumLines(caseFolder, &error, &path, &failed)) {
+        err << "casetool: " << error << "\n";
+        return 1;
+    }
+    out << "gum lines written to " << path << "\n";
+    if (failed.empty()) return 0;
+    // A crown without an open border has no gum line: the gum cannot be built
+    // around it, so the case is not ready.
+    err << "casetool: no gum line found for teeth ";
+    for (std::size_t i = 0; i < failed.size(); ++i) err << (i ? ", " : "") << failed[i];
+    err << ": their crowns have no open border\n";
+    return 1;
 }
 
 }  // namespace casetool

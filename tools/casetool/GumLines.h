@@ -2,6 +2,7 @@
 // found and the case's gum-line file written from it.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,10 @@ namespace casetool {
 // False with *error when the case cannot be read or the file not written.
 bool GenerateGumLines(const std::string& caseFolder, std::string* error, std::string* writtenPath = nullptr,
                       std::vector<int>* failed = nullptr);
+
+// `casetool gen-gumlines CASE`: writes the gum-line file and reports on out
+// and err; the exit status is 0 only when every present tooth got a gum line
+// (the teeth without one are named on err).
+int GenGumLinesCommand(const std::string& caseFolder, std::ostream& out, std::ostream& err);
 
 }  // namespace casetool

@@ -12,6 +12,7 @@
 #include "tools/casetool/SampleCase.h"
 
 #include <cstdio>
+#include <iostream>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -106,15 +107,7 @@ int RebuildArchData(const std::vector<std::string>& args) {
 
 int GenGumLines(const std::vector<std::string>& args) {
     if (args.size() != 1) return Usage();
-    std::string error, path;
-    std::vector<int> failed;
-    if (!casetool::GenerateGumLines(args[0], &error, &path, &failed)) {
-        std::fprintf(stderr, "casetool: %s\n", error.c_str());
-        return 1;
-    }
-    for (int tooth : failed) std::fprintf(stderr, "casetool: tooth %d: no gum line found\n", tooth);
-    std::printf("gum lines written to %s\n", path.c_str());
-    return 0;
+    return casetool::GenGumLinesCommand(args[0], std::cout, std::cerr);
 }
 
 int GenGumPieces(const std::vector<std::string>& args) {

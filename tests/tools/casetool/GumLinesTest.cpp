@@ -5,6 +5,7 @@
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
 #include "platform/fs.h"
+#include "tests/support/ClosedCrownCase.h"
 #include "tests/support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/GumLines.h"
@@ -15,6 +16,7 @@
 #include <vtkPolyData.h>
 
 #include <cstring>
+#include <sstream>
 
 TEST(GenerateGumLines, TheSampleGetsAGumLineFileThatSavesBackUnchanged) {
     testsupport::TempFolder dir;
@@ -70,4 +72,23 @@ TEST(GenerateGumLines, CaseWithoutToothDataIsReported) {
     EXPECT_FALSE(casetool::GenerateGumLines(dir.path(), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(files::Exists(dir / "Working Folder/GumLineInfo.gl"));
+}
+
+// Crowns closed at their cervical end have no border: the command names them
+// and fails, so a case that cannot get its whole gum is not taken as ready.
+TEST(GenerateGumLines, ClosedCrownsAreNamedAndTheCommandFails) {
+    testsupport::TempFolder dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::WriteCaseWithClosedCrowns(dir.path(), {3, 14, 19}, &error)) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(casetool::GenGumLinesCommand(dir.path(), out, err), 1);
+    EXPECT_NE(err.str().find("no gum line found for teeth 3, 14, 19"), std::string::npos) << err.str();
+    // The other teeth keep theirs.
+    EXPECT_TRUE(files::Exists(dir / "Working Folder/GumLineInfo.gl"));
+
+    testsupport::TempFolder whole;
+    ASSERT_TRUE(casetool::WriteSampleCase(whole.path(), casetool::SampleOptions(), &error)) << error;
+    std::ostringstream out2, err2;
+    EXPECT_EQ(casetool::GenGumLinesCommand(whole.path(), out2, err2), 0) << err2.str();
+    EXPECT_TRUE(err2.str().empty()) << err2.str();
 }

@@ -1,0 +1,68 @@
+// The real dentition with its gum of either kind, as a clinician looks at it:
+// both jaws from the front, the upper jaw from below (the palate), the lower
+// jaw from above (the floor of the mouth).
+#include "support/GumCaseFixtures.h"
+#include "support/GumKindFixtures.h"
+
+#include "GumDrawing.h"
+#include "support/ImageBaseline.h"
+
+#include <gtest/gtest.h>
+
+#include <vtkRendererCollection.h>
+
+#include <string>
+
+namespace {
+
+using gumfixtures::GumKind;
+
+class GumRealRender : public ::testing::TestWithParam<GumKind> {};
+
+// One view of 600 x 450 pixels in the window, in place of what it showed.
+vtkRenderWindow* DrawView(vtkRenderWindow* window, const gumdrawing::View& view, const double eye[3],
+                          const double up[3]) {
+    window->GetRenderers()->RemoveAllItems();
+    gumdrawing::AddView(window, view, 0.0, 1.0, eye, up);
+    window->Render();
+    return window;
+}
+
+// No baselines yet: the pictures are not right. The first surface's palate
+// still folds into a fan of pleats meeting in its front part and its ends flap
+// past the last molars; the second surface still stands walls and flaps at
+// the ends of both jaws. They are drawn into test-output for a look with
+// --gtest_also_run_disabled_tests.
+TEST_P(GumRealRender, DISABLED_TheGumOfTheRealCaseFromTheFrontAndFromEachBitingSide) {
+    const std::string name = GetParam().name;
+    gumfixtures::GumCaseOfKind c(gumfixtures::GumCase::Real, GetParam().kind);
+    ASSERT_NE(c.gum, nullptr) << c.error;
+    for (int slot = 0; slot < 40; ++slot)
+        if (ToothActor* tooth = c.tooth(slot)) tooth->UpdatePropPose();
+
+    gumdrawing::View both, upper, lower;
+    both.teeth = c.arch();
+    both.gums = {c.gum->GetJawActor(0), c.gum->GetJawActor(1)};
+    upper.teeth = c.arch()->Clone();
+    upper.teeth->LowerJaw->SetVisibility(0);
+    upper.gums = {c.gum->GetJawActor(0)};
+    lower.teeth = c.arch()->Clone();
+    lower.teeth->UpperJaw->SetVisibility(0);
+    lower.gums = {c.gum->GetJawActor(1)};
+    for (DentalArchAssembly* copy : {upper.teeth.Get(), lower.teeth.Get()})
+        for (int slot = 0; slot < 40; ++slot)
+            if (ToothActor* tooth = copy->GetTooth(slot)) tooth->UpdatePropPose();
+    const double front[3] = {0, 1, 0}, below[3] = {0, 0, -1}, above[3] = {0, 0, 1};
+    const double up[3] = {0, 0, 1}, forward[3] = {0, 1, 0};
+    vtkNew<vtkRenderWindow> window;
+    window->SetSize(600, 450);
+    window->SetMultiSamples(0);
+    EXPECT_TRUE(testsupport::MatchesBaseline(DrawView(window, both, front, up), name + "-real-front"));
+    EXPECT_TRUE(testsupport::MatchesBaseline(DrawView(window, upper, below, forward), name + "-real-upper-occlusal"));
+    EXPECT_TRUE(testsupport::MatchesBaseline(DrawView(window, lower, above, forward), name + "-real-lower-occlusal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GumRealRender, ::testing::ValuesIn(gumfixtures::kGumKinds),
+                         [](const ::testing::TestParamInfo<GumKind>& info) { return std::string(info.param.name); });
+
+}  // namespace

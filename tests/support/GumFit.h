@@ -1,0 +1,308 @@
+// How well a gum fits its teeth, measured on the meshes a clinician sees:
+// whether the gum meets every crown at its gum line, whether it covers any of
+// a crown above the gum line, whether it folds back on itself or passes
+// through itself. The gum of each jaw and the teeth are taken in the scene.
+#pragma once
+
+#include "core/VectorTypes.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+#include "core/ToothLocalFrame.h"
+
+#include <vtkCellArray.h>
+#include <vtkCleanPolyData.h>
+#include <vtkIdList.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSelectEnclosedPoints.h>
+#include <vtkSmartPointer.h>
+#include <vtkStaticCellLocator.h>
+#include <vtkTransform.h>
+#include <vtkTriangle.h>
+#include <vtkTriangleFilter.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// Limits of a fitting gum.
+constexpr double kGumLineReach = 0.3;      // a gum-line point lies this close to its jaw's gum
+constexpr double kCrownClearance = 0.5;    // crown this far above its gum line stays uncovered
+constexpr double kFoldAngle = 150.0;       // neighbouring gum triangles never face apart by more
+constexpr double kPapillaReach = 2.0;      // folds this close to where two crowns' gum lines meet are papillae
+constexpr double kInsideDepth = 0.05;      // a crown point counts as covered this deep inside the gum
+
+struct GumFit {
+    double gumLineGap = 0.0;     // largest distance of a gum-line point from its jaw's gum
+    int gumLinePointsOff = 0;    // gum-line points farther than kGumLineReach
+    int coveredCrownPoints = 0;  // crown points above the clearance inside the gum
+    int folds = 0;               // neighbouring triangle pairs facing apart, outside the papillae
+    int selfIntersections = 0;   // pairs of gum triangles without a shared corner that cross
+    int missingJaws = 0;         // jaws with teeth but no gum triangles
+    std::string worstTooth;      // where the largest gum-line gap is
+
+    bool Holds() const {
+        return missingJaws == 0 && gumLinePointsOff == 0 && coveredCrownPoints == 0 && folds == 0 &&
+               selfIntersections == 0;
+    }
+    std::string Describe() const {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "gum-line gap %.2f mm (%d points beyond %.1f, worst %s), covered crown points %d, folds %d, "
+                      "self-intersections %d, jaws without gum %d",
+                      gumLineGap, gumLinePointsOff, kGumLineReach, worstTooth.c_str(), coveredCrownPoints, folds,
+                      selfIntersections, missingJaws);
+        return text;
+    }
+};
+
+namespace gumfit {
+
+inline Vector3d Apply(vtkTransform* t, const Vector3d& p) {
+    double q[3];
+    t->TransformPoint(&p.x, q);
+    return Vector3d(q[0], q[1], q[2]);
+}
+
+// The gum of one jaw as triangles over merged points: the skinned grid and
+// its caps are appended without sharing points.
+inline vtkSmartPointer<vtkPolyData> MergedTriangles(vtkPolyData* gum) {
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputData(gum);
+    triangles->PassLinesOff();
+    triangles->PassVertsOff();
+    vtkNew<vtkCleanPolyData> clean;
+    clean->SetInputConnection(triangles->GetOutputPort());
+    clean->PointMergingOn();
+    clean->SetTolerance(0.0);
+    clean->ConvertPolysToLinesOff();
+    clean->ConvertLinesToPointsOff();
+    clean->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(clean->GetOutput());
+    return out;
+}
+
+struct Triangle {
+    vtkIdType ids[3];
+    Vector3d p[3];
+    Vector3d normal;  // unit, zero for a degenerate triangle
+    double lo[3], hi[3];
+};
+
+inline std::vector<Triangle> TrianglesOf(vtkPolyData* mesh) {
+    std::vector<Triangle> out;
+    vtkCellArray* polys = mesh->GetPolys();
+    vtkNew<vtkIdList> ids;
+    for (polys->InitTraversal(); polys->GetNextCell(ids);) {
+        if (ids->GetNumberOfIds() != 3) continue;
+        Triangle t;
+        for (int k = 0; k < 3; ++k) {
+            t.ids[k] = ids->GetId(k);
+            double q[3];
+            mesh->GetPoint(t.ids[k], q);
+            t.p[k].Set(q[0], q[1], q[2]);
+        }
+        if (t.ids[0] == t.ids[1] || t.ids[1] == t.ids[2] || t.ids[0] == t.ids[2]) continue;
+        Vector3d n = Vector3d::Cross(t.p[1] - t.p[0], t.p[2] - t.p[0]);
+        const double area2 = n.Length();
+        t.normal = area2 > 1e-10 ? n * (1.0 / area2) : Vector3d(0, 0, 0);
+        for (int a = 0; a < 3; ++a) {
+            t.lo[a] = std::min({t.p[0][a], t.p[1][a], t.p[2][a]});
+            t.hi[a] = std::max({t.p[0][a], t.p[1][a], t.p[2][a]});
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Pairs of neighbouring triangles whose faces, taken with one orientation,
+// turn away from each other by more than kFoldAngle, away from the papillae.
+inline int CountFolds(const std::vector<Triangle>& tris, const std::vector<Vector3d>& papillae) {
+    std::map<std::pair<vtkIdType, vtkIdType>, std::vector<std::pair<int, bool>>> edges;
+    for (int i = 0; i < static_cast<int>(tris.size()); ++i)
+        for (int k = 0; k < 3; ++k) {
+            const vtkIdType a = tris[i].ids[k], b = tris[i].ids[(k + 1) % 3];
+            edges[{std::min(a, b), std::max(a, b)}].push_back({i, a < b});
+        }
+    const double limit = std::cos(kFoldAngle * M_PI / 180.0);
+    int folds = 0;
+    for (const auto& [edge, users] : edges) {
+        if (users.size() != 2) continue;
+        const Triangle& s = tris[users[0].first];
+        const Triangle& t = tris[users[1].first];
+        if (s.normal.Length() == 0.0 || t.normal.Length() == 0.0) continue;
+        // Both walking the edge the same way means opposite orientation.
+        const double sign = users[0].second == users[1].second ? -1.0 : 1.0;
+        if (sign * s.normal.Dot(t.normal) >= limit) continue;
+        Vector3d pa, pb;
+        for (int k = 0; k < 3; ++k) {
+            if (s.ids[k] == edge.first) pa = s.p[k];
+            if (s.ids[k] == edge.second) pb = s.p[k];
+        }
+        const Vector3d m = (pa + pb) * 0.5;
+        bool papilla = false;
+        for (const Vector3d& q : papillae)
+            if ((q - m).Length() < kPapillaReach) {
+                papilla = true;
+                break;
+            }
+        if (!papilla) ++folds;
+    }
+    return folds;
+}
+
+inline bool ShareCorner(const Triangle& s, const Triangle& t) {
+    for (vtkIdType a : s.ids)
+        for (vtkIdType b : t.ids)
+            if (a == b) return true;
+    return false;
+}
+
+// Crossing pairs of triangles that share no corner: a sweep along X with a
+// box test before the exact one.
+inline int CountSelfIntersections(std::vector<Triangle> tris) {
+    tris.erase(std::remove_if(tris.begin(), tris.end(), [](const Triangle& t) { return t.normal.Length() == 0.0; }),
+               tris.end());
+    std::sort(tris.begin(), tris.end(), [](const Triangle& a, const Triangle& b) { return a.lo[0] < b.lo[0]; });
+    int crossings = 0;
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+        const Triangle& s = tris[i];
+        for (std::size_t j = i + 1; j < tris.size() && tris[j].lo[0] <= s.hi[0]; ++j) {
+            const Triangle& t = tris[j];
+            if (t.lo[1] > s.hi[1] || t.hi[1] < s.lo[1] || t.lo[2] > s.hi[2] || t.hi[2] < s.lo[2]) continue;
+            if (ShareCorner(s, t)) continue;
+            if (vtkTriangle::TrianglesIntersect(&s.p[0].x, &s.p[1].x, &s.p[2].x, &t.p[0].x, &t.p[1].x, &t.p[2].x) == 1)
+                ++crossings;
+        }
+    }
+    return crossings;
+}
+
+}  // namespace gumfit
+
+// Measures the gum of both jaws (scene coordinates) against the teeth of the
+// arch and their gum lines (per slot, points in the crown's mesh
+// coordinates, as the gum-line finder returns them).
+inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d> (&gumLines)[40], vtkPolyData* upperGum,
+                            vtkPolyData* lowerGum) {
+    GumFit fit;
+    vtkPolyData* gums[2] = {upperGum, lowerGum};
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        const int firstSlot = jaw == 0 ? 0 : 17, lastSlot = jaw == 0 ? 16 : 39;
+        // The jaw's teeth, their transforms and gum lines in the scene.
+        std::vector<int> slots;
+        std::vector<vtkSmartPointer<vtkTransform>> worlds;
+        for (int s = firstSlot; s <= lastSlot; ++s) {
+            ToothActor* tooth = arch->GetTooth(s);
+            if (!tooth || tooth->IsExtracted()) continue;
+            auto world = vtkSmartPointer<vtkTransform>::New();
+            tooth->GetWorldTransform(world, false);
+            slots.push_back(s);
+            worlds.push_back(world);
+        }
+        if (slots.empty()) continue;
+        vtkPolyData* gum = gums[jaw];
+        if (!gum || gum->GetNumberOfPolys() == 0) {
+            ++fit.missingJaws;
+            continue;
+        }
+        vtkSmartPointer<vtkPolyData> mesh = gumfit::MergedTriangles(gum);
+        vtkNew<vtkStaticCellLocator> locator;
+        locator->SetDataSet(mesh);
+        locator->BuildLocator();
+
+        // The gum meets every crown at its gum line.
+        std::vector<std::vector<Vector3d>> lines(slots.size());
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            for (const Vector3d& p : gumLines[slots[i]]) {
+                const Vector3d q = gumfit::Apply(worlds[i], p);
+                lines[i].push_back(q);
+                double closest[3], d2;
+                vtkIdType cell;
+                int sub;
+                locator->FindClosestPoint(&q.x, closest, cell, sub, d2);
+                const double d = std::sqrt(d2);
+                if (d > kGumLineReach) ++fit.gumLinePointsOff;
+                if (d > fit.gumLineGap) {
+                    fit.gumLineGap = d;
+                    fit.worstTooth = "tooth " + std::to_string(slots[i]);
+                }
+            }
+        }
+
+        // Papillae: where a crown's gum line comes near its neighbour's.
+        std::vector<Vector3d> papillae;
+        for (std::size_t i = 0; i + 1 < slots.size(); ++i)
+            for (const Vector3d& p : lines[i])
+                for (const Vector3d& q : lines[i + 1])
+                    if ((p - q).Length() < 3.0) {
+                        papillae.push_back(p);
+                        papillae.push_back(q);
+                    }
+
+        // No crown above its gum line lies inside the gum.
+        vtkNew<vtkPoints> above;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            ToothActor* tooth = arch->GetTooth(slots[i]);
+            const std::vector<Vector3d>& line = gumLines[slots[i]];
+            vtkPolyData* crown = tooth->GetMesh();
+            if (line.empty() || !crown) continue;
+            Vector3d z = tooth->GetFrame(0)->ZVector;
+            z.Normalize();
+            for (vtkIdType k = 0; k < crown->GetNumberOfPoints(); ++k) {
+                double c[3];
+                crown->GetPoint(k, c);
+                const Vector3d p(c[0], c[1], c[2]);
+                // Height over the gum-line point nearest across the tooth.
+                double best = 1e30, height = 0.0;
+                for (const Vector3d& g : line) {
+                    const Vector3d d = p - g;
+                    const double along = d.Dot(z);
+                    const double across = (d - z * along).Length();
+                    if (across < best) {
+                        best = across;
+                        height = along;
+                    }
+                }
+                if (height <= kCrownClearance) continue;
+                const Vector3d q = gumfit::Apply(worlds[i], p);
+                above->InsertNextPoint(q.x, q.y, q.z);
+            }
+        }
+        if (above->GetNumberOfPoints() > 0) {
+            vtkNew<vtkPolyData> candidates;
+            candidates->SetPoints(above);
+            vtkNew<vtkSelectEnclosedPoints> enclosed;
+            enclosed->SetInputData(candidates);
+            enclosed->SetSurfaceData(mesh);
+            enclosed->SetTolerance(1e-6);
+            enclosed->Update();
+            for (vtkIdType k = 0; k < above->GetNumberOfPoints(); ++k) {
+                if (!enclosed->IsInside(k)) continue;
+                double q[3], closest[3], d2;
+                above->GetPoint(k, q);
+                vtkIdType cell;
+                int sub;
+                locator->FindClosestPoint(q, closest, cell, sub, d2);
+                if (std::sqrt(d2) > kInsideDepth) ++fit.coveredCrownPoints;
+            }
+        }
+
+        const std::vector<gumfit::Triangle> tris = gumfit::TrianglesOf(mesh);
+        fit.folds += gumfit::CountFolds(tris, papillae);
+        fit.selfIntersections += gumfit::CountSelfIntersections(tris);
+    }
+    return fit;
+}
+
+}  // namespace testsupport
