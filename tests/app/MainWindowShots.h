@@ -25,6 +25,7 @@
 #include "tools/casetool/ArchBuilder.h"
 #include "support/RealCase.h"
 #include "support/ImageBaseline.h"
+#include "support/ProgramWindow.h"
 
 #include <QImage>
 #include <QTest>
@@ -153,14 +154,9 @@ protected:
         app = std::make_unique<CMalvoraApp>(&parts);
         ASSERT_TRUE(app->InitInstance(MALVORA_PROGRAM_FOLDER, commandLine));
         panel = app->GetMainWnd()->GetDisplayPanel();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
-        // Shots show the case as it stands once the logo has run its 35 ticks
-        // (late on a busy machine, where many tests draw at once).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetLogoProgress() >= 50.0f && panel->GetLogoTickCount() == 0; },
-                                    60000));
-        QTest::qWait(200);
+        // Shots show the case as it stands once the logo has run.
+        testsupport::WaitUntilCaseShown(panel);
+        if (HasFatalFailure()) return;
         panel->Render();
     }
     void TearDown() override {

@@ -168,20 +168,7 @@ TEST_F(MainWindowShots, ContactsOfTooth5WithTooth6AfterMovesTowardsIt) {
     EXPECT_GT(arch->GetCollisionLabels()->GetParts()->GetNumberOfItems(), 0);
 
     // Seen from the side of tooth 5, where its contact with 6 is.
-    ViewCamera* camera = panel->GetCamera();
-    auto distanceToFive = [&] {
-        double p[3];
-        camera->GetPosition(p);
-        const double* c = five->GetCenter();
-        return std::hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2]);
-    };
-    const double front = distanceToFive();
-    camera->Azimuth(50);
-    if (distanceToFive() > front) camera->Azimuth(-100);
-    camera->Elevation(15);
-    camera->OrthogonalizeViewUp();
-    panel->OnCameraChanged(camera);
-    panel->GetSceneRenderer()->ResetCameraClippingRange();
+    testsupport::LookFromTheSideOf(panel, five);
     ExpectShot("malvora-contacts-after-move");
 }
 

@@ -27,6 +27,7 @@
 #include "scene/ViewCamera.h"
 #include "scene/vtkMyTextActor.h"
 #include "support/ImageBaseline.h"
+#include "support/ProgramWindow.h"
 #include "support/UnkeptMovesAnswer.h"
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/CDlgLoadRx.h"
@@ -88,12 +89,8 @@ protected:
         app = std::make_unique<CMalvoraApp>(&parts);
         ASSERT_TRUE(app->InitInstance(MALVORA_PROGRAM_FOLDER, CommandLine(folder)));
         panel = app->GetMainWnd()->GetDisplayPanel();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetLogoProgress() >= 50.0f && panel->GetLogoTickCount() == 0; },
-                                    60000));
-        QTest::qWait(200);
+        testsupport::WaitUntilCaseShown(panel);
+        if (HasFatalFailure()) return;
         tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(tool, nullptr);
         panel->Render();
@@ -169,23 +166,7 @@ protected:
         Press(toolbutton::kLoadPlan);
     }
     // Seen from the side of tooth 5, where its contact with 6 is.
-    void LookAtToothFive() {
-        ToothActor* five = Arch()->GetTooth(5);
-        ViewCamera* camera = panel->GetCamera();
-        auto distanceToFive = [&] {
-            double p[3];
-            camera->GetPosition(p);
-            const double* c = five->GetCenter();
-            return std::hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2]);
-        };
-        const double front = distanceToFive();
-        camera->Azimuth(50);
-        if (distanceToFive() > front) camera->Azimuth(-100);
-        camera->Elevation(15);
-        camera->OrthogonalizeViewUp();
-        panel->OnCameraChanged(camera);
-        panel->GetSceneRenderer()->ResetCameraClippingRange();
-    }
+    void LookAtToothFive() { testsupport::LookFromTheSideOf(panel, Arch()->GetTooth(5)); }
     QImage Frame() const { return static_cast<QOpenGLWidget*>(panel->GetWidget())->grabFramebuffer(); }
     std::vector<int> ToolbarVisibility() const {
         std::vector<int> shown;
