@@ -1,5 +1,6 @@
-// Opening the sample case (with its arch data) on the working panel, whole and
-// by phase: reading the tooth data, building the model, the arch data with
+// Opening the sample case (with its arch data, gum lines and gum pieces) on
+// the working panel with the parts the program registers (timeline, bookmark
+// bar, gum), whole and by phase: reading the tooth data, building the model, the arch data with
 // the first collision detection, the planes and crown axes; the rest is the
 // whole less these. The first draw of the opened case beside it. Needs a
 // display (xvfb-run); run on one core with taskset -c 0.
@@ -14,6 +15,10 @@
 #include "model/ToothDataFile.h"
 #include "platform/window_gl.h"
 #include "support/TempEnv.h"
+#include "gum/GumParts.h"
+#include "treatment/TreatmentParts.h"
+#include "tools/casetool/GumLines.h"
+#include "tools/casetool/GumPieces.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
 
@@ -33,7 +38,8 @@ struct Sample {
     Sample() {
         std::string error;
         if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
-            !casetool::RebuildArchData(folder, &error))
+            !casetool::RebuildArchData(folder, &error) || !casetool::GenerateGumLines(folder, &error) ||
+            !casetool::GenerateGumPieces(folder, &error))
             std::abort();
     }
     std::string ArchData() const { return folder + "/Working Folder/bufferdata.dat"; }
@@ -49,6 +55,8 @@ CMainFrame* Frame() {
     static std::unique_ptr<CMainFrame> frame = [] {
         platform::EnsureApplication();
         static PanelPartFactory parts;
+        RegisterTreatmentParts(parts);
+        RegisterGumParts(parts);
         auto f = std::make_unique<CMainFrame>();
         if (!f->CreateFrame(MALVORA_PROGRAM_FOLDER, &parts)) std::abort();
         f->MoveWindow(0, 0, 1280, 1024);
