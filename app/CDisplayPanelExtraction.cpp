@@ -24,14 +24,13 @@
 
 // Every change of the teeth's poses from outside the move commands (a
 // bookmark jump, a plan step, playback, an extraction) ends here, so the
-// contacts are detected again here for the poses now shown.
+// contacts are detected once here, after every change, for the poses now
+// shown (a restored tooth among them).
 void CDisplayPanel::UpdateToothExtraction(int jaw, const int (*changes)[2], int count) {
     if (!Arch()) return;
     Arch()->BuildNeighbourOrder();
-    bool contactsCurrent = false;
     IToothButtonCollection* items = ToothItemCollection();
     for (int i = 0; i < count; ++i) {
-        contactsCurrent = false;
         const int n = changes[i][0];
         ToothActor* tooth = Arch()->GetTooth(n);
         ToothPinSet* pins = planningCase->GetToothDataFile() ? planningCase->GetToothDataFile()->GetPinSet() : nullptr;
@@ -72,11 +71,9 @@ void CDisplayPanel::UpdateToothExtraction(int jaw, const int (*changes)[2], int 
                 tooth->GetCollToothType()->resetPose();
             if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->ShowToothPoints(n, true);
             if (items) items->ShowToothItems(n, true);
-            Arch()->RefreshCollisions(false);
-            contactsCurrent = true;
         }
     }
-    if (!contactsCurrent) Arch()->RefreshCollisions(false);
+    Arch()->RefreshCollisions(false);
     if (planningCase->GetGingivaSurface()) {
         std::vector<IGingivaSurface::SlotState> pairs;
         for (int i = 0; i < count; ++i) pairs.push_back({changes[i][0], changes[i][1]});
