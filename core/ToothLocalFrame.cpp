@@ -59,6 +59,18 @@ Vector3d ToothLocalFrame::LocalToWorldPoint(Vector3d p) { return TransformedPoin
 
 Vector3d ToothLocalFrame::LocalToWorldVector(Vector3d v) { return TransformedVector(InverseTransform(inverse_), v); }
 
+Vector3d ToothLocalFrame::ProjectPointOntoXY(const Vector3d& p) {
+    Vector3d q = WorldToLocalPoint(p);
+    q.z = 0.0;
+    return LocalToWorldPoint(q);
+}
+
+Vector3d ToothLocalFrame::ProjectVectorOntoXY(const Vector3d& v) {
+    Vector3d q = WorldToLocalVector(v);
+    q.z = 0.0;
+    return LocalToWorldVector(q);
+}
+
 // Turning the frame by +angle about its own axis is turning frame
 // coordinates by -angle, applied after the current matrix.
 void ToothLocalFrame::RotateAboutX(double angle) {

@@ -32,6 +32,9 @@ public:
     Vector3d WorldToLocalVector(Vector3d v);
     Vector3d LocalToWorldPoint(Vector3d p);
     Vector3d LocalToWorldVector(Vector3d v);
+    // Onto the frame's XY plane: the local z dropped.
+    Vector3d ProjectPointOntoXY(const Vector3d& p);
+    Vector3d ProjectVectorOntoXY(const Vector3d& v);
 
     Vector3d GetXAxis() const { return XVector; }
     Vector3d GetYAxis() const { return YVector; }

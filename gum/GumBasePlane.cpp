@@ -17,17 +17,8 @@ void GumBasePlane::TakeOnce(OcclusalPlane* plane, int jaw, const Vector3d& rearM
     taken_ = true;
 }
 
-// As OcclusalPlane projects: through the plane frame, its local z dropped.
-Vector3d GumBasePlane::ProjectPoint(const Vector3d& p) {
-    Vector3d q = frame_->WorldToLocalPoint(p);
-    q.z = 0.0;
-    return frame_->LocalToWorldPoint(q);
-}
+Vector3d GumBasePlane::ProjectPoint(const Vector3d& p) { return frame_->ProjectPointOntoXY(p); }
 
-Vector3d GumBasePlane::ProjectVector(const Vector3d& v) {
-    Vector3d q = frame_->WorldToLocalVector(v);
-    q.z = 0.0;
-    return frame_->LocalToWorldVector(q);
-}
+Vector3d GumBasePlane::ProjectVector(const Vector3d& v) { return frame_->ProjectVectorOntoXY(v); }
 
 }  // namespace gum

@@ -213,17 +213,11 @@ void OcclusalPlane::BuildPlane(int jaw, bool rechoose) {
 }
 
 Vector3d OcclusalPlane::ProjectPointOntoPlane(const Vector3d& p, int jaw) {
-    ToothLocalFrame* frame = Frames[Jaw(jaw)];
-    Vector3d q = frame->WorldToLocalPoint(p);
-    q.z = 0.0;
-    return frame->LocalToWorldPoint(q);
+    return Frames[Jaw(jaw)]->ProjectPointOntoXY(p);
 }
 
 Vector3d OcclusalPlane::ProjectVectorOntoPlane(const Vector3d& v, int jaw) {
-    ToothLocalFrame* frame = Frames[Jaw(jaw)];
-    Vector3d q = frame->WorldToLocalVector(v);
-    q.z = 0.0;
-    return frame->LocalToWorldVector(q);
+    return Frames[Jaw(jaw)]->ProjectVectorOntoXY(v);
 }
 
 Vector3d OcclusalPlane::ProjectPointToPlaneCoordinates(const Vector3d& p, int jaw) {
