@@ -25,17 +25,7 @@ protected:
     int PixelsOf(vtkProp* prop) {
         panel->GetSceneRenderer()->ResetCameraClippingRange();
         panel->Render();
-        const QImage shown = Frame();
-        prop->SetVisibility(false);
-        panel->Render();
-        const QImage hidden = Frame();
-        prop->SetVisibility(true);
-        panel->Render();
-        int changed = 0;
-        for (int row = 0; row < shown.height(); ++row)
-            for (int col = 0; col < shown.width(); ++col)
-                if (shown.pixel(col, row) != hidden.pixel(col, row)) ++changed;
-        return changed;
+        return PixelsDrawnBy(prop);
     }
 };
 

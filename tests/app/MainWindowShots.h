@@ -32,6 +32,7 @@
 #include <QOpenGLWidget>
 
 #include <vtkActor.h>
+#include <vtkProp.h>
 #include <vtkCellLocator.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
@@ -330,6 +331,20 @@ protected:
     std::unique_ptr<CMalvoraApp> app;
     QWidget* Widget() const { return panel->GetWidget(); }
     QImage Frame() const { return static_cast<QOpenGLWidget*>(Widget())->grabFramebuffer(); }
+    // Pixels of the frame on screen that change when the prop is hidden.
+    int PixelsDrawnBy(vtkProp* prop) {
+        const QImage shown = Frame();
+        prop->SetVisibility(false);
+        panel->Render();
+        const QImage hidden = Frame();
+        prop->SetVisibility(true);
+        panel->Render();
+        int changed = 0;
+        for (int row = 0; row < shown.height(); ++row)
+            for (int col = 0; col < shown.width(); ++col)
+                if (shown.pixel(col, row) != hidden.pixel(col, row)) ++changed;
+        return changed;
+    }
     void PressButton28() {
         ImageButton button;
         button.SetId(toolbutton::kScreenShot);

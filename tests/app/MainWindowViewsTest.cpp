@@ -18,17 +18,7 @@ class MainWindowViews : public MainWindowShots {
 protected:
     // Pixels that change when the teeth are taken out of the picture.
     int DrawnToothPixels() {
-        const QImage shot = Frame();
-        panel->GetDentalArch()->SetVisibility(false);
-        panel->Render();
-        const QImage bare = Frame();
-        panel->GetDentalArch()->SetVisibility(true);
-        panel->Render();
-        int changed = 0;
-        for (int row = 0; row < shot.height(); ++row)
-            for (int col = 0; col < shot.width(); ++col)
-                if (shot.pixel(col, row) != bare.pixel(col, row)) ++changed;
-        return changed;
+        return PixelsDrawnBy(panel->GetDentalArch());
     }
 };
 
