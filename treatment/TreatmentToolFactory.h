@@ -1,6 +1,7 @@
 // The overlay's in-scene tools that treatment planning provides, beside those
-// of the dental model: the treatment timeline and the bookmark bar, each
-// handed to the working panel as the panel drives it.
+// of the dental model: the treatment timeline, the bookmark bar, the
+// multi-tooth move buttons and the reference state, each handed to the
+// working panel as the panel drives it.
 #pragma once
 
 #include "app/PanelOverlayTools.h"
@@ -14,6 +15,8 @@ public:
     // through the bar made beside it.
     std::unique_ptr<ITimelineTool> CreateTimeline() override;
     std::unique_ptr<IBookmarkBarTool> CreateBookmarkBar() override;
+    std::unique_ptr<IMultiToothMoveTool> CreateMultiToothMove() override;
+    std::unique_ptr<IReferenceStateTool> CreateReferenceStateTool() override;
 
 private:
     TreatmentTimelineTool* timeline = nullptr;  // the overlay owns the tools
