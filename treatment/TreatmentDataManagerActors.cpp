@@ -284,7 +284,7 @@ bool TreatmentDataManagerActors::LoadPlan(const std::string& folder, const std::
     std::string error;
     std::size_t end = 0;
     if (!DecodePlanFile(bytes, &plan, &end, &error)) {
-        AppMessageBox("The treatment plan cannot be read: " + error, MB_OK);
+        AppMessageBox("The treatment plan " + files::JoinPath(folder, name) + " cannot be read: " + error, MB_OK);
         return false;
     }
     const int a = plan.arch;

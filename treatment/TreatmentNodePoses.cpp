@@ -66,14 +66,8 @@ bool TreatmentNodePoses::Deserialize(const char* buffer, std::size_t size, int r
     if (recordLength != kRecordSize && recordLength != MotionTransform::kLegacyRecordLength) return false;
     if (size < std::size_t(recordLength)) return false;
     const int stored = MotionTransform::StoredSize(recordLength);
-    for (int i = 0; i < kSlots; ++i) {
-        const char* p = buffer + i * (stored + 1);
-        for (int v = 0; v < stored / 4; ++v) {
-            float f;
-            std::memcpy(&f, p + 4 * v, 4);
-            if (!std::isfinite(f)) return false;
-        }
-    }
+    for (int i = 0; i < kSlots; ++i)
+        if (!MotionTransform::IsSoundStored(buffer + i * (stored + 1), recordLength)) return false;
     int offset = 0;
     for (int i = 0; i < kSlots; ++i) {
         transforms[i]->ReadBytes(buffer, offset, recordLength);

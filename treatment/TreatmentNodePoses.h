@@ -42,7 +42,8 @@ public:
     std::vector<char> Serialize() const;
     // A node record of `recordLength` bytes (3760, or 3280 with 19 values a
     // transform). False, and nothing changed, when the buffer is shorter
-    // than the record, the length is neither, or a pose is not finite.
+    // than the record, the length is neither, or a pose is none a tooth can
+    // take (MotionTransform::IsSoundStored).
     bool Deserialize(const char* buffer, std::size_t size, int recordLength);
 
 private:
