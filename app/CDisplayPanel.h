@@ -309,6 +309,12 @@ public:
 
     const std::string& GetProgramFolder() const { return programFolder; }
 
+    // Moves a tool window to the panel's top right, keeping its size: its x
+    // the panel's client width less the window's width, its y 26 (below the
+    // toolbar). Nothing for a window not yet created.
+    static constexpr int kToolWindowTop = 26;
+    void PlaceToolWindowTopRight(IToolWindow* window);
+
     // ---- views, zoom and jaw display
     static constexpr int kMinZoomLevel = -5;
     static constexpr int kMaxZoomLevel = 8;

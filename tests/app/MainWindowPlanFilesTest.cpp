@@ -4,6 +4,7 @@
 // again.
 #include "MainWindowShots.h"
 
+#include "analysis/AnalysisParts.h"
 #include "app/CDisplayPanel.h"
 #include "gum/GumParts.h"
 #include "platform/fs.h"
@@ -42,6 +43,7 @@ protected:
     void SetUp() override {
         RegisterTreatmentParts(parts);
         RegisterGumParts(parts);
+        RegisterAnalysisParts(parts);
         StartProgram();
         if (HasFatalFailure()) return;
         tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
