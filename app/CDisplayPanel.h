@@ -205,6 +205,11 @@ public:
     // Saves the jaw's plan under the next free name of its plan folder.
     void SaveUpperPlan() { SaveArchPlan(0); }
     void SaveLowerPlan() { SaveArchPlan(1); }
+    // Shows the timeline, brings the attachment file up to date and runs the
+    // package export of the case's plans.
+    void ExportPlanPackage();
+    // The doctor's notes of the open case.
+    void ShowDoctorDocument();
     // Where a jaw's plans lie (0 upper, 1 lower); empty without a case.
     std::string GetPlanFolder(int jaw) const { return planningCase->GetPlanFolder(jaw); }
     // The collection whose items travel with the plans (null when there is none).

@@ -184,7 +184,11 @@ void CDisplayPanel::LoadTypeLibraries() {
 }
 
 void CDisplayPanel::ShowCaseNumber() {
-    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->SetCaseText(planningCase->GetCaseNumber());
+    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) {
+        menu->SetCaseText(planningCase->GetCaseNumber());
+        // The notes button belongs to a case.
+        menu->SetButtonVisible(true, SystemMenuOverlay::kNotesButton);
+    }
     if (IPanelBookmarkBar* bar = overlayTools->GetPanelBookmarkBar()) bar->SetBookmarks(planningCase->GetBookmarks());
 }
 
@@ -409,7 +413,10 @@ void CDisplayPanel::ResetPlanDisplay() {
     // Released and hidden, as before the first case: shown, 17 and 26 would
     // stand at their unplaced position in mid-view.
     if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->ResetButtons(false);
-    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->ClearCaseText();
+    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) {
+        menu->ClearCaseText();
+        menu->SetButtonVisible(false, SystemMenuOverlay::kNotesButton);
+    }
     if (IPanelMultiToothMove* multi = MultiToothButtons()) {
         multi->Clear();
         multi->SetVisible(false);

@@ -29,6 +29,7 @@ constexpr int kScreenShot = 28;
 
 // ---- the system menu's button, the rotate handles' turns and axis
 constexpr int kSystemMenu = 51;
+constexpr int kDoctorNotes = 52;
 constexpr int kTurnBack = 60;
 constexpr int kTurnOn = 61;
 constexpr int kNextAxis = 62;
@@ -49,6 +50,7 @@ constexpr int kSaveUpperPlan = 206;
 constexpr int kSaveLowerPlan = 207;
 constexpr int kNewPlan = 210;
 constexpr int kLoadPlan = 211;
+constexpr int kExportPlans = 212;
 
 // ---- the jaw-bone buttons of the upper and lower jaw
 constexpr int kUpperJawBone = 2300;

@@ -61,6 +61,25 @@ std::vector<char> TreatmentNodePoses::Serialize() const {
     return bytes;
 }
 
+bool TreatmentNodePoses::ReadVersion1Record(const char* blob, std::size_t size, bool first) {
+    if (blob == nullptr || size < std::size_t(kVersion1Slots) * kVersion1SlotSize) return false;
+    constexpr int kPoseSize = 76;  // 19 float32, as the 3280-byte records hold them
+    for (int slot = 0; slot < kVersion1Slots; ++slot)
+        for (int v = 0; v < 2 * kPoseSize / 4; ++v) {
+            float f;
+            std::memcpy(&f, blob + slot * kVersion1SlotSize + 4 * v, 4);
+            if (!std::isfinite(f)) return false;
+        }
+    for (int slot = 0; slot < kVersion1Slots; ++slot) {
+        int offset = slot * kVersion1SlotSize;
+        transforms[first ? slot : kSlots - 1]->ReadBytes(blob, offset, MotionTransform::kLegacyRecordLength);
+        transforms[first ? kSlots - 1 : slot]->ReadBytes(blob, offset, MotionTransform::kLegacyRecordLength);
+        flags[slot] = 0;
+    }
+    flags[kSlots - 1] = 0;
+    return true;
+}
+
 bool TreatmentNodePoses::Deserialize(const char* buffer, std::size_t size, int recordLength) {
     if (buffer == nullptr) return false;
     if (recordLength != kRecordSize && recordLength != MotionTransform::kLegacyRecordLength) return false;

@@ -394,6 +394,15 @@ struct PlanDialogs : IPanelPlanDialogs, Recorder {
     void RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) override {
         Note(std::string("RunStepAdjustment") + (timeline && arch && parent ? "" : "(incomplete)"));
     }
+    void RunPlanExport(const std::string& caseFolder, const std::string& caseNumber, PlanningCase* openCase,
+                       Window* parent) override {
+        Note("RunPlanExport(" + caseNumber + ")" + (openCase && parent ? "" : "(incomplete)"));
+        PlanAnswers().lastFolder = caseFolder;
+    }
+    void RunDoctorNotes(const std::string& caseFolder, Window* parent) override {
+        Note(std::string("RunDoctorNotes") + (parent ? "" : "(incomplete)"));
+        PlanAnswers().lastFolder = caseFolder;
+    }
 };
 
 inline void RegisterAll(PanelPartFactory& parts, Log* log) {
