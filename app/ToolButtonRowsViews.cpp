@@ -38,6 +38,7 @@ std::vector<ToolButtonRow> ViewToolButtonRows() {
         {toolbutton::kGumSurface, [](CDisplayPanel& p) { p.ToggleGumSurface(); }},
         {toolbutton::kDistanceTool, [](CDisplayPanel& p) { p.ToggleDistanceTool(); }},
         {toolbutton::kPointMarkers, [](CDisplayPanel& p) { p.TogglePointMarkerMode(); }},
+        {toolbutton::kAttachments, [](CDisplayPanel& p) { p.OnAttachmentTool(); }},
         {toolbutton::kFrameAdjust, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},
         {toolbutton::kScreenShot, [](CDisplayPanel& p) { p.OnScreenShotTool(); }},
         {toolbutton::kSystemMenu, [](CDisplayPanel& p) { p.ShowSystemMenu(); }},

@@ -22,6 +22,7 @@ constexpr int kIntraArchCollisions = 13;
 constexpr int kInterArchCollisions = 14;
 constexpr int kDistanceTool = 15;
 constexpr int kPointMarkers = 17;
+constexpr int kAttachments = 18;
 constexpr int kFrameAdjust = 20;
 constexpr int kPlanManagement = 22;
 constexpr int kTrackTooth = 25;

@@ -291,7 +291,8 @@ bool TreatmentDataManagerActors::LoadPlan(const std::string& folder, const std::
     rows[a]->ReadPlanFile(plan, nodeImages[a]);
     // The plan's attachments replace the jaw's; a hidden jaw keeps them hidden.
     if (IToothButtonCollection* items = host != nullptr ? host->GetPlanCollection() : nullptr) {
-        items->ReadJaw(a, bytes.substr(end));
+        if (!items->ReadJaw(a, bytes.substr(end)))
+            AppMessageBox("The attachments of the treatment plan were not read: their data are damaged.", MB_OK);
         if (archModel != nullptr) {
             items->SetUpperVisible(!archModel->IsUpperJawHidden());
             items->SetLowerVisible(!archModel->IsLowerJawHidden());

@@ -303,7 +303,7 @@ struct BookmarkBar : BookmarkBarDouble, IPanelBookmarkBar, Recorder {
     }
 };
 
-struct TypeLibrary : TypeLibraryStandIn, IPanelTypeLibrary, Recorder {
+struct TypeLibrary : ITypeLibrary, IPanelTypeLibrary, Recorder {
     TypeLibrary(Log* log, std::string name, int kind) : Recorder(log, std::move(name)), kind(kind) {}
     void SetProgramFolder(const std::string&) override { Note("SetProgramFolder"); }
     void LoadFile(const std::string& path) override { Note("LoadFile" + Named(path)); }

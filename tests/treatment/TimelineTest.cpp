@@ -41,8 +41,9 @@ using fixtures::Pose;
 struct Items : CollectionStub {
     std::vector<std::string> calls;
     std::string WriteJaw(int jaw) override { return "items" + std::to_string(jaw); }
-    void ReadJaw(int jaw, const std::string& block) override {
+    bool ReadJaw(int jaw, const std::string& block) override {
         calls.push_back("ReadJaw(" + std::to_string(jaw) + "," + block + ")");
+        return true;
     }
     void SetUpperVisible(bool v) override { calls.push_back(std::string("SetUpperVisible") + (v ? "(1)" : "(0)")); }
     void SetLowerVisible(bool v) override { calls.push_back(std::string("SetLowerVisible") + (v ? "(1)" : "(0)")); }
