@@ -155,6 +155,7 @@ public:
     // then the tooth data file to open.
     void OpenFromCommandLine(const std::string& commandLine);
     void OnOpenData();
+    // Opens the case without drawing it: the caller draws.
     void OpenCase(const std::string& path);
     // False when refused (a plan demonstration runs, or the user keeps a case
     // whose teeth were moved since the last bookmark or plan save); nothing

@@ -84,8 +84,8 @@ void CDisplayPanel::OpenFromCommandLine(const std::string& commandLine) {
     if (path.empty()) return;
     if (!CloseCase()) return;
     OpenCase(path);
-    // Steps of the open draw on the way, before the case display is set up;
-    // without a last draw a hand-over leaves that frame on screen.
+    // The open itself does not draw: without this draw a hand-over would
+    // leave the frame before it on screen.
     Render();
 }
 
@@ -122,6 +122,10 @@ void CDisplayPanel::OnOpenData() {
 
 void CDisplayPanel::OpenCase(const std::string& path) {
     WaitCursor wait;
+    // Steps of the open ask for draws on the way; the callers draw the
+    // opened case once, after it.
+    DrawBatch draws(*this);
+    draws.Drop();
     planningCase->SetProgramVersion(programVersion);
     planningCase->Open(path);
 }

@@ -42,6 +42,8 @@ void CDisplayPanel::OnDemoTick() {
     IPanelTimeline* timeline = Timeline();
     if (timeline && Arch()) demoLastStep = timeline->GetMaxTotalSteps(Arch());
     if (timeline && Arch() && demoStep <= demoLastStep) {
+        // The steps of posing both jaws each ask for a draw: one frame shows them.
+        DrawBatch batch(*this);
         timeline->GoToStep(Arch(), demoStep, trackedToothNumber);
         timeline->ShowStepNumber(demoStep);
         ++demoStep;
@@ -58,6 +60,8 @@ void CDisplayPanel::OnDemoTick() {
 }
 
 void CDisplayPanel::ShowCurrentStep(int slot) {
+    // The steps of posing both jaws each ask for a draw: one frame shows them.
+    DrawBatch batch(*this);
     IPanelTimeline* timeline = Timeline();
     timeline->GoToStep(Arch(), currentStep, slot);
     timeline->ShowStepNumber(currentStep);
@@ -89,6 +93,7 @@ void CDisplayPanel::JumpToStep(bool last) {
     IPanelTimeline* timeline = Timeline();
     if (!Arch() || !timeline) return;
     currentStep = last ? timeline->GetMaxTotalSteps(Arch()) : 0;
+    DrawBatch batch(*this);
     timeline->GoToStep(Arch(), currentStep, -1);
     timeline->UnhighlightNodes();
     timeline->ShowStepNumber(currentStep);
