@@ -3,6 +3,7 @@
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/MultiToothMoveButtons.h"
 #include "treatment/ReferenceStateLibrary.h"
+#include "treatment/ToothButtonTypeInfo.h"
 #include "treatment/TreatmentTimelineTool.h"
 
 std::unique_ptr<ITimelineTool> TreatmentToolFactory::CreateTimeline() {
@@ -25,4 +26,13 @@ std::unique_ptr<IMultiToothMoveTool> TreatmentToolFactory::CreateMultiToothMove(
 
 std::unique_ptr<IReferenceStateTool> TreatmentToolFactory::CreateReferenceStateTool() {
     return Keep(std::make_unique<ReferenceStateLibrary>());
+}
+
+std::unique_ptr<ITypeLibrary> TreatmentToolFactory::CreateTypeLibrary(int kind) {
+    switch (kind) {
+    case 0: return KeepTypeLibrary(kind, std::make_unique<ToothButtonTypeInfo>());
+    case 1: return KeepTypeLibrary(kind, std::make_unique<ToothButtonTypeInfoA>());
+    case 2: return KeepTypeLibrary(kind, std::make_unique<ToothBracketTypeInfo>());
+    default: return nullptr;
+    }
 }
