@@ -83,6 +83,7 @@ int CDisplayPanel::OnCreate() {
     Overlay()->SetToolFactory(overlayTools.get());
     Overlay()->SetProgramFolder(programFolder);
     Overlay()->Init();
+    if (IPanelMultiToothMove* multi = MultiToothButtons()) multi->SetWorkingPanel(this);
     planningCase->SetChartLibrary(overlayTools->GetChartLibrary());
     if (IPanelTimeline* timeline = Timeline()) timeline->SetCase(planningCase.get());
     SelectedTooth->Init();
@@ -207,6 +208,15 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnLoadTreatmentPlan();
         return TRUE;
     case kUnusedPlanCommand:
+        return TRUE;
+    case CMenuList::kDeleteBookmark:
+        DeleteMenuBookmark();
+        return TRUE;
+    case CMenuList::kRenameBookmark:
+        RenameMenuBookmark();
+        return TRUE;
+    case CMenuList::kApplyBookmark:
+        ApplyMenuBookmark();
         return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);

@@ -18,6 +18,7 @@
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelToolWindows.h"
 #include "app/PlanningCase.h"
+#include "core/CaseXmlFiles.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/DistanceMeasureTool.h"
@@ -136,6 +137,10 @@ public:
     void RotateMinusZ(int target, int unused = 0) override;
     // Moves the target; draws by itself for targets 0, 13, 6, 7 and 12 only.
     void MoveTarget(unsigned char kind, int target, int axis, double amount);
+    // One translation step of the selected tooth along its own axis, as the
+    // translate commands make it, refreshes included, without their draw:
+    // a caller that moves several teeth draws once.
+    void TranslateSelectedUndrawn(int axis, bool positive);
     void RefreshToothDisplay(ToothActor* tooth, bool asSelected);
     void RefreshArchDisplay(JawAssembly* jaw) override;
     // The case's parts follow the moved teeth, then the read-outs show the move.
@@ -199,6 +204,16 @@ public:
     void OnAddBookmark();
     // Puts a jaw in the pose of its bookmark place (0-14) and draws.
     void ApplyBookmark(int jaw, int place);
+    // The bookmark menu's commands on the bar button under the last right
+    // press: delete it (never an opening state, nor a plan's node), rename it
+    // in the note dialog, apply it. None runs during a plan demonstration.
+    static constexpr const char* kBookmarkInPlanText =
+        "This bookmark is being involved in treatment plan and cannot be deleted!";
+    void DeleteMenuBookmark();
+    void RenameMenuBookmark();
+    void ApplyMenuBookmark();
+    // The bar button the bookmark menu acts on (tests stand in for the right press).
+    void SetMenuButton(ImageButton* button) { menuButton = button; }
 
     // ---- plan files (with a case and a timeline)
     // Opens the plans chosen in (or imported through) the plan-load dialog.
@@ -248,6 +263,8 @@ public:
     IAttachmentChooser* GetAttachmentSelectDialog() const { return attachmentSelectDialog.get(); }
     vtkAssembly* GetTeethAssembly() const { return teethAssembly; }
     ScreenShot* GetScreenShot() const { return screenShot.get(); }
+    // The case's XML files; nothing in the program gives them a folder or a model yet.
+    CaseXmlFiles& GetCaseXmlFiles() { return caseXmlFiles; }
     IBracketChooser* GetBracketSelectDialog() const { return bracketSelectDialog.get(); }
     IToolWindow* GetBracketAngleDialog() const { return bracketAngleDialog.get(); }
     ICrowding* GetCrowding() const { return planningCase->GetCrowding(); }
@@ -376,6 +393,10 @@ public:
     // Leaves every mode the entering tool's button id does not keep.
     void ExitOtherModes(int buttonId);
     void TogglePointMarkerMode();
+    // Multi-tooth selection (toolbar 19) on and off.
+    void ToggleMultiSelect();
+    // Sets the reference ghosts, or cancels them when set (toolbar 27, button 2400).
+    void ToggleReferenceState();
     void ToggleDistanceTool();
     void OnFrameAdjustTool();
     // Switches the gum surface on (rebuilding each shown jaw's gum) or off
@@ -441,6 +462,7 @@ private:
     int rightClickY = 0;
     int rightClickX = 0;
     ImageButton* menuButton = nullptr;   // the overlay's
+    CaseXmlFiles caseXmlFiles;
     ImageButton* hoverButton = nullptr;  // the overlay's
     int activeFrameIndex = 2;
     ToothActor* selectedTooth = nullptr;  // the arch's
@@ -587,6 +609,8 @@ private:
     JawBone* JawBones() const;
     void ShowMoveTools(bool show);
     void ShowReadoutFor(ToothActor* tooth);
+    // MoveTarget without its draw; false when the target's own draw is not wanted.
+    bool MoveTargetUndrawn(unsigned char kind, int target, int axis, double amount);
     void MoveSelectedTooth(unsigned char kind, int axis, double amount);
     void MoveSelectedToothFrame(unsigned char kind, int axis, double amount);
     void MoveArchAboutHinge(unsigned char kind, int target, int axis, double amount);

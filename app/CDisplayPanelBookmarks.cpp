@@ -3,6 +3,7 @@
 
 #include "app/PanelOverlayTools.h"
 #include "platform/ui.h"
+#include "scene/ImageButton.h"
 #include "scene/OverlayRenderer.h"
 
 #include <string>
@@ -11,6 +12,21 @@ namespace {
 
 constexpr int kAlreadySaved = 16;
 constexpr int kAllTaken = 17;
+
+// The jaw and place of a bar button's bookmark, the opening states included;
+// false for another id.
+bool PlaceOfButton(int id, int& jaw, int& place) {
+    if (id >= 101 && id <= 115) {
+        jaw = 0;
+        place = id - 101;
+    } else if (id >= 116 && id <= 130) {
+        jaw = 1;
+        place = id - 116;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -60,4 +76,37 @@ void CDisplayPanel::ApplyBookmark(int jaw, int place) {
     if (!Arch() || !planningCase->GetBookmarks()) return;
     planningCase->GetBookmarks()->ApplyBookmark(jaw, place, planningCase.get());
     Render();
+}
+
+void CDisplayPanel::DeleteMenuBookmark() {
+    IBookmarkList* bookmarks = planningCase->GetBookmarks();
+    int jaw = 0, place = 0;
+    if (demoRunning || !Arch() || !bookmarks || !menuButton || !PlaceOfButton(menuButton->GetId(), jaw, place)) return;
+    // The opening states stay.
+    if (place == 0) return;
+    if (IPanelTimeline* timeline = Timeline(); timeline && timeline->UsesNodeId(jaw, menuButton->GetId())) {
+        MessageBox(GetSafeHwnd(), kBookmarkInPlanText, "", MB_OK);
+        return;
+    }
+    std::string file;
+    if (!bookmarks->DeleteBookmark(jaw, place, file)) {
+        MessageBox(GetSafeHwnd(), "The bookmark file could not be deleted, so the bookmark is kept:\n" + file, "", MB_OK);
+        return;
+    }
+    menuButton->SetVisibility(0);
+    Render();
+}
+
+void CDisplayPanel::RenameMenuBookmark() {
+    IBookmarkList* bookmarks = planningCase->GetBookmarks();
+    if (demoRunning || !Arch() || !bookmarks || !menuButton) return;
+    std::string file;
+    if (!bookmarks->RenameBookmark(menuButton->GetId(), planningCase->WorkingFile("BookMark\\"), this, file))
+        MessageBox(GetSafeHwnd(), "The bookmark file could not be written; it keeps the old name:\n" + file, "", MB_OK);
+}
+
+void CDisplayPanel::ApplyMenuBookmark() {
+    int jaw = 0, place = 0;
+    if (!Arch() || !menuButton || !PlaceOfButton(menuButton->GetId(), jaw, place) || place == 0) return;
+    ApplyBookmark(jaw, place);
 }

@@ -241,7 +241,10 @@ void CDisplayPanel::WireCollection(IToothButtonCollection* collection) { collect
 
 void CDisplayPanel::AddAnnotations() { Arch()->AddAnnotationsToRenderer(Scene, 0); }
 
-void CDisplayPanel::WireStateMatch(IStateMatch* match) { match->SetRenderer(Scene); }
+void CDisplayPanel::WireStateMatch(IStateMatch* match) {
+    match->SetRenderer(Scene);
+    match->SetDisplayPanel(this);
+}
 
 void CDisplayPanel::HandSelectorPlane(OcclusalPlane* plane) {
     if (ArchSelectorOverlay* selector = Overlay()->GetArchSelector()) selector->SetOcclusalPlane(plane);
@@ -334,7 +337,10 @@ void CDisplayPanel::MakeAssemblies() {
 }
 
 void CDisplayPanel::TellReferenceStatesRenderer() {
-    if (IPanelReferenceState* states = overlayTools->GetPanelReferenceState()) states->SetSceneRenderer(Scene);
+    if (IPanelReferenceState* states = overlayTools->GetPanelReferenceState()) {
+        states->SetSceneRenderer(Scene);
+        states->SetDisplayPanel(this);
+    }
 }
 
 void CDisplayPanel::MakeScreenShot() {

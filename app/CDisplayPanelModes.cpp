@@ -2,6 +2,8 @@
 // releases their toolbar buttons.
 #include "app/CDisplayPanel.h"
 
+#include "app/PanelOverlayTools.h"
+
 #include "model/DentalArchAssembly.h"
 #include "model/ToothPointMarkers.h"
 #include "scene/OverlayRenderer.h"
@@ -14,6 +16,7 @@ namespace {
 constexpr int kPanButton = 7;
 constexpr int kDistanceButton = 15;
 constexpr int kPointMarkerButton = 17;
+constexpr int kMultiSelectButton = 19;
 constexpr int kFrameAdjustButton = 20;
 constexpr int kPlanManagementButton = 22;
 
@@ -48,6 +51,28 @@ void CDisplayPanel::ExitOtherModes(int buttonId) {
     }
     // Plan management keeps the attachment editing.
     if (buttonId != 18 && buttonId != kPlanManagementButton) LeaveItemEditing();
+    if (multiSelectModeOn && buttonId != kMultiSelectButton) {
+        LeaveMultiSelectMode();
+        ReleaseToolbarButton(kMultiSelectButton);
+    }
+}
+
+void CDisplayPanel::ToggleReferenceState() {
+    IPanelReferenceState* states = overlayTools ? overlayTools->GetPanelReferenceState() : nullptr;
+    if (!states) return;
+    if (states->IsReferenceSet())
+        states->CancelReference();
+    else
+        states->SetReference();
+    Render();
+}
+
+void CDisplayPanel::ToggleMultiSelect() {
+    if (multiSelectModeOn)
+        LeaveMultiSelectMode();
+    else
+        EnterMultiSelectMode();
+    Render();
 }
 
 void CDisplayPanel::ToggleDistanceTool() {

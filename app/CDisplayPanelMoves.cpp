@@ -99,13 +99,22 @@ MALVORA_MOVE_COMMAND(RotateMinusZ, kRotate, 2, -rotationStep)
 // ---- MoveTarget ----------------------------------------------------------------------
 
 void CDisplayPanel::MoveTarget(unsigned char kind, int target, int axis, double amount) {
-    if (axis < 0 || axis > 2) return;
+    // One draw shows the whole move, the distance included.
+    if (MoveTargetUndrawn(kind, target, axis, amount) && DrawsItself(target)) Render();
+}
+
+void CDisplayPanel::TranslateSelectedUndrawn(int axis, bool positive) {
+    MoveTargetUndrawn(kTranslate, 0, axis, positive ? translationStep : -translationStep);
+}
+
+bool CDisplayPanel::MoveTargetUndrawn(unsigned char kind, int target, int axis, double amount) {
+    if (axis < 0 || axis > 2) return false;
     switch (target) {
     case 0:
     case 13: MoveSelectedTooth(kind, axis, amount); break;
     case 3: MoveSelectedToothFrame(kind, axis, amount); break;
     case 4:
-        if (!MoveOcclusalPlane(kind, axis, amount)) return;
+        if (!MoveOcclusalPlane(kind, axis, amount)) return false;
         break;
     case 5:
         if (planningCase->GetStateMatch() && planningCase->GetStateMatch()->IsActive()) {
@@ -121,8 +130,8 @@ void CDisplayPanel::MoveTarget(unsigned char kind, int target, int axis, double 
         if (IPanelMultiToothMove* buttons = MultiToothButtons()) buttons->MoveFlaggedTeeth(axis, amount);
         break;
     case 9:
-    case 10: MoveJawBonePlacement(kind, target - 9, axis, amount); return;
-    case 11: MoveRoot(kind, axis, amount); return;
+    case 10: MoveJawBonePlacement(kind, target - 9, axis, amount); return false;
+    case 11: MoveRoot(kind, axis, amount); return false;
     case 12: MoveUpperArchInPlane(kind, axis, amount); break;
     default: break;
     }
@@ -131,8 +140,7 @@ void CDisplayPanel::MoveTarget(unsigned char kind, int target, int axis, double 
         distanceTool.UpdateWorldPoints();
         distanceTool.ShowDistance();
     }
-    // One draw shows the whole move, the distance included.
-    if (DrawsItself(target)) Render();
+    return true;
 }
 
 void CDisplayPanel::MoveSelectedTooth(unsigned char kind, int axis, double amount) {

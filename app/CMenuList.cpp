@@ -27,7 +27,7 @@ void CMenuList::ShowToothMenu(Window* owner) {
 }
 
 void CMenuList::ShowBookmarkMenu(Window* owner) {
-    Begin({{kDeleteBookmark, "Delete This Bookmark"}});
+    Begin({{kDeleteBookmark, "Delete This Bookmark"}, {kRenameBookmark, "Rename This Bookmark"}});
     Track(owner);
 }
 

@@ -13,6 +13,9 @@ public:
     static constexpr UINT kRestoreTooth = 32892;
     static constexpr UINT kExtraction = 32893;
     static constexpr UINT kDeleteBookmark = 32795;
+    static constexpr UINT kRenameBookmark = 32799;
+    // No menu item sends it; the panel answers it when it arrives.
+    static constexpr UINT kApplyBookmark = 61451;
     static constexpr UINT kDeleteItem = 1327;
     static constexpr UINT kOpenCase = 1725;
     static constexpr UINT kCloseCase = 1325;

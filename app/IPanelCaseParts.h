@@ -7,6 +7,7 @@
 
 #include <string>
 
+class CDisplayPanel;
 class ClinicalCrownMajorAxis;
 class DentalArchAssembly;
 class IBookmarkBarTool;
@@ -15,6 +16,7 @@ class IPanelTypeLibrary;
 class OcclusalPlane;
 class PlanningCase;
 class ToothActor;
+class Window;
 class vtkRenderer;
 
 // The bookmarks of a case.
@@ -38,6 +40,19 @@ public:
     // Puts the jaw in the pose of a place (0-14) and brings the case's parts
     // and its view up to date.
     virtual void ApplyBookmark(int jaw, int place, PlanningCase* openCase) { (void)jaw; (void)place; (void)openCase; }
+    // Deletes place 1-14 of the jaw, its file first. False, the bookmark
+    // kept, when the file is there and cannot be deleted; file names it.
+    virtual bool DeleteBookmark(int jaw, int place, std::string& file) {
+        (void)jaw; (void)place; (void)file;
+        return false;
+    }
+    // The note dialog over parent renames the bookmark of a bar button
+    // (ids 101-130); a place 1-14 has its file in folder written again.
+    // False when that file could not be written (the old one stays); file names it.
+    virtual bool RenameBookmark(int buttonId, const std::string& folder, Window* parent, std::string& file) {
+        (void)buttonId; (void)folder; (void)parent; (void)file;
+        return true;
+    }
 };
 
 // The bracket group table of a case with its per-tooth bracket corrections.
@@ -111,10 +126,14 @@ public:
     virtual bool ReadJaw(int jaw, const std::string& block) { (void)jaw; (void)block; return true; }
 };
 
-// Bite-state matching.
+// Bite-state matching: an upper and a lower jaw mesh read from a folder,
+// moved step by step along the reference plane's axes until they match the
+// case, their placements saved beside them.
 class IStateMatch {
 public:
     virtual ~IStateMatch() = default;
+    // The panel whose jaws and camera the match point file sets.
+    virtual void SetDisplayPanel(CDisplayPanel* panel) { (void)panel; }
     virtual void SetRenderer(vtkRenderer* renderer) = 0;
     virtual void SetDentalArch(DentalArchAssembly* arch) = 0;
     virtual void SetReferencePlane(OcclusalPlane* plane) = 0;
@@ -124,6 +143,17 @@ public:
     virtual bool IsActive() { return false; }
     virtual void RotateJaw(int axis, double degrees) { (void)axis; (void)degrees; }
     virtual void TranslateJaw(int axis, double mm) { (void)axis; (void)mm; }
+    // ---- what the tooth-data settings call
+    // "up.stl" and "down.stl" of the folder with their placements "up.sm"
+    // and "down.sm"; a jaw without a readable mesh stays not loaded.
+    virtual void LoadJaws(const std::string& folder) { (void)folder; }
+    // Writes the placements of the moved jaws into the loaded folder; false
+    // when a jaw was not written (also before any load, which writes nothing).
+    virtual bool SaveMatrices() { return false; }
+    virtual bool IsJawShown(int jaw) { (void)jaw; return false; }
+    virtual void SetViewTogether(bool together) { (void)together; }
+    virtual bool GetViewTogether() { return false; }
+    virtual bool IsAnyJawLoaded() { return false; }
 };
 
 // The crowding and Bolton model.

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class CDisplayPanel;
 class DentalArchAssembly;
 class IBookmarkList;
 class PlanningCase;
@@ -49,6 +50,8 @@ public:
     virtual void UnhighlightNodes() = 0;
     // The nodes of a jaw's plan (0 upper, 1 lower).
     virtual int GetNodeCount(int jaw) = 0;
+    // A node of the jaw's plan was made from the bookmark of that bar button.
+    virtual bool UsesNodeId(int jaw, int buttonId) { (void)jaw; (void)buttonId; return false; }
     // Hides a jaw's plan; with clear its nodes and step data go.
     virtual void HideArchPlan(int jaw, bool clear) = 0;
     // A plan file of one jaw from folder; a refused file leaves the plans as they were.
@@ -87,6 +90,8 @@ public:
 class IPanelMultiToothMove {
 public:
     virtual ~IPanelMultiToothMove() = default;
+    // The panel whose move commands the buttons run; handed once it is made.
+    virtual void SetWorkingPanel(CDisplayPanel* panel) { (void)panel; }
     // Unflags every flagged tooth and repaints it.
     virtual void Clear() = 0;
     virtual void SetVisible(bool visible) = 0;
@@ -100,11 +105,21 @@ public:
     virtual void MoveFlaggedTeeth(int axis, double amount) { (void)axis; (void)amount; }
 };
 
+// The reference ghosts of both jaws.
 class IPanelReferenceState {
 public:
     virtual ~IPanelReferenceState() = default;
+    // At every case open: the panel whose arch model the ghosts copy, and the
+    // scene renderer that draws them.
+    virtual void SetDisplayPanel(CDisplayPanel* panel) { (void)panel; }
     virtual void SetSceneRenderer(vtkRenderer* renderer) = 0;
+    // At case close: no reference, no ghost kept.
     virtual void Reset() = 0;
     // The reference ghost of one jaw follows that jaw's display (when a reference is set).
     virtual void SetJawVisible(int jaw, bool visible) { (void)jaw; (void)visible; }
+    virtual bool IsReferenceSet() { return false; }
+    // Captures both jaws as they stand; a hidden jaw's ghosts stay hidden.
+    virtual void SetReference() {}
+    // Hides the ghosts of both jaws.
+    virtual void CancelReference() {}
 };

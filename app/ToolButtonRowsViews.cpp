@@ -39,11 +39,14 @@ std::vector<ToolButtonRow> ViewToolButtonRows() {
         {toolbutton::kDistanceTool, [](CDisplayPanel& p) { p.ToggleDistanceTool(); }},
         {toolbutton::kPointMarkers, [](CDisplayPanel& p) { p.TogglePointMarkerMode(); }},
         {toolbutton::kAttachments, [](CDisplayPanel& p) { p.OnAttachmentTool(); }},
+        {toolbutton::kMultiSelect, [](CDisplayPanel& p) { p.ToggleMultiSelect(); }},
         {toolbutton::kFrameAdjust, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},
+        {toolbutton::kReferenceState, [](CDisplayPanel& p) { p.ToggleReferenceState(); }},
         {toolbutton::kScreenShot, [](CDisplayPanel& p) { p.OnScreenShotTool(); }},
         {toolbutton::kSystemMenu, [](CDisplayPanel& p) { p.ShowSystemMenu(); }},
         {toolbutton::kDoctorNotes, [](CDisplayPanel& p) { p.ShowDoctorDocument(); }},
         {toolbutton::kUpperJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(0); }},
         {toolbutton::kLowerJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(1); }},
+        {toolbutton::kReferenceStateButton, [](CDisplayPanel& p) { p.ToggleReferenceState(); }},
     };
 }

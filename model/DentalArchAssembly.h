@@ -6,6 +6,7 @@
 
 #include "collision/CollPairType.h"
 #include "controls/ArchSpareMember.h"
+#include "core/CaseXmlFiles.h"
 #include "core/VectorTypes.h"
 #include "core/VtkTypeUnderBaseName.h"
 #include "model/ToothDataPlacement.h"
@@ -36,9 +37,18 @@ class vtkPolyData;
 class vtkRenderer;
 class vtkTransform;
 
-class DentalArchAssembly : public vtkAssembly, public ToothDataPlacement, public ISceneArch {
+class DentalArchAssembly : public vtkAssembly, public ToothDataPlacement, public ISceneArch, public ICaseXmlContent {
 public:
     static constexpr int kSlotCount = 40;
+
+    // ---- the case's XML content: "CollisionInfo", "UpArch" and "DownArch"
+    // (each jaw's frame and its teeth "tooth<n>"), and "Arch" with one
+    // element per present tooth 1-34. Loading finds what was written and
+    // never creates a tooth.
+    void SaveToothXml(Markup& xml) override;
+    void LoadToothXml(Markup& xml) override;
+    void SaveBookmarkXml(Markup& xml) override;
+    void LoadBookmarkXml(Markup& xml) override;
 
     static DentalArchAssembly* New();
     vtkTypeMacroUnderBaseName(DentalArchAssembly, vtkAssembly);

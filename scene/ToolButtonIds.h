@@ -23,9 +23,11 @@ constexpr int kInterArchCollisions = 14;
 constexpr int kDistanceTool = 15;
 constexpr int kPointMarkers = 17;
 constexpr int kAttachments = 18;
+constexpr int kMultiSelect = 19;
 constexpr int kFrameAdjust = 20;
 constexpr int kPlanManagement = 22;
 constexpr int kTrackTooth = 25;
+constexpr int kReferenceState = 27;
 constexpr int kScreenShot = 28;
 
 // ---- the system menu's button, the rotate handles' turns and axis
@@ -56,5 +58,9 @@ constexpr int kExportPlans = 212;
 // ---- the jaw-bone buttons of the upper and lower jaw
 constexpr int kUpperJawBone = 2300;
 constexpr int kLowerJawBone = 2301;
+
+// ---- the multi-tooth move buttons and the reference-state button
+constexpr int kFirstMultiToothMove = 500;
+constexpr int kReferenceStateButton = 2400;
 
 }  // namespace toolbutton

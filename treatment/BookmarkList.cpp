@@ -151,18 +151,19 @@ void BookmarkList::ApplyAndRefresh(int index, DentalArchAssembly* arch, Planning
 
 // ---- deleting and files -----------------------------------------------------------
 
-void BookmarkList::DeleteBookmark(int index, int jaw) {
+bool BookmarkList::DeleteBookmark(int index, int jaw) {
     // The opening state is never deleted.
-    if (index < 1 || !ValidPlace(index, jaw)) return;
+    if (index < 1 || !ValidPlace(index, jaw)) return false;
     const std::string path = FilePath(files::FindPath(caseFolder, "Working Folder\\BookMark\\"), index, jaw);
-    std::remove(path.c_str());
+    if (std::remove(path.c_str()) != 0 && files::Exists(path)) return false;
     records[jaw][index].reset();
+    return true;
 }
 
-void BookmarkList::SaveOrDeleteFile(const std::string& folder, BookmarkRecord* record, int jaw) {
+bool BookmarkList::SaveOrDeleteFile(const std::string& folder, BookmarkRecord* record, int jaw) {
     // Without a record there is no place to name the file after.
-    if (!record) return;
-    WriteFile(record, FilePath(folder, record->GetIndex(), jaw), caseNumber, jaw);
+    if (!record) return false;
+    return WriteFile(record, FilePath(folder, record->GetIndex(), jaw), caseNumber, jaw);
 }
 
 void BookmarkList::SaveAll(const std::string& folder) {

@@ -50,13 +50,16 @@ public:
     void ApplyLowerBookmark(int index, DentalArchAssembly* arch, PlanningCase* openCase) {
         ApplyAndRefresh(index, arch, openCase, 1);
     }
-    // Places 1-14 only: the file goes, then the record.
-    void DeleteUpperBookmark(int index) { DeleteBookmark(index, 0); }
-    void DeleteLowerBookmark(int index) { DeleteBookmark(index, 1); }
+    // Places 1-14 only: the file goes, then the record. False, the record
+    // kept, when the file is there and cannot be deleted (it would bring the
+    // bookmark back at the next open).
+    bool DeleteUpperBookmark(int index) { return DeleteBookmark(index, 0); }
+    bool DeleteLowerBookmark(int index) { return DeleteBookmark(index, 1); }
     // Ids 101-115: upper places 0-14; 116-130: lower places 0-14; else null.
     BookmarkRecord* GetByButtonId(int id) const;
-    // Writes the record's file (named from the jaw and the record's place).
-    void SaveOrDeleteFile(const std::string& folder, BookmarkRecord* record, int jaw);
+    // Writes the record's file (named from the jaw and the record's place);
+    // false, the old file kept, when it could not be written.
+    bool SaveOrDeleteFile(const std::string& folder, BookmarkRecord* record, int jaw);
     // Applies a tooth-move file to the teeth. False, nothing changed, when
     // the file cannot be read whole.
     bool ApplyMoveFile(const std::string& path, DentalArchAssembly* arch);
@@ -67,7 +70,7 @@ public:
     // True when one of the jaw's records holds the jaw's current state.
     bool IsStateSaved(DentalArchAssembly* arch, int jaw) const;
     void ApplyBookmark(int index, DentalArchAssembly* arch, int jaw);
-    void DeleteBookmark(int index, int jaw);
+    bool DeleteBookmark(int index, int jaw);
     // False, the place left empty, when the file cannot be read or is refused
     // (short, or a block length no layout has).
     bool ReadFile(int index, const std::string& path, int jaw);

@@ -15,6 +15,8 @@ public:
     void SetCaseFolder(const std::string& folder) override { list.SetCaseFolder(folder); }
     int AddBookmark(int jaw, const std::string& folder, const std::string& note) override;
     void ApplyBookmark(int jaw, int place, PlanningCase* openCase) override;
+    bool DeleteBookmark(int jaw, int place, std::string& file) override;
+    bool RenameBookmark(int buttonId, const std::string& folder, Window* parent, std::string& file) override;
 
     DentalArchAssembly* GetDentalArch() const override { return dentalArch; }
 

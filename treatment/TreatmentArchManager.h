@@ -82,6 +82,8 @@ public:
     TreatmentNodeActor* PickNode(float wx, float wy) const;
     bool HasNodeWithId(int id) const;
     bool IsBookmarkInPlan(int id) const { return HasNodeWithId(id); }
+    // The plan holds a node made from the bookmark of that bar button.
+    bool UsesNodeId(int id) const { return HasNodeWithId(id); }
     bool IsPoseSetNew(const BookmarkRecord& record) const;
     TimelineRect GetTimelineRect() const;
     bool IsInTimeline(float wx, float wy) const;

@@ -3,6 +3,7 @@
 #include "app/PanelPartFactory.h"
 #include "treatment/CDlgButtonSelect.h"
 #include "treatment/PanelBookmarkList.h"
+#include "treatment/StateMatch.h"
 #include "treatment/ToothButtonCollection.h"
 #include "treatment/TreatmentPlanDialogs.h"
 #include "treatment/TreatmentToolFactory.h"
@@ -11,6 +12,7 @@ void RegisterTreatmentParts(PanelPartFactory& parts) {
     parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
     parts.CreatePlanDialogs = [] { return std::make_unique<TreatmentPlanDialogs>(); };
     parts.CreateBookmarkList = [] { return std::make_unique<PanelBookmarkList>(); };
+    parts.CreateStateMatch = [] { return std::make_unique<StateMatch>(); };
     // Attachments and brackets.
     parts.CreateCollection = [](PanelPartFactory::Collection kind) -> std::unique_ptr<IToothButtonCollection> {
         switch (kind) {

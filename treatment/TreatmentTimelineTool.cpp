@@ -121,6 +121,10 @@ void TreatmentTimelineTool::UnhighlightNodes() {
 
 int TreatmentTimelineTool::GetNodeCount(int jaw) { return timeline.GetArchManager(jaw)->GetNodeCount(); }
 
+bool TreatmentTimelineTool::UsesNodeId(int jaw, int buttonId) {
+    return timeline.GetArchManager(jaw)->UsesNodeId(buttonId);
+}
+
 void TreatmentTimelineTool::HideArchPlan(int jaw, bool clear) {
     timeline.GetArchManager(jaw)->SetVisible(false, clear);
     Sync();

@@ -58,6 +58,7 @@ public:
     void ShowStepNumber(int step) override;
     void UnhighlightNodes() override;
     int GetNodeCount(int jaw) override;
+    bool UsesNodeId(int jaw, int buttonId) override;
     void HideArchPlan(int jaw, bool clear) override;
     bool LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* arch) override;
     bool SavePlan(const std::string& treatmentFolder, const std::string& name, int jaw,

@@ -1,6 +1,8 @@
 #include "treatment/TreatmentToolFactory.h"
 
 #include "treatment/BookmarkDataManagerActors.h"
+#include "treatment/MultiToothMoveButtons.h"
+#include "treatment/ReferenceStateLibrary.h"
 #include "treatment/ToothButtonTypeInfo.h"
 #include "treatment/TreatmentTimelineTool.h"
 
@@ -16,6 +18,14 @@ std::unique_ptr<IBookmarkBarTool> TreatmentToolFactory::CreateBookmarkBar() {
     bookmarkBar = bar.get();
     if (timeline) timeline->SetBookmarkBar(bookmarkBar);
     return Keep(std::move(bar));
+}
+
+std::unique_ptr<IMultiToothMoveTool> TreatmentToolFactory::CreateMultiToothMove() {
+    return Keep(std::make_unique<MultiToothMoveButtons>());
+}
+
+std::unique_ptr<IReferenceStateTool> TreatmentToolFactory::CreateReferenceStateTool() {
+    return Keep(std::make_unique<ReferenceStateLibrary>());
 }
 
 std::unique_ptr<ITypeLibrary> TreatmentToolFactory::CreateTypeLibrary(int kind) {

@@ -1,7 +1,8 @@
 // The overlay's in-scene tools that treatment planning provides, beside those
-// of the dental model: the treatment timeline and the bookmark bar, each
-// handed to the working panel as the panel drives it, and the three type
-// libraries of attachments and brackets.
+// of the dental model: the treatment timeline, the bookmark bar, the
+// multi-tooth move buttons and the reference state, each handed to the
+// working panel as the panel drives it, and the three type libraries of
+// attachments and brackets.
 #pragma once
 
 #include "app/PanelOverlayTools.h"
@@ -15,6 +16,8 @@ public:
     // through the bar made beside it.
     std::unique_ptr<ITimelineTool> CreateTimeline() override;
     std::unique_ptr<IBookmarkBarTool> CreateBookmarkBar() override;
+    std::unique_ptr<IMultiToothMoveTool> CreateMultiToothMove() override;
+    std::unique_ptr<IReferenceStateTool> CreateReferenceStateTool() override;
     // 0 the attachment library, 1 the newer attachments', 2 the brackets'.
     std::unique_ptr<ITypeLibrary> CreateTypeLibrary(int kind) override;
 

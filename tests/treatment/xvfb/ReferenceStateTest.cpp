@@ -1,0 +1,156 @@
+// The reference ghosts in the program's working panel: toolbar 27 and button
+// 2400 set and cancel them; they are snapshots of crown and root that follow
+// the jaw display only while a reference is set; a case close lets go of them.
+#include "support/PanelCaseFixture.h"
+
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+#include "model/ToothRoot.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/ToolButtonIds.h"
+#include "treatment/ReferenceStateLibrary.h"
+#include "treatment/TreatmentParts.h"
+
+#include <gtest/gtest.h>
+
+#include <vtkActor.h>
+#include <vtkMapper.h>
+#include <vtkPolyData.h>
+#include <vtkProperty.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+class ReferenceStatePanel : public PanelCase {
+protected:
+    void Open(bool thirdMolars = false, const std::string& name = "case") {
+        if (!started) {
+            RegisterTreatmentParts(parts);
+            Start(false);
+            started = true;
+            library = dynamic_cast<ReferenceStateLibrary*>(panel->GetOverlayRenderer()->GetReferenceStateTool());
+            ASSERT_NE(library, nullptr);
+        }
+        casetool::SampleOptions options;
+        options.thirdMolars = thirdMolars;
+        std::string error;
+        ASSERT_TRUE(casetool::WriteSampleCase(user / name, options, &error)) << error;
+        ASSERT_TRUE(casetool::RebuildArchData(user / name, &error)) << error;
+        if (panel->GetDentalArch()) ASSERT_TRUE(panel->CloseCase());
+        panel->OpenCase(std::string(user / name) + "/toothdata.dat");
+        arch = panel->GetDentalArch();
+        ASSERT_NE(arch, nullptr);
+    }
+    void Press(int id) {
+        ImageButton b;
+        b.SetId(id);
+        panel->OnToolButton(&b);
+    }
+    vtkActor* Ghost(int slot) { return library->GetReferenceState()->GetGhost(slot); }
+    vtkPolyData* GhostMesh(int slot) {
+        vtkMapper* mapper = Ghost(slot)->GetMapper();
+        return mapper ? vtkPolyData::SafeDownCast(mapper->GetInputDataObject(0, 0)) : nullptr;
+    }
+    std::array<double, 6> GhostBounds(int slot) {
+        std::array<double, 6> b{};
+        GhostMesh(slot)->GetBounds(b.data());
+        return b;
+    }
+    std::array<double, 6> ToothBounds(int slot) {
+        std::array<double, 6> b{};
+        arch->GetTooth(slot)->GetBounds(b.data());
+        return b;
+    }
+    bool Shown(int slot) { return Ghost(slot)->GetVisibility() != 0; }
+
+    bool started = false;
+    DentalArchAssembly* arch = nullptr;
+    ReferenceStateLibrary* library = nullptr;
+};
+
+TEST_F(ReferenceStatePanel, AHiddenJawIsCapturedButShownOnlyWithItsJaw) {
+    Open();
+    panel->ShowUpperJawOnly();
+    Press(toolbutton::kReferenceState);
+    ASSERT_TRUE(library->IsReferenceSet());
+    for (int slot : {3, 8, 14}) {
+        ASSERT_NE(GhostMesh(slot), nullptr) << slot;
+        EXPECT_TRUE(Shown(slot)) << slot;
+        const double* colour = Ghost(slot)->GetProperty()->GetColor();
+        EXPECT_DOUBLE_EQ(colour[0], 0.6);
+        EXPECT_DOUBLE_EQ(colour[1], 0.76);
+        EXPECT_DOUBLE_EQ(colour[2], 0.96);
+    }
+    for (int slot : {20, 25, 30}) {
+        ASSERT_NE(GhostMesh(slot), nullptr) << slot;
+        EXPECT_FALSE(Shown(slot)) << slot;
+    }
+    panel->ShowBothJaws();
+    for (int slot : {20, 25, 30}) EXPECT_TRUE(Shown(slot)) << slot;
+    // The button in the overlay does the same as the toolbar: it cancels now.
+    Press(toolbutton::kReferenceStateButton);
+    EXPECT_FALSE(library->IsReferenceSet());
+    for (int slot : {3, 20}) EXPECT_FALSE(Shown(slot)) << slot;
+    EXPECT_FALSE(library->GetButtons()->GetVisibility());
+
+    // Without a reference the jaw display leaves the ghosts alone.
+    panel->ShowLowerJawOnly();
+    panel->ShowBothJaws();
+    for (int slot : {3, 20}) EXPECT_FALSE(Shown(slot)) << slot;
+}
+
+TEST_F(ReferenceStatePanel, GhostsAreSnapshotsOfCrownAndRoot) {
+    Open();
+    Press(toolbutton::kReferenceStateButton);
+    ASSERT_TRUE(library->IsReferenceSet());
+    ToothActor* five = arch->GetTooth(5);
+    const auto taken = GhostBounds(5);
+    // The ghost covers the crown where it stood (a hair larger).
+    const auto crown = ToothBounds(5);
+    EXPECT_LE(taken[0], crown[0] + 1e-3);
+    EXPECT_GE(taken[1], crown[1] - 1e-3);
+    if (arch->GetRootAssembly() && arch->GetRootAssembly()->HasRoot(5)) {
+        EXPECT_GT(GhostMesh(5)->GetNumberOfCells(), five->GetMesh()->GetNumberOfPolys()) << "the root is in the ghost";
+    }
+
+    // A move leaves the ghost where the tooth was.
+    panel->SelectTooth(five);
+    for (int i = 0; i < 5; ++i) panel->TranslatePlusX(0);
+    EXPECT_EQ(GhostBounds(5), taken);
+    EXPECT_NE(ToothBounds(5), crown);
+
+    // Cancel and set again: the ghost takes the tooth's new place.
+    Press(toolbutton::kReferenceState);
+    Press(toolbutton::kReferenceState);
+    const auto retaken = GhostBounds(5);
+    EXPECT_GT(std::abs(retaken[0] - taken[0]) + std::abs(retaken[1] - taken[1]), 0.5);
+
+    // An extracted tooth keeps its earlier ghost, shown with its jaw.
+    vtkPolyData* eight = GhostMesh(8);
+    const int change[1][2] = {{8, 1}};
+    arch->GetTooth(8)->SetExtracted(true);
+    panel->UpdateToothExtraction(0, change, 1);
+    Press(toolbutton::kReferenceState);
+    Press(toolbutton::kReferenceState);
+    EXPECT_EQ(GhostMesh(8), eight);
+    EXPECT_TRUE(Shown(8));
+    EXPECT_NE(GhostMesh(9), nullptr);
+}
+
+TEST_F(ReferenceStatePanel, TheNextCaseShowsNoGhostOfTheLastOne) {
+    Open(true, "molars");
+    ASSERT_NE(arch->GetTooth(16), nullptr);
+    Press(toolbutton::kReferenceState);
+    ASSERT_TRUE(Shown(16));
+    Open(false, "sample");
+    ASSERT_EQ(arch->GetTooth(16), nullptr);
+    EXPECT_FALSE(library->IsReferenceSet());
+    Press(toolbutton::kReferenceState);
+    EXPECT_TRUE(Shown(15));
+    EXPECT_EQ(GhostMesh(16), nullptr);
+    EXPECT_FALSE(Shown(16) && GhostMesh(16));
+}
+
+}  // namespace
