@@ -20,5 +20,7 @@ std::vector<ToolButtonRow> PlanToolButtonRows() {
         {toolbutton::kSaveLowerPlan, [](CDisplayPanel& p) { p.SaveLowerPlan(); }},
         {toolbutton::kNewPlan, [](CDisplayPanel& p) { p.OnNewTreatmentPlan(); }},
         {toolbutton::kLoadPlan, [](CDisplayPanel& p) { p.OnLoadTreatmentPlan(); }},
+        {toolbutton::kCollisionTable, [](CDisplayPanel& p) { p.ShowCollisionTable(); }},
+        {toolbutton::kMovementTable, [](CDisplayPanel& p) { p.ShowMovementTable(); }},
     };
 }

@@ -18,12 +18,17 @@ constexpr int kBothJaws = 8;
 constexpr int kUpperJawOnly = 9;
 constexpr int kLowerJawOnly = 10;
 constexpr int kGumSurface = 11;
+constexpr int kSingleTooth = 12;
 constexpr int kIntraArchCollisions = 13;
 constexpr int kInterArchCollisions = 14;
 constexpr int kDistanceTool = 15;
+constexpr int kCrowding = 16;
 constexpr int kPointMarkers = 17;
 constexpr int kFrameAdjust = 20;
+constexpr int kStandardArch = 21;
 constexpr int kPlanManagement = 22;
+constexpr int kJawBonePanel = 23;
+constexpr int kBiteCheck = 24;
 constexpr int kTrackTooth = 25;
 constexpr int kScreenShot = 28;
 
@@ -47,6 +52,8 @@ constexpr int kFirstStep = 204;
 constexpr int kLastStep = 205;
 constexpr int kSaveUpperPlan = 206;
 constexpr int kSaveLowerPlan = 207;
+constexpr int kCollisionTable = 208;
+constexpr int kMovementTable = 209;
 constexpr int kNewPlan = 210;
 constexpr int kLoadPlan = 211;
 
