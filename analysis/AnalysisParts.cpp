@@ -1,5 +1,14 @@
 #include "analysis/AnalysisParts.h"
 
+#include "analysis/BiteCheck.h"
+#include "analysis/CDlgBiteCheckBar.h"
+#include "analysis/CDlgPlanTables.h"
+#include "analysis/CDlgShowCrowded.h"
+#include "analysis/CDlgSingleToothOperate.h"
+#include "analysis/CDlgStandardDentalArch.h"
+#include "analysis/CDlgUpArchMove.h"
+#include "analysis/CEmbrasureLine.h"
+#include "analysis/Crowded.h"
 #include "app/IPanelToolWindows.h"
 #include "app/PanelPartFactory.h"
 
@@ -13,14 +22,23 @@ using Kind = PanelPartFactory::ToolWindow;
 // The tool windows of the kinds this library makes; null for the others.
 std::unique_ptr<IToolWindow> MakeAnalysisToolWindow(Kind kind) {
     switch (kind) {
-    default:
-        return nullptr;
+    case Kind::CollisionInfo: return std::make_unique<CDlgShowCollideInfo>();
+    case Kind::MoveInfo: return std::make_unique<CDlgShowMoveInfo>();
+    case Kind::Embrasure: return std::make_unique<CEmbrasureLine>();
+    case Kind::JawBoneMove: return std::make_unique<CDlgUpArchMove>();
+    case Kind::BiteCheckBar: return std::make_unique<CDlgBiteCheckBar>();
+    default: return nullptr;
     }
 }
 
 }  // namespace
 
 void RegisterAnalysisParts(PanelPartFactory& parts) {
+    parts.CreateCrowding = [] { return std::make_unique<Crowded>(); };
+    parts.CreateBiteCheck = [] { return std::make_unique<BiteCheck>(); };
+    parts.CreateCrowdingWindow = [] { return std::make_unique<CDlgShowCrowded>(); };
+    parts.CreateStandardArchWindow = [] { return std::make_unique<CDlgStandardDentalArch>(); };
+    parts.CreateSingleToothWindow = [] { return std::make_unique<CDlgSingleToothOperate>(); };
     auto earlier = std::move(parts.CreateToolWindow);
     parts.CreateToolWindow = [earlier = std::move(earlier)](Kind kind) -> std::unique_ptr<IToolWindow> {
         if (auto window = MakeAnalysisToolWindow(kind)) return window;

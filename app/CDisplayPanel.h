@@ -269,6 +269,10 @@ public:
     IToolWindow* GetBracketAngleDialog() const { return bracketAngleDialog.get(); }
     ICrowding* GetCrowding() const { return planningCase->GetCrowding(); }
     ICrowdingWindow* GetCrowdingDialog() const { return crowdingDialog.get(); }
+    ISingleToothWindow* GetSingleToothDialog() const { return singleToothDialog.get(); }
+    IToolWindow* GetJawMoveDialog() const { return jawBoneMoveDialog.get(); }
+    IToolWindow* GetCollisionTable() const { return collisionInfoDialog.get(); }
+    IToolWindow* GetMovementTable() const { return moveInfoDialog.get(); }
     bool IsIntraArchCollisionShown() const { return intraArchCollisionShown != 0; }
     bool IsInterArchCollisionShown() const { return interArchCollisionShown != 0; }
     int GetZero() const { return 0; }
@@ -412,6 +416,28 @@ public:
     IPanelTypeLibrary* GetAttachmentTypeLibrary() const;
     // Releases one toolbar button (the button's id is its place on the toolbar).
     void ReleaseToolbarButton(int id);
+
+    // ---- analyses
+    // Crowding and Bolton analysis (toolbar 16): on for the one jaw shown
+    // (the upper when both are), off again.
+    void OnCrowdingTool();
+    // Bite section check (toolbar 24), on at position 0 or off.
+    void OnBiteCheckTool();
+    // Standard arch form (toolbar 21): the arch selector, the chart and the
+    // reference plane of the one jaw shown.
+    void OnStandardArchTool();
+    bool IsStandardArchOn() const;
+    // Single-tooth window (toolbar 12).
+    void ToggleSingleToothView();
+    bool IsSingleToothViewOn() const { return singleToothViewOn; }
+    // Jaw movement panel (toolbar 23), with both jaws shown.
+    void ToggleJawBonePanel();
+    bool IsJawBonePanelShown() const { return jawBonePanelShown != 0; }
+    // The spacing form (timeline 208) and the movement information (209)
+    // of both plans, at the panel's top right.
+    void ShowCollisionTable();
+    void ShowMovementTable();
+    vtkRenderer* GetCaseOverlayRenderer() override;
 
     // ---- screenshot
     void OnScreenShotTool();
@@ -570,6 +596,12 @@ private:
     void HideToolWindows() override;
     void ResetReferenceStates() override;
     void ReleaseScreenShot() override;
+
+    // Leaves the analysis modes the entering tool's button id does not keep.
+    void LeaveAnalysisModes(int buttonId);
+    // In crowding mode a double click places an arch point on the current
+    // jaw's occlusal plane; true when the click was the crowding's.
+    bool PickArchPoint(int x, int y);
 
     // The program's main window (the panel's top parent).
     Window* TopLevelWindow();

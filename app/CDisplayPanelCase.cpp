@@ -477,6 +477,7 @@ void CDisplayPanel::ResetModes() {
     demoStep = 0;
     currentStep = 0;
     jawBonePanelShown = 0;
+    singleToothViewOn = false;
     multiSelectModeOn = 0;
     frameAdjustModeOn = false;
     if (Style) Style->SetLeftButtonPans(0);

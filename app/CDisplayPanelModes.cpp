@@ -41,6 +41,7 @@ void CDisplayPanel::ExitOtherModes(int buttonId) {
         if (crowdingDialog) crowdingDialog->Show(false);
         ReleaseToolbarButton(kDistanceButton);
     }
+    LeaveAnalysisModes(buttonId);
     if (pointMarkerModeOn && buttonId != kPointMarkerButton) {
         ReleaseToolbarButton(kPointMarkerButton);
         if (planningCase->GetPointMarkers()) {

@@ -133,6 +133,7 @@ void CDisplayPanel::OnVtkMouseMove() {
     if (ScreenShotDrag(x, y)) return;
     hoverButton = Overlay()->HitTest(x, y);
     Overlay()->OnMouseMove(x, y, hoverButton, this);
+    if (crowdingModeOn && crowdingDialog) crowdingDialog->OnPickTooth(x, y);
     if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsEditMode()) planningCase->CrownAxes()->DragSelected(x, y);
     Render();
 }
@@ -149,6 +150,7 @@ void CDisplayPanel::OnPick() {
     if ((screenShot && screenShot->IsCaptureMode()) || captureClickReleased) return;
     int x, y;
     EventPosition(x, y);
+    if (PickArchPoint(x, y)) return;
 
     if (distanceTool.IsActive()) {
         vtkProp* picked = modelAssembly ? Scene->PickProp(x, y, modelAssembly) : nullptr;

@@ -13,6 +13,8 @@ public:
     // The main camera and the scene renderer (layer 0).
     virtual ViewCamera* GetViewCamera() = 0;
     virtual vtkRenderer* GetCaseSceneRenderer() = 0;
+    // The flat layer drawn over the scene (null without one).
+    virtual vtkRenderer* GetCaseOverlayRenderer() { return nullptr; }
     // One draw of the whole window.
     virtual void Redraw() = 0;
     // A jaw's teeth took new poses: their contacts, labels and items follow.

@@ -170,8 +170,22 @@ public:
     // False when nothing could be written.
     virtual bool SaveFile(const std::string& path) = 0;
     virtual void SetVisible(bool visible) = 0;
-    // The jaw whose arch points are picked and shown.
+    // The jaw whose arch points are picked and shown (2: none).
     virtual void SetCurrentJaw(int jaw) { (void)jaw; }
+    virtual int GetCurrentJaw() const { return 2; }
+    // A double-clicked point of the current jaw's arch line (added, or
+    // removing the point it falls on).
+    virtual void AddArchPoint(const float point[3]) { (void)point; }
+    virtual void SetPickEnabled(bool enabled) { (void)enabled; }
+    virtual bool IsPickEnabled() const { return false; }
+    // Removes every point of the current jaw.
+    virtual void ResetCurrentArch() {}
+    // The crown-width sums of jaw 0 or 1 and the Bolton indices (lower over upper).
+    virtual float GetSum3to3(int jaw) const { (void)jaw; return 0; }
+    virtual float GetSum6to6(int jaw) const { (void)jaw; return 0; }
+    virtual float GetSum5to5(int jaw) const { (void)jaw; return 0; }
+    virtual float GetRatio3to3() const { return 0; }
+    virtual float GetRatio6to6() const { return 0; }
 };
 
 // The bite section check.
@@ -188,4 +202,9 @@ public:
     // at its bar's position.
     virtual bool IsActive() { return false; }
     virtual void UpdateJawMeshes() {}
+    virtual void SetActive(bool active) { (void)active; }
+    // Stands the cutting plane at a position 0-199 along the lower arch and
+    // cuts both jaws there.
+    virtual void SetPosition(float position) { (void)position; }
+    virtual int GetPosition() const { return 0; }
 };

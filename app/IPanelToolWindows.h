@@ -17,6 +17,10 @@ class ViewCamera;
 class Window;
 class vtkRenderer;
 
+class IBiteCheckBar;
+class IPanelTimeline;
+class IPlanTable;
+
 class IToolWindow {
 public:
     virtual ~IToolWindow() = default;
@@ -26,6 +30,27 @@ public:
     virtual void Show(bool show) = 0;
     // The window itself (null before CreateHidden).
     virtual Window* GetWindow() = 0;
+    // The window's own side for the panel, when it is one of these kinds.
+    virtual IBiteCheckBar* GetBiteCheckBar() { return nullptr; }
+    virtual IPlanTable* GetPlanTable() { return nullptr; }
+};
+
+// The bite check's slider bar.
+class IBiteCheckBar {
+public:
+    virtual ~IBiteCheckBar() = default;
+    // At position 0 with no position shown.
+    virtual void ResetSlider() = 0;
+    virtual int GetPosition() const = 0;
+};
+
+// The spacing and movement tables, filled from the plans of the panel's timeline.
+class IPlanTable {
+public:
+    virtual ~IPlanTable() = default;
+    // Takes both jaws' plans and builds the columns (the spacing table fills too).
+    virtual void SetTreatmentArches(IPanelTimeline* timeline) = 0;
+    virtual void FillTable() {}
 };
 
 // The standard arch form window (it lists the case's arch-form charts).
@@ -35,6 +60,8 @@ public:
     // The charts and the occlusal planes of the jaws shown.
     virtual void OnShowStdArch() {}
     virtual void OnShowOcclusalPlane() {}
+    virtual void OnHideStdArch() {}
+    virtual void OnHideOcclusalPlane() {}
     virtual void EnableControls(bool enable) { (void)enable; }
 };
 
@@ -46,6 +73,11 @@ public:
     virtual void UpdateValues() = 0;
     virtual void RebuildWidthBars() = 0;
     virtual void ClearWidthBars() = 0;
+    // The width of the tooth under a display point, with its bars.
+    virtual void OnPickTooth(int x, int y) { (void)x; (void)y; }
+    virtual void ShowWidthBars(bool show) { (void)show; }
+    // A jaw's new arch length (cut to hundredths) and its difference.
+    virtual void SetArchLength(int jaw, float length) { (void)jaw; (void)length; }
 };
 
 // The single-tooth window: its own copy of the arch follows the main one.

@@ -21,5 +21,7 @@ std::vector<ToolButtonRow> PlanToolButtonRows() {
         {toolbutton::kNewPlan, [](CDisplayPanel& p) { p.OnNewTreatmentPlan(); }},
         {toolbutton::kLoadPlan, [](CDisplayPanel& p) { p.OnLoadTreatmentPlan(); }},
         {toolbutton::kExportPlans, [](CDisplayPanel& p) { p.ExportPlanPackage(); }},
+        {toolbutton::kCollisionTable, [](CDisplayPanel& p) { p.ShowCollisionTable(); }},
+        {toolbutton::kMovementTable, [](CDisplayPanel& p) { p.ShowMovementTable(); }},
     };
 }

@@ -656,6 +656,7 @@ std::vector<Picture> Pictures() {
     add("TreatmentPalyBmpTip", TextPlate(80, 18, "Play", 11, kNavy));
     add("adjust", TextPlate(110, 32, "Adjust steps", 14, kSlate));
     add("collideInfo", TextPlate(110, 32, "Spacing", 14, kSlate));
+    add("moveInfo", TextPlate(110, 32, "Movement", 14, kSlate));
     add("TPNew", TextPlate(100, 30, "New plan", 14, kSlate));
     add("TPOpen", TextPlate(100, 30, "Open plan", 14, kSlate));
     add("TPSaveRx", TextPlate(100, 30, "Export Rx", 14, kSlate));

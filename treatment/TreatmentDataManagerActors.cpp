@@ -42,7 +42,7 @@ void TreatmentDataManagerActors::LoadImages(int frameWidth, int frameHeight, int
         float scale;
     } specs[] = {{0, "TreatmentPalyBackBmp", 1},  {1, "TreatmentPalyForwardBmp", 1}, {2, "TreatmentPalyBmp", 1},
                  {3, "adjust", 0.9f},            {6, "saveDownA", 1},              {7, "saveUpA", 1},
-                 {8, "collideInfo", 0.9f},       {10, "TPNew", 1.1f},              {11, "TPOpen", 1.1f},
+                 {8, "collideInfo", 0.9f},       {9, "moveInfo", 0.9f},            {10, "TPNew", 1.1f},              {11, "TPOpen", 1.1f},
                  {12, "TPSaveRx", 1.1f}};
     for (const Spec& s : specs) {
         TimelineButton& b = buttons[s.index];
@@ -95,6 +95,7 @@ void TreatmentDataManagerActors::LayOut(float x, float y, float z) {
     place(buttons[2].image, x + 94, y - 100);
     place(buttons[3].image, x + 150, y - 103);
     place(buttons[8].image, x + 260, y - 103);
+    place(buttons[9].image, x + 370, y - 103);
     place(tips[0].image, x - 90, y - 120);
     place(tips[1].image, x + 10, y - 120);
     place(tips[2].image, x + 80, y - 120);
@@ -108,7 +109,7 @@ void TreatmentDataManagerActors::LayOut(float x, float y, float z) {
             buttons[6 + i].image.visible = false;
         }
     }
-    for (int i : {0, 1, 2, 3, 8}) buttons[i].image.visible = active;
+    for (int i : {0, 1, 2, 3, 8, 9}) buttons[i].image.visible = active;
     stepLabelShown = stageMarkShown = active;
 }
 
@@ -129,7 +130,7 @@ void TreatmentDataManagerActors::SetVisible(bool show, DentalArchAssembly* archM
     if (!show) {
         rows[0]->SetVisible(false, true);
         rows[1]->SetVisible(false, true);
-        for (int i : {0, 1, 2, 3, 6, 7, 8}) buttons[i].image.visible = false;
+        for (int i : {0, 1, 2, 3, 6, 7, 8, 9}) buttons[i].image.visible = false;
         stepLabelShown = stageMarkShown = false;
         return;
     }

@@ -17,10 +17,18 @@
 #include "gum/GumParts.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
+#include "scene/OverlayRenderer.h"
+#include "platform/ui.h"
+#include "scene/OverlayToolInterfaces.h"
+#include "treatment/TimelineItems.h"
+#include "treatment/TreatmentArchManager.h"
+#include "treatment/TreatmentDataManagerActors.h"
+#include "treatment/TreatmentTimelineTool.h"
 #include "platform/process.h"
 #include "tools/casetool/GumLines.h"
 #include "tools/casetool/GumPieces.h"
 
+#include "scene/BitmapImageActor.h"
 #include "scene/ImageButton.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "support/RealCase.h"
@@ -33,6 +41,7 @@
 
 #include <vtkActor.h>
 #include <vtkProp.h>
+#include <vtkProp3D.h>
 #include <vtkCellLocator.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
@@ -327,6 +336,59 @@ protected:
         EXPECT_EQ(shots::Copy(gum.Mesh(1)), lowerBefore) << "the lower gum is not touched";
     }
 
+    // ---- plans: bookmarks dragged onto the timeline by mouse
+    void Press(int id) {
+        ImageButton button;
+        button.SetId(id);
+        panel->OnToolButton(&button);
+        QApplication::processEvents();
+    }
+    // Where a picture's middle is drawn in the widget (rows from the top).
+    QPoint Middle(vtkProp3D* picture) {
+        double b[6];
+        picture->GetBounds(b);
+        double d[3];
+        panel->GetOverlayRenderer()->WorldToDisplay((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, 0, d);
+        return QPoint(static_cast<int>(d[0]), Widget()->height() - 1 - static_cast<int>(d[1]));
+    }
+    ImageButton* BarButton(int id) {
+        IBookmarkBarTool* bar = panel->GetOverlayRenderer()->GetBookmarkBar();
+        for (int i = 0; i < bar->GetButtonCount(); ++i)
+            if (bar->GetButtons()[i].GetId() == id) return &bar->GetButtons()[i];
+        return nullptr;
+    }
+    // A bookmark of both jaws after moving one upper and one lower tooth.
+    void MoveAndBookmark(int upper, int lower, int steps) {
+        for (int slot : {upper, lower}) {
+            ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot);
+            ASSERT_NE(tooth, nullptr);
+            panel->SelectTooth(tooth);
+            for (int i = 0; i < steps; ++i) panel->TranslatePlusX(0);
+            panel->DeselectTooth(tooth);
+            panel->ClearSelectedTooth();
+        }
+        platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        Press(toolbutton::kAddBookmark);
+    }
+    // Drags the bar's bookmark button onto the jaw's blank frame by mouse.
+    void DropBookmark(int id, int jaw) {
+        ImageButton* button = BarButton(id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->GetVisibility()) << id;
+        auto* tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
+        ASSERT_NE(tool, nullptr);
+        TreatmentArchManager* row = tool->GetTimeline()->GetArchManager(jaw);
+        const TimelineImage& blank = row->GetBlankFrame()->GetImage();
+        double d[3];
+        panel->GetOverlayRenderer()->WorldToDisplay((blank.XMin() + blank.XMax()) / 2, (blank.YMin() + blank.YMax()) / 2,
+                                                     0, d);
+        const QPoint to(static_cast<int>(d[0]), Widget()->height() - 1 - static_cast<int>(d[1]));
+        const QPoint from = Middle(button->GetActor(0));
+        QTest::mousePress(Widget(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(Widget(), from + (to - from) * i / 4);
+        QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, to);
+        QApplication::processEvents();
+    }
     PanelPartFactory parts;
     std::unique_ptr<CMalvoraApp> app;
     QWidget* Widget() const { return panel->GetWidget(); }

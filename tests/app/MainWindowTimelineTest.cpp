@@ -53,56 +53,6 @@ protected:
         ASSERT_NE(tool, nullptr);
         panel->Render();
     }
-    void Press(int id) {
-        ImageButton button;
-        button.SetId(id);
-        panel->OnToolButton(&button);
-        QApplication::processEvents();
-    }
-    // Where a picture's middle is drawn in the widget (rows from the top).
-    QPoint Middle(vtkProp3D* picture) {
-        double b[6];
-        picture->GetBounds(b);
-        double d[3];
-        panel->GetOverlayRenderer()->WorldToDisplay((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, 0, d);
-        return QPoint(static_cast<int>(d[0]), Widget()->height() - 1 - static_cast<int>(d[1]));
-    }
-    ImageButton* BarButton(int id) {
-        IBookmarkBarTool* bar = panel->GetOverlayRenderer()->GetBookmarkBar();
-        for (int i = 0; i < bar->GetButtonCount(); ++i)
-            if (bar->GetButtons()[i].GetId() == id) return &bar->GetButtons()[i];
-        return nullptr;
-    }
-    // A bookmark of both jaws after moving one upper and one lower tooth.
-    void MoveAndBookmark(int upper, int lower, int steps) {
-        for (int slot : {upper, lower}) {
-            ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot);
-            ASSERT_NE(tooth, nullptr);
-            panel->SelectTooth(tooth);
-            for (int i = 0; i < steps; ++i) panel->TranslatePlusX(0);
-            panel->DeselectTooth(tooth);
-            panel->ClearSelectedTooth();
-        }
-        platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
-        Press(toolbutton::kAddBookmark);
-    }
-    // Drags the bar's bookmark button onto the jaw's blank frame by mouse.
-    void DropBookmark(int id, int jaw) {
-        ImageButton* button = BarButton(id);
-        ASSERT_NE(button, nullptr) << id;
-        ASSERT_TRUE(button->GetVisibility()) << id;
-        TreatmentArchManager* row = tool->GetTimeline()->GetArchManager(jaw);
-        const TimelineImage& blank = row->GetBlankFrame()->GetImage();
-        double d[3];
-        panel->GetOverlayRenderer()->WorldToDisplay((blank.XMin() + blank.XMax()) / 2, (blank.YMin() + blank.YMax()) / 2,
-                                                     0, d);
-        const QPoint to(static_cast<int>(d[0]), Widget()->height() - 1 - static_cast<int>(d[1]));
-        const QPoint from = Middle(button->GetActor(0));
-        QTest::mousePress(Widget(), Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 4; ++i) QTest::mouseMove(Widget(), from + (to - from) * i / 4);
-        QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, to);
-        QApplication::processEvents();
-    }
     // A plan of three nodes in the upper jaw and two in the lower, played.
     void MakeAndPlayPlan() {
         Press(toolbutton::kNewPlan);

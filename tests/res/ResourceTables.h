@@ -68,6 +68,7 @@ inline std::vector<ImageEntry> Images() {
         v.push_back({n, 80, 18, 1.3});
     v.push_back({"adjust", 110, 32, 0.9});
     v.push_back({"collideInfo", 110, 32, 0.9});
+    v.push_back({"moveInfo", 110, 32, 0.9});
     for (const char* n : {"TPNew", "TPOpen", "TPSaveRx"}) v.push_back({n, 100, 30, 1.1});
     return v;
 }

@@ -1,0 +1,85 @@
+// The spacing form (contact depth between neighbours at every step of the
+// plans) and the movement information (each tooth's step translation,
+// rotation and marker distances), one table per jaw on two tabs. Filling
+// them walks the teeth through the steps of each jaw's plan; the teeth stay
+// at the last step.
+#pragma once
+
+#include "app/IPanelToolWindows.h"
+#include "controls/ReportCtrl.h"
+#include "platform/ui.h"
+
+#include <memory>
+#include <string>
+
+class CDisplayPanel;
+class QTabBar;
+class TreatmentArchManager;
+
+// What both tables share: the dialog with its two lists on tabs.
+class CDlgPlanTable : public Dialog, public IToolWindow, public IPlanTable {
+public:
+    CDlgPlanTable(const char* caption, const char* note, const char* upperTab, const char* lowerTab,
+                  int upperListId, int lowerListId);
+    ~CDlgPlanTable() override;
+
+    // ---- IToolWindow
+    bool CreateHidden(Window* parent) override { return CreateModeless(parent) != FALSE; }
+    void SetDisplayPanel(CDisplayPanel* p) override { panel = p; }
+    void Show(bool show) override { ShowWindow(show ? SW_SHOW : SW_HIDE); }
+    Window* GetWindow() override { return this; }
+    IPlanTable* GetPlanTable() override { return this; }
+
+    void ShowUpper() { ShowJaw(0); }
+    void ShowLower() { ShowJaw(1); }
+    int GetShownJaw() const { return shownJaw; }
+    CReportCtrl& GetTable(int jaw) { return jaw == 0 ? upperTable : lowerTable; }
+    // The plan of a jaw the tables were last given (null without one).
+    TreatmentArchManager* GetPlan(int jaw) const { return plans[jaw == 0 ? 0 : 1]; }
+    int GetStepCount(int jaw) const { return stepCount[jaw == 0 ? 0 : 1]; }
+
+    BOOL OnInitDialog() override;
+
+protected:
+    void ShowJaw(int jaw);
+    // Keeps both plans of the timeline (none when it holds none).
+    void TakePlans(IPanelTimeline* timeline);
+    // Clears a jaw's table and gives it the first column and one per step.
+    void RebuildJawColumns(int jaw, const char* firstHeading, int firstWidth, bool spacing);
+    // Puts the teeth at a step of the jaw's plan.
+    void ApplyStep(int jaw, int step);
+
+    CDisplayPanel* panel = nullptr;  // the owner
+    TreatmentArchManager* plans[2] = {nullptr, nullptr};
+    int stepCount[2] = {-1, -1};
+    int shownJaw = 0;
+    CReportCtrl upperTable;
+    CReportCtrl lowerTable;
+
+private:
+    std::string caption, note, tabTexts[2];
+    int listIds[2];
+    QTabBar* tabs = nullptr;
+};
+
+class CDlgShowCollideInfo : public CDlgPlanTable {
+public:
+    enum { IDD = 275 };
+    enum ControlId { kTab = 1152, kUpperList = 1210, kLowerList = 1216, kNote = 1294 };
+    CDlgShowCollideInfo();
+    // Keeps the plans, rebuilds the columns and fills both tables.
+    void SetTreatmentArches(IPanelTimeline* timeline) override;
+    void RebuildColumns();
+    void FillTables();
+};
+
+class CDlgShowMoveInfo : public CDlgPlanTable {
+public:
+    enum { IDD = 278 };
+    enum ControlId { kTab = 1152, kUpperList = 1221, kLowerList = 1222 };
+    CDlgShowMoveInfo();
+    // Keeps the plans and rebuilds the columns; FillTable fills them.
+    void SetTreatmentArches(IPanelTimeline* timeline) override;
+    void FillTable() override;
+    void RebuildColumns();
+};
