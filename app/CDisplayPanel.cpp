@@ -205,6 +205,12 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case kUnusedPlanCommand:
         return TRUE;
+    case kToothDataSettingsCommand:
+        OpenToothDataSettings();
+        return TRUE;
+    case CMenuList::kToothNaming:
+        OnToothNamingSettings();
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

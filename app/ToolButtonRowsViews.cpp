@@ -41,6 +41,7 @@ std::vector<ToolButtonRow> ViewToolButtonRows() {
         {toolbutton::kFrameAdjust, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},
         {toolbutton::kScreenShot, [](CDisplayPanel& p) { p.OnScreenShotTool(); }},
         {toolbutton::kSystemMenu, [](CDisplayPanel& p) { p.ShowSystemMenu(); }},
+        {toolbutton::kWebPage, [](CDisplayPanel& p) { p.OpenWebPage(); }},
         {toolbutton::kUpperJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(0); }},
         {toolbutton::kLowerJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(1); }},
     };
