@@ -218,6 +218,12 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kApplyBookmark:
         ApplyMenuBookmark();
         return TRUE;
+    case kToothDataSettingsCommand:
+        OpenToothDataSettings();
+        return TRUE;
+    case CMenuList::kToothNaming:
+        OnToothNamingSettings();
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

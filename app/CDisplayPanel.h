@@ -80,6 +80,8 @@ public:
     // The case menu's plan loading, and an empty command kept for its id.
     static constexpr UINT kLoadPlanCommand = 1726;
     static constexpr UINT kUnusedPlanCommand = 1727;
+    // The tooth-data settings window; no menu lists it.
+    static constexpr UINT kToothDataSettingsCommand = 1735;
     static constexpr const char* kDemoCloseRefusal = "Cannot Close The Program While The Treatment Plan is On Demo!";
     static constexpr const char* kUnkeptMovesQuestion =
         "The teeth have been moved since the last bookmark or plan was saved. Close the case and lose these moves?";
@@ -230,6 +232,14 @@ public:
     std::string GetPlanFolder(int jaw) const { return planningCase->GetPlanFolder(jaw); }
     // The collection whose items travel with the plans (null when there is none).
     IToothButtonCollection* GetPlanCollection() const { return planningCase->GetPlanCollection(); }
+
+    // ---- tool windows and the web page
+    // The tooth-data settings window, made once and kept; with a case only.
+    void OpenToothDataSettings();
+    // The naming dialog, modally; the move read-out takes the chosen scheme.
+    void OnToothNamingSettings();
+    // The program's page in the desktop's viewer, without waiting for it.
+    void OpenWebPage();
 
     // ---- accessors: the case's parts answer from the case
     ToothActor* GetSelectedTooth() const { return selectedTooth; }

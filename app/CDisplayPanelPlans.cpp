@@ -27,7 +27,9 @@ const char* ArchPlanText(int jaw) { return jaw == 0 ? "Upper Arch treatment plan
 
 void CDisplayPanel::StartTreatmentDemo() {
     IPanelTimeline* timeline = Timeline();
-    if (!Arch() || !timeline) return;
+    // demoStep and demoLastStep are also equal before the first tick and at
+    // the last step: only the running flag tells a second press.
+    if (!Arch() || !timeline || demoRunning) return;
     if (selectedTooth) DeselectTooth(selectedTooth);
     Render();
     if (demoLastStep != demoStep || !timeline->RebuildSteps(Arch())) return;

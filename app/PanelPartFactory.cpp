@@ -5,6 +5,7 @@
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelPlanDialogs.h"
 #include "app/IPanelToolWindows.h"
+#include "app/IToothNamingDialog.h"
 #include "app/PanelOverlayTools.h"
 
 namespace {
@@ -45,6 +46,9 @@ std::unique_ptr<IToolWindow> PanelPartFactory::MakeToolWindow(ToolWindow kind) c
     return CreateToolWindow ? CreateToolWindow(kind) : nullptr;
 }
 std::unique_ptr<IPanelPlanDialogs> PanelPartFactory::MakePlanDialogs() const { return Make(CreatePlanDialogs); }
+std::unique_ptr<IToothNamingDialog> PanelPartFactory::MakeToothNamingDialog() const {
+    return Make(CreateToothNamingDialog);
+}
 std::unique_ptr<PanelOverlayTools> PanelPartFactory::MakeOverlayToolFactory() const {
     if (CreateOverlayToolFactory) {
         if (auto factory = CreateOverlayToolFactory()) return factory;

@@ -24,6 +24,7 @@ class IStandardArchWindow;
 class IStateMatch;
 class IToolWindow;
 class IToothButtonCollection;
+class IToothNamingDialog;
 class PanelOverlayTools;
 
 class PanelPartFactory {
@@ -66,6 +67,8 @@ public:
     std::function<std::unique_ptr<IToolWindow>(ToolWindow)> CreateToolWindow;
     // The plan dialogs, one object per command.
     Creator<IPanelPlanDialogs> CreatePlanDialogs;
+    // The tooth naming dialog, one object per command.
+    Creator<IToothNamingDialog> CreateToothNamingDialog;
 
     // ---- the overlay's tools from outside the scene framework; without a
     // creator only the dental model's tools are made.
@@ -87,6 +90,7 @@ public:
     std::unique_ptr<IBracketChooser> MakeBracketChooser() const;
     std::unique_ptr<IToolWindow> MakeToolWindow(ToolWindow kind) const;
     std::unique_ptr<IPanelPlanDialogs> MakePlanDialogs() const;
+    std::unique_ptr<IToothNamingDialog> MakeToothNamingDialog() const;
     // Never null: the dental model's factory when none is registered.
     std::unique_ptr<PanelOverlayTools> MakeOverlayToolFactory() const;
 };

@@ -50,6 +50,7 @@ std::vector<ToolButtonRow> ViewToolButtonRows() {
         {toolbutton::kScreenShot, [](CDisplayPanel& p) { p.OnScreenShotTool(); }},
         {toolbutton::kSystemMenu, [](CDisplayPanel& p) { p.ShowSystemMenu(); }},
         {toolbutton::kDoctorNotes, [](CDisplayPanel& p) { p.ShowDoctorDocument(); }},
+        {toolbutton::kWebPage, [](CDisplayPanel& p) { p.OpenWebPage(); }},
         {toolbutton::kUpperJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(0); }},
         {toolbutton::kLowerJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(1); }},
         {toolbutton::kReferenceStateButton, [](CDisplayPanel& p) { p.ToggleReferenceState(); }},

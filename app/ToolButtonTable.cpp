@@ -10,7 +10,8 @@ namespace {
 std::unordered_map<int, ToolButtonAction> BuildTable() {
     std::unordered_map<int, ToolButtonAction> table;
     for (auto rows :
-         {MoveToolButtonRows(), ViewToolButtonRows(), PlanToolButtonRows(), BookmarkToolButtonRows()})
+         {MoveToolButtonRows(), ViewToolButtonRows(), PlanToolButtonRows(), BookmarkToolButtonRows(),
+                      ArchFormToolButtonRows()})
         for (const ToolButtonRow& row : rows) table[row.id] = row.action;
     return table;
 }

@@ -23,6 +23,9 @@ std::vector<ToolButtonRow> ViewToolButtonRows();
 std::vector<ToolButtonRow> PlanToolButtonRows();
 // The bookmark bar.
 std::vector<ToolButtonRow> BookmarkToolButtonRows();
+// The arch-form tool's moves, arch choice and shape points (its size and
+// shape buttons are served by the tool itself).
+std::vector<ToolButtonRow> ArchFormToolButtonRows();
 
 // The action of an id, null when no row lists it (negative ids never do).
 ToolButtonAction FindToolButtonAction(int id);

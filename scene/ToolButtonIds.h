@@ -38,6 +38,7 @@ constexpr int kScreenShot = 28;
 // ---- the system menu's button, the rotate handles' turns and axis
 constexpr int kSystemMenu = 51;
 constexpr int kDoctorNotes = 52;
+constexpr int kWebPage = 53;
 constexpr int kTurnBack = 60;
 constexpr int kTurnOn = 61;
 constexpr int kNextAxis = 62;
@@ -61,6 +62,22 @@ constexpr int kMovementTable = 209;
 constexpr int kNewPlan = 210;
 constexpr int kLoadPlan = 211;
 constexpr int kExportPlans = 212;
+
+// ---- the arch-form tool: moves, arch choice and shape points
+constexpr int kArchFormUp = 2000;
+constexpr int kArchFormDown = 2001;
+constexpr int kArchFormLeft = 2002;
+constexpr int kArchFormRight = 2003;
+constexpr int kArchFormLarger = 2004;
+constexpr int kArchFormSmaller = 2005;
+constexpr int kArchFormTurnLeft = 2006;
+constexpr int kArchFormTurnRight = 2007;
+constexpr int kArchFormEditButtons = 2008;
+constexpr int kArchFormUpper = 2009;
+constexpr int kArchFormLower = 2010;
+constexpr int kArchFormPoint1 = 2017;
+constexpr int kArchFormPoint2 = 2018;
+constexpr int kArchFormPoint3 = 2019;
 
 // ---- the jaw-bone buttons of the upper and lower jaw
 constexpr int kUpperJawBone = 2300;

@@ -493,9 +493,10 @@ TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
 
 TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     // No row lists these: their buttons run nothing.
-    std::vector<int> ids = {26, 53, -1, -28, 29, 50, 63,
+    std::vector<int> ids = {26, -1, -28, 29, 50, 63,
                             99, 131, 199, 213, 1999, 2020, 2302, 2399, 2401};
-    for (int id = 2000; id <= 2019; ++id) ids.push_back(id);
+    // The arch-form tool serves its size and shape buttons itself.
+    for (int id = 2011; id <= 2016; ++id) ids.push_back(id);
     for (int id : ids) EXPECT_EQ(FindToolButtonAction(id), nullptr) << id;
 
     Open();

@@ -1,0 +1,27 @@
+// Commands of the working panel that open windows: the tooth-data settings
+// window, the naming dialog and the program's web page.
+#include "app/CDisplayPanel.h"
+
+#include "app/IPanelToolWindows.h"
+#include "app/IToothNamingDialog.h"
+#include "app/PanelPartFactory.h"
+#include "scene/OverlayRenderer.h"
+
+void CDisplayPanel::OpenToothDataSettings() {
+    if (!Arch() || !partFactory) return;
+    if (!toothDataSettingDialog) {
+        toothDataSettingDialog = partFactory->MakeToolWindow(PanelPartFactory::ToolWindow::ToothDataSetting);
+        if (!toothDataSettingDialog) return;
+        toothDataSettingDialog->CreateHidden(this);
+    }
+    toothDataSettingDialog->SetDisplayPanel(this);
+    toothDataSettingDialog->Show(true);
+}
+
+void CDisplayPanel::OnToothNamingSettings() {
+    std::unique_ptr<IToothNamingDialog> dialog = partFactory ? partFactory->MakeToothNamingDialog() : nullptr;
+    if (!dialog) return;
+    dialog->RunModal(Overlay() ? Overlay()->GetMoveInfo() : nullptr, this);
+}
+
+void CDisplayPanel::OpenWebPage() { OnHelp(); }

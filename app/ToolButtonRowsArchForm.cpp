@@ -1,0 +1,42 @@
+// Dispatcher rows of the arch-form tool: each moves, turns, sizes or reshapes
+// the current chart by one step, then draws.
+#include "app/ToolButtonTable.h"
+
+#include "app/CDisplayPanel.h"
+#include "model/ArchFormChartLibrary.h"
+#include "scene/ToolButtonIds.h"
+
+namespace {
+
+template <class Edit>
+void WithCharts(CDisplayPanel& panel, Edit edit) {
+    ArchFormChartLibrary* charts = panel.GetArchFormChartLibrary();
+    if (!charts) return;
+    edit(*charts);
+    panel.Render();
+}
+
+}  // namespace
+
+std::vector<ToolButtonRow> ArchFormToolButtonRows() {
+    using L = ArchFormChartLibrary;
+    return {
+        {toolbutton::kArchFormUp, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MoveUpDown(1); }); }},
+        {toolbutton::kArchFormDown, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MoveUpDown(-1); }); }},
+        {toolbutton::kArchFormLeft, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MoveLeftRight(-1); }); }},
+        {toolbutton::kArchFormRight, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MoveLeftRight(1); }); }},
+        {toolbutton::kArchFormLarger, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.ZoomIn(); }); }},
+        {toolbutton::kArchFormSmaller, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.ZoomOut(); }); }},
+        {toolbutton::kArchFormTurnLeft, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.RotateCounterClockwise(); }); }},
+        {toolbutton::kArchFormTurnRight, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.RotateClockwise(); }); }},
+        {toolbutton::kArchFormEditButtons,
+         [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.ShowEditButtons(!c.IsEditMode()); }); }},
+        {toolbutton::kArchFormUpper,
+         [](CDisplayPanel& p) { WithCharts(p, [&p](L& c) { c.SelectArch(&p.GetCase(), 0); }); }},
+        {toolbutton::kArchFormLower,
+         [](CDisplayPanel& p) { WithCharts(p, [&p](L& c) { c.SelectArch(&p.GetCase(), 1); }); }},
+        {toolbutton::kArchFormPoint1, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MovePointPair(2, 0.5f); }); }},
+        {toolbutton::kArchFormPoint2, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MovePointPair(1, 0.5f); }); }},
+        {toolbutton::kArchFormPoint3, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MovePointPair(0, 0.5f); }); }},
+    };
+}

@@ -1,0 +1,276 @@
+// The working panel's window commands (tooth-data settings, tooth naming,
+// the web page), the arch-form tool's dispatcher rows and a second press of
+// play, against recording parts and the real arch-form charts.
+#include "support/CaseTestAccess.h"
+#include "support/PanelCaseFixture.h"
+
+#include "app/CMenuList.h"
+#include "app/IToothNamingDialog.h"
+#include "app/ToolButtonTable.h"
+#include "model/ArchFormChart.h"
+#include "model/ArchFormChartLibrary.h"
+#include "platform/fs.h"
+#include "scene/ImageButton.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/ToolButtonIds.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <vtkMatrix4x4.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Notes each run: whether it got the overlay's read-out and the panel as parent.
+struct NamingDialog : IToothNamingDialog, fakes::Recorder {
+    NamingDialog(fakes::Log* log, MoveInfoAssembly* expected, Window* panel)
+        : Recorder(log, "NamingDialog"), expected(expected), panel(panel) {}
+    ~NamingDialog() override { Note("~"); }
+    void RunModal(MoveInfoAssembly* readout, Window* parent) override {
+        Note(std::string("RunModal") + (readout && readout == expected ? "(readout)" : "(other)") +
+             (parent == panel ? "(panel)" : "(other)"));
+    }
+    MoveInfoAssembly* expected;
+    Window* panel;
+};
+
+class PanelCommands : public PanelCase {
+protected:
+    void StartWithNaming() {
+        Start(true);
+        if (HasFatalFailure()) return;
+        parts.CreateToothNamingDialog = [this] {
+            return std::make_unique<NamingDialog>(&log, panel->GetOverlayRenderer()->GetMoveInfo(), panel);
+        };
+    }
+    void Command(UINT id) {
+        SendMessage(panel->GetSafeHwnd(), WM_COMMAND, id, 0);
+        QApplication::processEvents();
+    }
+    void Press(int id) {
+        ImageButton button;
+        button.SetId(id);
+        panel->OnToolButton(&button);
+    }
+    Calls Of(const std::string& part) const {
+        Calls calls;
+        for (const std::string& call : log)
+            if (call.rfind(part + ".", 0) == 0) calls.push_back(call);
+        return calls;
+    }
+};
+
+TEST_F(PanelCommands, ToothDataSettingsWindowIsMadeOnceWithACaseAndGetsThePanelEachTime) {
+    StartWithNaming();
+    Command(CDisplayPanel::kToothDataSettingsCommand);
+    EXPECT_EQ(Of("ToothDataSettingWindow"), Calls{}) << "no case: nothing";
+
+    panel->OpenCase(WriteSample("case"));
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    log.clear();
+    Command(CDisplayPanel::kToothDataSettingsCommand);
+    Command(CDisplayPanel::kToothDataSettingsCommand);
+    const Calls expected = {"ToothDataSettingWindow.CreateHidden", "ToothDataSettingWindow.SetDisplayPanel",
+                            "ToothDataSettingWindow.Show(1)", "ToothDataSettingWindow.SetDisplayPanel",
+                            "ToothDataSettingWindow.Show(1)"};
+    EXPECT_EQ(Of("ToothDataSettingWindow"), expected);
+
+    // The naming dialog: one run per command, over the panel, telling the
+    // overlay's move read-out; each goes when its run ends.
+    log.clear();
+    Command(CMenuList::kToothNaming);
+    Command(CMenuList::kToothNaming);
+    const Calls naming = {"NamingDialog.RunModal(readout)(panel)", "NamingDialog.~",
+                          "NamingDialog.RunModal(readout)(panel)", "NamingDialog.~"};
+    EXPECT_EQ(Of("NamingDialog"), naming);
+
+    // The kept window goes with the panel.
+    testsupport::AnswerYesToUnkeptMoves letGo;
+    panel->CloseCase();
+    log.clear();
+    frame.reset();
+    panel = nullptr;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ToothDataSettingWindow.~"), 1);
+}
+
+TEST_F(PanelCommands, WithoutCreatorsBothCommandsDoNothing) {
+    Start(false);
+    panel->OpenCase(WriteSample("case"));
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    Command(CDisplayPanel::kToothDataSettingsCommand);
+    Command(CMenuList::kToothNaming);
+    EXPECT_TRUE(none.Prompts().empty());
+    EXPECT_NE(panel->GetDentalArch(), nullptr);
+}
+
+TEST_F(PanelCommands, TheWebPageGoesToTheDesktopWithoutWaitingAndAMissingOpenerIsSaid) {
+    Start(false);
+    // An opener that notes its page at once and its end five seconds later.
+    const std::string opener = user / "opener.sh", opened = user / "opened.txt";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\nsleep 5\necho done >> '" << opened << "'\n";
+    }
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    user.env().Set("MALVORA_OPENER", opener);
+
+    Press(toolbutton::kWebPage);
+    std::string text;
+    // The press came back before the opener ended.
+    EXPECT_TRUE(!files::ReadFile(opened, text) || text.find("done") == std::string::npos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files::ReadFile(opened, text) && !text.empty(); }, 5000));
+    EXPECT_EQ(text, std::string(MALVORA_PROGRAM_FOLDER) + "/Vexalin3.5.html\n");
+
+    user.env().Set("MALVORA_OPENER", user / "no-such-opener");
+    platform::Responder ok({platform::Answer::Id(IDOK)});
+    Press(toolbutton::kWebPage);
+    ASSERT_EQ(ok.Prompts().size(), 1u);
+    EXPECT_NE(ok.Prompts()[0].text.find("Vexalin3.5.html"), std::string::npos);
+}
+
+TEST_F(PanelCommands, PlayPressedAgainWhileTheDemonstrationRunsStartsNoSecondOne) {
+    Start(true);
+    panel->OpenCase(WriteSample("case"));
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    auto* timeline = dynamic_cast<fakes::Timeline*>(panel->GetOverlayRenderer()->GetTimeline());
+    ASSERT_NE(timeline, nullptr);
+    timeline->totalSteps = 2;
+    log.clear();
+    // Before the first tick, and at the tick after which the next step is the last.
+    Press(toolbutton::kPlayPlan);
+    Press(toolbutton::kPlayPlan);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::find(log.begin(), log.end(), "Timeline.ShowStepNumber(1)") != log.end(); }, 10000));
+    EXPECT_EQ(PanelTestAccess::DemoStepOf(*panel), PanelTestAccess::DemoLastStepOf(*panel));
+    Press(toolbutton::kPlayPlan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->IsDemoRunning(); }, 10000));
+    const Calls expected = {"Timeline.RebuildSteps",      "Timeline.GoToStep(0,-1)",    "Timeline.ShowStepNumber(0)",
+                            "Timeline.GoToStep(1,-1)",    "Timeline.ShowStepNumber(1)", "Timeline.GoToStep(2,-1)",
+                            "Timeline.ShowStepNumber(2)", "Timeline.UnhighlightNodes"};
+    EXPECT_EQ(Of("Timeline"), expected);
+    EXPECT_EQ(panel->GetCurrentStep(), 2);
+}
+
+// ---- the arch-form tool's rows ----------------------------------------------------
+
+// A chart's placement and shape.
+struct ChartState {
+    std::array<double, 16> matrix{};
+    std::array<double, 3 * ArchFormChart::kPointCount> points{};
+};
+
+ChartState StateOf(ArchFormChart* chart) {
+    ChartState s;
+    vtkNew<vtkMatrix4x4> m;
+    if (chart->GetUserMatrix()) m->DeepCopy(chart->GetUserMatrix());
+    std::copy(m->GetData(), m->GetData() + 16, s.matrix.begin());
+    for (int i = 0; i < ArchFormChart::kPointCount; ++i) {
+        const Vector3d p = chart->GetControlPoint(i);
+        s.points[3 * i] = p.x, s.points[3 * i + 1] = p.y, s.points[3 * i + 2] = p.z;
+    }
+    return s;
+}
+
+template <std::size_t N>
+double Largest(const std::array<double, N>& a, const std::array<double, N>& b) {
+    double d = 0;
+    for (std::size_t i = 0; i < N; ++i) d = std::max(d, std::abs(a[i] - b[i]));
+    return d;
+}
+
+double Determinant(const ChartState& s) {
+    const auto& m = s.matrix;
+    return m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+           m[2] * (m[4] * m[9] - m[5] * m[8]);
+}
+
+TEST_F(PanelCommands, ArchFormRowsEditTheCurrentChartAsTheirButtonsSay) {
+    Start(true);
+    panel->OpenCase(WriteSample("case", 4, 0, true));
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    ArchFormChartLibrary* charts = panel->GetArchFormChartLibrary();
+    ASSERT_NE(charts, nullptr);
+    ASSERT_NE(charts->GetChart(0), nullptr);
+
+    // The arch buttons choose the chart the others edit.
+    Press(toolbutton::kArchFormLower);
+    EXPECT_EQ(charts->GetCurrentArch(), 1);
+    EXPECT_TRUE(charts->GetChart(1)->GetVisibility());
+    EXPECT_FALSE(charts->GetChart(0)->GetVisibility());
+    Press(toolbutton::kArchFormUpper);
+    EXPECT_EQ(charts->GetCurrentArch(), 0);
+    EXPECT_TRUE(charts->GetChart(0)->GetVisibility());
+    EXPECT_FALSE(charts->GetChart(1)->GetVisibility());
+    ArchFormChart* chart = charts->GetChart(0);
+
+    // Each step pressed, then undone by the library's opposite call: the
+    // chart is back where it was only when the row made the named call.
+    struct Row {
+        int id;
+        std::function<void(ArchFormChartLibrary&)> undo;
+    };
+    const std::vector<Row> rows = {
+        {toolbutton::kArchFormUp, [](ArchFormChartLibrary& c) { c.MoveUpDown(-1); }},
+        {toolbutton::kArchFormDown, [](ArchFormChartLibrary& c) { c.MoveUpDown(1); }},
+        {toolbutton::kArchFormLeft, [](ArchFormChartLibrary& c) { c.MoveLeftRight(1); }},
+        {toolbutton::kArchFormRight, [](ArchFormChartLibrary& c) { c.MoveLeftRight(-1); }},
+        {toolbutton::kArchFormTurnLeft, [](ArchFormChartLibrary& c) { c.RotateClockwise(); }},
+        {toolbutton::kArchFormTurnRight, [](ArchFormChartLibrary& c) { c.RotateCounterClockwise(); }},
+        {toolbutton::kArchFormPoint1, [](ArchFormChartLibrary& c) { c.MovePointPair(2, -0.5f); }},
+        {toolbutton::kArchFormPoint2, [](ArchFormChartLibrary& c) { c.MovePointPair(1, -0.5f); }},
+        {toolbutton::kArchFormPoint3, [](ArchFormChartLibrary& c) { c.MovePointPair(0, -0.5f); }},
+    };
+    for (const Row& row : rows) {
+        const ChartState before = StateOf(chart);
+        Press(row.id);
+        const ChartState pressed = StateOf(chart);
+        EXPECT_GT(Largest(pressed.matrix, before.matrix) + Largest(pressed.points, before.points), 1e-3) << row.id;
+        row.undo(*charts);
+        const ChartState undone = StateOf(chart);
+        EXPECT_LT(Largest(undone.matrix, before.matrix), 1e-4) << row.id;
+        EXPECT_LT(Largest(undone.points, before.points), 1e-4) << row.id;
+    }
+    // The point rows move one pair each: 2017 points 2 and 4, 2019 points 0 and 6.
+    {
+        const ChartState before = StateOf(chart);
+        Press(toolbutton::kArchFormPoint1);
+        const ChartState after = StateOf(chart);
+        for (int i = 0; i < ArchFormChart::kPointCount; ++i) {
+            const bool moved = std::abs(after.points[3 * i] - before.points[3 * i]) +
+                                   std::abs(after.points[3 * i + 1] - before.points[3 * i + 1]) >
+                               1e-4;
+            EXPECT_EQ(moved, i == 2 || i == 4) << i;
+        }
+    }
+
+    // Larger and smaller scale the chart by one step each.
+    const double size = Determinant(StateOf(chart));
+    Press(toolbutton::kArchFormLarger);
+    EXPECT_NEAR(Determinant(StateOf(chart)) / size, 1.05 * 1.05 * 1.05, 1e-4);
+    Press(toolbutton::kArchFormSmaller);
+    EXPECT_NEAR(Determinant(StateOf(chart)) / size, std::pow(1.05 * 0.95, 3), 1e-4);
+
+    // The edit buttons flip each time.
+    const bool editing = charts->IsEditMode();
+    Press(toolbutton::kArchFormEditButtons);
+    EXPECT_EQ(charts->IsEditMode(), !editing);
+    EXPECT_EQ(charts->GetGroupButtons(0)[0].GetVisibility() != 0, !editing);
+    Press(toolbutton::kArchFormEditButtons);
+    EXPECT_EQ(charts->IsEditMode(), editing);
+}
+
+}  // namespace
