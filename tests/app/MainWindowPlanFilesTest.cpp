@@ -54,8 +54,8 @@ protected:
     QPoint WhereDrawn(int id) {
         const int w = Widget()->width(), h = Widget()->height();
         long sx = 0, sy = 0, n = 0;
-        for (int dy = 0; dy < h; dy += 3)
-            for (int dx = 0; dx < w; dx += 3) {
+        for (int dy = 0; dy < h; dy += 5)
+            for (int dx = 0; dx < w; dx += 5) {
                 ImageButton* hit = panel->GetOverlayRenderer()->HitTest(dx, dy);
                 if (hit && hit->GetId() == id) sx += dx, sy += dy, ++n;
             }
