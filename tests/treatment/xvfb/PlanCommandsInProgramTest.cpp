@@ -92,7 +92,8 @@ TEST_F(PlanCommandsInProgram, SaveNewPlanAndOpenAgain) {
         EXPECT_NE(notices.Prompts()[i].text.find("< " + name + " >"), std::string::npos) << notices.Prompts()[i].text;
         std::string bytes;
         ASSERT_TRUE(files::ReadFile((upFolder / name).string(), bytes)) << name;
-        EXPECT_EQ(bytes.size(), 236u + 3 * 3760u);
+        // Header, three nodes, and the jaw's attachment block (none placed).
+        EXPECT_EQ(bytes.size(), 236u + 3 * 3760u + 1760u);
     }
 
     // A new plan empties the row.
