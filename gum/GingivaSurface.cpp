@@ -120,15 +120,20 @@ void GingivaSurface::CutTooth(ToothActor* tooth, std::string) {
     const int k = std::min(gumLineInfo_->GetPointsPerSide(), 3);
     if (KeyPointCount(n) <= 0) return;
     ToothLocalFrame* pose = tooth->GetFrame(1);
-    const Vector3d origin = pose->HomePoint;
+    Vector3d origin = pose->HomePoint;
     Vector3d x = pose->GetXAxis();
     x.Normalize();
     const Vector3d y = pose->GetYAxis();
     const double sx = arch_.GetArchXSign(JawOfSlot(n));
 
-    // The width cut gives the tooth's two ends along X.
+    // The width cut gives the tooth's two ends along X; planes through the
+    // frame's origin that miss the line stand in the line's middle instead.
     Vector3d ends[2];
-    const bool widthCut = CutGumLine(n, origin, y, ends);
+    bool widthCut = CutGumLine(n, origin, y, ends);
+    if (!widthCut) {
+        origin = GumLineMiddle(GumLineOf(n), origin);
+        widthCut = CutGumLine(n, origin, y, ends);
+    }
     Vector3d m1, m2;
     double length = 0.0;
     if (widthCut) {
@@ -141,9 +146,17 @@ void GingivaSurface::CutTooth(ToothActor* tooth, std::string) {
     for (int i = 0; i < k; ++i) {
         // A plane that misses the gum line keeps that position's points.
         if (i != 1 && !widthCut) continue;
-        const Vector3d at = i == 0 ? m1 - x * (sx * length * sixth) : i == 1 ? origin : m2 + x * (sx * length * sixth);
+        Vector3d at = i == 0 ? m1 - x * (sx * length * sixth) : i == 1 ? origin : m2 + x * (sx * length * sixth);
+        // A plane that misses the line moves towards the line's middle.
         Vector3d cut[2];
-        if (!CutGumLine(n, at, x, cut)) continue;
+        const Vector3d middle = GumLineMiddle(GumLineOf(n), at);
+        bool met = CutGumLine(n, at, x, cut);
+        for (double towards : {0.5, 1.0})
+            if (!met) {
+                at = at + (middle - at) * towards;
+                met = CutGumLine(n, at, x, cut);
+            }
+        if (!met) continue;
         const bool firstIsSide1 = pose->WorldToLocalPoint(cut[0]).y > pose->WorldToLocalPoint(cut[1]).y;
         const Vector3d side[2] = {firstIsSide1 ? cut[1] : cut[0], firstIsSide1 ? cut[0] : cut[1]};
         GumStation* station = GetStationOfSlot(n);

@@ -195,14 +195,20 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
     const int id = tooth->GetToothNumber();
     if (id < 0 || id >= kSlots || GumLinePointCount(gumLineInfo_, id) <= 0) return;
     ToothLocalFrame* pose = tooth->GetFrame(1);
-    const Vector3d o = pose->HomePoint;
+    Vector3d o = pose->HomePoint;
     // X turned towards the previous tooth of the arch, so that position 0
     // faces the previous tooth whichever way the frames point.
     const double sx = ArchX(JawOfSlot(id));
     const Vector3d x = UnitVector(pose->GetXAxis()) * sx, y = UnitVector(pose->GetYAxis()), z = UnitVector(pose->GetZAxis());
 
+    // Planes through the frame's origin that miss the gum line stand in the
+    // line's middle instead.
+    vtkPolyData* line = gumLineInfo_->GetToothGumLine(id);
     Vector3d ends[2];
-    if (CutGumLine(id, o, y, ends) < 2) return;
+    if (CutGumLine(id, o, y, ends) < 2) {
+        o = GumLineMiddle(line, o);
+        if (CutGumLine(id, o, y, ends) < 2) return;
+    }
     const bool firstIsD = sx * pose->WorldToLocalPoint(ends[0]).x >= sx * pose->WorldToLocalPoint(ends[1]).x;
     const Vector3d d = firstIsD ? ends[0] : ends[1], e = firstIsD ? ends[1] : ends[0];
     const double w = static_cast<float>((ends[0] - ends[1]).Length());
@@ -232,8 +238,16 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
             origin = e + x * (w0 * plane.insetScale);
             normal = UnitVector(x - y * plane.tilt);
         }
+        // A plane that misses the line moves towards the line's middle.
         Vector3d cut[2];
-        if (CutGumLine(id, origin, normal, cut) < 2) continue;
+        const Vector3d middle = GumLineMiddle(line, origin);
+        bool met = CutGumLine(id, origin, normal, cut) >= 2;
+        for (double towards : {0.5, 1.0})
+            if (!met) {
+                origin = origin + (middle - origin) * towards;
+                met = CutGumLine(id, origin, normal, cut) >= 2;
+            }
+        if (!met) continue;
         const bool firstIsSide1 = pose->WorldToLocalPoint(cut[0]).y > pose->WorldToLocalPoint(cut[1]).y;
         const Vector3d side[2] = {firstIsSide1 ? cut[1] : cut[0], firstIsSide1 ? cut[0] : cut[1]};
 
@@ -486,6 +500,10 @@ public:
         t->Identity();
         t->Translate(whole[0] - turned[0], whole[1] - turned[1], whole[2] - turned[2]);
         return t;
+    }
+    Vector3d GetBitingAxis(int slot) override {
+        ToothActor* tooth = arch_.GetTooth(slot);
+        return tooth ? UnitVector(ThroughJaw(tooth, tooth->GetFrame(0)->GetZAxis())) : Vector3d(0.0, 0.0, 0.0);
     }
 
 private:

@@ -28,6 +28,10 @@ public:
     // and to the translation; null without a tooth.
     virtual vtkTransform* GetRotationTransform(int slot) = 0;
     virtual vtkTransform* GetTranslationTransform(int slot) = 0;
+    // The tooth's axis towards its biting side, in the scene, unit length;
+    // zero when not known. The part of a long translation along it does not
+    // move the gum's far edge.
+    virtual Vector3d GetBitingAxis(int /*slot*/) { return Vector3d(0.0, 0.0, 0.0); }
 };
 
 // Crown measures of one tooth in its pose frame (frame 1), as the tooth

@@ -42,6 +42,13 @@ struct Displacement {
     }
 };
 
+// Takes the part of v along the unit axis out of v and into along; a zero
+// axis leaves v whole.
+void SplitAlongAxis(Vector3d& v, const Vector3d& axis, Vector3d& along) {
+    along = axis * v.Dot(axis);
+    v = v - along;
+}
+
 Vector3d Position(vtkTransform* t) {
     double p[3] = {0, 0, 0};
     if (t) t->GetPosition(p);
@@ -118,27 +125,32 @@ void GumProfileDeformer::MoveTooth(int jaw, int s, int first, int last) {
             if (c == 2) WriteStation(jaw, next, 0, theirs);
         }
 
-        // Translation pass.
+        // Translation pass. The part of a translation beyond the limit moves
+        // the profile rigidly, except along the tooth's biting axis: there it
+        // fades like the rest, so a tooth moved in or out of its socket
+        // leaves the gum's far edge level instead of notching it.
         Vector3d t = Position(tr);
         const double lt = t.Length();
-        Vector3d rigid(0, 0, 0);
+        Vector3d rigid(0, 0, 0), fadedExcess(0, 0, 0);
         if (lt > kTranslationLimit) {
             const Vector3d u = t * (1.0 / lt);
             rigid = u * (lt - kTranslationLimit);
             t = u * kTranslationLimit;
+            SplitAlongAxis(rigid, arch_.GetBitingAxis(s), fadedExcess);
         }
-        Vector3d a = t, b(0, 0, 0), up(0, 0, 0);
-        double excessOther = 0.0;
+        Vector3d a = t + fadedExcess, b(0, 0, 0), up(0, 0, 0), rigidOther(0, 0, 0);
         if (other >= 0) {
             const Vector3d to = Position(c == 0 ? tp : tn);
             double lo = to.Length();
             if (lo > 0.0) up = to * (1.0 / lo);
+            Vector3d fadedOther(0, 0, 0);
             if (lo > kTranslationLimit) {
-                excessOther = lo - kTranslationLimit;
+                rigidOther = up * (lo - kTranslationLimit);
+                SplitAlongAxis(rigidOther, arch_.GetBitingAxis(other), fadedOther);
                 lo = kTranslationLimit;
             }
-            a = t + up * (kTranslationShare * lo);
-            b = up * lo + t * kTranslationShare;
+            a = t + fadedExcess + up * (kTranslationShare * lo);
+            b = up * lo + fadedOther + t * kTranslationShare;
         }
         for (int j = 0; j <= 8; ++j) {
             const double w = (8 - j) * kWeightStep;
@@ -147,7 +159,7 @@ void GumProfileDeformer::MoveTooth(int jaw, int s, int first, int last) {
                 if (other >= 0) {
                     Vector3f& q = t_.current[other][otherPos].points[k];
                     q = Vector3d(q) + b * w;
-                    q = Vector3d(q) + up * excessOther;
+                    q = Vector3d(q) + rigidOther;
                 }
                 if (lt > kTranslationLimit) own.points[k] = Vector3d(own.points[k]) + rigid;
             }

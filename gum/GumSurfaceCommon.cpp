@@ -10,6 +10,7 @@
 #include <vtkActor.h>
 #include <vtkAppendPolyData.h>
 #include <vtkPolyData.h>
+#include <vtkPoints.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 
@@ -20,6 +21,19 @@ namespace gum {
 Vector3d UnitVector(Vector3d v) {
     const double length = v.Length();
     return length > 0.0 ? v * (1.0 / length) : v;
+}
+
+Vector3d GumLineMiddle(vtkPolyData* line, const Vector3d& origin) {
+    vtkPoints* points = line ? line->GetPoints() : nullptr;
+    const vtkIdType n = points ? points->GetNumberOfPoints() : 0;
+    if (n == 0) return origin;
+    Vector3d sum(0, 0, 0);
+    for (vtkIdType i = 0; i < n; ++i) {
+        double p[3];
+        points->GetPoint(i, p);
+        sum = sum + Vector3d(p[0], p[1], p[2]);
+    }
+    return sum * (1.0 / static_cast<double>(n));
 }
 
 void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPolyDataMapper>& mapper,

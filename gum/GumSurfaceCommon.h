@@ -46,6 +46,12 @@ private:
 // v scaled to length 1; a zero vector stays zero.
 Vector3d UnitVector(Vector3d v);
 
+// Where a tooth's cuts across its gum line stand when a plane through the
+// pose frame's origin would miss the line: the line's own middle. A scanned
+// crown opened at its lowest corner has a small gum line off to one side of
+// the crown's middle. The origin itself when the line has no points.
+Vector3d GumLineMiddle(vtkPolyData* line, const Vector3d& origin);
+
 // A jaw's gum mesh: empty poly data drawn through its mapper by a pink actor.
 void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPolyDataMapper>& mapper,
                  vtkSmartPointer<vtkActor>& actor);

@@ -6,7 +6,7 @@
 // skinning, caps with grid mesh and normals, and the copy into the shown mesh.
 // On the real dentition shared beside the project: the gum-line finder over
 // all 28 crowns, as `casetool gen-gumlines` runs it, and one moved tooth
-// rebuilding its jaw for each kind.
+// rebuilding its jaw for each kind and each jaw.
 // Run on one core:
 //   taskset -c 0 build/bench/gum/bench_gum
 #include "support/GumCaseFixtures.h"
@@ -113,21 +113,29 @@ void BM_RealFindGumLines(benchmark::State& state) {
 }
 BENCHMARK(BM_RealFindGumLines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Tooth 5 in the upper jaw, tooth 28 (its opposite) in the lower.
 void BM_RealMovedToothRebuildsItsJaw(benchmark::State& state) {
     gumfixtures::GumCaseOfKind& c = RealCase(static_cast<int>(state.range(0)));
     if (!c.gum) {
         state.SkipWithError("no real case");
         return;
     }
-    ToothActor* tooth = c.tooth(5);
-    const int slots[] = {5};
+    const int jaw = static_cast<int>(state.range(1));
+    const int slots[] = {jaw == 0 ? 5 : 28};
+    ToothActor* tooth = c.tooth(slots[0]);
     double step = 0.2;
     for (auto _ : state) {
         Nudge(tooth, step);
-        c.surface->MarkTeethChanged(0, slots, 1);
+        c.surface->MarkTeethChanged(jaw, slots, 1);
     }
 }
-BENCHMARK(BM_RealMovedToothRebuildsItsJaw)->Apply(GumKinds);
+void GumKindsAndJaws(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"kind", "jaw"});
+    for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds)
+        for (int jaw = 0; jaw < 2; ++jaw) b->Args({kind.kind, jaw});
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_RealMovedToothRebuildsItsJaw)->Apply(GumKindsAndJaws);
 
 }  // namespace
 

@@ -40,10 +40,8 @@ TEST_F(MainWindowShots, TheSecondGumOfAToothMovedAlongItsAxisChangesNearItOnly) 
     OpenExtrudeAndCompare(true, 8, "malvora-gum2-after-extrude");
 }
 
-// The real dentition opened by the program with its gum of either kind. No
-// baselines yet: the gum's ends still flap past the last molars (see the gum
-// library's real-case pictures); run with --gtest_also_run_disabled_tests.
-TEST_F(MainWindowShots, DISABLED_TheRealCaseOpensWithItsGum) {
+// The real dentition opened by the program with its gum of either kind.
+TEST_F(MainWindowShots, TheRealCaseOpensWithItsGum) {
     StartProgram(true, true);
     if (HasFatalFailure()) return;
     ASSERT_NE(panel->GetGumLineInfo(), nullptr);
@@ -54,7 +52,7 @@ TEST_F(MainWindowShots, DISABLED_TheRealCaseOpensWithItsGum) {
     ExpectShot("malvora-real-case");
 }
 
-TEST_F(MainWindowShots, DISABLED_TheRealCaseOpensWithTheSecondGum) {
+TEST_F(MainWindowShots, TheRealCaseOpensWithTheSecondGum) {
     ChooseSecondGum();
     if (HasFatalFailure()) return;
     StartProgram(true, true);

@@ -7,8 +7,12 @@
 #include "support/GumFixtures.h"
 #include "support/GumKindFixtures.h"
 
+#include "gum/GingivaSurface.h"
+#include "gum/GingivaSurface2.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -30,10 +34,11 @@ testsupport::GumFit Measure(const gumfixtures::GumCaseOfKind& c) {
 }
 
 // Not held yet on either case by either surface: the surfaces meet each crown
-// at three gum points a side and skin between them, so the gum line's rise
-// towards the contacts stays up to about 2 mm off the gum, and the real
-// case's palate and end caps still fold. Run with
-// --gtest_also_run_disabled_tests to see the figures.
+// at three gum points a side and skin between them, bulging their crest over
+// the crown's foot, so the gum line between those points stays up to about
+// 2 mm off the gum and the crest covers the lowest part of the crowns; the
+// skin still folds and crosses itself at the papillae's ends and the caps.
+// Run with --gtest_also_run_disabled_tests to see the figures.
 TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     gumfixtures::GumCaseOfKind c(GetParam().which, GetParam().kind);
     ASSERT_NE(c.gum, nullptr) << c.error;
@@ -66,6 +71,48 @@ const FitCase kFitCases[] = {
     {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
 };
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), Name);
+
+// A scanned crown opened at its lowest corner has a small gum line off to
+// one side of its pose frame's origin, which the planes through the origin
+// miss. Every tooth with a gum line is still cut: its gum points lie on its
+// gum line, on both sides, at all three positions (the second surface leaves
+// out a position whose gum piece gives no profile, where the plane runs
+// nearly along the line; at most one).
+TEST(GumOnRealCrowns, EveryToothWithAGumLineIsCutOnBothSidesAtEveryPosition) {
+    for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds) {
+        SCOPED_TRACE(kind.name);
+        gumfixtures::GumCaseOfKind c(GumCase::Real, kind.kind);
+        ASSERT_NE(c.gum, nullptr) << c.error;
+        auto* first = dynamic_cast<gum::GingivaSurface*>(c.gum);
+        auto* second = dynamic_cast<gum::GingivaSurface2*>(c.gum);
+        ASSERT_TRUE(first || second);
+        // As cut, in the crown's mesh coordinates.
+        auto gumPoint = [&](int side, int slot, int k) {
+            return first ? first->GetGumPoint(side, slot, k, true) : second->GetGumPoints(side, slot, k);
+        };
+        int cut = 0;
+        for (int slot = 1; slot <= 32; ++slot) {
+            if (!c.tooth(slot) || c.gumLines[slot].empty()) continue;
+            int positions = 0;
+            for (int k = 0; k < 3; ++k)
+                for (int side = 0; side < 2; ++side) {
+                    const TaggedPoint3f p = gumPoint(side, slot, k);
+                    if (p.IsEmpty()) {
+                        EXPECT_NE(second, nullptr) << "tooth " << slot << " position " << k << " side " << side;
+                        continue;
+                    }
+                    positions += side;
+                    // On the line: within the spacing of its points.
+                    double nearest = 1e30;
+                    for (const Vector3d& q : c.gumLines[slot]) nearest = std::min(nearest, (q - gum::ToVector(p)).Length());
+                    EXPECT_LT(nearest, 1.0) << "tooth " << slot << " position " << k << " side " << side;
+                }
+            EXPECT_GE(positions, first ? 3 : 2) << "tooth " << slot;
+            ++cut;
+        }
+        EXPECT_EQ(cut, 28);
+    }
+}
 
 // The measure itself: a triangle folded back onto its neighbour is one fold,
 // two triangles passing through each other one crossing; neighbours that

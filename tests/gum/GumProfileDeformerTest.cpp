@@ -54,10 +54,14 @@ public:
         return HasTooth(slot) ? translation_[slot].Get() : nullptr;
     }
     void Translate(int slot, double x, double y, double z) { translation_[slot]->Translate(x, y, z); }
+    // Every tooth bites along this axis (zero: not known).
+    void SetBitingAxis(const Vector3d& axis) { axis_ = axis; }
+    Vector3d GetBitingAxis(int) override { return axis_; }
 
 private:
     std::set<int> teeth_;
     std::map<int, vtkSmartPointer<vtkTransform>> rotation_, translation_;
+    Vector3d axis_{0.0, 0.0, 0.0};
 };
 
 // Straight profiles across the arch: tooth s position c at x = 10 s + 3 c,
@@ -108,6 +112,39 @@ TEST(GumProfiles, TranslationFadesFromTheGumLineAndItsExcessMovesRigidly) {
         EXPECT_FLOAT_EQ(st.side0Points[1].z, p.t->current[5][1].points[8].z);
         EXPECT_FLOAT_EQ(st.backPoints[1].y, p.t->current[5][1].points[17].y);
         EXPECT_EQ(st.side1Points[1].tag, -1);
+    }
+}
+
+// A tooth moved far along its biting axis (in or out of its socket) takes
+// the gum line with it but leaves the gum's far edge where it was: the edge
+// stays level over it. Across the axis the excess still moves rigidly.
+TEST(GumProfiles, ExcessAlongTheBitingAxisFadesAndLeavesTheFarEdge) {
+    struct Case {
+        Vector3d move;
+        double gumLine, middle, farEnd;  // points 8/9, 4/13, 0/17
+    } cases[] = {{{0.0, 0.0, 3.0}, 3.0, 1.5, 0.0},
+                 {{0.0, 3.0, 0.0}, 3.0, 2.25, 1.5},
+                 {{0.0, 0.0, -1.0}, 1.0, 0.5, 0.0}};
+    for (const Case& c : cases) {
+        FakeArch arch({3, 4, 5, 6, 7});
+        arch.SetBitingAxis(Vector3d(0.0, 0.0, 1.0));
+        Profiles p;
+        arch.Translate(5, c.move.x, c.move.y, c.move.z);
+        p.t->changed[5] = 1;
+        gum::GumProfileDeformer(arch, *p.t, p.stations).DeformGumProfiles(0);
+        for (int pos = 0; pos < 3; ++pos) {
+            SCOPED_TRACE(testing::Message() << c.move.y << " " << c.move.z << " position " << pos);
+            for (int k : {8, 9}) EXPECT_NEAR(p.Moved(5, pos, k), c.gumLine, 1e-5);
+            for (int k : {4, 13}) EXPECT_NEAR(p.Moved(5, pos, k), c.middle, 1e-5);
+            for (int k : {0, 17}) EXPECT_NEAR(p.Moved(5, pos, k), c.farEnd, 1e-5);
+        }
+        // The neighbours' touching profiles keep their far ends too when the
+        // move runs along the axis.
+        if (c.move.z > 2.0)
+            for (int k : {0, 17}) {
+                EXPECT_NEAR(p.Moved(4, 2, k), 0.0, 1e-5);
+                EXPECT_NEAR(p.Moved(6, 0, k), 0.0, 1e-5);
+            }
     }
 }
 

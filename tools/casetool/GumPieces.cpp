@@ -15,6 +15,7 @@
 #include <vtkSTLWriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -81,6 +82,20 @@ std::vector<vtkIdType> LongestBorder(vtkPolyData* mesh) {
     return best;
 }
 
+// Whether the loop, seen along the axis, runs round the point: the angle it
+// turns through about the point is a whole turn.
+bool Surrounds(const std::vector<Vector3d>& loop, const Vector3d& point, const Vector3d& axis) {
+    Vector3d e1 = std::abs(axis.x) < 0.9 ? Vector3d::Cross(axis, Vector3d(1, 0, 0)) : Vector3d::Cross(axis, Vector3d(0, 1, 0));
+    e1.Normalize();
+    const Vector3d e2 = Vector3d::Cross(axis, e1);
+    double turned = 0.0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Vector3d a = loop[i] - point, b = loop[(i + 1) % loop.size()] - point;
+        turned += std::atan2(a.Dot(e1) * b.Dot(e2) - a.Dot(e2) * b.Dot(e1), a.Dot(e1) * b.Dot(e1) + a.Dot(e2) * b.Dot(e2));
+    }
+    return std::abs(turned) > M_PI;
+}
+
 }  // namespace
 
 vtkSmartPointer<vtkPolyData> BuildGumPiece(ToothActor* tooth) {
@@ -101,13 +116,25 @@ vtkSmartPointer<vtkPolyData> BuildGumPiece(ToothActor* tooth) {
         top = std::max(top, (Vector3d(p[0], p[1], p[2]) - centre).Dot(up));
     }
 
-    vtkNew<vtkPoints> points;
-    points->SetNumberOfPoints(static_cast<vtkIdType>(n) * (kRows + 1));
+    // The skirt leans out from the middle of what the border surrounds: the
+    // crown's axis when the border runs round it, else the border's own
+    // middle (a scanned crown opened only at its lowest corner), so that
+    // each side of the border falls away on its own side.
+    std::vector<Vector3d> rim(static_cast<std::size_t>(n));
+    Vector3d rimMiddle(0, 0, 0);
     for (int j = 0; j < n; ++j) {
         double p[3];
         mesh->GetPoint(border[j], p);
-        const Vector3d at(p[0], p[1], p[2]);
-        Vector3d out = at - centre;
+        rim[j] = Vector3d(p[0], p[1], p[2]);
+        rimMiddle = rimMiddle + rim[j] * (1.0 / n);
+    }
+    const Vector3d from = Surrounds(rim, centre, up) ? centre : rimMiddle;
+
+    vtkNew<vtkPoints> points;
+    points->SetNumberOfPoints(static_cast<vtkIdType>(n) * (kRows + 1));
+    for (int j = 0; j < n; ++j) {
+        const Vector3d at = rim[j];
+        Vector3d out = at - from;
         out = out - up * out.Dot(up);
         out.Normalize();
         const double drop = std::max(kMinDrop, (at - centre).Dot(up) - (top - kEdgeBelowTop));

@@ -28,12 +28,10 @@ vtkRenderWindow* DrawView(vtkRenderWindow* window, const gumdrawing::View& view,
     return window;
 }
 
-// No baselines yet: the pictures are not right. The first surface's palate
-// still folds into a fan of pleats meeting in its front part and its ends flap
-// past the last molars; the second surface still stands walls and flaps at
-// the ends of both jaws. They are drawn into test-output for a look with
-// --gtest_also_run_disabled_tests.
-TEST_P(GumRealRender, DISABLED_TheGumOfTheRealCaseFromTheFrontAndFromEachBitingSide) {
+// Each view against its baseline: the gum meets every crown, the palate and
+// the floor of the mouth are smooth, the ends round off behind the last
+// molars.
+TEST_P(GumRealRender, TheGumOfTheRealCaseFromTheFrontAndFromEachBitingSide) {
     const std::string name = GetParam().name;
     gumfixtures::GumCaseOfKind c(gumfixtures::GumCase::Real, GetParam().kind);
     ASSERT_NE(c.gum, nullptr) << c.error;
