@@ -188,7 +188,11 @@ void CDisplayPanel::LoadTypeLibraries() {
 }
 
 void CDisplayPanel::ShowCaseNumber() {
-    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->SetCaseText(planningCase->GetCaseNumber());
+    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) {
+        menu->SetCaseText(planningCase->GetCaseNumber());
+        // The notes button belongs to a case.
+        menu->SetButtonVisible(true, SystemMenuOverlay::kNotesButton);
+    }
     if (IPanelBookmarkBar* bar = overlayTools->GetPanelBookmarkBar()) bar->SetBookmarks(planningCase->GetBookmarks());
 }
 
@@ -267,6 +271,20 @@ void CDisplayPanel::PlaceStandardArchWindow() {
     window->GetWindowRect(&own);
     const int width = own.right - own.left, height = own.bottom - own.top;
     window->MoveWindow(panel.left, panel.bottom - height, width, height);
+}
+
+void CDisplayPanel::PlaceToolWindowTopRight(IToolWindow* tool) {
+    Window* window = tool ? tool->GetWindow() : nullptr;
+    if (!window || !window->GetSafeHwnd()) return;
+    RECT panel, own;
+    GetClientRect(&panel);
+    window->GetWindowRect(&own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    POINT at{panel.right - panel.left - width, kToolWindowTop};
+    // A dialog is a window of its own, placed in screen coordinates: the
+    // point is the panel's, carried to the screen.
+    if (!(GetWindowLongPtr(window->GetSafeHwnd(), GWL_STYLE) & WS_CHILD)) ::ClientToScreen(GetSafeHwnd(), &at);
+    window->MoveWindow(at.x, at.y, width, height);
 }
 
 void CDisplayPanel::PrepareChoosers() {
@@ -399,7 +417,10 @@ void CDisplayPanel::ResetPlanDisplay() {
     // Released and hidden, as before the first case: shown, 17 and 26 would
     // stand at their unplaced position in mid-view.
     if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->ResetButtons(false);
-    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->ClearCaseText();
+    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) {
+        menu->ClearCaseText();
+        menu->SetButtonVisible(false, SystemMenuOverlay::kNotesButton);
+    }
     if (IPanelMultiToothMove* multi = MultiToothButtons()) {
         multi->Clear();
         multi->SetVisible(false);

@@ -187,3 +187,28 @@ void CDisplayPanel::SaveArchPlan(int jaw) {
                    "has been saved in TP list.\nTo access it, by clicking the 'Import TP' button to find it in TP list.",
                "", MB_OK);
 }
+
+void CDisplayPanel::ExportPlanPackage() {
+    if (!Arch()) return;
+    if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(true, Arch(), false);
+    Render();
+    std::string path;
+    // A package with the attachments of before would not match its plans:
+    // the user hears of it, and may still export.
+    if (!planningCase->WriteAttachmentFile(&path))
+        MessageBox(GetSafeHwnd(),
+                   "The attachments could not be written to " + path +
+                       ", the package will carry the attachments saved before.",
+                   "", MB_OK);
+    std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
+    if (!dialogs) return;
+    const ToothDataFile* data = planningCase->GetToothDataFile();
+    dialogs->RunPlanExport(planningCase->GetCaseFolder(), data ? data->GetCaseNumber() : planningCase->GetCaseNumber(),
+                           planningCase.get(), this);
+}
+
+void CDisplayPanel::ShowDoctorDocument() {
+    if (!Arch()) return;
+    std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
+    if (dialogs) dialogs->RunDoctorNotes(planningCase->GetCaseFolder(), this);
+}

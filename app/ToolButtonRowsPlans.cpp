@@ -20,5 +20,6 @@ std::vector<ToolButtonRow> PlanToolButtonRows() {
         {toolbutton::kSaveLowerPlan, [](CDisplayPanel& p) { p.SaveLowerPlan(); }},
         {toolbutton::kNewPlan, [](CDisplayPanel& p) { p.OnNewTreatmentPlan(); }},
         {toolbutton::kLoadPlan, [](CDisplayPanel& p) { p.OnLoadTreatmentPlan(); }},
+        {toolbutton::kExportPlans, [](CDisplayPanel& p) { p.ExportPlanPackage(); }},
     };
 }

@@ -22,6 +22,7 @@ constexpr int kIntraArchCollisions = 13;
 constexpr int kInterArchCollisions = 14;
 constexpr int kDistanceTool = 15;
 constexpr int kPointMarkers = 17;
+constexpr int kAttachments = 18;
 constexpr int kFrameAdjust = 20;
 constexpr int kPlanManagement = 22;
 constexpr int kTrackTooth = 25;
@@ -29,6 +30,7 @@ constexpr int kScreenShot = 28;
 
 // ---- the system menu's button, the rotate handles' turns and axis
 constexpr int kSystemMenu = 51;
+constexpr int kDoctorNotes = 52;
 constexpr int kTurnBack = 60;
 constexpr int kTurnOn = 61;
 constexpr int kNextAxis = 62;
@@ -49,6 +51,7 @@ constexpr int kSaveUpperPlan = 206;
 constexpr int kSaveLowerPlan = 207;
 constexpr int kNewPlan = 210;
 constexpr int kLoadPlan = 211;
+constexpr int kExportPlans = 212;
 
 // ---- the jaw-bone buttons of the upper and lower jaw
 constexpr int kUpperJawBone = 2300;

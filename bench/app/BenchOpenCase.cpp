@@ -21,6 +21,7 @@
 #include "support/TempEnv.h"
 #include "gum/GumParts.h"
 #include "treatment/TreatmentParts.h"
+#include "analysis/AnalysisParts.h"
 #include "tools/casetool/GumLines.h"
 #include "tools/casetool/GumPieces.h"
 #include "tools/casetool/ArchBuilder.h"
@@ -64,6 +65,7 @@ CMainFrame* Frame() {
         platform::EnsureApplication();
         static PanelPartFactory parts;
         RegisterTreatmentParts(parts);
+        RegisterAnalysisParts(parts);
         RegisterGumParts(parts);
         auto f = std::make_unique<CMainFrame>();
         if (!f->CreateFrame(MALVORA_PROGRAM_FOLDER, &parts)) std::abort();

@@ -12,6 +12,7 @@
 #include "scene/OverlayRenderer.h"
 #include "scene/ToolButtonIds.h"
 #include "treatment/TreatmentParts.h"
+#include "analysis/AnalysisParts.h"
 #include "treatment/TreatmentTimelineTool.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ class MainWindowTimeline : public MainWindowShots {
 protected:
     void StartAt(int width, int height) {
         RegisterTreatmentParts(parts);
+        RegisterAnalysisParts(parts);
         StartProgram();
         if (HasFatalFailure()) return;
         QWidget* frame = app->GetMainWnd()->GetWidget();

@@ -493,7 +493,7 @@ TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
 
 TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     // No row lists these: their buttons run nothing.
-    std::vector<int> ids = {12, 16, 18, 19, 21, 23, 24, 26, 27, 52, 53, 208, 209, 212, 2400, -1, -28, 29, 50, 63,
+    std::vector<int> ids = {12, 16, 19, 21, 23, 24, 26, 27, 53, 208, 209, 2400, -1, -28, 29, 50, 63,
                             99, 131, 199, 213, 1999, 2020, 2302, 2399, 2401};
     for (int id = 2000; id <= 2019; ++id) ids.push_back(id);
     for (int id : ids) EXPECT_EQ(FindToolButtonAction(id), nullptr) << id;

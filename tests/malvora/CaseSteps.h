@@ -16,6 +16,7 @@
 #include "tools/casetool/GumPieces.h"
 #include "tools/casetool/SampleCase.h"
 #include "treatment/TreatmentParts.h"
+#include "analysis/AnalysisParts.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ constexpr double kMoveMm = 0.4;
 // Every part the program's main registers.
 inline void RegisterProgramParts(PanelPartFactory& parts) {
     RegisterTreatmentParts(parts);
+    RegisterAnalysisParts(parts);
     RegisterGumParts(parts);
 }
 

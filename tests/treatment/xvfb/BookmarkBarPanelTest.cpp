@@ -21,6 +21,7 @@
 #include "treatment/TreatmentNodePoses.h"
 #include "treatment/TreatmentTimelineTool.h"
 #include "treatment/TreatmentParts.h"
+#include "analysis/AnalysisParts.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ class BookmarkBarPanel : public PanelCase {
 protected:
     void Open() {
         RegisterTreatmentParts(parts);
+        RegisterAnalysisParts(parts);
         Start(false);
         casePath = WriteSample("case");
         Reopen();

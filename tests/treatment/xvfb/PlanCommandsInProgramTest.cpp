@@ -17,6 +17,7 @@
 #include "treatment/PlanFile.h"
 #include "treatment/TreatmentTimelineTool.h"
 #include "treatment/TreatmentParts.h"
+#include "analysis/AnalysisParts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ class PlanCommandsInProgram : public PanelCase {
 protected:
     void SetUp() override {
         RegisterTreatmentParts(parts);
+        RegisterAnalysisParts(parts);
         Start(false);
         panel->OpenCase(WriteSample("case"));
         ASSERT_NE(panel->GetDentalArch(), nullptr);
