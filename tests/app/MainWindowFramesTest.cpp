@@ -86,6 +86,7 @@ TEST_F(MainWindowFrames, APressOnAMoveArrowMovesTheToothAlongItAndDrawsOneFrame)
     ToothActor* tooth = panel->GetDentalArch()->GetTooth(5);
     panel->SelectTooth(tooth);
     panel->Render();
+    QTest::qWait(50);
     CountDraws();
     for (const char* name : {"X+", "X-", "Z+", "Z-"}) {
         SCOPED_TRACE(name);
@@ -97,7 +98,7 @@ TEST_F(MainWindowFrames, APressOnAMoveArrowMovesTheToothAlongItAndDrawsOneFrame)
         QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_EQ(draws, 1);
         QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
+        QTest::qWait(50);
         const double* after = tooth->GetCenter();
         // One step along the arrow pressed.
         const double along = (after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] +

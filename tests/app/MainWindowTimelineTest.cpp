@@ -196,7 +196,7 @@ TEST_F(MainWindowTimeline, AStepOfThePlanIsDrawnInOneFrame) {
     vtkNew<vtkCallbackCommand> counter;
     counter->SetClientData(&draws);
     counter->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
-    panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
+    const unsigned long tag = panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
     ToothActor* moved = panel->GetDentalArch()->GetTooth(5);
     for (int step : {1, 2, 1}) {
         const double x = moved->GetCenter()[0];
@@ -206,6 +206,7 @@ TEST_F(MainWindowTimeline, AStepOfThePlanIsDrawnInOneFrame) {
         EXPECT_EQ(draws, 1) << step;
         EXPECT_NE(moved->GetCenter()[0], x) << step;
     }
+    panel->GetRenderWindow()->RemoveObserver(tag);
 }
 
 }  // namespace
