@@ -197,6 +197,9 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kExtraction:
         OnExtractTooth();
         return TRUE;
+    case CMenuList::kDeleteItem:
+        DeleteSelectedAttachment();
+        return TRUE;
     case kRemoveNodeCommand:
         OnRemoveNode();
         return TRUE;

@@ -155,6 +155,7 @@ public:
     // then the tooth data file to open.
     void OpenFromCommandLine(const std::string& commandLine);
     void OnOpenData();
+    // Opens the case without drawing it: the caller draws.
     void OpenCase(const std::string& path);
     // False when refused (a plan demonstration runs, or the user keeps a case
     // whose teeth were moved since the last bookmark or plan save); nothing
@@ -205,6 +206,11 @@ public:
     // Saves the jaw's plan under the next free name of its plan folder.
     void SaveUpperPlan() { SaveArchPlan(0); }
     void SaveLowerPlan() { SaveArchPlan(1); }
+    // Shows the timeline, brings the attachment file up to date and runs the
+    // package export of the case's plans.
+    void ExportPlanPackage();
+    // The doctor's notes of the open case.
+    void ShowDoctorDocument();
     // Where a jaw's plans lie (0 upper, 1 lower); empty without a case.
     std::string GetPlanFolder(int jaw) const { return planningCase->GetPlanFolder(jaw); }
     // The collection whose items travel with the plans (null when there is none).
@@ -236,6 +242,10 @@ public:
     IBracketGroupInfo* GetBracketGroupInfo() const { return planningCase->GetBracketGroupInfo(); }
     // The attachment collection of older data (null without one).
     IToothButtonCollection* GetAttachmentCollection() const { return planningCase->GetAttachmentCollection(); }
+    // Above data version 3.0: the newer attachments and the brackets.
+    IToothButtonCollection* GetNewerAttachmentCollection() const { return planningCase->GetNewerAttachmentCollection(); }
+    IToothButtonCollection* GetBracketCollection() const { return planningCase->GetBracketCollection(); }
+    IAttachmentChooser* GetAttachmentSelectDialog() const { return attachmentSelectDialog.get(); }
     vtkAssembly* GetTeethAssembly() const { return teethAssembly; }
     ScreenShot* GetScreenShot() const { return screenShot.get(); }
     IBracketChooser* GetBracketSelectDialog() const { return bracketSelectDialog.get(); }
@@ -375,6 +385,14 @@ public:
     // Switches the gum surface on (rebuilding each shown jaw's gum) or off
     // (showing the roots instead); the crowding tool keeps it on.
     void ToggleGumSurface();
+    // Switches the edit mode of the case's attachment or bracket collection:
+    // on, its chooser shows with its first type chosen; off, it hides.
+    void OnAttachmentTool();
+    // The "Delete" of the selected attachment's menu.
+    void DeleteSelectedAttachment();
+    // The case's attachment library the chooser lists (the newer attachments'
+    // above data version 3.0); null without one.
+    IPanelTypeLibrary* GetAttachmentTypeLibrary() const;
     // Releases one toolbar button (the button's id is its place on the toolbar).
     void ReleaseToolbarButton(int id);
 
@@ -588,6 +606,11 @@ private:
     // The collection that is being edited, null when none is.
     IToothButtonCollection* EditedCollection() const;
     IToothButtonCollection* ToothItemCollection() const { return planningCase->GetToothItemCollection(); }
+    // The type library and the chooser of the collection's kind.
+    IPanelTypeLibrary* TypeLibraryOf(IToothButtonCollection* collection) const;
+    IToolWindow* ChooserOf(IToothButtonCollection* collection) const;
+    // Leaves the attachment or bracket edit mode (button 18 released).
+    void LeaveItemEditing();
     IPanelMultiToothMove* MultiToothButtons() const;
     bool ArchSelectorShown() const;
     // A planted library tooth of the slot leaves the picking assembly and its collection.

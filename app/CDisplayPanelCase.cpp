@@ -84,8 +84,8 @@ void CDisplayPanel::OpenFromCommandLine(const std::string& commandLine) {
     if (path.empty()) return;
     if (!CloseCase()) return;
     OpenCase(path);
-    // Steps of the open draw on the way, before the case display is set up;
-    // without a last draw a hand-over leaves that frame on screen.
+    // The open itself does not draw: without this draw a hand-over would
+    // leave the frame before it on screen.
     Render();
 }
 
@@ -122,6 +122,10 @@ void CDisplayPanel::OnOpenData() {
 
 void CDisplayPanel::OpenCase(const std::string& path) {
     WaitCursor wait;
+    // Steps of the open ask for draws on the way; the callers draw the
+    // opened case once, after it.
+    DrawBatch draws(*this);
+    draws.Drop();
     planningCase->SetProgramVersion(programVersion);
     planningCase->Open(path);
 }
@@ -184,7 +188,11 @@ void CDisplayPanel::LoadTypeLibraries() {
 }
 
 void CDisplayPanel::ShowCaseNumber() {
-    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->SetCaseText(planningCase->GetCaseNumber());
+    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) {
+        menu->SetCaseText(planningCase->GetCaseNumber());
+        // The notes button belongs to a case.
+        menu->SetButtonVisible(true, SystemMenuOverlay::kNotesButton);
+    }
     if (IPanelBookmarkBar* bar = overlayTools->GetPanelBookmarkBar()) bar->SetBookmarks(planningCase->GetBookmarks());
 }
 
@@ -409,7 +417,10 @@ void CDisplayPanel::ResetPlanDisplay() {
     // Released and hidden, as before the first case: shown, 17 and 26 would
     // stand at their unplaced position in mid-view.
     if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->ResetButtons(false);
-    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->ClearCaseText();
+    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) {
+        menu->ClearCaseText();
+        menu->SetButtonVisible(false, SystemMenuOverlay::kNotesButton);
+    }
     if (IPanelMultiToothMove* multi = MultiToothButtons()) {
         multi->Clear();
         multi->SetVisible(false);

@@ -47,6 +47,8 @@ void CDisplayPanel::ExitOtherModes(int buttonId) {
         }
         pointMarkerModeOn = 0;
     }
+    // Plan management keeps the attachment editing.
+    if (buttonId != 18 && buttonId != kPlanManagementButton) LeaveItemEditing();
 }
 
 void CDisplayPanel::ToggleDistanceTool() {

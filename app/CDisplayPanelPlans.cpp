@@ -42,6 +42,8 @@ void CDisplayPanel::OnDemoTick() {
     IPanelTimeline* timeline = Timeline();
     if (timeline && Arch()) demoLastStep = timeline->GetMaxTotalSteps(Arch());
     if (timeline && Arch() && demoStep <= demoLastStep) {
+        // The steps of posing both jaws each ask for a draw: one frame shows them.
+        DrawBatch batch(*this);
         timeline->GoToStep(Arch(), demoStep, trackedToothNumber);
         timeline->ShowStepNumber(demoStep);
         ++demoStep;
@@ -58,6 +60,8 @@ void CDisplayPanel::OnDemoTick() {
 }
 
 void CDisplayPanel::ShowCurrentStep(int slot) {
+    // The steps of posing both jaws each ask for a draw: one frame shows them.
+    DrawBatch batch(*this);
     IPanelTimeline* timeline = Timeline();
     timeline->GoToStep(Arch(), currentStep, slot);
     timeline->ShowStepNumber(currentStep);
@@ -89,6 +93,7 @@ void CDisplayPanel::JumpToStep(bool last) {
     IPanelTimeline* timeline = Timeline();
     if (!Arch() || !timeline) return;
     currentStep = last ? timeline->GetMaxTotalSteps(Arch()) : 0;
+    DrawBatch batch(*this);
     timeline->GoToStep(Arch(), currentStep, -1);
     timeline->UnhighlightNodes();
     timeline->ShowStepNumber(currentStep);
@@ -181,4 +186,29 @@ void CDisplayPanel::SaveArchPlan(int jaw) {
                std::string(ArchPlanText(jaw)) + " < " + name + " > " +
                    "has been saved in TP list.\nTo access it, by clicking the 'Import TP' button to find it in TP list.",
                "", MB_OK);
+}
+
+void CDisplayPanel::ExportPlanPackage() {
+    if (!Arch()) return;
+    if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(true, Arch(), false);
+    Render();
+    std::string path;
+    // A package with the attachments of before would not match its plans:
+    // the user hears of it, and may still export.
+    if (!planningCase->WriteAttachmentFile(&path))
+        MessageBox(GetSafeHwnd(),
+                   "The attachments could not be written to " + path +
+                       ", the package will carry the attachments saved before.",
+                   "", MB_OK);
+    std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
+    if (!dialogs) return;
+    const ToothDataFile* data = planningCase->GetToothDataFile();
+    dialogs->RunPlanExport(planningCase->GetCaseFolder(), data ? data->GetCaseNumber() : planningCase->GetCaseNumber(),
+                           planningCase.get(), this);
+}
+
+void CDisplayPanel::ShowDoctorDocument() {
+    if (!Arch()) return;
+    std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
+    if (dialogs) dialogs->RunDoctorNotes(planningCase->GetCaseFolder(), this);
 }

@@ -3,6 +3,7 @@
 #include "app/CDisplayPanel.h"
 #include "app/ScreenShot.h"
 
+#include "app/IPanelCaseParts.h"
 #include "app/PanelOverlayTools.h"
 #include "app/ToothMoveReadout.h"
 #include "model/ClinicalCrownMajorAxis.h"
@@ -90,6 +91,11 @@ void CDisplayPanel::ShowReadoutFor(ToothActor* tooth) {
 void CDisplayPanel::OnVtkLeftButtonDown() {
     int x, y;
     EventPosition(x, y);
+    // A press on a handle of the edited items moves or turns the selected one.
+    if (IToothButtonCollection* items = EditedCollection()) {
+        items->OnHandlePress(x, y);
+        Render();
+    }
     ScreenShotPress(x, y);
     SelectedTooth->OnClick(x, y);
     OverlayRenderer* overlay = Overlay();
@@ -183,6 +189,22 @@ void CDisplayPanel::OnPick() {
         if (Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false) > -1) {
             if (ToothPointMarkers* planePoints = planningCase->GetOcclusalPlane()->GetPointMarkers())
                 planePoints->AddPointLimited(n, Vector3d(point[0], point[1], point[2]));
+            Render();
+        }
+        return;
+    }
+    if (IToothButtonCollection* items = EditedCollection()) {
+        // A pick on an item or a handle changes the selection; elsewhere on
+        // the tooth a new item stands where the pick meets the crown.
+        if (items->PickAndSelect(x, y)) {
+            Render();
+            return;
+        }
+        const int cell = Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false);
+        if (cell > -1) {
+            IBracketGroupInfo* groups = planningCase->GetBracketGroupInfo();
+            const int value = items->GetKind() == 1 && groups ? groups->FindGroupValue(n, items->GetCurrentType()) : -1;
+            items->PlaceItem(point, cell, tooth, programFolder, value);
             Render();
         }
         return;
@@ -305,6 +327,7 @@ void CDisplayPanel::EnterMultiSelectMode() {
         planningCase->GetPointMarkers()->ShowPoints(false);
         pointMarkerModeOn = 0;
     }
+    LeaveItemEditing();
     ShowAxesGlyph(false);
     if (IPanelMultiToothMove* buttons = MultiToothButtons()) {
         buttons->SetCurrentTooth(selectedTooth);

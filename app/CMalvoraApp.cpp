@@ -4,6 +4,7 @@
 #include "core/VexalinRegEditInfo.h"
 #include "platform/process.h"
 #include "platform/ui.h"
+#include "platform/window_gl.h"
 
 #include <chrono>
 #include <thread>
@@ -51,7 +52,12 @@ BOOL CMalvoraApp::InitInstance(const std::string& programFolder, const std::stri
     frame_->MoveWindow(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
     frame_->UpdateWindow();
     frame_->SetWindowText(CMainFrame::kTitle);
-    if (CMalvoraView* view = frame_->GetActiveView()) view->displayPanel.OpenFromCommandLine(commandLine);
+    if (CMalvoraView* view = frame_->GetActiveView()) {
+        // The window shows with its background before the case is read,
+        // instead of staying black until the case is drawn.
+        platform::GLWaitForFirstFrame(view->displayPanel.GetSafeHwnd(), kFirstFrameWaitMs);
+        view->displayPanel.OpenFromCommandLine(commandLine);
+    }
     return TRUE;
 }
 

@@ -19,6 +19,8 @@ public:
     static constexpr const char* kHandOverMutex = "Vexaln hand-over";
     // How long a second start waits for the first one's window.
     static constexpr int kWindowWaitMs = 30000;
+    // How long a start waits for its window's first frame before it opens the case.
+    static constexpr int kFirstFrameWaitMs = 2000;
 
     // parts: what the higher libraries make for the panel (not owned; may be null).
     explicit CMalvoraApp(const PanelPartFactory* parts = nullptr) : parts_(parts) {}

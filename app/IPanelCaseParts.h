@@ -47,6 +47,9 @@ public:
     virtual void SetCase(PlanningCase* openCase) = 0;
     virtual void LoadFile(const std::string& path) = 0;
     virtual void LoadAdjustPositions(const std::string& path) = 0;
+    // The group value a new bracket of the type takes on the tooth; -1
+    // without groups.
+    virtual int FindGroupValue(int toothNumber, int type) { (void)toothNumber; (void)type; return -1; }
 };
 
 // An attachment or bracket collection of a case (kind 0 attachments, 1 brackets).
@@ -66,6 +69,24 @@ public:
     virtual int GetKind() = 0;
     virtual void SetBracketGroups(IBracketGroupInfo* groups) = 0;
     virtual bool IsEditMode() = 0;
+    virtual void SetEditMode(bool on) { (void)on; }
+    // The type a placement takes; -1 none.
+    virtual void SetCurrentType(int type) { (void)type; }
+    virtual int GetCurrentType() { return -1; }
+    // A left press at the display point: on a handle it moves or turns the
+    // selected item one step.
+    virtual void OnHandlePress(int x, int y) { (void)x; (void)y; }
+    // A pick at the display point among the items and the handles, which
+    // updates the selection; true when an item or a handle was hit.
+    virtual bool PickAndSelect(int x, int y) { (void)x; (void)y; return false; }
+    // A new item of the current type at the world point on crown cell `cell`
+    // of the tooth (groupValue: the bracket group's value, -1 none).
+    virtual void PlaceItem(const double point[3], int cell, ToothActor* tooth, const std::string& programFolder,
+                           int groupValue) {
+        (void)point; (void)cell; (void)tooth; (void)programFolder; (void)groupValue;
+    }
+    // Deletes the selected item; false when there was none.
+    virtual bool DeleteSelected() { return false; }
     virtual bool HasSelectedItem() { return false; }
     // Releases the selection (handles hidden, the item's colour back); true
     // when there was one.
@@ -84,9 +105,10 @@ public:
     // The tooth's holder re-places itself on the tooth's pose frame.
     virtual void RefitToothHolder(ToothActor* tooth) { (void)tooth; }
     // The items of one jaw (0 upper, 1 lower) as the block a plan file
-    // carries after its node records, and back from such a block.
+    // carries after its node records, and back from such a block: an empty
+    // block changes nothing, a damaged one is refused (false) unread.
     virtual std::string WriteJaw(int jaw) { (void)jaw; return {}; }
-    virtual void ReadJaw(int jaw, const std::string& block) { (void)jaw; (void)block; }
+    virtual bool ReadJaw(int jaw, const std::string& block) { (void)jaw; (void)block; return true; }
 };
 
 // Bite-state matching.

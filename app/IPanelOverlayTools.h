@@ -12,6 +12,8 @@ class DentalArchAssembly;
 class IBookmarkList;
 class PlanningCase;
 class ToothActor;
+class vtkDataSetCollection;
+class vtkPolyDataCollection;
 class vtkRenderer;
 
 // The treatment timeline of both arch plans.
@@ -74,6 +76,10 @@ public:
     virtual void LoadFile(const std::string& path) = 0;
     virtual int GetKind() = 0;
     virtual void SetActive(bool active) = 0;
+    // One mesh and one picture per type, in type order.
+    virtual vtkPolyDataCollection* GetMeshes() const { return nullptr; }
+    virtual vtkDataSetCollection* GetImages() const { return nullptr; }
+    virtual int GetTypeCount() const { return 0; }
 };
 
 // The multi-tooth move buttons keep one flag per tooth slot (40) and a

@@ -1,6 +1,7 @@
 // The treatment planning dialogs that the working panel runs: the name
 // proposal of the plan save commands, the plan import and open dialog of the
-// load command and the step-adjustment sheet. The treatment
+// load command, the step-adjustment sheet, the plan package export and the
+// doctor's notes. The treatment
 // library implements them and registers a creator with the PanelPartFactory;
 // each object serves one command.
 #pragma once
@@ -35,4 +36,10 @@ public:
     // the timeline has two or more nodes, the upper one first; not shown when
     // no plan has.
     virtual void RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) = 0;
+    // The modal plan package export of the open case: its plans listed, one
+    // ticked per jaw, the package named and written under the case number.
+    virtual void RunPlanExport(const std::string& caseFolder, const std::string& caseNumber, PlanningCase* openCase,
+                               Window* parent) = 0;
+    // The modal doctor's notes of the case folder.
+    virtual void RunDoctorNotes(const std::string& caseFolder, Window* parent) = 0;
 };

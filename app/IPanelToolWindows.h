@@ -96,6 +96,8 @@ class IAttachmentChooser : public IToolWindow {
 public:
     virtual void InitList() = 0;
     virtual void FillTypeList() = 0;
+    // Chooses the first type.
+    virtual void SelectFirstItem() {}
 };
 
 // The bracket chooser.
@@ -103,6 +105,8 @@ class IBracketChooser : public IToolWindow {
 public:
     virtual void InitList() = 0;
     virtual void FillGroupList() = 0;
+    // Chooses the first bracket.
+    virtual void SelectFirstItem() {}
     // The tooth labels of bracket placement (tooth -1: all).
     virtual void ShowToothLabels(bool show, int tooth) { (void)show; (void)tooth; }
 };

@@ -165,8 +165,8 @@ void PlanningCase::LoadRoots() { dentalArch->LoadRootFile(); }
 void PlanningCase::LoadPointMarkers() {
     pointMarkers->SetDentalArch(dentalArch);
     const std::string markerFile = WorkingFile("DentalArch.dat");
-    pointMarkers->LoadFile(markerFile.c_str());
-    pointMarkerFileWritable = true;
+    // A file that is there but refused is not written over at close.
+    pointMarkerFileWritable = pointMarkers->LoadFile(markerFile.c_str()) || !files::Exists(markerFile);
 }
 
 void PlanningCase::PrepareArchReferences() {

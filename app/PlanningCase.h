@@ -94,6 +94,11 @@ public:
     // data up to version 3.0, above it the newer attachments or the brackets,
     // as the newer collection's kind says. Null when there is none.
     IToothButtonCollection* GetPlanCollection() const;
+    // Writes the attachments of data up to version 3.0 to toothbutton.tb, so
+    // that a plan package carries them as they stand. True when there was
+    // nothing to write (newer data, no attachments, or a file refused at
+    // opening, which is kept as it is); false, with *path, when it failed.
+    bool WriteAttachmentFile(std::string* path);
     IBracketGroupInfo* GetBracketGroupInfo() const { return bracketGroups.get(); }
     IStateMatch* GetStateMatch() const { return stateMatch.get(); }
     ICrowding* GetCrowding() const { return crowding.get(); }

@@ -88,6 +88,12 @@ void PlanningCase::SaveAndReleaseCollections() {
     collectionFileWritable = false;
 }
 
+bool PlanningCase::WriteAttachmentFile(std::string* path) {
+    if (dataVersion > 3.0f || !attachments || !collectionFileWritable) return true;
+    *path = WorkingFile("toothbutton.tb");
+    return attachments->SaveFile(*path);
+}
+
 void PlanningCase::SavePointMarkers() {
     const std::string path = WorkingFile("DentalArch.dat");
     if (pointMarkerFileWritable) {

@@ -22,5 +22,6 @@ std::vector<ToolButtonRow> PlanToolButtonRows() {
         {toolbutton::kLoadPlan, [](CDisplayPanel& p) { p.OnLoadTreatmentPlan(); }},
         {toolbutton::kCollisionTable, [](CDisplayPanel& p) { p.ShowCollisionTable(); }},
         {toolbutton::kMovementTable, [](CDisplayPanel& p) { p.ShowMovementTable(); }},
+        {toolbutton::kExportPlans, [](CDisplayPanel& p) { p.ExportPlanPackage(); }},
     };
 }

@@ -43,9 +43,11 @@ std::vector<ToolButtonRow> ViewToolButtonRows() {
         {toolbutton::kJawBonePanel, [](CDisplayPanel& p) { p.ToggleJawBonePanel(); }},
         {toolbutton::kBiteCheck, [](CDisplayPanel& p) { p.OnBiteCheckTool(); }},
         {toolbutton::kPointMarkers, [](CDisplayPanel& p) { p.TogglePointMarkerMode(); }},
+        {toolbutton::kAttachments, [](CDisplayPanel& p) { p.OnAttachmentTool(); }},
         {toolbutton::kFrameAdjust, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},
         {toolbutton::kScreenShot, [](CDisplayPanel& p) { p.OnScreenShotTool(); }},
         {toolbutton::kSystemMenu, [](CDisplayPanel& p) { p.ShowSystemMenu(); }},
+        {toolbutton::kDoctorNotes, [](CDisplayPanel& p) { p.ShowDoctorDocument(); }},
         {toolbutton::kUpperJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(0); }},
         {toolbutton::kLowerJawBone, [](CDisplayPanel& p) { p.ToggleJawBone(1); }},
     };

@@ -1,6 +1,7 @@
 #include "core/CommonMethod.h"
 
 #include "core/ByteIO.h"
+#include "core/CheckedValue.h"
 #include "platform/text.h"
 
 #include <vtkAbstractTransform.h>
@@ -300,6 +301,8 @@ bool CommonMeshFromBlobInto(const char* buffer, std::size_t size, int& offset, v
     if (static_cast<std::uint64_t>(pos) + body > static_cast<std::uint64_t>(INT_MAX)) return false;
     const int cellStart = pos + 12 * points;
     if (!IdsInRange(buffer, cellStart, 3ll * triangles + 2ll * lines, points)) return false;
+    for (int i = 0, at = pos; i < 3 * points; ++i)
+        if (!checked::Coordinate(byteio::GetFloat(buffer, at))) return false;
 
     if (points > 0) {
         vtkNew<vtkPoints> pts;

@@ -43,8 +43,9 @@ int CommonMeshBlobSize(vtkPolyData* mesh);
 void CommonMeshToBlob(vtkAbstractTransform* transform, char* buffer, int& offset, vtkPolyData* mesh);
 
 // Blob readers check the blob against the `size` bytes of the buffer: counts
-// that are negative or do not fit, and point ids outside the blob's point
-// count, refuse the blob (false / null) and change nothing.
+// that are negative or do not fit, point ids outside the blob's point count,
+// and a coordinate that is not finite or beyond 1000 mm refuse the blob
+// (false / null) and change nothing.
 // Reads into the given mesh; a count of 0 leaves that part of the mesh as it
 // was. On success offset advances by the blob's size.
 bool CommonMeshFromBlobInto(const char* buffer, std::size_t size, int& offset, vtkPolyData* mesh);

@@ -1,6 +1,7 @@
 #include "core/MotionTransform.h"
 
 #include "core/ByteIO.h"
+#include "core/CheckedValue.h"
 #include "core/LinearTransformVectors.h"
 
 #include <vtkMatrix4x4.h>
@@ -8,6 +9,7 @@
 #include <vtkObjectFactory.h>
 
 #include <cmath>
+#include <cstring>
 
 vtkStandardNewMacro(MotionTransform);
 
@@ -109,6 +111,17 @@ void MotionTransform::ReadBytes(const char* buffer, int& offset, int recordLengt
 bool MotionTransform::ReadBytes(const char* buffer, std::size_t size, int& offset,
                                 int recordLength) {
     if (buffer == nullptr || !byteio::Fits(size, offset, StoredSize(recordLength))) return false;
+    if (!IsSoundStored(buffer + offset, recordLength)) return false;
     ReadBytes(buffer, offset, recordLength);
     return true;
+}
+
+bool MotionTransform::IsSoundStored(const char* buffer, int recordLength) {
+    float v[22];
+    const int count = StoredSize(recordLength) / 4;
+    std::memcpy(v, buffer, 4 * static_cast<std::size_t>(count));
+    if (!checked::Rigid(v)) return false;
+    for (int i = 16; i < 19; ++i)
+        if (!checked::Finite(v[i])) return false;
+    return checked::Coordinates(v + 19, static_cast<std::size_t>(count - 19));
 }

@@ -50,8 +50,12 @@ public:
     // The caller guarantees the bytes (88, or 76 for a legacy record).
     void ReadBytes(const char* buffer, int& offset, int recordLength);
     // For bytes from a file: refuses (returns false, changes nothing) when the
-    // form does not fit in the `size` bytes of the buffer.
+    // form does not fit in the `size` bytes of the buffer or holds no pose a
+    // tooth can take (see IsSoundStored).
     bool ReadBytes(const char* buffer, std::size_t size, int& offset, int recordLength);
+    // True when the stored form at buffer (all its bytes present) holds a rigid
+    // matrix, finite angles and translations within a case.
+    static bool IsSoundStored(const char* buffer, int recordLength);
     static int StoredSize(int recordLength) {
         return recordLength == kLegacyRecordLength ? 76 : kByteSize;
     }

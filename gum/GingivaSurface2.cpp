@@ -1,5 +1,6 @@
 #include "gum/GingivaSurface2.h"
 
+#include "core/CheckedValue.h"
 #include "core/MotionTransform.h"
 #include "core/NurbsCurve.h"
 #include "core/ToothLocalFrame.h"
@@ -40,7 +41,9 @@ constexpr float kInsetFraction = 0.19f;
 constexpr double kProfileOffset = 0.5;
 constexpr int kProfileSteps = 8;
 
-bool Finite(float v) { return std::isfinite(v); }
+// An inset scale or tilt: a factor on a tooth's width or a slope, never
+// beyond what shifts a plane out of the case.
+bool CutFactor(float v) { return checked::InRange(v, -checked::kCoordinateLimit, checked::kCoordinateLimit); }
 
 }  // namespace
 
@@ -135,7 +138,7 @@ void GingivaSurface2::LoadCutPlaneInfo(std::string caseFolder) {
     for (int s = 0; s < kSlots; ++s) {
         std::memcpy(&read[s].insetScale, bytes.data() + 8 * s, 4);
         std::memcpy(&read[s].tilt, bytes.data() + 8 * s + 4, 4);
-        if (!Finite(read[s].insetScale) || !Finite(read[s].tilt)) return;
+        if (!CutFactor(read[s].insetScale) || !CutFactor(read[s].tilt)) return;
     }
     std::copy(std::begin(read), std::end(read), std::begin(cutPlaneInfo_));
 }

@@ -1,6 +1,7 @@
 #include "gum/GumLineInfo.h"
 
 #include "controls/DebugLogStream.h"
+#include "core/CheckedValue.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
@@ -97,8 +98,10 @@ void GumLineInfo::RebuildToothGumLine(int slot) {
 
 namespace {
 
-bool Finite3(const double* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
-bool Finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+template <typename T>
+bool Point3(const T* v) {
+    return checked::Coordinates(v, 3);
+}
 
 const GumLineCurve& RecordAt(const char* bytes, int slot, int j, GumLineCurve& scratch) {
     std::memcpy(&scratch, bytes + (static_cast<std::size_t>(slot) * GumLineInfo::kRecordsPerSlot + j) * sizeof(GumLineCurve),
@@ -119,17 +122,14 @@ std::string CheckFile(const std::string& bytes) {
             if (r.lastIndex >= GumLineCurve::kMaxPoints)
                 return "slot " + std::to_string(i) + " curve " + std::to_string(j) + ": last index " +
                        std::to_string(r.lastIndex);
-            bool finite = Finite3(r.startPoint) && Finite3(r.targetPoint);
-            for (int k = 0; k <= r.lastIndex && finite; ++k) finite = Finite3(r.points[k]) && Finite3(r.normals[k]);
-            if (!finite) return "slot " + std::to_string(i) + " curve " + std::to_string(j) + ": value not finite";
+            bool sound = Point3(r.startPoint) && Point3(r.targetPoint);
+            for (int k = 0; k <= r.lastIndex && sound; ++k) sound = Point3(r.points[k]) && Point3(r.normals[k]);
+            if (!sound)
+                return "slot " + std::to_string(i) + " curve " + std::to_string(j) + ": value not finite or beyond 1000 mm";
         }
     }
-    const char* keys = bytes.data() + GumLineInfo::kCurveBlockSize;
-    for (int r2 = 0; r2 < ToothPointMarkers::kSlotCount * ToothPointMarkers::kPointsPerSlot; ++r2) {
-        float p[3];
-        std::memcpy(p, keys + r2 * ToothPointMarkers::kRecordSize, sizeof p);
-        if (!Finite3(p)) return "key point " + std::to_string(r2) + " not finite";
-    }
+    if (!ToothPointMarkers::IsSoundBlock(bytes.data() + GumLineInfo::kCurveBlockSize, ToothPointMarkers::kByteSize))
+        return "a key point not finite or beyond 1000 mm";
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "model/ArchFormChart.h"
 
+#include "core/CheckedValue.h"
+#include "core/NumberText.h"
 #include "core/NurbsCurve.h"
 #include "model/OcclusalPlane.h"
 #include "platform/fs.h"
@@ -17,7 +19,6 @@
 #include <vtkSphereSource.h>
 #include <vtkTransform.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -29,15 +30,8 @@ namespace {
 constexpr std::size_t kLineBuffer = 499;  // characters read at a time
 const char* const kPairLetters[3] = {"c", "b", "a"};
 
-// atof in the C locale: leading blanks skipped, the longest number read, 0 when none.
-double Atof(const std::string& field) {
-    std::size_t at = field.find_first_not_of(" \t");
-    if (at == std::string::npos) return 0.0;
-    if (field[at] == '+') ++at;
-    double value = 0.0;
-    std::from_chars(field.data() + at, field.data() + field.size(), value);
-    return value;
-}
+// A chart may be scaled by the library's scale command, never this far.
+constexpr double kMinChartScale = 0.01, kMaxChartScale = 100.0;
 
 float GetFloat(const char* at) {
     float v;
@@ -196,8 +190,13 @@ bool ArchFormChart::ParseStandardArchForm(const std::string& text, Vector3d poin
             if (comma == std::string::npos) break;
             from = comma + 1;
         }
-        const double y = Atof(fields.back());
-        if (fields.size() >= 2) x = Atof(fields[fields.size() - 2]);
+        double y = 0.0;
+        const bool read = FiniteNumberC(std::string_view(fields.back()), y) &&
+                          (fields.size() < 2 || FiniteNumberC(std::string_view(fields[fields.size() - 2]), x));
+        if (!read || !checked::Coordinate(x) || !checked::Coordinate(y)) {
+            if (reason) *reason = "a number that is not finite or beyond 1000 mm in line " + std::to_string(k + 1);
+            return false;
+        }
         points[count++].Set(x, y, 0.0);
     }
     if (count < kPointCount) {
@@ -213,7 +212,10 @@ bool ArchFormChart::LoadStandardArchForm(int jaw, const char* path, OcclusalPlan
     Vector3d parsed[kPointCount];
     std::string reason;
     if (!ParseStandardArchForm(text, parsed, &reason)) {
-        if (reason == "Wrong File Format!") AppMessageBox(reason);
+        if (reason == "Wrong File Format!")
+            AppMessageBox(reason);
+        else if (reason.rfind("a number", 0) == 0)
+            AppMessageBox(std::string("The standard arch form ") + path + " cannot be used: it holds " + reason + ".");
         return false;
     }
     Jaw = jaw;
@@ -271,6 +273,24 @@ void ArchFormChart::ReadBytes(const char* buffer, int& offset, int /*size*/, int
     RebuildLabels();
 }
 
+bool ArchFormChart::IsSoundBody(const char* body, int n) {
+    double m[16];
+    for (int i = 0; i < 16; ++i) m[i] = GetFloat(body + 4 * i);
+    if (!checked::ScaledRigid(m, kMinChartScale, kMaxChartScale)) return false;
+    vtkNew<vtkMatrix4x4> matrix;
+    matrix->DeepCopy(m);
+    for (int k = 0; k < n && k < kPointCount; ++k) {
+        const double p[4] = {GetFloat(body + 64 + 12 * k), GetFloat(body + 68 + 12 * k),
+                             GetFloat(body + 72 + 12 * k), 1.0};
+        if (!checked::Coordinates(p, 3)) return false;
+        // Where the chart shows the point must lie within a case too.
+        double placed[4];
+        matrix->MultiplyPoint(p, placed);
+        if (!checked::Coordinates(placed, 3)) return false;
+    }
+    return true;
+}
+
 bool ArchFormChart::LoadFile(const char* path) {
     std::string bytes;
     if (!path || !files::ReadFile(files::ResolveCase(path), bytes)) return false;
@@ -280,6 +300,7 @@ bool ArchFormChart::LoadFile(const char* path) {
     if (!(count >= 1.0f && count < 8.0f)) return false;
     const int n = static_cast<int>(count);
     if (bytes.size() - kHeaderSize < static_cast<std::size_t>(64 + 12 * n)) return false;
+    if (!IsSoundBody(bytes.data() + kHeaderSize, n)) return false;
     int offset = 0;
     ReadBytes(bytes.data() + kHeaderSize, offset, static_cast<int>(bytes.size()) - kHeaderSize, n);
     Curve->SetInterpolating(true);

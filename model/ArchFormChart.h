@@ -53,6 +53,10 @@ public:
     bool LoadStandardArchForm(int jaw, const char* path, OcclusalPlane* plane);
     // A chart file; a damaged one changes nothing.
     bool LoadFile(const char* path);
+    // The body of a chart file with n points: a placement that is a rotation,
+    // evenly scaled, and a shift within a case, and points that lie within a
+    // case where they are stored and where they are shown.
+    static bool IsSoundBody(const char* body, int n);
     // The text of a standard file parsed into seven points (z 0); false,
     // with the reason, when it is not one.
     static bool ParseStandardArchForm(const std::string& text, Vector3d points[kPointCount], std::string* reason);

@@ -502,7 +502,9 @@ bool ClinicalCrownMajorAxis::LoadFile(const std::string& caseFolder, DentalArchA
         records.push_back(r);
     }
     std::int32_t m;
-    if (!GetInt(bytes, at, m) || m != GetByteSize() || bytes.size() - at != static_cast<std::size_t>(m)) return false;
+    if (!GetInt(bytes, at, m) || m != GetByteSize() || bytes.size() - at != static_cast<std::size_t>(m) ||
+        !IsSoundBlock(bytes.data() + at, m))
+        return false;
     for (const Record& r : records) {
         Contours[r.slot]->DeepCopy(r.contour);
         Contours[r.slot]->BuildLinks();

@@ -1,7 +1,9 @@
 #include "model/JawBone.h"
 
+#include "core/CheckedValue.h"
 #include "core/CommonMethod.h"
 #include "core/MotionTransform.h"
+#include "core/NumberText.h"
 #include "model/DentalArchAssembly.h"
 #include "model/IArchCase.h"
 #include "model/JawAssembly.h"
@@ -15,7 +17,6 @@
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
-#include <charconv>
 #include <sstream>
 #include <vector>
 
@@ -31,17 +32,19 @@ void JawBoneActor::CopyWorldTransform(vtkTransform* target) {
 
 namespace {
 
-// Six numbers separated by white space, read in the C locale; false when the
-// text holds fewer, or a token that is not a number.
+// Six coordinates separated by white space, read in the C locale; false when
+// the text holds fewer, a token that is not a number, or one that is not
+// finite or lies beyond 1000 mm.
 bool ReadSixNumbers(const std::string& text, double values[6]) {
     std::istringstream in(text);
     std::string token;
     for (int i = 0; i < 6; ++i) {
-        if (!(in >> token)) return false;
+        // A whole token, as from_chars reads one: no '+' sign.
+        if (!(in >> token) || token[0] == '+') return false;
         float v = 0.0f;
-        const char* end = token.data() + token.size();
-        const auto r = std::from_chars(token.data(), end, v);
-        if (r.ec != std::errc() || r.ptr != end) return false;
+        std::size_t end = 0;
+        if (!FiniteNumberC(std::string_view(token), v, &end) || end != token.size() || !checked::Coordinate(v))
+            return false;
         values[i] = v;
     }
     return true;

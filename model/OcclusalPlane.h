@@ -134,7 +134,8 @@ public:
     bool PackMatrices(int jaw, char* buffer) const;
     void UnpackMatrices(int jaw, const char* buffer);
     void SaveMatrixFiles(const std::string& upperName, const std::string& lowerName);
-    // False, changing nothing, for a file that cannot be read or is short.
+    // False, changing nothing, for a file that cannot be read, is not 192
+    // bytes long or holds a placement that is not rigid.
     bool LoadMatrixFile(int jaw, const std::string& name);
     void ResetTransforms();
 

@@ -2,6 +2,7 @@
 // turn and shift buttons, their placements and files.
 #include "model/OcclusalPlane.h"
 
+#include "core/CheckedValue.h"
 #include "core/ToothLocalFrame.h"
 #include "model/ToothPointMarkers.h"
 #include "platform/fs.h"
@@ -478,8 +479,14 @@ void OcclusalPlane::SaveMatrixFiles(const std::string& upperName, const std::str
 bool OcclusalPlane::LoadMatrixFile(int jaw, const std::string& name) {
     std::string bytes;
     if (!files::ReadFile(files::ResolveCase(name), bytes)) return false;
-    // A short file would leave the placements half read.
-    if (bytes.size() < static_cast<std::size_t>(kPackedSize)) return false;
+    // A file of another size is none of ours; a short one would leave the
+    // placements half read.
+    if (bytes.size() != static_cast<std::size_t>(kPackedSize)) return false;
+    for (int which = 0; which < 3; ++which) {
+        float m[16];
+        std::memcpy(m, bytes.data() + 64 * which, sizeof m);
+        if (!checked::Rigid(m)) return false;
+    }
     UnpackMatrices(jaw, bytes.data());
     return true;
 }

@@ -1,10 +1,12 @@
 #include "model/ToothPointMarkers.h"
 
+#include "core/CheckedValue.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
+#include "platform/fs.h"
 
 #include <vtkNew.h>
 #include <vtkObjectFactory.h>
@@ -304,40 +306,44 @@ std::string ToothPointMarkers::WriteBytes() {
     return buffer;
 }
 
-void ToothPointMarkers::ReadBytes(const char* buffer, int length) {
-    if (!buffer || length <= 0) return;
+bool ToothPointMarkers::IsSoundBlock(const char* buffer, int length) {
+    if (!buffer || (length != kByteSize && length != kUntaggedByteSize)) return false;
+    const int recordSize = length == kUntaggedByteSize ? 12 : kRecordSize;
+    auto unsetOrCoordinate = [](float v) { return v == TaggedPoint3f::kEmpty || checked::Coordinate(v); };
+    for (int r = 0; r < kSlotCount * kPointsPerSlot; ++r) {
+        const char* at = buffer + r * recordSize;
+        const float x = GetFloat(at), y = GetFloat(at + 4), z = GetFloat(at + 8);
+        const bool sound = x == TaggedPoint3f::kEmpty ? unsetOrCoordinate(y) && unsetOrCoordinate(z)
+                                                      : checked::Coordinate(x) && checked::Coordinate(y) &&
+                                                            checked::Coordinate(z);
+        if (!sound) return false;
+    }
+    return true;
+}
+
+bool ToothPointMarkers::ReadBytes(const char* buffer, int length) {
+    if (!IsSoundBlock(buffer, length)) return false;
     const bool untagged = length == kUntaggedByteSize;
     const int recordSize = untagged ? 12 : kRecordSize;
-    const int records = std::min(length / recordSize, kSlotCount * kPointsPerSlot);
-    for (int r = 0; r < records; ++r) {
+    for (int r = 0; r < kSlotCount * kPointsPerSlot; ++r) {
         const char* at = buffer + r * recordSize;
         TaggedPoint3f& p = Points[r / kPointsPerSlot][r % kPointsPerSlot];
         p.Set(GetFloat(at), GetFloat(at + 4), GetFloat(at + 8), untagged ? -1 : GetInt(at + 12));
     }
+    return true;
 }
 
-void ToothPointMarkers::SaveFile(const char* path) {
-    if (!path) return;
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return;
-    const std::string bytes = WriteBytes();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+bool ToothPointMarkers::SaveFile(const char* path) {
+    return path != nullptr && files::ReplaceFile(path, WriteBytes());
 }
 
-void ToothPointMarkers::LoadFile(const char* path) {
-    if (!path) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    const int n = static_cast<int>(std::min<std::streamoff>(size, kByteSize));
-    std::vector<char> buffer(static_cast<std::size_t>(n > 0 ? n : 0));
-    if (n > 0) in.read(buffer.data(), n);
-    ReadBytes(buffer.data(), static_cast<int>(in.gcount()));
+bool ToothPointMarkers::LoadFile(const char* path) {
+    std::string bytes;
+    if (!path || !files::ReadFile(path, bytes) || bytes.size() > static_cast<std::size_t>(kByteSize)) return false;
+    if (!ReadBytes(bytes.data(), static_cast<int>(bytes.size()))) return false;
     RebuildMarkers();
     SetShowPoints(false);
+    return true;
 }
 
 void ToothPointMarkers::RebuildMarkers() {

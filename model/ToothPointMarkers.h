@@ -86,11 +86,18 @@ public:
     int GetByteSize() const { return kByteSize; }
     // The kByteSize bytes of the file form.
     std::string WriteBytes();
-    // Reads the whole records present in length bytes (the 48000-byte form
-    // without tags); places beyond them are left as they are.
-    void ReadBytes(const char* buffer, int length);
-    void SaveFile(const char* path);
-    void LoadFile(const char* path);
+    // True when length is that of one form exactly (kByteSize, or
+    // kUntaggedByteSize without tags) and every place holds a point of a case
+    // or is unset (x at TaggedPoint3f::kEmpty).
+    static bool IsSoundBlock(const char* buffer, int length);
+    // Reads every place of a sound block (the 48000-byte form gives every tag
+    // -1); false, and nothing changed, for any other.
+    bool ReadBytes(const char* buffer, int length);
+    // Writes the file form through a temporary file and a rename; false, the
+    // old file kept, when it cannot be written.
+    bool SaveFile(const char* path);
+    // False, the set unchanged, when the file cannot be read or is no sound block.
+    bool LoadFile(const char* path);
     // A blue marker for every stored point of a present tooth.
     void RebuildMarkers();
 

@@ -4,10 +4,13 @@
 
 #include "platform/window_bridge.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <cstring>
 
@@ -26,6 +29,7 @@ public:
         fmt.setStencilBufferSize(8);
         fmt.setAlphaBufferSize(8);
         setFormat(fmt);
+        QObject::connect(this, &QOpenGLWidget::frameSwapped, this, [this] { frameShown = true; });
     }
 
     // The base class destroys the context after this class is gone: the
@@ -42,6 +46,7 @@ public:
     bool ready = false;
     bool inPaint = false;
     bool frameFresh = false;  // drawn outside paint and not yet shown
+    bool frameShown = false;  // a frame reached the screen
 
 protected:
     void initializeGL() override {
@@ -126,6 +131,21 @@ void GLFrameDrawn(HWND hwnd) {
     if (!w || w->inPaint) return;
     w->frameFresh = true;
     w->update();
+}
+
+bool GLWaitForFirstFrame(HWND hwnd, int timeoutMs) {
+    GLWidget* w = GLOf(hwnd);
+    if (!w || !w->isVisible()) return false;
+    QElapsedTimer clock;
+    clock.start();
+    // Wakes the wait at the deadline should no event come.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    while (!w->frameShown && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::WaitForMoreEvents);
+    return w->frameShown;
 }
 
 SIZE GLSurfaceSize(HWND hwnd) {

@@ -34,6 +34,9 @@ unsigned GLFramebuffer(HWND hwnd);
 bool GLInPaint(HWND hwnd);
 // A frame was drawn outside paint: show it.
 void GLFrameDrawn(HWND hwnd);
+// Runs the events, taking no input, until the surface has shown its first
+// frame on the screen or timeoutMs ran out; true when it was shown.
+bool GLWaitForFirstFrame(HWND hwnd, int timeoutMs);
 // Size of the surface in device pixels.
 SIZE GLSurfaceSize(HWND hwnd);
 // The frame the surface shows, drawn again first: rows top-down, three bytes

@@ -3,6 +3,7 @@
 #include "res/ResGenerator.h"
 
 #include "core/CommonMethod.h"
+#include "core/TypeLibraryLayout.h"
 #include "tools/casetool/SampleCase.h"
 
 #include <vtkPolyData.h>
@@ -115,47 +116,18 @@ Mesh MolarTube() {
 }
 
 std::string TypeLibrary(const std::vector<Mesh>& shapes, bool tagged) {
-    std::vector<std::string> meshes, images;
+    std::vector<typelibrary::TypeBlobs> types;
     for (const Mesh& shape : shapes) {
         vtkSmartPointer<vtkPolyData> data = vtkSmartPointer<vtkPolyData>::Take(ToPolyData(shape));
-        const int size = CommonMeshBlobSize(data);
-        std::string blob(static_cast<std::size_t>(size), '\0');
+        typelibrary::TypeBlobs type;
+        type.mesh.assign(static_cast<std::size_t>(CommonMeshBlobSize(data)), '\0');
         int offset = 0;
-        CommonMeshToBlob(nullptr, blob.data(), offset, data);
-        meshes.push_back(blob);
-        images.push_back(ImageBlob(TypePicture(shape, tagged)));
+        CommonMeshToBlob(nullptr, type.mesh.data(), offset, data);
+        type.image = ImageBlob(TypePicture(shape, tagged));
+        types.push_back(std::move(type));
     }
-    const int n = static_cast<int>(shapes.size());
     std::string out;
-    std::vector<std::int32_t> meshOffset(20, 0), meshSize(20, 0), imageOffset(20, 0), imageSize(20, 0);
-    std::int32_t position = tagged ? 21 + 16 * n : 324;
-    for (int i = 0; i < n; ++i) {
-        meshOffset[static_cast<std::size_t>(i)] = position;
-        meshSize[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(meshes[static_cast<std::size_t>(i)].size());
-        position += meshSize[static_cast<std::size_t>(i)];
-        imageOffset[static_cast<std::size_t>(i)] = position;
-        imageSize[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(images[static_cast<std::size_t>(i)].size());
-        position += imageSize[static_cast<std::size_t>(i)];
-    }
-    if (tagged) {
-        std::string tag(20, '\0');
-        std::memcpy(tag.data(), ".3_bracket", 10);
-        out += tag;
-        out.push_back(static_cast<char>(n));
-        for (int i = 0; i < n; ++i) {
-            const std::size_t k = static_cast<std::size_t>(i);
-            PutInt(out, meshOffset[k]);
-            PutInt(out, meshSize[k]);
-            PutInt(out, imageOffset[k]);
-            PutInt(out, imageSize[k]);
-        }
-    } else {
-        out.push_back(static_cast<char>(n));
-        out.append(3, '\0');
-        for (const auto* table : {&meshOffset, &meshSize, &imageOffset, &imageSize})
-            for (std::int32_t v : *table) PutInt(out, v);
-    }
-    for (int i = 0; i < n; ++i) out += meshes[static_cast<std::size_t>(i)] + images[static_cast<std::size_t>(i)];
+    typelibrary::WriteLayout(types, tagged, out);
     return out;
 }
 

@@ -112,7 +112,18 @@ void CVtkDisplayPanel::CreatePipeline(const std::string& programFolder) {
 }
 
 void CVtkDisplayPanel::Render() {
+    if (DrawBatches > 0) {
+        DrawPending = true;
+        return;
+    }
     if (RenderWindow) RenderWindow->Render();
+}
+
+CVtkDisplayPanel::DrawBatch::~DrawBatch() {
+    if (--Panel.DrawBatches > 0) return;
+    const bool draw = Panel.DrawPending && !Dropped;
+    Panel.DrawPending = false;
+    if (draw) Panel.Render();
 }
 
 void CVtkDisplayPanel::EnableCameraInteraction(bool enable) {

@@ -45,7 +45,24 @@ public:
     // Builds the pipeline on this panel's window (which must exist); the
     // package is "res\toothres.tres" below programFolder. Once.
     void CreatePipeline(const std::string& programFolder);
+    // Draws now, unless a DrawBatch is open: then once, when the last closes.
     void Render();
+    // While one lives, the panel's draws wait and the batch ends with one
+    // draw when any was asked for (several steps that each draw show one
+    // frame of their end state); Drop discards the draws asked for instead
+    // (the caller draws itself).
+    class DrawBatch {
+    public:
+        explicit DrawBatch(CVtkDisplayPanel& panel) : Panel(panel) { ++Panel.DrawBatches; }
+        ~DrawBatch();
+        void Drop() { Dropped = true; }
+        DrawBatch(const DrawBatch&) = delete;
+        DrawBatch& operator=(const DrawBatch&) = delete;
+
+    private:
+        CVtkDisplayPanel& Panel;
+        bool Dropped = false;
+    };
     // Nested: every false needs a true before the camera follows the mouse again.
     void EnableCameraInteraction(bool enable);
     // Turns the prop by angle degrees about the axis through centre, as VTK's
@@ -93,4 +110,7 @@ protected:
 
 private:
     void ReleasePipeline();
+
+    int DrawBatches = 0;
+    bool DrawPending = false;
 };

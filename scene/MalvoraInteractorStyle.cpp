@@ -7,6 +7,7 @@
 
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
+#include <vtkNew.h>
 #include <vtkObjectFactory.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -97,22 +98,40 @@ void MalvoraInteractorStyle::OnRightButtonUp() {
 }
 
 void MalvoraInteractorStyle::OnMouseMove() {
+    bool moved = false;
     if (CameraEnabled && (State == VTKIS_ROTATE || State == VTKIS_PAN)) {
         const int* pos = Interactor->GetEventPosition();
         FindRendererAt(pos[0], pos[1]);
-        if (State == VTKIS_ROTATE)
-            Rotate();
-        else
-            Pan();
+        moved = State == VTKIS_ROTATE ? TurnCamera() : PanCamera();
         InvokeEvent(vtkCommand::InteractionEvent, nullptr);
     }
-    if (Panel) Panel->OnVtkMouseMove();
+    // The panel's hook draws as a rule: the camera's move is shown in the
+    // same frame, and drawn apart only when the hook drew nothing.
+    int drawn = 0;
+    if (Panel) {
+        vtkRenderWindow* window = Interactor->GetRenderWindow();
+        vtkNew<vtkCallbackCommand> count;
+        count->SetClientData(&drawn);
+        count->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
+        const unsigned long tag = window ? window->AddObserver(vtkCommand::EndEvent, count) : 0;
+        Panel->OnVtkMouseMove();
+        if (window) window->RemoveObserver(tag);
+    }
+    if (moved && drawn == 0) Interactor->Render();
 }
 
 void MalvoraInteractorStyle::Rotate() {
+    if (TurnCamera()) Interactor->Render();
+}
+
+void MalvoraInteractorStyle::Pan() {
+    if (PanCamera()) Interactor->Render();
+}
+
+bool MalvoraInteractorStyle::TurnCamera() {
     // The interactor's timer calls this too: a press that a tool took after
     // the rotation began (a bookmark dragged to the timeline) keeps the camera.
-    if (!CurrentRenderer || !Camera || !CameraEnabled) return;
+    if (!CurrentRenderer || !Camera || !CameraEnabled) return false;
     // Back onto the rotation target: a pan offset is dropped here and put
     // back below through the zoom pivot.
     Camera->SetViewDirection(Camera->GetViewDirectionVector());
@@ -132,11 +151,11 @@ void MalvoraInteractorStyle::Rotate() {
     Camera->OrthogonalizeViewUp();
     if (AutoAdjustCameraClippingRange) CurrentRenderer->ResetCameraClippingRange();
     if (Interactor->GetLightFollowCamera()) CurrentRenderer->UpdateLightsGeometryToFollowCamera();
-    Interactor->Render();
+    return true;
 }
 
-void MalvoraInteractorStyle::Pan() {
-    if (!CurrentRenderer || !Camera || !CameraEnabled) return;
+bool MalvoraInteractorStyle::PanCamera() {
+    if (!CurrentRenderer || !Camera || !CameraEnabled) return false;
     const int* pos = Interactor->GetEventPosition();
     const int* last = Interactor->GetLastEventPosition();
     Camera->PanByDisplayPoints(pos[0], pos[1], last[0], last[1]);
@@ -148,5 +167,5 @@ void MalvoraInteractorStyle::Pan() {
     }
     Camera->OrthogonalizeViewUp();
     if (Interactor->GetLightFollowCamera()) CurrentRenderer->UpdateLightsGeometryToFollowCamera();
-    Interactor->Render();
+    return true;
 }

@@ -53,6 +53,10 @@ private:
 
     // Makes the renderer under the point current (or none); true when found.
     bool FindRendererAt(int x, int y);
+    // The camera's turn or pan for the last mouse move, without a draw;
+    // false when the camera did not move.
+    bool TurnCamera();
+    bool PanCamera();
 
     int EnableCounter = 0;
     bool CameraEnabled = true;

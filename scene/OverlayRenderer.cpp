@@ -98,7 +98,7 @@ void OverlayRenderer::Init() {
     SystemMenu->SetRenderer(this);
     SystemMenu->Init();
     SystemMenu->AddToRenderer(this);
-    SystemMenu->SetButtonVisible(false, 1);
+    SystemMenu->SetButtonVisible(false, SystemMenuOverlay::kNotesButton);
 
     RotateHandles->SetRenderer(this);
     RotateHandles->LoadImages();

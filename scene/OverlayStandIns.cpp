@@ -3,20 +3,18 @@
 #include "scene/OverlayGeometry.h"
 #include "scene/OverlayRenderer.h"
 
-std::unique_ptr<ITypeLibrary> OverlayToolFactory::CreateTypeLibrary(int) {
-    return std::make_unique<TypeLibraryStandIn>();
-}
 std::unique_ptr<IMultiToothMoveTool> OverlayToolFactory::CreateMultiToothMove() {
     return std::make_unique<MultiToothMoveStandIn>();
 }
 std::unique_ptr<IReferenceStateTool> OverlayToolFactory::CreateReferenceStateTool() {
     return std::make_unique<ReferenceStateStandIn>();
 }
-// The bookmark bar and the treatment timeline come from treatment planning's
-// factory, the arch-form charts and the jaw bones from the dental model's;
+// The bookmark bar, the treatment timeline and the type libraries come from
+// treatment planning's factory, the arch-form charts and the jaw bones from the dental model's;
 // without them the overlay has none.
 std::unique_ptr<IBookmarkBarTool> OverlayToolFactory::CreateBookmarkBar() { return nullptr; }
 std::unique_ptr<ITimelineTool> OverlayToolFactory::CreateTimeline() { return nullptr; }
+std::unique_ptr<ITypeLibrary> OverlayToolFactory::CreateTypeLibrary(int) { return nullptr; }
 std::unique_ptr<IArchFormTool> OverlayToolFactory::CreateArchFormTool() { return nullptr; }
 std::unique_ptr<IJawBoneTool> OverlayToolFactory::CreateJawBoneTool() { return nullptr; }
 

@@ -46,5 +46,3 @@ private:
     OverlayRenderer* Renderer = nullptr;
     float AnchorX = 0, AnchorY = 0;
 };
-
-class TypeLibraryStandIn : public ITypeLibrary {};

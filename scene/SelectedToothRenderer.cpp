@@ -9,6 +9,10 @@
 #include "scene/SphereMarker.h"
 #include "scene/ViewCamera.h"
 
+#include <vtkAssemblyNode.h>
+#include <vtkAssemblyPath.h>
+#include <vtkCellPicker.h>
+#include <vtkNew.h>
 #include <vtkObjectFactory.h>
 #include <vtkProp3D.h>
 
@@ -144,7 +148,18 @@ void SelectedToothRenderer::OnResize(int width, int height) {
     if (Visible && OwnCamera && MoveRecord && MoveMode == 0) SetMoveTarget(MoveRecord, OwnCamera);
 }
 
-vtkProp* SelectedToothRenderer::PickArrow(int x, int y) { return Glyph ? PickProp(x, y, Glyph) : nullptr; }
+vtkProp* SelectedToothRenderer::PickArrow(int x, int y) {
+    if (!Glyph) return nullptr;
+    // A ray through the arrows' own triangles, nearest first: a pick by
+    // drawing would draw the whole window once more for every click.
+    vtkNew<vtkCellPicker> picker;
+    picker->SetTolerance(0.0);
+    picker->PickFromListOn();
+    picker->AddPickList(Glyph);
+    if (!picker->Pick(x, y, 0.0, this)) return nullptr;
+    vtkAssemblyPath* path = picker->GetPath();
+    return path && path->GetLastNode() ? path->GetLastNode()->GetViewProp() : nullptr;
+}
 
 void SelectedToothRenderer::OnClick(int x, int y) {
     ArrowActor* arrow = ArrowActor::SafeDownCast(PickArrow(x, y));

@@ -16,6 +16,9 @@ class vtkRenderer;
 
 class SystemMenuOverlay {
 public:
+    // The doctor's notes button (id 52): shown only while a case is open.
+    static constexpr int kNotesButton = 1;
+
     SystemMenuOverlay();
     virtual ~SystemMenuOverlay();
     SystemMenuOverlay(const SystemMenuOverlay&) = delete;

@@ -24,6 +24,7 @@ constexpr int kInterArchCollisions = 14;
 constexpr int kDistanceTool = 15;
 constexpr int kCrowding = 16;
 constexpr int kPointMarkers = 17;
+constexpr int kAttachments = 18;
 constexpr int kFrameAdjust = 20;
 constexpr int kStandardArch = 21;
 constexpr int kPlanManagement = 22;
@@ -34,6 +35,7 @@ constexpr int kScreenShot = 28;
 
 // ---- the system menu's button, the rotate handles' turns and axis
 constexpr int kSystemMenu = 51;
+constexpr int kDoctorNotes = 52;
 constexpr int kTurnBack = 60;
 constexpr int kTurnOn = 61;
 constexpr int kNextAxis = 62;
@@ -56,6 +58,7 @@ constexpr int kCollisionTable = 208;
 constexpr int kMovementTable = 209;
 constexpr int kNewPlan = 210;
 constexpr int kLoadPlan = 211;
+constexpr int kExportPlans = 212;
 
 // ---- the jaw-bone buttons of the upper and lower jaw
 constexpr int kUpperJawBone = 2300;

@@ -203,6 +203,8 @@ bool BookmarkList::ReadFile(int index, const std::string& path, int jaw) {
 bool BookmarkList::ApplyMoveFile(const std::string& path, DentalArchAssembly* arch) {
     std::string bytes;
     if (!arch || !files::ReadFile(path, bytes) || bytes.size() < kMoveFileSize) return false;
+    for (int slot = 0; slot < BookmarkRecord::kSlots; ++slot)
+        if (!MotionTransform::IsSoundStored(bytes.data() + 4 + slot * kMoveEntry, 0)) return false;
     for (int slot = 0; slot < BookmarkRecord::kSlots; ++slot) {
         ToothActor* tooth = arch->GetTooth(slot);
         if (!tooth) continue;

@@ -2,14 +2,13 @@
 
 #include "app/PlanningCase.h"
 #include "app/IPanelCaseParts.h"
-#include "core/ByteIO.h"
-#include "core/FixedField.h"
 #include "core/OpenCaseInfo.h"
 #include "core/TreatmentPlanPackage.h"
 #include "model/DentalArchAssembly.h"
 #include "platform/fs.h"
 #include "treatment/DialogButton.h"
 #include "treatment/PlanFileNames.h"
+#include "treatment/PlanTickList.h"
 
 #include <QDialog>
 #include <QFont>
@@ -18,17 +17,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <functional>
 #include <optional>
 
 namespace {
@@ -37,50 +31,17 @@ constexpr const char* kCaption = "导入治疗方案";
 constexpr const char* kTitle = "Import Treatment Plan";
 constexpr int kColumnWidth = 400;
 
-// A plan list that reports a press on a row's check box before the press
-// toggles it, as the list view's click notice comes before its change.
-class PlanList : public QTableWidget {
-public:
-    PlanList(QWidget* parent, std::function<void(int)> boxPressed)
-        : QTableWidget(parent), boxPressed_(std::move(boxPressed)) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        const QModelIndex index = indexAt(event->pos());
-        if (index.isValid() && event->button() == Qt::LeftButton) {
-            QStyleOptionViewItem option = viewOptions();
-            option.rect = visualRect(index);
-            option.features |= QStyleOptionViewItem::HasCheckIndicator;
-            const QRect box = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
-            if (box.contains(event->pos())) boxPressed_(index.row());
-        }
-        QTableWidget::mousePressEvent(event);
-    }
-
-private:
-    std::function<void(int)> boxPressed_;
-};
-
-void SetUpList(QTableWidget* list, int id, const char* heading) {
-    list->setObjectName(QString::number(id));
-    list->setColumnCount(1);
-    list->setHorizontalHeaderLabels({QString::fromUtf8(heading)});
-    list->setColumnWidth(0, kColumnWidth);
-    list->horizontalHeader()->setSectionsMovable(true);  // header drag-and-drop
-    list->verticalHeader()->hide();
-    list->setShowGrid(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-}
-
 }  // namespace
 
 using treatmentdialogs::Button;
+using treatmentdialogs::PlanTickList;
 
 CDlgLoadRx::CDlgLoadRx(Window* parent) : Dialog(kCaption, parent) {}
 
 CDlgLoadRx::~CDlgLoadRx() = default;
+
+QTableWidget* CDlgLoadRx::UpperList() const { return upperList_; }
+QTableWidget* CDlgLoadRx::LowerList() const { return lowerList_; }
 
 void CDlgLoadRx::SetCaseFolder(const std::string& folder) {
     caseFolder_ = folder;
@@ -108,10 +69,8 @@ BOOL CDlgLoadRx::OnInitDialog() {
 
     auto* listGroup = new QGroupBox(QStringLiteral("Choose treatment plan from TP list："), d);
     listGroup->setObjectName(QString::number(kListGroup));
-    upperList_ = new PlanList(listGroup, [this](int row) { OnUpperListClick(row); });
-    lowerList_ = new PlanList(listGroup, [this](int row) { OnLowerListClick(row); });
-    SetUpList(upperList_, kUpperList, "Upper Arch TP List");
-    SetUpList(lowerList_, kLowerList, "Lower Arch TP List");
+    upperList_ = new PlanTickList(listGroup, kUpperList, "Upper Arch TP List", [this](int row) { OnUpperListClick(row); });
+    lowerList_ = new PlanTickList(listGroup, kLowerList, "Lower Arch TP List", [this](int row) { OnLowerListClick(row); });
     QPushButton* open = Button(listGroup, "Open", kOpen);
     QPushButton* remove = Button(listGroup, "Delete", kDelete);
     QPushButton* cancelLists = Button(listGroup, "Cancel", kCancelLists);
@@ -129,9 +88,7 @@ BOOL CDlgLoadRx::OnInitDialog() {
 
     // The bold font is for the two group titles only: their controls keep
     // the dialog's.
-    QFont bold(QStringLiteral("Arial"));
-    bold.setPixelSize(16);
-    bold.setBold(true);
+    const QFont bold = treatmentdialogs::HeadlineFont();
     // Each property set by hand, so the controls do not inherit the bold one.
     QFont plain = d->font();
     plain.setFamily(plain.family());
@@ -177,43 +134,17 @@ BOOL CDlgLoadRx::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgLoadRx::FillList(int jaw) {
-    QTableWidget* list = List(jaw);
     // The folder is listed directly: the process's current directory stays.
     // Plans of the older program carry "上" or "下" and are listed too.
-    const std::vector<std::string> names = planfiles::ListJawPlans(planfiles::JawFolder(caseFolder_, jaw), jaw, true);
-    const QSignalBlocker quiet(list);
-    list->setRowCount(0);
-    for (const std::string& name : names) {
-        const int row = list->rowCount();
-        list->insertRow(row);
-        auto* item = new QTableWidgetItem(QString::fromStdString(name));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        list->setItem(row, 0, item);
-    }
+    List(jaw)->Fill(planfiles::ListJawPlans(planfiles::JawFolder(caseFolder_, jaw), jaw, true));
 }
 
 void CDlgLoadRx::ListChanged(int jaw, int row) {
-    QTableWidget* list = List(jaw);
-    QTableWidgetItem* item = list ? list->item(row, 0) : nullptr;
-    if (!item) return;
-    if (item->checkState() == Qt::Unchecked) {
-        // However the box was unticked (a click, the space bar), a row
-        // without its tick is no longer chosen.
-        if (Choice(jaw) == row) Choice(jaw) = -1;
-        return;
-    }
-    Choice(jaw) = row;
-    PlanName(jaw) = item->text().toStdString();
-    for (int r = 0; r < list->rowCount(); ++r)
-        if (r != row && list->item(r, 0) && list->item(r, 0)->checkState() != Qt::Unchecked)
-            list->item(r, 0)->setCheckState(Qt::Unchecked);
+    if (List(jaw)) List(jaw)->Ticked(row, Choice(jaw), PlanName(jaw));
 }
 
 void CDlgLoadRx::ListClick(int jaw, int row) {
-    QTableWidget* list = List(jaw);
-    QTableWidgetItem* item = list ? list->item(row, 0) : nullptr;
-    if (item && item->checkState() == Qt::Checked) Choice(jaw) = -1;
+    if (List(jaw)) List(jaw)->BoxPressed(row, Choice(jaw));
 }
 
 void CDlgLoadRx::OnBrowse() {
@@ -226,19 +157,11 @@ void CDlgLoadRx::OnBrowse() {
 }
 
 void CDlgLoadRx::ReadPackageNames(const std::string& path) {
-    std::array<char, TreatmentPlanPackage::kHeaderSize> header{};
-    std::ifstream in(path, std::ios::binary);
     // A package that cannot be read whole up to its header leaves the names.
-    if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return;
-    constexpr int kNameOffsets[2] = {20, 76};
-    for (int jaw = 0; jaw < 2; ++jaw) {
-        int offset = kNameOffsets[jaw] + TreatmentPlanPackage::kNameWidth;
-        if (byteio::GetInt(header.data(), offset) == 0) continue;
-        const std::optional<std::string> name =
-            fixedfield::Get(header.data() + kNameOffsets[jaw], TreatmentPlanPackage::kNameWidth);
-        // The name is opened in the jaw's plan folder: only a plain file name.
-        if (name && planfiles::IsPlainName(*name)) PlanName(jaw) = *name;
-    }
+    std::array<std::optional<std::string>, 2> names;
+    if (!planfiles::ReadPackagePlanNames(path, &names)) return;
+    for (int jaw = 0; jaw < 2; ++jaw)
+        if (names[jaw]) PlanName(jaw) = *names[jaw];
 }
 
 void CDlgLoadRx::OnOK() {

@@ -11,6 +11,9 @@
 class PlanningCase;
 class QLineEdit;
 class QTableWidget;
+namespace treatmentdialogs {
+class PlanTickList;
+}
 
 class CDlgLoadRx : public Dialog {
 public:
@@ -60,15 +63,15 @@ public:
     void OnUpperListClick(int row) { ListClick(0, row); }
     void OnLowerListClick(int row) { ListClick(1, row); }
 
-    QTableWidget* UpperList() const { return upperList_; }
-    QTableWidget* LowerList() const { return lowerList_; }
+    QTableWidget* UpperList() const;
+    QTableWidget* LowerList() const;
     QLineEdit* PackageEdit() const { return packageEdit_; }
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    QTableWidget* List(int jaw) const { return jaw == 0 ? upperList_ : lowerList_; }
+    treatmentdialogs::PlanTickList* List(int jaw) const { return jaw == 0 ? upperList_ : lowerList_; }
     int& Choice(int jaw) { return jaw == 0 ? upperChoice_ : lowerChoice_; }
     std::string& PlanName(int jaw) { return jaw == 0 ? upperPlanName_ : lowerPlanName_; }
     void ListChanged(int jaw, int row);
@@ -85,8 +88,8 @@ private:
     std::string upperPlanName_;
     std::string lowerPlanName_;
     std::string planFolder_;
-    QTableWidget* lowerList_ = nullptr;
-    QTableWidget* upperList_ = nullptr;
+    treatmentdialogs::PlanTickList* lowerList_ = nullptr;
+    treatmentdialogs::PlanTickList* upperList_ = nullptr;
     std::string packagePath_;
     QLineEdit* packageEdit_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "treatment/CDlgSaveFile.h"
 
-#include "platform/fs.h"
 #include "treatment/DialogButton.h"
 #include "treatment/PlanFileNames.h"
 
@@ -14,8 +13,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fnmatch.h>
-#include <vector>
 
 namespace {
 
@@ -23,30 +20,6 @@ constexpr const char* kCaption = "保存矫正方案";
 constexpr const char* kFirstName = "(QZ)TP1";
 // Past this a number is not one of ours; counting it would overflow.
 constexpr long long kHighestPlanNumber = 999999999;
-
-bool MatchesPattern(const std::string& name, const std::string& pattern) {
-    if (pattern == "*" || pattern == "*.*") return true;  // as the Windows listing treats them
-    return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
-}
-
-// The plain files of the folder matching the pattern; none when it is missing.
-std::vector<std::string> FilesOf(const std::string& folder, const std::string& pattern) {
-    std::vector<std::string> names;
-    std::vector<files::FolderEntry> entries;
-    if (!files::ListFolder(folder, entries)) return names;
-    for (const files::FolderEntry& e : entries)
-        if (!e.isFolder && MatchesPattern(e.name, pattern)) names.push_back(e.name);
-    return names;
-}
-
-// Characters no plan name may hold: the separators and wildcards of file
-// names, and control characters (which a name would silently end at).
-bool HasBadCharacter(const std::string& name) {
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || std::string("/\\*?:<>|").find(static_cast<char>(c)) != std::string::npos)
-            return true;
-    return false;
-}
 
 }  // namespace
 
@@ -65,7 +38,7 @@ std::string CDlgSaveFile::ProposeName(const std::string& folder, const std::stri
     fullName_ = caseNumber_ + JawCode() + "_" + "Tp" + "1";
     long long highest = 0;
     // The folder is listed directly: the process's current directory stays.
-    for (const std::string& n : FilesOf(folder, pattern)) {
+    for (const std::string& n : planfiles::FilesOf(folder, pattern)) {
         const std::size_t k = n.find('_');
         // Only names with the jaw code right after the case number: they
         // begin with case, code, "_" and "Tp". Case numbers are usually five
@@ -131,7 +104,7 @@ std::string CDlgSaveFile::GetFileName() {
 void CDlgSaveFile::OnOK() {
     GetFileName();
     typedName_ = nameEdit_ ? nameEdit_->text().toStdString() : std::string();
-    if (HasBadCharacter(fullName_)) {
+    if (planfiles::HasBadCharacter(fullName_)) {
         AppMessageBox(kBadCharactersText, MB_OK);
         return;
     }
@@ -139,10 +112,5 @@ void CDlgSaveFile::OnOK() {
 }
 
 bool CDlgSaveFile::CheckExisting(const std::string& folder, const std::string& pattern) {
-    for (const std::string& n : FilesOf(folder, pattern)) {
-        if (n != fullName_) continue;
-        if (AppMessageBox(kReplaceText, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
-            return false;
-    }
-    return true;
+    return planfiles::ConfirmReplace(folder, pattern, fullName_);
 }

@@ -1,5 +1,6 @@
 #include "treatment/PlanFile.h"
 
+#include "core/CheckedValue.h"
 #include "platform/fs.h"
 #include "treatment/TreatmentInteractorIntervalInfo.h"
 
@@ -70,13 +71,17 @@ bool DecodePlanFile(const std::string& bytes, PlanFileContents* out, std::size_t
         std::memcpy(&plan.linearSteps[i], bytes.data() + 48 + 4 * i, 4);
         std::memcpy(&plan.angularSteps[i], bytes.data() + 128 + 4 * i, 4);
         plan.manualFlags[i] = static_cast<std::uint8_t>(bytes[208 + i]);
+        // 0 is an interval without steps of its own (the table's are used).
+        if (!checked::InRange(plan.linearSteps[i], 0.0, checked::kCoordinateLimit) ||
+            !checked::InRange(plan.angularSteps[i], 0.0, checked::kCoordinateLimit))
+            return fail("The plan file holds an interval step size that is not usable.");
     }
     plan.recordLength = length;
     for (int i = 0; i < count; ++i) {
         auto node = std::make_unique<TreatmentNodePoses>();
         const std::size_t offset = PlanFileContents::kHeaderSize + std::size_t(i) * std::size_t(length);
         if (!node->Deserialize(bytes.data() + offset, bytes.size() - offset, length))
-            return fail("The plan file holds a pose that is not a number.");
+            return fail("The plan file holds a pose no tooth can take.");
         plan.nodes.push_back(std::move(node));
     }
     if (end != nullptr) *end = need;

@@ -34,7 +34,8 @@ std::string EncodePlanFile(const std::string& programVersion, float stepLimitVer
                            const std::vector<const TreatmentNodePoses*>& nodes);
 
 // Checks the header (arch 0 or 1, 1 to 15 nodes, record length 3760 or 3280),
-// that the records are present and every pose finite. What follows the
+// that the interval step sizes are finite and 0 to 1000, that the records are
+// present and every pose one a tooth can take. What follows the
 // records (an attachment block) is left to the caller: *end is its offset.
 bool DecodePlanFile(const std::string& bytes, PlanFileContents* out, std::size_t* end, std::string* error);
 

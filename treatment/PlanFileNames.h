@@ -5,6 +5,8 @@
 // are compared exactly.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +26,24 @@ bool IsPlainName(const std::string& name);
 
 // The plan folder of a jaw below the case folder.
 std::string JawFolder(const std::string& caseFolder, int jaw);
+
+// The plain files of the folder matching the pattern ("*" and "*.*" match
+// every name, as the Windows listing treats them), in name order; none when
+// the folder is missing. The folder is listed directly: the process's
+// current directory stays.
+std::vector<std::string> FilesOf(const std::string& folder, const std::string& pattern);
+
+// True when the name holds a character no file name may: the separators and
+// wildcards "/\*?:<>|", or a control character (at which a name would end).
+bool HasBadCharacter(const std::string& name);
+
+// True unless a file of exactly that name (case-sensitive) is in the folder
+// and the user declines to replace it when asked.
+bool ConfirmReplace(const std::string& folder, const std::string& pattern, const std::string& name);
+
+// The plan names a package's 300-byte header holds, upper then lower: a name
+// for each jaw whose size is not 0 and whose name is a plain file name.
+// False when the header cannot be read whole.
+bool ReadPackagePlanNames(const std::string& packagePath, std::array<std::optional<std::string>, 2>* names);
 
 }  // namespace planfiles

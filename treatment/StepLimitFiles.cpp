@@ -1,11 +1,12 @@
 // The step-limit table's binary file and its text form.
 #include "treatment/TreatmentStepArrInfos.h"
 
+#include "core/CheckedValue.h"
+#include "core/NumberText.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -53,22 +54,11 @@ std::vector<std::string> TextPieces(const std::string& bytes) {
     return pieces;
 }
 
-// A number after leading blanks (and a plus sign); text after it is ignored,
-// no number gives 0. Independent of the locale.
-template <typename T>
-T NumberFrom(const std::string& text, std::size_t from) {
-    std::size_t i = from;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
-    T v = 0;
-    auto res = std::from_chars(text.data() + std::min(i, text.size()), text.data() + text.size(), v);
-    return res.ec == std::errc() ? v : T(0);
+// Three label characters, then an integer; false for a number out of range.
+bool IntegerAfterLabel(const std::string& line, int& value) {
+    value = 0;
+    return line.size() <= 3 || FiniteNumberC(std::string_view(line).substr(3), value);
 }
-
-float NumberAt(const std::string& piece) { return NumberFrom<float>(piece, 0); }
-
-// Three label characters, then an integer.
-int IntegerAfterLabel(const std::string& line) { return line.size() <= 3 ? 0 : NumberFrom<int>(line, 3); }
 
 float VersionOf(const std::string& line) {
     if (line.size() < 2) return 1.0f;
@@ -79,6 +69,22 @@ float VersionOf(const std::string& line) {
 }
 
 }  // namespace
+
+bool TreatmentStepArrInfos::IsSoundTable(const StepLimitTable& table) {
+    if (!checked::InRange(table.version, 0.0, 10.0) || !checked::InRange(table.startStepCount, 0, kGridSteps) ||
+        !checked::InRange(table.finishStepCount, 0, kGridSteps))
+        return false;
+    for (int pair = 0; pair < 4; ++pair)
+        for (int k = 0; k < 2; ++k) {
+            const float* row = table.RowPtr(pair, k);
+            if (row == nullptr) continue;
+            for (int i = 0; i < StepLimitTable::kRowLength; ++i) {
+                const bool read = pair < 3 && i > 0;
+                if (read ? !checked::StepLimit(row[i]) : !checked::Finite(row[i])) return false;
+            }
+        }
+    return true;
+}
 
 bool TreatmentStepArrInfos::ReadBinary(const std::string& path) {
     std::string bytes;
@@ -107,6 +113,7 @@ bool TreatmentStepArrInfos::ReadBinary(const std::string& path) {
             fresh.SetRowB(1, ReadRow(bytes, kHeaderSize + kRowBytes));
         }
     }
+    if (!IsSoundTable(fresh)) return false;
     *stepLimits = std::move(fresh);
     return true;
 }
@@ -127,15 +134,16 @@ bool TreatmentStepArrInfos::WriteBinary(const std::string& path) const {
     return files::ReplaceFile(path, out);
 }
 
-void TreatmentStepArrInfos::ParseLimitLine(const std::string& line, float* linear, float* angular) {
-    if (line.size() <= 8) return;
+bool TreatmentStepArrInfos::ParseLimitLine(const std::string& line, float* linear, float* angular) {
+    if (line.size() <= 8) return true;
     std::string body = line.substr(8);
     std::size_t start = 0;
     int index = 0;
     while (index < 2 * StepLimitTable::kRowLength) {
         const std::size_t comma = body.find(',', start);
         const std::string piece = body.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const float v = NumberAt(piece);
+        float v = 0.0f;
+        if (!FiniteNumberC(std::string_view(piece), v)) return false;
         if (index % 2 == 0)
             linear[index / 2] = v / 100.0f;
         else
@@ -144,6 +152,7 @@ void TreatmentStepArrInfos::ParseLimitLine(const std::string& line, float* linea
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
+    return true;
 }
 
 bool TreatmentStepArrInfos::ReadText(const std::string& path) {
@@ -160,19 +169,20 @@ bool TreatmentStepArrInfos::ReadText(const std::string& path) {
     if (fresh.version >= 3.0f) {
         // A phased table needs every limit line.
         if (lines.size() < 12) return refuse();
-        fresh.auxStepCount = IntegerAfterLabel(lines[4]);
-        fresh.startStepCount = IntegerAfterLabel(lines[5]);
-        fresh.finishStepCount = IntegerAfterLabel(lines[6]);
+        if (!IntegerAfterLabel(lines[4], fresh.auxStepCount) || !IntegerAfterLabel(lines[5], fresh.startStepCount) ||
+            !IntegerAfterLabel(lines[6], fresh.finishStepCount))
+            return refuse();
         for (int pair = 0; pair < 4; ++pair) {
             auto lin = std::make_unique<float[]>(StepLimitTable::kRowLength);
             auto ang = std::make_unique<float[]>(StepLimitTable::kRowLength);
-            ParseLimitLine(lines[8 + pair], lin.get(), ang.get());
+            if (!ParseLimitLine(lines[8 + pair], lin.get(), ang.get())) return refuse();
             fresh.SetRow(pair, 0, std::move(lin));
             fresh.SetRow(pair, 1, std::move(ang));
         }
     } else {
         fresh.SetDefaultRowsB();
     }
+    if (!IsSoundTable(fresh)) return refuse();
     *stepLimits = std::move(fresh);
     return true;
 }

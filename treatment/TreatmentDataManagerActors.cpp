@@ -285,14 +285,15 @@ bool TreatmentDataManagerActors::LoadPlan(const std::string& folder, const std::
     std::string error;
     std::size_t end = 0;
     if (!DecodePlanFile(bytes, &plan, &end, &error)) {
-        AppMessageBox("The treatment plan cannot be read: " + error, MB_OK);
+        AppMessageBox("The treatment plan " + files::JoinPath(folder, name) + " cannot be read: " + error, MB_OK);
         return false;
     }
     const int a = plan.arch;
     rows[a]->ReadPlanFile(plan, nodeImages[a]);
     // The plan's attachments replace the jaw's; a hidden jaw keeps them hidden.
     if (IToothButtonCollection* items = host != nullptr ? host->GetPlanCollection() : nullptr) {
-        items->ReadJaw(a, bytes.substr(end));
+        if (!items->ReadJaw(a, bytes.substr(end)))
+            AppMessageBox("The attachments of the treatment plan were not read: their data are damaged.", MB_OK);
         if (archModel != nullptr) {
             items->SetUpperVisible(!archModel->IsUpperJawHidden());
             items->SetLowerVisible(!archModel->IsLowerJawHidden());

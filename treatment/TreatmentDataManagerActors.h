@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CDisplayPanel;
 class DentalArchAssembly;
 class ITimelineHost;
 
@@ -73,6 +74,20 @@ public:
     bool SavePlan(const std::string& folder, const std::string& name, int arch, const std::string& programVersion);
     // A plan that is not whole is refused with a message; the rows keep theirs.
     bool LoadPlan(const std::string& folder, const std::string& name, DentalArchAssembly* archModel);
+
+    // Converts a plan of the system's first version (one file, both jaws) of
+    // the open case into an upper and a lower plan file named through the
+    // plan-name dialog. The whole old file is checked first: a damaged file
+    // or one of another case is refused with a message and nothing is
+    // written; both new files appear only when both could be written. True
+    // when they were written.
+    bool ImportVersion1Plan(const std::string& path, CDisplayPanel* panel);
+    // Manual step sizes of an old interval of `steps` steps from pose set a
+    // to b: the largest increase of a position (mm) or an orientation
+    // (degrees) of teeth 1-32 per step, the angle rounded up to whole
+    // degrees, the length up to a multiple of 0.5 mm. 0 for steps <= 0.
+    static void ComputeVersion1StepSizes(const TreatmentNodePoses& a, const TreatmentNodePoses& b, int steps,
+                                         float* linear, float* angular);
 
     bool LoadStepLimits(const std::string& path);
     // At case open: the case's own copy, else the program's "res" copy.

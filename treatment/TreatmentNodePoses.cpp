@@ -61,19 +61,32 @@ std::vector<char> TreatmentNodePoses::Serialize() const {
     return bytes;
 }
 
+bool TreatmentNodePoses::ReadVersion1Record(const char* blob, std::size_t size, bool first) {
+    if (blob == nullptr || size < std::size_t(kVersion1Slots) * kVersion1SlotSize) return false;
+    constexpr int kPoseSize = 76;  // 19 float32, as the 3280-byte records hold them
+    for (int slot = 0; slot < kVersion1Slots; ++slot)
+        for (int v = 0; v < 2 * kPoseSize / 4; ++v) {
+            float f;
+            std::memcpy(&f, blob + slot * kVersion1SlotSize + 4 * v, 4);
+            if (!std::isfinite(f)) return false;
+        }
+    for (int slot = 0; slot < kVersion1Slots; ++slot) {
+        int offset = slot * kVersion1SlotSize;
+        transforms[first ? slot : kSlots - 1]->ReadBytes(blob, offset, MotionTransform::kLegacyRecordLength);
+        transforms[first ? kSlots - 1 : slot]->ReadBytes(blob, offset, MotionTransform::kLegacyRecordLength);
+        flags[slot] = 0;
+    }
+    flags[kSlots - 1] = 0;
+    return true;
+}
+
 bool TreatmentNodePoses::Deserialize(const char* buffer, std::size_t size, int recordLength) {
     if (buffer == nullptr) return false;
     if (recordLength != kRecordSize && recordLength != MotionTransform::kLegacyRecordLength) return false;
     if (size < std::size_t(recordLength)) return false;
     const int stored = MotionTransform::StoredSize(recordLength);
-    for (int i = 0; i < kSlots; ++i) {
-        const char* p = buffer + i * (stored + 1);
-        for (int v = 0; v < stored / 4; ++v) {
-            float f;
-            std::memcpy(&f, p + 4 * v, 4);
-            if (!std::isfinite(f)) return false;
-        }
-    }
+    for (int i = 0; i < kSlots; ++i)
+        if (!MotionTransform::IsSoundStored(buffer + i * (stored + 1), recordLength)) return false;
     int offset = 0;
     for (int i = 0; i < kSlots; ++i) {
         transforms[i]->ReadBytes(buffer, offset, recordLength);

@@ -42,8 +42,18 @@ public:
     std::vector<char> Serialize() const;
     // A node record of `recordLength` bytes (3760, or 3280 with 19 values a
     // transform). False, and nothing changed, when the buffer is shorter
-    // than the record, the length is neither, or a pose is not finite.
+    // than the record, the length is neither, or a pose is none a tooth can
+    // take (MotionTransform::IsSoundStored).
     bool Deserialize(const char* buffer, std::size_t size, int recordLength);
+    // A node blob of the system's first version: for slots 0-38 two poses
+    // of 19 values (the second pose of a node is the first of the next) and
+    // a byte skipped. With `first` the first pose goes into the slot and the
+    // second into slot 39, else the other way round; every flag becomes 0.
+    // False, and nothing changed, when the blob is shorter than 39 slots or
+    // a pose is not finite.
+    static constexpr int kVersion1Slots = 39;
+    static constexpr int kVersion1SlotSize = 153;
+    bool ReadVersion1Record(const char* blob, std::size_t size, bool first);
 
 private:
     std::array<vtkSmartPointer<MotionTransform>, kSlots> transforms;

@@ -2,6 +2,8 @@
 
 #include "app/PlanningCase.h"
 #include "treatment/CAdjustArchPages.h"
+#include "treatment/CDlgCompressedRx.h"
+#include "treatment/CDlgDoctorDoc.h"
 #include "treatment/CDlgLoadRx.h"
 #include "treatment/CDlgSaveFile.h"
 #include "treatment/TreatmentTimelineTool.h"
@@ -32,4 +34,20 @@ bool TreatmentPlanDialogs::RunPlanLoad(const std::string& caseFolder, PlanningCa
 void TreatmentPlanDialogs::RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) {
     if (auto* tool = dynamic_cast<TreatmentTimelineTool*>(timeline))
         ::RunStepAdjustment(tool->GetTimeline(), arch, parent);
+}
+
+void TreatmentPlanDialogs::RunPlanExport(const std::string& caseFolder, const std::string& caseNumber,
+                                         PlanningCase* openCase, Window* parent) {
+    CDlgCompressedRx dialog(parent);
+    dialog.SetCaseInfo(caseFolder, caseNumber);
+    if (openCase)
+        dialog.SetOpenCase(
+            OpenCaseInfo(openCase->GetProgramVersion(), openCase->GetCaseNumber(), openCase->GetDataVersion()));
+    dialog.DoModal();
+}
+
+void TreatmentPlanDialogs::RunDoctorNotes(const std::string& caseFolder, Window* parent) {
+    CDlgDoctorDoc dialog(parent);
+    dialog.SetCaseFolder(caseFolder);
+    dialog.DoModal();
 }

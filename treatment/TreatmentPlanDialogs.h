@@ -1,5 +1,6 @@
 // The plan dialogs as the working panel runs them: the plan-name proposal,
-// the plan import and open dialog and the step-adjustment sheet.
+// the plan import and open dialog, the step-adjustment sheet, the plan
+// package export and the doctor's notes.
 #pragma once
 
 #include "app/IPanelPlanDialogs.h"
@@ -11,4 +12,7 @@ public:
                      PlanLoadChoice* choice) override;
     // The timeline must be the treatment timeline tool; any other shows nothing.
     void RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) override;
+    void RunPlanExport(const std::string& caseFolder, const std::string& caseNumber, PlanningCase* openCase,
+                       Window* parent) override;
+    void RunDoctorNotes(const std::string& caseFolder, Window* parent) override;
 };

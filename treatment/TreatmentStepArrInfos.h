@@ -35,20 +35,27 @@ public:
     TreatmentStepArrInfos& operator=(const TreatmentStepArrInfos&) = delete;
 
     // ---- step-limit files
-    // The binary form; false when it cannot be opened or is shorter than its
-    // version requires (the table is then untouched).
+    // The binary form; false when it cannot be opened, is shorter than its
+    // version requires or holds a table that is not sound (the table is then
+    // untouched).
     bool ReadBinary(const std::string& path);
     // False when the file could not be replaced (the old file stays).
     bool WriteBinary(const std::string& path) const;
-    // The text form; "Wrong File Format!" for a wrong or missing keyword line
-    // and for a phased form that ends before its last limit line. The table
-    // changes only when the whole file was read.
+    // The text form; "Wrong File Format!" for a wrong or missing keyword line,
+    // for a phased form that ends before its last limit line and for a table
+    // that is not sound. The table changes only when the whole file was read.
     bool ReadText(const std::string& path);
     float GetStepLimitVersion() const { return stepLimits->version; }
     StepLimitTable* GetStepLimits() const { return stepLimits.get(); }
     // Parses a limit line (8 label characters, then linear and angular
-    // numbers taken alternately) into two rows of 32 entries.
-    static void ParseLimitLine(const std::string& line, float* linear, float* angular);
+    // numbers taken alternately) into two rows of 32 entries. False when a
+    // number is not finite.
+    static bool ParseLimitLine(const std::string& line, float* linear, float* angular);
+    // What a table read from a file must hold: a version of 0 to 10, start
+    // and finish counts within the grid, and in pairs A-C a step limit for
+    // every tooth. Entry 0 belongs to no tooth and pair D is never read:
+    // those entries need only be finite.
+    static bool IsSoundTable(const StepLimitTable& table);
 
     // ---- arrangement
     int ArrangeSteps(const DentalArchAssembly* arch, const TreatmentNodeList* nodes);

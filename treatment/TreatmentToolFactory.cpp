@@ -1,6 +1,7 @@
 #include "treatment/TreatmentToolFactory.h"
 
 #include "treatment/BookmarkDataManagerActors.h"
+#include "treatment/ToothButtonTypeInfo.h"
 #include "treatment/TreatmentTimelineTool.h"
 
 std::unique_ptr<ITimelineTool> TreatmentToolFactory::CreateTimeline() {
@@ -15,4 +16,13 @@ std::unique_ptr<IBookmarkBarTool> TreatmentToolFactory::CreateBookmarkBar() {
     bookmarkBar = bar.get();
     if (timeline) timeline->SetBookmarkBar(bookmarkBar);
     return Keep(std::move(bar));
+}
+
+std::unique_ptr<ITypeLibrary> TreatmentToolFactory::CreateTypeLibrary(int kind) {
+    switch (kind) {
+    case 0: return KeepTypeLibrary(kind, std::make_unique<ToothButtonTypeInfo>());
+    case 1: return KeepTypeLibrary(kind, std::make_unique<ToothButtonTypeInfoA>());
+    case 2: return KeepTypeLibrary(kind, std::make_unique<ToothBracketTypeInfo>());
+    default: return nullptr;
+    }
 }

@@ -1,6 +1,7 @@
 // The overlay's in-scene tools that treatment planning provides, beside those
 // of the dental model: the treatment timeline and the bookmark bar, each
-// handed to the working panel as the panel drives it.
+// handed to the working panel as the panel drives it, and the three type
+// libraries of attachments and brackets.
 #pragma once
 
 #include "app/PanelOverlayTools.h"
@@ -14,6 +15,8 @@ public:
     // through the bar made beside it.
     std::unique_ptr<ITimelineTool> CreateTimeline() override;
     std::unique_ptr<IBookmarkBarTool> CreateBookmarkBar() override;
+    // 0 the attachment library, 1 the newer attachments', 2 the brackets'.
+    std::unique_ptr<ITypeLibrary> CreateTypeLibrary(int kind) override;
 
 private:
     TreatmentTimelineTool* timeline = nullptr;  // the overlay owns the tools

@@ -2,10 +2,14 @@
 // the working panel with the parts the program registers (timeline, bookmark
 // bar, gum), whole and by phase: reading the tooth data, building the model, the arch data with
 // the first collision detection, the planes and crown axes; the rest is the
-// whole less these. The first draw of the opened case beside it. Needs a
-// display (xvfb-run); run on one core with taskset -c 0.
+// whole less these; the draws made inside the open are counted and timed
+// apart. The timeline's move extents, and the first draw of the opened case
+// beside it. Needs a display (xvfb-run); run on one core with taskset -c 0.
 #include "app/CMainFrame.h"
 #include "app/PanelPartFactory.h"
+#include "scene/OverlayRenderer.h"
+#include "treatment/TreatmentTimelineTool.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "collision/CollMouthType.h"
 #include "model/AndrewsPlane.h"
 #include "model/ClinicalCrownMajorAxis.h"
@@ -27,6 +31,10 @@
 
 #include <QTest>
 
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -131,6 +139,38 @@ void BM_Planes(benchmark::State& state) {
     arch = nullptr;
 }
 
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The draws of the panel's render window while it is watched: how many, and
+// how long they took.
+struct DrawWatch {
+    vtkNew<vtkCallbackCommand> start, end;
+    double startedAt = 0, ms = 0;
+    int count = 0;
+    vtkRenderWindow* window;
+    unsigned long startTag, endTag;
+    explicit DrawWatch(vtkRenderWindow* w) : window(w) {
+        start->SetClientData(this);
+        start->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
+            static_cast<DrawWatch*>(me)->startedAt = NowMs();
+        });
+        end->SetClientData(this);
+        end->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
+            auto* w = static_cast<DrawWatch*>(me);
+            w->ms += NowMs() - w->startedAt;
+            ++w->count;
+        });
+        startTag = window->AddObserver(vtkCommand::StartEvent, start);
+        endTag = window->AddObserver(vtkCommand::EndEvent, end);
+    }
+    ~DrawWatch() {
+        window->RemoveObserver(startTag);
+        window->RemoveObserver(endTag);
+    }
+};
+
 void BM_OpenCase(benchmark::State& state) {
     CDisplayPanel* panel = Frame()->GetDisplayPanel();
     for (auto _ : state) {
@@ -140,6 +180,40 @@ void BM_OpenCase(benchmark::State& state) {
         panel->CloseCase();
         state.ResumeTiming();
     }
+}
+
+// The open with the draws inside it timed apart (a close draws too: its draw
+// is left out).
+void BM_OpenCaseDraws(benchmark::State& state) {
+    CDisplayPanel* panel = Frame()->GetDisplayPanel();
+    int count = 0;
+    double drawMs = 0, total = 0;
+    for (auto _ : state) {
+        DrawWatch draws(panel->GetRenderWindow());
+        const double t0 = NowMs();
+        panel->OpenCase(TheSample().path);
+        total += NowMs() - t0;
+        count += draws.count;
+        drawMs += draws.ms;
+        state.PauseTiming();
+        panel->CloseCase();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["draws_inside"] = count / n;
+    state.counters["draw_ms"] = drawMs / n;
+    state.counters["open_without_draws_ms"] = (total - drawMs) / n;
+}
+
+// The timeline's move extents of the upper jaw on the opened sample.
+void BM_ShowMoveExtents(benchmark::State& state) {
+    CDisplayPanel* panel = Frame()->GetDisplayPanel();
+    panel->OpenCase(TheSample().path);
+    auto* timeline = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
+    if (!timeline) state.SkipWithError("no timeline");
+    for (auto _ : state)
+        if (timeline) timeline->ShowUpperMoveExtents(panel->GetDentalArch());
+    panel->CloseCase();
 }
 
 void BM_FirstDraw(benchmark::State& state) {
@@ -162,6 +236,8 @@ BENCHMARK(BM_Model)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggreg
 BENCHMARK(BM_ArchDataAndDetection)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Planes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_OpenCase)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_OpenCaseDraws)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ShowMoveExtents)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_FirstDraw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 
 BENCHMARK_MAIN();

@@ -1,4 +1,6 @@
-// One interactive move in the working panel on the sample case, end to end
+// One interactive move in the working panel on the sample case (with its gum
+// lines and gum pieces, and every part the program registers: the gum
+// follows the moved tooth), end to end with its draws counted apart,
 // and broken down: tooth 5 selected, both collision displays on, one step of
 // 0.2 mm along its move frame's X, back and forth. Beside it, a bare VTK
 // render of the same crowns in a window of the same size (one actor per
@@ -6,6 +8,7 @@
 // default. Run on one core:
 //   LP_NUM_THREADS=0 taskset -c 0 xvfb-run -a -s "-screen 0 1280x1024x24" bench/app/bench_app
 #include "app/CDisplayPanel.h"
+#include "app/PanelPartFactory.h"
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
@@ -17,8 +20,12 @@
 #include "scene/SceneRenderer.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "tests/support/TempEnv.h"
+#include "gum/GumParts.h"
 #include "tools/casetool/ArchBuilder.h"
+#include "tools/casetool/GumLines.h"
+#include "tools/casetool/GumPieces.h"
 #include "tools/casetool/SampleCase.h"
+#include "treatment/TreatmentParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +61,7 @@ double NowMs() {
 // collision displays on; draws are timed by the render window's own events.
 struct PanelScene {
     testsupport::IsolatedUserFolders user;
+    PanelPartFactory parts;
     Window top;
     CDisplayPanel panel;
     vtkNew<vtkCallbackCommand> drawStart, drawEnd;
@@ -64,12 +72,16 @@ struct PanelScene {
         std::string error;
         const std::string folder = user / "case";
         if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
-            !casetool::RebuildArchData(folder, &error)) {
+            !casetool::RebuildArchData(folder, &error) || !casetool::GenerateGumLines(folder, &error) ||
+            !casetool::GenerateGumPieces(folder, &error)) {
             std::fprintf(stderr, "sample case: %s\n", error.c_str());
             std::exit(1);
         }
+        RegisterTreatmentParts(parts);
+        RegisterGumParts(parts);
         top.Create(nullptr, RECT{0, 0, kWidth, kHeight}, WS_OVERLAPPEDWINDOW);
         panel.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
+        panel.SetPartFactory(&parts);
         panel.Create(&top, RECT{0, 0, kWidth, kHeight}, WS_CHILD | WS_VISIBLE, 1);
         top.ShowWindow(SW_SHOW);
         if (!QTest::qWaitForWindowExposed(top.GetWidget()) ||

@@ -8,6 +8,7 @@
 #include "app/CMainFrame.h"
 #include "model/ToothActor.h"
 #include "scene/BitmapImageActor.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/ToolButtonIds.h"
 #include "treatment/TreatmentParts.h"
@@ -21,6 +22,9 @@
 #include <QTest>
 
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkNew.h>
 #include <vtkImageData.h>
 #include <vtkProp3D.h>
 
@@ -178,6 +182,30 @@ TEST_F(MainWindowTimeline, At800x600ThePlanAndItsButtonsLieApart) {
     // The plan dialogs open over the middle of the window, not at a fixed place.
     ExpectDialogCentred(toolbutton::kStepAdjustment, "the step adjustment");
     ExpectDialogCentred(toolbutton::kLoadPlan, "the plan dialog");
+}
+
+// Posing both jaws for a step asks for several draws on the way: the step is
+// shown by one frame of its end state.
+TEST_F(MainWindowTimeline, AStepOfThePlanIsDrawnInOneFrame) {
+    StartAt(1024, 768);
+    if (HasFatalFailure()) return;
+    MakeAndPlayPlan();
+    if (HasFatalFailure()) return;
+    Press(toolbutton::kFirstStep);
+    int draws = 0;
+    vtkNew<vtkCallbackCommand> counter;
+    counter->SetClientData(&draws);
+    counter->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
+    panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
+    ToothActor* moved = panel->GetDentalArch()->GetTooth(5);
+    for (int step : {1, 2, 1}) {
+        const double x = moved->GetCenter()[0];
+        draws = 0;
+        Press(step > panel->GetCurrentStep() ? toolbutton::kStepForward : toolbutton::kStepBack);
+        EXPECT_EQ(panel->GetCurrentStep(), step);
+        EXPECT_EQ(draws, 1) << step;
+        EXPECT_NE(moved->GetCenter()[0], x) << step;
+    }
 }
 
 }  // namespace

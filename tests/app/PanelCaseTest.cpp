@@ -219,6 +219,22 @@ TEST_F(PanelCase, WithoutCreatorsTheSampleOpensClosesAndWritesItsPointMarkers) {
     EXPECT_TRUE(panel->GetLastCaseMessage().empty()) << panel->GetLastCaseMessage();
 }
 
+TEST_F(PanelCase, ARefusedPointMarkerFileIsSkippedAndNotWrittenOverAtClose) {
+    Start(false);
+    const std::string path = WriteSample("case", 4, 0, true);
+    // One record short of the untagged form: no form's length.
+    const std::string damaged(47988, '\0');
+    std::filesystem::create_directories(WorkingFile(path, ""));
+    std::ofstream(WorkingFile(path, "DentalArch.dat"), std::ios::binary) << damaged;
+    panel->OpenCase(path);
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    EXPECT_TRUE(panel->GetLastCaseMessage().empty()) << panel->GetLastCaseMessage();
+    ASSERT_TRUE(panel->CloseCase());
+    std::string after;
+    ASSERT_TRUE(files::ReadFile(WorkingFile(path, "DentalArch.dat"), after));
+    EXPECT_EQ(after, damaged);
+}
+
 TEST_F(PanelCase, ACaseWithoutWorkingFolderGetsItsElevenFolders) {
     Start(false);
     const std::string path = WriteSample("case");

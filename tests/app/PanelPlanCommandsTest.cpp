@@ -10,6 +10,8 @@
 #include "model/ToothDataFile.h"
 #include "scene/ImageButton.h"
 #include "scene/OverlayRenderer.h"
+#include "scene/SystemMenuOverlay.h"
+#include "platform/fs.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,87 @@ TEST_F(PanelPlans, WithoutACaseThePlanCommandsDoNothing) {
     EXPECT_TRUE(Of("Timeline").empty());
     EXPECT_TRUE(Of("PlanDialogs").empty());
     EXPECT_TRUE(none.Prompts().empty());
+}
+
+// ---- plan package export and doctor's notes ------------------------------------
+
+class PlanExportPanel : public PanelPlans {
+protected:
+    // A case of data version 3.0: its attachments travel in the package.
+    void OpenOlder() {
+        Start(true);
+        panel->OpenCase(WriteSample("older", 3, 0));
+        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetAttachmentCollection(), nullptr);
+        log.clear();
+    }
+    std::string AttachmentFile() const {
+        return (std::filesystem::path(panel->GetCaseFolder()) / "Working Folder" / "toothbutton.tb").string();
+    }
+    // Presses 212 with every message box noted in the log, in order.
+    void Export() {
+        platform::Responder boxes([&](const platform::Prompt& p) {
+            log.push_back("Box." + p.text);
+            return platform::Answer::Id(IDOK);
+        });
+        Press(toolbutton::kExportPlans);
+    }
+};
+
+TEST_F(PlanExportPanel, TheTimelineShowsTheAttachmentsAreWrittenThenTheDialogRuns) {
+    OpenOlder();
+    Export();
+    const std::string number = panel->GetToothDataFile()->GetCaseNumber();
+    EXPECT_EQ(log, (Calls{"Timeline.SetVisible(1)(0)", "Attachments.SaveFile(toothbutton.tb)",
+                          "PlanDialogs.RunPlanExport(" + number + ")"}));
+    EXPECT_EQ(std::filesystem::path(fakes::PlanAnswers().lastFolder), std::filesystem::path(panel->GetCaseFolder()));
+    std::string written;
+    ASSERT_TRUE(files::ReadFile(AttachmentFile(), written));
+    EXPECT_EQ(written, "items");
+}
+
+TEST_F(PlanExportPanel, AnAttachmentFileThatCannotBeWrittenIsNamedAndTheExportGoesOn) {
+    OpenOlder();
+    // A folder with something in it where the file belongs.
+    std::filesystem::create_directories(std::filesystem::path(AttachmentFile()) / "inside");
+    Export();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1], "Attachments.SaveFile(toothbutton.tb)");
+    EXPECT_EQ(log[2].rfind("Box.The attachments could not be written to " + AttachmentFile(), 0), 0u) << log[2];
+    EXPECT_EQ(log[3].rfind("PlanDialogs.RunPlanExport(", 0), 0u);
+    std::filesystem::remove_all(AttachmentFile());  // so that closing writes it
+}
+
+TEST_F(PlanExportPanel, NewerDataWritesNoAttachmentFileAndNoCaseRunsNothing) {
+    Open();  // data of version 4.0
+    Export();
+    EXPECT_TRUE(Of("Attachments").empty());
+    EXPECT_TRUE(Of("AttachmentsA").empty());
+    EXPECT_EQ(Of("PlanDialogs").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(AttachmentFile()));
+
+    panel->CloseCase();
+    log.clear();
+    Export();
+    Press(toolbutton::kDoctorNotes);
+    EXPECT_TRUE(log.empty());
+}
+
+class DoctorNotesPanel : public PlanExportPanel {};
+
+TEST_F(DoctorNotesPanel, TheNotesButtonRunsTheNotesOfTheCaseFolderAndShowsOnlyWithACase) {
+    Start(true);
+    ImageButton& notes = panel->GetOverlayRenderer()->GetSystemMenu()->GetButtons()[1];
+    ASSERT_EQ(notes.GetId(), toolbutton::kDoctorNotes);
+    EXPECT_FALSE(notes.GetVisibility());
+    panel->OpenCase(WriteSample("case"));
+    EXPECT_TRUE(notes.GetVisibility());
+    log.clear();
+    Press(toolbutton::kDoctorNotes);
+    EXPECT_EQ(log, Calls{"PlanDialogs.RunDoctorNotes"});
+    EXPECT_EQ(std::filesystem::path(fakes::PlanAnswers().lastFolder), std::filesystem::path(panel->GetCaseFolder()));
+    panel->CloseCase();
+    EXPECT_FALSE(notes.GetVisibility());
 }
 
 }  // namespace

@@ -493,7 +493,7 @@ TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
 
 TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     // No row lists these: their buttons run nothing.
-    std::vector<int> ids = {18, 19, 26, 27, 52, 53, 212, 2400, -1, -28, 29, 50, 63,
+    std::vector<int> ids = {19, 26, 27, 53, 2400, -1, -28, 29, 50, 63,
                             99, 131, 199, 213, 1999, 2020, 2302, 2399, 2401};
     for (int id = 2000; id <= 2019; ++id) ids.push_back(id);
     for (int id : ids) EXPECT_EQ(FindToolButtonAction(id), nullptr) << id;

@@ -285,6 +285,18 @@ TEST(CommonMeshBlob, CheckedReaderRefusesBlobsThatDoNotFit) {
         {"triangle id equal to the point count", variant(48 + 8, 3)},
         {"negative triangle id", variant(48, -1)},
         {"line id beyond the points", variant(60 + 4, 7)},
+        {"NaN coordinate", [&] {
+             std::vector<char> b(blob.data(), blob.data() + size);
+             int o = 12 + 4 * 4;
+             byteio::PutFloat(b.data(), o, NAN);
+             return b;
+         }()},
+        {"a point at z = 1e9 mm", [&] {
+             std::vector<char> b(blob.data(), blob.data() + size);
+             int o = 12 + 4 * 8;
+             byteio::PutFloat(b.data(), o, 1e9f);
+             return b;
+         }()},
         {"triangles without points", [&] {
              std::vector<char> b(blob.data(), blob.data() + size);
              int o = 0;

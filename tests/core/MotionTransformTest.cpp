@@ -8,6 +8,8 @@
 #include <vtkNew.h>
 #include <vtkSmartPointer.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -161,4 +163,48 @@ TEST(MotionTransform, CheckedReadRefusesShortBuffers) {
             EXPECT_TRUE(r->GetMatrix()->IsIdentity());
         }
     }
+}
+
+TEST(MotionTransform, CheckedReadRefusesPosesNoToothCanTake) {
+    auto t = Make();
+    t->RotateWXYZAbout(20.0f, Vector3f(0, 1, 1), Vector3f(10, -20, 5), 2);
+    t->Translate(0.5, 1, -2, 0, 1);
+    std::vector<char> good(88, 0);
+    int w = 0;
+    t->WriteBytes(good.data(), w);
+    auto withFloat = [&](int index, float v) {
+        std::vector<char> b = good;
+        std::memcpy(b.data() + 4 * index, &v, 4);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+        int recordLength;
+    } cases[] = {
+        {"NaN in the matrix", withFloat(5, NAN), 0},
+        {"an x shift of 1e9", withFloat(3, 1e9f), 0},
+        {"an entry of 3.4e38", withFloat(0, 3.4e38f), 0},
+        {"a stretched column", withFloat(10, 1.5f), 0},
+        {"a projective row", withFloat(13, 0.2f), 0},
+        {"an infinite angle", withFloat(17, INFINITY), 0},
+        {"a recorded shift of 1e9", withFloat(19, 1e9f), 0},
+        {"NaN in a legacy matrix", withFloat(2, NAN), 3280},
+    };
+    for (const Case& c : cases) {
+        auto r = Make();
+        int o = 0;
+        EXPECT_FALSE(r->ReadBytes(c.bytes.data(), c.bytes.size(), o, c.recordLength)) << c.what;
+        EXPECT_EQ(o, 0) << c.what;
+        EXPECT_TRUE(r->GetMatrix()->IsIdentity()) << c.what;
+    }
+    // The legacy form has no recorded shifts: what lies after its 76 bytes is not its business.
+    auto r = Make();
+    int o = 0;
+    const std::vector<char> legacy = withFloat(19, NAN);
+    EXPECT_TRUE(r->ReadBytes(legacy.data(), legacy.size(), o, 3280));
+    o = 0;
+    EXPECT_TRUE(r->ReadBytes(good.data(), good.size(), o, 0));
+    EXPECT_EQ(r->GetRotation().z, t->GetRotation().z);
+    EXPECT_EQ(r->GetTranslation().x, t->GetTranslation().x);
 }

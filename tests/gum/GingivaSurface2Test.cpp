@@ -269,7 +269,13 @@ TEST(GumCuts, CutPlaneFileRoundTripsAndBadFilesAreNotUsed) {
     const struct {
         const char* what;
         std::string bytes;
-    } bad[] = {{"short", good.substr(0, 319)}, {"long", good + "x"}, {"NaN", withNan}, {"empty", ""}};
+    } bad[] = {{"short", good.substr(0, 319)},
+               {"long", good + "x"},
+               {"NaN", withNan},
+               {"empty", ""},
+               {"a tilt of -3.4e38", CutPlaneBytes(7, 2.0f, -3.4e38f)},
+               {"an inset scale of 1e9", CutPlaneBytes(7, 1e9f, 0.3f)},
+               {"an infinite tilt", CutPlaneBytes(7, 2.0f, std::numeric_limits<float>::infinity())}};
     for (const auto& c : bad) {
         WriteBytes(CutPlanePath(folder.path()), c.bytes);
         g.LoadCutPlaneInfo(folder.path());

@@ -216,6 +216,23 @@ TEST(GumLineFile, DamagedFilesAreNotLoadedAndTheCaseOpensWithoutGum) {
              const float f = std::numeric_limits<float>::quiet_NaN();
              std::memcpy(b.data() + GumLineInfo::kCurveBlockSize + (8 * 100 + 1) * 16 + 4, &f, 4);
          }},
+        {"a gum-line point at x = 1e12 mm",
+         [](std::string& b) {
+             GumLineCurve r = Record(b, 20, 1);
+             r.points[2][0] = 1e12;
+             PutRecord(b, 20, 1, r);
+         }},
+        {"a start point at -3e38",
+         [](std::string& b) {
+             GumLineCurve r = Record(b, 8, 2);
+             r.startPoint[2] = -3e38f;
+             PutRecord(b, 8, 2, r);
+         }},
+        {"a key point at 1001 mm",
+         [](std::string& b) {
+             const float f = 1001.0f;
+             std::memcpy(b.data() + GumLineInfo::kCurveBlockSize + (20 * 100 + 2) * 16, &f, 4);
+         }},
     };
     for (const Case& c : cases) {
         std::string bytes = good;

@@ -40,7 +40,10 @@
 #include "scene/vtkMyTextActor.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "scene/vtkMyWin32RenderWindowInteractor.h"
+#include "treatment/BaseToothButton.h"
 #include "treatment/MoveExtentInfo.h"
+#include "treatment/ToothButtonActor.h"
+#include "treatment/ToothButtonHandles.h"
 
 #include <gtest/gtest.h>
 #include <vtkSmartPointer.h>
@@ -123,6 +126,10 @@ std::vector<VtkClassRow> Rows() {
         RowOf<vtkMyLine>("vtkMyLine", "vtkMyLine"),
         // treatment
         RowOf<MoveExtentInfo>("MoveExtentInfo", "vtkAssembly"),
+        RowOf<BaseToothButton>("BaseToothButton", "BaseToothButton"),
+        RowOf<ToothButtonActor>("ToothButtonActor", "ToothButtonActor"),
+        RowOf<ToothButtonHandleActor>("ToothButtonHandleActor", "ToothButtonHandleActor"),
+        RowOf<ToothButtonHandleAssembly>("ToothButtonHandleAssembly", "ToothButtonHandleAssembly"),
         // gum
         RowOf<GumLineInfo>("GumLineInfo", "vtkAssembly"),
     };

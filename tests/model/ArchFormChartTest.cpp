@@ -81,6 +81,15 @@ TEST(ArchFormChartText, DamagedStandardFilesAreRefused) {
     EXPECT_EQ(reason, "Wrong File Format!");
     EXPECT_FALSE(ArchFormChart::ParseStandardArchForm("AFC\nx\n1,1\n1,1\n1,1\n", p, &reason));
     EXPECT_FALSE(ArchFormChart::ParseStandardArchForm("", p, &reason));
+    // Numbers that are not finite, or beyond 1000 mm, in any spelling.
+    const std::string seven = "1,1\n2,1\n3,1\n4,1\n5,1\n6,1\n7,1\n";
+    for (const char* line : {"nan,6", "12,1e30", "NaN,1", "inf,1", "1,-Infinity", "1e400,2", "1001,0", "4,nan(1)"}) {
+        std::string text = "AFC\nx\n" + seven;
+        text.replace(text.find("3,1"), 3, line);
+        reason.clear();
+        EXPECT_FALSE(ArchFormChart::ParseStandardArchForm(text, p, &reason)) << line;
+        EXPECT_NE(reason.find("line 5"), std::string::npos) << reason;
+    }
     // More than seven point lines: the first seven are kept.
     std::string nine = "AFC\nx\n";
     for (int i = 0; i < 9; ++i) nine += std::to_string(i) + ",1\n";
@@ -109,6 +118,17 @@ TEST(ArchFormChartFiles, StandardFileLoadsProjectedAndABadOneChangesNothing) {
     ExpectNear(chart->GetControlPoint(3), Vector3d(0, 6, 0), 1e-9);
     EXPECT_EQ(chart->GetCurve()->GetControlPointCount(), 7);
     EXPECT_FALSE(chart->LoadStandardArchForm(1, (folder.path() / "none.txt").c_str(), &flat.plane));
+
+    // A NaN control point: refused with a message naming the file; the curve stays.
+    std::string text = kStandard;
+    text.replace(text.find("0,6"), 3, "nan,6");
+    TestFolder::WriteFile(bad, text);
+    platform::Responder named({platform::Answer::Id(IDOK)});
+    EXPECT_FALSE(chart->LoadStandardArchForm(1, bad.c_str(), &flat.plane));
+    ASSERT_EQ(named.Prompts().size(), 1u);
+    EXPECT_NE(named.Prompts()[0].text.find(bad.string()), std::string::npos) << named.Prompts()[0].text;
+    ExpectNear(chart->GetControlPoint(3), Vector3d(0, 6, 0), 1e-9);
+    EXPECT_EQ(chart->GetCurve()->GetControlPointCount(), 7);
 }
 
 TEST(ArchFormChartFiles, SavedWithAMoveReadsBackMovedWithoutTransform) {
@@ -144,11 +164,37 @@ TEST(ArchFormChartFiles, SavedWithAMoveReadsBackMovedWithoutTransform) {
     std::string nanCount = bytes;
     const float nan = std::nanf("");
     std::memcpy(&nanCount[12], &nan, 4);
+    auto withFloat = [&bytes](std::size_t at, float v) {
+        std::string b = bytes;
+        std::memcpy(&b[at], &v, 4);
+        return b;
+    };
+    const std::string values[] = {
+        withFloat(16 + 64 + 12 * 2 + 4, std::nanf("")),  // a NaN control point
+        withFloat(16 + 4 * 5, std::nanf("")),            // a NaN in the stored matrix
+        withFloat(16 + 4 * 3, 1e9f),                     // a shift of 1e9 mm
+        withFloat(16 + 4 * 1, 0.5f),                     // a sheared matrix
+        withFloat(16 + 4 * 13, 1.0f),                    // a projective last row
+        withFloat(16 + 64 + 12 * 6, -2000.0f),           // a point beyond 1000 mm
+    };
+    for (const std::string& damaged : values) {
+        TestFolder::WriteFile(file, damaged);
+        EXPECT_FALSE(again->LoadFile(file.c_str()));
+        ExpectNear(again->GetControlPoint(0), chart->GetControlPoint(0) + Vector3d(10, 0, 0), 1e-5);
+    }
     for (const std::string& damaged : {wrongCount, shortBody, zero, nanCount, std::string("short")}) {
         TestFolder::WriteFile(file, damaged);
         EXPECT_FALSE(again->LoadFile(file.c_str())) << damaged.size();
         ExpectNear(again->GetControlPoint(0), chart->GetControlPoint(0) + Vector3d(10, 0, 0), 1e-5);
     }
+    // A chart scaled by the library's scale command stays a chart.
+    std::string scaled = bytes;
+    for (int i : {0, 5, 10}) {
+        const float twice = 2.0f;
+        std::memcpy(&scaled[16 + 4 * i], &twice, 4);
+    }
+    TestFolder::WriteFile(file, scaled);
+    EXPECT_TRUE(again->LoadFile(file.c_str()));
     // Any reserved bytes.
     std::string header = bytes;
     std::memset(&header[0], 0x5a, 12);

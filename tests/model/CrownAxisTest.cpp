@@ -221,6 +221,19 @@ TEST_F(CrownAxes, DamagedFilesChangeNothing) {
     const std::int32_t n = 0x7fffff00;
     std::memcpy(&huge[0], &n, 4);
     bad.push_back(huge);
+    // A NaN reference point (the contour point the marker stands on), a
+    // contour point at z = 1e9 mm, a NaN point in the marker block.
+    auto withFloat = [](std::string b, std::size_t at, float v) {
+        std::memcpy(&b[at], &v, 4);
+        return b;
+    };
+    const std::string one = AxisFile(sample.arch, {{3, {line, 0}}});
+    std::size_t record3 = 0;
+    for (int slot = 0; slot < 3; ++slot)
+        if (sample.arch->GetTooth(slot)) record3 += 4 + 12 + 4 + 4;
+    bad.push_back(withFloat(one, record3 + 4 + 12 + 4, NAN));
+    bad.push_back(withFloat(good, record3 + 4 + 12 + 12 * 2 + 8, 1e9f));
+    bad.push_back(withFloat(good, good.size() - 64000 + 16 * 7 + 4, NAN));
     // Written for fewer teeth than the case holds.
     fixtures::Arch fewer;
     fewer.AddTooth(3);

@@ -90,6 +90,13 @@ TEST(JawBones, TheHingeAxisOfTheFileOrNone) {
         {"1 2 3 4 5", false},
         {"1 2 3 1 2 3", false},
         {"1 2 3 four 5 6", false},
+        {"nan 0 0 10 0 0", false},
+        {"0 0 0 10 NAN 0", false},
+        {"0 inf 0 10 0 0", false},
+        {"0 0 -Infinity 10 0 0", false},
+        {"3e38 0 0 3e38 1 0", false},
+        {"0 0 0 1001 0 0", false},
+        {"0 0 0 1e39 0 0", false},
     };
     JawBoneLibrary library;
     for (const auto& c : cases) {

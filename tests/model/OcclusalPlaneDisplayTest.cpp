@@ -23,6 +23,8 @@
 #include <vtkTextProperty.h>
 #include <vtkActorCollection.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
 using testsupport::ExpectNear;
@@ -148,6 +150,20 @@ TEST_F(Drawn, PlacementFilesRoundTrip) {
     ExpectNear(Placed(plane.GetAxisCylinder(0, 1), Vector3d(30, 0, -50)), far, 1e-4);
     TestFolder::WriteFile(down, std::string(100, '\0'));
     EXPECT_FALSE(plane.LoadMatrixFile(1, down));
+    // Values no placement holds: the jaw keeps what it had.
+    const std::string saved = TestFolder::ReadFile(up);
+    auto with = [&saved](int index, float v) {
+        std::string b = saved;
+        std::memcpy(&b[4 * index], &v, 4);
+        return b;
+    };
+    for (const std::string& bytes : {with(5, NAN), with(16 + 3, 1e9f), with(32 + 10, 3.4e38f), with(32 + 0, 0.0f),
+                                     with(47, INFINITY), saved + std::string(4, '\0'), std::string(192, '\0')}) {
+        TestFolder::WriteFile(down, bytes);
+        EXPECT_FALSE(plane.LoadMatrixFile(1, down)) << bytes.size();
+        EXPECT_FALSE(plane.LoadMatrixFile(0, down)) << bytes.size();
+        ExpectNear(Placed(plane.GetUpperDotGrid(), Vector3d(30, 0, -50)), far, 1e-4);
+    }
     EXPECT_FALSE(plane.LoadMatrixFile(1, (folder.path() / "none.os").string()));
     EXPECT_EQ(plane.GetLowerDotGrid()->GetUserTransform(), nullptr);
 }

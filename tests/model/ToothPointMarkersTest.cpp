@@ -11,6 +11,7 @@
 #include <vtkProp3DCollection.h>
 #include <vtkProperty.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -127,11 +128,11 @@ TEST_F(Markers, SaveAndLoadGiveTheSamePoints) {
     set->AddPointWithTag(20, Vector3d(20, -1, 2), 9);
     // A point of an absent tooth keeps its stored values.
     set->GetPoint(30, 4).Set(1.5f, 2.5f, 3.5f, 11);
-    set->SaveFile(path.c_str());
+    ASSERT_TRUE(set->SaveFile(path.c_str()));
     EXPECT_EQ(std::filesystem::file_size(path), 64000u);
 
     set->ClearAll();
-    set->LoadFile(path.c_str());
+    ASSERT_TRUE(set->LoadFile(path.c_str()));
     EXPECT_EQ(set->GetTotalPointCount(), 2);
     EXPECT_EQ(set->GetPointTag(3, 0), 7);
     EXPECT_EQ(set->GetPointTag(20, 0), 9);
@@ -162,22 +163,89 @@ TEST_F(Markers, MovedToothIsWrittenWithoutThePlacementMatrix) {
     EXPECT_NEAR(xyz[2], 1.0f, 1e-5);
 }
 
-TEST_F(Markers, ShortFormsReadOnlyTheirWholeRecords) {
+TEST_F(Markers, TheFormIsChosenByItsExactLength) {
     // The untagged form: 12 bytes a place, every tag -1.
     std::vector<char> untagged(48000, 0);
     float first[3] = {1, 2, 3};
     std::memcpy(untagged.data(), first, 12);
     set->GetPoint(0, 0).tag = 5;
-    set->ReadBytes(untagged.data(), 48000);
+    EXPECT_TRUE(set->ReadBytes(untagged.data(), 48000));
     EXPECT_FLOAT_EQ(set->GetPoint(0, 0).z, 3.0f);
     EXPECT_EQ(set->GetPointTag(0, 0), -1);
 
-    // 16000 bytes: the first 1000 records; the rest is left as it was.
-    std::vector<char> partial(16000, 0);
-    float last[3] = {4, 5, 6};
-    std::memcpy(partial.data() + 999 * 16, last, 12);
-    set->GetPoint(10, 0).Set(TaggedPoint3f::kEmpty, TaggedPoint3f::kEmpty, TaggedPoint3f::kEmpty, -1);
-    set->ReadBytes(partial.data(), 16000);
-    EXPECT_FLOAT_EQ(set->GetPoint(9, 99).y, 5.0f);
-    EXPECT_EQ(set->GetPoint(10, 0).x, TaggedPoint3f::kEmpty);
+    // Any other length fits no form: one record short of the untagged form
+    // would misalign every point after the first as tagged records.
+    std::vector<char> other(64016, 0);
+    std::memcpy(other.data(), first, 12);
+    set->GetPoint(0, 0).Set(7, 7, 7, 4);
+    for (int length : {47988, 48012, 16000, 63984, 64016, 0}) {
+        EXPECT_FALSE(set->ReadBytes(other.data(), length)) << length;
+        EXPECT_FLOAT_EQ(set->GetPoint(0, 0).x, 7.0f) << length;
+        EXPECT_EQ(set->GetPointTag(0, 0), 4) << length;
+    }
+}
+
+TEST_F(Markers, DamagedFilesAreRefusedWholeAndUnsetPlacesStayAllowed) {
+    TestFolder folder;
+    const std::string path = (folder.path() / "DentalArch.dat").string();
+    set->AddPointWithTag(3, Vector3d(3, 0.5, 0.25), 7);
+    ASSERT_TRUE(set->SaveFile(path.c_str()));
+    const std::string good = TestFolder::ReadFile(path);
+    // The untagged form of the same points.
+    std::string untagged;
+    for (int r = 0; r < 4000; ++r) untagged += good.substr(16 * r, 12);
+
+    auto with = [](std::string b, std::size_t offset, float v) {
+        std::memcpy(&b[offset], &v, 4);
+        return b;
+    };
+    const std::size_t place = 16 * (3 * 100);  // slot 3, place 0
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a NaN point", with(good, place + 4, NAN)},
+        {"a point at 1e9 mm", with(good, place + 8, 1e9f)},
+        {"an infinite point of an absent tooth", with(good, 16 * 3000, INFINITY)},
+        {"an unset place with a NaN y", with(good, 16 * 5 + 4, NAN)},
+        {"a NaN point (untagged)", with(untagged, 12 * 300, NAN)},
+        {"47,988 bytes", untagged.substr(0, 47988)},
+        {"a tagged form and more", good + std::string(16, '\0')},
+        {"a tagged form cut short", good.substr(0, 63999)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder::WriteFile(path, c.bytes);
+        EXPECT_FALSE(set->LoadFile(path.c_str()));
+        EXPECT_EQ(set->GetPointCount(3), 1);
+        EXPECT_FLOAT_EQ(set->GetPoint(3, 0).y, 0.5f);
+        EXPECT_EQ(set->GetPointTag(3, 0), 7);
+        EXPECT_EQ(set->GetPoint(5, 0).x, TaggedPoint3f::kEmpty);
+    }
+    // Unset places hold -1e9: both forms of a valid set load as written.
+    TestFolder::WriteFile(path, untagged);
+    set->ClearAll();
+    ASSERT_TRUE(set->LoadFile(path.c_str()));
+    EXPECT_FLOAT_EQ(set->GetPoint(3, 0).z, 0.25f);
+    EXPECT_EQ(set->GetPointTag(3, 0), -1);
+    EXPECT_EQ(set->GetPoint(3, 1).x, TaggedPoint3f::kEmpty);
+    TestFolder::WriteFile(path, good);
+    set->ClearAll();
+    ASSERT_TRUE(set->LoadFile(path.c_str()));
+    EXPECT_EQ(set->WriteBytes(), good);
+}
+
+TEST_F(Markers, SaveThatCannotWriteSaysSoAndKeepsTheOldFile) {
+    TestFolder folder;
+    const std::string path = (folder.path() / "DentalArch.dat").string();
+    TestFolder::WriteFile(path, "old");
+    set->AddPoint(3, Vector3d(3, 0, 0));
+    EXPECT_FALSE(set->SaveFile((folder.path() / "no-such-folder" / "DentalArch.dat").string().c_str()));
+    // A folder where the file should be: the rename cannot replace it.
+    std::filesystem::create_directories(folder.path() / "taken" / "inner");
+    EXPECT_FALSE(set->SaveFile((folder.path() / "taken").string().c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "taken"));
+    EXPECT_EQ(TestFolder::ReadFile(path), "old");
+    ASSERT_TRUE(set->SaveFile(path.c_str()));
+    EXPECT_EQ(std::filesystem::file_size(path), 64000u);
 }

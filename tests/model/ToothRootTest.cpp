@@ -152,6 +152,8 @@ TEST(RootFile, ADamagedFileLoadsNoRoot) {
         {"a blob size past the end", withInt(56 + 4 * 19, size19 + 1000000)},
         {"a negative blob size", withInt(56 + 4 * 19, -48)},
         {"a mesh blob counting more points than it holds", withInt(at, 1 << 24)},
+        {"a NaN in a root mesh", withInt(at + 12 + 4 * 4, 0x7fc00000)},
+        {"a root point at x = 1e9 mm", withInt(at + 12 + 12 * 3, 0x4e6e6b28)},
     };
     for (const auto& c : cases) {
         TestFolder::WriteFile(RootFile(dir), c.bytes);

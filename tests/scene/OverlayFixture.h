@@ -154,6 +154,9 @@ public:
     }
 };
 
+// A type library the overlay only holds.
+class TypeLibraryStandIn : public ITypeLibrary {};
+
 // The tools it made, owned by the overlay.
 struct RecordingFactory : OverlayToolFactory {
     RecordingBookmarks* bookmarks = nullptr;
@@ -168,6 +171,7 @@ struct RecordingFactory : OverlayToolFactory {
     std::unique_ptr<IArchFormTool> CreateArchFormTool() override { return Made(archForm); }
     std::unique_ptr<IJawBoneTool> CreateJawBoneTool() override { return Made(jawBone); }
     std::unique_ptr<IReferenceStateTool> CreateReferenceStateTool() override { return Made(reference); }
+    std::unique_ptr<ITypeLibrary> CreateTypeLibrary(int) override { return std::make_unique<TypeLibraryStandIn>(); }
 
 private:
     template <class Tool>

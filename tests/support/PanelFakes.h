@@ -303,7 +303,7 @@ struct BookmarkBar : BookmarkBarDouble, IPanelBookmarkBar, Recorder {
     }
 };
 
-struct TypeLibrary : TypeLibraryStandIn, IPanelTypeLibrary, Recorder {
+struct TypeLibrary : ITypeLibrary, IPanelTypeLibrary, Recorder {
     TypeLibrary(Log* log, std::string name, int kind) : Recorder(log, std::move(name)), kind(kind) {}
     void SetProgramFolder(const std::string&) override { Note("SetProgramFolder"); }
     void LoadFile(const std::string& path) override { Note("LoadFile" + Named(path)); }
@@ -393,6 +393,15 @@ struct PlanDialogs : IPanelPlanDialogs, Recorder {
     }
     void RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) override {
         Note(std::string("RunStepAdjustment") + (timeline && arch && parent ? "" : "(incomplete)"));
+    }
+    void RunPlanExport(const std::string& caseFolder, const std::string& caseNumber, PlanningCase* openCase,
+                       Window* parent) override {
+        Note("RunPlanExport(" + caseNumber + ")" + (openCase && parent ? "" : "(incomplete)"));
+        PlanAnswers().lastFolder = caseFolder;
+    }
+    void RunDoctorNotes(const std::string& caseFolder, Window* parent) override {
+        Note(std::string("RunDoctorNotes") + (parent ? "" : "(incomplete)"));
+        PlanAnswers().lastFolder = caseFolder;
     }
 };
 

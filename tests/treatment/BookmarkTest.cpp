@@ -33,6 +33,7 @@
 #include <vtkSmartPointer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -555,6 +556,49 @@ TEST_F(Bookmarks, DamagedFilesLeaveTheirPlaceEmpty) {
     EXPECT_FALSE(bar.GetButtons()[2].GetVisibility());
 }
 
+TEST_F(Bookmarks, PosesNoToothCanTakeAreRefusedInEveryLayout) {
+    auto r = FilledRecord();
+    auto file = [](const std::string& block) {
+        std::string bytes(16, '\0');
+        int offset = 12;
+        byteio::PutInt(bytes.data(), offset, static_cast<int>(block.size()));
+        return bytes + block;
+    };
+    struct Layout {
+        int floats;
+        bool withJaw;
+    };
+    for (const Layout& layout : {Layout{22, true}, Layout{22, false}, Layout{19, false}}) {
+        const std::string block = OlderBlock(*r, layout.floats, layout.withJaw);
+        SCOPED_TRACE(block.size());
+        const int entry = 4 * layout.floats + 1;
+        auto withFloat = [&](int at, float v) {
+            std::string b = block;
+            std::memcpy(&b[at], &v, 4);
+            return file(b);
+        };
+        std::vector<std::pair<std::string, std::string>> cases = {
+            {"NaN in a tooth's matrix", withFloat(entry * 5 + 4 * 5, NAN)},
+            {"an x shift of 1e9 mm", withFloat(entry * 5 + 4 * 3, 1e9f)},
+            {"a stretched tooth", withFloat(entry * 5 + 4 * 0, 3.0f)},
+        };
+        if (layout.withJaw) cases.push_back({"NaN in the jaw's matrix", withFloat(entry * 40 + 4 * 7, NAN)});
+        if (layout.floats == 22) cases.push_back({"a recorded shift of 1e9 mm", withFloat(entry * 5 + 4 * 20, 1e9f)});
+        for (const auto& [what, bytes] : cases) {
+            SCOPED_TRACE(what);
+            ASSERT_TRUE(files::ReplaceFile(File(2, 0), file(block)));
+            BookmarkList l;
+            ASSERT_TRUE(l.ReadFile(2, File(2, 0), 0));
+            const std::string before = l.GetRecord(2, 0)->ToBytes();
+            ASSERT_TRUE(files::ReplaceFile(File(2, 0), bytes));
+            EXPECT_FALSE(l.ReadFile(2, File(2, 0), 0));
+            EXPECT_EQ(l.GetRecord(2, 0)->ToBytes(), before);
+            BookmarkRecord record;
+            EXPECT_FALSE(record.FromBytes(bytes.data() + 16, bytes.size() - 16, static_cast<int>(block.size())));
+        }
+    }
+}
+
 TEST_F(Bookmarks, LoadAllShowsTheButtonsOfWhatItRead) {
     list.CreateOriginalStates(arch);
     Fill(0, 2, 2);
@@ -605,6 +649,14 @@ TEST_F(Bookmarks, MoveFileActsAfterThePresentMotion) {
     Tooth(10)->GetMotionTransform()->Copy(Pose(0, 0, 0, 90, 0, 0, 1));
     EXPECT_FALSE(list.ApplyMoveFile(path, arch));
     EXPECT_FALSE(list.ApplyMoveFile(caseDir / "missing.matdat", arch));
+    EXPECT_NEAR(Tooth(10)->GetMotionTransform()->GetMatrix()->GetElement(1, 3), 0.0, 1e-9);
+
+    // So does a move of 1e9 mm for the last slot: the file is taken whole or not at all.
+    std::string far = bytes;
+    const float shift = 1e9f;
+    std::memcpy(&far[4 + 89 * 39 + 4 * 7], &shift, 4);
+    ASSERT_TRUE(files::ReplaceFile(path, far));
+    EXPECT_FALSE(list.ApplyMoveFile(path, arch));
     EXPECT_NEAR(Tooth(10)->GetMotionTransform()->GetMatrix()->GetElement(1, 3), 0.0, 1e-9);
 
     ASSERT_TRUE(files::ReplaceFile(path, bytes));

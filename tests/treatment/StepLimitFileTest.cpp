@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +122,84 @@ TEST_F(StepLimitFiles, RefusedTextLeavesTheTableAlone) {
         EXPECT_FLOAT_EQ(s.GetStepLimits()->GetRowA(0, 4), 0.1f);
     }
     EXPECT_FALSE(s.ReadText((dir / "missing.csv").string()));
+}
+
+TEST_F(StepLimitFiles, TablesNoPlanCanUseAreRefusedWhole) {
+    TreatmentStepArrInfos source;
+    ASSERT_TRUE(source.ReadText(Write("good.csv", TextForm("3.0.0"))));
+    ASSERT_TRUE(source.WriteBinary((dir / "phased.dat").string()));
+    TreatmentStepArrInfos older;
+    ASSERT_TRUE(older.ReadText(Write("old.csv", TextForm("2.9.9", false))));
+    ASSERT_TRUE(older.WriteBinary((dir / "older.dat").string()));
+    std::string phased, old;
+    files::ReadFile((dir / "phased.dat").string(), phased);
+    files::ReadFile((dir / "older.dat").string(), old);
+    ASSERT_EQ(phased.size(), 1040u);
+    ASSERT_EQ(old.size(), 272u);
+    auto with = [](std::string b, std::size_t offset, auto v) {
+        std::memcpy(&b[offset], &v, 4);
+        return b;
+    };
+    // Row r of the phased form starts at 16 + 128 r; tooth t at 4 t within it.
+    const struct {
+        const char* what;
+        std::string bytes;
+    } binary[] = {
+        {"NaN version", with(phased, 4, NAN)},
+        {"NaN version (older form)", with(old, 4, NAN)},
+        {"start count -1", with(phased, 8, std::int32_t(-1))},
+        {"finish count -5", with(phased, 12, std::int32_t(-5))},
+        {"start count 2147483647", with(phased, 8, std::int32_t(2147483647))},
+        {"angular limit 1e-43", with(phased, 16 + 128 * 3 + 4 * 9, 1e-43f)},
+        {"linear limit -1", with(phased, 16 + 128 * 2 + 4 * 9, -1.0f)},
+        {"linear limit 0.001", with(phased, 16 + 4 * 12, 0.001f)},
+        {"NaN limit of pair C", with(phased, 16 + 128 * 5 + 4 * 31, NAN)},
+        {"NaN in pair D", with(phased, 16 + 128 * 7 + 4 * 3, NAN)},
+        {"infinite limit (older form)", with(old, 16 + 4 * 8, INFINITY)},
+        {"zero limit (older form)", with(old, 16 + 128 + 4 * 30, 0.0f)},
+    };
+    for (const auto& c : binary) {
+        SCOPED_TRACE(c.what);
+        TreatmentStepArrInfos s;
+        ASSERT_TRUE(s.ReadText(Write("kept.csv", TextForm("3.0.0"))));
+        EXPECT_FALSE(s.ReadBinary(Write("bad.dat", c.bytes)));
+        const std::string out = (dir / "after.dat").string();
+        ASSERT_TRUE(s.WriteBinary(out));
+        std::string after;
+        files::ReadFile(out, after);
+        EXPECT_EQ(after, phased);
+    }
+    // Entry 0 belongs to no tooth and pair D is never read: any finite value passes.
+    TreatmentStepArrInfos s;
+    EXPECT_TRUE(s.ReadBinary(Write("zero.dat", with(with(phased, 16, 0.0f), 16 + 128 * 6 + 4 * 5, -3.0f))));
+
+    // Each text case: what of the valid form is written otherwise.
+    const struct {
+        const char* valid;
+        const char* damaged;
+    } texts[] = {
+        {"PairB:  25,1.5", "PairB:  nan,6"},
+        {"PairC:  5,0.25,5,0.25", "PairC:  5,0.25,12,1e30"},
+        {"PairA:  10,0.5,10", "PairA:  10,0.5,-INFINITY"},
+        {"St:3", "St:-1"},
+        {"Fi:2", "Fi:2147483647"},
+        {"Fi:2", "Fi:99999999999"},
+        {"PairB:  25,1.5,25", "PairB:  25,1.5,0"},
+    };
+    for (const auto& c : texts) {
+        std::string text = TextForm("3.0.0");
+        text.replace(text.find(c.valid), std::strlen(c.valid), c.damaged);
+        SCOPED_TRACE(c.damaged);
+        TreatmentStepArrInfos t;
+        ASSERT_TRUE(t.ReadText(Write("kept.csv", TextForm("3.0.0"))));
+        platform::Responder answers({platform::Answer::Id(IDOK)});
+        EXPECT_FALSE(t.ReadText(Write("bad.csv", text)));
+        ASSERT_EQ(answers.Prompts().size(), 1u);
+        EXPECT_EQ(answers.Prompts()[0].text, "Wrong File Format!");
+        EXPECT_EQ(t.GetStepLimits()->finishStepCount, 2);
+        EXPECT_FLOAT_EQ(t.GetStepLimits()->GetRowB(0, 1), 0.25f);
+        EXPECT_FLOAT_EQ(t.GetStepLimits()->GetRowC(1, 1), 0.25f);
+    }
 }
 
 TEST_F(StepLimitFiles, LimitLinePieces) {

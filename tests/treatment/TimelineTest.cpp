@@ -41,8 +41,9 @@ using fixtures::Pose;
 struct Items : CollectionStub {
     std::vector<std::string> calls;
     std::string WriteJaw(int jaw) override { return "items" + std::to_string(jaw); }
-    void ReadJaw(int jaw, const std::string& block) override {
+    bool ReadJaw(int jaw, const std::string& block) override {
         calls.push_back("ReadJaw(" + std::to_string(jaw) + "," + block + ")");
+        return true;
     }
     void SetUpperVisible(bool v) override { calls.push_back(std::string("SetUpperVisible") + (v ? "(1)" : "(0)")); }
     void SetLowerVisible(bool v) override { calls.push_back(std::string("SetLowerVisible") + (v ? "(1)" : "(0)")); }
@@ -308,18 +309,40 @@ TEST_F(Timeline, HostilePlanFilesAreRefused) {
         std::memcpy(&b[offset], &v, 4);
         return b;
     };
-    std::string nan = good;
-    const float bad = NAN;
-    std::memcpy(&nan[236 + 89 * 8 + 48], &bad, 4);
+    auto withFloat = [](std::string b, std::size_t offset, float v) {
+        std::memcpy(&b[offset], &v, 4);
+        return b;
+    };
+    // The same plan with 3280-byte nodes: 19 floats a transform.
+    std::string legacy = good.substr(0, 236);
+    const std::int32_t legacyLength = 3280;
+    std::memcpy(&legacy[232], &legacyLength, 4);
+    for (int node = 0; node < 3; ++node) {
+        const std::string record = good.substr(236 + 3760 * node, 3760);
+        for (int slot = 0; slot < 40; ++slot) legacy += record.substr(89 * slot, 76) + record[89 * slot + 88];
+        legacy += record.substr(3560, 200);
+    }
+    std::ofstream(temp.path() + "/legacy", std::ios::binary) << legacy;
+    auto older = Make();
+    ASSERT_TRUE(older->LoadPlan(temp.path(), "legacy", arch));
+    older->SetVisible(false, arch, false);
+
     std::string arch2 = good;
     arch2[44] = 2;
-    const std::string files[] = {good.substr(0, 100), arch2,       withInt(228, 0), withInt(228, 16),
-                                 withInt(228, -1),    withInt(232, 3000), good.substr(0, 236 + 3760 * 2 + 10), nan};
+    const std::string files[] = {
+        good.substr(0, 100), arch2, withInt(228, 0), withInt(228, 16), withInt(228, -1), withInt(232, 3000),
+        good.substr(0, 236 + 3760 * 2 + 10), withFloat(good, 236 + 89 * 8 + 48, NAN),
+        // A pose entry of 3.4e38 or an x shift of 1e9 mm; a NaN interval step.
+        withFloat(good, 236 + 3760 + 89 * 8 + 4 * 1, 3.4e38f), withFloat(good, 236 + 89 * 8 + 4 * 3, 1e9f),
+        withFloat(good, 48, NAN), withFloat(good, 128 + 4, -1.0f), withFloat(good, 48 + 4 * 19, INFINITY),
+        withFloat(legacy, 236 + 3280 * 2 + 77 * 8 + 4 * 1, 3.4e38f), withFloat(legacy, 236 + 77 * 8 + 4 * 3, 1e9f),
+        withFloat(legacy, 236 + 77 * 8 + 4 * 16, NAN)};
     for (const std::string& bytes : files) {
         messages.clear();
         std::ofstream(temp.path() + "/bad", std::ios::binary | std::ios::trunc) << bytes;
         EXPECT_FALSE(loaded->LoadPlan(temp.path(), "bad", arch));
-        EXPECT_EQ(messages.size(), 1u);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(files::JoinPath(temp.path(), "bad")), std::string::npos) << messages[0];
         EXPECT_EQ(loaded->GetArchManager(0)->GetNodeCount(), 3);
         EXPECT_EQ(loaded->GetArchManager(1)->GetNodeCount(), 0);
     }

@@ -1,0 +1,417 @@
+// The program's real window, started as its main starts it on the sample case
+// (arch data, gum lines and gum pieces, every part the program registers),
+// timed from a synthetic mouse press to the end of the swap of the frame that
+// shows its effect, as a user sees it:
+// - the start: the window with its background, and the case's first picture;
+// - a press on the move arrow "X+" (then "X-") of the selected tooth, with
+//   the contacts hidden and with both contact displays on;
+// - a frame of a camera turn by mouse drag;
+// - a step of a plan (the timeline's step forward).
+// Beside them, a bare VTK render of the same meshes (crowns and gum) with the
+// same camera, in a VTK window of the same size and multisampling, in the same run; each
+// window figure carries its ratio to that render ("x_bare"). Run under
+// xvfb-run -a -s "-screen 0 1280x1024x24".
+#include "app/CDisplayPanel.h"
+#include "app/CMainFrame.h"
+#include "app/CMalvoraApp.h"
+#include "app/PanelPartFactory.h"
+#include "collision/CollMouthType.h"
+#include "gum/GingivaSurface.h"
+#include "gum/GingivaSurface2.h"
+#include "gum/GumParts.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+#include "platform/process.h"
+#include "platform/ui.h"
+#include "platform/window_gl.h"
+#include "scene/ArrowActor.h"
+#include "scene/AxesGlyphAssembly.h"
+#include "scene/BitmapImageActor.h"
+#include "scene/ImageButton.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/SceneRenderer.h"
+#include "scene/SelectedToothRenderer.h"
+#include "scene/ToolButtonIds.h"
+#include "scene/ViewCamera.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
+#include "support/TempEnv.h"
+#include "tools/casetool/ArchBuilder.h"
+#include "tools/casetool/GumLines.h"
+#include "tools/casetool/GumPieces.h"
+#include "tools/casetool/SampleCase.h"
+#include "treatment/TreatmentParts.h"
+#include "treatment/TreatmentTimelineTool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
+#include <QTest>
+
+#include <vtkActor.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkCamera.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProp3DCollection.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kMovedTooth = 5;
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "bench_app_window: %s\n", what);
+    std::_Exit(1);
+}
+
+// Every swap of every OpenGL widget, with its time, seen from the widget's
+// first event on (before it can paint).
+class SwapWatch : public QObject {
+public:
+    double lastSwapAt = 0;
+    int swaps = 0;
+    std::function<void()> onSwap;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (auto* gl = qobject_cast<QOpenGLWidget*>(object); gl && !gl->property("swapWatched").toBool()) {
+            gl->setProperty("swapWatched", true);
+            QObject::connect(gl, &QOpenGLWidget::frameSwapped, this, [this] {
+                lastSwapAt = NowMs();
+                ++swaps;
+                if (onSwap) onSwap();
+            });
+        }
+        return QObject::eventFilter(object, event);
+    }
+};
+
+struct Program {
+    testsupport::IsolatedUserFolders user;
+    PanelPartFactory parts;
+    std::unique_ptr<CMalvoraApp> app;
+    CDisplayPanel* panel = nullptr;
+    SwapWatch swaps;
+    // The start, from the call of InitInstance.
+    double initMs = 0, backgroundMs = -1, casePictureMs = -1;
+
+    // The panel's VTK draws, counted.
+    vtkNew<vtkCallbackCommand> drawn;
+    int draws = 0;
+
+    Program() {
+        const std::string folder = user / "sample-case";
+        std::string error;
+        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
+            !casetool::RebuildArchData(folder, &error) || !casetool::GenerateGumLines(folder, &error) ||
+            !casetool::GenerateGumPieces(folder, &error))
+            Fail(error.c_str());
+        platform::EnsureApplication();
+        qApp->installEventFilter(&swaps);
+        RegisterTreatmentParts(parts);
+        RegisterGumParts(parts);
+        const std::string commandLine =
+            CMalvoraApp::AbsoluteCommandLine(process::ExecutablePath(), {folder + "/toothdata.dat"}, "");
+        app = std::make_unique<CMalvoraApp>(&parts);
+        const double t0 = NowMs();
+        swaps.onSwap = [&] {
+            const double at = NowMs() - t0;
+            if (backgroundMs < 0) backgroundMs = at;
+            if (casePictureMs < 0 && panel && panel->GetDentalArch()) casePictureMs = at;
+        };
+        if (!app->InitInstance(MALVORA_PROGRAM_FOLDER, commandLine)) Fail("the program did not start");
+        initMs = NowMs() - t0;
+        panel = app->GetMainWnd()->GetDisplayPanel();
+        drawn->SetClientData(this);
+        drawn->SetCallback([](vtkObject*, unsigned long, void* me, void*) { ++static_cast<Program*>(me)->draws; });
+        panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, drawn);
+        if (!QTest::qWaitFor([&] { return casePictureMs >= 0; }, 30000)) Fail("the case was not shown");
+        swaps.onSwap = nullptr;
+        // The logo's run ends before anything is timed.
+        if (!QTest::qWaitFor([&] { return panel->GetLogoProgress() >= 50.0f && panel->GetLogoTickCount() == 0; },
+                             60000))
+            Fail("the logo did not end");
+        QTest::qWait(200);
+        std::printf("start: InitInstance %.0f ms, window with background %.0f ms, case's first picture %.0f ms\n",
+                    initMs, backgroundMs, casePictureMs);
+    }
+
+    QOpenGLWidget* Surface() const { return qobject_cast<QOpenGLWidget*>(panel->GetWidget()); }
+
+    // Runs the events until a swap newer than `after`, at most 5 s; its time.
+    double WaitForSwapAfter(double after) {
+        if (!QTest::qWaitFor([&] { return swaps.lastSwapAt > after; }, 5000)) Fail("no frame was shown");
+        return swaps.lastSwapAt;
+    }
+    // Lets every event and timer of the last action run out.
+    void Settle() {
+        QApplication::processEvents();
+        QTest::qWait(30);
+    }
+    // A point of the widget (rows from the top) for a display point.
+    QPoint WidgetPoint(double x, double y) const {
+        return QPoint(int(x + 0.5), panel->GetWidget()->height() - 1 - int(y + 0.5));
+    }
+    // Where the inset draws the named arrow of the selected tooth.
+    QPoint ArrowPoint(const char* name) {
+        SelectedToothRenderer* inset = panel->GetSelectedToothRenderer();
+        AxesGlyphAssembly* glyph = inset->GetAxesGlyph();
+        vtkProp3DCollection* list = glyph->GetParts();
+        vtkCollectionSimpleIterator it;
+        list->InitTraversal(it);
+        while (vtkProp3D* part = list->GetNextProp3D(it)) {
+            auto* arrow = ArrowActor::SafeDownCast(part);
+            if (!arrow || std::string(arrow->GetName()) != name) continue;
+            double b[6];
+            arrow->GetBounds(b);
+            double p[4] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2, 1};
+            glyph->GetMatrix()->MultiplyPoint(p, p);
+            double d[3];
+            inset->WorldToDisplay(p[0], p[1], p[2], d);
+            return WidgetPoint(d[0], d[1]);
+        }
+        Fail("no move arrow");
+        return {};
+    }
+    void Press(int id) {
+        ImageButton button;
+        button.SetId(id);
+        panel->OnToolButton(&button);
+        Settle();
+    }
+};
+
+Program& TheProgram() {
+    static Program* program = new Program;  // lives to the end of the process
+    return *program;
+}
+
+double bareMs = 0;
+
+// The crowns and gum as the program shows them, in a bare VTK window of the
+// panel's size, with the panel's camera.
+void BM_BareVtkRender(benchmark::State& state) {
+    Program& p = TheProgram();
+    DentalArchAssembly* arch = p.panel->GetDentalArch();
+    vtkNew<vtkRenderWindow> window;
+    vtkNew<vtkRenderer> renderer;
+    window->AddRenderer(renderer);
+    // As the panel draws: without multisampling.
+    window->SetMultiSamples(p.panel->GetRenderWindow()->GetMultiSamples());
+    const int* size = p.panel->GetRenderWindow()->GetSize();
+    window->SetSize(size[0], size[1]);
+    std::vector<vtkSmartPointer<vtkActor>> actors;
+    auto add = [&](vtkPolyData* mesh, vtkMatrix4x4* matrix) {
+        if (!mesh) return;
+        vtkNew<vtkPolyDataMapper> mapper;
+        mapper->SetInputData(mesh);
+        vtkNew<vtkActor> actor;
+        actor->SetMapper(mapper);
+        if (matrix) actor->SetUserMatrix(matrix);
+        renderer->AddActor(actor);
+        actors.push_back(actor.Get());
+    };
+    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
+        if (ToothActor* tooth = arch->GetTooth(slot)) add(tooth->GetMesh(), tooth->GetMatrix());
+    IGingivaSurface* gum = p.panel->GetGingivaSurface();
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        if (auto* first = dynamic_cast<gum::GingivaSurface*>(gum)) add(first->GetJawPolyData(jaw), nullptr);
+        if (auto* second = dynamic_cast<gum::GingivaSurface2*>(gum)) add(second->GetJawPolyData(jaw), nullptr);
+    }
+    renderer->GetActiveCamera()->DeepCopy(p.panel->GetCamera());
+    renderer->ResetCameraClippingRange();
+    window->Render();
+    bool plus = false;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        plus = !plus;
+        actors.front()->AddPosition(plus ? 0.2 : -0.2, 0, 0);
+        state.ResumeTiming();
+        const double t0 = NowMs();
+        window->Render();
+        total += NowMs() - t0;
+    }
+    bareMs = total / double(state.iterations());
+    state.counters["window"] = size[0] * 10000 + size[1];
+    state.counters["actors"] = double(actors.size());
+}
+
+void SetRatio(benchmark::State& state, double meanMs) {
+    if (bareMs > 0) state.counters["x_bare"] = meanMs / bareMs;
+}
+
+// Press on the move arrow to the end of the swap that shows the moved tooth.
+void MoveByArrow(benchmark::State& state, bool contacts) {
+    Program& p = TheProgram();
+    DentalArchAssembly* arch = p.panel->GetDentalArch();
+    CollMouthType* engine = arch->GetCollisionEngine();
+    if (!engine) Fail("no collision engine");
+    if (engine->getIntraArch() != contacts) p.panel->ToggleIntraArchCollisions();
+    if (engine->getInterArch() != contacts) p.panel->ToggleInterArchCollisions();
+    ToothActor* tooth = arch->GetTooth(kMovedTooth);
+    if (p.panel->GetSelectedTooth() != tooth) p.panel->SelectTooth(tooth);
+    p.panel->Render();
+    p.Settle();
+    bool plus = false;
+    double total = 0;
+    int pressDraws = 0, clickDraws = 0;
+    for (auto _ : state) {
+        plus = !plus;
+        const QPoint at = p.ArrowPoint(plus ? "X+" : "X-");
+        const int drawsBefore = p.draws;
+        const Vector3d before(tooth->GetCenter()[0], tooth->GetCenter()[1], tooth->GetCenter()[2]);
+        const double t0 = NowMs();
+        QTest::mousePress(p.panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        const double ms = p.WaitForSwapAfter(t0) - t0;
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+        pressDraws += p.draws - drawsBefore;
+        QTest::mouseRelease(p.panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        p.Settle();
+        clickDraws += p.draws - drawsBefore;
+        if (tooth->GetCenter()[0] == before.x && tooth->GetCenter()[1] == before.y && tooth->GetCenter()[2] == before.z)
+            Fail("the press did not move the tooth");
+    }
+    state.counters["draws_press"] = pressDraws / double(state.iterations());
+    state.counters["draws_click"] = clickDraws / double(state.iterations());
+    SetRatio(state, total / double(state.iterations()));
+}
+
+void BM_WindowMoveContactsHidden(benchmark::State& state) { MoveByArrow(state, false); }
+void BM_WindowMoveContactsShown(benchmark::State& state) { MoveByArrow(state, true); }
+
+// One mouse move of a camera turn by left drag, to the end of its swap.
+void BM_WindowTurnFrame(benchmark::State& state) {
+    Program& p = TheProgram();
+    if (p.panel->GetSelectedTooth()) p.panel->DeselectTooth(p.panel->GetSelectedTooth());
+    p.panel->Render();
+    p.Settle();
+    QWidget* w = p.panel->GetWidget();
+    const QPoint start(w->width() / 3, w->height() / 2);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, start);
+    p.Settle();
+    int dx = 0;
+    bool right = true;
+    double total = 0;
+    const int drawsBefore = p.draws;
+    for (auto _ : state) {
+        if (dx >= 60) right = false;
+        if (dx <= -60) right = true;
+        dx += right ? 6 : -6;
+        const double t0 = NowMs();
+        // Sent as the window system sends it: with the left button held.
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(dx, 0), w->mapToGlobal(start + QPoint(dx, 0)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        const double ms = p.WaitForSwapAfter(t0) - t0;
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+        p.Settle();
+    }
+    state.counters["draws_move"] = (p.draws - drawsBefore) / double(state.iterations());
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, start + QPoint(dx, 0));
+    p.Settle();
+    SetRatio(state, total / double(state.iterations()));
+}
+
+// A plan of two nodes in the upper jaw (tooth 5 moved 12 steps) and the
+// timeline's step forward through it, to the end of the step's swap.
+void BM_WindowPlanStep(benchmark::State& state) {
+    Program& p = TheProgram();
+    CDisplayPanel* panel = p.panel;
+    auto* tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
+    if (!tool) Fail("no timeline");
+    static bool planned = false;
+    if (!planned) {
+        planned = true;
+        p.Press(toolbutton::kNewPlan);
+        auto bookmark = [&](int steps) {
+            ToothActor* tooth = panel->GetDentalArch()->GetTooth(kMovedTooth);
+            panel->SelectTooth(tooth);
+            for (int i = 0; i < steps; ++i) panel->TranslatePlusX(0);
+            panel->DeselectTooth(tooth);
+            panel->ClearSelectedTooth();
+            platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+            p.Press(toolbutton::kAddBookmark);
+        };
+        bookmark(0);
+        bookmark(12);
+        for (int id : {toolbutton::kFirstUpperPlace, toolbutton::kFirstUpperPlace + 1}) {
+            IBookmarkBarTool* bar = panel->GetOverlayRenderer()->GetBookmarkBar();
+            ImageButton* button = nullptr;
+            for (int i = 0; i < bar->GetButtonCount(); ++i)
+                if (bar->GetButtons()[i].GetId() == id) button = &bar->GetButtons()[i];
+            if (!button) Fail("no bookmark button");
+            TreatmentArchManager* row = tool->GetTimeline()->GetArchManager(0);
+            const TimelineImage& blank = row->GetBlankFrame()->GetImage();
+            double to[3], from[3], b[6];
+            panel->GetOverlayRenderer()->WorldToDisplay((blank.XMin() + blank.XMax()) / 2,
+                                                         (blank.YMin() + blank.YMax()) / 2, 0, to);
+            button->GetActor(0)->GetBounds(b);
+            panel->GetOverlayRenderer()->WorldToDisplay((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, 0, from);
+            const QPoint a = p.WidgetPoint(from[0], from[1]), z = p.WidgetPoint(to[0], to[1]);
+            QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, a);
+            for (int i = 1; i <= 4; ++i) QTest::mouseMove(panel->GetWidget(), a + (z - a) * i / 4);
+            QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, z);
+            p.Settle();
+        }
+        if (tool->GetNodeCount(0) != 2) Fail("the plan was not made");
+        p.Press(toolbutton::kFirstStep);
+    }
+    double total = 0;
+    int steps = 0;
+    const int drawsBefore = p.draws;
+    for (auto _ : state) {
+        const int before = panel->GetCurrentStep();
+        const double t0 = NowMs();
+        ImageButton button;
+        button.SetId(toolbutton::kStepForward);
+        panel->OnToolButton(&button);
+        const double ms = p.WaitForSwapAfter(t0) - t0;
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+        p.Settle();
+        ++steps;
+        if (panel->GetCurrentStep() == before) {
+            state.PauseTiming();
+            p.Press(toolbutton::kFirstStep);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["draws_step"] = (p.draws - drawsBefore) / double(steps);
+    SetRatio(state, total / double(state.iterations()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareVtkRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WindowMoveContactsHidden)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_WindowMoveContactsShown)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_WindowTurnFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_WindowPlanStep)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    TheProgram();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::_Exit(0);  // the windows go with the process
+}

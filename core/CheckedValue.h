@@ -1,0 +1,80 @@
+// The checks a reader of case files makes on each value before it takes a
+// file: finite, within what a case can hold, and rotations that are
+// rotations. Written once here so that every reader draws the same line.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+
+namespace checked {
+
+// No point, shift or translation of a case lies this far out (mm).
+inline constexpr double kCoordinateLimit = 1000.0;
+// The columns of a rotation part are of unit length and orthogonal within this.
+inline constexpr double kRigidTolerance = 1e-3;
+// A step limit (mm or degrees) must be above this.
+inline constexpr double kStepFloor = 0.001;
+
+template <typename T>
+bool Finite(T v) {
+    return std::isfinite(static_cast<double>(v));
+}
+
+// Finite and within [low, high].
+template <typename T>
+bool InRange(T v, double low, double high) {
+    const double d = static_cast<double>(v);
+    return std::isfinite(d) && d >= low && d <= high;
+}
+
+// A coordinate, shift or translation of a case, in mm.
+template <typename T>
+bool Coordinate(T v) {
+    return InRange(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+template <typename T>
+bool Coordinates(const T* v, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!Coordinate(v[i])) return false;
+    return true;
+}
+
+// A step limit: above kStepFloor (compared in the value's own type, so that
+// a float 0.001 is not above it) and no larger than a case.
+template <typename T>
+bool StepLimit(T v) {
+    const double d = static_cast<double>(v);
+    return std::isfinite(d) && v > static_cast<T>(kStepFloor) && d <= kCoordinateLimit;
+}
+
+// A 4 x 4 matrix given row by row (m[4 * row + column]) that places a body
+// scaled evenly by a factor in [minScale, maxScale]: its upper 3 x 3 part a
+// rotation times that factor (columns of one length, orthogonal), its
+// translation a coordinate, its last row 0 0 0 1.
+template <typename T>
+bool ScaledRigid(const T* m, double minScale, double maxScale) {
+    double d[16];
+    for (int i = 0; i < 16; ++i) {
+        d[i] = static_cast<double>(m[i]);
+        if (!std::isfinite(d[i])) return false;
+    }
+    auto dot = [&d](int a, int b) { return d[a] * d[b] + d[4 + a] * d[4 + b] + d[8 + a] * d[8 + b]; };
+    const double scale = std::sqrt(dot(0, 0));
+    if (!(scale >= minScale && scale <= maxScale)) return false;
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a; b < 3; ++b)
+            if (std::fabs(dot(a, b) / (scale * scale) - (a == b ? 1.0 : 0.0)) > kRigidTolerance) return false;
+        if (!Coordinate(d[4 * a + 3])) return false;
+    }
+    return std::fabs(d[12]) <= kRigidTolerance && std::fabs(d[13]) <= kRigidTolerance &&
+           std::fabs(d[14]) <= kRigidTolerance && std::fabs(d[15] - 1.0) <= kRigidTolerance;
+}
+
+// The same for a rigid body: a rotation part (unit, orthogonal columns).
+template <typename T>
+bool Rigid(const T* m) {
+    return ScaledRigid(m, 1.0 - kRigidTolerance, 1.0 + kRigidTolerance);
+}
+
+}  // namespace checked

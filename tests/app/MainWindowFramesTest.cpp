@@ -1,0 +1,148 @@
+// The frames the program window draws for what a user does: a press on a
+// move arrow, a mouse move that turns the camera and a step of a plan are
+// each shown by one draw, and a start shows the window's background before
+// the case is read.
+#include "MainWindowShots.h"
+
+#include "scene/ArrowActor.h"
+#include "scene/AxesGlyphAssembly.h"
+#include "scene/SelectedToothRenderer.h"
+#include "scene/ViewCamera.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
+
+#include <QMouseEvent>
+
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkMatrix4x4.h>
+#include <vtkProp3DCollection.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Every swap of every OpenGL widget, from the widget's first event on, and
+// whether the case was open by then.
+class SwapLog : public QObject {
+public:
+    std::function<bool()> caseOpen;
+    std::vector<bool> swaps;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (auto* gl = qobject_cast<QOpenGLWidget*>(object); gl && !gl->property("swapLogged").toBool()) {
+            gl->setProperty("swapLogged", true);
+            QObject::connect(gl, &QOpenGLWidget::frameSwapped, this,
+                             [this] { swaps.push_back(caseOpen && caseOpen()); });
+        }
+        return QObject::eventFilter(object, event);
+    }
+};
+
+}  // namespace
+
+class MainWindowFrames : public MainWindowShots {
+protected:
+    void CountDraws() {
+        counter->SetClientData(&draws);
+        counter->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
+        panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
+    }
+    // Where the inset draws the named arrow of the selected tooth (rows from
+    // the top), and the arrow's direction in the scene.
+    QPoint ArrowPoint(const char* name, double direction[3]) {
+        SelectedToothRenderer* inset = panel->GetSelectedToothRenderer();
+        AxesGlyphAssembly* glyph = inset->GetAxesGlyph();
+        vtkProp3DCollection* parts = glyph->GetParts();
+        vtkCollectionSimpleIterator it;
+        parts->InitTraversal(it);
+        while (vtkProp3D* part = parts->GetNextProp3D(it)) {
+            auto* arrow = ArrowActor::SafeDownCast(part);
+            if (!arrow || std::strcmp(arrow->GetName(), name) != 0) continue;
+            double b[6];
+            arrow->GetBounds(b);
+            double p[4] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2, 1};
+            glyph->GetMatrix()->MultiplyPoint(p, p);
+            // The six arrows stand round the glyph's origin, the middle of them all.
+            double all[6];
+            glyph->GetBounds(all);
+            const double o[3] = {(all[0] + all[1]) / 2, (all[2] + all[3]) / 2, (all[4] + all[5]) / 2};
+            const double length = std::hypot(p[0] - o[0], p[1] - o[1], p[2] - o[2]);
+            for (int i = 0; i < 3; ++i) direction[i] = (p[i] - o[i]) / length;
+            double d[3];
+            inset->WorldToDisplay(p[0], p[1], p[2], d);
+            return QPoint(int(d[0] + 0.5), panel->GetWidget()->height() - 1 - int(d[1] + 0.5));
+        }
+        ADD_FAILURE() << "no arrow " << name;
+        return {};
+    }
+
+    vtkNew<vtkCallbackCommand> counter;
+    int draws = 0;
+};
+
+TEST_F(MainWindowFrames, APressOnAMoveArrowMovesTheToothAlongItAndDrawsOneFrame) {
+    StartProgram(true);
+    if (HasFatalFailure()) return;
+    ToothActor* tooth = panel->GetDentalArch()->GetTooth(5);
+    panel->SelectTooth(tooth);
+    panel->Render();
+    CountDraws();
+    for (const char* name : {"X+", "X-", "Z+", "Z-"}) {
+        SCOPED_TRACE(name);
+        double direction[3];
+        const QPoint at = ArrowPoint(name, direction);
+        double before[3];
+        std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, before);
+        draws = 0;
+        QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(draws, 1);
+        QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        const double* after = tooth->GetCenter();
+        // One step along the arrow pressed.
+        const double along = (after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] +
+                             (after[2] - before[2]) * direction[2];
+        EXPECT_NEAR(along, panel->GetTranslationStep(), 1e-3);
+    }
+    // Beside the arrows nothing moves.
+    double before[3];
+    std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, before);
+    QTest::mouseClick(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, panel->GetWidget()->height() - 6));
+    EXPECT_EQ(tooth->GetCenter()[0], before[0]);
+    EXPECT_EQ(tooth->GetCenter()[1], before[1]);
+    EXPECT_EQ(tooth->GetCenter()[2], before[2]);
+}
+
+TEST_F(MainWindowFrames, AMouseMoveThatTurnsTheCameraDrawsOneFrame) {
+    StartProgram();
+    if (HasFatalFailure()) return;
+    QWidget* w = panel->GetWidget();
+    const QPoint start(w->width() / 3, w->height() / 2);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, start);
+    CountDraws();
+    for (int step = 1; step <= 3; ++step) {
+        const Vector3f before = panel->GetCamera()->GetViewDirectionVector();
+        draws = 0;
+        const QPoint to = start + QPoint(8 * step, 4 * step);
+        QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        const Vector3f after = panel->GetCamera()->GetViewDirectionVector();
+        EXPECT_GT(std::abs(after.x - before.x) + std::abs(after.y - before.y) + std::abs(after.z - before.z), 1e-4)
+            << step;
+        EXPECT_EQ(draws, 1) << step;
+    }
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, start + QPoint(24, 12));
+}
+
+TEST_F(MainWindowFrames, TheWindowShowsItsBackgroundBeforeTheCaseIsRead) {
+    SwapLog log;
+    log.caseOpen = [this] { return app && app->GetMainWnd() && app->GetMainWnd()->GetDisplayPanel()->GetDentalArch(); };
+    platform::EnsureApplication();
+    qApp->installEventFilter(&log);
+    StartProgram();
+    qApp->removeEventFilter(&log);
+    if (HasFatalFailure()) return;
+    ASSERT_GE(log.swaps.size(), 2u);
+    EXPECT_FALSE(log.swaps.front()) << "the first frame on screen waited for the case";
+    EXPECT_TRUE(log.swaps.back());
+}

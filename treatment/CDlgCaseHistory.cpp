@@ -1,0 +1,183 @@
+#include "treatment/CDlgCaseHistory.h"
+
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "treatment/DialogButton.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kCaption = "病历";
+
+// The observation fields of the form; nothing reads them.
+constexpr const char* kObservations[] = {"咬合关系", "拥挤度", "牙弓形态", "面型", "唇", "颞颌关节",
+                                          "不良习惯", "口腔卫生", "治疗计划", "诊断", "中线偏移(mm)"};
+
+QDateTime AsDateTime(std::time_t t) { return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t)); }
+
+// The record's lines: CR LF or LF ended, each cut to the limit on a
+// character boundary.
+std::vector<std::string> RecordLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line.resize(text::GbkPrefixLength(line, CDlgCaseHistory::kLineLimit));
+        lines.push_back(text::GbkToUtf8(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+using treatmentdialogs::Button;
+
+CDlgCaseHistory::CDlgCaseHistory(Window* parent) : Dialog(kCaption, parent) {}
+
+CDlgCaseHistory::~CDlgCaseHistory() = default;
+
+std::time_t CDlgCaseHistory::ParseDate(const std::string& text) {
+    int year = 0, month = 0, day = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day) != 3) return 0;
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_isdst = -1;  // daylight saving as the system knows it
+    const std::time_t value = std::mktime(&t);
+    return value == static_cast<std::time_t>(-1) ? 0 : value;
+}
+
+bool CDlgCaseHistory::WriteRecord(const std::string& path) const {
+    std::string bytes;
+    for (const std::string* field : {&name_, &nativePlace_, &number_, &doctor_, &course_})
+        bytes += text::Utf8ToGbk(*field) + "\r\n";
+    bytes += std::to_string(age_) + "\r\n";
+    return files::ReplaceFile(path, bytes);
+}
+
+void CDlgCaseHistory::LoadRecord(const std::string& path) {
+    std::string bytes;
+    if (!files::ReadFile(path, bytes)) return;
+    const std::vector<std::string> lines = RecordLines(bytes);
+    std::string* fields[] = {&name_, &nativePlace_, &number_, &doctor_, &course_};
+    for (std::size_t i = 0; i < 5; ++i) *fields[i] = i < lines.size() ? lines[i] : std::string();
+    age_ = lines.size() > 5 ? std::atoi(lines[5].c_str()) : 0;
+}
+
+QLineEdit* CDlgCaseHistory::Edit(int id) const {
+    return GetDialogWidget() ? GetDialogWidget()->findChild<QLineEdit*>(QString::number(id)) : nullptr;
+}
+
+BOOL CDlgCaseHistory::OnInitDialog() {
+    QDialog* d = GetDialogWidget();
+    d->setSizeGripEnabled(true);
+    form_ = new QScrollArea(d);
+    form_->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    int row = 0;
+    auto addEdit = [&](const char* label, int id, const std::string& value) {
+        grid->addWidget(new QLabel(QString::fromUtf8(label), content), row, 0);
+        auto* edit = new QLineEdit(QString::fromStdString(value), content);
+        edit->setObjectName(QString::number(id));
+        grid->addWidget(edit, row++, 1);
+    };
+    auto addDate = [&](const char* label, int id, std::time_t value) {
+        grid->addWidget(new QLabel(QString::fromUtf8(label), content), row, 0);
+        auto* date = new QDateEdit(AsDateTime(value).date(), content);
+        date->setObjectName(QString::number(id));
+        date->setCalendarPopup(true);
+        grid->addWidget(date, row++, 1);
+    };
+    addEdit("姓    名：", kName, name_);
+    grid->addWidget(new QLabel(QStringLiteral("性    别："), content), row, 0);
+    auto* sex = new QComboBox(content);
+    sex->setObjectName(QString::number(kSex));
+    sex->setEditable(true);
+    sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    sex->setCurrentText(QString::fromStdString(sex_));
+    grid->addWidget(sex, row++, 1);
+    addEdit("年    龄：", kAge, std::to_string(age_));
+    addDate("出生日期:", kBirthDate, birthDate_);
+    addEdit("籍    贯：", kNativePlace, nativePlace_);
+    addEdit("编    号：", kNumber, number_);
+    addEdit("经治医师:", kDoctor, doctor_);
+    addEdit("疗    程：", kCourse, course_);
+    addDate("开始日期：", kStartDate, startDate_);
+    addDate("完成日期：", kFinishDate, finishDate_);
+    for (const char* title : kObservations) {
+        auto* group = new QGroupBox(QString::fromUtf8(title), content);
+        auto* inside = new QHBoxLayout(group);
+        auto* choice = new QComboBox(group);
+        choice->setEditable(true);
+        inside->addWidget(choice);
+        grid->addWidget(group, row++, 0, 1, 2);
+    }
+    grid->addWidget(Button(content, "生成Execl文件", kExcelButton), row++, 1);
+    form_->setWidget(content);
+
+    QPushButton* ok = Button(d, "确定", IDOK);
+    QPushButton* cancel = Button(d, "取消", IDCANCEL);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(d);
+    layout->addWidget(form_, 1);
+    layout->addLayout(buttons);
+    ConnectButton(ok, IDOK);
+    ConnectButton(cancel, IDCANCEL);
+    d->setWindowState(d->windowState() | Qt::WindowMaximized);
+    return TRUE;
+}
+
+void CDlgCaseHistory::ReadControls() {
+    QDialog* d = GetDialogWidget();
+    if (!d) return;
+    auto textOf = [&](int id, std::string& field) {
+        if (QLineEdit* e = Edit(id)) field = e->text().toStdString();
+    };
+    textOf(kName, name_);
+    textOf(kNativePlace, nativePlace_);
+    textOf(kNumber, number_);
+    textOf(kDoctor, doctor_);
+    textOf(kCourse, course_);
+    if (QLineEdit* e = Edit(kAge)) age_ = std::atoi(e->text().toStdString().c_str());
+    if (auto* sex = d->findChild<QComboBox*>(QString::number(kSex))) sex_ = sex->currentText().toStdString();
+    auto dateOf = [&](int id, std::time_t& field) {
+        if (auto* e = d->findChild<QDateEdit*>(QString::number(id)))
+            field = static_cast<std::time_t>(QDateTime(e->date(), QTime(0, 0)).toSecsSinceEpoch());
+    };
+    dateOf(kStartDate, startDate_);
+    dateOf(kFinishDate, finishDate_);
+    dateOf(kBirthDate, birthDate_);
+}
+
+void CDlgCaseHistory::OnOK() {
+    ReadControls();
+    if (!recordPath_.empty() && !WriteRecord(recordPath_)) {
+        AppMessageBox("The case record could not be saved!", MB_OK);
+        return;
+    }
+    EndDialog(IDOK);
+}
