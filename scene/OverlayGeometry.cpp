@@ -26,6 +26,17 @@ void SpanUpperLeftToLowerRight(ImageButton& upperLeft, ImageButton& lowerRight, 
     rect[3] = static_cast<int>(b[2]);
 }
 
+void PlaceMultiToothButtons(ImageButton* buttons, int count, float x, float y, float z) {
+    for (int i = 0; i < count; ++i) buttons[i].SetPosition(i % 2 ? x + 90 : x - 20, y - 45.0f * (i / 2), z);
+}
+
+void ReferenceStateBounds(float x, float y, int rect[4]) {
+    rect[0] = static_cast<int>(x);
+    rect[1] = static_cast<int>(y + 200);
+    rect[2] = static_cast<int>(x + 200);
+    rect[3] = static_cast<int>(y - 600);
+}
+
 void SetButtonImage(ImageButton& button, int index, ToothRenderer* renderer, const std::string& name) {
     button.SetImage(index, renderer ? renderer->GetImageResource(name) : nullptr);
 }

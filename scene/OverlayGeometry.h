@@ -29,6 +29,13 @@ inline bool HasBounds(ImageButton& button) {
 void SpanLowerLeftToUpperRight(ImageButton& lowerLeft, ImageButton& upperRight, int rect[4]);
 void SpanUpperLeftToLowerRight(ImageButton& upperLeft, ImageButton& lowerRight, int rect[4]);
 
+// The multi-tooth move buttons' layout: button i in column i % 2 (x - 20,
+// x + 90) and row i / 2 (y, y - 45, y - 90).
+void PlaceMultiToothButtons(ImageButton* buttons, int count, float x, float y, float z);
+// The reference-state tool's rectangle from its layout point:
+// (x, y + 200, x + 200, y - 600), truncated.
+void ReferenceStateBounds(float x, float y, int rect[4]);
+
 // Image index of the button becomes the package's picture of that name
 // (none without a renderer or such a picture).
 void SetButtonImage(ImageButton& button, int index, ToothRenderer* renderer, const std::string& name);

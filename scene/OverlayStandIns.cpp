@@ -35,7 +35,7 @@ void MultiToothMoveStandIn::CreateButtons() { SetIds(Buttons, kButtons, 500); }
 void MultiToothMoveStandIn::AddToRenderer(vtkRenderer* renderer) { AddAll(Buttons, kButtons, renderer); }
 
 void MultiToothMoveStandIn::SetPosition(float x, float y, float z) {
-    for (int i = 0; i < kButtons; ++i) Buttons[i].SetPosition(i % 2 ? x + 90 : x - 20, y - 45.0f * (i / 2), z);
+    overlay::PlaceMultiToothButtons(Buttons, kButtons, x, y, z);
 }
 
 void MultiToothMoveStandIn::GetBounds(int rect[4]) {
@@ -55,9 +55,4 @@ void ReferenceStateStandIn::SetPosition(float x, float y, float z) {
     Button.SetPosition(x, y + 50, z);
 }
 
-void ReferenceStateStandIn::GetBounds(int rect[4]) {
-    rect[0] = static_cast<int>(AnchorX);
-    rect[1] = static_cast<int>(AnchorY + 200);
-    rect[2] = static_cast<int>(AnchorX + 200);
-    rect[3] = static_cast<int>(AnchorY - 600);
-}
+void ReferenceStateStandIn::GetBounds(int rect[4]) { overlay::ReferenceStateBounds(AnchorX, AnchorY, rect); }

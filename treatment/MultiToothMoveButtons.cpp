@@ -24,7 +24,7 @@ void MultiToothMoveButtons::AddToRenderer(vtkRenderer* renderer) {
 }
 
 void MultiToothMoveButtons::SetPosition(float x, float y, float z) {
-    for (int i = 0; i < kButtons; ++i) buttons[i].SetPosition(i % 2 ? x + 90 : x - 20, y - 45.0f * (i / 2), z);
+    overlay::PlaceMultiToothButtons(buttons, kButtons, x, y, z);
 }
 
 void MultiToothMoveButtons::GetBounds(int rect[4]) {

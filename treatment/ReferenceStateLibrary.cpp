@@ -19,12 +19,7 @@ void ReferenceStateLibrary::SetPosition(float x, float y, float z) {
     button.SetPosition(x, y + 50, z);
 }
 
-void ReferenceStateLibrary::GetBounds(int rect[4]) {
-    rect[0] = static_cast<int>(anchor[0]);
-    rect[1] = static_cast<int>(anchor[1] + 200);
-    rect[2] = static_cast<int>(anchor[0] + 200);
-    rect[3] = static_cast<int>(anchor[1] - 600);
-}
+void ReferenceStateLibrary::GetBounds(int rect[4]) { overlay::ReferenceStateBounds(anchor[0], anchor[1], rect); }
 
 void ReferenceStateLibrary::SetReference() {
     referenceSet = true;
