@@ -49,6 +49,7 @@ class IPanelTypeLibrary;
 class OcclusalPlane;
 class PanelOverlayTools;
 class PanelPartFactory;
+class PathInfo;
 class ScreenShot;
 class SphereMarker;
 class ToothActor;
@@ -219,6 +220,16 @@ public:
     void OnToothNamingSettings();
     // The program's page in the desktop's viewer, without waiting for it.
     void OpenWebPage();
+    // The height check's window, made once and kept, placed at the top right.
+    void OpenHeightVerification();
+    // The case of a bar code at its step for the height check: its jaw alone
+    // seen from the biting side, a marker on each tooth's highest point,
+    // picking off. Draws also when no case opened.
+    void OpenCaseAtBarCodeStep(PathInfo& info);
+    // True: the height check's display (markers shown, logo letters and
+    // bookmark buttons hidden); false: the working display (toolbar shown,
+    // logo letters hidden).
+    void SetCaseDisplay(bool heightCheck);
 
     // ---- accessors: the case's parts answer from the case
     ToothActor* GetSelectedTooth() const { return selectedTooth; }
@@ -313,6 +324,12 @@ public:
     void EnableCameraInteraction(bool on) override { CVtkDisplayPanel::EnableCameraInteraction(on); }
 
     const std::string& GetProgramFolder() const { return programFolder; }
+
+    // Moves a tool window to the panel's top right, keeping its size: its x
+    // the panel's client width less the window's width, its y 26 (below the
+    // toolbar). Nothing for a window not yet created.
+    static constexpr int kToolWindowTop = 26;
+    void PlaceToolWindowTopRight(IToolWindow* window);
 
     // ---- views, zoom and jaw display
     static constexpr int kMinZoomLevel = -5;

@@ -265,6 +265,20 @@ void CDisplayPanel::PlaceStandardArchWindow() {
     window->MoveWindow(panel.left, panel.bottom - height, width, height);
 }
 
+void CDisplayPanel::PlaceToolWindowTopRight(IToolWindow* tool) {
+    Window* window = tool ? tool->GetWindow() : nullptr;
+    if (!window || !window->GetSafeHwnd()) return;
+    RECT panel, own;
+    GetClientRect(&panel);
+    window->GetWindowRect(&own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    POINT at{panel.right - panel.left - width, kToolWindowTop};
+    // A dialog is a window of its own, placed in screen coordinates: the
+    // point is the panel's, carried to the screen.
+    if (!(GetWindowLongPtr(window->GetSafeHwnd(), GWL_STYLE) & WS_CHILD)) ::ClientToScreen(GetSafeHwnd(), &at);
+    window->MoveWindow(at.x, at.y, width, height);
+}
+
 void CDisplayPanel::PrepareChoosers() {
     if (!attachmentSelectDialog && partFactory && (attachmentSelectDialog = partFactory->MakeAttachmentChooser())) {
         attachmentSelectDialog->CreateHidden(this);
@@ -324,8 +338,7 @@ void CDisplayPanel::MakeScreenShot() {
 }
 
 void CDisplayPanel::ShowCaseDisplay() {
-    if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->SetVisible(true);
-    if (LogoActors* logo = Overlay()->GetLogo()) logo->SetVisible(false);
+    SetCaseDisplay(false);
     mousePickingEnabled = true;
     ShowBothJaws();
     Background->ShowBackground(1);

@@ -1,5 +1,6 @@
 // Malvora: the planning program. One instance runs; a second start hands its
 // case to it and ends.
+#include "analysis/AnalysisParts.h"
 #include "app/CMalvoraApp.h"
 #include "app/PanelPartFactory.h"
 #include "controls/DebugLogStream.h"
@@ -37,6 +38,7 @@ int main(int, char**) {
     PanelPartFactory parts;
     RegisterTreatmentParts(parts);
     RegisterGumParts(parts);
+    RegisterAnalysisParts(parts);
     CMalvoraApp app(&parts);
 
     // SIGTERM and SIGINT close the frame as a close from outside does; one
