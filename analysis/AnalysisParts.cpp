@@ -9,6 +9,7 @@
 #include "analysis/CDlgUpArchMove.h"
 #include "analysis/CEmbrasureLine.h"
 #include "analysis/Crowded.h"
+#include "analysis/CDlgToothHeightVerify.h"
 #include "app/IPanelToolWindows.h"
 #include "app/PanelPartFactory.h"
 
@@ -27,6 +28,7 @@ std::unique_ptr<IToolWindow> MakeAnalysisToolWindow(Kind kind) {
     case Kind::Embrasure: return std::make_unique<CEmbrasureLine>();
     case Kind::JawBoneMove: return std::make_unique<CDlgUpArchMove>();
     case Kind::BiteCheckBar: return std::make_unique<CDlgBiteCheckBar>();
+    case Kind::HeightVerify: return std::make_unique<CDlgToothHeightVerify>();
     default: return nullptr;
     }
 }

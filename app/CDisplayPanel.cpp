@@ -224,6 +224,9 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kToothNaming:
         OnToothNamingSettings();
         return TRUE;
+    case CMenuList::kHeightCheck:
+        OpenHeightVerification();
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

@@ -50,6 +50,7 @@ class IPanelTypeLibrary;
 class OcclusalPlane;
 class PanelOverlayTools;
 class PanelPartFactory;
+class PathInfo;
 class ScreenShot;
 class SphereMarker;
 class ToothActor;
@@ -240,6 +241,16 @@ public:
     void OnToothNamingSettings();
     // The program's page in the desktop's viewer, without waiting for it.
     void OpenWebPage();
+    // The height check's window, made once and kept, placed at the top right.
+    void OpenHeightVerification();
+    // The case of a bar code at its step for the height check: its jaw alone
+    // seen from the biting side, a marker on each tooth's highest point,
+    // picking off. Draws also when no case opened.
+    void OpenCaseAtBarCodeStep(PathInfo& info);
+    // True: the height check's display (markers shown, logo letters and
+    // bookmark buttons hidden); false: the working display (toolbar shown,
+    // logo letters hidden).
+    void SetCaseDisplay(bool heightCheck);
 
     // ---- accessors: the case's parts answer from the case
     ToothActor* GetSelectedTooth() const { return selectedTooth; }

@@ -352,8 +352,7 @@ void CDisplayPanel::MakeScreenShot() {
 }
 
 void CDisplayPanel::ShowCaseDisplay() {
-    if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->SetVisible(true);
-    if (LogoActors* logo = Overlay()->GetLogo()) logo->SetVisible(false);
+    SetCaseDisplay(false);
     mousePickingEnabled = true;
     ShowBothJaws();
     Background->ShowBackground(1);

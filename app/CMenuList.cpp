@@ -38,7 +38,7 @@ void CMenuList::ShowDeleteMenu(Window* owner) {
 
 void CMenuList::AddCaseItems() {
     Begin({{kOpenCase, "Open Case Dental Model"}, {0, ""}, {kCloseCase, "Close Case Dental Model"}, {0, ""},
-           {kHelp, "Help"}});
+           {kHeightCheck, "测量高度"}, {0, ""}, {kHelp, "Help"}});
 }
 
 void CMenuList::ShowNoCaseMenu(Window* owner) {
@@ -46,6 +46,7 @@ void CMenuList::ShowNoCaseMenu(Window* owner) {
     EnableItem(kOpenCase, true);
     EnableItem(kCloseCase, false);
     EnableItem(kToothNaming, false);
+    EnableItem(kHeightCheck, true);
     EnableItem(kHelp, true);
     Track(owner);
 }
@@ -55,6 +56,7 @@ void CMenuList::ShowCaseMenu(Window* owner) {
     EnableItem(kOpenCase, false);
     EnableItem(kCloseCase, true);
     EnableItem(kToothNaming, true);
+    EnableItem(kHeightCheck, true);
     EnableItem(kHelp, true);
     Track(owner);
 }

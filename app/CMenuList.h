@@ -21,6 +21,7 @@ public:
     static constexpr UINT kCloseCase = 1325;
     static constexpr UINT kToothNaming = 1728;
     static constexpr UINT kHelp = 1729;
+    static constexpr UINT kHeightCheck = 1736;
     static constexpr UINT kRemoveNode = 1732;
     static constexpr UINT kResetPlane = 1737;
     static constexpr UINT kPlaneDone = 1738;

@@ -68,6 +68,8 @@ public:
     virtual void SetVisible(bool visible) = 0;
     // The button of a held place (jaw 0 upper, 1 lower; place 0-14).
     virtual void ShowPlaceButton(int jaw, int place, bool visible) { (void)jaw; (void)place; (void)visible; }
+    // Every button and label of the bar hidden.
+    virtual void HideAll() = 0;
 };
 
 // The attachment (kind 0), newer attachment and bracket (kind 1) type libraries.

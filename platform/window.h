@@ -71,6 +71,10 @@ BOOL SetWindowText(HWND hwnd, const std::string& text);
 std::string GetWindowText(HWND hwnd);
 HWND FindWindow(const char* className, const char* title);
 
+// A message id for the name, the same for every call with that name in this
+// process; ids from 0xC000 up. 0 for an empty name.
+UINT RegisterWindowMessage(const char* name);
+
 // Timers: WM_TIMER with wParam = id through the window's procedure chain on
 // the GUI thread. Setting an id again restarts it. Returns the id, 0 on error.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc = nullptr);

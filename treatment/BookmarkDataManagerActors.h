@@ -45,7 +45,7 @@ public:
     void ShowLowerButton(int place, bool visible);
     // The save button and the held places of each shown jaw.
     void ShowButtons(DentalArchAssembly* arch);
-    void HideAll();
+    void HideAll() override;
     void ShowOneJaw(bool upper);
     // The list whose bookmarks loaded onto this bar (BookmarkList::LoadAll).
     void SetBookmarkList(BookmarkList* list) { bookmarks = list; }

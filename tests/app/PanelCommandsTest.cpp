@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,78 @@ TEST_F(PanelCommands, PlayPressedAgainWhileTheDemonstrationRunsStartsNoSecondOne
                             "Timeline.ShowStepNumber(2)", "Timeline.UnhighlightNodes"};
     EXPECT_EQ(Of("Timeline"), expected);
     EXPECT_EQ(panel->GetCurrentStep(), 2);
+}
+
+// A tool window with a real dialog of 300 x 200 that notes the panel's calls.
+struct PlacedWindow : IToolWindow, fakes::Recorder {
+    using Recorder::Recorder;
+    ~PlacedWindow() override { Note("~"); }
+    bool CreateHidden(Window* parent) override {
+        Note("CreateHidden");
+        if (!dialog.CreateModeless(parent)) return false;
+        dialog.MoveWindow(5, 5, 300, 200);
+        return true;
+    }
+    void SetDisplayPanel(CDisplayPanel*) override { Note("SetDisplayPanel"); }
+    void Show(bool show) override {
+        Note("Show" + fakes::Flag(show));
+        dialog.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    }
+    Window* GetWindow() override { return &dialog; }
+    Dialog dialog{"placed"};
+};
+
+TEST_F(PanelCommands, HeightCheckWindowIsMadeOnceAndPlacedAtThePanelsTopRight) {
+    Start(true);
+    if (HasFatalFailure()) return;
+    auto earlier = parts.CreateToolWindow;
+    parts.CreateToolWindow = [this, earlier](PanelPartFactory::ToolWindow kind) -> std::unique_ptr<IToolWindow> {
+        if (kind == PanelPartFactory::ToolWindow::HeightVerify) return std::make_unique<PlacedWindow>(&log, "HeightWindow");
+        return earlier(kind);
+    };
+    // Both case menus list it, enabled.
+    for (bool withCase : {false, true}) {
+        if (withCase) panel->OpenCase(WriteSample("case"));
+        std::vector<platform::MenuChoice> items;
+        platform::Responder menu([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::PopupMenu) return std::nullopt;
+            items = p.items;
+            return platform::Answer::Command(0);
+        });
+        Press(toolbutton::kSystemMenu);
+        QApplication::processEvents();
+        auto item = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.id == CMenuList::kHeightCheck; });
+        ASSERT_NE(item, items.end()) << withCase;
+        EXPECT_EQ(item->text, "测量高度");
+        EXPECT_TRUE(item->enabled) << withCase;
+    }
+    log.clear();
+    Command(CMenuList::kHeightCheck);
+    Command(CMenuList::kHeightCheck);
+    const Calls expected = {"HeightWindow.CreateHidden", "HeightWindow.SetDisplayPanel", "HeightWindow.Show(1)",
+                            "HeightWindow.SetDisplayPanel", "HeightWindow.Show(1)"};
+    EXPECT_EQ(Of("HeightWindow"), expected);
+    ASSERT_TRUE(frame->GetDisplayPanel());
+    RECT client, own;
+    panel->GetClientRect(&client);
+    Window* window = nullptr;
+    for (HWND h : platform::TopLevelWindows())
+        if (GetWindowText(h) == "placed") window = Window::FromHandle(h);
+    ASSERT_NE(window, nullptr);
+    window->GetWindowRect(&own);
+    POINT corner{own.left, own.top};
+    ::ScreenToClient(panel->GetSafeHwnd(), &corner);
+    EXPECT_EQ(own.right - own.left, 300);
+    EXPECT_EQ(own.bottom - own.top, 200);
+    EXPECT_EQ(corner.x, client.right - 300);
+    EXPECT_EQ(corner.y, 26);
+
+    testsupport::AnswerYesToUnkeptMoves letGo;
+    panel->CloseCase();
+    log.clear();
+    frame.reset();
+    panel = nullptr;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "HeightWindow.~"), 1);
 }
 
 // ---- the arch-form tool's rows ----------------------------------------------------

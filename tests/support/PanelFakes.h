@@ -301,6 +301,7 @@ struct BookmarkBar : BookmarkBarDouble, IPanelBookmarkBar, Recorder {
     void ShowPlaceButton(int jaw, int place, bool v) override {
         Note("ShowPlaceButton(" + std::to_string(jaw) + "," + std::to_string(place) + ")" + Flag(v));
     }
+    void HideAll() override { Note("HideAll"); }
 };
 
 struct TypeLibrary : ITypeLibrary, IPanelTypeLibrary, Recorder {
