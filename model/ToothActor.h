@@ -36,7 +36,6 @@ class Markup;
 class MotionTransform;
 struct GumLineCurve;
 class OcclusalPlane;
-class StateMatch;
 class ToothPointMarkers;
 class ToothAnnotation;
 class ToothLocalFrame;
@@ -242,7 +241,6 @@ public:
     void LoadXml(Markup& xml);
     void SaveBookmarkXml(Markup&) {}
     void LoadBookmarkXml(Markup&) {}
-    void SaveStateMatch(StateMatch*) {}
 
 protected:
     ToothActor();

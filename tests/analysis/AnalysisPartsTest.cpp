@@ -30,14 +30,14 @@ TEST(AnalysisParts, KindsOfOtherLibrariesGoOnToTheirCreator) {
         return std::make_unique<OtherWindow>(kind);
     };
     RegisterAnalysisParts(parts);
-    auto window = parts.MakeToolWindow(PanelPartFactory::ToolWindow::HeightVerify);
+    auto window = parts.MakeToolWindow(PanelPartFactory::ToolWindow::ToothDataSetting);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(static_cast<OtherWindow*>(window.get())->Kind(), PanelPartFactory::ToolWindow::HeightVerify);
+    EXPECT_EQ(static_cast<OtherWindow*>(window.get())->Kind(), PanelPartFactory::ToolWindow::ToothDataSetting);
 }
 
 TEST(AnalysisParts, WithoutAnEarlierCreatorOtherKindsAreNotMade) {
     PanelPartFactory parts;
     RegisterAnalysisParts(parts);
-    EXPECT_EQ(parts.MakeToolWindow(PanelPartFactory::ToolWindow::HeightVerify), nullptr);
+    EXPECT_EQ(parts.MakeToolWindow(PanelPartFactory::ToolWindow::ToothDataSetting), nullptr);
 }

@@ -304,7 +304,7 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
-        EXPECT_EQ(menu.items.size(), 5u);
+        EXPECT_EQ(menu.items.size(), 7u);
         EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
         EXPECT_TRUE(offered(menu, CMenuList::kCloseCase));
         EXPECT_TRUE(offered(menu, CMenuList::kHelp));

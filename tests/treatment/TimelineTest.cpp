@@ -423,7 +423,7 @@ TEST_F(TimelineTool, MadeByTreatmentPlanningsFactory) {
     EXPECT_NE(dynamic_cast<ArchFormChartLibrary*>(overlay->GetArchFormTool()), nullptr);
     ASSERT_EQ(tool->GetButtonCount(), 13);
     for (int i = 0; i < 13; ++i) {
-        const bool unused = i == 4 || i == 5 || i == 9;
+        const bool unused = i == 4 || i == 5;
         EXPECT_EQ(tool->GetButtons()[i].GetId(), unused ? 0 : 200 + i) << i;
     }
     // Placed at x 0 and the height of display y 60.
