@@ -134,6 +134,7 @@ void BM_OpenCaseOnly(benchmark::State& state) {
 }
 
 void BM_BarCodeOpenAtStep5(benchmark::State& state) {
+    Panel();  // the case first: it sets where the mapped drives lie
     PathInfo info;
     info.SetBaseFolder(PathInfo::DefaultBaseFolder());
     info.SetBarCode("12345005");
@@ -142,7 +143,7 @@ void BM_BarCodeOpenAtStep5(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OpenCaseOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
-BENCHMARK(BM_BarCodeOpenAtStep5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_OpenCaseOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(21)->ReportAggregatesOnly();
+BENCHMARK(BM_BarCodeOpenAtStep5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(21)->ReportAggregatesOnly();
 
 BENCHMARK_MAIN();
