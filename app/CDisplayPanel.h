@@ -294,6 +294,7 @@ public:
     IToolWindow* GetJawMoveDialog() const { return jawBoneMoveDialog.get(); }
     IToolWindow* GetCollisionTable() const { return collisionInfoDialog.get(); }
     IToolWindow* GetMovementTable() const { return moveInfoDialog.get(); }
+    IToolWindow* GetHeightVerifyDialog() const { return heightVerifyDialog.get(); }
     bool IsIntraArchCollisionShown() const { return intraArchCollisionShown != 0; }
     bool IsInterArchCollisionShown() const { return interArchCollisionShown != 0; }
     int GetZero() const { return 0; }
