@@ -49,33 +49,6 @@ protected:
         tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(tool, nullptr);
     }
-    // The middle of where the overlay finds the button (widget coordinates,
-    // rows from the top); (-1, -1) when it is not drawn.
-    QPoint WhereDrawn(int id) {
-        const int w = Widget()->width(), h = Widget()->height();
-        long sx = 0, sy = 0, n = 0;
-        for (int dy = 0; dy < h; dy += 5)
-            for (int dx = 0; dx < w; dx += 5) {
-                ImageButton* hit = panel->GetOverlayRenderer()->HitTest(dx, dy);
-                if (hit && hit->GetId() == id) sx += dx, sy += dy, ++n;
-            }
-        if (n == 0) return QPoint(-1, -1);
-        return QPoint(int(sx / n), h - 1 - int(sy / n));
-    }
-    // A press and release at the drawn button.
-    void Click(int id) {
-        const QPoint at = WhereDrawn(id);
-        ASSERT_GE(at.x(), 0) << "button " << id << " is not drawn";
-        QTest::mouseMove(Widget(), at);
-        QTest::mousePress(Widget(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-    void DoubleClickTooth(int slot) {
-        int x = 0, y = 0;
-        DisplayPointOf(panel->GetDentalArch()->GetTooth(slot), x, y);
-        DoubleClickAt(x, y);
-    }
     // Drags the bookmark button onto the jaw's blank frame.
     void DropBookmark(int id, int jaw) {
         const QPoint from = WhereDrawn(id);
