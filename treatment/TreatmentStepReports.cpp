@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -88,6 +89,8 @@ bool TreatmentArchManager::ExportStepReports(const std::string& folder, DentalAr
 
     const int total = GetTotalSteps();
     for (int step = 0; step <= total; ++step) {
+        // Posing, the commits and the gum each ask for a draw: the step is drawn once.
+        std::optional<CVtkDisplayPanel::DrawBatch> oneDraw(std::in_place, *panel);
         int interval = 0, localStep = 0;
         nodeList->ApplyStepPoses(archModel, step, &interval, &localStep, -1);
         float depths[DentalArchAssembly::kSlotCount];
@@ -122,6 +125,7 @@ bool TreatmentArchManager::ExportStepReports(const std::string& folder, DentalAr
         if (gum) gum->SetAutoUpdate(true);
         archModel->CommitExtractions(arch);
         panel->Render();
+        oneDraw.reset();
 
         const int number = step + firstNumber;
         const std::string prefix = files::JoinPath(stepFolder, std::string("SP_") + caseName + (upper ? "U_" : "L_"));

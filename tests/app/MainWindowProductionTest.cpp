@@ -104,23 +104,9 @@ void DrawMesh(const fs::path& stl, const std::string& shot) {
 }
 
 TEST_F(MainWindowProduction, StepReportsOfAPlanMadeByMouseAndAPlantedToothKeptOverAReopen) {
-    Click(toolbutton::kPlanManagement);
-    ASSERT_TRUE(tool->IsVisible());
-    Click(toolbutton::kNewPlan);
-    // Tooth 5 turned by the rotate handles' buttons, kept as bookmark 100.
+    MakeTurnedToothPlan();
+    if (HasFatalFailure()) return;
     ToothActor* five = panel->GetDentalArch()->GetTooth(5);
-    ASSERT_NE(five, nullptr);
-    DoubleClickTooth(5);
-    ASSERT_EQ(panel->GetSelectedTooth(), five);
-    for (int i = 0; i < 5; ++i) Click(toolbutton::kTurnOn);
-    {
-        platform::Responder notes([](const Prompt&) { return Answer::Id(IDOK); });
-        Click(toolbutton::kAddBookmark);
-    }
-    DoubleClickTooth(5);
-    ASSERT_EQ(panel->GetSelectedTooth(), nullptr);
-    DropBookmark(toolbutton::kFirstUpperPlace, 0);
-    DropBookmark(toolbutton::kFirstUpperPlace + 1, 0);
     ASSERT_EQ(tool->GetNodeCount(0), 2);
     const int total = tool->GetTimeline()->GetArchManager(0)->GetTotalSteps();
     ASSERT_GE(total, 1);

@@ -16,6 +16,7 @@
 #include "gum/GingivaSurface2.h"
 #include "gum/GumParts.h"
 #include "model/DentalArchAssembly.h"
+#include "core/MotionTransform.h"
 #include "model/ToothActor.h"
 #include "scene/OverlayRenderer.h"
 #include "platform/ui.h"
@@ -416,6 +417,35 @@ protected:
         for (int i = 1; i <= 4; ++i) QTest::mouseMove(Widget(), from + (to - from) * i / 4);
         QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, to);
         QApplication::processEvents();
+    }
+    // By mouse: the plan rows shown and emptied (22, 210), tooth 5 turned by
+    // the rotate handles' buttons and kept as bookmark 100, then the opening
+    // state and that bookmark dropped onto the upper row: a two-node plan.
+    void MakeTurnedToothPlan() {
+        auto* tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
+        ASSERT_NE(tool, nullptr);
+        Click(toolbutton::kPlanManagement);
+        ASSERT_TRUE(tool->IsVisible());
+        Click(toolbutton::kNewPlan);
+        ToothActor* five = panel->GetDentalArch()->GetTooth(5);
+        ASSERT_NE(five, nullptr);
+        DoubleClickTooth(5);
+        ASSERT_EQ(panel->GetSelectedTooth(), five);
+        double before[3], after[3];
+        five->GetMotionTransform()->GetOrientation(before);
+        for (int i = 0; i < 5; ++i) Click(toolbutton::kTurnOn);
+        five->GetMotionTransform()->GetOrientation(after);
+        EXPECT_GT(std::fabs(after[0] - before[0]) + std::fabs(after[1] - before[1]) + std::fabs(after[2] - before[2]),
+                  4.0);
+        {
+            platform::Responder notes([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+            Click(toolbutton::kAddBookmark);
+        }
+        DoubleClickTooth(5);
+        ASSERT_EQ(panel->GetSelectedTooth(), nullptr);
+        DropBookmark(toolbutton::kFirstUpperPlace, 0);
+        DropBookmark(toolbutton::kFirstUpperPlace + 1, 0);
+        ASSERT_EQ(tool->GetNodeCount(0), 2);
     }
     PanelPartFactory parts;
     std::unique_ptr<CMalvoraApp> app;

@@ -2,6 +2,7 @@
 // step and a column pair or octet per tooth slot, the per-step drill tables,
 // height files and jaw meshes, and what refuses the export.
 #include "support/PanelCaseFixture.h"
+#include "support/PlanInTimeline.h"
 #include "support/TestFolder.h"
 
 #include "analysis/AnalysisParts.h"
@@ -62,23 +63,15 @@ protected:
     // An upper plan of `nodes` nodes: tooth 8 moves 1.2 mm and rises 0.5 mm
     // further at each, tooth 9 turns.
     void UpperPlan(int nodes) {
-        TreatmentDataManagerActors* timeline = tool->GetTimeline();
-        PlanFileContents plan;
-        char version[16];
-        std::snprintf(version, sizeof version, "%.2f", timeline->GetStepArrInfos()->GetStepLimitVersion());
-        plan.stepLimitVersion = version;
-        for (int i = 0; i < nodes; ++i) {
-            plan.nodes.push_back(std::make_unique<TreatmentNodePoses>());
-            MotionTransform* pose = plan.nodes.back()->GetTransform(8);
-            pose->vtkTransform::Translate(1.2 * i, 0, 0.5 * i);
-            pose->Update();
-            MotionTransform* turn = plan.nodes.back()->GetTransform(9);
-            turn->vtkTransform::RotateZ(4.0 * i);
-            turn->Update();
-        }
-        timeline->GetArchManager(0)->ReadPlanFile(plan, TimelineImage{"TreatmentNode1", 30, 30});
-        timeline->SetVisible(true, panel->GetDentalArch(), false);
-        ASSERT_TRUE(timeline->RebuildSteps(panel->GetDentalArch()));
+        ASSERT_TRUE(fixtures::PutPlan(tool->GetTimeline(), panel->GetDentalArch(), 0, nodes,
+                                      [](int i, TreatmentNodePoses& poses) {
+                                          MotionTransform* pose = poses.GetTransform(8);
+                                          pose->vtkTransform::Translate(1.2 * i, 0, 0.5 * i);
+                                          pose->Update();
+                                          MotionTransform* turn = poses.GetTransform(9);
+                                          turn->vtkTransform::RotateZ(4.0 * i);
+                                          turn->Update();
+                                      }));
     }
     TreatmentArchManager* Upper() { return tool->GetTimeline()->GetArchManager(0); }
     fs::path Out() const { return dir.path() / "reports"; }
