@@ -98,6 +98,7 @@ public:
     float GetToothOffset(int slot) const { return Offsets[slot]; }
     ToothButtonActor* GetAttachment(int slot, int attachmentSlot) const;
     bool HasAttachment(int slot) const { return GetAttachment(slot, 0) != nullptr; }
+    bool HasAttachmentAt(int slot, int attachmentSlot) override { return GetAttachment(slot, attachmentSlot) != nullptr; }
     ToothButtonActor* GetSelected() const { return Selected; }
     bool HasSelectedItem() override { return Selected != nullptr; }
 
