@@ -12,12 +12,17 @@
 
 namespace {
 
-// The way back from frame to world coordinates, as a transform of its own.
-vtkSmartPointer<vtkTransform> InverseTransform(vtkMatrix4x4* inverse) {
-    auto back = vtkSmartPointer<vtkTransform>::New();
-    back->SetMatrix(inverse);
-    back->Update();
-    return back;
+// The way back from frame to world coordinates, straight through the
+// inverse matrix (in the order a linear transform of it computes): a
+// transform made per point made the crown's point loops slow.
+Vector3d Turned(const double (*e)[4], const Vector3d& v) {
+    return Vector3d(e[0][0] * v.x + e[0][1] * v.y + e[0][2] * v.z, e[1][0] * v.x + e[1][1] * v.y + e[1][2] * v.z,
+                    e[2][0] * v.x + e[2][1] * v.y + e[2][2] * v.z);
+}
+
+Vector3d TurnedAndShifted(const double (*e)[4], const Vector3d& p) {
+    const Vector3d t = Turned(e, p);
+    return Vector3d(t.x + e[0][3], t.y + e[1][3], t.z + e[2][3]);
 }
 
 }  // namespace
@@ -55,9 +60,9 @@ Vector3d ToothLocalFrame::WorldToLocalPoint(Vector3d p) { return TransformedPoin
 
 Vector3d ToothLocalFrame::WorldToLocalVector(Vector3d v) { return TransformedVector(this, v); }
 
-Vector3d ToothLocalFrame::LocalToWorldPoint(Vector3d p) { return TransformedPoint(InverseTransform(inverse_), p); }
+Vector3d ToothLocalFrame::LocalToWorldPoint(Vector3d p) { return TurnedAndShifted(inverse_->Element, p); }
 
-Vector3d ToothLocalFrame::LocalToWorldVector(Vector3d v) { return TransformedVector(InverseTransform(inverse_), v); }
+Vector3d ToothLocalFrame::LocalToWorldVector(Vector3d v) { return Turned(inverse_->Element, v); }
 
 Vector3d ToothLocalFrame::ProjectPointOntoXY(const Vector3d& p) {
     Vector3d q = WorldToLocalPoint(p);

@@ -186,16 +186,16 @@ vtkSmartPointer<DentalArchAssembly> DentalArchAssembly::Clone() {
     };
     vtkSmartPointer<JawAssembly> upper = copyJaw(UpperJaw, "Upper Arch");
     vtkSmartPointer<JawAssembly> lower = copyJaw(LowerJaw, "Lower Arch");
-    // The copies' cell locators and picking trees are built on worker
-    // threads (each over its own tooth's mesh), the rest in slot order.
+    // The copies show the same meshes: links, locator and picking tree are
+    // the sources' or built when first asked.
     std::vector<int> present;
     for (int slot = 0; slot < kSlotCount; ++slot)
         if (ToothSlots[slot]) present.push_back(slot);
     vtkSmartPointer<ToothActor> made[kSlotCount];
-    for (int slot : present) made[slot] = vtkSmartPointer<ToothActor>::New();
-    ForEachInParallel(present.size(), [&](std::size_t i) {
-        made[present[i]]->SetMesh(ToothSlots[present[i]]->GetMesh());
-    });
+    for (int slot : present) {
+        made[slot] = vtkSmartPointer<ToothActor>::New();
+        made[slot]->ShareMesh(ToothSlots[slot]);
+    }
     for (int slot : present) {
         ToothActor* source = ToothSlots[slot];
         vtkNew<vtkPolyDataMapper> mapper;

@@ -46,15 +46,26 @@ ToothActor::~ToothActor() {
 }
 
 void ToothActor::SetMesh(vtkPolyData* mesh) {
+    if (mesh != nullptr) mesh->BuildLinks();
     Mesh = mesh;
-    if (mesh == nullptr) {
-        BuildTree(nullptr);
-        return;
-    }
-    mesh->BuildLinks();
-    CellLocator->SetDataSet(mesh);
-    CellLocator->BuildLocator();
+    CellLocatorBuilt = false;
     BuildTree(mesh);
+    GetCellLocator();  // built here: later uses of the mesh rely on it
+}
+
+void ToothActor::ShareMesh(const ToothActor* other) {
+    Mesh = other != nullptr ? other->Mesh : nullptr;
+    CellLocatorBuilt = false;
+    BuildTree(Mesh);
+}
+
+vtkCellLocator* ToothActor::GetCellLocator() const {
+    if (!CellLocatorBuilt && Mesh != nullptr) {
+        CellLocator->SetDataSet(Mesh);
+        CellLocator->BuildLocator();
+        CellLocatorBuilt = true;
+    }
+    return CellLocator;
 }
 
 int ToothActor::GetNumberOfMeshPoints() const {
@@ -66,12 +77,12 @@ vtkCellArray* ToothActor::GetMeshPolys() const { return Mesh == nullptr ? nullpt
 vtkPoints* ToothActor::GetMeshPoints() const { return Mesh == nullptr ? nullptr : Mesh->GetPoints(); }
 
 int ToothActor::FindClosestCell(const float point[3]) {
-    if (Mesh == nullptr || CellLocator->GetDataSet() == nullptr) return -1;
+    if (Mesh == nullptr) return -1;
     const double p[3] = {point[0], point[1], point[2]};
     double closest[3], dist2;
     vtkIdType cellId = -1;
     int subId;
-    CellLocator->FindClosestPoint(p, closest, cellId, subId, dist2);
+    GetCellLocator()->FindClosestPoint(p, closest, cellId, subId, dist2);
     return static_cast<int>(cellId);
 }
 

@@ -55,14 +55,18 @@ public:
 
     // ---- mesh and links
     // The crown mesh in scan coordinates (it stays the tooth data file's);
-    // builds its links, the cell locator and the OBB tree.
+    // builds its links and the cell locator (the OBB tree on first use).
     void SetMesh(vtkPolyData* mesh);
+    // The mesh of another actor of the same tooth (a copy of the arch), whose
+    // links are built already; this actor's locator is built on first use,
+    // as a copy's is seldom asked and building them all made opening slow.
+    void ShareMesh(const ToothActor* other);
     vtkPolyData* GetMesh() const { return Mesh; }
     int GetNumberOfMeshPoints() const;
     vtkCellArray* GetMeshPolys() const;
     vtkPoints* GetMeshPoints() const;
     int FindClosestCell(const float point[3]);
-    vtkCellLocator* GetCellLocator() const { return CellLocator; }
+    vtkCellLocator* GetCellLocator() const;
     // A new mesh: float copies of the points and the polygons, untransformed.
     vtkSmartPointer<vtkPolyData> CopyMesh() const;
 
@@ -272,6 +276,7 @@ private:
     vtkNew<vtkTransform> TranslationTransform;
     bool SplitPending = true;  // the two above wait for the next request
     vtkNew<vtkCellLocator> CellLocator;
+    mutable bool CellLocatorBuilt = false;
     std::unique_ptr<SingleToothViewInfo> ViewInfos[2];
     Vector3f RotateCenter{0.0f, 0.0f, 0.0f};
     std::unique_ptr<ToothAnnotation> Annotation;

@@ -160,7 +160,7 @@ bool ToothActor::FindGumLine(ToothPointMarkers*) {
     double closest[3], dist2;
     vtkIdType closestCell = -1;
     int subId;
-    CellLocator->FindClosestPoint(lowest, closest, closestCell, subId, dist2);
+    GetCellLocator()->FindClosestPoint(lowest, closest, closestCell, subId, dist2);
     if (closestCell < 0) return false;
     vtkNew<vtkIdList> cellPoints;
     Mesh->GetCellPoints(closestCell, cellPoints);

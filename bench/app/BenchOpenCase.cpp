@@ -1,7 +1,7 @@
 // Opening the sample case (with its arch data, gum lines and gum pieces) on
 // the working panel with the parts the program registers (timeline, bookmark
 // bar, gum), whole and by phase: reading the tooth data, building the model, the arch data with
-// the first collision detection, the planes and crown axes; the rest is the
+// the first collision detection, the planes and crown axes, the arch's copy; the rest is the
 // whole less these; the draws made inside the open are counted and timed
 // apart. The timeline's move extents, and the first draw of the opened case
 // beside it. Needs a display (xvfb-run); run on one core with taskset -c 0.
@@ -97,6 +97,21 @@ void BM_Model(benchmark::State& state) {
         arch = nullptr;
         state.ResumeTiming();
     }
+}
+
+// The copy of the arch the open makes for the selected-tooth view.
+void BM_CloneArch(benchmark::State& state) {
+    ToothDataFile file;
+    file.Read(TheSample().path);
+    vtkSmartPointer<DentalArchAssembly> arch = vtkSmartPointer<DentalArchAssembly>::New();
+    arch->BuildFromToothData(&file);
+    for (auto _ : state) {
+        vtkSmartPointer<DentalArchAssembly> copy = arch->Clone();
+        state.PauseTiming();
+        copy = nullptr;
+        state.ResumeTiming();
+    }
+    arch = nullptr;
 }
 
 void BM_ArchDataAndDetection(benchmark::State& state) {
@@ -233,6 +248,7 @@ void BM_FirstDraw(benchmark::State& state) {
 
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Model)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_CloneArch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_ArchDataAndDetection)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Planes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_OpenCase)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
