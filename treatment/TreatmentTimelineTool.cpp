@@ -252,3 +252,9 @@ void TreatmentTimelineTool::Sync() {
 void TreatmentTimelineTool::RunStepAdjustment(DentalArchAssembly* arch, Window* parent) {
     ::RunStepAdjustment(&timeline, arch, parent);
 }
+
+bool TreatmentTimelineTool::ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* displayPanel,
+                                              int firstNumber) {
+    DentalArchAssembly* arch = openCase ? openCase->Arch() : nullptr;
+    return timeline.GetArchManager(jaw)->ExportStepReports(folder, arch, displayPanel, firstNumber);
+}

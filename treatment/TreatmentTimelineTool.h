@@ -67,6 +67,7 @@ public:
     }
     IJawPlan* GetJawPlan(int jaw) override { return timeline.GetArchManager(jaw); }
     void RunStepAdjustment(DentalArchAssembly* arch, Window* parent) override;
+    bool ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* panel, int firstNumber) override;
 
     // Replaces the panel as the host.
     void SetHost(ITimelineHost* host) { timeline.SetHost(host); }
