@@ -2,13 +2,9 @@
 
 #include "analysis/PlanTables.h"
 #include "app/CDisplayPanel.h"
+#include "app/IPanelOverlayTools.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
-#include "treatment/TreatmentArchManager.h"
-#include "treatment/TreatmentDataManagerActors.h"
-#include "treatment/TreatmentNodeList.h"
-#include "treatment/TreatmentStepArrInfos.h"
-#include "treatment/TreatmentTimelineTool.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -63,9 +59,7 @@ void CDlgPlanTable::ShowJaw(int jaw) {
 }
 
 void CDlgPlanTable::TakePlans(IPanelTimeline* timeline) {
-    // The plans belong to the treatment timeline the panel's overlay made.
-    auto* tool = dynamic_cast<TreatmentTimelineTool*>(timeline);
-    for (int jaw = 0; jaw < 2; ++jaw) plans[jaw] = tool ? tool->GetTimeline()->GetArchManager(jaw) : nullptr;
+    for (int jaw = 0; jaw < 2; ++jaw) plans[jaw] = timeline ? timeline->GetJawPlan(jaw) : nullptr;
 }
 
 void CDlgPlanTable::RebuildJawColumns(int jaw, const char* firstHeading, int firstWidth, bool spacing) {
@@ -74,8 +68,8 @@ void CDlgPlanTable::RebuildJawColumns(int jaw, const char* firstHeading, int fir
     table.DeleteAllItems();
     table.DeleteAllColumns();
     table.SetExtendedStyle(table.GetExtendedStyle() | kTableStyles);
-    TreatmentArchManager* plan = GetPlan(jaw);
-    const int total = plan && plan->GetNodeList() ? plan->GetTotalSteps() : 0;
+    IJawPlan* plan = GetPlan(jaw);
+    const int total = plan ? plan->GetTotalSteps() : 0;
     stepCount[jaw] = total;
     table.InsertColumn(0, firstHeading, LVCFMT_LEFT, firstWidth);
     const std::vector<std::string> headings =
@@ -85,11 +79,9 @@ void CDlgPlanTable::RebuildJawColumns(int jaw, const char* firstHeading, int fir
 }
 
 void CDlgPlanTable::ApplyStep(int jaw, int step) {
-    TreatmentArchManager* plan = GetPlan(jaw);
+    IJawPlan* plan = GetPlan(jaw);
     DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
-    if (!plan || !plan->GetNodeList() || !arch) return;
-    int interval = 0, localStep = 0;
-    plan->GetNodeList()->ApplyStepPoses(arch, step, &interval, &localStep, -1);
+    if (plan && arch) plan->PoseTeethAtStep(arch, step);
 }
 
 // ---- the spacing form --------------------------------------------------------
@@ -159,8 +151,8 @@ void CDlgShowMoveInfo::FillTable() {
     for (int jaw = 0; jaw < 2; ++jaw) {
         const int total = stepCount[jaw];
         CReportCtrl& table = GetTable(jaw);
-        TreatmentStepArrInfos* steps = GetPlan(jaw) ? GetPlan(jaw)->GetStepArrInfos() : nullptr;
-        if (total <= 0 || !steps || !table.GetSafeHwnd()) continue;
+        IJawPlan* steps = GetPlan(jaw);
+        if (total <= 0 || !steps || !steps->HasStepMovements() || !table.GetSafeHwnd()) continue;
         for (int c = 0; c <= total; ++c) {
             ApplyStep(jaw, c);
             int row = 0;

@@ -13,8 +13,8 @@
 #include <string>
 
 class CDisplayPanel;
+class IJawPlan;
 class QTabBar;
-class TreatmentArchManager;
 
 // What both tables share: the dialog with its two lists on tabs.
 class CDlgPlanTable : public Dialog, public IToolWindow, public IPlanTable {
@@ -35,7 +35,7 @@ public:
     int GetShownJaw() const { return shownJaw; }
     CReportCtrl& GetTable(int jaw) { return jaw == 0 ? upperTable : lowerTable; }
     // The plan of a jaw the tables were last given (null without one).
-    TreatmentArchManager* GetPlan(int jaw) const { return plans[jaw == 0 ? 0 : 1]; }
+    IJawPlan* GetPlan(int jaw) const { return plans[jaw == 0 ? 0 : 1]; }
     int GetStepCount(int jaw) const { return stepCount[jaw == 0 ? 0 : 1]; }
 
     BOOL OnInitDialog() override;
@@ -50,7 +50,7 @@ protected:
     void ApplyStep(int jaw, int step);
 
     CDisplayPanel* panel = nullptr;  // the owner
-    TreatmentArchManager* plans[2] = {nullptr, nullptr};
+    IJawPlan* plans[2] = {nullptr, nullptr};  // the timeline's
     int stepCount[2] = {-1, -1};
     int shownJaw = 0;
     CReportCtrl upperTable;

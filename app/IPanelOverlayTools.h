@@ -6,6 +6,7 @@
 // that interface to the panel (PanelOverlayTools).
 #pragma once
 
+#include <array>
 #include <string>
 
 class CDisplayPanel;
@@ -16,6 +17,26 @@ class ToothActor;
 class vtkDataSetCollection;
 class vtkPolyDataCollection;
 class vtkRenderer;
+class Window;
+
+// One jaw's plan as the parts above the panel that tabulate it read it (the
+// spacing and movement tables): its steps, the teeth put at a step, and each
+// tooth's movement per step.
+class IJawPlan {
+public:
+    virtual ~IJawPlan() = default;
+    // 0 while no steps are arranged.
+    virtual int GetTotalSteps() const = 0;
+    // The arch model's teeth in the poses of the step (the other jaw's untouched).
+    virtual void PoseTeethAtStep(DentalArchAssembly* arch, int step) = 0;
+    // False without the step limits the movements below come from.
+    virtual bool HasStepMovements() const = 0;
+    // Per step: translation (mm) and rotation (degrees) of a tooth slot.
+    virtual float GetToothTranslation(int slot) const = 0;
+    virtual float GetToothRotation(int slot) const = 0;
+    // The two marker distances of a tooth slot at a step.
+    virtual std::array<float, 2> GetMarkerStepDistances(int slot, int step) const = 0;
+};
 
 // The treatment timeline of both arch plans.
 class IPanelTimeline {
@@ -65,6 +86,12 @@ public:
         (void)jaw; (void)folder; (void)panel; (void)firstNumber;
         return false;
     }
+
+    // ---- the plans themselves, for the parts above the panel
+    // A jaw's plan (0 upper, 1 lower); null where the timeline holds none.
+    virtual IJawPlan* GetJawPlan(int jaw) { (void)jaw; return nullptr; }
+    // The modal step-adjustment pages of the plans with more than one node.
+    virtual void RunStepAdjustment(DentalArchAssembly* arch, Window* parent) { (void)arch; (void)parent; }
 };
 
 class IPanelBookmarkBar {

@@ -43,6 +43,24 @@ void TreatmentArchManager::LoadImages(int idBase, int frameWidth, int frameHeigh
 
 int TreatmentArchManager::GetTotalSteps() const { return nodeList ? nodeList->GetTotalSteps() : 0; }
 
+void TreatmentArchManager::PoseTeethAtStep(DentalArchAssembly* archModel, int step) {
+    if (!nodeList || !archModel) return;
+    int interval = 0, localStep = 0;
+    nodeList->ApplyStepPoses(archModel, step, &interval, &localStep, -1);
+}
+
+float TreatmentArchManager::GetToothTranslation(int slot) const {
+    return stepArrInfos ? stepArrInfos->GetToothTranslation(slot) : 0.0f;
+}
+
+float TreatmentArchManager::GetToothRotation(int slot) const {
+    return stepArrInfos ? stepArrInfos->GetToothRotation(slot) : 0.0f;
+}
+
+std::array<float, 2> TreatmentArchManager::GetMarkerStepDistances(int slot, int step) const {
+    return stepArrInfos ? stepArrInfos->GetMarkerStepDistances(slot, step) : std::array<float, 2>{0.0f, 0.0f};
+}
+
 // ---- the chain ---------------------------------------------------------------
 
 TreatmentNodeActor* TreatmentArchManager::MakeNode(int buttonId, const TimelineImage& thumbnail) {

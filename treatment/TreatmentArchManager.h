@@ -5,6 +5,7 @@
 // in the overlay's world units.
 #pragma once
 
+#include "app/IPanelOverlayTools.h"
 #include "treatment/PlanFile.h"
 #include "treatment/TimelineItems.h"
 
@@ -22,12 +23,12 @@ struct TimelineRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-class TreatmentArchManager {
+class TreatmentArchManager : public IJawPlan {
 public:
     static constexpr int kMaxNodes = 15;
 
     TreatmentArchManager();
-    virtual ~TreatmentArchManager();
+    ~TreatmentArchManager() override;
     TreatmentArchManager(const TreatmentArchManager&) = delete;
     TreatmentArchManager& operator=(const TreatmentArchManager&) = delete;
 
@@ -77,7 +78,7 @@ public:
     TreatmentNodeActor* GetBlankFrame() const { return blankFrame.get(); }
     TreatmentNodeActor* GetArchLabel() const { return archLabel.get(); }
     std::vector<std::unique_ptr<TreatmentStageActor>>& GetStageActors() { return stageActors; }
-    int GetTotalSteps() const;
+    int GetTotalSteps() const override;
     TreatmentNodeActor* GetNodeAt(int index) const;
     int GetNodePosition(const TreatmentNodeActor* node) const;
     TreatmentNodeActor* PickNode(float wx, float wy) const;
@@ -90,6 +91,13 @@ public:
     bool IsInTimeline(float wx, float wy) const;
     TimelineRect GetBlankFrameRect() const;
     int GetTimelineWidth() const;
+
+    // ---- the plan as the tables read it
+    void PoseTeethAtStep(DentalArchAssembly* archModel, int step) override;
+    bool HasStepMovements() const override { return stepArrInfos != nullptr; }
+    float GetToothTranslation(int slot) const override;
+    float GetToothRotation(int slot) const override;
+    std::array<float, 2> GetMarkerStepDistances(int slot, int step) const override;
 
     // ---- production
     // Steps the plan from 0 to its total T through the arch model and

@@ -1,12 +1,11 @@
 #include "treatment/TreatmentPlanDialogs.h"
 
+#include "app/IPanelOverlayTools.h"
 #include "app/PlanningCase.h"
-#include "treatment/CAdjustArchPages.h"
 #include "treatment/CDlgCompressedRx.h"
 #include "treatment/CDlgDoctorDoc.h"
 #include "treatment/CDlgLoadRx.h"
 #include "treatment/CDlgSaveFile.h"
-#include "treatment/TreatmentTimelineTool.h"
 
 std::string TreatmentPlanDialogs::ProposePlanName(int jaw, const std::string& caseNumber,
                                                   const std::string& planFolder) {
@@ -32,8 +31,7 @@ bool TreatmentPlanDialogs::RunPlanLoad(const std::string& caseFolder, PlanningCa
 }
 
 void TreatmentPlanDialogs::RunStepAdjustment(IPanelTimeline* timeline, DentalArchAssembly* arch, Window* parent) {
-    if (auto* tool = dynamic_cast<TreatmentTimelineTool*>(timeline))
-        ::RunStepAdjustment(tool->GetTimeline(), arch, parent);
+    if (timeline) timeline->RunStepAdjustment(arch, parent);
 }
 
 void TreatmentPlanDialogs::RunPlanExport(const std::string& caseFolder, const std::string& caseNumber,

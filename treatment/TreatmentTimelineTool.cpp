@@ -9,6 +9,7 @@
 #include "scene/OverlayRenderer.h"
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/BookmarkList.h"
+#include "treatment/CAdjustArchPages.h"
 #include "treatment/ITimelineHost.h"
 #include "treatment/TimelineItems.h"
 #include "treatment/TreatmentArchManager.h"
@@ -246,6 +247,10 @@ void TreatmentTimelineTool::OnMouseMove(int x, int y, ImageButton* hovered) {
 
 void TreatmentTimelineTool::Sync() {
     if (view) view->Sync();
+}
+
+void TreatmentTimelineTool::RunStepAdjustment(DentalArchAssembly* arch, Window* parent) {
+    ::RunStepAdjustment(&timeline, arch, parent);
 }
 
 bool TreatmentTimelineTool::ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* displayPanel,

@@ -65,6 +65,8 @@ public:
                   const std::string& programVersion) override {
         return timeline.SavePlan(treatmentFolder, name, jaw, programVersion);
     }
+    IJawPlan* GetJawPlan(int jaw) override { return timeline.GetArchManager(jaw); }
+    void RunStepAdjustment(DentalArchAssembly* arch, Window* parent) override;
     bool ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* panel, int firstNumber) override;
 
     // Replaces the panel as the host.

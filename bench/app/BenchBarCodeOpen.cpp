@@ -27,6 +27,7 @@
 #include <vtkNew.h>
 #include <vtkRenderWindow.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -141,8 +142,35 @@ void BM_BarCodeOpenAtStep5(benchmark::State& state) {
     TimeOpens(state, [&](CDisplayPanel* panel) { panel->OpenCaseAtBarCodeStep(info); });
 }
 
+// What the bar code adds, paired: each iteration opens the case both ways
+// and is timed as the difference (noise of a shared machine cancels).
+void BM_BarCodeAddsToOpenCase(benchmark::State& state) {
+    CDisplayPanel* panel = Panel();
+    PathInfo info;
+    info.SetBaseFolder(PathInfo::DefaultBaseFolder());
+    info.SetBarCode("12345005");
+    testsupport::AnswerYesToUnkeptMoves letGo;
+    auto timed = [&](auto open) {
+        Draws().ms = 0;
+        const double t0 = NowMs();
+        open();
+        const double ms = NowMs() - t0 - Draws().ms;
+        if (!panel->GetDentalArch()) state.SkipWithError("the case did not open");
+        panel->CloseCase();
+        return ms;
+    };
+    for (auto _ : state) {
+        const double plain = timed([&] { panel->OpenCase(TheCase().folder + "/toothdata(12345).qzd"); });
+        const double coded = timed([&] { panel->OpenCaseAtBarCodeStep(info); });
+        state.SetIterationTime(std::max(0.0, coded - plain) / 1000.0);
+        state.counters["open_ms"] = plain;
+        state.counters["barcode_ms"] = coded;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_BarCodeAddsToOpenCase)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(21)->ReportAggregatesOnly();
 BENCHMARK(BM_OpenCaseOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(21)->ReportAggregatesOnly();
 BENCHMARK(BM_BarCodeOpenAtStep5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(21)->ReportAggregatesOnly();
 
