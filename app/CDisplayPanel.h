@@ -302,6 +302,7 @@ public:
     IToolWindow* GetJawMoveDialog() const { return jawBoneMoveDialog.get(); }
     IToolWindow* GetCollisionTable() const { return collisionInfoDialog.get(); }
     IToolWindow* GetMovementTable() const { return moveInfoDialog.get(); }
+    IToolWindow* GetHeightVerifyDialog() const { return heightVerifyDialog.get(); }
     bool IsIntraArchCollisionShown() const { return intraArchCollisionShown != 0; }
     bool IsInterArchCollisionShown() const { return interArchCollisionShown != 0; }
     int GetZero() const { return 0; }
@@ -442,6 +443,12 @@ public:
     void OnAttachmentTool();
     // The "Delete" of the selected attachment's menu.
     void DeleteSelectedAttachment();
+    // Automatic bracket fine tuning (toolbar 26), above data version 3.0
+    // only: after its notice the state is kept as a bookmark, then the
+    // bracket chooser places its group's brackets, hidden, and levels them.
+    static constexpr const char* kAutoFineTuneNotice =
+        "该功能将自动微调部分牙齿的角度，程序将自动保存当前状态为状态节点";
+    void OnAutoFineTune();
     // The case's attachment library the chooser lists (the newer attachments'
     // above data version 3.0); null without one.
     IPanelTypeLibrary* GetAttachmentTypeLibrary() const;
@@ -659,6 +666,8 @@ private:
     void CreateToolWindows();
     // The collection that is being edited, null when none is.
     IToothButtonCollection* EditedCollection() const;
+    // Brackets are being placed: the pointer shows their distance gauge.
+    bool EditingBrackets() const;
     IToothButtonCollection* ToothItemCollection() const { return planningCase->GetToothItemCollection(); }
     // The type library and the chooser of the collection's kind.
     IPanelTypeLibrary* TypeLibraryOf(IToothButtonCollection* collection) const;

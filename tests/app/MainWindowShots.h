@@ -159,6 +159,10 @@ protected:
             ASSERT_TRUE(casetool::GenerateGumPieces(user / "program-case", &error)) << error;
             RegisterGumParts(parts);
         }
+        LaunchProgram();
+    }
+    // The program started as its main starts it on user/program-case.
+    void LaunchProgram() {
         platform::EnsureApplication();
         const std::string commandLine = CMalvoraApp::AbsoluteCommandLine(
             process::ExecutablePath(), {user / "program-case/toothdata.dat"}, "");
