@@ -19,7 +19,7 @@
 #include "platform/window_gl.h"
 #include "scene/SceneRenderer.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
-#include "tests/support/TempEnv.h"
+#include "tests/support/SamplePanelWindow.h"
 #include "gum/GumParts.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/GumLines.h"
@@ -53,58 +53,18 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 1024;
 constexpr int kMovedTooth = 5;
 
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using testsupport::NowMs;
 
 // The program's panel with the sample case open, tooth 5 selected and both
 // collision displays on; draws are timed by the render window's own events.
-struct PanelScene {
-    testsupport::IsolatedUserFolders user;
-    PanelPartFactory parts;
-    Window top;
-    CDisplayPanel panel;
-    vtkNew<vtkCallbackCommand> drawStart, drawEnd;
-    double drawStartedAt = 0, drawMs = 0;
-    int draws = 0;
-
+struct PanelScene : testsupport::SamplePanelWindow {
     PanelScene() {
-        std::string error;
-        const std::string folder = user / "case";
-        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
-            !casetool::RebuildArchData(folder, &error) || !casetool::GenerateGumLines(folder, &error) ||
-            !casetool::GenerateGumPieces(folder, &error)) {
-            std::fprintf(stderr, "sample case: %s\n", error.c_str());
-            std::exit(1);
-        }
         RegisterTreatmentParts(parts);
         RegisterGumParts(parts);
-        top.Create(nullptr, RECT{0, 0, kWidth, kHeight}, WS_OVERLAPPEDWINDOW);
-        panel.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
-        panel.SetPartFactory(&parts);
-        panel.Create(&top, RECT{0, 0, kWidth, kHeight}, WS_CHILD | WS_VISIBLE, 1);
-        top.ShowWindow(SW_SHOW);
-        if (!QTest::qWaitForWindowExposed(top.GetWidget()) ||
-            !QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000)) {
-            std::fprintf(stderr, "no OpenGL surface\n");
-            std::exit(1);
-        }
-        panel.OpenCase(folder + "/toothdata.dat");
+        Open(kWidth, kHeight, true);
         panel.ToggleIntraArchCollisions();
         panel.ToggleInterArchCollisions();
         panel.SelectTooth(panel.GetDentalArch()->GetTooth(kMovedTooth));
-        drawStart->SetClientData(this);
-        drawStart->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            static_cast<PanelScene*>(me)->drawStartedAt = NowMs();
-        });
-        drawEnd->SetClientData(this);
-        drawEnd->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            auto* s = static_cast<PanelScene*>(me);
-            s->drawMs += NowMs() - s->drawStartedAt;
-            ++s->draws;
-        });
-        panel.GetRenderWindow()->AddObserver(vtkCommand::StartEvent, drawStart);
-        panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, drawEnd);
     }
     ToothActor* tooth() { return panel.GetDentalArch()->GetTooth(kMovedTooth); }
 };
@@ -260,13 +220,4 @@ BENCHMARK(BM_BareVtkRender)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond)->Min
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("MALVORA_HEADLESS", "1", 1);
-    platform::EnsureApplication();
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    Scene();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::_Exit(0);  // the windows go with the process
-}
+int main(int argc, char** argv) { testsupport::RunPanelBenchmarks(argc, argv, [] { Scene(); }); }

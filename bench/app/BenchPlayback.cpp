@@ -20,7 +20,7 @@
 #include "scene/OverlayRenderer.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "tests/support/PlanInTimeline.h"
-#include "tests/support/TempEnv.h"
+#include "tests/support/SamplePanelWindow.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/GumLines.h"
 #include "tools/casetool/GumPieces.h"
@@ -55,48 +55,21 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 1024;
 constexpr int kLongerRow = 70;
 
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using testsupport::NowMs;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-struct PlaybackScene {
-    testsupport::IsolatedUserFolders user;
-    PanelPartFactory parts;
-    Window top;
-    CDisplayPanel panel;
+struct PlaybackScene : testsupport::SamplePanelWindow {
     TreatmentTimelineTool* tool = nullptr;
-    vtkNew<vtkCallbackCommand> drawStart, drawEnd;
-    double drawStartedAt = 0, drawMs = 0;
-    int draws = 0;
 
     PlaybackScene() {
-        std::string error;
-        const std::string folder = user / "case";
-        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
-            !casetool::RebuildArchData(folder, &error) || !casetool::GenerateGumLines(folder, &error) ||
-            !casetool::GenerateGumPieces(folder, &error)) {
-            std::fprintf(stderr, "sample case: %s\n", error.c_str());
-            std::exit(1);
-        }
         RegisterTreatmentParts(parts);
         RegisterGumParts(parts);
         RegisterAnalysisParts(parts);
-        top.Create(nullptr, RECT{0, 0, kWidth, kHeight}, WS_OVERLAPPEDWINDOW);
-        panel.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
-        panel.SetPartFactory(&parts);
-        panel.Create(&top, RECT{0, 0, kWidth, kHeight}, WS_CHILD | WS_VISIBLE, 1);
-        top.ShowWindow(SW_SHOW);
-        if (!QTest::qWaitForWindowExposed(top.GetWidget()) ||
-            !QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000)) {
-            std::fprintf(stderr, "no OpenGL surface\n");
-            std::exit(1);
-        }
-        panel.OpenCase(folder + "/toothdata.dat");
+        Open(kWidth, kHeight, true);
         tool = dynamic_cast<TreatmentTimelineTool*>(panel.GetOverlayRenderer()->GetTimeline());
         if (!tool || !panel.GetDentalArch()) {
             std::fprintf(stderr, "no case or no timeline\n");
@@ -112,18 +85,6 @@ struct PlaybackScene {
         }
         MakePlan(1, mm * 0.6);
         std::fprintf(stderr, "plan: upper %d steps, lower %d steps\n", Row(0)->GetTotalSteps(), Row(1)->GetTotalSteps());
-        drawStart->SetClientData(this);
-        drawStart->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            static_cast<PlaybackScene*>(me)->drawStartedAt = NowMs();
-        });
-        drawEnd->SetClientData(this);
-        drawEnd->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            auto* s = static_cast<PlaybackScene*>(me);
-            s->drawMs += NowMs() - s->drawStartedAt;
-            ++s->draws;
-        });
-        panel.GetRenderWindow()->AddObserver(vtkCommand::StartEvent, drawStart);
-        panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, drawEnd);
     }
     TreatmentArchManager* Row(int jaw) { return tool->GetTimeline()->GetArchManager(jaw); }
     // A two-node plan of the jaw: its canines and first premolars move mm and turn.
@@ -260,13 +221,4 @@ BENCHMARK(BM_StepReportsPerStep)->Unit(benchmark::kMillisecond)->Iterations(1)->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("MALVORA_HEADLESS", "1", 1);
-    platform::EnsureApplication();
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    Scene();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::_Exit(0);  // the windows go with the process
-}
+int main(int argc, char** argv) { testsupport::RunPanelBenchmarks(argc, argv, [] { Scene(); }); }

@@ -13,7 +13,7 @@
 #include "platform/window_gl.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
-#include "tests/support/TempEnv.h"
+#include "tests/support/SamplePanelWindow.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
 #include "treatment/MultiToothMoveButtons.h"
@@ -39,53 +39,14 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 1024;
 constexpr int kFlagged[6] = {3, 5, 12, 14, 20, 28};
 
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using testsupport::NowMs;
 
 // The panel with the parts the program registers and the sample open; draws
 // are timed by the render window's own events.
-struct ToolScene {
-    testsupport::IsolatedUserFolders user;
-    PanelPartFactory parts;
-    Window top;
-    CDisplayPanel panel;
-    vtkNew<vtkCallbackCommand> drawStart, drawEnd;
-    double drawStartedAt = 0, drawMs = 0;
-    int draws = 0;
-
+struct ToolScene : testsupport::SamplePanelWindow {
     ToolScene() {
-        std::string error;
-        const std::string folder = user / "case";
-        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
-            !casetool::RebuildArchData(folder, &error)) {
-            std::fprintf(stderr, "sample case: %s\n", error.c_str());
-            std::exit(1);
-        }
         RegisterTreatmentParts(parts);
-        top.Create(nullptr, RECT{0, 0, kWidth, kHeight}, WS_OVERLAPPEDWINDOW);
-        panel.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
-        panel.SetPartFactory(&parts);
-        panel.Create(&top, RECT{0, 0, kWidth, kHeight}, WS_CHILD | WS_VISIBLE, 1);
-        top.ShowWindow(SW_SHOW);
-        if (!QTest::qWaitForWindowExposed(top.GetWidget()) ||
-            !QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000)) {
-            std::fprintf(stderr, "no OpenGL surface\n");
-            std::exit(1);
-        }
-        panel.OpenCase(folder + "/toothdata.dat");
-        drawStart->SetClientData(this);
-        drawStart->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            static_cast<ToolScene*>(me)->drawStartedAt = NowMs();
-        });
-        drawEnd->SetClientData(this);
-        drawEnd->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            auto* s = static_cast<ToolScene*>(me);
-            s->drawMs += NowMs() - s->drawStartedAt;
-            ++s->draws;
-        });
-        panel.GetRenderWindow()->AddObserver(vtkCommand::StartEvent, drawStart);
-        panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, drawEnd);
+        Open(kWidth, kHeight, false);
     }
     ReferenceStateLibrary* references() {
         return dynamic_cast<ReferenceStateLibrary*>(panel.GetOverlayRenderer()->GetReferenceStateTool());
@@ -175,13 +136,4 @@ BENCHMARK(BM_SelectedToothMove)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("MALVORA_HEADLESS", "1", 1);
-    platform::EnsureApplication();
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    Scene();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::_Exit(0);  // the windows go with the process
-}
+int main(int argc, char** argv) { testsupport::RunPanelBenchmarks(argc, argv, [] { Scene(); }); }
