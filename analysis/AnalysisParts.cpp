@@ -10,6 +10,8 @@
 #include "analysis/CEmbrasureLine.h"
 #include "analysis/Crowded.h"
 #include "analysis/CDlgToothHeightVerify.h"
+#include "analysis/CDlgSetPara.h"
+#include "analysis/CToothDataSetting.h"
 #include "app/IPanelToolWindows.h"
 #include "app/PanelPartFactory.h"
 
@@ -29,6 +31,7 @@ std::unique_ptr<IToolWindow> MakeAnalysisToolWindow(Kind kind) {
     case Kind::JawBoneMove: return std::make_unique<CDlgUpArchMove>();
     case Kind::BiteCheckBar: return std::make_unique<CDlgBiteCheckBar>();
     case Kind::HeightVerify: return std::make_unique<CDlgToothHeightVerify>();
+    case Kind::ToothDataSetting: return std::make_unique<CToothDataSetting>();
     default: return nullptr;
     }
 }
@@ -41,6 +44,7 @@ void RegisterAnalysisParts(PanelPartFactory& parts) {
     parts.CreateCrowdingWindow = [] { return std::make_unique<CDlgShowCrowded>(); };
     parts.CreateStandardArchWindow = [] { return std::make_unique<CDlgStandardDentalArch>(); };
     parts.CreateSingleToothWindow = [] { return std::make_unique<CDlgSingleToothOperate>(); };
+    parts.CreateToothNamingDialog = [] { return std::make_unique<CDlgSetPara>(); };
     auto earlier = std::move(parts.CreateToolWindow);
     parts.CreateToolWindow = [earlier = std::move(earlier)](Kind kind) -> std::unique_ptr<IToolWindow> {
         if (auto window = MakeAnalysisToolWindow(kind)) return window;

@@ -304,10 +304,12 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
-        EXPECT_EQ(menu.items.size(), 7u);
+        EXPECT_EQ(menu.items.size(), 10u);
         EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
         EXPECT_TRUE(offered(menu, CMenuList::kCloseCase));
         EXPECT_TRUE(offered(menu, CMenuList::kHelp));
+        EXPECT_TRUE(offered(menu, CMenuList::kToothDataSettings));
+        EXPECT_TRUE(offered(menu, CMenuList::kToothNaming));
     }
     {
         // Frame adjustment first has to be left.
@@ -328,6 +330,8 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         EXPECT_TRUE(offered(menu, CMenuList::kOpenCase));
         EXPECT_FALSE(offered(menu, CMenuList::kCloseCase));
         EXPECT_TRUE(offered(menu, CMenuList::kHelp));
+        EXPECT_FALSE(offered(menu, CMenuList::kToothDataSettings));
+        EXPECT_FALSE(offered(menu, CMenuList::kToothNaming));
     }
     {
         // A right press without a case shows nothing.
