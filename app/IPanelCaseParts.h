@@ -73,7 +73,7 @@ public:
     // without groups.
     virtual int FindGroupValue(int toothNumber, int type) { (void)toothNumber; (void)type; return -1; }
     // The fourth group value of a tooth slot; 0 without groups.
-    virtual float GetToothGroupValue4(int slot) { (void)slot; return 0.0f; }
+    virtual float GetToothGroupValue4(int slot) const { (void)slot; return 0.0f; }
 };
 
 // An attachment or bracket collection of a case (kind 0 attachments, 1 brackets).

@@ -18,6 +18,8 @@
 #include "scene/vtkMyTextActor.h"
 #include "support/QImageBaseline.h"
 #include "support/TestOutput.h"
+#include "treatment/ToothButtonCollection.h"
+#include "treatment/ToothButtonReferenceInfo.h"
 #include "treatment/TreatmentParts.h"
 
 #include <QAbstractButton>
@@ -98,6 +100,22 @@ protected:
         EXPECT_TRUE(window->GetWindow()->IsWindowVisible());
         return window->GetWindow()->GetWidget();
     }
+    // A display point where the tooth is in front of every other one.
+    bool SeenAt(int slot, int& x, int& y) {
+        int cx = 0, cy = 0;
+        DisplayPointOf(arch->GetTooth(slot), cx, cy);
+        for (int r = 0; r < 60; r += 2)
+            for (int dx = -r; dx <= r; dx += 2)
+                for (int dy : {-r, r}) {
+                    vtkProp* hit = panel->GetSceneRenderer()->PickInAssembly(cx + dx, cy + dy, panel->GetTeethAssembly());
+                    if (hit == arch->GetTooth(slot)) {
+                        x = cx + dx;
+                        y = cy + dy;
+                        return true;
+                    }
+                }
+        return false;
+    }
     using Pairs = std::map<std::pair<int, int>, float>;
     Pairs ContactPairs() {
         Pairs pairs;
@@ -166,6 +184,45 @@ TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAn
     QApplication::processEvents();
     EXPECT_FALSE(panel->GetToothDataSettingDialog()->GetWindow()->IsWindowVisible());
     ASSERT_EQ(OpenSettings(), window);
+}
+
+TEST_F(MainWindowSettings, WithReferenceInputOnADoubleClickOnAToothPicksItsReferencePoint) {
+    Start();
+    if (HasFatalFailure()) return;
+    QWidget* window = OpenSettings();
+    ASSERT_NE(window, nullptr);
+    auto* items = dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetToothItemCollection());
+    ASSERT_NE(items, nullptr);
+    // Molar 3 selected, its two sections laid by "<- ->".
+    constexpr int kMolar = 3;
+    int x = 0, y = 0;
+    ASSERT_TRUE(SeenAt(kMolar, x, y));
+    DoubleClickAt(x, y);
+    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kMolar));
+    ClickChild(window, CToothDataSetting::kWidenSections);
+    ToothButtonReferenceInfo* info = items->GetReferenceInfo(kMolar);
+    ASSERT_NE(info, nullptr);
+    auto points = [&] {
+        std::vector<float> all;
+        for (int side = 0; side < 2; ++side)
+            for (int section = 0; section < 2; ++section) {
+                const float* p = info->GetReferencePoint(side, section);
+                all.insert(all.end(), p, p + 4);
+            }
+        return all;
+    };
+    const std::vector<float> before = points();
+    ClickChild(window, CToothDataSetting::kReferenceInput);
+    EXPECT_EQ(window->findChild<QAbstractButton*>(QString::number(CToothDataSetting::kReferenceInput))->text().toStdString(),
+              "关闭输入");
+    DoubleClickAt(x, y);
+    EXPECT_NE(points(), before) << "a reference point of the molar was picked";
+    EXPECT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kMolar)) << "the pick left the selection";
+
+    // Off again, the same double click is a pick of the panel: it deselects the tooth.
+    ClickChild(window, CToothDataSetting::kReferenceInput);
+    DoubleClickAt(x, y);
+    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
 }
 
 TEST_F(MainWindowSettings, TheNamingSettingChangesTheReadoutsToothNames) {
