@@ -43,6 +43,7 @@
 #include <vtkNew.h>
 #include <vtkTransform.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -500,7 +501,46 @@ void CToothDataSetting::BuildCommands() {
         bookmarks->ApplyMoveFile(dialog.GetPathName(), arch());
     });
 
+    c[1174] = withCase([this] {
+        const std::string folder = PickFolder();
+        if (folder.empty()) return;
+        const int first = std::max(0, EditInt(kCncStartEdit));
+        for (int jaw = 0; jaw < 2; ++jaw)
+            if (!panel->ExportStepReports(jaw, folder, first))
+                MessageBox(GetSafeHwnd(), std::string(jaw == 0 ? "上颌" : "下颌") + "碰撞报告未能写出：" + folder, "", MB_OK);
+    });
+
     // ---- pins
+    auto onPins = [this, withCase](std::function<void(ToothPinSet&)> action) {
+        return withCase([this, action = std::move(action)] {
+            ToothDataFile* data = panel->GetToothDataFile();
+            if (ToothPinSet* pins = data ? data->GetPinSet() : nullptr) action(*pins);
+        });
+    };
+    c[1211] = onPins([this, arch](ToothPinSet& pins) {
+        const std::string folder = PickFolder();
+        if (folder.empty()) return;
+        pins.ImportPinFile(files::JoinPath(folder, "\\up.txt"), 0.85f, arch());
+        pins.ImportPinFile(files::JoinPath(folder, "\\down.txt"), 0.85f, arch());
+        pins.UpdateAllPins(arch());
+    });
+    c[1212] = onPins([this, arch](ToothPinSet& pins) {
+        const std::string folder = PickFolder();
+        if (folder.empty()) return;
+        pins.ExportHoleFile(files::JoinPath(folder, "\\up.txt"), arch(), 0);
+        pins.ExportHoleFile(files::JoinPath(folder, "\\down.txt"), arch(), 1);
+    });
+    const std::pair<int, int> pinMoves[] = {{1192, ToothPinSet::kMesial}, {1194, ToothPinSet::kDistal},
+                                            {1201, ToothPinSet::kLabial}, {1202, ToothPinSet::kLingual}};
+    for (const auto& [id, mode] : pinMoves)
+        c[id] = onPins([this, mode = mode](ToothPinSet& pins) {
+            ToothActor* tooth = panel->GetCurrentTooth();
+            if (!tooth) return;
+            pins.MovePins(tooth, EditFloat(kPinMoveEdit), mode);
+            Render();
+        });
+    c[1170] = withCase([this] { ExportDrillTables(false); });
+    c[1334] = withCase([this] { ExportDrillTables(true); });
     c[1316] = withCase([this] { EnterSinglePin(); });
     c[1218] = withCase([this] { MoveToWrongPinPose(); });
 
@@ -555,6 +595,11 @@ void CToothDataSetting::BuildCommands() {
     c[1293] = withCase([this] { ShowArchForms(); });
     c[1292] = withCase([this] { ToggleBiteCheck(); });
     c[1337] = withCase([this] { panel->OnBiteCheckTool(); });
+    c[1338] = withCase([this] {
+        if (IToolWindow* dialog = panel->GetBracketAngleDialog()) dialog->Show(true);
+        Render();
+    });
+    c[1304] = withCase([this] { panel->OpenPlantingDialog(); });
     c[1171] = [this] {
         CDlgAddStlAndPic dialog(this);
         dialog.DoModal();
@@ -624,6 +669,27 @@ void CToothDataSetting::RebuildBuffers(int directions) {
     if (intra) mouth->setIntraArch(true);
     arch->RefreshDepthLabels(mouth->getPairs());
     Render();
+}
+
+std::string CToothDataSetting::DrillTableName(const std::string& folder, const std::string& caseName, int step,
+                                              bool upper) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", step + 1);
+    return folder + "SP_" + caseName + (upper ? "U_" : "L_") + number + ".txt";
+}
+
+void CToothDataSetting::ExportDrillTables(bool attachedOnly) {
+    ToothDataFile* data = panel->GetToothDataFile();
+    ToothPinSet* pins = data ? data->GetPinSet() : nullptr;
+    if (!pins) return;
+    std::string folder = PickFolder();
+    if (folder.empty()) return;
+    folder = files::JoinPath(folder, "\\");
+    const std::string name = panel->GetUserInformation() ? panel->GetUserInformation()->GetCaseName() : std::string();
+    const int step = panel->GetCurrentStep();
+    // The tables report their own failures.
+    pins->ExportDrillTable(DrillTableName(folder, name, step, true), panel->GetDentalArch(), 0, attachedOnly);
+    pins->ExportDrillTable(DrillTableName(folder, name, step, false), panel->GetDentalArch(), 1, attachedOnly);
 }
 
 void CToothDataSetting::MergeCoordinateHeads() {
@@ -870,8 +936,8 @@ void CToothDataSetting::BracketFrontTeeth() {
             double projected[3];
             const int cell = scene->ProjectPointAlongView(point, projected, tooth, false);
             if (cell < 0) continue;
-            items->PlaceItemOfType(projected, cell, tooth, slot < 17 ? slot - 4 : slot - 10);
-            items->ReleaseSelection();
+            // Placed with its selection released.
+            items->PlaceTypedItem(projected, cell, tooth, slot < 17 ? slot - 4 : slot - 10);
         }
     };
     place(4, 13);

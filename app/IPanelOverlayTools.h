@@ -71,6 +71,12 @@ public:
         (void)path; (void)panel;
         return false;
     }
+    // The jaw's plan stepped through for production: its tables, drill
+    // tables, heights and jaw meshes into folder; false when not written.
+    virtual bool ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* panel, int firstNumber) {
+        (void)jaw; (void)folder; (void)panel; (void)firstNumber;
+        return false;
+    }
 };
 
 class IPanelBookmarkBar {

@@ -119,9 +119,7 @@ struct DiscScene {
         if (cell < 0) return false;
         double p[3] = {centre.x, centre.y, centre.z};
         tooth->GetWorldTransformRef(false)->TransformPoint(p, p);
-        const bool placed = Items()->PlaceItemOfType(p, cell, tooth, 0);
-        Items()->ReleaseSelection();
-        return placed;
+        return Items()->PlaceTypedItem(p, cell, tooth, 0);
     }
     // Every tooth back where it was opened.
     void Reset() {

@@ -18,6 +18,7 @@
 #include "scene/vtkMyTextActor.h"
 #include "support/QImageBaseline.h"
 #include "support/TestOutput.h"
+#include "tools/casetool/CrownAxes.h"
 #include "treatment/ToothButtonCollection.h"
 #include "treatment/ToothButtonReferenceInfo.h"
 #include "treatment/TreatmentParts.h"
@@ -31,6 +32,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -40,7 +42,14 @@ protected:
     void Start() {
         RegisterTreatmentParts(parts);
         RegisterAnalysisParts(parts);
-        StartProgram();
+        // A copy of the sample with its arch data and crown axes.
+        std::filesystem::copy(fixtures::SampleCaseFolder(), user / "program-case",
+                              std::filesystem::copy_options::recursive);
+        std::string error;
+        std::vector<int> failed;
+        ASSERT_TRUE(casetool::GenerateCrownAxes(user / "program-case", &error, &failed)) << error;
+        ASSERT_TRUE(failed.empty());
+        LaunchProgram();
         if (HasFatalFailure()) return;
         arch = panel->GetDentalArch();
         ASSERT_NE(arch, nullptr);
@@ -184,6 +193,72 @@ TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAn
     QApplication::processEvents();
     EXPECT_FALSE(panel->GetToothDataSettingDialog()->GetWindow()->IsWindowVisible());
     ASSERT_EQ(OpenSettings(), window);
+}
+
+TEST_F(MainWindowSettings, ItsButtonsWriteTheDrillTablesAndShowTheEmbrasuresBracketAnglesAndPlanting) {
+    Start();
+    if (HasFatalFailure()) return;
+    QWidget* window = OpenSettings();
+    ASSERT_NE(window, nullptr);
+
+    // "CNC pin" at the first step: both jaws' drill tables with the pinned teeth.
+    const std::string folder = user / "drill";
+    std::filesystem::create_directories(folder);
+    {
+        platform::Responder choose([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::Folder) return std::nullopt;
+            EXPECT_EQ(p.text, CToothDataSetting::kFolderPrompt);
+            return platform::Answer::Path(folder);
+        });
+        ClickChild(window, 1170);
+        EXPECT_EQ(choose.Prompts().size(), 1u);
+    }
+    auto rows = [&](const std::string& name) {
+        std::string text;
+        EXPECT_TRUE(files::ReadFile(folder + "/" + name, text)) << name;
+        std::vector<int> teeth;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            int tooth = 0;
+            double diameter = 0;
+            if (line.empty() || line[0] == ';' || !(fields >> tooth >> diameter) || diameter != 1.5) continue;
+            teeth.push_back(tooth);
+        }
+        return teeth;
+    };
+    EXPECT_EQ(rows("SP_100001U_01.txt"), (std::vector<int>{3, 14}));
+    EXPECT_EQ(rows("SP_100001L_01.txt"), (std::vector<int>{19, 30}));
+
+    // "楔形曲线": the embrasure view of the upper arch on its Andrews plane.
+    ClickChild(window, 1297);
+    IToolWindow* embrasure = panel->GetEmbrasureLine();
+    ASSERT_NE(embrasure, nullptr);
+    ASSERT_TRUE(embrasure->GetWindow()->IsWindowVisible());
+    ExpectWidgetShot(embrasure->GetWindow()->GetWidget(), "malvora-embrasure");
+
+    // "托槽角度微调": the bracket angle dialog.
+    ClickChild(window, 1338);
+    IToolWindow* angles = panel->GetBracketAngleDialog();
+    ASSERT_NE(angles, nullptr);
+    ASSERT_TRUE(angles->GetWindow()->IsWindowVisible());
+    ExpectWidgetShot(angles->GetWindow()->GetWidget(), "malvora-bracket-angle");
+
+    // "测试植牙": the planting dialog, modally; left with Cancel.
+    bool planting = false;
+    {
+        platform::Responder answer([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::Dialog || !p.dialog) return std::nullopt;
+            QWidget* dialog = p.dialog->GetWidget();
+            dialog->show();
+            QApplication::processEvents();
+            ExpectWidgetShot(dialog, "malvora-planting-dialog");
+            planting = true;
+            return platform::Answer::Id(IDCANCEL);
+        });
+        ClickChild(window, 1304);
+    }
+    EXPECT_TRUE(planting);
 }
 
 TEST_F(MainWindowSettings, WithReferenceInputOnADoubleClickOnAToothPicksItsReferencePoint) {

@@ -165,13 +165,9 @@ struct Collection : IToothButtonCollection, Recorder {
         Note("SaveReferenceFile" + Named(path));
         return true;
     }
-    bool PlaceItemOfType(const double*, int, ToothActor* t, int type) override {
-        Note("PlaceItemOfType" + ToothOf(t) + "(" + std::to_string(type) + ")");
+    bool PlaceTypedItem(const double*, int, ToothActor* t, int type) override {
+        Note("PlaceTypedItem" + ToothOf(t) + "(" + std::to_string(type) + ")");
         return true;
-    }
-    bool ReleaseSelection() override {
-        Note("ReleaseSelection");
-        return false;
     }
     void UpdateAllBoxes() override { Note("UpdateAllBoxes"); }
     int kind = 0;
@@ -333,7 +329,12 @@ struct Timeline : TimelineDouble, IPanelTimeline, Recorder {
         Note("ImportVersion1Plan" + Named(path));
         return true;
     }
+    bool ExportStepReports(int jaw, const std::string&, CDisplayPanel*, int firstNumber) override {
+        Note("ExportStepReports(" + std::to_string(jaw) + "," + std::to_string(firstNumber) + ")");
+        return exportsReports;
+    }
     bool importsStepLimits = true;
+    bool exportsReports = true;
     bool IsVisible() override { return visible; }
     int totalSteps = 0;
     int nodeCounts[2] = {0, 0};

@@ -12,6 +12,7 @@
 #include "model/ToothDataFile.h"
 #include "model/ToothPinSet.h"
 #include "platform/fs.h"
+#include "scene/OverlayRenderer.h"
 #include "support/ClosedCrownCase.h"
 #include "support/PanelCaseFixture.h"
 
@@ -25,6 +26,7 @@
 #include <vtkProperty.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -35,7 +37,7 @@ namespace {
 // Buttons the window gives no effect, and buttons whose action is not in
 // this program yet.
 const std::set<int> kNoEffect = {1186, 1208, 1209, 1298, 1000, 1291, 1322};
-const std::set<int> kWaiting = {1174, 1211, 1212, 1192, 1194, 1201, 1202, 1170, 1334, 1304, 1338, 1224};
+const std::set<int> kWaiting = {1224};
 
 class ToothDataSettings : public PanelCase {
 protected:
@@ -56,6 +58,8 @@ protected:
         panel->OpenToothDataSettings();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->IsWindowVisible());
+        timeline = dynamic_cast<fakes::Timeline*>(panel->GetOverlayRenderer()->GetTimeline());
+        ASSERT_NE(timeline, nullptr);
         log.clear();
     }
     void Select(int slot) { panel->SelectTooth(arch->GetTooth(slot)); }
@@ -69,6 +73,7 @@ protected:
     bool Rounding(int slot) { return arch->GetTooth(slot)->GetCollToothType()->getBuffer(0)->getRoundDepth(); }
 
     CToothDataSetting* window = nullptr;
+    fakes::Timeline* timeline = nullptr;
     DentalArchAssembly* arch = nullptr;
     std::string casePath;
 };
@@ -202,6 +207,61 @@ TEST_F(ToothDataSettings, RowsCallTheirServicesWithTheirArguments) {
         });
         ASSERT_TRUE(window->RunCommand(row.id)) << row.id;
         EXPECT_EQ(Calls(row.prefix), row.calls) << row.id;
+    }
+}
+
+TEST(DrillTableNames, TheStepNumberHasAtLeastTwoDigits) {
+    const struct {
+        int step;
+        bool upper;
+        const char* name;
+    } cases[] = {
+        {0, true, "F/SP_100001U_01.txt"},  {8, true, "F/SP_100001U_09.txt"},   {8, false, "F/SP_100001L_09.txt"},
+        {9, true, "F/SP_100001U_10.txt"},  {9, false, "F/SP_100001L_10.txt"},  {122, true, "F/SP_100001U_123.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CToothDataSetting::DrillTableName("F/", "100001", c.step, c.upper), c.name);
+}
+
+TEST_F(ToothDataSettings, PinMovesTakeTheirDistanceAndModeForTheCurrentTooth) {
+    Select(3);
+    ToothPinSet* pins = panel->GetToothDataFile()->GetPinSet();
+    ASSERT_TRUE(pins->HasPins(3));
+    window->SetEditText(CToothDataSetting::kPinMoveEdit, "1.5");
+    for (int id : {1192, 1194, 1201, 1202}) {
+        const std::vector<float> before(pins->GetLocalPin(3, 0), pins->GetLocalPin(3, 0) + 6);
+        ASSERT_TRUE(window->RunCommand(id));
+        const float* after = pins->GetLocalPin(3, 0);
+        const double moved = std::hypot(after[0] - before[0], after[1] - before[1], after[2] - before[2]);
+        EXPECT_NEAR(moved, 1.5, 1e-4) << id;
+    }
+}
+
+TEST_F(ToothDataSettings, StepReportsOfBothJawsGoToTheChosenFolderFromANumberNotBelowZero) {
+    const std::string folder = user / "reports";
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* number;
+        bool written;
+        std::vector<std::string> calls;
+        std::size_t prompts;
+    } cases[] = {
+        {"-4", true, {"Timeline.ExportStepReports(0,0)", "Timeline.ExportStepReports(1,0)"}, 1},
+        {"8", true, {"Timeline.ExportStepReports(0,8)", "Timeline.ExportStepReports(1,8)"}, 1},
+        // Nothing written: each jaw says so, naming the folder.
+        {"8", false, {"Timeline.ExportStepReports(0,8)", "Timeline.ExportStepReports(1,8)"}, 3},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        timeline->exportsReports = c.written;
+        window->SetEditText(CToothDataSetting::kCncStartEdit, c.number);
+        platform::Responder answers([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind == platform::PromptKind::Folder) return platform::Answer::Path(folder);
+            return platform::Answer::Id(IDOK);
+        });
+        ASSERT_TRUE(window->RunCommand(1174));
+        EXPECT_EQ(Calls("Timeline.ExportStepReports"), c.calls) << c.number;
+        ASSERT_EQ(answers.Prompts().size(), c.prompts);
+        if (c.prompts > 1) EXPECT_NE(answers.Prompts()[1].text.find(folder), std::string::npos);
     }
 }
 
