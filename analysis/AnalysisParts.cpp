@@ -11,6 +11,8 @@
 #include "analysis/CProstheticDental.h"
 #include "analysis/Crowded.h"
 #include "analysis/CDlgToothHeightVerify.h"
+#include "analysis/CDlgSetPara.h"
+#include "analysis/CToothDataSetting.h"
 #include "app/IPanelToolWindows.h"
 #include "app/PanelPartFactory.h"
 
@@ -30,6 +32,7 @@ std::unique_ptr<IToolWindow> MakeAnalysisToolWindow(Kind kind) {
     case Kind::JawBoneMove: return std::make_unique<CDlgUpArchMove>();
     case Kind::BiteCheckBar: return std::make_unique<CDlgBiteCheckBar>();
     case Kind::HeightVerify: return std::make_unique<CDlgToothHeightVerify>();
+    case Kind::ToothDataSetting: return std::make_unique<CToothDataSetting>();
     default: return nullptr;
     }
 }
@@ -42,6 +45,7 @@ void RegisterAnalysisParts(PanelPartFactory& parts) {
     parts.CreateCrowdingWindow = [] { return std::make_unique<CDlgShowCrowded>(); };
     parts.CreateStandardArchWindow = [] { return std::make_unique<CDlgStandardDentalArch>(); };
     parts.CreateSingleToothWindow = [] { return std::make_unique<CDlgSingleToothOperate>(); };
+    parts.CreateToothNamingDialog = [] { return std::make_unique<CDlgSetPara>(); };
     parts.CreatePlantingDialog = [] { return std::make_unique<CProstheticDental>(); };
     auto earlier = std::move(parts.CreateToolWindow);
     parts.CreateToolWindow = [earlier = std::move(earlier)](Kind kind) -> std::unique_ptr<IToolWindow> {

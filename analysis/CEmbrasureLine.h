@@ -9,7 +9,7 @@
 class ClinicalCrownMajorAxis;
 class QWidget;
 
-class CEmbrasureLine : public Dialog, public IToolWindow {
+class CEmbrasureLine : public Dialog, public IToolWindow, public IEmbrasureView {
 public:
     enum { IDD = 335 };
 
@@ -20,10 +20,11 @@ public:
     bool CreateHidden(Window* parent) override { return CreateModeless(parent) != FALSE; }
     void Show(bool show) override { ShowWindow(show ? SW_SHOW : SW_HIDE); }
     Window* GetWindow() override { return this; }
+    IEmbrasureView* GetEmbrasureView() override { return this; }
 
     // Computes on the case's reference plane, arch and crown axes (axes may
     // be null: no axis lines), then repaints; the caller shows the window.
-    void Compute(OcclusalPlane& plane, DentalArchAssembly& arch, ClinicalCrownMajorAxis* axes);
+    void Compute(OcclusalPlane& plane, DentalArchAssembly& arch, ClinicalCrownMajorAxis* axes) override;
     void Compute(OcclusalPlane& plane, DentalArchAssembly& arch, const EmbrasureLine::AxisPoint& axisPoint);
     const EmbrasureLine& GetLine() const { return line; }
     // The drawing area.

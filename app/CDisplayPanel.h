@@ -81,7 +81,7 @@ public:
     // The case menu's plan loading, and an empty command kept for its id.
     static constexpr UINT kLoadPlanCommand = 1726;
     static constexpr UINT kUnusedPlanCommand = 1727;
-    // The tooth-data settings window; no menu lists it.
+    // The tooth-data settings window of the case menu.
     static constexpr UINT kToothDataSettingsCommand = 1735;
     static constexpr const char* kDemoCloseRefusal = "Cannot Close The Program While The Treatment Plan is On Demo!";
     static constexpr const char* kUnkeptMovesQuestion =
@@ -296,6 +296,9 @@ public:
     CaseXmlFiles& GetCaseXmlFiles() { return caseXmlFiles; }
     IBracketChooser* GetBracketSelectDialog() const { return bracketSelectDialog.get(); }
     IToolWindow* GetBracketAngleDialog() const { return bracketAngleDialog.get(); }
+    IToolWindow* GetToothDataSettingDialog() const { return toothDataSettingDialog.get(); }
+    // The overlay's treatment timeline (null when absent).
+    IPanelTimeline* GetPanelTimeline() const { return Timeline(); }
     ICrowding* GetCrowding() const { return planningCase->GetCrowding(); }
     ICrowdingWindow* GetCrowdingDialog() const { return crowdingDialog.get(); }
     ISingleToothWindow* GetSingleToothDialog() const { return singleToothDialog.get(); }
@@ -661,6 +664,8 @@ private:
     OverlayRenderer* Overlay() const { return GetOverlayRenderer(); }
     // The overlay's tools, as the panel drives them (null when absent).
     IPanelTimeline* Timeline() const;
+    // The tooth-data settings window's picker while that window is shown (null otherwise).
+    IReferencePointPicker* ReferencePointPicker() const;
     void SaveArchPlan(int jaw);
     IPanelTypeLibrary* TypeLibrary(int kind) const;
     void CreateToolWindows();

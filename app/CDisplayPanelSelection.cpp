@@ -179,6 +179,10 @@ void CDisplayPanel::OnPick() {
         }
         return;
     }
+    if (IReferencePointPicker* picker = ReferencePointPicker(); picker && picker->IsPickingReferencePoints()) {
+        if (Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false) > -1) picker->OnPickPoint(point, tooth);
+        return;
+    }
     if (planningCase->GetPointMarkers() && planningCase->GetPointMarkers()->GetShowPoints()) {
         if (Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false) > -1) {
             planningCase->GetPointMarkers()->AddPoint(n, Vector3d(point[0], point[1], point[2]));

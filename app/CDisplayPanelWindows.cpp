@@ -21,10 +21,22 @@ void CDisplayPanel::OpenToothDataSettings() {
     toothDataSettingDialog->Show(true);
 }
 
+IReferencePointPicker* CDisplayPanel::ReferencePointPicker() const {
+    if (!toothDataSettingDialog) return nullptr;
+    Window* window = toothDataSettingDialog->GetWindow();
+    if (!window || !window->IsWindowVisible()) return nullptr;
+    return toothDataSettingDialog->GetReferencePointPicker();
+}
+
 void CDisplayPanel::OnToothNamingSettings() {
     std::unique_ptr<IToothNamingDialog> dialog = partFactory ? partFactory->MakeToothNamingDialog() : nullptr;
     if (!dialog) return;
     dialog->RunModal(Overlay() ? Overlay()->GetMoveInfo() : nullptr, this);
+    // The selected tooth's label shows the scheme now chosen.
+    if (selectedTooth) {
+        ShowReadoutFor(selectedTooth);
+        Render();
+    }
 }
 
 void CDisplayPanel::OpenWebPage() { OnHelp(); }

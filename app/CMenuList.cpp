@@ -38,7 +38,8 @@ void CMenuList::ShowDeleteMenu(Window* owner) {
 
 void CMenuList::AddCaseItems() {
     Begin({{kOpenCase, "Open Case Dental Model"}, {0, ""}, {kCloseCase, "Close Case Dental Model"}, {0, ""},
-           {kHeightCheck, "测量高度"}, {0, ""}, {kHelp, "Help"}});
+           {kHeightCheck, "测量高度"}, {0, ""}, {kHelp, "Help"}, {0, ""}, {kToothDataSettings, "牙齿数据设置"},
+           {kToothNaming, "设  置"}});
 }
 
 void CMenuList::ShowNoCaseMenu(Window* owner) {
@@ -46,6 +47,7 @@ void CMenuList::ShowNoCaseMenu(Window* owner) {
     EnableItem(kOpenCase, true);
     EnableItem(kCloseCase, false);
     EnableItem(kToothNaming, false);
+    EnableItem(kToothDataSettings, false);
     EnableItem(kHeightCheck, true);
     EnableItem(kHelp, true);
     Track(owner);
@@ -59,6 +61,7 @@ void CMenuList::ShowCaseMenu(Window* owner, bool fineTune) {
     EnableItem(kOpenCase, false);
     EnableItem(kCloseCase, true);
     EnableItem(kToothNaming, true);
+    EnableItem(kToothDataSettings, true);
     EnableItem(kHeightCheck, true);
     EnableItem(kHelp, true);
     Track(owner);

@@ -20,6 +20,7 @@ public:
     static constexpr UINT kOpenCase = 1725;
     static constexpr UINT kCloseCase = 1325;
     static constexpr UINT kToothNaming = 1728;
+    static constexpr UINT kToothDataSettings = 1735;
     static constexpr UINT kHelp = 1729;
     static constexpr UINT kHeightCheck = 1736;
     static constexpr UINT kRemoveNode = 1732;

@@ -24,6 +24,17 @@ public:
     // How many gum-line key points the slot has; a store without key points
     // counts a line it keeps as one.
     virtual int GetKeyPointCount(int slot) { return GetToothGumLine(slot) ? 1 : 0; }
+    // The gum-line file into a folder (with its trailing separator); false,
+    // with the reason, when it was not written.
+    virtual bool SaveFile(const std::string& folder, DentalArchAssembly* arch, std::string* error = nullptr) {
+        (void)folder; (void)arch; (void)error;
+        return false;
+    }
+    // Every tooth's gum line built again from its crown, then saved in the case folder.
+    virtual bool RebuildAndSave(const std::string& caseFolder, DentalArchAssembly* arch, std::string* error = nullptr) {
+        (void)caseFolder; (void)arch; (void)error;
+        return false;
+    }
 
 protected:
     ~IGumLineInfo() override = default;

@@ -5,6 +5,8 @@
 // creators with the PanelPartFactory. Jaw 0 is upper, 1 lower.
 #pragma once
 
+#include "core/VectorTypes.h"
+
 #include <string>
 #include <vector>
 
@@ -55,6 +57,11 @@ public:
         (void)buttonId; (void)folder; (void)parent; (void)file;
         return true;
     }
+    // Moves the teeth by a tooth-move file; false when it was refused.
+    virtual bool ApplyMoveFile(const std::string& path, DentalArchAssembly* arch) {
+        (void)path; (void)arch;
+        return false;
+    }
 };
 
 // The bracket group table of a case with its per-tooth bracket corrections.
@@ -67,6 +74,8 @@ public:
     // The bracket type group `group` names for the tooth; -2 when the group
     // does not name it or there is no such group.
     virtual int FindGroupValue(int group, int toothNumber) { (void)group; (void)toothNumber; return -2; }
+    // The fourth group value of a tooth slot; 0 without groups.
+    virtual float GetToothGroupValue4(int slot) const { (void)slot; return 0.0f; }
     // The group strings, "name:entry;entry;...".
     virtual const std::vector<std::string>& GetGroups() const {
         static const std::vector<std::string> none;
@@ -145,6 +154,26 @@ public:
     // block changes nothing, a damaged one is refused (false) unread.
     virtual std::string WriteJaw(int jaw) { (void)jaw; return {}; }
     virtual bool ReadJaw(int jaw, const std::string& block) { (void)jaw; (void)block; return true; }
+
+    // ---- what the tooth-data settings call
+    // The reference sections of a tooth, and the points picked on them.
+    virtual void WidenReferenceSections(ToothActor* tooth) { (void)tooth; }
+    virtual void NarrowReferenceSections(ToothActor* tooth) { (void)tooth; }
+    virtual void PickReferencePoint(const double world[3], ToothActor* tooth) { (void)world; (void)tooth; }
+    // False, with the reason, when the reference file was not written.
+    virtual bool SaveReferenceFile(const std::string& path, std::string* reason = nullptr) {
+        (void)path; (void)reason;
+        return false;
+    }
+    // The boxes over every tooth's first item follow the items.
+    virtual void UpdateAllBoxes() {}
+    // The base point of the first item of a tooth (tooth coordinates) and
+    // the corners (0,0,0), (1,0,0) and (0,0,1) of the box over it; false
+    // when the tooth has no item in its first place.
+    virtual bool GetFirstItemBox(int slot, Vector3d& basePoint, Vector3f corners[3]) {
+        (void)slot; (void)basePoint; (void)corners;
+        return false;
+    }
 
     // ---- brackets placed by group
     // The turns (degrees about X, Y, Z) and the offset a new item of the slot takes.

@@ -80,6 +80,18 @@ public:
     // Into the jaw's folder below the case's "Working Folder\Treatment"; false when not written.
     virtual bool SavePlan(const std::string& treatmentFolder, const std::string& name, int jaw,
                           const std::string& programVersion) = 0;
+
+    // ---- what the tooth-data settings call
+    // The step-limit table from its text form; false when refused.
+    virtual bool ImportStepLimitText(const std::string& path) { (void)path; return false; }
+    virtual bool WriteStepLimitFile(const std::string& path) { (void)path; return false; }
+    // The upper plan's movement extents shown on the arch.
+    virtual void UpdateMoveExtentPoints(DentalArchAssembly* arch) { (void)arch; }
+    // A first-version plan file of the open case as the plans of both jaws.
+    virtual bool ImportVersion1Plan(const std::string& path, CDisplayPanel* panel) {
+        (void)path; (void)panel;
+        return false;
+    }
     // The jaw's plan stepped through for production: its tables, drill
     // tables, heights and jaw meshes into folder; false when not written.
     virtual bool ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* panel, int firstNumber) {

@@ -9,6 +9,8 @@
 
 class CDisplayPanel;
 class ArchFormChartLibrary;
+class ClinicalCrownMajorAxis;
+class OcclusalPlane;
 class DentalArchAssembly;
 class ICrowding;
 class IGumLineInfo;
@@ -18,8 +20,10 @@ class Window;
 class vtkRenderer;
 
 class IBiteCheckBar;
+class IEmbrasureView;
 class IPanelTimeline;
 class IPlanTable;
+class IReferencePointPicker;
 
 class IToolWindow {
 public:
@@ -33,6 +37,26 @@ public:
     // The window's own side for the panel, when it is one of these kinds.
     virtual IBiteCheckBar* GetBiteCheckBar() { return nullptr; }
     virtual IPlanTable* GetPlanTable() { return nullptr; }
+    virtual IReferencePointPicker* GetReferencePointPicker() { return nullptr; }
+    virtual IEmbrasureView* GetEmbrasureView() { return nullptr; }
+};
+
+// The embrasure view, computed on demand and then shown by its caller.
+class IEmbrasureView {
+public:
+    virtual ~IEmbrasureView() = default;
+    // On the case's reference plane, arch and crown axes (axes may be null).
+    virtual void Compute(OcclusalPlane& plane, DentalArchAssembly& arch, ClinicalCrownMajorAxis* axes) = 0;
+};
+
+// The tooth-data settings window while it takes picks as attachment
+// reference points.
+class IReferencePointPicker {
+public:
+    virtual ~IReferencePointPicker() = default;
+    virtual bool IsPickingReferencePoints() const = 0;
+    // A pick projected onto the crown of the tooth (world point).
+    virtual void OnPickPoint(const double world[3], ToothActor* tooth) = 0;
 };
 
 // The bite check's slider bar.

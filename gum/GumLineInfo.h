@@ -71,7 +71,7 @@ public:
     // Writes the file under folder (which ends with a separator) with the
     // curves carried into the teeth's current poses. Only while loaded; false
     // with *error when the file could not be written (the old one stays).
-    bool SaveFile(const std::string& folder, DentalArchAssembly* arch, std::string* error = nullptr);
+    bool SaveFile(const std::string& folder, DentalArchAssembly* arch, std::string* error = nullptr) override;
     // Rebuilds the key points of every present tooth of slots 0-32 from its
     // border list and writes the file under the case folder; the curves in
     // memory stay as they are. Refused, changing nothing, when a tooth's list
@@ -80,7 +80,7 @@ public:
                         std::string* error = nullptr);
 
     // The same from each tooth's own border list (found by the tooth).
-    bool RebuildAndSave(const std::string& caseFolder, DentalArchAssembly* arch, std::string* error = nullptr);
+    bool RebuildAndSave(const std::string& caseFolder, DentalArchAssembly* arch, std::string* error = nullptr) override;
     static bool ToothBorder(ToothActor* tooth, GumLinePointList& out);
 
     // The slot's gum line as a polyline of its key points and curve points.

@@ -38,6 +38,7 @@ public:
     // notation 1: the number itself, 2: letters (A8 ... C8), 3: two digits.
     static std::string ToothLabel(const std::string& number, int notation);
     void SetNumbering(int notation) { Numbering = notation; }
+    int GetNumbering() const { return Numbering; }
 
     // Text i: 0-22 value texts, 23-28 label texts.
     vtkMyTextActor* GetText(int i) const;

@@ -43,7 +43,7 @@ public:
     float* GetAdjustment(int slot) override;
     void AddAdjustment(int slot, int index, float delta);
     const float* GetGroupValues(int slot) const;
-    float GetToothGroupValue4(int slot) const;
+    float GetToothGroupValue4(int slot) const override;
 
     // The entries of a group string: the text after its first ':' (the whole
     // string when it has none) cut at ';', empty pieces dropped.

@@ -17,6 +17,9 @@ public:
     void ApplyBookmark(int jaw, int place, PlanningCase* openCase) override;
     bool DeleteBookmark(int jaw, int place, std::string& file) override;
     bool RenameBookmark(int buttonId, const std::string& folder, Window* parent, std::string& file) override;
+    bool ApplyMoveFile(const std::string& path, DentalArchAssembly* arch) override {
+        return list.ApplyMoveFile(path, arch);
+    }
 
     DentalArchAssembly* GetDentalArch() const override { return dentalArch; }
 

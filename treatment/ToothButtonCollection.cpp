@@ -392,6 +392,18 @@ void ToothButtonCollection::UpdateAllBoxes() {
     for (int slot = 0; slot < kSlots; ++slot) UpdateBox(slot);
 }
 
+bool ToothButtonCollection::GetFirstItemBox(int slot, Vector3d& basePoint, Vector3f corners[3]) {
+    if (slot < 0 || slot >= kSlots) return false;
+    ToothButtonActor* first = GetAttachment(slot, 0);
+    if (!first) return false;
+    basePoint = first->GetPosition();
+    const AttachmentBox& box = Boxes[slot];
+    corners[0] = box.GetCorner(0, 0, 0);
+    corners[1] = box.GetCorner(1, 0, 0);
+    corners[2] = box.GetCorner(0, 0, 1);
+    return true;
+}
+
 // ---- handles -------------------------------------------------------------------------------
 
 void ToothButtonCollection::CreateHandles(const std::string&) {

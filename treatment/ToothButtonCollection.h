@@ -147,7 +147,8 @@ public:
     void ShowTooth(int slot, bool show);
     void ReapplyOrientation(int slot);
     void UpdateBox(int slot);
-    void UpdateAllBoxes();
+    void UpdateAllBoxes() override;
+    bool GetFirstItemBox(int slot, Vector3d& basePoint, Vector3f corners[3]) override;
     AttachmentBox GetBox(int slot) const { return Boxes[slot]; }
 
     // ---- handles
@@ -166,13 +167,13 @@ public:
     void DeleteReferenceInfos();
     ToothButtonReferenceInfo* GetReferenceInfo(int slot) const { return ReferenceInfos[slot].get(); }
     void RebuildReferenceInfo(ToothActor* tooth);
-    void PickReferencePoint(const double world[3], ToothActor* tooth);
-    void WidenReferenceSections(ToothActor* tooth);
-    void NarrowReferenceSections(ToothActor* tooth);
+    void PickReferencePoint(const double world[3], ToothActor* tooth) override;
+    void WidenReferenceSections(ToothActor* tooth) override;
+    void NarrowReferenceSections(ToothActor* tooth) override;
     void SetUpperReferenceVisible(bool visible, DentalArchAssembly* arch);
     void SetLowerReferenceVisible(bool visible, DentalArchAssembly* arch);
     // "tooth button info.tbif": false, with the reason, when not written.
-    bool SaveReferenceFile(const std::string& path, std::string* reason = nullptr);
+    bool SaveReferenceFile(const std::string& path, std::string* reason = nullptr) override;
     // Refuses a damaged file before anything changes; records of absent
     // teeth are passed over.
     bool LoadReferenceFile(const std::string& path);

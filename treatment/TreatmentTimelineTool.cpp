@@ -92,6 +92,11 @@ void TreatmentTimelineTool::ShowUpperMoveExtents(DentalArchAssembly* arch) {
         arch, openCase != nullptr ? openCase->GetSceneRenderer() : nullptr, false);
 }
 
+void TreatmentTimelineTool::UpdateMoveExtentPoints(DentalArchAssembly* arch) {
+    timeline.GetArchManager(0)->GetStepArrInfos()->ShowMoveExtents(
+        arch, openCase != nullptr ? openCase->GetSceneRenderer() : nullptr, true);
+}
+
 void TreatmentTimelineTool::RemoveNodeAt(int x, int y) {
     float wx, wy;
     ToWorld(x, y, &wx, &wy);

@@ -49,6 +49,12 @@ public:
     void HideMoveExtents() override { timeline.ClearMoveExtents(); }
     void SetVisible(bool visible, DentalArchAssembly* arch, bool always) override;
     void ShowUpperMoveExtents(DentalArchAssembly* arch) override;
+    bool ImportStepLimitText(const std::string& path) override { return timeline.ImportStepLimitText(path); }
+    bool WriteStepLimitFile(const std::string& path) override { return timeline.WriteStepLimitFile(path); }
+    void UpdateMoveExtentPoints(DentalArchAssembly* arch) override;
+    bool ImportVersion1Plan(const std::string& path, CDisplayPanel* panel) override {
+        return timeline.ImportVersion1Plan(path, panel);
+    }
     void RemoveNodeAt(int x, int y) override;
     bool IsPlanChanged() override { return timeline.IsPlanChanged(); }
     void ClearPlanChanged() override { timeline.ClearPlanChanged(); }

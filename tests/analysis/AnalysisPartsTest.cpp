@@ -30,14 +30,14 @@ TEST(AnalysisParts, KindsOfOtherLibrariesGoOnToTheirCreator) {
         return std::make_unique<OtherWindow>(kind);
     };
     RegisterAnalysisParts(parts);
-    auto window = parts.MakeToolWindow(PanelPartFactory::ToolWindow::ToothDataSetting);
+    auto window = parts.MakeToolWindow(PanelPartFactory::ToolWindow::BracketAngle);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(static_cast<OtherWindow*>(window.get())->Kind(), PanelPartFactory::ToolWindow::ToothDataSetting);
+    EXPECT_EQ(static_cast<OtherWindow*>(window.get())->Kind(), PanelPartFactory::ToolWindow::BracketAngle);
 }
 
 TEST(AnalysisParts, WithoutAnEarlierCreatorOtherKindsAreNotMade) {
     PanelPartFactory parts;
     RegisterAnalysisParts(parts);
-    EXPECT_EQ(parts.MakeToolWindow(PanelPartFactory::ToolWindow::ToothDataSetting), nullptr);
+    EXPECT_EQ(parts.MakeToolWindow(PanelPartFactory::ToolWindow::BracketAngle), nullptr);
 }

@@ -304,12 +304,14 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
-        EXPECT_EQ(menu.items.size(), 9u);
+        EXPECT_EQ(menu.items.size(), 12u);
         EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
         // The sample's data are above version 3.0: its brackets can be fine tuned.
         EXPECT_TRUE(offered(menu, CMenuList::kAutoFineTune));
         EXPECT_TRUE(offered(menu, CMenuList::kCloseCase));
         EXPECT_TRUE(offered(menu, CMenuList::kHelp));
+        EXPECT_TRUE(offered(menu, CMenuList::kToothDataSettings));
+        EXPECT_TRUE(offered(menu, CMenuList::kToothNaming));
     }
     {
         // Frame adjustment first has to be left.
@@ -330,6 +332,8 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         EXPECT_TRUE(offered(menu, CMenuList::kOpenCase));
         EXPECT_FALSE(offered(menu, CMenuList::kCloseCase));
         EXPECT_TRUE(offered(menu, CMenuList::kHelp));
+        EXPECT_FALSE(offered(menu, CMenuList::kToothDataSettings));
+        EXPECT_FALSE(offered(menu, CMenuList::kToothNaming));
     }
     {
         // A right press without a case shows nothing.

@@ -26,6 +26,9 @@ const std::vector<std::string> kLayers = {
     "platform",
     "core",
     "controls",
+    // The resource package dialog stands on the controls alone; the
+    // maintenance window of the analyses opens it.
+    "tools/tres",
     "scene",
     "collision",
     "model",
@@ -36,7 +39,6 @@ const std::vector<std::string> kLayers = {
     "malvora",  // the program itself
     // The tools, in the order they stand on one another:
     "tools/casetool",   // sample cases, on the dental model and the gum
-    "tools/tres",       // the resource package tool
     "res",              // the resource generator: builds from sample cases, packs with tres
     "tools/rar",        // the archiver
     "tools/bundlex",    // the package generator: runs the archiver

@@ -12,6 +12,7 @@
 #include "app/IPanelToolWindows.h"
 #include "app/PanelPartFactory.h"
 #include "app/PanelOverlayTools.h"
+#include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
 #include "scene/OverlayStandIns.h"
@@ -39,6 +40,9 @@ struct Recorder {
 };
 
 inline std::string Flag(bool b) { return b ? "(1)" : "(0)"; }
+inline std::string ToothOf(ToothActor* tooth) {
+    return "(" + (tooth ? std::to_string(tooth->GetToothNumber()) : std::string("none")) + ")";
+}
 inline std::string Named(const std::string& path) {
     const std::size_t cut = path.find_last_of('/');
     return "(" + (cut == std::string::npos ? path : path.substr(cut + 1)) + ")";
@@ -82,6 +86,14 @@ struct GumLines : IGumLineInfo, Recorder {
         delete this;
     }
     vtkPolyData* GetToothGumLine(int) override { return nullptr; }
+    bool SaveFile(const std::string& folder, DentalArchAssembly*, std::string*) override {
+        Note("SaveFile(" + folder + ")");
+        return true;
+    }
+    bool RebuildAndSave(const std::string&, DentalArchAssembly*, std::string*) override {
+        Note("RebuildAndSave");
+        return true;
+    }
     // A loaded file holds every tooth's gum line.
     int GetKeyPointCount(int) override { return loaded ? 3 : 0; }
     vtkSmartPointer<vtkAssembly> jaws[2];
@@ -104,6 +116,10 @@ struct Bookmarks : IBookmarkList, Recorder {
     }
     void ApplyBookmark(int jaw, int place, PlanningCase* openCase) override {
         Note("ApplyBookmark(" + std::to_string(jaw) + "," + std::to_string(place) + ")" + (openCase ? "" : "(no case)"));
+    }
+    bool ApplyMoveFile(const std::string& path, DentalArchAssembly* arch) override {
+        Note("ApplyMoveFile" + Named(path) + (arch ? "" : "(no arch)"));
+        return true;
     }
 };
 
@@ -142,6 +158,18 @@ struct Collection : IToothButtonCollection, Recorder {
         return files::ReplaceFile(path, "items");
     }
     void DeleteAll() override { Note("DeleteAll"); }
+    void WidenReferenceSections(ToothActor* t) override { Note("WidenReferenceSections" + ToothOf(t)); }
+    void NarrowReferenceSections(ToothActor* t) override { Note("NarrowReferenceSections" + ToothOf(t)); }
+    void PickReferencePoint(const double*, ToothActor* t) override { Note("PickReferencePoint" + ToothOf(t)); }
+    bool SaveReferenceFile(const std::string& path, std::string*) override {
+        Note("SaveReferenceFile" + Named(path));
+        return true;
+    }
+    bool PlaceTypedItem(const double*, int, ToothActor* t, int type) override {
+        Note("PlaceTypedItem" + ToothOf(t) + "(" + std::to_string(type) + ")");
+        return true;
+    }
+    void UpdateAllBoxes() override { Note("UpdateAllBoxes"); }
     int kind = 0;
 };
 
@@ -153,6 +181,10 @@ struct StateMatch : IStateMatch, Recorder {
     void SetReferencePlane(OcclusalPlane*) override { Note("SetReferencePlane"); }
     void SetActive(bool a) override { Note("SetActive" + Flag(a)); }
     void SetJawVisible(int jaw, bool v) override { Note("SetJawVisible(" + std::to_string(jaw) + ")" + Flag(v)); }
+    bool SaveMatrices() override {
+        Note("SaveMatrices");
+        return true;
+    }
 };
 
 struct Crowding : ICrowding, Recorder {
@@ -284,6 +316,25 @@ struct Timeline : TimelineDouble, IPanelTimeline, Recorder {
         savedFolder = folder;
         return saves;
     }
+    bool ImportStepLimitText(const std::string& path) override {
+        Note("ImportStepLimitText" + Named(path));
+        return importsStepLimits;
+    }
+    bool WriteStepLimitFile(const std::string& path) override {
+        Note("WriteStepLimitFile" + Named(path));
+        return true;
+    }
+    void UpdateMoveExtentPoints(DentalArchAssembly*) override { Note("UpdateMoveExtentPoints"); }
+    bool ImportVersion1Plan(const std::string& path, CDisplayPanel*) override {
+        Note("ImportVersion1Plan" + Named(path));
+        return true;
+    }
+    bool ExportStepReports(int jaw, const std::string&, CDisplayPanel*, int firstNumber) override {
+        Note("ExportStepReports(" + std::to_string(jaw) + "," + std::to_string(firstNumber) + ")");
+        return exportsReports;
+    }
+    bool importsStepLimits = true;
+    bool exportsReports = true;
     bool IsVisible() override { return visible; }
     int totalSteps = 0;
     int nodeCounts[2] = {0, 0};

@@ -1,0 +1,999 @@
+#include "analysis/CToothDataSetting.h"
+
+#include "analysis/CDlgAddStlAndPic.h"
+#include "analysis/CDlgInputPin.h"
+#include "analysis/DiscArrangement.h"
+#include "app/CDisplayPanel.h"
+#include "app/IPanelCaseParts.h"
+#include "app/IPanelOverlayTools.h"
+#include "app/ScreenShot.h"
+#include "app/UserInformation.h"
+#include "collision/CollMouthType.h"
+#include "controls/DirDialog.h"
+#include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
+#include "core/VexalinRegEditInfo.h"
+#include "model/AndrewsPlane.h"
+#include "model/ArchFormChartLibrary.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
+#include "model/JawAssembly.h"
+#include "model/OcclusalPlane.h"
+#include "model/ToothActor.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothPinSet.h"
+#include "model/ToothPointMarkers.h"
+#include "model/ToothRoot.h"
+#include "platform/fs.h"
+#include "scene/SceneRenderer.h"
+#include "tools/tres/CResFilesPackage.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+struct ButtonEntry {
+    int id;
+    const char* caption;
+};
+
+struct ButtonGroup {
+    const char* title;
+    std::vector<ButtonEntry> buttons;
+};
+
+// The window's buttons in groups, as they stand on it.
+const std::vector<ButtonGroup>& Groups() {
+    static const std::vector<ButtonGroup> groups = {
+        {"移动",
+         {{1043, "x负移"}, {1014, "x正移"}, {1015, "y负移"}, {1016, "y正移"}, {1017, "z负移"}, {1018, "z正移"},
+          {1019, "x左旋"}, {1020, "x右旋"}, {1021, "y左旋"}, {1022, "y右旋"}, {1023, "z左旋"}, {1024, "z右旋"}}},
+        {"参照点", {{1167, "输入参照点"}, {1168, "<- ->"}, {1001, "-><-"}, {1027, "保存button参照信息"}}},
+        {"碰撞与坐标系",
+         {{1002, "计算buf"}, {1239, "计算简易buf"}, {1003, "保存buf"}, {1224, "显示buf面"}, {1025, "保存坐标系"},
+          {1026, "同步坐标系"}, {1191, "合并坐标系"}}},
+        {"牙齿数据",
+         {{1172, "生成新toothdat"}, {1197, "确定修改针位置"}, {1198, "更新牙齿"}, {1203, "生成牙根"},
+          {1286, "读入牙根STL"}, {1285, "保存牙根"}, {1284, "更新牙龈线"}, {1303, "按照姿态坐标系分解牙齿"}}},
+        {"方案",
+         {{1169, "导入步进信息矩阵"}, {1028, "导入1.0TP"}, {1174, "碰撞报告"}, {1270, "更新移动幅度观察点"},
+          {1190, "保存来自matlab的move"}}},
+        {"针",
+         {{1211, "导入pin文件"}, {1212, "导出pin文件"}, {1316, "输入单牙针"}, {1192, "近中"}, {1194, "远中"},
+          {1201, "唇向"}, {1202, "舌向"}, {1170, "CNC pin"}, {1218, "牙齿在错误针下的状态"}}},
+        {"平面与冠轴",
+         {{1287, "合平面"}, {1290, "完成"}, {1291, "取消"}, {1296, "建立Andrews平面"}, {1298, "隐藏adrews平面"},
+          {1297, "楔形曲线"}, {1295, "临床冠"}, {1299, "隐藏冠长轴"}, {1300, "显示冠长轴"}, {1301, "保存临床冠"},
+          {1302, "读取临床冠"}, {1311, "删除临床冠"}}},
+        {"状态匹配",
+         {{1188, "状态匹配"}, {1312, "观察匹配状态"}, {1314, "是否一起观察"}, {1189, "保存状态匹配"},
+          {1000, "保存数据到matlab"}, {1322, "牙齿移动的z值"}}},
+        {"观察与工具",
+         {{1031, "单牙显示"}, {1187, "保存牙弓"}, {1293, "显示牙弓"}, {1292, "观察咬合关系"}, {1337, "咬合观察"},
+          {1338, "托槽角度微调"}, {1304, "测试植牙"}, {1171, "btn文件"}, {1011, "Res文件"}, {1229, "建立注册表"},
+          {1231, "牙齿点显示"}, {1313, "单个牙齿移动"}, {1335, "截图"}, {1315, "牙齿加托槽"}, {1186, "自身牙弓"},
+          {1208, "显示X与牙交点"}, {1209, "裁减牙龈"}}},
+        {"圆盘", {{1330, "圆盘排列"}, {1332, "生成虚拟牙齿文件"}, {1334, "生成圆盘-cnc-pin"}}},
+    };
+    return groups;
+}
+
+// Slider position to step, as shown and as handed to the panel.
+const char* const kRotationSteps[11] = {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "1", "2", "3", "4", "5"};
+const char* const kTranslationSteps[11] = {"0.00", "0.01", "0.02", "0.03", "0.04", "0.05",
+                                           "0.10", "0.20", "0.30", "0.40", "2.00"};
+
+struct TargetEntry {
+    const char* text;
+    int code;
+    int frame;  // active frame index, -1 none
+};
+const TargetEntry kTargets[12] = {
+    {"牙齿", 0, -1},         {"碰撞坐标系", 3, 0},   {"姿态坐标系", 3, 1},   {"移动坐标系", 3, 2},
+    {"调整合平面", 4, -1},   {"状态匹配", 5, -1},    {"移动上颌", 12, -1},   {"成组移动", 8, -1},
+    {"上牙牙根安装", 9, -1}, {"下牙牙根安装", 10, -1}, {"移动单颗牙根", 11, -1}, {"移牙不移针", 13, -1},
+};
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+CToothDataSetting::CToothDataSetting() : Dialog("牙齿数据设置") { BuildCommands(); }
+
+CToothDataSetting::~CToothDataSetting() = default;
+
+std::vector<int> CToothDataSetting::ButtonIds() {
+    std::vector<int> ids;
+    for (const ButtonGroup& group : Groups())
+        for (const ButtonEntry& b : group.buttons) ids.push_back(b.id);
+    return ids;
+}
+
+std::string CToothDataSetting::ButtonCaption(int id) {
+    for (const ButtonGroup& group : Groups())
+        for (const ButtonEntry& b : group.buttons)
+            if (b.id == id) return b.caption;
+    return {};
+}
+
+BOOL CToothDataSetting::OnInitDialog() {
+    Dialog::OnInitDialog();
+    QDialog* d = GetDialogWidget();
+    auto* layout = new QVBoxLayout(d);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+
+    // What the move buttons move, and by how much.
+    auto* stepRow = new QHBoxLayout;
+    targetCombo = new QComboBox(d);
+    targetCombo->setObjectName(QString::number(kTargetCombo));
+    for (const TargetEntry& t : kTargets) targetCombo->addItem(Text(t.text));
+    stepRow->addWidget(targetCombo);
+    auto addSlider = [&](const char* label, int id, int textId, QSlider*& slider, QLabel*& text, const char* start) {
+        stepRow->addWidget(new QLabel(Text(label), d));
+        slider = new QSlider(Qt::Horizontal, d);
+        slider->setObjectName(QString::number(id));
+        slider->setRange(0, 10);
+        slider->setPageStep(1);
+        slider->setMinimumWidth(90);
+        stepRow->addWidget(slider);
+        text = new QLabel(Text(start), d);
+        text->setObjectName(QString::number(textId));
+        text->setMinimumWidth(30);
+        stepRow->addWidget(text);
+    };
+    addSlider("旋转", kRotationSlider, kRotationText, rotationSlider, rotationText, "0");
+    addSlider("平移", kTranslationSlider, kTranslationText, translationSlider, translationText, "0.00");
+    layout->addLayout(stepRow);
+
+    auto* columns = new QHBoxLayout;
+    QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
+    columns->addLayout(column[0]);
+    columns->addLayout(column[1]);
+    layout->addLayout(columns);
+    // The edits that go with a group's buttons.
+    const std::map<std::string, std::vector<std::pair<int, const char*>>> groupEdits = {
+        {"碰撞与坐标系", {{kBufferNumberEdit, "buf No "}}},
+        {"方案", {{kCncStartEdit, "cnc数据起始号"}}},
+        {"针", {{kPinMoveEdit, "移动距离"}}},
+    };
+    int at = 0;
+    for (const ButtonGroup& group : Groups()) {
+        auto* box = new QGroupBox(Text(group.title), d);
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(4, 2, 4, 2);
+        grid->setHorizontalSpacing(3);
+        grid->setVerticalSpacing(2);
+        int n = 0;
+        for (const ButtonEntry& b : group.buttons) {
+            auto* button = new QPushButton(Text(b.caption), box);
+            button->setObjectName(QString::number(b.id));
+            button->setAutoDefault(false);
+            ConnectButton(button, b.id);
+            buttons[b.id] = button;
+            grid->addWidget(button, n / 4, n % 4);
+            ++n;
+        }
+        auto found = groupEdits.find(group.title);
+        if (found != groupEdits.end()) {
+            for (const auto& [id, label] : found->second) {
+                const int row = (n + 3) / 4;
+                grid->addWidget(new QLabel(Text(label), box), row, 0);
+                auto* edit = new QLineEdit(QStringLiteral("0"), box);
+                edit->setObjectName(QString::number(id));
+                grid->addWidget(edit, row, 1);
+                edits[id] = edit;
+                n = (row + 1) * 4;
+            }
+        }
+        column[at < 5 ? 0 : 1]->addWidget(box);
+        ++at;
+    }
+    column[0]->addStretch();
+    column[1]->addStretch();
+
+    QObject::connect(targetCombo, QOverload<int>::of(&QComboBox::activated), d, [this](int index) { SelectTarget(index); });
+    QObject::connect(rotationSlider, &QSlider::valueChanged, d,
+                     [this](int position) { SetSliderPosition(kRotationSlider, position); });
+    QObject::connect(translationSlider, &QSlider::valueChanged, d,
+                     [this](int position) { SetSliderPosition(kTranslationSlider, position); });
+    targetCombo->setCurrentIndex(0);
+    targetCode = 0;
+    return TRUE;
+}
+
+// ---- panel, showing and closing ---------------------------------------------------
+
+void CToothDataSetting::SetPanel(CDisplayPanel* p) {
+    panel = p;
+    if (!panel) return;
+    if (DentalArchAssembly* arch = panel->GetDentalArch())
+        if (CollMouthType* mouth = arch->GetCollisionEngine()) mouth->setDepthRounding(false);
+    savedRotationStep = panel->GetRotationStep();
+    savedTranslationStep = panel->GetTranslationStep();
+}
+
+void CToothDataSetting::ResetInputState() {
+    referencePointInput = false;
+    if (auto found = buttons.find(kReferenceInput); found != buttons.end())
+        found->second->setText(Text(kReferenceInputOff));
+    if (targetCombo) targetCombo->setCurrentIndex(0);
+    targetCode = 0;
+}
+
+void CToothDataSetting::OnShowWindow(BOOL show, UINT status) {
+    Dialog::OnShowWindow(show, status);
+    ResetInputState();
+}
+
+void CToothDataSetting::RestorePanel() {
+    if (!panel) return;
+    panel->PutRotationStep(savedRotationStep);
+    panel->PutTranslationStep(savedTranslationStep);
+    if (DentalArchAssembly* arch = panel->GetDentalArch())
+        if (CollMouthType* mouth = arch->GetCollisionEngine()) mouth->setDepthRounding(true);
+    panel->SetActiveFrameIndex(2);
+}
+
+void CToothDataSetting::OnClose() {
+    RestorePanel();
+    referencePointInput = false;
+    Dialog::OnClose();
+}
+
+void CToothDataSetting::OnCancel() {
+    // Escape closes the window as its close box does; it stays with the panel.
+    RestorePanel();
+    referencePointInput = false;
+    Dialog::OnCancel();
+    ResetInputState();
+}
+
+void CToothDataSetting::OnPickPoint(const double world[3], ToothActor* tooth) {
+    if (!panel) return;
+    if (IToothButtonCollection* items = panel->GetCase().GetToothItemCollection()) items->PickReferencePoint(world, tooth);
+}
+
+// ---- controls -------------------------------------------------------------------------
+
+void CToothDataSetting::SelectTarget(int index) {
+    if (index < 0 || index >= 12) return;
+    if (targetCombo && targetCombo->currentIndex() != index) targetCombo->setCurrentIndex(index);
+    const TargetEntry& t = kTargets[index];
+    targetCode = t.code;
+    if (index == 0) return;
+    if (t.frame >= 0 && panel) {
+        panel->SetActiveFrameIndex(t.frame);
+        if (ToothActor* tooth = panel->GetSelectedTooth()) panel->PlaceAxesGlyph(tooth, false);
+    }
+    MessageBox(GetSafeHwnd(), index == 7 ? "组移动" : t.text, "", MB_OK);
+    Render();
+}
+
+int CToothDataSetting::GetTargetIndex() const { return targetCombo ? targetCombo->currentIndex() : 0; }
+
+void CToothDataSetting::SetSliderPosition(int sliderId, int position) {
+    if (position < 0 || position > 10) return;
+    const bool rotation = sliderId == kRotationSlider;
+    QSlider* slider = rotation ? rotationSlider : translationSlider;
+    QLabel* text = rotation ? rotationText : translationText;
+    if (slider && slider->value() != position) {
+        // The slider's own signal comes back here once.
+        slider->setValue(position);
+        return;
+    }
+    const char* step = rotation ? kRotationSteps[position] : kTranslationSteps[position];
+    if (text) text->setText(Text(step));
+    if (!panel) return;
+    if (rotation) panel->PutRotationStep(std::atof(step));
+    else panel->PutTranslationStep(std::atof(step));
+}
+
+std::string CToothDataSetting::GetStepText(int textId) const {
+    QLabel* text = textId == kRotationText ? rotationText : textId == kTranslationText ? translationText : nullptr;
+    return text ? text->text().toStdString() : std::string();
+}
+
+std::string CToothDataSetting::GetReferenceButtonText() const {
+    auto found = buttons.find(kReferenceInput);
+    return found != buttons.end() ? found->second->text().toStdString() : std::string();
+}
+
+void CToothDataSetting::SetEditText(int editId, const std::string& text) {
+    if (auto found = edits.find(editId); found != edits.end()) found->second->setText(QString::fromStdString(text));
+}
+
+float CToothDataSetting::EditFloat(int editId) const {
+    auto found = edits.find(editId);
+    return found != edits.end() ? static_cast<float>(std::atof(found->second->text().toStdString().c_str())) : 0.0f;
+}
+
+int CToothDataSetting::EditInt(int editId) const {
+    auto found = edits.find(editId);
+    return found != edits.end() ? std::atoi(found->second->text().toStdString().c_str()) : 0;
+}
+
+void CToothDataSetting::EnableButton(int id, bool enable) {
+    if (auto found = buttons.find(id); found != buttons.end()) found->second->setEnabled(enable);
+}
+
+BOOL CToothDataSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    if (id == IDOK || id == IDCANCEL) return Dialog::OnCommand(wParam, lParam);
+    RunCommand(id);
+    return TRUE;
+}
+
+bool CToothDataSetting::RunCommand(int id) {
+    auto found = commands.find(id);
+    if (found == commands.end()) return false;
+    found->second();
+    return true;
+}
+
+void CToothDataSetting::Render() {
+    if (panel) panel->Render();
+}
+
+std::string CToothDataSetting::PickFolder() {
+    DirDialog dialog;
+    dialog.m_strTitle = kFolderPrompt;
+    if (!dialog.DoBrowse(this)) return {};
+    return dialog.m_strPath;
+}
+
+std::string CToothDataSetting::CaseFile(const std::string& relative) const {
+    return files::JoinPath(panel->GetCaseFolder(), relative);
+}
+
+std::string CToothDataSetting::ProgramFile(const std::string& relative) const {
+    return files::JoinPath(panel->GetProgramFolder(), relative);
+}
+
+// ---- the table ------------------------------------------------------------------------
+
+void CToothDataSetting::BuildCommands() {
+    auto& c = commands;
+    // Each command needs the panel with its case; without one the button does nothing.
+    auto withCase = [this](std::function<void()> action) {
+        return [this, action = std::move(action)] {
+            if (panel && panel->GetDentalArch()) action();
+        };
+    };
+    auto arch = [this] { return panel->GetDentalArch(); };
+    auto move = [this, withCase](void (CDisplayPanel::*command)(int, int)) {
+        return withCase([this, command] { (panel->*command)(targetCode, 1); });
+    };
+    c[1043] = move(&CDisplayPanel::TranslateMinusX);
+    c[1014] = move(&CDisplayPanel::TranslatePlusX);
+    c[1015] = move(&CDisplayPanel::TranslateMinusY);
+    c[1016] = move(&CDisplayPanel::TranslatePlusY);
+    c[1017] = move(&CDisplayPanel::TranslateMinusZ);
+    c[1018] = move(&CDisplayPanel::TranslatePlusZ);
+    c[1019] = move(&CDisplayPanel::RotatePlusX);
+    c[1020] = move(&CDisplayPanel::RotateMinusX);
+    c[1021] = move(&CDisplayPanel::RotatePlusY);
+    c[1022] = move(&CDisplayPanel::RotateMinusY);
+    c[1023] = move(&CDisplayPanel::RotatePlusZ);
+    c[1024] = move(&CDisplayPanel::RotateMinusZ);
+
+    // ---- attachment reference points
+    c[kReferenceInput] = [this] {
+        referencePointInput = !referencePointInput;
+        if (auto found = buttons.find(kReferenceInput); found != buttons.end())
+            found->second->setText(Text(referencePointInput ? kReferenceInputOn : kReferenceInputOff));
+    };
+    auto onItems = [this, withCase](std::function<void(IToothButtonCollection&, ToothActor*)> action) {
+        return withCase([this, action = std::move(action)] {
+            IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
+            ToothActor* tooth = panel->GetSelectedTooth();
+            if (items && tooth) action(*items, tooth);
+        });
+    };
+    c[kWidenSections] = onItems([](IToothButtonCollection& items, ToothActor* t) { items.WidenReferenceSections(t); });
+    c[kNarrowSections] = onItems([](IToothButtonCollection& items, ToothActor* t) { items.NarrowReferenceSections(t); });
+    c[1027] = withCase([this] {
+        IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
+        if (!items) return;
+        std::string reason;
+        const std::string path = CaseFile("\\Working Folder\\tooth button info.tbif");
+        if (!items->SaveReferenceFile(path, &reason))
+            MessageBox(GetSafeHwnd(), "参照信息未能保存：" + path + (reason.empty() ? "" : "\n" + reason), "", MB_OK);
+    });
+
+    // ---- collision buffers and coordinate files
+    c[kRebuildBuffers] = withCase([this] { RebuildBuffers(73); });
+    c[1239] = withCase([this] { RebuildBuffers(3); });
+    c[kSaveBuffers] = withCase([this, arch] {
+        const std::string path = CaseFile("\\Working Folder\\bufferdata.dat");
+        if (!arch()->SaveArchFile(path)) MessageBox(GetSafeHwnd(), kBufferSaveFailedText + path, "", MB_OK);
+    });
+    c[1025] = withCase([this, arch] { arch()->SaveCoordinateFiles(CaseFile("\\Working Folder\\CoorInfo"), false); });
+    c[1026] = withCase([arch] {
+        // The pose and move frames take the collision frame's values.
+        for (int slot = 0; slot <= 32; ++slot)
+            if (ToothActor* tooth = arch()->GetTooth(slot)) {
+                tooth->GetFrame(1)->DeepCopy(tooth->GetFrame(0));
+                tooth->GetFrame(2)->DeepCopy(tooth->GetFrame(0));
+                tooth->GetFrame(1)->UpdateAxesFromMatrix();
+                tooth->GetFrame(2)->UpdateAxesFromMatrix();
+            }
+    });
+    c[1191] = withCase([this] { MergeCoordinateHeads(); });
+
+    // ---- tooth data, roots, gum lines
+    c[1172] = withCase([this] { WriteNewToothData(); });
+    c[1197] = c[1172];
+    c[1198] = withCase([this, arch] {
+        FileDialog dialog(true, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.stl)|*.stl|", this);
+        dialog.SetTitle("Select Open File");
+        if (dialog.DoModal() != IDOK || !panel->GetCurrentTooth()) return;
+        arch()->SetDisplayPanel(&panel->GetCase());
+        arch()->ReplaceToothMesh(dialog.GetPathName());
+    });
+    c[1203] = withCase([this] { BuildRoots(); });
+    c[1286] = withCase([this, arch] {
+        arch()->ImportRoots();
+        Render();
+    });
+    c[1285] = withCase([this, arch] {
+        std::string error;
+        if (!arch()->SaveRootFile(1, &error) && !error.empty()) MessageBox(GetSafeHwnd(), error, "", MB_OK);
+        if (MessageBox(GetSafeHwnd(), "是否保存颌骨矩阵", "", MB_YESNO) == IDYES)
+            arch()->SaveJawBoneMatrices(CaseFile("\\Working Folder\\JawBone\\JawBoneMoveMatrix.jbmm"));
+    });
+    c[1284] = withCase([this] { RebuildGumLines(); });
+    c[1303] = withCase([this, arch] {
+        ToothDataFile* data = panel->GetToothDataFile();
+        if (!data) return;
+        const std::string folder = PickFolder();
+        if (folder.empty()) return;
+        if (!data->ExportAllTeethStl(folder, arch())) MessageBox(GetSafeHwnd(), "未能写出牙齿：" + folder, "", MB_OK);
+    });
+
+    // ---- plans and step data
+    c[1169] = withCase([this] {
+        IPanelTimeline* timeline = panel->GetPanelTimeline();
+        if (!timeline) return;
+        FileDialog dialog(true, "csv", {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.csv)|*.csv|", this);
+        dialog.SetTitle("Load File");
+        if (dialog.DoModal() != IDOK) return;
+        if (timeline->ImportStepLimitText(dialog.GetPathName()))
+            timeline->WriteStepLimitFile(ProgramFile("\\res\\TPStepArrInfos.dat"));
+    });
+    c[1028] = withCase([this] {
+        IPanelTimeline* timeline = panel->GetPanelTimeline();
+        if (!timeline) return;
+        FileDialog dialog(true, "tp", {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.tp)|*.tp|", this);
+        dialog.SetTitle("Load File");
+        if (dialog.DoModal() != IDOK) return;
+        timeline->ImportVersion1Plan(dialog.GetPathName(), panel);
+    });
+    c[1270] = withCase([this, arch] {
+        if (IPanelTimeline* timeline = panel->GetPanelTimeline()) timeline->UpdateMoveExtentPoints(arch());
+    });
+    c[1190] = withCase([this, arch] {
+        IBookmarkList* bookmarks = panel->GetCase().GetBookmarks();
+        if (!bookmarks) return;
+        FileDialog dialog(true, "matdat", "toothmove.matdat", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                          "Tooth dat Files (*.matdat)|*.matdat||", this);
+        if (dialog.DoModal() != IDOK) return;
+        bookmarks->ApplyMoveFile(dialog.GetPathName(), arch());
+    });
+
+    c[1174] = withCase([this] {
+        const std::string folder = PickFolder();
+        if (folder.empty()) return;
+        const int first = std::max(0, EditInt(kCncStartEdit));
+        for (int jaw = 0; jaw < 2; ++jaw)
+            if (!panel->ExportStepReports(jaw, folder, first))
+                MessageBox(GetSafeHwnd(), std::string(jaw == 0 ? "上颌" : "下颌") + "碰撞报告未能写出：" + folder, "", MB_OK);
+    });
+
+    // ---- pins
+    auto onPins = [this, withCase](std::function<void(ToothPinSet&)> action) {
+        return withCase([this, action = std::move(action)] {
+            ToothDataFile* data = panel->GetToothDataFile();
+            if (ToothPinSet* pins = data ? data->GetPinSet() : nullptr) action(*pins);
+        });
+    };
+    c[1211] = onPins([this, arch](ToothPinSet& pins) {
+        const std::string folder = PickFolder();
+        if (folder.empty()) return;
+        pins.ImportPinFile(files::JoinPath(folder, "\\up.txt"), 0.85f, arch());
+        pins.ImportPinFile(files::JoinPath(folder, "\\down.txt"), 0.85f, arch());
+        pins.UpdateAllPins(arch());
+    });
+    c[1212] = onPins([this, arch](ToothPinSet& pins) {
+        const std::string folder = PickFolder();
+        if (folder.empty()) return;
+        pins.ExportHoleFile(files::JoinPath(folder, "\\up.txt"), arch(), 0);
+        pins.ExportHoleFile(files::JoinPath(folder, "\\down.txt"), arch(), 1);
+    });
+    const std::pair<int, int> pinMoves[] = {{1192, ToothPinSet::kMesial}, {1194, ToothPinSet::kDistal},
+                                            {1201, ToothPinSet::kLabial}, {1202, ToothPinSet::kLingual}};
+    for (const auto& [id, mode] : pinMoves)
+        c[id] = onPins([this, mode = mode](ToothPinSet& pins) {
+            ToothActor* tooth = panel->GetCurrentTooth();
+            if (!tooth) return;
+            pins.MovePins(tooth, EditFloat(kPinMoveEdit), mode);
+            Render();
+        });
+    c[1170] = withCase([this] { ExportDrillTables(false); });
+    c[1334] = withCase([this] { ExportDrillTables(true); });
+    c[1316] = withCase([this] { EnterSinglePin(); });
+    c[1218] = withCase([this] { MoveToWrongPinPose(); });
+
+    // ---- planes and crown axes
+    c[kOcclusalPlane] = withCase([this] { StartOcclusalPlane(); });
+    c[kOcclusalDone] = withCase([this] { FinishOcclusalPlane(); });
+    c[1296] = withCase([this] { BuildAndrewsPlanes(); });
+    c[1297] = withCase([this, arch] {
+        IToolWindow* window = panel->GetEmbrasureLine();
+        IEmbrasureView* view = window ? window->GetEmbrasureView() : nullptr;
+        AndrewsPlane* plane = panel->GetAndrewsPlane();
+        if (!view || !plane) return;
+        view->Compute(*plane, *arch(), panel->GetClinicalCrownAxes());
+        window->Show(true);
+    });
+    auto onAxes = [this, withCase](std::function<void(ClinicalCrownMajorAxis&)> action) {
+        return withCase([this, action = std::move(action)] {
+            if (ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes()) action(*axes);
+        });
+    };
+    c[1295] = onAxes([this](ClinicalCrownMajorAxis& axes) {
+        axes.SetEditMode(!axes.IsEditMode());
+        axes.AddToRenderer(panel->GetSceneRenderer());
+    });
+    c[1299] = onAxes([this](ClinicalCrownMajorAxis& axes) {
+        axes.SetHideAxisLines(true);
+        Render();
+    });
+    c[1300] = onAxes([this](ClinicalCrownMajorAxis& axes) {
+        axes.SetHideAxisLines(false);
+        Render();
+    });
+    c[1301] = onAxes([this, arch](ClinicalCrownMajorAxis& axes) { axes.SaveFile(panel->GetCaseFolder(), arch()); });
+    c[1302] = onAxes([this, arch](ClinicalCrownMajorAxis& axes) { axes.LoadFile(panel->GetCaseFolder(), arch()); });
+    c[1311] = onAxes([this](ClinicalCrownMajorAxis& axes) {
+        if (ToothActor* tooth = panel->GetSelectedTooth()) axes.ClearSlot(tooth->GetToothNumber());
+    });
+
+    // ---- state match
+    c[1188] = withCase([this] { ToggleStateMatch(); });
+    c[1312] = withCase([this] { ToggleMatchedView(); });
+    c[1314] = withCase([this] { ToggleViewTogether(); });
+    c[1189] = withCase([this] {
+        if (IStateMatch* match = panel->GetStateMatch()) match->SaveMatrices();
+    });
+
+    // ---- views, dialogs and tools
+    c[1031] = withCase([this] { panel->ToggleSingleToothView(); });
+    c[1187] = withCase([this] {
+        if (ArchFormChartLibrary* charts = panel->GetArchFormChartLibrary()) charts->SaveDefaultCharts();
+    });
+    c[1293] = withCase([this] { ShowArchForms(); });
+    c[1292] = withCase([this] { ToggleBiteCheck(); });
+    c[1337] = withCase([this] { panel->OnBiteCheckTool(); });
+    c[1338] = withCase([this] {
+        if (IToolWindow* dialog = panel->GetBracketAngleDialog()) dialog->Show(true);
+        Render();
+    });
+    c[1304] = withCase([this] { panel->OpenPlantingDialog(); });
+    c[1171] = [this] {
+        CDlgAddStlAndPic dialog(this);
+        dialog.DoModal();
+    };
+    c[1011] = [this] {
+        CResFilesPackage dialog(this);
+        dialog.DoModal();
+    };
+    c[1229] = withCase(
+        [this] { VexalinRegEditInfo::RegisterApp(panel->GetProgramFolder(), panel->GetCaseFolder()); });
+    c[1231] = withCase([this] {
+        ToothActor* tooth = panel->GetCurrentTooth();
+        if (!tooth) return;
+        if (tooth->GetToothNumber() != 2) panel->ToggleSelectedToothPoints();
+        else tooth->SetColor(255, 0, 0);
+    });
+    c[1313] = withCase([this] {
+        ToothActor* tooth = panel->GetSelectedTooth();
+        panel->SetTrackedTooth(tooth ? tooth->GetToothNumber() : -1);
+    });
+    c[1335] = withCase([this] { ToggleScreenShot(); });
+    c[1315] = withCase([this] { BracketFrontTeeth(); });
+    c[1330] = withCase([this] { ArrangeOnDisc(); });
+    c[1332] = withCase([this] { WriteVirtualTeeth(); });
+}
+
+// ---- commands told in steps -----------------------------------------------------------
+
+void CToothDataSetting::WriteNewToothData() {
+    ToothDataFile* data = panel->GetToothDataFile();
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    if (!data) return;
+    FileDialog dialog(false, "dat", "toothdata.qzd", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                      "Tooth dat Files (*.dat;*.qzd)|*.dat;*.qzd||", this);
+    if (dialog.DoModal() != IDOK) return;
+    const int answer = MessageBox(GetSafeHwnd(), ToothDataFile::kPinQuestion, "", MB_YESNOCANCEL);
+    if (answer == IDCANCEL) return;
+    const std::string folder = dialog.GetFolderPath();
+    const auto pins = answer == IDYES ? ToothDataFile::Pins::Keep : ToothDataFile::Pins::Omit;
+    if (!data->Write(folder, pins, arch)) {
+        MessageBox(GetSafeHwnd(), data->GetLastError(), "", MB_OK);
+        return;
+    }
+    IGumLineInfo* lines = panel->GetGumLineInfo();
+    if (lines && lines->IsLoaded()) lines->SaveFile(files::JoinPath(folder, "\\"), arch);
+    arch->SaveRootFile(0);
+}
+
+void CToothDataSetting::RebuildBuffers(int directions) {
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    // The new engine runs the tests the old one ran.
+    const CollMouthType* old = arch->GetCollisionEngine();
+    const bool inter = old && old->getInterArch(), intra = old && old->getIntraArch();
+    {
+        WaitCursor wait;
+        // Returns once every worker has joined: the new engine is whole.
+        arch->RebuildCollisionState(directions);
+    }
+    CollMouthType* mouth = arch->GetCollisionEngine();
+    if (!mouth) return;
+    mouth->setDepthRounding(false);
+    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
+        if (ToothActor* tooth = arch->GetTooth(slot); tooth && tooth->IsExtracted()) arch->SetCollisionMaskForTooth(slot, false);
+    // Every pair compared once, as at opening; then the shown tests again.
+    mouth->forceDetect();
+    if (inter) mouth->setInterArch(true);
+    if (intra) mouth->setIntraArch(true);
+    arch->RefreshDepthLabels(mouth->getPairs());
+    Render();
+}
+
+std::string CToothDataSetting::DrillTableName(const std::string& folder, const std::string& caseName, int step,
+                                              bool upper) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", step + 1);
+    return folder + "SP_" + caseName + (upper ? "U_" : "L_") + number + ".txt";
+}
+
+void CToothDataSetting::ExportDrillTables(bool attachedOnly) {
+    ToothDataFile* data = panel->GetToothDataFile();
+    ToothPinSet* pins = data ? data->GetPinSet() : nullptr;
+    if (!pins) return;
+    std::string folder = PickFolder();
+    if (folder.empty()) return;
+    folder = files::JoinPath(folder, "\\");
+    const std::string name = panel->GetUserInformation() ? panel->GetUserInformation()->GetCaseName() : std::string();
+    const int step = panel->GetCurrentStep();
+    // The tables report their own failures.
+    pins->ExportDrillTable(DrillTableName(folder, name, step, true), panel->GetDentalArch(), 0, attachedOnly);
+    pins->ExportDrillTable(DrillTableName(folder, name, step, false), panel->GetDentalArch(), 1, attachedOnly);
+}
+
+void CToothDataSetting::MergeCoordinateHeads() {
+    const std::string folder = PickFolder();
+    if (folder.empty()) return;
+    // Both heads must be there whole: a merge from half a head would write
+    // frames of nothing.
+    float heads[2][40] = {};
+    const char* names[2] = {"CoorHeadU.dat", "CoorHeadD.dat"};
+    for (int h = 0; h < 2; ++h) {
+        const std::string path = files::JoinPath(folder, names[h]);
+        std::string bytes;
+        if (!files::ReadFile(path, bytes) || bytes.size() < sizeof heads[h]) {
+            MessageBox(GetSafeHwnd(), kMergeHeadMissingText + path, "", MB_OK);
+            return;
+        }
+        std::memcpy(heads[h], bytes.data(), sizeof heads[h]);
+    }
+    panel->GetDentalArch()->SaveNewCoordinates(heads[0], "UpCoor.dat", heads[1], "DownCoor.dat", folder);
+}
+
+void CToothDataSetting::MoveToWrongPinPose() {
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    vtkNew<vtkTransform> t;
+    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
+        ToothActor* tooth = arch->GetTooth(slot);
+        if (!tooth) continue;
+        t->Identity();
+        t->PostMultiply();
+        if (JawAssembly* jaw = tooth->GetJawAssembly())
+            if (MotionTransform* composite = jaw->GetCompositeTransform()) t->Concatenate(composite->GetMatrix());
+        t->Concatenate(tooth->GetFrame(0)->GetMatrix());
+        t->Concatenate(tooth->GetMotionTransform()->GetMatrix());
+        double u[3] = {0, 0, 1}, w[3] = {0, 0, 1};
+        t->TransformVector(u, u);
+        tooth->GetFrame(0)->TransformVector(w, w);
+        Vector3d uu(u[0], u[1], u[2]), ww(w[0], w[1], w[2]);
+        if (uu.Length() > 0) uu = uu * (2.0 / uu.Length());
+        if (ww.Length() > 0) ww = ww * (2.0 / ww.Length());
+        tooth->GetMotionTransform()->Translate(-uu.x, -uu.y, -uu.z, 0, 0.0);
+        tooth->GetMotionTransform()->Translate(ww.x, ww.y, ww.z, 0, 0.0);
+        tooth->UpdatePropPose();
+    }
+    Render();
+}
+
+void CToothDataSetting::RebuildGumLines() {
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    bool allPassed = true;
+    for (int n = 1; n <= 34; ++n) {
+        ToothActor* tooth = arch->GetTooth(n);
+        if (!tooth) continue;
+        if (!tooth->FindGumLine(panel->GetPointMarkers())) {
+            allPassed = false;
+            char text[64];
+            std::snprintf(text, sizeof text, "%d%s", n, kToothFaultText);
+            MessageBox(GetSafeHwnd(), text, "", MB_OK);
+        }
+    }
+    if (allPassed)
+        if (IGumLineInfo* lines = panel->GetGumLineInfo()) {
+            std::string error;
+            if (!lines->RebuildAndSave(panel->GetCaseFolder(), arch, &error) && !error.empty())
+                MessageBox(GetSafeHwnd(), error, "", MB_OK);
+        }
+    Render();
+}
+
+void CToothDataSetting::BuildRoots() {
+    IGumLineInfo* lines = panel->GetGumLineInfo();
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    if (!lines || !lines->IsLoaded() || !arch->GetRootAssembly()) return;
+    for (int n = 1; n <= 34; ++n) {
+        ToothActor* tooth = arch->GetTooth(n);
+        ToothRoot* root = tooth ? arch->GetRootAssembly()->GetRoot(n) : nullptr;
+        if (!root) continue;
+        root->SetTooth(tooth);
+        root->SetGumLineInfo(lines);
+        root->BuildFromGumLine();
+    }
+    arch->SaveRootFile(0);
+    Render();
+}
+
+void CToothDataSetting::StartOcclusalPlane() {
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    OcclusalPlane* plane = panel->GetOcclusalPlane();
+    if (!arch->IsUpperJawHidden() && !arch->IsLowerJawHidden()) MessageBox(GetSafeHwnd(), kSingleJawText, "", MB_OK);
+    if (plane && !plane->IsPicking()) {
+        plane->SetPicking(true);
+        EnableButton(kOcclusalPlane, false);
+        EnableButton(kOcclusalDone, true);
+        EnableButton(kOcclusalCancel, true);
+    }
+    Render();
+}
+
+void CToothDataSetting::FinishOcclusalPlane() {
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    OcclusalPlane* plane = panel->GetOcclusalPlane();
+    const bool upperHidden = arch->IsUpperJawHidden(), lowerHidden = arch->IsLowerJawHidden();
+    if (!upperHidden && !lowerHidden) {
+        MessageBox(GetSafeHwnd(), kSingleJawText, "", MB_OK);
+        return;
+    }
+    if (!plane) return;
+    if (upperHidden) plane->SavePickedPoints(1);
+    if (lowerHidden) plane->SavePickedPoints(0);
+    plane->BuildPlane(0, true);
+    plane->UpdatePlaneActors(0, panel->GetCaseFolder() + "UpOcclusal.os");
+    plane->BuildPlane(1, true);
+    plane->UpdatePlaneActors(1, panel->GetCaseFolder() + "DownOcclusal.os");
+    const int shown = upperHidden ? 1 : 0;
+    if (ToothPointMarkers* points = plane->GetPointMarkers()) points->ClearJaw(shown);
+    plane->SetVisible(true, shown);
+    plane->SetPicking(false);
+    EnableButton(kOcclusalPlane, true);
+    EnableButton(kOcclusalDone, false);
+    EnableButton(kOcclusalCancel, false);
+    Render();
+}
+
+void CToothDataSetting::BuildAndrewsPlanes() {
+    AndrewsPlane* plane = panel->GetAndrewsPlane();
+    ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes();
+    if (!plane || !axes) return;
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        plane->UpdateFromCrownAxes(axes, jaw);
+        plane->BuildPlane(jaw, false);
+        plane->UpdatePlaneActors(jaw, "");
+        plane->SetForceUpdate(true);
+        plane->SetVisible(true, jaw);
+    }
+    Render();
+}
+
+void CToothDataSetting::ToggleStateMatch() {
+    IStateMatch* match = panel->GetStateMatch();
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    if (!match) return;
+    if (!match->IsAnyJawLoaded()) {
+        match->SetActive(false);
+        const std::string folder = PickFolder();
+        if (folder.empty()) return;
+        match->LoadJaws(folder);
+    }
+    const bool active = match->IsActive();
+    match->SetJawVisible(0, false);
+    match->SetJawVisible(1, false);
+    if (!active) {
+        if (arch->JawHasTeeth(0) && !arch->IsUpperJawHidden()) match->SetJawVisible(0, true);
+        if (arch->JawHasTeeth(1) && !arch->IsLowerJawHidden()) match->SetJawVisible(1, true);
+    }
+    match->SetActive(!active);
+    Render();
+}
+
+void CToothDataSetting::ToggleMatchedView() {
+    IStateMatch* match = panel->GetStateMatch();
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    if (!match) return;
+    match->SetActive(!match->IsActive());
+    if (match->IsActive()) {
+        match->SetViewTogether(false);
+        const bool upper = !arch->IsUpperJawHidden(), lower = !arch->IsLowerJawHidden();
+        if (upper && !lower) {
+            match->SetJawVisible(0, true);
+            panel->ShowJaw(0, false);
+        } else if (lower && !upper) {
+            match->SetJawVisible(1, true);
+            panel->ShowJaw(1, false);
+        } else {
+            panel->ShowJaw(0, false);
+            panel->ShowJaw(1, false);
+            match->SetJawVisible(0, true);
+            match->SetJawVisible(1, true);
+        }
+    } else {
+        for (int jaw = 0; jaw < 2; ++jaw)
+            if (match->IsJawShown(jaw)) {
+                match->SetJawVisible(jaw, false);
+                panel->ShowJaw(jaw, true);
+            }
+    }
+    Render();
+}
+
+void CToothDataSetting::ToggleViewTogether() {
+    IStateMatch* match = panel->GetStateMatch();
+    if (!match) return;
+    match->SetViewTogether(!match->GetViewTogether());
+    for (int jaw = 0; jaw < 2; ++jaw)
+        if (match->IsJawShown(jaw)) panel->ShowJaw(jaw, match->GetViewTogether());
+    Render();
+}
+
+void CToothDataSetting::ToggleBiteCheck() {
+    IBiteCheck* check = panel->GetBiteCheck();
+    IToolWindow* bar = panel->GetBiteCheckBar();
+    if (!check) return;
+    if (check->IsActive()) {
+        check->SetActive(false);
+        check->SetVisible(false);
+        if (bar) bar->Show(false);
+    } else {
+        check->SetActive(true);
+        check->UpdateJawMeshes();
+        check->SetPosition(0);
+        check->SetVisible(true);
+        if (bar) {
+            if (IBiteCheckBar* slider = bar->GetBiteCheckBar()) slider->ResetSlider();
+            bar->Show(true);
+        }
+    }
+    Render();
+}
+
+void CToothDataSetting::ToggleScreenShot() {
+    ScreenShot* shot = panel->GetScreenShot();
+    if (!shot) return;
+    if (shot->IsCaptureMode()) {
+        shot->SetCaptureMode(false);
+        shot->RemoveRectangle();
+        panel->EnableCameraInteraction(true);
+    } else {
+        shot->SetCaptureMode(true);
+        panel->EnableCameraInteraction(false);
+    }
+    Render();
+}
+
+void CToothDataSetting::BracketFrontTeeth() {
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
+    ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes();
+    SceneRenderer* scene = panel->GetSceneRenderer();
+    if (!items || !axes || !scene) return;
+    auto place = [&](int from, int to) {
+        for (int slot = from; slot <= to; ++slot) {
+            ToothActor* tooth = arch->GetTooth(slot);
+            if (!tooth) continue;
+            const Vector3d p = axes->GetPlanePoint(slot);
+            const double point[3] = {p.x, p.y, p.z};
+            double projected[3];
+            const int cell = scene->ProjectPointAlongView(point, projected, tooth, false);
+            if (cell < 0) continue;
+            // Placed with its selection released.
+            items->PlaceTypedItem(projected, cell, tooth, slot < 17 ? slot - 4 : slot - 10);
+        }
+    };
+    place(4, 13);
+    place(25, 29);
+    place(20, 24);
+    Render();
+}
+
+void CToothDataSetting::EnterSinglePin() {
+    ToothDataFile* data = panel->GetToothDataFile();
+    ToothPinSet* pins = data ? data->GetPinSet() : nullptr;
+    CDlgInputPin dialog(this);
+    if (dialog.DoModal() != IDOK || !pins) return;
+    const int n = dialog.GetToothNumber();
+    if (n < 1 || n > 39) return;
+    ToothActor* tooth = panel->GetDentalArch()->GetTooth(n);
+    if (!tooth) return;
+    float values[6];
+    dialog.GetPin(0, values);
+    pins->SetPin(n, 0, values);
+    dialog.GetPin(1, values);
+    pins->SetPin(n, 1, values);
+    pins->UpdateToothPins(tooth);
+    Render();
+}
+
+void CToothDataSetting::ShowArchForms() {
+    ArchFormChartLibrary* charts = panel->GetArchFormChartLibrary();
+    if (!charts) return;
+    charts->Show(!charts->IsShown());
+    IStandardArchWindow* window = panel->GetStandardArchDialog();
+    if (!window) return;
+    if (charts->IsShown()) {
+        window->Show(true);
+        window->OnShowStdArch();
+    } else {
+        window->Show(false);
+    }
+}
+
+void CToothDataSetting::ArrangeOnDisc() {
+    IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
+    if (!items) return;
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    for (int slot : ArrangeCaseOnDisc(*arch, *items, panel->GetBracketGroupInfo())) {
+        ToothActor* tooth = arch->GetTooth(slot);
+        panel->RefreshToothDisplay(tooth, true);
+        panel->UpdateAfterToothMove(slot < 17 ? 0 : 1, &slot, 1, false);
+        panel->DeselectTooth(tooth);
+    }
+}
+
+void CToothDataSetting::WriteVirtualTeeth() {
+    const std::string path = files::MappedDrivePath("d:\\Male_1.dat");
+    std::string error;
+    if (path.empty() || !files::MakeFolders(std::filesystem::path(path).parent_path().string()) ||
+        !WriteVirtualToothFile(path, *panel->GetDentalArch(), &error))
+        MessageBox(GetSafeHwnd(), "未能写出虚拟牙齿文件：" + path + (error.empty() ? "" : "\n" + error), "", MB_OK);
+}

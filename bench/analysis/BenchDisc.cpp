@@ -1,0 +1,205 @@
+// The production disc on the sample case in the working panel with the
+// parts the program registers, one attachment on every tooth: "圆盘排列"
+// split into its turns (boxes, arrangement, motion transforms, poses) and
+// the panel's refresh calls for the moved teeth, with the draws they ask for
+// counted apart; beside it "生成虚拟牙齿文件" (encoding and the file write).
+// Run on one core:
+//   LP_NUM_THREADS=0 taskset -c 0 xvfb-run -a -s "-screen 0 1280x1024x24" bench/analysis/bench_disc
+#include "analysis/AnalysisParts.h"
+#include "analysis/DiscArrangement.h"
+#include "app/CDisplayPanel.h"
+#include "app/PanelPartFactory.h"
+#include "collision/CollidableMesh.h"
+#include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+#include "platform/window.h"
+#include "platform/window_gl.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
+#include "tests/support/TempEnv.h"
+#include "tools/casetool/ArchBuilder.h"
+#include "tools/casetool/SampleCase.h"
+#include "treatment/TreatmentParts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTest>
+
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+#include <vtkTransform.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 1024;
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct DiscScene {
+    testsupport::IsolatedUserFolders user;
+    PanelPartFactory parts;
+    Window top;
+    CDisplayPanel panel;
+    vtkNew<vtkCallbackCommand> drawStart, drawEnd;
+    double drawStartedAt = 0, drawMs = 0;
+    int draws = 0;
+    int attached = 0;
+
+    DiscScene() {
+        std::string error;
+        const std::string folder = user / "case";
+        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
+            !casetool::RebuildArchData(folder, &error)) {
+            std::fprintf(stderr, "sample case: %s\n", error.c_str());
+            std::exit(1);
+        }
+        RegisterTreatmentParts(parts);
+        RegisterAnalysisParts(parts);
+        top.Create(nullptr, RECT{0, 0, kWidth, kHeight}, WS_OVERLAPPEDWINDOW);
+        panel.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
+        panel.SetPartFactory(&parts);
+        panel.Create(&top, RECT{0, 0, kWidth, kHeight}, WS_CHILD | WS_VISIBLE, 1);
+        top.ShowWindow(SW_SHOW);
+        if (!QTest::qWaitForWindowExposed(top.GetWidget()) ||
+            !QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000)) {
+            std::fprintf(stderr, "no OpenGL surface\n");
+            std::exit(1);
+        }
+        panel.OpenCase(folder + "/toothdata.dat");
+        IToothButtonCollection* items = Items();
+        if (!items) {
+            std::fprintf(stderr, "no attachment collection\n");
+            std::exit(1);
+        }
+        items->SetCurrentType(0);
+        for (int slot = 1; slot <= 32; ++slot)
+            if (Arch()->GetTooth(slot)) attached += Attach(slot);
+        drawStart->SetClientData(this);
+        drawStart->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
+            static_cast<DiscScene*>(me)->drawStartedAt = NowMs();
+        });
+        drawEnd->SetClientData(this);
+        drawEnd->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
+            auto* s = static_cast<DiscScene*>(me);
+            s->drawMs += NowMs() - s->drawStartedAt;
+            ++s->draws;
+        });
+        panel.GetRenderWindow()->AddObserver(vtkCommand::StartEvent, drawStart);
+        panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, drawEnd);
+    }
+    DentalArchAssembly* Arch() { return panel.GetDentalArch(); }
+    IToothButtonCollection* Items() { return panel.GetCase().GetToothItemCollection(); }
+    // One attachment half way up the tooth's outer face.
+    bool Attach(int slot) {
+        ToothActor* tooth = Arch()->GetTooth(slot);
+        CollidableMesh* mesh = tooth->GetCollidable();
+        double best = -1;
+        int cell = -1;
+        Vector3d centre(0, 0, 0);
+        for (int c = 0; c < mesh->GetNumberOfTriangles(); ++c) {
+            Vector3d a, b, d;
+            mesh->GetTrianglePoints(c, a, b, d);
+            const Vector3d n = Vector3d::Cross(b - a, d - a);
+            const Vector3d m = (a + b + d) * (1.0 / 3);
+            const Vector3d local = tooth->GetFrame(0)->WorldToLocalPoint(m);
+            if (local.z < 2.0 || local.z > 5.0 || tooth->GetFrame(0)->WorldToLocalVector(n).y <= 0) continue;
+            if (n.Length() > best) best = n.Length(), cell = c, centre = m;
+        }
+        if (cell < 0) return false;
+        double p[3] = {centre.x, centre.y, centre.z};
+        tooth->GetWorldTransformRef(false)->TransformPoint(p, p);
+        return Items()->PlaceTypedItem(p, cell, tooth, 0);
+    }
+    // Every tooth back where it was opened.
+    void Reset() {
+        for (int slot = 0; slot < 40; ++slot)
+            if (ToothActor* t = Arch()->GetTooth(slot)) {
+                t->GetMotionTransform()->Reset();
+                t->UpdatePropPose();
+            }
+    }
+    std::vector<int> Arrange() { return ArrangeCaseOnDisc(*Arch(), *Items(), panel.GetBracketGroupInfo()); }
+    void Refresh(const std::vector<int>& moved) {
+        for (int slot : moved) {
+            ToothActor* tooth = Arch()->GetTooth(slot);
+            panel.RefreshToothDisplay(tooth, true);
+            panel.UpdateAfterToothMove(slot < 17 ? 0 : 1, &slot, 1, false);
+            panel.DeselectTooth(tooth);
+        }
+    }
+};
+
+DiscScene& TheScene() {
+    static DiscScene* s = new DiscScene;  // lives to the end of the program
+    return *s;
+}
+
+void BM_DiscTurns(benchmark::State& state) {
+    DiscScene& s = TheScene();
+    std::size_t moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Reset();
+        state.ResumeTiming();
+        moved = s.Arrange().size();
+    }
+    state.counters["teeth"] = double(moved);
+    state.counters["attached"] = s.attached;
+}
+BENCHMARK(BM_DiscTurns)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The refresh calls with their draws timed apart: "draw_ms" per iteration is
+// taken out of the reported time by the manual timing.
+void BM_DiscRefreshCalls(benchmark::State& state) {
+    DiscScene& s = TheScene();
+    double drawn = 0;
+    int draws = 0;
+    for (auto _ : state) {
+        s.Reset();
+        const std::vector<int> moved = s.Arrange();
+        s.drawMs = 0;
+        s.draws = 0;
+        const double start = NowMs();
+        s.Refresh(moved);
+        const double total = NowMs() - start;
+        drawn += s.drawMs;
+        draws += s.draws;
+        state.SetIterationTime((total - s.drawMs) / 1000.0);
+    }
+    state.counters["draws"] = benchmark::Counter(draws, benchmark::Counter::kAvgIterations);
+    state.counters["draw_ms"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DiscRefreshCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_VirtualToothFile(benchmark::State& state) {
+    DiscScene& s = TheScene();
+    const std::string path = s.user / "Male_1.dat";
+    for (auto _ : state) {
+        if (!WriteVirtualToothFile(path, *s.Arch())) state.SkipWithError("not written");
+    }
+}
+BENCHMARK(BM_VirtualToothFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("MALVORA_HEADLESS", "1", 1);
+    platform::EnsureApplication();
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    TheScene();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::_Exit(0);  // the windows go with the process
+}

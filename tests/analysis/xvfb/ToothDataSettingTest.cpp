@@ -1,0 +1,400 @@
+// The maintenance window over a working panel with a sample case whose parts
+// are recording stand-ins: what each button calls, the move target and
+// steps, showing and closing, and the commands it runs in steps itself.
+#include "analysis/CToothDataSetting.h"
+
+#include "app/CDisplayPanel.h"
+#include "collision/CollBufferType.h"
+#include "collision/CollToothType.h"
+#include "core/MotionTransform.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothPinSet.h"
+#include "platform/fs.h"
+#include "scene/OverlayRenderer.h"
+#include "support/ClosedCrownCase.h"
+#include "support/PanelCaseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <vtkProperty.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Buttons the window gives no effect, and buttons whose action is not in
+// this program yet.
+const std::set<int> kNoEffect = {1186, 1208, 1209, 1298, 1000, 1291, 1322};
+const std::set<int> kWaiting = {1224};
+
+class ToothDataSettings : public PanelCase {
+protected:
+    void SetUp() override {
+        Start(true);
+        if (HasFatalFailure()) return;
+        auto earlier = parts.CreateToolWindow;
+        parts.CreateToolWindow = [this, earlier](PanelPartFactory::ToolWindow kind) -> std::unique_ptr<IToolWindow> {
+            if (kind != PanelPartFactory::ToolWindow::ToothDataSetting) return earlier(kind);
+            auto made = std::make_unique<CToothDataSetting>();
+            window = made.get();
+            return made;
+        };
+        casePath = WriteSample("case", 4, 0, true);
+        panel->OpenCase(casePath);
+        arch = panel->GetDentalArch();
+        ASSERT_NE(arch, nullptr);
+        panel->OpenToothDataSettings();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsWindowVisible());
+        timeline = dynamic_cast<fakes::Timeline*>(panel->GetOverlayRenderer()->GetTimeline());
+        ASSERT_NE(timeline, nullptr);
+        log.clear();
+    }
+    void Select(int slot) { panel->SelectTooth(arch->GetTooth(slot)); }
+    std::vector<std::string> Calls(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& line : log)
+            if (line.rfind(prefix, 0) == 0) out.push_back(line);
+        return out;
+    }
+    Vector3d Origin(int slot) { return arch->GetTooth(slot)->GetFrameOriginWorld(0); }
+    bool Rounding(int slot) { return arch->GetTooth(slot)->GetCollToothType()->getBuffer(0)->getRoundDepth(); }
+
+    CToothDataSetting* window = nullptr;
+    fakes::Timeline* timeline = nullptr;
+    DentalArchAssembly* arch = nullptr;
+    std::string casePath;
+};
+
+TEST_F(ToothDataSettings, EveryButtonHasItsActionOrIsListedAsWithoutOne) {
+    for (int id : CToothDataSetting::ButtonIds()) {
+        const bool listed = kNoEffect.count(id) || kWaiting.count(id);
+        EXPECT_EQ(window->HasCommand(id), !listed) << id << " " << CToothDataSetting::ButtonCaption(id);
+        EXPECT_NE(window->GetDialogWidget()->findChild<QPushButton*>(QString::number(id)), nullptr) << id;
+    }
+    for (int id : kNoEffect) {
+        EXPECT_FALSE(window->RunCommand(id)) << id;
+    }
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ToothDataSettings, ComboEntriesSetTheTargetCodeFrameAndTellTheEntry) {
+    Select(8);
+    const struct {
+        int index;
+        int code;
+        const char* message;  // null: no message
+    } entries[] = {
+        {1, 3, "碰撞坐标系"},   {2, 3, "姿态坐标系"},   {3, 3, "移动坐标系"},     {4, 4, "调整合平面"},
+        {5, 5, "状态匹配"},     {6, 12, "移动上颌"},    {7, 8, "组移动"},         {8, 9, "上牙牙根安装"},
+        {9, 10, "下牙牙根安装"}, {10, 11, "移动单颗牙根"}, {11, 13, "移牙不移针"}, {0, 0, nullptr},
+    };
+    for (const auto& e : entries) {
+        platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        window->SelectTarget(e.index);
+        EXPECT_EQ(window->GetTargetCode(), e.code) << e.index;
+        EXPECT_EQ(window->GetTargetIndex(), e.index);
+        if (e.message) {
+            ASSERT_EQ(ok.Prompts().size(), 1u) << e.index;
+            EXPECT_EQ(ok.Prompts()[0].text, e.message);
+        } else {
+            EXPECT_TRUE(ok.Prompts().empty());
+        }
+    }
+    // The frame entries move the selected tooth's frame: entry 1 its collision frame.
+    {
+        platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        window->SelectTarget(1);
+    }
+    const Vector3d tooth = arch->GetTooth(8)->GetFrameOriginWorld(1);
+    const Vector3d before = Origin(8);
+    window->SetSliderPosition(CToothDataSetting::kTranslationSlider, 10);
+    ASSERT_TRUE(window->RunCommand(1014));
+    EXPECT_NEAR((Origin(8) - before).Length(), 2.0, 1e-6) << "the collision frame moved 2 mm";
+    EXPECT_NEAR((arch->GetTooth(8)->GetFrameOriginWorld(1) - tooth).Length(), 0.0, 1e-9) << "the pose frame stayed";
+}
+
+TEST_F(ToothDataSettings, SlidersShowTheirStepsAndClosingGivesBackTheOpeningOnes) {
+    const double openingRotation = panel->GetRotationStep(), openingTranslation = panel->GetTranslationStep();
+    const char* rotation[11] = {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "1", "2", "3", "4", "5"};
+    const double degrees[11] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 1, 2, 3, 4, 5};
+    for (int position = 0; position <= 10; ++position) {
+        window->SetSliderPosition(CToothDataSetting::kRotationSlider, position);
+        EXPECT_EQ(window->GetStepText(CToothDataSetting::kRotationText), rotation[position]);
+        EXPECT_DOUBLE_EQ(panel->GetRotationStep(), degrees[position]);
+    }
+    window->SetSliderPosition(CToothDataSetting::kTranslationSlider, 10);
+    EXPECT_EQ(window->GetStepText(CToothDataSetting::kTranslationText), "2.00");
+    EXPECT_DOUBLE_EQ(panel->GetTranslationStep(), 2.0);
+    window->SetSliderPosition(CToothDataSetting::kTranslationSlider, 6);
+    EXPECT_DOUBLE_EQ(panel->GetTranslationStep(), 0.1);
+
+    EXPECT_FALSE(Rounding(8)) << "depths unrounded while the window is used";
+    window->SendMessage(WM_CLOSE, 0, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->IsWindowVisible());
+    EXPECT_DOUBLE_EQ(panel->GetRotationStep(), openingRotation);
+    EXPECT_DOUBLE_EQ(panel->GetTranslationStep(), openingTranslation);
+    EXPECT_TRUE(Rounding(8));
+}
+
+TEST_F(ToothDataSettings, ReopenedThePicksNoLongerGoToTheReferencePointsAndTheToothMovesAgain) {
+    ASSERT_TRUE(window->RunCommand(CToothDataSetting::kReferenceInput));
+    EXPECT_TRUE(panel->GetToothDataSettingDialog()->GetReferencePointPicker()->IsPickingReferencePoints());
+    EXPECT_EQ(window->GetReferenceButtonText(), "关闭输入");
+    Select(8);
+    const double point[3] = {0, 0, 0};
+    window->OnPickPoint(point, arch->GetTooth(8));
+    EXPECT_EQ(Calls("AttachmentsA."), std::vector<std::string>{"AttachmentsA.PickReferencePoint(8)"});
+    {
+        platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        window->SelectTarget(3);
+    }
+    window->SendMessage(WM_CLOSE, 0, 0);
+    panel->OpenToothDataSettings();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_FALSE(window->IsPickingReferencePoints());
+    EXPECT_EQ(window->GetReferenceButtonText(), "输入参照点");
+    EXPECT_EQ(window->GetTargetIndex(), 0);
+    EXPECT_EQ(window->GetTargetCode(), 0);
+    // Target 0 moves the tooth itself, frames and all.
+    const Vector3d before = Origin(8);
+    ASSERT_TRUE(window->RunCommand(1018));
+    EXPECT_GT((Origin(8) - before).Length(), 0.1);
+}
+
+TEST_F(ToothDataSettings, RowsCallTheirServicesWithTheirArguments) {
+    Select(8);
+    const std::string folder = user / "files";
+    std::filesystem::create_directories(folder);
+    const struct {
+        int id;
+        std::vector<platform::Answer> answers;
+        const char* prefix;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {1168, {}, "AttachmentsA.", {"AttachmentsA.WidenReferenceSections(8)"}},
+        {1001, {}, "AttachmentsA.", {"AttachmentsA.NarrowReferenceSections(8)"}},
+        {1027, {}, "AttachmentsA.", {"AttachmentsA.SaveReferenceFile(tooth button info.tbif)"}},
+        {1169,
+         {platform::Answer::Path(folder + "/limits.csv")},
+         "Timeline.",
+         {"Timeline.ImportStepLimitText(limits.csv)", "Timeline.WriteStepLimitFile(TPStepArrInfos.dat)"}},
+        {1169, {platform::Answer::Cancel()}, "Timeline.", {}},
+        {1028, {platform::Answer::Path(folder + "/old.tp")}, "Timeline.", {"Timeline.ImportVersion1Plan(old.tp)"}},
+        {1270, {}, "Timeline.", {"Timeline.UpdateMoveExtentPoints"}},
+        {1190, {platform::Answer::Path(folder + "/toothmove.matdat")}, "Bookmarks.",
+         {"Bookmarks.ApplyMoveFile(toothmove.matdat)"}},
+        {1189, {}, "StateMatch.", {"StateMatch.SaveMatrices"}},
+    };
+    for (const auto& row : rows) {
+        log.clear();
+        platform::Responder answers([&, next = std::size_t(0)](const platform::Prompt&) mutable {
+            return next < row.answers.size() ? row.answers[next++] : platform::Answer::Id(IDOK);
+        });
+        ASSERT_TRUE(window->RunCommand(row.id)) << row.id;
+        EXPECT_EQ(Calls(row.prefix), row.calls) << row.id;
+    }
+}
+
+TEST(DrillTableNames, TheStepNumberHasAtLeastTwoDigits) {
+    const struct {
+        int step;
+        bool upper;
+        const char* name;
+    } cases[] = {
+        {0, true, "F/SP_100001U_01.txt"},  {8, true, "F/SP_100001U_09.txt"},   {8, false, "F/SP_100001L_09.txt"},
+        {9, true, "F/SP_100001U_10.txt"},  {9, false, "F/SP_100001L_10.txt"},  {122, true, "F/SP_100001U_123.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CToothDataSetting::DrillTableName("F/", "100001", c.step, c.upper), c.name);
+}
+
+TEST_F(ToothDataSettings, PinMovesTakeTheirDistanceAndModeForTheCurrentTooth) {
+    Select(3);
+    ToothPinSet* pins = panel->GetToothDataFile()->GetPinSet();
+    ASSERT_TRUE(pins->HasPins(3));
+    window->SetEditText(CToothDataSetting::kPinMoveEdit, "1.5");
+    for (int id : {1192, 1194, 1201, 1202}) {
+        const std::vector<float> before(pins->GetLocalPin(3, 0), pins->GetLocalPin(3, 0) + 6);
+        ASSERT_TRUE(window->RunCommand(id));
+        const float* after = pins->GetLocalPin(3, 0);
+        const double moved = std::hypot(after[0] - before[0], after[1] - before[1], after[2] - before[2]);
+        EXPECT_NEAR(moved, 1.5, 1e-4) << id;
+    }
+}
+
+TEST_F(ToothDataSettings, StepReportsOfBothJawsGoToTheChosenFolderFromANumberNotBelowZero) {
+    const std::string folder = user / "reports";
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* number;
+        bool written;
+        std::vector<std::string> calls;
+        std::size_t prompts;
+    } cases[] = {
+        {"-4", true, {"Timeline.ExportStepReports(0,0)", "Timeline.ExportStepReports(1,0)"}, 1},
+        {"8", true, {"Timeline.ExportStepReports(0,8)", "Timeline.ExportStepReports(1,8)"}, 1},
+        // Nothing written: each jaw says so, naming the folder.
+        {"8", false, {"Timeline.ExportStepReports(0,8)", "Timeline.ExportStepReports(1,8)"}, 3},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        timeline->exportsReports = c.written;
+        window->SetEditText(CToothDataSetting::kCncStartEdit, c.number);
+        platform::Responder answers([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind == platform::PromptKind::Folder) return platform::Answer::Path(folder);
+            return platform::Answer::Id(IDOK);
+        });
+        ASSERT_TRUE(window->RunCommand(1174));
+        EXPECT_EQ(Calls("Timeline.ExportStepReports"), c.calls) << c.number;
+        ASSERT_EQ(answers.Prompts().size(), c.prompts);
+        if (c.prompts > 1) EXPECT_NE(answers.Prompts()[1].text.find(folder), std::string::npos);
+    }
+}
+
+TEST_F(ToothDataSettings, WithoutASelectedToothTheToothCommandsDoNothing) {
+    for (int id : {1168, 1001, 1231, 1311}) {
+        platform::Responder none{std::initializer_list<platform::Answer>{}};
+        ASSERT_TRUE(window->RunCommand(id));
+        EXPECT_TRUE(none.Prompts().empty()) << id;
+    }
+    EXPECT_TRUE(Calls("AttachmentsA.").empty());
+}
+
+TEST_F(ToothDataSettings, ToothPointsShowTheirPointsButToothTwoTurnsRed) {
+    Select(8);
+    ASSERT_TRUE(window->RunCommand(1231));
+    EXPECT_EQ(arch->GetTooth(8)->GetProperty()->GetRepresentation(), VTK_POINTS);
+    ASSERT_NE(arch->GetTooth(2), nullptr);
+    Select(2);
+    ASSERT_TRUE(window->RunCommand(1231));
+    const double* rgb = arch->GetTooth(2)->GetColor();
+    EXPECT_EQ(std::vector<double>(rgb, rgb + 3), (std::vector<double>{255, 0, 0}));
+    EXPECT_EQ(arch->GetTooth(2)->GetProperty()->GetRepresentation(), VTK_SURFACE);
+}
+
+TEST_F(ToothDataSettings, AGumLineThatCannotBeFoundIsNamedAndNothingIsRebuilt) {
+    // The case again with tooth 5's crown closed, as crowns closed for printing come.
+    const std::string dir = user / "closed";
+    std::string error;
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(testsupport::WriteCaseWithClosedCrowns(dir, {5}, &error)) << error;
+    {
+        testsupport::AnswerYesToUnkeptMoves letGo;
+        ASSERT_TRUE(panel->CloseCase());
+    }
+    panel->OpenCase(dir + "/toothdata.dat");
+    arch = panel->GetDentalArch();
+    ASSERT_NE(arch, nullptr);
+    panel->OpenToothDataSettings();
+    log.clear();
+    {
+        platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        ASSERT_TRUE(window->RunCommand(1284));
+        std::vector<std::string> texts;
+        for (const auto& p : ok.Prompts()) texts.push_back(p.text);
+        EXPECT_EQ(texts, std::vector<std::string>{"5号牙有问题！"});
+    }
+    EXPECT_TRUE(Calls("GumLines.RebuildAndSave").empty());
+}
+
+TEST_F(ToothDataSettings, EveryGumLineFoundRebuildsTheGumLines) {
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    ASSERT_TRUE(window->RunCommand(1284));
+    EXPECT_TRUE(none.Prompts().empty());
+    EXPECT_EQ(Calls("GumLines.RebuildAndSave"), std::vector<std::string>{"GumLines.RebuildAndSave"});
+}
+
+TEST_F(ToothDataSettings, MergingWithoutTheLowerHeadSaysSoAndWritesNothing) {
+    const std::string folder = user / "heads";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(files::ReplaceFile(folder + "/CoorHeadU.dat", std::string(160, '\1')));
+    platform::Responder answers({platform::Answer::Path(folder), platform::Answer::Id(IDOK)});
+    ASSERT_TRUE(window->RunCommand(1191));
+    ASSERT_EQ(answers.Prompts().size(), 2u);
+    EXPECT_NE(answers.Prompts()[1].text.find("CoorHeadD.dat"), std::string::npos);
+    EXPECT_FALSE(files::Exists(folder + "/UpCoor.dat"));
+    EXPECT_FALSE(files::Exists(folder + "/DownCoor.dat"));
+}
+
+TEST_F(ToothDataSettings, AFailedBufferSaveNamesTheFile) {
+    const std::string blocked = WorkingFile(casePath, "bufferdata.dat");
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directories(std::filesystem::path(blocked) / "in-the-way");
+    platform::Responder ok({platform::Answer::Id(IDOK)});
+    ASSERT_TRUE(window->RunCommand(CToothDataSetting::kSaveBuffers));
+    ASSERT_EQ(ok.Prompts().size(), 1u);
+    EXPECT_NE(ok.Prompts()[0].text.find("bufferdata.dat"), std::string::npos);
+    std::filesystem::remove_all(blocked);
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    ASSERT_TRUE(window->RunCommand(CToothDataSetting::kSaveBuffers));
+    EXPECT_TRUE(none.Prompts().empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(blocked));
+}
+
+TEST_F(ToothDataSettings, ANewToothDataFileGoesIntoTheChosenFolderAfterThePinQuestion) {
+    const std::string folder = user / "written";
+    std::filesystem::create_directories(folder);
+    {
+        platform::Responder answers({platform::Answer::Path(folder + "/anything.qzd"), platform::Answer::Id(IDCANCEL)});
+        ASSERT_TRUE(window->RunCommand(1172));
+        ASSERT_EQ(answers.Prompts().size(), 2u);
+        EXPECT_EQ(answers.Prompts()[1].text, ToothDataFile::kPinQuestion);
+    }
+    EXPECT_FALSE(files::Exists(folder + "/toothdata(100001).qzd")) << "Cancel ends the command";
+    platform::Responder answers({platform::Answer::Path(folder + "/anything.qzd"), platform::Answer::Id(IDYES)});
+    ASSERT_TRUE(window->RunCommand(1197));
+    EXPECT_TRUE(files::Exists(folder + "/toothdata(100001).qzd"));
+    ToothDataFile reread;
+    EXPECT_TRUE(reread.Read(folder + "/toothdata(100001).qzd")) << reread.GetLastError();
+}
+
+TEST_F(ToothDataSettings, ThePinEntrySetsBothPinsOfTheTooth) {
+    platform::Responder answers([](const platform::Prompt& prompt) -> std::optional<platform::Answer> {
+        if (prompt.kind != platform::PromptKind::Dialog || !prompt.dialog) return std::nullopt;
+        QWidget* d = prompt.dialog->GetWidget();
+        auto set = [d](int id, const char* text) { d->findChild<QLineEdit*>(QString::number(id))->setText(text); };
+        set(1318, "8");
+        set(1320, "1");
+        set(1317, "2");
+        set(1326, "3");
+        set(1322, "1");
+        set(1323, "2");
+        set(1327, "1");
+        set(1319, "2");
+        set(1321, "2");
+        set(1328, "3");
+        set(1324, "2");
+        set(1325, "2");
+        set(1329, "1");
+        return platform::Answer::Id(IDOK);
+    });
+    ASSERT_TRUE(window->RunCommand(1316));
+    ToothPinSet* pins = panel->GetToothDataFile()->GetPinSet();
+    const float* first = pins->GetLocalPin(8, 0);
+    const float* second = pins->GetLocalPin(8, 1);
+    EXPECT_EQ(std::vector<float>(first, first + 6), (std::vector<float>{1, 2, 3, 1, 2, 1}));
+    EXPECT_EQ(std::vector<float>(second, second + 6), (std::vector<float>{2, 2, 3, 2, 2, 1}));
+}
+
+TEST_F(ToothDataSettings, TheCheapBufferRebuildReturnsWithTheEngineReady) {
+    ASSERT_TRUE(window->RunCommand(1239));
+    ASSERT_NE(arch->GetCollisionEngine(), nullptr);
+    EXPECT_EQ(arch->GetTooth(8)->GetCollToothType()->getNumDirections(), 3);
+    arch->DetectCollisions();
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The maintenance window and the naming setting in the program as main
+// starts it, opened from the system menu and driven by mouse at their drawn
+// buttons; their shots are left in test-output.
+#include "MainWindowShots.h"
+
+#include "analysis/AnalysisParts.h"
+#include "analysis/CDlgSetPara.h"
+#include "analysis/CToothDataSetting.h"
+#include "app/CDisplayPanel.h"
+#include "app/CMainFrame.h"
+#include "app/CMenuList.h"
+#include "collision/CollMouthType.h"
+#include "collision/CollToothType.h"
+#include "platform/fs.h"
+#include "scene/MoveInfoAssembly.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/ToolButtonIds.h"
+#include "scene/vtkMyTextActor.h"
+#include "support/QImageBaseline.h"
+#include "support/TestOutput.h"
+#include "tools/casetool/CrownAxes.h"
+#include "treatment/ToothButtonCollection.h"
+#include "treatment/ToothButtonReferenceInfo.h"
+#include "treatment/TreatmentParts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTest>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+namespace {
+
+class MainWindowSettings : public MainWindowShots {
+protected:
+    void Start() {
+        RegisterTreatmentParts(parts);
+        RegisterAnalysisParts(parts);
+        // A copy of the sample with its arch data and crown axes.
+        std::filesystem::copy(fixtures::SampleCaseFolder(), user / "program-case",
+                              std::filesystem::copy_options::recursive);
+        std::string error;
+        std::vector<int> failed;
+        ASSERT_TRUE(casetool::GenerateCrownAxes(user / "program-case", &error, &failed)) << error;
+        ASSERT_TRUE(failed.empty());
+        LaunchProgram();
+        if (HasFatalFailure()) return;
+        arch = panel->GetDentalArch();
+        ASSERT_NE(arch, nullptr);
+    }
+    // Where the drawn in-scene button with the id is (Qt coordinates).
+    QPoint Where(int id) {
+        QWidget* widget = Widget();
+        for (int y = 2; y < widget->height(); y += 3)
+            for (int x = 2; x < widget->width(); x += 3)
+                if (ImageButton* hit = panel->GetOverlayRenderer()->HitTest(x, y); hit && hit->GetId() == id)
+                    return QPoint(x, widget->height() - 1 - y);
+        return QPoint(-1, -1);
+    }
+    // Button 51, then the menu's item with the id; the items offered.
+    std::vector<platform::MenuChoice> ChooseFromSystemMenu(UINT id,
+                                                           std::function<std::optional<platform::Answer>(const platform::Prompt&)> then = {}) {
+        const QPoint menu = Where(toolbutton::kSystemMenu);
+        EXPECT_GE(menu.x(), 0);
+        std::vector<platform::MenuChoice> items;
+        platform::Responder choose([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind == platform::PromptKind::PopupMenu) {
+                items = p.items;
+                return platform::Answer::Command(id);
+            }
+            return then ? then(p) : std::nullopt;
+        });
+        QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, menu);
+        QApplication::processEvents();
+        return items;
+    }
+    // A click at the centre of a child button of a window, as a user makes it.
+    void ClickChild(QWidget* window, int id) {
+        auto* button = window->findChild<QAbstractButton*>(QString::number(id));
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->isVisible()) << id;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        QApplication::processEvents();
+    }
+    void ExpectWidgetShot(QWidget* widget, const std::string& name) {
+        ASSERT_NE(widget, nullptr);
+        QApplication::processEvents();
+        const QImage picture = widget->grab().toImage();
+        picture.save(QString::fromStdString(testsupport::TestOutputFile(name + ".png").string()));
+        EXPECT_TRUE(testsupport::QImageMatchesBaseline(picture, name));
+    }
+    QWidget* OpenSettings() {
+        const auto items = ChooseFromSystemMenu(CMenuList::kToothDataSettings);
+        const auto item = std::find_if(items.begin(), items.end(),
+                                       [](const auto& i) { return i.id == CMenuList::kToothDataSettings; });
+        EXPECT_NE(item, items.end());
+        if (item == items.end()) return nullptr;
+        EXPECT_EQ(item->text, "牙齿数据设置");
+        EXPECT_TRUE(item->enabled);
+        IToolWindow* window = panel->GetToothDataSettingDialog();
+        EXPECT_NE(window, nullptr);
+        if (!window) return nullptr;
+        EXPECT_TRUE(window->GetWindow()->IsWindowVisible());
+        return window->GetWindow()->GetWidget();
+    }
+    // A display point where the tooth is in front of every other one.
+    bool SeenAt(int slot, int& x, int& y) {
+        int cx = 0, cy = 0;
+        DisplayPointOf(arch->GetTooth(slot), cx, cy);
+        for (int r = 0; r < 60; r += 2)
+            for (int dx = -r; dx <= r; dx += 2)
+                for (int dy : {-r, r}) {
+                    vtkProp* hit = panel->GetSceneRenderer()->PickInAssembly(cx + dx, cy + dy, panel->GetTeethAssembly());
+                    if (hit == arch->GetTooth(slot)) {
+                        x = cx + dx;
+                        y = cy + dy;
+                        return true;
+                    }
+                }
+        return false;
+    }
+    using Pairs = std::map<std::pair<int, int>, float>;
+    Pairs ContactPairs() {
+        Pairs pairs;
+        for (const CollPairType& p : arch->GetCollisionEngine()->getPairs())
+            if (p.depth > -100.0f && p.depth != 0.0f) pairs[{p.toothA, p.toothB}] = p.depth;
+        return pairs;
+    }
+    DentalArchAssembly* arch = nullptr;
+};
+
+TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAndSavesTheBuffers) {
+    Start();
+    if (HasFatalFailure()) return;
+    QWidget* window = OpenSettings();
+    ASSERT_NE(window, nullptr);
+    ExpectWidgetShot(window, "malvora-tooth-data-settings");
+
+    // Both contact displays on, as a user would have them to see the result.
+    for (int id : {toolbutton::kIntraArchCollisions, toolbutton::kInterArchCollisions}) {
+        const QPoint at = Where(id);
+        ASSERT_GE(at.x(), 0) << id;
+        QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    // The pointer leaves the toolbar (and its tips) for the scene.
+    QMouseEvent away(QEvent::MouseMove, QPointF(Widget()->width() / 2, Widget()->height() - 40), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Widget(), &away);
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->IsIntraArchCollisionShown());
+    ASSERT_TRUE(panel->IsInterArchCollisionShown());
+    // The contacts of the buffers the case came with, unrounded as the window shows them.
+    arch->GetCollisionEngine()->forceDetect();
+    arch->GetCollisionEngine()->setInterArch(true);
+    arch->GetCollisionEngine()->setIntraArch(true);
+    const Pairs before = ContactPairs();
+    ASSERT_FALSE(before.empty());
+    CollMouthType* old = arch->GetCollisionEngine();
+    ClickChild(window, CToothDataSetting::kRebuildBuffers);
+    ASSERT_NE(arch->GetCollisionEngine(), old) << "a new engine";
+    const Pairs after = ContactPairs();
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [pair, depth] : before) {
+        ASSERT_TRUE(after.count(pair)) << pair.first << "-" << pair.second;
+        EXPECT_NEAR(after.at(pair), depth, 1e-4) << pair.first << "-" << pair.second;
+    }
+    // The contacts are coloured on the teeth.
+    int marked = 0;
+    for (int slot = 1; slot <= 32; ++slot)
+        if (ToothActor* t = arch->GetTooth(slot))
+            for (int i = 0; i < t->GetCollToothType()->getMarkedPointCount(); ++i) {
+                int direction = 0;
+                marked += t->GetCollToothType()->getVertexFlag(i, direction) != CollToothType::kNoMark;
+            }
+    EXPECT_GT(marked, 0);
+    ExpectShot("malvora-rebuilt-contacts");
+
+    const std::string buffers = user / "program-case/Working Folder/bufferdata.dat";
+    std::filesystem::remove(buffers);
+    ClickChild(window, CToothDataSetting::kSaveBuffers);
+    ASSERT_TRUE(files::Exists(buffers));
+    EXPECT_GT(std::filesystem::file_size(buffers), 1000u);
+
+    // Closed and opened again, it stands where it was.
+    window->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(panel->GetToothDataSettingDialog()->GetWindow()->IsWindowVisible());
+    ASSERT_EQ(OpenSettings(), window);
+}
+
+TEST_F(MainWindowSettings, ItsButtonsWriteTheDrillTablesAndShowTheEmbrasuresBracketAnglesAndPlanting) {
+    Start();
+    if (HasFatalFailure()) return;
+    QWidget* window = OpenSettings();
+    ASSERT_NE(window, nullptr);
+
+    // "CNC pin" at the first step: both jaws' drill tables with the pinned teeth.
+    const std::string folder = user / "drill";
+    std::filesystem::create_directories(folder);
+    {
+        platform::Responder choose([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::Folder) return std::nullopt;
+            EXPECT_EQ(p.text, CToothDataSetting::kFolderPrompt);
+            return platform::Answer::Path(folder);
+        });
+        ClickChild(window, 1170);
+        EXPECT_EQ(choose.Prompts().size(), 1u);
+    }
+    auto rows = [&](const std::string& name) {
+        std::string text;
+        EXPECT_TRUE(files::ReadFile(folder + "/" + name, text)) << name;
+        std::vector<int> teeth;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            int tooth = 0;
+            double diameter = 0;
+            if (line.empty() || line[0] == ';' || !(fields >> tooth >> diameter) || diameter != 1.5) continue;
+            teeth.push_back(tooth);
+        }
+        return teeth;
+    };
+    EXPECT_EQ(rows("SP_100001U_01.txt"), (std::vector<int>{3, 14}));
+    EXPECT_EQ(rows("SP_100001L_01.txt"), (std::vector<int>{19, 30}));
+
+    // "楔形曲线": the embrasure view of the upper arch on its Andrews plane.
+    ClickChild(window, 1297);
+    IToolWindow* embrasure = panel->GetEmbrasureLine();
+    ASSERT_NE(embrasure, nullptr);
+    ASSERT_TRUE(embrasure->GetWindow()->IsWindowVisible());
+    ExpectWidgetShot(embrasure->GetWindow()->GetWidget(), "malvora-embrasure");
+
+    // "托槽角度微调": the bracket angle dialog.
+    ClickChild(window, 1338);
+    IToolWindow* angles = panel->GetBracketAngleDialog();
+    ASSERT_NE(angles, nullptr);
+    ASSERT_TRUE(angles->GetWindow()->IsWindowVisible());
+    ExpectWidgetShot(angles->GetWindow()->GetWidget(), "malvora-bracket-angle");
+
+    // "测试植牙": the planting dialog, modally; left with Cancel.
+    bool planting = false;
+    {
+        platform::Responder answer([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::Dialog || !p.dialog) return std::nullopt;
+            QWidget* dialog = p.dialog->GetWidget();
+            dialog->show();
+            QApplication::processEvents();
+            ExpectWidgetShot(dialog, "malvora-planting-dialog");
+            planting = true;
+            return platform::Answer::Id(IDCANCEL);
+        });
+        ClickChild(window, 1304);
+    }
+    EXPECT_TRUE(planting);
+}
+
+TEST_F(MainWindowSettings, WithReferenceInputOnADoubleClickOnAToothPicksItsReferencePoint) {
+    Start();
+    if (HasFatalFailure()) return;
+    QWidget* window = OpenSettings();
+    ASSERT_NE(window, nullptr);
+    auto* items = dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetToothItemCollection());
+    ASSERT_NE(items, nullptr);
+    // Molar 3 selected, its two sections laid by "<- ->".
+    constexpr int kMolar = 3;
+    int x = 0, y = 0;
+    ASSERT_TRUE(SeenAt(kMolar, x, y));
+    DoubleClickAt(x, y);
+    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kMolar));
+    ClickChild(window, CToothDataSetting::kWidenSections);
+    ToothButtonReferenceInfo* info = items->GetReferenceInfo(kMolar);
+    ASSERT_NE(info, nullptr);
+    auto points = [&] {
+        std::vector<float> all;
+        for (int side = 0; side < 2; ++side)
+            for (int section = 0; section < 2; ++section) {
+                const float* p = info->GetReferencePoint(side, section);
+                all.insert(all.end(), p, p + 4);
+            }
+        return all;
+    };
+    const std::vector<float> before = points();
+    ClickChild(window, CToothDataSetting::kReferenceInput);
+    EXPECT_EQ(window->findChild<QAbstractButton*>(QString::number(CToothDataSetting::kReferenceInput))->text().toStdString(),
+              "关闭输入");
+    DoubleClickAt(x, y);
+    EXPECT_NE(points(), before) << "a reference point of the molar was picked";
+    EXPECT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kMolar)) << "the pick left the selection";
+
+    // Off again, the same double click is a pick of the panel: it deselects the tooth.
+    ClickChild(window, CToothDataSetting::kReferenceInput);
+    DoubleClickAt(x, y);
+    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
+}
+
+TEST_F(MainWindowSettings, TheNamingSettingChangesTheReadoutsToothNames) {
+    Start();
+    if (HasFatalFailure()) return;
+    int x = 0, y = 0;
+    DisplayPointOf(arch->GetTooth(8), x, y);
+    DoubleClickAt(x, y);
+    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(8));
+    MoveInfoAssembly* readout = panel->GetOverlayRenderer()->GetMoveInfo();
+    auto label = [&] { return std::string(readout->GetText(15)->GetInput()) + readout->GetText(16)->GetInput(); };
+    EXPECT_EQ(label(), "A1");
+
+    bool shot = false;
+    const auto items = ChooseFromSystemMenu(CMenuList::kToothNaming, [&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+        if (p.kind != platform::PromptKind::Dialog || !p.dialog) return std::nullopt;
+        QWidget* dialog = p.dialog->GetWidget();
+        dialog->show();
+        QApplication::processEvents();
+        auto* international = dialog->findChild<QRadioButton*>(QString::number(CDlgSetPara::kInternational));
+        EXPECT_NE(international, nullptr);
+        if (!international) return platform::Answer::Id(IDCANCEL);
+        QTest::mouseClick(international, Qt::LeftButton, Qt::NoModifier, QPoint(6, international->height() / 2));
+        QApplication::processEvents();
+        ExpectWidgetShot(dialog, "malvora-naming-settings");
+        shot = true;
+        return platform::Answer::Id(IDOK);
+    });
+    const auto item = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.id == CMenuList::kToothNaming; });
+    ASSERT_NE(item, items.end());
+    EXPECT_EQ(item->text, "设  置");
+    EXPECT_TRUE(item->enabled);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(readout->GetNumbering(), 1);
+    EXPECT_EQ(label(), "8");
+}
+
+}  // namespace
