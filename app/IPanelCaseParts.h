@@ -119,6 +119,11 @@ public:
     // Deletes the selected item; false when there was none.
     virtual bool DeleteSelected() { return false; }
     virtual bool HasSelectedItem() { return false; }
+    // An item sits in that attachment slot (0-9) of the tooth slot.
+    virtual bool HasAttachmentAt(int toothSlot, int attachmentSlot) {
+        (void)toothSlot; (void)attachmentSlot;
+        return false;
+    }
     // Releases the selection (handles hidden, the item's colour back); true
     // when there was one.
     virtual bool ReleaseSelection() { return false; }

@@ -2,6 +2,7 @@
 // surface, and the jaw rebuild that skins them.
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface2.h"
+#include "gum/GumLineFit.h"
 #include "gum/GumSurfaceCommon.h"
 
 #include "core/NurbsCurve.h"
@@ -312,6 +313,7 @@ void GingivaSurface2::BuildJaw(int jaw) {
             }
             runs.back().insert(runs.back().end(), group.curves.begin(), group.curves.end());
         }
+        const std::vector<SceneGumLine> lines = JawGumLines(arch_, gumLineInfo_, jaw);
         if (runs.size() == 1) {
             GingivaArchSurface surface;
             int added = 0;
@@ -321,12 +323,13 @@ void GingivaSurface2::BuildJaw(int jaw) {
             surface.SetGridSize(kGridAlong, kGridAcross);
             surface.Build();
             surface.BuildSampleGrid();
+            FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
             if (vtkSmartPointer<vtkPolyData> output = surface.BuildOutput()) gumPolyData_[jaw]->DeepCopy(output);
         } else {
             int added = 0;
             for (const auto& run : runs) added += static_cast<int>(run.size());
             skinCurveCounts_[jaw] = added;
-            gumPolyData_[jaw]->DeepCopy(SkinGumPieces(runs, kGridAlong, kGridAcross));
+            gumPolyData_[jaw]->DeepCopy(SkinGumPieces(runs, kGridAlong, kGridAcross, lines));
         }
         cutLineActor_->SetVisibility(false);
     } else {

@@ -1,6 +1,7 @@
 // Section curves of the gum stations, the end caps, and the jaw rebuild.
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface.h"
+#include "gum/GumLineFit.h"
 #include "gum/GumSurfaceCommon.h"
 
 #include "core/NurbsCurve.h"
@@ -264,6 +265,7 @@ void GingivaSurface::BuildJaw(int jaw) {
         for (auto& curve : stations_[jaw][i]->curves)
             if (curve) runs.back().push_back(curve.get());
     }
+    const std::vector<SceneGumLine> lines = JawGumLines(arch_, gumLineInfo_, jaw);
     vtkSmartPointer<vtkPolyData> output;
     if (runs.size() == 1) {
         GingivaArchSurface surface;
@@ -271,10 +273,11 @@ void GingivaSurface::BuildJaw(int jaw) {
         surface.SetGridSize(kGridAlong, kGridAcross);
         surface.Build();
         surface.BuildSampleGrid();
+        FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
         times_.skin = watch.Lap();
         output = surface.BuildOutput();
     } else {
-        output = SkinGumPieces(runs, kGridAlong, kGridAcross);
+        output = SkinGumPieces(runs, kGridAlong, kGridAcross, lines);
         times_.skin = watch.Lap();
     }
     times_.caps = watch.Lap();

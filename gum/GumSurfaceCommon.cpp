@@ -55,7 +55,8 @@ bool LacksGumLine(IGumLineInfo* lines, ToothActor* tooth, int slot) {
     return tooth && !tooth->IsExtracted() && GumLinePointCount(lines, slot) <= 0;
 }
 
-vtkSmartPointer<vtkPolyData> SkinGumPieces(const std::vector<std::vector<NurbsCurve*>>& runs, int along, int across) {
+vtkSmartPointer<vtkPolyData> SkinGumPieces(const std::vector<std::vector<NurbsCurve*>>& runs, int along, int across,
+                                           const std::vector<SceneGumLine>& lines) {
     constexpr std::size_t kFewestCurves = 6;
     std::size_t total = 0;
     for (const auto& run : runs)
@@ -72,6 +73,7 @@ vtkSmartPointer<vtkPolyData> SkinGumPieces(const std::vector<std::vector<NurbsCu
                                         static_cast<int>(across * run.size() / std::max<std::size_t>(total, 1)));
         surface.SetGridSize(along, columns);
         if (!surface.Build() || !surface.BuildSampleGrid()) continue;
+        FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
         vtkSmartPointer<vtkPolyData> piece = surface.BuildOutput();
         if (!piece || piece->GetNumberOfPoints() == 0) continue;
         append->AddInputData(piece);

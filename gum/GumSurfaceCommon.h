@@ -5,6 +5,7 @@
 
 #include "app/IGingivaSurface.h"
 #include "core/VectorTypes.h"
+#include "gum/GumLineFit.h"
 #include "gum/GumStation.h"
 
 #include <vtkNew.h>
@@ -68,8 +69,9 @@ bool LacksGumLine(IGumLineInfo* lines, ToothActor* tooth, int slot);
 // ends by the skin's caps, and joins the pieces. A run of fewer than six
 // curves cannot be skinned and gives no piece; a run gets its share of the
 // columns across by its number of curves. Empty poly data when no piece was
-// made.
-vtkSmartPointer<vtkPolyData> SkinGumPieces(const std::vector<std::vector<NurbsCurve*>>& runs, int along, int across);
+// made. Each piece is brought onto the gum lines it crosses.
+vtkSmartPointer<vtkPolyData> SkinGumPieces(const std::vector<std::vector<NurbsCurve*>>& runs, int along, int across,
+                                           const std::vector<SceneGumLine>& lines);
 
 // The station of a tooth slot: slot s of the upper jaw, s - 16 of the lower.
 GumStation* StationOfSlot(const std::unique_ptr<GumStation> (&stations)[2][kGumStations], int slot);

@@ -105,6 +105,7 @@ public:
     float GetToothOffset(int slot) const { return Offsets[slot]; }
     ToothButtonActor* GetAttachment(int slot, int attachmentSlot) const;
     bool HasAttachment(int slot) const { return GetAttachment(slot, 0) != nullptr; }
+    bool HasAttachmentAt(int slot, int attachmentSlot) override { return GetAttachment(slot, attachmentSlot) != nullptr; }
     bool HasToothItem(int slot) override { return HasAttachment(slot); }
     bool GetToothItemPoint(int slot, double world[3]) override;
     ToothButtonActor* GetSelected() const { return Selected; }

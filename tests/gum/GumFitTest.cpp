@@ -33,11 +33,14 @@ testsupport::GumFit Measure(const gumfixtures::GumCaseOfKind& c) {
     return testsupport::MeasureGumFit(c.arch(), c.gumLines, c.gum->GetJawPolyData(0), c.gum->GetJawPolyData(1));
 }
 
-// Not held yet on either case by either surface: the surfaces meet each crown
-// at three gum points a side and skin between them, bulging their crest over
-// the crown's foot, so the gum line between those points stays up to about
-// 2 mm off the gum and the crest covers the lowest part of the crowns; the
-// skin still folds and crosses itself at the papillae's ends and the caps.
+// Not held yet. The skin is now brought onto the gum lines (each column
+// through the gum line where its plane crosses it, straight across beneath
+// the crown, through the ends of the lines between teeth), which leaves the
+// gum-line gap at about 0.5-1.2 mm at a few points of the lines' ends where
+// no column passes; the skin still folds and crosses itself at the end caps,
+// the papillae's ends and, on the real crowns, where the flanks of
+// neighbouring sections meet under the palate; on the real crowns opened at
+// a small corner loop the crest still covers part of the closed crown.
 // Run with --gtest_also_run_disabled_tests to see the figures.
 TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     gumfixtures::GumCaseOfKind c(GetParam().which, GetParam().kind);

@@ -1,0 +1,502 @@
+#include "gum/GumLineFit.h"
+
+#include "app/IGumLineInfo.h"
+#include "core/ToothLocalFrame.h"
+#include "gum/GumArchView.h"
+#include "gum/GumSurfaceCommon.h"
+#include "model/ToothActor.h"
+
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace gum {
+
+namespace {
+
+// A column crossing a gum line runs this close to it before it is bent.
+constexpr double kColumnReach = 6.0;
+// A tooth's columns stand this share of its length in from either end of its
+// gum line: nearer the tips a plane only grazes the line, both crossings lie
+// close together, and the column would be pulled in sideways.
+constexpr double kShoulder = 0.15;
+// Points per row of a column taken along the curve through the rows.
+constexpr int kDensity = 4;
+// Gum lines farther than this from the middle row of the skin are not its.
+constexpr double kLineReach = 8.0;
+// A plane cuts the skin's rows within this many columns of where it stands.
+constexpr int kCutWindow = 20;
+// Shares of the columns: each tooth, each space between two teeth, each end.
+constexpr double kToothParts = 3.0;
+constexpr double kGapParts = 2.0;
+constexpr double kEndParts = 2.0;
+// The share of a column's rows on either flank.
+constexpr double kFrontShare = 0.38;
+// How far down a flank the pull towards the rim fades out.
+constexpr double kFlankFade = 6.0;
+
+struct Column {
+    std::vector<Vector3d> points;
+    std::vector<double> along;  // length from the front base line to each point
+};
+
+Vector3d GridPoint(const float* grid, int columns, int r, int c) {
+    const float* p = grid + 3 * (static_cast<long>(r) * columns + c);
+    return Vector3d(p[0], p[1], p[2]);
+}
+
+// The length along the polyline of its point nearest q, and that distance.
+double NearestAlong(const Column& col, const Vector3d& q, double* distance) {
+    double best = 1e300, at = 0.0;
+    for (std::size_t i = 1; i < col.points.size(); ++i) {
+        const Vector3d a = col.points[i - 1], e = col.points[i] - a;
+        const double ee = e.Dot(e);
+        const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
+        const double d = (a + e * t - q).Length();
+        if (d < best) {
+            best = d;
+            at = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
+        }
+    }
+    if (distance) *distance = best;
+    return at;
+}
+
+// The point at length s along the polyline.
+Vector3d PointAlong(const Column& col, double s) {
+    if (s <= 0.0) return col.points.front();
+    const auto it = std::lower_bound(col.along.begin() + 1, col.along.end(), s);
+    if (it == col.along.end()) return col.points.back();
+    const std::size_t i = static_cast<std::size_t>(it - col.along.begin());
+    const double len = col.along[i] - col.along[i - 1];
+    const double t = len > 0.0 ? (s - col.along[i - 1]) / len : 0.0;
+    return col.points[i - 1] + (col.points[i] - col.points[i - 1]) * t;
+}
+
+// count points evenly along the part of the column between lengths s and e
+// (s > e runs backwards), each moved by move(length).
+template <class Move>
+void SamplePart(const Column& col, double s, double e, int count, Move move, std::vector<Vector3d>& out) {
+    for (int i = 0; i < count; ++i) {
+        const double at = count > 1 ? s + (e - s) * i / (count - 1) : s;
+        out.push_back(PointAlong(col, at) + move(at));
+    }
+}
+
+// The plane of a column: through its ends and the point farthest from the
+// line joining them.
+Vector3d ColumnNormal(const std::vector<Vector3d>& p) {
+    const Vector3d a = p.front(), e = p.back() - a;
+    const double el = e.Length();
+    if (el < 1e-6) return Vector3d(0, 0, 0);
+    const Vector3d u = e * (1.0 / el);
+    double far = 0.0;
+    Vector3d top = a;
+    for (const Vector3d& q : p) {
+        const Vector3d d = q - a;
+        const double off = (d - u * d.Dot(u)).Length();
+        if (off > far) {
+            far = off;
+            top = q;
+        }
+    }
+    if (far < 1e-3) return Vector3d(0, 0, 0);
+    return UnitVector(Vector3d::Cross(e, top - a));
+}
+
+// Where the plane (through o, normal n) crosses the closed line: the two
+// crossings farthest apart along `across`, side 0 first, and how far apart
+// they lie as a share of the line's width (0 when it crosses fewer than
+// twice).
+double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, Vector3d out[2]) {
+    const std::vector<Vector3d>& q = line.points;
+    const std::size_t count = q.size();
+    double lo = 1e300, hi = -1e300;
+    int found = 0;
+    double da = (q[count - 1] - o).Dot(n);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vector3d& a = q[i == 0 ? count - 1 : i - 1];
+        const Vector3d& b = q[i];
+        const double db = (b - o).Dot(n);
+        if ((da < 0.0) != (db < 0.0)) {
+            const Vector3d x = a + (b - a) * (da / (da - db));
+            const double s = x.Dot(line.across);
+            if (s < lo) {
+                lo = s;
+                out[0] = x;
+            }
+            if (s > hi) {
+                hi = s;
+                out[1] = x;
+            }
+            ++found;
+        }
+        da = db;
+    }
+    return found >= 2 && line.width > 0.0 ? (hi - lo) / line.width : 0.0;
+}
+
+}  // namespace
+
+std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines, int jaw) {
+    std::vector<SceneGumLine> out;
+    if (!lines) return out;
+    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 39); ++s) {
+        ToothActor* tooth = arch.GetTooth(s);
+        if (!tooth || tooth->IsExtracted() || LacksGumLine(lines, tooth, s)) continue;
+        vtkPolyData* line = lines->GetToothGumLine(s);
+        vtkPoints* points = line ? line->GetPoints() : nullptr;
+        if (!points || points->GetNumberOfPoints() < 3) continue;
+        vtkTransform* world = tooth->GetWorldTransformRef(false);
+        SceneGumLine scene;
+        for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+            double p[3], q[3];
+            points->GetPoint(i, p);
+            world->TransformPoint(p, q);
+            scene.points.emplace_back(q[0], q[1], q[2]);
+        }
+        const Vector3d y = tooth->GetFrame(1)->GetYAxis(), x = tooth->GetFrame(1)->GetXAxis();
+        double a[3];
+        world->TransformVector(&y.x, a);
+        scene.across = UnitVector(Vector3d(a[0], a[1], a[2]));
+        world->TransformVector(&x.x, a);
+        scene.along = UnitVector(Vector3d(a[0], a[1], a[2]));
+        double least = 1e300, most = -1e300;
+        for (const Vector3d& p : scene.points) {
+            least = std::min(least, p.Dot(scene.across));
+            most = std::max(most, p.Dot(scene.across));
+        }
+        scene.width = most - least;
+        out.push_back(std::move(scene));
+    }
+    return out;
+}
+
+namespace {
+
+// Where one column of the fitted grid stands and what it runs through.
+struct Station {
+    Vector3d origin, normal;  // its plane
+    Vector3d rim[2];          // sides 0 and 1
+    double fade = 1.0;        // how much of the fit it takes
+    int near = 0;             // the skin's column nearest it
+    bool valid = false;
+    // Between two teeth: where the plane crosses the ends of their gum
+    // lines, or the papilla between their tips, from side 0 to side 1.
+    std::vector<Vector3d> papilla;
+};
+
+// A column laid evenly along the smooth curve through the points.
+Column SmoothColumn(const std::vector<Vector3d>& raw) {
+    Column col;
+    const int rows = static_cast<int>(raw.size());
+    for (int r = 0; r + 1 < rows; ++r) {
+        const Vector3d &p0 = raw[r > 0 ? r - 1 : 0], &p1 = raw[r], &p2 = raw[r + 1],
+                       &p3 = raw[r + 2 < rows ? r + 2 : rows - 1];
+        for (int k = 0; k < kDensity; ++k) {
+            const double t = static_cast<double>(k) / kDensity, t2 = t * t, t3 = t2 * t;
+            col.points.push_back(
+                (p1 * 2.0 + (p2 - p0) * t + (p0 * 2.0 - p1 * 5.0 + p2 * 4.0 - p3) * t2 + (p1 * 3.0 - p0 - p2 * 3.0 + p3) * t3) *
+                0.5);
+        }
+    }
+    col.points.push_back(raw.back());
+    double walked = 0.0;
+    for (std::size_t i = 0; i < col.points.size(); ++i) {
+        if (i > 0) walked += (col.points[i] - col.points[i - 1]).Length();
+        col.along.push_back(walked);
+    }
+    return col;
+}
+
+// The skin cut by a plane: per row, where the row crosses it nearest the
+// plane's origin, looked for near column `near`; false when a row misses it.
+bool CutSkin(const float* grid, int rows, int columns, const Vector3d& o, const Vector3d& n, int near,
+             std::vector<Vector3d>& out) {
+    out.clear();
+    const int from = std::max(0, near - kCutWindow), to = std::min(columns - 1, near + kCutWindow);
+    for (int r = 0; r < rows; ++r) {
+        double best = 1e300;
+        Vector3d at;
+        Vector3d a = GridPoint(grid, columns, r, from);
+        double da = (a - o).Dot(n);
+        for (int c = from + 1; c <= to; ++c) {
+            const Vector3d b = GridPoint(grid, columns, r, c);
+            const double db = (b - o).Dot(n);
+            if ((da < 0.0) != (db < 0.0)) {
+                const Vector3d x = a + (b - a) * (da / (da - db));
+                const double d = (x - o).Length();
+                if (d < best) {
+                    best = d;
+                    at = x;
+                }
+            }
+            a = b;
+            da = db;
+        }
+        if (best == 1e300) return false;
+        out.push_back(at);
+    }
+    return true;
+}
+
+Vector3d Mix(const Vector3d& a, const Vector3d& b, double t) { return a + (b - a) * t; }
+
+// steps + 1 points along the polyline, each of its corners on one of them,
+// the steps shared out by the lengths of its pieces.
+void PlaceAlong(const std::vector<Vector3d>& line, int steps, std::vector<Vector3d>& out) {
+    const int pieces = static_cast<int>(line.size()) - 1;
+    std::vector<double> upTo{0.0};
+    for (int i = 0; i < pieces; ++i) upTo.push_back(upTo.back() + (line[i + 1] - line[i]).Length());
+    std::vector<int> at{0};
+    for (int i = 1; i < pieces; ++i) {
+        const int k = upTo.back() > 0.0 ? static_cast<int>(std::lround(steps * upTo[i] / upTo.back())) : i;
+        at.push_back(std::clamp(k, at.back() + 1, steps - (pieces - i)));
+    }
+    at.push_back(steps);
+    out.push_back(line.front());
+    for (int i = 0; i < pieces; ++i)
+        for (int k = at[i] + 1; k <= at[i + 1]; ++k)
+            out.push_back(Mix(line[i], line[i + 1], static_cast<double>(k - at[i]) / (at[i + 1] - at[i])));
+}
+
+Vector3d OntoPlane(const Vector3d& p, const Vector3d& o, const Vector3d& n) { return p - n * (p - o).Dot(n); }
+
+}  // namespace
+
+void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all) {
+    if (!grid || rows < 8 || columns < 8 || all.empty()) return;
+    // Most rows for the flanks, which show; the crest lies beneath the crowns.
+    const int rimRow0 = static_cast<int>(std::lround(kFrontShare * (rows - 1)));
+    const int rimRow1 = rows - 1 - rimRow0;
+
+    // The gum lines this skin crosses, in order along it.
+    std::vector<const SceneGumLine*> lines;
+    std::vector<Vector3d> centres;
+    for (const SceneGumLine& line : all) {
+        Vector3d sum(0, 0, 0);
+        for (const Vector3d& p : line.points) sum = sum + p;
+        const Vector3d centre = sum * (1.0 / static_cast<double>(line.points.size()));
+        // A line beyond the skin's end caps belongs to the gum on the far
+        // side of a tooth without a gum line.
+        double nearest = 1e300;
+        int at = 0;
+        for (int c = 0; c < columns; ++c) {
+            const double d = (GridPoint(grid, columns, rows / 2, c) - centre).Length();
+            if (d < nearest) {
+                nearest = d;
+                at = c;
+            }
+        }
+        if (nearest > kLineReach || at < 1 || at > columns - 2 || line.width <= 0.0) continue;
+        lines.push_back(&line);
+        centres.push_back(centre);
+    }
+    const int n = static_cast<int>(lines.size());
+    if (n == 0) return;
+
+    // Each tooth's planes run across its gum line between its shoulders, along
+    // its own mesio-distal axis turned the way the skin runs.
+    const Vector3d way = n > 1 ? centres.back() - centres.front()
+                               : GridPoint(grid, columns, rows / 2, columns - 1) - GridPoint(grid, columns, rows / 2, 0);
+    std::vector<Vector3d> axes(n);
+    std::vector<double> lo(n), hi(n);
+    std::vector<std::array<Vector3d, 2>> tips(n);  // the line's ends along its axis
+    for (int i = 0; i < n; ++i) {
+        const Vector3d towards = n > 1 ? centres[std::min(i + 1, n - 1)] - centres[std::max(i - 1, 0)] : way;
+        Vector3d a = lines[i]->along;
+        if (a.Dot(towards) < 0.0) a = a * -1.0;
+        axes[i] = a;
+        lo[i] = 1e300;
+        hi[i] = -1e300;
+        for (const Vector3d& p : lines[i]->points) {
+            const double x = (p - centres[i]).Dot(a);
+            if (x < lo[i]) tips[i][0] = p;
+            if (x > hi[i]) tips[i][1] = p;
+            lo[i] = std::min(lo[i], x);
+            hi[i] = std::max(hi[i], x);
+        }
+    }
+    // The planes lean as the skin's own columns lean there: planes square to
+    // the teeth would cross one another under the palate, where the arch
+    // curves and the columns draw together.
+    std::vector<Vector3d> skinNormals(columns), skinMiddles(columns);
+    for (int c = 0; c < columns; ++c) {
+        std::vector<Vector3d> raw;
+        for (int r = 0; r < rows; ++r) raw.push_back(GridPoint(grid, columns, r, c));
+        Vector3d normal = ColumnNormal(raw);
+        if (normal.Dot(way) < 0.0) normal = normal * -1.0;
+        skinNormals[c] = normal;
+        skinMiddles[c] = raw[rows / 2];
+    }
+    // The skin's column nearest a point, and its lean there.
+    auto skinNormalAt = [&](const Vector3d& o, int* near) {
+        double best = 1e300;
+        Vector3d normal = skinNormals[0];
+        *near = 0;
+        for (int c = 0; c + 1 < columns; ++c) {
+            const double a = (o - skinMiddles[c]).Dot(skinNormals[c]), b = (o - skinMiddles[c + 1]).Dot(skinNormals[c + 1]);
+            if (a >= 0.0 && b < 0.0) {
+                const double d = (o - skinMiddles[c]).Length();
+                if (d < best) {
+                    best = d;
+                    normal = UnitVector(Mix(skinNormals[c], skinNormals[c + 1], a / (a - b)));
+                    *near = c;
+                }
+            }
+        }
+        return normal;
+    };
+    auto toothStation = [&](int i, double f) {
+        Station st;
+        const double x = lo[i] + (kShoulder + f * (1.0 - 2.0 * kShoulder)) * (hi[i] - lo[i]);
+        st.origin = centres[i] + axes[i] * x;
+        st.normal = skinNormalAt(st.origin, &st.near);
+        st.valid = CrossLine(*lines[i], st.origin, st.normal, st.rim) > 0.0;
+        return st;
+    };
+    // Where a cap's column stands.
+    auto capStation = [&](int column) {
+        Station st;
+        st.origin = GridPoint(grid, columns, rows / 2, column);
+        st.near = column;
+        st.valid = true;
+        return st;
+    };
+    const Station frontCap = capStation(0), backCap = capStation(columns - 1);
+    std::vector<Station> firsts(n), lasts(n);
+    for (int i = 0; i < n; ++i) {
+        firsts[i] = toothStation(i, 0.0);
+        lasts[i] = toothStation(i, 1.0);
+        if (!firsts[i].valid || !lasts[i].valid) return;
+    }
+
+    // The inner columns share out among the teeth, the spaces between them
+    // and the ends by their count alone, so that moving one tooth moves no
+    // column elsewhere.
+    const double parts = kToothParts * n + kGapParts * (n - 1) + 2.0 * kEndParts;
+    std::vector<Station> stations(columns);
+    for (int c = 1; c + 1 < columns; ++c) {
+        const double u = (c - 0.5) / (columns - 2) * parts;
+        Station& st = stations[c];
+        if (u < kEndParts || u >= parts - kEndParts) {
+            const bool front = u < kEndParts;
+            const double f = (front ? u : parts - u) / kEndParts;  // 0 at the cap, 1 at the tooth
+            const Station& cap = front ? frontCap : backCap;
+            const Station& tooth = front ? firsts.front() : lasts.back();
+            // The planes keep the end tooth's lean out to the cap: a cap's own
+            // plane turns with every rebuild (and a cap whose section barely
+            // rises has none to speak of).
+            st.origin = Mix(cap.origin, tooth.origin, f);
+            st.normal = tooth.normal;
+            st.rim[0] = tooth.rim[0];
+            st.rim[1] = tooth.rim[1];
+            st.fade = f;
+            st.near = static_cast<int>(std::lround(cap.near + (tooth.near - cap.near) * f));
+            st.valid = true;
+            // Up to the end of the last tooth's gum line the crest runs
+            // through it; beyond, the fit fades out towards the cap.
+            Vector3d ends[2];
+            if (CrossLine(*lines[front ? 0 : n - 1], st.origin, st.normal, ends) > 0.0) {
+                st.papilla = {ends[0], ends[1]};
+                st.fade = 1.0;
+            }
+            continue;
+        }
+        const int i = std::min(static_cast<int>((u - kEndParts) / (kToothParts + kGapParts)), n - 1);
+        const double within = u - kEndParts - (kToothParts + kGapParts) * i;
+        if (within < kToothParts || i + 1 >= n) {
+            st = toothStation(i, std::min(within / kToothParts, 1.0));
+            if (!st.valid) st = within < 0.5 * kToothParts ? firsts[i] : lasts[i];
+            continue;
+        }
+        const double f = (within - kToothParts) / kGapParts;
+        st.origin = Mix(lasts[i].origin, firsts[i + 1].origin, f);
+        st.normal = UnitVector(Mix(lasts[i].normal, firsts[i + 1].normal, f));
+        st.rim[0] = Mix(lasts[i].rim[0], firsts[i + 1].rim[0], f);
+        st.rim[1] = Mix(lasts[i].rim[1], firsts[i + 1].rim[1], f);
+        Vector3d a[2], b[2];
+        const double spanA = CrossLine(*lines[i], st.origin, st.normal, a);
+        const double spanB = CrossLine(*lines[i + 1], st.origin, st.normal, b);
+        if (spanA > 0.0 || spanB > 0.0) {
+            const Vector3d* ends = spanA >= spanB ? a : b;
+            st.papilla = {ends[0], ends[1]};
+        } else {
+            const double da = (tips[i][1] - st.origin).Dot(st.normal), db = (tips[i + 1][0] - st.origin).Dot(st.normal);
+            if (da < 0.0 && db > 0.0) st.papilla = {Mix(tips[i][1], tips[i + 1][0], -da / (db - da))};
+        }
+        st.near = static_cast<int>(std::lround(lasts[i].near + (firsts[i + 1].near - lasts[i].near) * f));
+        st.valid = true;
+    }
+
+    // Each inner column afresh: the skin cut by its plane, bent through its
+    // rims, laid evenly along its length.
+    std::vector<std::vector<Vector3d>> placedColumns(columns);
+    std::vector<Vector3d> raw;
+    auto fading = [](double from) { return from < kFlankFade ? 0.5 * (1.0 + std::cos(M_PI * from / kFlankFade)) : 0.0; };
+    for (int c = 1; c + 1 < columns; ++c) {
+        Station& st = stations[c];
+        // Past the end tooth's gum line the skin stays as it was: the caps
+        // are rebuilt with every change, and a plane cut there would shift
+        // with them.
+        if (st.fade < 1.0) continue;
+        if (!st.valid || !CutSkin(grid, rows, columns, st.origin, st.normal, st.near, raw)) {
+            raw.clear();
+            for (int r = 0; r < rows; ++r) raw.push_back(GridPoint(grid, columns, r, c));
+            st.fade = 0.0;
+        }
+        const Column col = SmoothColumn(raw);
+        double s[2], d[2];
+        for (int side = 0; side < 2; ++side) {
+            const Vector3d rim = OntoPlane(st.rim[side], st.origin, st.normal);
+            s[side] = NearestAlong(col, rim, &d[side]);
+            st.rim[side] = PointAlong(col, s[side]) + (rim - PointAlong(col, s[side])) * st.fade;
+        }
+        std::vector<Vector3d>& placed = placedColumns[c];
+        if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReach) {
+            // Nothing to meet: the column as cut, laid out as the others.
+            s[0] = kFrontShare * col.along.back();
+            s[1] = (1.0 - kFrontShare) * col.along.back();
+            st.rim[0] = PointAlong(col, s[0]);
+            st.rim[1] = PointAlong(col, s[1]);
+            st.fade = 0.0;
+        }
+        const double s0 = s[0], s1 = s[1];
+        const Vector3d d0 = st.rim[0] - PointAlong(col, s0), d1 = st.rim[1] - PointAlong(col, s1);
+        SamplePart(col, 0.0, s0, rimRow0 + 1, [&](double at) { return d0 * fading(s0 - at); }, placed);
+        placed.pop_back();
+        // The crest runs straight across beneath the crown, or keeps its
+        // shape where the fit fades out; between two teeth it rises through
+        // their gum lines' ends (or the papilla between their tips), each
+        // on a row of its own.
+        if (st.fade == 1.0 && !st.papilla.empty()) {
+            std::vector<Vector3d> crest{st.rim[0]};
+            for (const Vector3d& p : st.papilla) crest.push_back(OntoPlane(p, st.origin, st.normal));
+            crest.push_back(st.rim[1]);
+            PlaceAlong(crest, rimRow1 - rimRow0, placed);
+        } else
+        SamplePart(col, s0, s1, rimRow1 - rimRow0 + 1,
+                   [&](double at) {
+                       const double t = (at - s0) / (s1 - s0);
+                       const Vector3d kept = PointAlong(col, at) + d0 + (d1 - d0) * t;
+                       const Vector3d straight = st.rim[0] + (st.rim[1] - st.rim[0]) * t;
+                       return (straight - kept) * st.fade + d0 + (d1 - d0) * t;
+                   },
+                   placed);
+        placed.pop_back();
+        SamplePart(col, s1, col.along.back(), rows - rimRow1, [&](double at) { return d1 * fading(at - s1); }, placed);
+    }
+    for (int c = 1; c + 1 < columns; ++c)
+        for (int r = 0; r < rows && r < static_cast<int>(placedColumns[c].size()); ++r) {
+            float* p = grid + 3 * (static_cast<long>(r) * columns + c);
+            p[0] = static_cast<float>(placedColumns[c][r].x);
+            p[1] = static_cast<float>(placedColumns[c][r].y);
+            p[2] = static_cast<float>(placedColumns[c][r].z);
+        }
+}
+
+}  // namespace gum

@@ -1,0 +1,45 @@
+// Brings a jaw's skinned gum onto the teeth's gum lines. The skin only meets
+// each crown at the few gum points its sections run through and bulges its
+// crest over the crown's foot in between; the gum must meet the crown along
+// the whole gum line and cover nothing above it. The grid's inner columns are
+// laid afresh on planes that stand still relative to the teeth (the skin's
+// own columns slide along the arch whenever any tooth moves): a share of them
+// across each tooth's gum line, a share across each space between two teeth,
+// a share towards each end cap. Each new column is the skin cut by its plane,
+// bent to run through the gum line where the plane crosses it and straight
+// across beneath the crown; between two teeth it rises through the ends of
+// their gum lines (or the papilla between their tips). The flanks follow the
+// rims, fading back to the skin a few millimetres down; past the end teeth's
+// gum lines the skin stays as it was.
+#pragma once
+
+#include "core/VectorTypes.h"
+
+#include <vector>
+
+class IGumLineInfo;
+
+namespace gum {
+
+class DentalArchView;
+
+// A tooth's gum line in the scene and the tooth's bucco-lingual direction
+// (towards side 1, the back base line).
+struct SceneGumLine {
+    std::vector<Vector3d> points;  // a closed line, in order
+    Vector3d across;
+    Vector3d along;      // the tooth's mesio-distal axis
+    double width = 0.0;  // of the line along `across`
+};
+
+// The gum lines of the jaw's teeth that are there, not extracted and have one.
+std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines, int jaw);
+
+// grid: rows x columns points (x, y, z each) stored row by row, row 0 on the
+// front base line, column 0 and the last column on the end caps. The rims
+// go to the same two rows of every column and the rest of each column is
+// laid evenly along its length: the skin's own rows slide along its columns
+// with every rebuild.
+void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines);
+
+}  // namespace gum
