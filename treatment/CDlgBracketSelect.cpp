@@ -3,6 +3,7 @@
 #include "treatment/CDlgBracketSelect.h"
 
 #include "app/IPanelCaseParts.h"
+#include "core/LinearTransformVectors.h"
 #include "core/ToothLocalFrame.h"
 #include "model/AndrewsPlane.h"
 #include "model/ClinicalCrownMajorAxis.h"
@@ -22,6 +23,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <vtkBox.h>
+#include <vtkCellLocator.h>
 #include <vtkIdList.h>
 #include <vtkNew.h>
 #include <vtkOBBTree.h>
@@ -38,18 +41,6 @@
 namespace {
 
 constexpr int kSlots = 40;
-
-Vector3d Through(vtkTransform* t, const Vector3d& p) {
-    double v[3] = {p.x, p.y, p.z};
-    t->TransformPoint(v, v);
-    return Vector3d(v[0], v[1], v[2]);
-}
-
-Vector3d DirectionThrough(vtkTransform* t, const Vector3d& d) {
-    double v[3] = {d.x, d.y, d.z};
-    t->TransformVector(v, v);
-    return Vector3d(v[0], v[1], v[2]);
-}
 
 Vector3d Unit(Vector3d v) {
     const double length = v.Length();
@@ -199,9 +190,9 @@ Vector3d CDlgBracketSelect::MolarBracketPoint(ToothActor* tooth, const Vector3d&
                                               float offsetCorrection) {
     ToothLocalFrame* pose = tooth->GetFrame(1);
     const Vector3d m = tooth->GetMinYPoint();
-    const Vector3d h = pose->WorldToLocalPoint(Through(tooth->GetWorldTransformRef(true), hit));
+    const Vector3d h = pose->WorldToLocalPoint(TransformedPoint(tooth->GetWorldTransformRef(true), hit));
     const double s = std::max(-0.5, std::min(0.5, m.y - h.y)) + offsetCorrection;
-    const Vector3d x = Unit(DirectionThrough(tooth->GetWorldTransformRef(false), pose->GetXAxis()));
+    const Vector3d x = Unit(TransformedVector(tooth->GetWorldTransformRef(false), pose->GetXAxis()));
     const Vector3d b = Unit(Vector3d::Cross(x.Negate(), normal));
     return hit + b * s;
 }
@@ -219,7 +210,6 @@ bool CDlgBracketSelect::PlaceGroup(IToothButtonCollection* items, bool shown) {
         return false;
     }
     AndrewsPlane* plane = DisplayPanel->GetAndrewsPlane();
-    SceneRenderer* scene = DisplayPanel->GetSceneRenderer();
     const std::string& group = groups->GetGroups()[static_cast<std::size_t>(SelectedGroup)];
     const std::size_t colon = group.find(':');
     std::string entries = colon == std::string::npos ? group : group.substr(colon + 1);
@@ -252,11 +242,9 @@ bool CDlgBracketSelect::PlaceGroup(IToothButtonCollection* items, bool shown) {
         JawAssembly* jaw = tooth->GetJawAssembly();
         const Vector3d y = tooth->GetFrame(0)->GetYAxis();
         const Vector3d d = jaw ? jaw->TransformVector(y) : y;
-        const double from[3] = {p.x, p.y, p.z}, along[3] = {d.x, d.y, d.z};
-        double hit[3];
-        const int cell = scene ? scene->ProjectPointAlongDirection(from, hit, tooth, along, false) : -1;
+        Vector3d h;
+        const int cell = ProjectAlong(tooth, p, d, h);
         if (cell < 0) continue;
-        Vector3d h(hit[0], hit[1], hit[2]);
         if (Molar(t) && plane) {
             const Vector3d n = t < 17 ? plane->GetUpperNormal() : plane->GetLowerNormal();
             h = MolarBracketPoint(tooth, h, n, a[3]);
@@ -297,7 +285,24 @@ void CDlgBracketSelect::OnLevelBrackets() {
 // ---- the gauge ---------------------------------------------------------------------------------
 
 Vector3d CDlgBracketSelect::PoseFrameToScene(ToothActor* tooth, const Vector3d& local) {
-    return Through(tooth->GetWorldTransformRef(false), tooth->GetFrame(1)->LocalToWorldPoint(local));
+    return TransformedPoint(tooth->GetWorldTransformRef(false), tooth->GetFrame(1)->LocalToWorldPoint(local));
+}
+
+int CDlgBracketSelect::ProjectAlong(ToothActor* tooth, const Vector3d& point, const Vector3d& direction,
+                                    Vector3d& hit) {
+    vtkCellLocator* locator = tooth ? tooth->GetCellLocator() : nullptr;
+    const double length = direction.Length();
+    if (!locator || !(length > 0)) return -1;
+    // The line 5000 either way, met first from its far end behind the point.
+    const Vector3d reach = direction * (5000.0 / length);
+    vtkTransform* toMesh = tooth->GetWorldTransformRef(true);
+    const Vector3d a = TransformedPoint(toMesh, point - reach), b = TransformedPoint(toMesh, point + reach);
+    double from[3] = {a.x, a.y, a.z}, to[3] = {b.x, b.y, b.z}, x[3], pcoords[3], t = 0;
+    int subId = 0;
+    vtkIdType cell = -1;
+    if (!locator->IntersectWithLine(from, to, 0.0, t, x, pcoords, subId, cell) || cell < 0) return -1;
+    hit = TransformedPoint(tooth->GetWorldTransformRef(false), Vector3d(x[0], x[1], x[2]));
+    return static_cast<int>(cell);
 }
 
 ToothActor* CDlgBracketSelect::ToothUnderRay(DentalArchAssembly* arch, const double nearPoint[3],
@@ -305,28 +310,26 @@ ToothActor* CDlgBracketSelect::ToothUnderRay(DentalArchAssembly* arch, const dou
     if (!arch) return nullptr;
     ToothActor* best = nullptr;
     double bestDistance = std::numeric_limits<double>::max();
-    vtkNew<vtkPoints> hits;
-    vtkNew<vtkIdList> cells;
     for (int slot = 0; slot < kSlots; ++slot) {
         ToothActor* tooth = arch->GetTooth(slot);
-        if (!tooth || !tooth->GetVisibility() || !tooth->GetTree()) continue;
+        if (!tooth || !tooth->GetVisibility()) continue;
         if (slot < 17 ? arch->IsUpperJawHidden() : arch->IsLowerJawHidden()) continue;
-        // The ray in the crown's own coordinates, where its tree is.
+        // Most teeth are passed by: only a crown whose box the ray meets is searched.
+        double bounds[6], along[3], hitBox[3], t = 0;
+        tooth->GetBounds(bounds);
+        for (int k = 0; k < 3; ++k) along[k] = farPoint[k] - nearPoint[k];
+        if (!vtkBox::IntersectBox(bounds, nearPoint, along, hitBox, t)) continue;
+        // The ray in the crown's own coordinates, where its locator is; the
+        // parameter along it is the same in both.
         vtkTransform* toMesh = tooth->GetWorldTransformRef(true);
-        double a[3], b[3];
+        double a[3], b[3], x[3], pcoords[3], along01 = 0;
+        int subId = 0;
         toMesh->TransformPoint(nearPoint, a);
         toMesh->TransformPoint(farPoint, b);
-        hits->Reset();
-        cells->Reset();
-        tooth->GetTree()->IntersectWithLine(a, b, hits, cells);
-        for (vtkIdType i = 0; i < hits->GetNumberOfPoints(); ++i) {
-            double p[3];
-            hits->GetPoint(i, p);
-            const double d = (Vector3d(p[0], p[1], p[2]) - Vector3d(a[0], a[1], a[2])).Length();
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = tooth;
-            }
+        vtkCellLocator* locator = tooth->GetCellLocator();
+        if (locator && locator->IntersectWithLine(a, b, 0.0, along01, x, pcoords, subId) && along01 < bestDistance) {
+            bestDistance = along01;
+            best = tooth;
         }
     }
     return best;
@@ -394,7 +397,7 @@ void CDlgBracketSelect::OnToothPicked(int x, int y) {
     double base[3];
     if (slot < 0 || slot >= kSlots || !items->HasToothItem(slot) || !items->GetToothItemPoint(slot, base)) return;
     // Both ends in the crown's own coordinates.
-    const Vector3d b = Through(HoverTooth->GetWorldTransformRef(true), Vector3d(base[0], base[1], base[2]));
+    const Vector3d b = TransformedPoint(HoverTooth->GetWorldTransformRef(true), Vector3d(base[0], base[1], base[2]));
     const Vector3d g = axes->GetHighestPoint(slot);
     RebuildGaugeLines(slot, HoverTooth, g, b);
     char text[64];

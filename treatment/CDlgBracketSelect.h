@@ -70,6 +70,9 @@ public:
     // The tooth whose crown the ray from nearPoint to farPoint (scene) meets
     // first, among the shown teeth of the arch; null when it meets none.
     static ToothActor* ToothUnderRay(DentalArchAssembly* arch, const double nearPoint[3], const double farPoint[3]);
+    // Where the line through the scene point along the direction first meets
+    // the crown, coming from behind the point: the crown cell, -1 none.
+    static int ProjectAlong(ToothActor* tooth, const Vector3d& point, const Vector3d& direction, Vector3d& hit);
     // A point of the tooth's pose frame in the scene.
     static Vector3d PoseFrameToScene(ToothActor* tooth, const Vector3d& local);
 

@@ -225,13 +225,13 @@ ToothButtonActor* ToothButtonCollection::PutItem(const double point[3], int cell
     return a;
 }
 
-void ToothButtonCollection::PlaceItem(const double point[3], int cell, ToothActor* tooth,
-                                      const std::string& programFolder, int groupValue) {
-    PutAttachment(point, cell, tooth, programFolder, groupValue);
+void ToothButtonCollection::PlaceItem(const double point[3], int cell, ToothActor* tooth, const std::string&,
+                                      int groupValue) {
+    PutItem(point, cell, tooth, groupValue, PlacesBrackets());
 }
 
 bool ToothButtonCollection::PlaceTypedItem(const double point[3], int cell, ToothActor* tooth, int type) {
-    if (!PutAttachment(point, cell, tooth, std::string(), type)) return false;
+    if (!PutItem(point, cell, tooth, type, PlacesBrackets())) return false;
     ReleaseSelection();
     return true;
 }
@@ -239,17 +239,6 @@ bool ToothButtonCollection::PlaceTypedItem(const double point[3], int cell, Toot
 ToothButtonActor* ToothBracketCollection::PutBracket(const double point[3], int cell, ToothActor* tooth,
                                                      const std::string&, int type) {
     return PutItem(point, cell, tooth, type, true);
-}
-
-void ToothBracketCollection::PlaceItem(const double point[3], int cell, ToothActor* tooth,
-                                       const std::string& programFolder, int groupValue) {
-    PutBracket(point, cell, tooth, programFolder, groupValue);
-}
-
-bool ToothBracketCollection::PlaceTypedItem(const double point[3], int cell, ToothActor* tooth, int type) {
-    if (!PutBracket(point, cell, tooth, std::string(), type)) return false;
-    ReleaseSelection();
-    return true;
 }
 
 void ToothButtonCollection::Select(ToothButtonActor* a) {

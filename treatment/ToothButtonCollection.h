@@ -210,6 +210,8 @@ protected:
     // Mapper, size, frame and placement of an attachment on slot i, which
     // then holds it; false (nothing held) when a newly placed one gets no frame.
     bool Install(vtkSmartPointer<ToothButtonActor> a, int slot, int attachmentSlot, bool newlyPlaced);
+    // Picks and group placements place brackets (see PutItem).
+    virtual bool PlacesBrackets() const { return false; }
     // Placement common to attachments and brackets: a bracket needs loaded
     // crown axes, goes only to an empty first place and always stands along
     // the crown axis.
@@ -248,7 +250,7 @@ public:
     // first place and always along the crown axis.
     ToothButtonActor* PutBracket(const double point[3], int cell, ToothActor* tooth, const std::string& unused,
                                  int type);
-    void PlaceItem(const double point[3], int cell, ToothActor* tooth, const std::string& programFolder,
-                   int groupValue) override;
-    bool PlaceTypedItem(const double point[3], int cell, ToothActor* tooth, int type) override;
+
+protected:
+    bool PlacesBrackets() const override { return true; }
 };

@@ -133,7 +133,7 @@ void BM_AngleDialogPress(benchmark::State& state) {
     state.counters["draw_ms"] = draw / n;
     state.counters["teeth"] = s.Bracketed();
 }
-BENCHMARK(BM_AngleDialogPress)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_AngleDialogPress)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The pointer over tooth 8 and back over tooth 9, each move timed.
 void BM_PointerMoveOverBracket(benchmark::State& state) {
@@ -158,7 +158,20 @@ void BM_PointerMoveOverBracket(benchmark::State& state) {
     state.counters["all_but_draw_ms"] = total / n;
     state.counters["draw_ms"] = draw / n;
 }
-BENCHMARK(BM_PointerMoveOverBracket)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PointerMoveOverBracket)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The ray alone: which tooth is under the pointer.
+void BM_ToothUnderRay(benchmark::State& state) {
+    BracketScene& s = Scene();
+    const double* c = s.panel.GetDentalArch()->GetTooth(8)->GetCenter();
+    double d[3], nearPoint[4], farPoint[4];
+    s.panel.GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
+    s.panel.GetSceneRenderer()->DisplayToWorld(d[0], d[1], 0.0, nearPoint);
+    s.panel.GetSceneRenderer()->DisplayToWorld(d[0], d[1], 1.0, farPoint);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CDlgBracketSelect::ToothUnderRay(s.panel.GetDentalArch(), nearPoint, farPoint));
+}
+BENCHMARK(BM_ToothUnderRay)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // One levelling step over every bracketed tooth.
 void BM_LevellingStep(benchmark::State& state) {
@@ -170,7 +183,7 @@ void BM_LevellingStep(benchmark::State& state) {
     state.counters["all_but_draw_ms"] = total / double(state.iterations());
     state.counters["teeth"] = s.Bracketed();
 }
-BENCHMARK(BM_LevellingStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LevellingStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -47,16 +47,6 @@ protected:
         RegisterTreatmentParts(parts);
         StartProgram();
     }
-    // Widget point (rows from the top) of a display point.
-    QPoint At(double x, double y) const { return QPoint(int(x + 0.5), Widget()->height() - 1 - int(y + 0.5)); }
-    void ClickToolbar(int id) {
-        ImageButton& b = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[id];
-        const double* r = overlay::NormalBounds(b);
-        double d[3];
-        panel->GetOverlayRenderer()->WorldToDisplay((r[0] + r[1]) / 2, (r[2] + r[3]) / 2, 0, d);
-        QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, At(d[0], d[1]));
-        QApplication::processEvents();
-    }
     // The display point where a prop's bounds centre is drawn.
     void DisplayOf(vtkProp3D* prop, double d[3]) {
         const double* c = prop->GetCenter();

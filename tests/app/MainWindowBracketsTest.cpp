@@ -60,31 +60,6 @@ protected:
                                        std::filesystem::path(dir) / "Working Folder" / "buttonSRC.tb");
         LaunchProgram();
     }
-    QPoint At(double x, double y) const { return QPoint(int(x + 0.5), Widget()->height() - 1 - int(y + 0.5)); }
-    // The pointer's move as the window system delivers it (QTest::mouseMove
-    // only moves the cursor and leaves the event to the window system).
-    void MoveTo(int x, int y) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(At(x, y)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(Widget(), &move);
-        QApplication::processEvents();
-    }
-    void ClickToolbar(int id) {
-        ImageButton& b = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[id];
-        const double* r = overlay::NormalBounds(b);
-        double d[3];
-        panel->GetOverlayRenderer()->WorldToDisplay((r[0] + r[1]) / 2, (r[2] + r[3]) / 2, 0, d);
-        QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, At(d[0], d[1]));
-        QApplication::processEvents();
-    }
-    QPoint Where(int id) {
-        const int width = Widget()->width(), height = Widget()->height();
-        for (int y = 2; y < height; y += 3)
-            for (int x = 2; x < width; x += 3) {
-                ImageButton* hit = panel->GetOverlayRenderer()->HitTest(x, y);
-                if (hit && hit->GetId() == id) return QPoint(x + 2, height - 1 - y - 2);
-            }
-        return QPoint(-1, -1);
-    }
     CDlgBracketSelect* Chooser() { return dynamic_cast<CDlgBracketSelect*>(panel->GetBracketSelectDialog()); }
     void ClickButton(QDialog* dialog, int id) {
         auto* button = dialog->findChild<QPushButton*>(QString::number(id));

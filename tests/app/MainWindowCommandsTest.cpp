@@ -39,17 +39,6 @@ protected:
         QApplication::processEvents();
         panel->Render();
     }
-    // Where the overlay answers a press with the button (widget pixels, rows
-    // from the top); (-1, -1) when it is drawn nowhere.
-    QPoint Where(int id) {
-        const int width = Widget()->width(), height = Widget()->height();
-        for (int y = 2; y < height; y += 3)
-            for (int x = 2; x < width; x += 3) {
-                ImageButton* hit = panel->GetOverlayRenderer()->HitTest(x, y);
-                if (hit && hit->GetId() == id) return QPoint(x + 2, height - 1 - y - 2);
-            }
-        return QPoint(-1, -1);
-    }
     void Click(int id) {
         const QPoint at = Where(id);
         ASSERT_GE(at.x(), 0) << "button " << id << " is not drawn";

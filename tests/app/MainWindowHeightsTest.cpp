@@ -39,15 +39,6 @@ namespace {
 
 class MainWindowHeights : public MainWindowShots {
 protected:
-    QPoint Where(int id) {
-        const int width = Widget()->width(), height = Widget()->height();
-        for (int y = 2; y < height; y += 3)
-            for (int x = 2; x < width; x += 3) {
-                ImageButton* hit = panel->GetOverlayRenderer()->HitTest(x, y);
-                if (hit && hit->GetId() == id) return QPoint(x + 2, height - 1 - y - 2);
-            }
-        return QPoint(-1, -1);
-    }
     // Keys as a scanner sends them: each to the control that has the focus
     // when it arrives, then Return.
     void Scan(const std::string& code) {

@@ -31,12 +31,16 @@
 
 #include "scene/BitmapImageActor.h"
 #include "scene/ImageButton.h"
+#include "scene/OverlayGeometry.h"
+#include "scene/ToolbarOverlay.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "support/RealCase.h"
 #include "support/ImageBaseline.h"
 #include "support/ProgramWindow.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <QOpenGLWidget>
 
@@ -193,6 +197,35 @@ protected:
         QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, p);
         QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, p);
         QApplication::processEvents();
+    }
+    // Widget point (rows from the top) of a display point.
+    QPoint At(double x, double y) const { return QPoint(int(x + 0.5), Widget()->height() - 1 - int(y + 0.5)); }
+    // The pointer's move as the window system delivers it (QTest::mouseMove
+    // only moves the cursor and leaves the event to the window system).
+    void MoveTo(int x, int y) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(At(x, y)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &move);
+        QApplication::processEvents();
+    }
+    // A click on the middle of a toolbar button.
+    void ClickToolbar(int id) {
+        ImageButton& b = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[id];
+        const double* r = overlay::NormalBounds(b);
+        double d[3];
+        panel->GetOverlayRenderer()->WorldToDisplay((r[0] + r[1]) / 2, (r[2] + r[3]) / 2, 0, d);
+        QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, At(d[0], d[1]));
+        QApplication::processEvents();
+    }
+    // Where the overlay answers a press with the button (widget pixels, rows
+    // from the top); (-1, -1) when it is drawn nowhere.
+    QPoint Where(int id) {
+        const int width = Widget()->width(), height = Widget()->height();
+        for (int y = 2; y < height; y += 3)
+            for (int x = 2; x < width; x += 3) {
+                ImageButton* hit = panel->GetOverlayRenderer()->HitTest(x, y);
+                if (hit && hit->GetId() == id) return QPoint(x + 2, height - 1 - y - 2);
+            }
+        return QPoint(-1, -1);
     }
     // Where the centre of a tooth's crown is drawn.
     void DisplayPointOf(ToothActor* tooth, int& x, int& y) {

@@ -7,6 +7,7 @@
 
 #include "app/CDisplayPanel.h"
 #include "app/IPanelCaseParts.h"
+#include "core/LinearTransformVectors.h"
 #include "core/ToothLocalFrame.h"
 #include "model/AndrewsPlane.h"
 #include "model/ClinicalCrownMajorAxis.h"
@@ -41,18 +42,6 @@
 #include <string>
 
 namespace {
-
-Vector3d Through(vtkLinearTransform* t, const Vector3d& p) {
-    double v[3] = {p.x, p.y, p.z};
-    t->TransformPoint(v, v);
-    return Vector3d(v[0], v[1], v[2]);
-}
-
-Vector3d DirectionThrough(vtkLinearTransform* t, const Vector3d& d) {
-    double v[3] = {d.x, d.y, d.z};
-    t->TransformVector(v, v);
-    return Vector3d(v[0], v[1], v[2]);
-}
 
 class BracketsInProgram : public PanelCase {
 protected:
@@ -90,7 +79,7 @@ protected:
     Vector3d PlacedAt(int slot) {
         ToothButtonActor* a = brackets->GetAttachment(slot, 0);
         EXPECT_NE(a, nullptr) << slot;
-        return a ? Through(Tooth(slot)->GetWorldTransformRef(false), a->GetPickPoint()) : Vector3d();
+        return a ? TransformedPoint(Tooth(slot)->GetWorldTransformRef(false), a->GetPickPoint()) : Vector3d();
     }
     void Hover(ToothActor* tooth) {
         const double* c = tooth->GetCenter();
@@ -141,9 +130,9 @@ TEST_F(BracketsInProgram, AMolarsBracketStandsAtTheMolarPointAPremolarsAtTheProj
 
     ToothActor* three = Tooth(3);
     const Vector3d h = Projection(3);
-    const Vector3d local = three->GetFrame(1)->WorldToLocalPoint(Through(three->GetWorldTransformRef(true), h));
+    const Vector3d local = three->GetFrame(1)->WorldToLocalPoint(TransformedPoint(three->GetWorldTransformRef(true), h));
     const double s = std::clamp(three->GetMinYPoint().y - local.y, -0.5, 0.5) + 0.2;
-    Vector3d x = DirectionThrough(three->GetWorldTransformRef(false), three->GetFrame(1)->GetXAxis());
+    Vector3d x = TransformedVector(three->GetWorldTransformRef(false), three->GetFrame(1)->GetXAxis());
     x.Normalize();
     Vector3d b = Vector3d::Cross(x.Negate(), panel->GetAndrewsPlane()->GetUpperNormal());
     b.Normalize();
@@ -180,7 +169,7 @@ TEST_F(BracketsInProgram, HoveringABracketedToothShowsItsGaugeAndAnotherToothLea
     const double* at = fromBracket->GetPosition();
     EXPECT_LT((Vector3d(at[0], at[1], at[2]) - Vector3d(base[0], base[1], base[2])).Length(), 1e-4);
     const Vector3d end = CDlgBracketSelect::PoseFrameToScene(
-        eight, eight->GetFrame(1)->WorldToLocalPoint(Through(eight->GetWorldTransformRef(true),
+        eight, eight->GetFrame(1)->WorldToLocalPoint(TransformedPoint(eight->GetWorldTransformRef(true),
                                                               Vector3d(base[0], base[1], base[2]))) +
                    Vector3d(-6, -6, 0));
     double bounds[6];
@@ -194,7 +183,7 @@ TEST_F(BracketsInProgram, HoveringABracketedToothShowsItsGaugeAndAnotherToothLea
     EXPECT_FLOAT_EQ(static_cast<float>(label->GetScale()[0]), 1.7f);
     EXPECT_LT((label->GetAnchorPoint() - CDlgBracketSelect::PoseFrameToScene(eight, Vector3d(0, -7, 0))).Length(), 1e-6);
     const Vector3d top = panel->GetClinicalCrownAxes()->GetHighestPoint(8);
-    const Vector3d b = Through(eight->GetWorldTransformRef(true), Vector3d(base[0], base[1], base[2]));
+    const Vector3d b = TransformedPoint(eight->GetWorldTransformRef(true), Vector3d(base[0], base[1], base[2]));
     char text[32];
     std::snprintf(text, sizeof text, "%0.2fmm", (top - b).Length());
     EXPECT_EQ(std::string(label->GetText()), text);
@@ -234,12 +223,12 @@ TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveK
     // along the crown surface): every direction keeps its part along that
     // axis and turns by at most a degree, some by exactly one.
     auto axisOf = [](vtkLinearTransform* t, const Vector3d& v) {
-        Vector3d d = DirectionThrough(t, v);
+        Vector3d d = TransformedVector(t, v);
         d.Normalize();
         return d;
     };
     vtkLinearTransform* after = again->GetUserTransform();
-    Vector3d frameX = DirectionThrough(eight->GetWorldTransformRef(false), again->GetAxisU());
+    Vector3d frameX = TransformedVector(eight->GetWorldTransformRef(false), again->GetAxisU());
     frameX.Normalize();
     double largest = 0;
     for (const Vector3d& v : {Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1)}) {
