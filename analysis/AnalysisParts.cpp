@@ -8,6 +8,7 @@
 #include "analysis/CDlgStandardDentalArch.h"
 #include "analysis/CDlgUpArchMove.h"
 #include "analysis/CEmbrasureLine.h"
+#include "analysis/CProstheticDental.h"
 #include "analysis/Crowded.h"
 #include "analysis/CDlgToothHeightVerify.h"
 #include "app/IPanelToolWindows.h"
@@ -41,6 +42,7 @@ void RegisterAnalysisParts(PanelPartFactory& parts) {
     parts.CreateCrowdingWindow = [] { return std::make_unique<CDlgShowCrowded>(); };
     parts.CreateStandardArchWindow = [] { return std::make_unique<CDlgStandardDentalArch>(); };
     parts.CreateSingleToothWindow = [] { return std::make_unique<CDlgSingleToothOperate>(); };
+    parts.CreatePlantingDialog = [] { return std::make_unique<CProstheticDental>(); };
     auto earlier = std::move(parts.CreateToolWindow);
     parts.CreateToolWindow = [earlier = std::move(earlier)](Kind kind) -> std::unique_ptr<IToolWindow> {
         if (auto window = MakeAnalysisToolWindow(kind)) return window;

@@ -68,7 +68,14 @@ bool CDlgToothHeightVerify::CreateHidden(Window* parent) {
 }
 
 void CDlgToothHeightVerify::Show(bool show) {
-    if (GetSafeHwnd()) ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (!GetSafeHwnd()) return;
+    ShowWindow(show ? SW_SHOW : SW_HIDE);
+    // Shown, it is the active window, as a shown pop-up is: the scanner
+    // types into whatever has the focus, which then is one of its controls.
+    if (show && GetWidget()) {
+        GetWidget()->raise();
+        GetWidget()->activateWindow();
+    }
 }
 
 std::string CDlgToothHeightVerify::WordListPath() const {
@@ -148,6 +155,9 @@ BOOL CDlgToothHeightVerify::OnInitDialog() {
 
 void CDlgToothHeightVerify::SetDisplayPanel(CDisplayPanel* owner) {
     panel = owner;
+    // The words lie with the program's other resources, in the panel's
+    // program folder (at creation the panel was not known yet).
+    if (panel) verification.LoadWordList(WordListPath());
     // A running arm would go on recording into the fresh rows: it ends first.
     DropArm();
     newCodePending = true;
@@ -239,8 +249,9 @@ void CDlgToothHeightVerify::OnReadHeightFile() {
 }
 
 void CDlgToothHeightVerify::OnCompare() {
-    if (compareButton) compareButton->setEnabled(false);
+    // The old chart goes first: its going enables the button again.
     DropChart();
+    if (compareButton) compareButton->setEnabled(false);
     chart = std::make_unique<CDlgHeightCmpCurve>(verification.GetRowCount(), this);
     if (!chart->CreateModeless(this)) {
         chart.reset();

@@ -35,6 +35,8 @@ bool HeightVerification::LoadWordList(const std::string& path) {
     std::string bytes;
     if (!files::ReadFile(path, bytes)) return false;
     std::istringstream in(bytes);
+    // A list read again replaces the one before.
+    words.clear();
     std::size_t entry = 1;
     for (std::string w; in >> w; ++entry) {
         if (entry >= words.size()) words.resize(entry + 1);

@@ -227,6 +227,9 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kHeightCheck:
         OpenHeightVerification();
         return TRUE;
+    case CMenuList::kAutoFineTune:
+        OnAutoFineTune();
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

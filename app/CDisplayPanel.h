@@ -241,6 +241,14 @@ public:
     void OnToothNamingSettings();
     // The program's page in the desktop's viewer, without waiting for it.
     void OpenWebPage();
+    // The tooth-position dialog of planted library teeth (the maintenance
+    // window's "测试植牙"), modally over the panel; then one draw. With a case only.
+    void OpenPlantingDialog();
+    // The step reports of one jaw's plan (0 upper, 1 lower) into folder:
+    // tables, per-step drill tables from firstNumber on, heights and jaw
+    // meshes. False, nothing written, without a plan of two nodes shown in
+    // its row, or when a table could not be written.
+    bool ExportStepReports(int jaw, const std::string& folder, int firstNumber);
     // The height check's window, made once and kept, placed at the top right.
     void OpenHeightVerification();
     // The case of a bar code at its step for the height check: its jaw alone
@@ -294,6 +302,7 @@ public:
     IToolWindow* GetJawMoveDialog() const { return jawBoneMoveDialog.get(); }
     IToolWindow* GetCollisionTable() const { return collisionInfoDialog.get(); }
     IToolWindow* GetMovementTable() const { return moveInfoDialog.get(); }
+    IToolWindow* GetHeightVerifyDialog() const { return heightVerifyDialog.get(); }
     bool IsIntraArchCollisionShown() const { return intraArchCollisionShown != 0; }
     bool IsInterArchCollisionShown() const { return interArchCollisionShown != 0; }
     int GetZero() const { return 0; }
@@ -340,7 +349,9 @@ public:
     // centre when atRotateCentre is set.
     void PlaceAxesGlyph(ToothActor* tooth, bool atRotateCentre);
     void ShowAxesGlyph(bool show);
-    void AddToTeethAssembly(vtkProp3D* prop);
+    void AddToTeethAssembly(vtkProp3D* prop) override;
+    // The arch copy the selected-tooth inset shows (null without a case).
+    DentalArchAssembly* GetInsetArch() override { return insetArch; }
 
     // ---- the open case's arch and folder; what the case draws with
     DentalArchAssembly* GetDentalArch() const { return planningCase->Arch(); }
@@ -432,6 +443,12 @@ public:
     void OnAttachmentTool();
     // The "Delete" of the selected attachment's menu.
     void DeleteSelectedAttachment();
+    // Automatic bracket fine tuning (toolbar 26), above data version 3.0
+    // only: after its notice the state is kept as a bookmark, then the
+    // bracket chooser places its group's brackets, hidden, and levels them.
+    static constexpr const char* kAutoFineTuneNotice =
+        "该功能将自动微调部分牙齿的角度，程序将自动保存当前状态为状态节点";
+    void OnAutoFineTune();
     // The case's attachment library the chooser lists (the newer attachments'
     // above data version 3.0); null without one.
     IPanelTypeLibrary* GetAttachmentTypeLibrary() const;
@@ -494,6 +511,7 @@ private:
     std::unique_ptr<IToolWindow> biteCheckBar;
     vtkSmartPointer<vtkAssembly> modelAssembly;
     vtkSmartPointer<vtkAssembly> teethAssembly;
+    vtkSmartPointer<DentalArchAssembly> insetArch;  // the selected-tooth inset's copy
     bool upperJawBoneWanted = true;
     bool lowerJawBoneWanted = true;
     bool singleToothViewOn = false;
@@ -648,6 +666,8 @@ private:
     void CreateToolWindows();
     // The collection that is being edited, null when none is.
     IToothButtonCollection* EditedCollection() const;
+    // Brackets are being placed: the pointer shows their distance gauge.
+    bool EditingBrackets() const;
     IToothButtonCollection* ToothItemCollection() const { return planningCase->GetToothItemCollection(); }
     // The type library and the chooser of the collection's kind.
     IPanelTypeLibrary* TypeLibraryOf(IToothButtonCollection* collection) const;

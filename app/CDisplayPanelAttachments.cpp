@@ -4,6 +4,7 @@
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelOverlayTools.h"
 #include "app/IPanelToolWindows.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -67,4 +68,22 @@ void CDisplayPanel::OnAttachmentTool() {
 void CDisplayPanel::DeleteSelectedAttachment() {
     IToothButtonCollection* items = ToothItemCollection();
     if (items && items->DeleteSelected()) Render();
+}
+
+void CDisplayPanel::OnAutoFineTune() {
+    if (!Arch() || planningCase->GetDataVersion() <= 3.0f) return;
+    if (MessageBox(GetSafeHwnd(), kAutoFineTuneNotice, "", MB_OK | MB_ICONINFORMATION) == IDOK) OnAddBookmark();
+    if (!bracketSelectDialog) return;
+    bracketSelectDialog->OnAdd();
+    bracketSelectDialog->OnLevelBrackets();
+}
+
+bool CDisplayPanel::EditingBrackets() const {
+    if (!Arch()) return false;
+    if (planningCase->GetDataVersion() <= 3.0f) {
+        IToothButtonCollection* items = planningCase->GetAttachmentCollection();
+        return items && items->IsEditMode() && items->GetKind() == 1;
+    }
+    IToothButtonCollection* brackets = planningCase->GetBracketCollection();
+    return brackets && brackets->IsEditMode();
 }

@@ -162,8 +162,8 @@ void CDisplayPanel::AddArchClones() {
     DentalArchAssembly* arch = Arch();
     Scene->AddActor(arch->GetCollisionLabels());
     // The selected-tooth view and the single-tooth window keep their own clones.
-    vtkSmartPointer<DentalArchAssembly> clone = arch->Clone();
-    SelectedTooth->SetArch(clone);
+    insetArch = arch->Clone();
+    SelectedTooth->SetArch(insetArch);
     if (singleToothDialog) singleToothDialog->SetArch(arch->Clone());
 }
 
@@ -495,6 +495,7 @@ void CDisplayPanel::HideMoveTools() {
 
 void CDisplayPanel::DropArchClones() {
     SelectedTooth->ClearArch();
+    insetArch = nullptr;
     if (singleToothDialog) singleToothDialog->ClearArch();
 }
 

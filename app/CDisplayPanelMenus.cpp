@@ -60,7 +60,7 @@ void CDisplayPanel::ShowSystemMenu() {
     } else if (frameAdjustModeOn) {
         MessageBox(GetSafeHwnd(), kQuitFrameAdjustText, "", MB_OK);
     } else {
-        menuList->ShowCaseMenu(this);
+        menuList->ShowCaseMenu(this, planningCase->GetDataVersion() > 3.0f);
     }
 }
 

@@ -134,6 +134,7 @@ void CDisplayPanel::OnVtkMouseMove() {
     hoverButton = Overlay()->HitTest(x, y);
     Overlay()->OnMouseMove(x, y, hoverButton, this);
     if (crowdingModeOn && crowdingDialog) crowdingDialog->OnPickTooth(x, y);
+    if (bracketSelectDialog && EditingBrackets()) bracketSelectDialog->OnToothPicked(x, y);
     if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsEditMode()) planningCase->CrownAxes()->DragSelected(x, y);
     Render();
 }
@@ -203,7 +204,7 @@ void CDisplayPanel::OnPick() {
         const int cell = Scene->ProjectScreenPointOnSurface(x, y, point, tooth, false);
         if (cell > -1) {
             IBracketGroupInfo* groups = planningCase->GetBracketGroupInfo();
-            const int value = items->GetKind() == 1 && groups ? groups->FindGroupValue(n, items->GetCurrentType()) : -1;
+            const int value = items->GetKind() == 1 && groups ? groups->FindGroupValue(items->GetCurrentType(), n) : -1;
             items->PlaceItem(point, cell, tooth, programFolder, value);
             Render();
         }

@@ -1,8 +1,11 @@
 // Commands of the working panel that open windows: the tooth-data settings
-// window, the naming dialog and the program's web page.
+// window, the naming dialog, the program's web page and the planting dialog;
+// the plan step reports the maintenance window asks for.
 #include "app/CDisplayPanel.h"
 
 #include "app/IPanelToolWindows.h"
+#include "app/IPanelOverlayTools.h"
+#include "app/IPlantingDialog.h"
 #include "app/IToothNamingDialog.h"
 #include "app/PanelPartFactory.h"
 #include "scene/OverlayRenderer.h"
@@ -25,3 +28,17 @@ void CDisplayPanel::OnToothNamingSettings() {
 }
 
 void CDisplayPanel::OpenWebPage() { OnHelp(); }
+
+void CDisplayPanel::OpenPlantingDialog() {
+    std::unique_ptr<IPlantingDialog> dialog = partFactory && Arch() ? partFactory->MakePlantingDialog() : nullptr;
+    if (!dialog) return;
+    dialog->SetDentalArch(Arch());
+    dialog->SetPanel(this);
+    // The dialog draws nothing: the new teeth show in the next frame.
+    if (dialog->RunModal() == IDOK) Render();
+}
+
+bool CDisplayPanel::ExportStepReports(int jaw, const std::string& folder, int firstNumber) {
+    IPanelTimeline* timeline = Arch() ? Timeline() : nullptr;
+    return timeline && timeline->ExportStepReports(jaw, folder, this, firstNumber);
+}

@@ -51,8 +51,11 @@ void CMenuList::ShowNoCaseMenu(Window* owner) {
     Track(owner);
 }
 
-void CMenuList::ShowCaseMenu(Window* owner) {
+void CMenuList::ShowCaseMenu(Window* owner, bool fineTune) {
     AddCaseItems();
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, kAutoFineTune, "Auto fine-tune");
+    EnableItem(kAutoFineTune, fineTune);
     EnableItem(kOpenCase, false);
     EnableItem(kCloseCase, true);
     EnableItem(kToothNaming, true);

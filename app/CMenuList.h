@@ -26,6 +26,8 @@ public:
     static constexpr UINT kResetPlane = 1737;
     static constexpr UINT kPlaneDone = 1738;
     static constexpr UINT kPlaneCancel = 1739;
+    // The bracket fine tuning, whose toolbar button is never placed.
+    static constexpr UINT kAutoFineTune = 1740;
 
     virtual ~CMenuList() = default;
 
@@ -33,7 +35,8 @@ public:
     void ShowBookmarkMenu(Window* owner);
     void ShowDeleteMenu(Window* owner);
     void ShowNoCaseMenu(Window* owner);
-    void ShowCaseMenu(Window* owner);
+    // fineTune: the case's brackets can be fine tuned (data above version 3.0).
+    void ShowCaseMenu(Window* owner, bool fineTune = false);
     void ShowNodeMenu(Window* owner);
     void ShowOcclusalPlaneMenu(Window* owner);
     // On the menu being built: enabled, or greyed and disabled.

@@ -3,8 +3,10 @@
 // opened without a window has no view and skips these calls.
 #pragma once
 
+class DentalArchAssembly;
 class JawAssembly;
 class ViewCamera;
+class vtkProp3D;
 class vtkRenderer;
 
 class ICaseView {
@@ -29,4 +31,8 @@ public:
     // The plan step the window shows.
     virtual void SetCurrentStep(int step) = 0;
     virtual void EnableCameraInteraction(bool on) = 0;
+    // The assembly the window picks teeth from takes a new tooth (a planted one).
+    virtual void AddToTeethAssembly(vtkProp3D* tooth) { (void)tooth; }
+    // The arch copy the selected-tooth inset shows (null without one).
+    virtual DentalArchAssembly* GetInsetArch() { return nullptr; }
 };

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CDisplayPanel;
+class IBracketHost;
 class ClinicalCrownMajorAxis;
 class DentalArchAssembly;
 class IBookmarkBarTool;
@@ -62,9 +64,23 @@ public:
     virtual void SetCase(PlanningCase* openCase) = 0;
     virtual void LoadFile(const std::string& path) = 0;
     virtual void LoadAdjustPositions(const std::string& path) = 0;
-    // The group value a new bracket of the type takes on the tooth; -1
-    // without groups.
-    virtual int FindGroupValue(int toothNumber, int type) { (void)toothNumber; (void)type; return -1; }
+    // The bracket type group `group` names for the tooth; -2 when the group
+    // does not name it or there is no such group.
+    virtual int FindGroupValue(int group, int toothNumber) { (void)group; (void)toothNumber; return -2; }
+    // The group strings, "name:entry;entry;...".
+    virtual const std::vector<std::string>& GetGroups() const {
+        static const std::vector<std::string> none;
+        return none;
+    }
+    // The slot's four corrections (turns about X, Y, Z in degrees, offset
+    // towards the tooth), writable in place; null outside the slots.
+    virtual float* GetAdjustment(int slot) { (void)slot; return nullptr; }
+    // Writes the corrections of teeth 1-32; false with *reason when not written.
+    virtual bool SaveAdjustPositions(const std::string& path, std::string* reason) const {
+        (void)path;
+        if (reason) *reason = "no bracket groups";
+        return false;
+    }
 };
 
 // An attachment or bracket collection of a case (kind 0 attachments, 1 brackets).
@@ -103,6 +119,11 @@ public:
     // Deletes the selected item; false when there was none.
     virtual bool DeleteSelected() { return false; }
     virtual bool HasSelectedItem() { return false; }
+    // An item sits in that attachment slot (0-9) of the tooth slot.
+    virtual bool HasAttachmentAt(int toothSlot, int attachmentSlot) {
+        (void)toothSlot; (void)attachmentSlot;
+        return false;
+    }
     // Releases the selection (handles hidden, the item's colour back); true
     // when there was one.
     virtual bool ReleaseSelection() { return false; }
@@ -124,6 +145,28 @@ public:
     // block changes nothing, a damaged one is refused (false) unread.
     virtual std::string WriteJaw(int jaw) { (void)jaw; return {}; }
     virtual bool ReadJaw(int jaw, const std::string& block) { (void)jaw; (void)block; return true; }
+
+    // ---- brackets placed by group
+    // The turns (degrees about X, Y, Z) and the offset a new item of the slot takes.
+    virtual void SetToothAngles(int slot, float ax, float ay, float az) { (void)slot; (void)ax; (void)ay; (void)az; }
+    virtual void SetToothOffset(int slot, float offset) { (void)slot; (void)offset; }
+    // A new item of the type (-1: the current type) at the world point on
+    // crown cell `cell`, its selection released; false when none was placed.
+    virtual bool PlaceTypedItem(const double point[3], int cell, ToothActor* tooth, int type) {
+        (void)point; (void)cell; (void)tooth; (void)type;
+        return false;
+    }
+    // The tooth's first item place is taken.
+    virtual bool HasToothItem(int slot) { (void)slot; return false; }
+    // Deletes the item at the tooth's first place.
+    virtual void DeleteToothItem(int slot) { (void)slot; }
+    // The standing point of the item at the tooth's first place, in the
+    // scene; false when there is none.
+    virtual bool GetToothItemPoint(int slot, double world[3]) { (void)slot; (void)world; return false; }
+    // One levelling step: every tooth with an item at its first place turns
+    // and moves so that the item faces along its jaw's Andrews plane normal
+    // and stands on that plane.
+    virtual void LevelBrackets(IBracketHost* host) { (void)host; }
 };
 
 // Bite-state matching: an upper and a lower jaw mesh read from a folder,

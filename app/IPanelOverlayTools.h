@@ -59,6 +59,12 @@ public:
     // Into the jaw's folder below the case's "Working Folder\Treatment"; false when not written.
     virtual bool SavePlan(const std::string& treatmentFolder, const std::string& name, int jaw,
                           const std::string& programVersion) = 0;
+    // The jaw's plan stepped through for production: its tables, drill
+    // tables, heights and jaw meshes into folder; false when not written.
+    virtual bool ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* panel, int firstNumber) {
+        (void)jaw; (void)folder; (void)panel; (void)firstNumber;
+        return false;
+    }
 };
 
 class IPanelBookmarkBar {

@@ -109,4 +109,13 @@ public:
     virtual void SelectFirstItem() {}
     // The tooth labels of bracket placement (tooth -1: all).
     virtual void ShowToothLabels(bool show, int tooth) { (void)show; (void)tooth; }
+    // The pointer over the display point: the distance gauge of the bracket
+    // of the tooth under it.
+    virtual void OnToothPicked(int x, int y) { (void)x; (void)y; }
+    // Places the chosen group's brackets on the teeth it names.
+    virtual void OnAdd() {}
+    // Deletes the bracket at every tooth's first place.
+    virtual void OnDelete() {}
+    // Two levelling steps onto the Andrews plane.
+    virtual void OnLevelBrackets() {}
 };

@@ -5,6 +5,7 @@
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelPlanDialogs.h"
 #include "app/IPanelToolWindows.h"
+#include "app/IPlantingDialog.h"
 #include "app/IToothNamingDialog.h"
 #include "app/PanelOverlayTools.h"
 
@@ -49,6 +50,8 @@ std::unique_ptr<IPanelPlanDialogs> PanelPartFactory::MakePlanDialogs() const { r
 std::unique_ptr<IToothNamingDialog> PanelPartFactory::MakeToothNamingDialog() const {
     return Make(CreateToothNamingDialog);
 }
+
+std::unique_ptr<IPlantingDialog> PanelPartFactory::MakePlantingDialog() const { return Make(CreatePlantingDialog); }
 std::unique_ptr<PanelOverlayTools> PanelPartFactory::MakeOverlayToolFactory() const {
     if (CreateOverlayToolFactory) {
         if (auto factory = CreateOverlayToolFactory()) return factory;

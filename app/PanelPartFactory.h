@@ -19,6 +19,7 @@ class ICrowdingWindow;
 class IGingivaSurface;
 class IGumLineInfo;
 class IPanelPlanDialogs;
+class IPlantingDialog;
 class ISingleToothWindow;
 class IStandardArchWindow;
 class IStateMatch;
@@ -69,6 +70,8 @@ public:
     Creator<IPanelPlanDialogs> CreatePlanDialogs;
     // The tooth naming dialog, one object per command.
     Creator<IToothNamingDialog> CreateToothNamingDialog;
+    // The tooth-position dialog of planted library teeth, one object per command.
+    Creator<IPlantingDialog> CreatePlantingDialog;
 
     // ---- the overlay's tools from outside the scene framework; without a
     // creator only the dental model's tools are made.
@@ -91,6 +94,7 @@ public:
     std::unique_ptr<IToolWindow> MakeToolWindow(ToolWindow kind) const;
     std::unique_ptr<IPanelPlanDialogs> MakePlanDialogs() const;
     std::unique_ptr<IToothNamingDialog> MakeToothNamingDialog() const;
+    std::unique_ptr<IPlantingDialog> MakePlantingDialog() const;
     // Never null: the dental model's factory when none is registered.
     std::unique_ptr<PanelOverlayTools> MakeOverlayToolFactory() const;
 };

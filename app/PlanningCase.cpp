@@ -16,6 +16,7 @@
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothPointMarkers.h"
@@ -112,6 +113,7 @@ bool PlanningCase::Open(const std::string& path) {
     v.ShowJawBones();
     v.MakeAssemblies();
     MakeBiteCheck();
+    LoadPlantedTeeth();
     ComputeOverjetOverbite();
     v.TellReferenceStatesRenderer();
     v.MakeScreenShot();
@@ -139,7 +141,10 @@ bool PlanningCase::ReadToothData(const std::string& path) {
     return true;
 }
 
-void PlanningCase::BuildArch() { dentalArch->BuildFromToothData(toothData.get()); }
+void PlanningCase::BuildArch() {
+    dentalArch->BuildFromToothData(toothData.get());
+    dentalArch->GetPlantingTeeth()->SetPanel(this);
+}
 
 void PlanningCase::PlaceUpperJaw() {
     if (dentalArch->UpperJaw) dentalArch->UpperJaw->SetMatrix(toothData->GetMatrix());
@@ -390,6 +395,9 @@ void PlanningCase::MakeBiteCheck() {
     biteCheck->TakeJawMeshes(dentalArch);
 }
 
+// A damaged file is skipped silently and kept as it is at close.
+void PlanningCase::LoadPlantedTeeth() { dentalArch->GetPlantingTeeth()->LoadFile(); }
+
 void PlanningCase::ComputeOverjetOverbite() { dentalArch->ComputeOverjetOverbite(); }
 
 // ---- the case's data -------------------------------------------------------------------
@@ -400,6 +408,12 @@ DentalArchAssembly* PlanningCase::Arch() const { return dentalArch; }
 ClinicalCrownMajorAxis* PlanningCase::GetClinicalCrownAxes() { return crownAxes; }
 ClinicalCrownMajorAxis* PlanningCase::CrownAxes() const { return crownAxes; }
 ToothPointMarkers* PlanningCase::GetPointMarkers() const { return pointMarkers; }
+
+bool PlanningCase::HasAttachmentAt(int toothSlot, int attachmentSlot) const {
+    // The drill tables ask the attachments of older data, the brackets of newer.
+    IToothButtonCollection* collection = dataVersion <= 3.0f ? attachments.get() : brackets.get();
+    return collection && collection->HasAttachmentAt(toothSlot, attachmentSlot);
+}
 
 IToothButtonCollection* PlanningCase::GetToothItemCollection() const {
     if (dataVersion <= 3.0f) return attachments.get();
@@ -430,6 +444,14 @@ void PlanningCase::ReleaseStateMatch() { stateMatch.reset(); }
 ViewCamera* PlanningCase::GetViewCamera() { return view ? view->GetViewCamera() : nullptr; }
 
 vtkRenderer* PlanningCase::GetSceneRenderer() { return view ? view->GetCaseSceneRenderer() : nullptr; }
+
+vtkRenderer* PlanningCase::GetOverlayRenderer() { return view ? view->GetCaseOverlayRenderer() : nullptr; }
+
+void PlanningCase::AddToTeethAssembly(vtkProp3D* tooth) {
+    if (view) view->AddToTeethAssembly(tooth);
+}
+
+DentalArchAssembly* PlanningCase::GetInsetArch() { return view ? view->GetInsetArch() : nullptr; }
 
 void PlanningCase::UpdateToothExtraction(int jaw, const int (*changes)[2], int count) {
     // The selection, pins, items and readouts are the window's: it brings

@@ -47,7 +47,7 @@ public:
 
     // ---- set up before a case opens (none owned; each may stay null)
     void SetProgramFolder(const std::string& folder) { programFolder = folder; }
-    const std::string& GetProgramFolder() const { return programFolder; }
+    std::string GetProgramFolder() const override { return programFolder; }
     void SetProgramVersion(const std::string& text) { programVersion = text; }
     const std::string& GetProgramVersion() const { return programVersion; }
     // Which parts the higher libraries make; null makes none.
@@ -128,6 +128,10 @@ public:
     ViewCamera* GetViewCamera() override;
     vtkRenderer* GetSceneRenderer() override;
     ArchFormChartLibrary* GetArchFormChartLibrary() override { return chartLibrary; }
+    bool HasAttachmentAt(int toothSlot, int attachmentSlot) const override;
+    vtkRenderer* GetOverlayRenderer() override;
+    void AddToTeethAssembly(vtkProp3D* tooth) override;
+    DentalArchAssembly* GetInsetArch() override;
     void UpdateToothExtraction(int jaw, const int (*changes)[2], int count) override;
     // Planes, crown axes, overjet and overbite, annotations, the gum and the
     // bite check follow the moved teeth; then the view shows the move.
@@ -165,9 +169,11 @@ private:
     void SetUpStateMatch();
     void MakeCrowding();
     void MakeBiteCheck();
+    void LoadPlantedTeeth();
     void ComputeOverjetOverbite();
 
     // ---- steps of closing, in their order
+    void SavePlantedTeeth();
     void ReleaseCrownAxesAndPlanes();
     void SaveDoctorCharts();
     void ReleaseBookmarks();

@@ -12,6 +12,7 @@
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/OcclusalPlane.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothPointMarkers.h"
 #include "platform/fs.h"
@@ -25,6 +26,7 @@ void PlanningCase::Close() {
     ReleaseStateMatch();
     if (!dentalArch) return;
     failedWrites.clear();
+    SavePlantedTeeth();
     v.ReleaseAssembliesAndAxes();
     ReleaseCrownAxesAndPlanes();
     v.HideJawBones();
@@ -57,6 +59,11 @@ void PlanningCase::Close() {
     ReleaseBracketGroups();
     v.ReleaseScreenShot();
     if (ReportFailedWrites()) v.ShowCaseMessage(lastCaseMessage);
+}
+
+void PlanningCase::SavePlantedTeeth() {
+    PlantingTeethCollection* planted = dentalArch->GetPlantingTeeth();
+    if (!planted->SaveFile()) NoteWriteFailure(planted->GetFilePath());
 }
 
 void PlanningCase::ReleaseCrownAxesAndPlanes() {

@@ -44,6 +44,7 @@ std::vector<ToolButtonRow> ViewToolButtonRows() {
         {toolbutton::kBiteCheck, [](CDisplayPanel& p) { p.OnBiteCheckTool(); }},
         {toolbutton::kPointMarkers, [](CDisplayPanel& p) { p.TogglePointMarkerMode(); }},
         {toolbutton::kAttachments, [](CDisplayPanel& p) { p.OnAttachmentTool(); }},
+        {toolbutton::kAutoFineTune, [](CDisplayPanel& p) { p.OnAutoFineTune(); }},
         {toolbutton::kMultiSelect, [](CDisplayPanel& p) { p.ToggleMultiSelect(); }},
         {toolbutton::kFrameAdjust, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},
         {toolbutton::kReferenceState, [](CDisplayPanel& p) { p.ToggleReferenceState(); }},

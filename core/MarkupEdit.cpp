@@ -1,6 +1,7 @@
 // Markup: moving through the element tree, attributes, adding elements, and
 // the in-place text edits that keep the position table in step.
 #include "core/Markup.h"
+#include "core/NumberText.h"
 
 #include <charconv>
 #include <cstring>
@@ -21,11 +22,7 @@ bool IsWritableName(const char* name, bool element) {
 }
 
 // "%f" in the C locale, whatever the process locale is.
-std::string FormatMarkupDouble(double value) {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
-}
+std::string FormatMarkupDouble(double value) { return FixedC(value); }
 
 }  // namespace
 

@@ -42,3 +42,11 @@ bool FiniteNumberC(std::string_view text, T& value, std::size_t* end = nullptr) 
     if (end) *end = static_cast<std::size_t>(result.ptr - text.data());
     return true;
 }
+
+// A number as "%f" prints it (six decimals) in the C locale, whatever locale
+// the process runs in.
+inline std::string FixedC(double value) {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
+}

@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <memory>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,18 +42,15 @@ int main(int, char**) {
     RegisterAnalysisParts(parts);
     CMalvoraApp app(&parts);
 
-    // SIGTERM and SIGINT close the frame as a close from outside does; one
-    // that comes while the program starts is taken once its loop runs.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+    // SIGTERM and SIGINT close the frame as a close from outside does. One
+    // that comes while the program starts waits in the pipe: the notifier is
+    // made once the frame ends the program when it goes (a wait inside the
+    // start runs events, and a close then would leave the loop without a window).
+    const bool signalsTaken = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0;
+    if (signalsTaken) {
         ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
         std::signal(SIGTERM, OnTerminate);
         std::signal(SIGINT, OnTerminate);
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier, &QSocketNotifier::activated, [&app](int fd) {
-            char buffer[16];
-            [[maybe_unused]] const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            app.CloseMainWindow();
-        });
     }
 
     std::vector<std::string> arguments = process::Arguments();
@@ -63,5 +61,14 @@ int main(int, char**) {
 
     if (!app.InitInstance(files::ProgramFolder(), commandLine)) return app.ExitCode();
     app.GetMainWnd()->SetQuitOnDestroy(true);
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (signalsTaken) {
+        notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [&app](int fd) {
+            char buffer[16];
+            [[maybe_unused]] const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            app.CloseMainWindow();
+        });
+    }
     return RunApplication();
 }

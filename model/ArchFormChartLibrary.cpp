@@ -476,8 +476,20 @@ vtkSmartPointer<vtkTransform> ArchFormChartLibrary::ComputeGapTransform(int slot
     auto pose = vtkSmartPointer<vtkTransform>::New();
     pose->Identity();
     pose->PostMultiply();
-    if (Present(slot)) return pose;
-    const int prev = PrevPresentSlot(slot), next = NextPresentSlot(slot);
+    // An extracted tooth leaves a gap to plant in; it neither fills the slot
+    // nor bounds a neighbour's gap.
+    DentalArchAssembly* arch = Panel ? Panel->GetDentalArch() : nullptr;
+    auto standing = [arch](int s) {
+        ToothActor* tooth = arch ? arch->GetTooth(s) : nullptr;
+        return tooth && !tooth->IsExtracted();
+    };
+    if (standing(slot)) return pose;
+    const int low = slot < 17 ? 1 : 17, high = slot < 17 ? 16 : 39;
+    int prev = -1, next = -1;
+    for (int s = slot - 1; s >= low && prev < 0; --s)
+        if (standing(s)) prev = s;
+    for (int s = slot + 1; s <= high && next < 0; ++s)
+        if (standing(s)) next = s;
     const bool lower = slot >= 17;
     int k = 0, count = 0;
     if (prev >= 1) {

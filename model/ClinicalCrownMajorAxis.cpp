@@ -200,25 +200,26 @@ vtkSmartPointer<vtkPolyData> ClinicalCrownMajorAxis::Resample(vtkPolyData* conto
     vtkNew<vtkIdList> cells;
     while (b >= 0) {
         const Vector3d pa = PointOf(contour, a), pb = PointOf(contour, b);
-        const vtkIdType newB = points->InsertNextPoint(pb.x, pb.y, pb.z);
         // Lengths and counts in float, as the contour's own points are.
         const float fa[3] = {static_cast<float>(pa.x), static_cast<float>(pa.y), static_cast<float>(pa.z)};
         const float fb[3] = {static_cast<float>(pb.x), static_cast<float>(pb.y), static_cast<float>(pb.z)};
         const float d = CommonPointDistance(fa, fb);
         visited[a] = visited[b] = 1;
+        // Numbered along the contour, the inner points before b: the half-way
+        // walk from point 0 through point 1 and the axis from the point five
+        // back both count indices as steps along the contour.
+        vtkIdType previous = newA;
         if (d > 0.07f) {
             const int k = static_cast<int>(d / 0.05f);
-            vtkIdType previous = newA;
             for (int i = 1; i < k; ++i) {
                 const Vector3d p = pa + (pb - pa) * (static_cast<double>(i) / k);
                 const vtkIdType id = points->InsertNextPoint(p.x, p.y, p.z);
                 line(previous, id);
                 previous = id;
             }
-            line(previous, newB);
-        } else {
-            line(newA, newB);
         }
+        const vtkIdType newB = points->InsertNextPoint(pb.x, pb.y, pb.z);
+        line(previous, newB);
         vtkIdType next = -1;
         contour->GetPointCells(b, cells);
         for (vtkIdType c = 0; c < std::min<vtkIdType>(2, cells->GetNumberOfIds()) && next < 0; ++c) {

@@ -12,6 +12,7 @@ class vtkRenderer;
 class ClinicalCrownMajorAxis;
 class ArchFormChartLibrary;
 class OcclusalPlane;
+class vtkProp3D;
 
 class IArchCase {
 public:
@@ -33,4 +34,17 @@ public:
     virtual void UpdateAfterToothMove(int /*jaw*/, const int* /*teeth*/, int /*count*/, bool /*withCrownAxes*/) {}
     // The occlusal planes of the open case (overjet and overbite are measured in the lower one).
     virtual OcclusalPlane* GetOcclusalPlane() const { return nullptr; }
+    // Whether the case's attachment collection (tooth data 3.0 or below) or
+    // bracket collection (above) holds an item in that attachment slot of the
+    // tooth slot; false without such a collection.
+    virtual bool HasAttachmentAt(int /*toothSlot*/, int /*attachmentSlot*/) const { return false; }
+
+    // ---- what planting a library tooth needs of the window and the program
+    virtual std::string GetProgramFolder() const { return {}; }
+    // The flat layer drawn over the scene.
+    virtual vtkRenderer* GetOverlayRenderer() { return nullptr; }
+    // The assembly the window picks teeth from takes a new tooth.
+    virtual void AddToTeethAssembly(vtkProp3D* /*tooth*/) {}
+    // The copy of the arch model the selected-tooth inset shows (null without one).
+    virtual DentalArchAssembly* GetInsetArch() { return nullptr; }
 };

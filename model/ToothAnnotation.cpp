@@ -85,6 +85,11 @@ void ToothAnnotation::AddToRenderer(vtkRenderer* renderer, int layer) {
     Parts->VisibilityOff();
 }
 
+void ToothAnnotation::RemoveFromRenderer() {
+    if (Renderer != nullptr) Renderer->RemoveViewProp(Parts);
+    Renderer = nullptr;
+}
+
 void ToothAnnotation::SetVisible(bool visible) {
     Parts->SetVisibility(visible);
     if (AxisActor != nullptr) AxisActor->SetVisibility(visible);

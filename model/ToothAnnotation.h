@@ -33,6 +33,8 @@ public:
     void SetOcclusalPlane(OcclusalPlane* plane) { Plane = plane; }
     // Adds the parts to the renderer, hidden.
     void AddToRenderer(vtkRenderer* renderer, int layer);
+    // Takes the parts out of the renderer they were added to.
+    void RemoveFromRenderer();
     void SetCamera(vtkCamera* camera) { LabelCamera = camera; }
     vtkCamera* GetCamera() const { return LabelCamera; }
     void SetVisible(bool visible);

@@ -8,6 +8,8 @@
 
 #include <vtkAssembly.h>
 
+#include <string>
+
 class CylinderActor;
 class DentalArchAssembly;
 class JawAssembly;
@@ -62,6 +64,35 @@ public:
     void RebuildPinActors();
     void BuildToothPinActors(int slot);
 
+    // ---- production files (ToothPinFiles.cpp)
+    // Move modes of MovePins.
+    enum MoveModes { kMesial = 0, kDistal = 1, kLabial = 2, kLingual = 3 };
+    // Reads a hole file into the local pins ("Wrong File Format!" when its
+    // first line does not begin with "Hole"); the caller updates the world
+    // pins. Records naming a slot outside 1-39, a pin other than 1 or 2, a
+    // slot without a tooth or a number that is not finite are skipped. The
+    // jaw frame the export applies is not undone here.
+    void ImportPinFile(const std::string& path, float zOffset, DentalArchAssembly* arch);
+    // Moves the tooth's local pins by amount mm along the mode's direction
+    // (normalised) and rebuilds its cylinders. Nothing happens for amount 0,
+    // a mode outside 0-3, a slot without pins or a direction of no length.
+    void MovePins(ToothActor* tooth, float amount, int mode);
+    // The unnormalised direction of a move mode from the slot's local pins.
+    Vector3f GetMoveDirection(ToothActor* tooth) const;
+    int GetMoveMode() const { return MoveMode; }
+    // World pins of every slot with pins and a tooth in machine coordinates
+    // (the jaw's own motion and placement left out, then a half turn about
+    // Y) and each such slot's drill vector.
+    void ComputeMachinePins(DentalArchAssembly* arch);
+    const Vector3f& GetDrillVector(int slot) const { return DrillVectors[slot]; }
+    // The CNC drill table and the hole file of a jaw (0 slots 0-16, any other
+    // value 17-39), CR LF, through a temporary file. False, after the
+    // message "未能创建文件!", when the file could not be written; the world
+    // pins are then as they were. attachedOnly: only teeth whose case
+    // collection holds an item in their attachment slot 0.
+    bool ExportDrillTable(const std::string& path, DentalArchAssembly* arch, int jaw, bool attachedOnly);
+    bool ExportHoleFile(const std::string& path, DentalArchAssembly* arch, int jaw);
+
 protected:
     ToothPinSet();
     ~ToothPinSet() override;
@@ -75,6 +106,16 @@ private:
     // changed) without pins or without a tooth.
     bool UpdateWorldPins(int slot, DentalArchAssembly* arch);
     void RemoveToothPinActors(int slot);
+    // The text of a production file from the machine pins.
+    std::string DrillTableText(DentalArchAssembly* arch, int jaw, bool attachedOnly) const;
+    std::string HoleFileText(DentalArchAssembly* arch, int jaw) const;
+    // Machine coordinates, then the drill table (hole false) or the hole
+    // file; on failure the world pins and drill vectors go back to what
+    // they were.
+    bool WriteProductionFile(const std::string& path, DentalArchAssembly* arch, int jaw, bool hole,
+                             bool attachedOnly);
+    // One record of a hole file (after its header).
+    void ParsePinRecord(const std::string& line, float zOffset, DentalArchAssembly* arch);
 
     float WorldPins[kValueCount];
     float LocalPins[kValueCount];

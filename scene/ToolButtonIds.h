@@ -32,6 +32,8 @@ constexpr int kPlanManagement = 22;
 constexpr int kJawBonePanel = 23;
 constexpr int kBiteCheck = 24;
 constexpr int kTrackTooth = 25;
+// Never placed on the toolbar; the case menu sends it.
+constexpr int kAutoFineTune = 26;
 constexpr int kReferenceState = 27;
 constexpr int kScreenShot = 28;
 

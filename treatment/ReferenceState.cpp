@@ -8,17 +8,29 @@
 
 #include <vtkActor.h>
 #include <vtkAppendPolyData.h>
+#include <vtkCellArray.h>
 #include <vtkNew.h>
+#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
+#include <algorithm>
+
 namespace {
 
 int FirstSlot(int jaw) { return jaw == 0 ? 1 : 17; }
 int LastSlot(int jaw) { return jaw == 0 ? 16 : 34; }
+
+// The time a mesh's shape last changed (its colours may change freely).
+vtkMTimeType ShapeTime(vtkPolyData* mesh) {
+    if (!mesh) return 0;
+    vtkMTimeType t = mesh->GetPoints() ? mesh->GetPoints()->GetMTime() : 0;
+    if (mesh->GetPolys()) t = std::max(t, mesh->GetPolys()->GetMTime());
+    return t;
+}
 
 }  // namespace
 
@@ -39,6 +51,26 @@ void ReferenceState::SetRenderer(vtkRenderer* r) {
         for (auto& ghost : ghosts) renderer->AddActor(ghost);
 }
 
+vtkPolyData* ReferenceState::LocalSurface(int slot, ToothActor* tooth, vtkPolyData* root) {
+    LocalGhost& g = local[slot];
+    vtkPolyData* crown = tooth->GetMesh();
+    if (g.surface && g.crown == crown && g.root == root && g.crownTime == ShapeTime(crown) &&
+        g.rootTime == ShapeTime(root))
+        return g.surface;
+    vtkNew<vtkAppendPolyData> append;
+    append->AddInputData(tooth->CopyMesh());
+    if (root) append->AddInputData(root);
+    append->Update();
+    vtkSmartPointer<vtkPolyData> triangles = CommonTransformDataSet(nullptr, append->GetOutput(), 3, false);
+    // A hair outside the tooth, so the ghost does not fight with its surface.
+    g.surface = triangles ? CommonOffsetAlongNormals(triangles, 1.0001f) : nullptr;
+    g.crown = crown;
+    g.root = root;
+    g.crownTime = ShapeTime(crown);
+    g.rootTime = ShapeTime(root);
+    return g.surface;
+}
+
 void ReferenceState::Capture(int jaw) {
     DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
     if (!arch || (jaw != 0 && jaw != 1)) return;
@@ -46,17 +78,19 @@ void ReferenceState::Capture(int jaw) {
     for (int slot = FirstSlot(jaw); slot <= LastSlot(jaw); ++slot) {
         ToothActor* tooth = arch->GetTooth(slot);
         if (!tooth || tooth->IsExtracted()) continue;
-        vtkNew<vtkAppendPolyData> append;
-        append->AddInputData(tooth->CopyMesh());
         ToothRoot* root = roots && roots->HasRoot(slot) ? roots->GetRoot(slot) : nullptr;
-        if (root && root->GetMesh()) append->AddInputData(root->GetMesh());
-        append->Update();
+        vtkPolyData* surface = LocalSurface(slot, tooth, root ? root->GetMesh() : nullptr);
+        if (!surface || !surface->GetPoints()) continue;
+        // Moved out along the normals in the tooth's own coordinates, then
+        // carried into the case by the tooth's rigid pose: the same surface
+        // as moving it out after placing it.
         vtkNew<vtkTransform> world;
         tooth->GetWorldTransform(world, false);
-        vtkSmartPointer<vtkPolyData> placed = CommonTransformDataSet(world, append->GetOutput(), 3, false);
-        // A hair outside the tooth, so the ghost does not fight with its surface.
-        vtkSmartPointer<vtkPolyData> mesh = placed ? CommonOffsetAlongNormals(placed, 1.0001f) : nullptr;
-        if (!mesh) continue;
+        vtkNew<vtkPoints> points;
+        CommonCopyFloatPoints(surface, world, points);
+        vtkNew<vtkPolyData> mesh;
+        mesh->SetPoints(points);
+        mesh->SetPolys(surface->GetPolys());  // shared: neither changes its cells
         vtkNew<vtkPolyDataMapper> mapper;
         mapper->SetInputData(mesh);
         ghosts[slot]->SetMapper(mapper);
@@ -77,4 +111,5 @@ void ReferenceState::Clear() {
         ghost->SetMapper(nullptr);
         ghost->SetVisibility(false);
     }
+    for (LocalGhost& g : local) g = LocalGhost();
 }

@@ -6,8 +6,12 @@
 
 #include <vtkActor.h>
 #include <vtkSmartPointer.h>
+#include <vtkType.h>
+#include <vtkWeakPointer.h>
 
 class CDisplayPanel;
+class ToothActor;
+class vtkPolyData;
 class vtkRenderer;
 
 class ReferenceState {
@@ -33,7 +37,19 @@ public:
     vtkActor* GetGhost(int slot) const { return slot >= 0 && slot < kSlots ? ghosts[slot].Get() : nullptr; }
 
 private:
+    // A tooth's ghost surface in its own coordinates (crown and root moved
+    // out along their normals). The normals are the costly part of a capture
+    // and do not change with the pose: they are worked out again only when
+    // the tooth's meshes change.
+    struct LocalGhost {
+        vtkWeakPointer<vtkPolyData> crown, root;
+        vtkMTimeType crownTime = 0, rootTime = 0;
+        vtkSmartPointer<vtkPolyData> surface;
+    };
+    vtkPolyData* LocalSurface(int slot, ToothActor* tooth, vtkPolyData* root);
+
     CDisplayPanel* panel = nullptr;      // not owned
     vtkSmartPointer<vtkActor> ghosts[kSlots];
+    LocalGhost local[kSlots];
     vtkRenderer* renderer = nullptr;     // not owned
 };

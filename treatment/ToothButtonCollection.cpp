@@ -1,19 +1,26 @@
 #include "treatment/ToothButtonCollection.h"
 
+#include "app/IBracketHost.h"
 #include "app/IPanelOverlayTools.h"
 #include "collision/CollidableMesh.h"
+#include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
+#include "model/AndrewsPlane.h"
 #include "model/ClinicalCrownMajorAxis.h"
+#include "model/JawAssembly.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
 #include "scene/ToothRenderer.h"
+#include "treatment/BracketGroupInfo.h"
 #include "treatment/CrownPointNormals.h"
 #include "treatment/ToothButtonActor.h"
 #include "treatment/ToothButtonHandles.h"
 #include "treatment/ToothButtonReferenceInfo.h"
 
 #include <vtkAssembly.h>
+#include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataCollection.h>
 #include <vtkPolyDataMapper.h>
@@ -22,7 +29,9 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
@@ -51,6 +60,9 @@ bool RecordIsFinite(const char* record) {
     }
     return true;
 }
+
+std::vector<std::string> BracketGroupEntries(const std::string& group) { return BracketGroupInfo::GroupEntries(group); }
+std::vector<std::string> EntryFields(const std::string& entry) { return BracketGroupInfo::EntryFields(entry); }
 
 }  // namespace
 
@@ -162,6 +174,13 @@ bool ToothButtonCollection::Install(vtkSmartPointer<ToothButtonActor> a, int slo
 
 ToothButtonActor* ToothButtonCollection::PutAttachment(const double point[3], int cell, ToothActor* tooth,
                                                        const std::string&, int type) {
+    return PutItem(point, cell, tooth, type, false);
+}
+
+ToothButtonActor* ToothButtonCollection::PutItem(const double point[3], int cell, ToothActor* tooth, int type,
+                                                 bool bracket) {
+    const bool axesLoaded = CrownAxes && CrownAxes->IsLoaded();
+    if (bracket && !axesLoaded) return nullptr;
     if (CurrentType == -1) {
         if (Selected) ShowHandles(Selected, false);
         return nullptr;
@@ -171,7 +190,7 @@ ToothButtonActor* ToothButtonCollection::PutAttachment(const double point[3], in
     if (t < 0 || t >= MapperCount || !Mappers[t] || !tooth) return nullptr;
     const int i = tooth->GetToothNumber();
     if (i < 0 || i >= kSlots) return nullptr;
-    if (type != -1 && Attachments[i][0]) return nullptr;
+    if ((bracket || type != -1) && Attachments[i][0]) return nullptr;
     int j = 0;
     while (j < kPerTooth && Attachments[i][j]) ++j;
     if (j == kPerTooth) {
@@ -189,7 +208,7 @@ ToothButtonActor* ToothButtonCollection::PutAttachment(const double point[3], in
     }
     auto a = vtkSmartPointer<ToothButtonActor>::New();
     float axis[3];
-    const bool withAxis = Kind == 1 && CrownAxes && CrownAxes->IsLoaded();
+    const bool withAxis = (bracket || Kind == 1) && axesLoaded;
     if (withAxis) {
         const Vector3d v = CrownAxes->GetAxisVector(i, true);
         axis[0] = static_cast<float>(v.x), axis[1] = static_cast<float>(v.y), axis[2] = static_cast<float>(v.z);
@@ -207,8 +226,30 @@ ToothButtonActor* ToothButtonCollection::PutAttachment(const double point[3], in
 }
 
 void ToothButtonCollection::PlaceItem(const double point[3], int cell, ToothActor* tooth,
-                                      const std::string& programFolder, int) {
-    PutAttachment(point, cell, tooth, programFolder, -1);
+                                      const std::string& programFolder, int groupValue) {
+    PutAttachment(point, cell, tooth, programFolder, groupValue);
+}
+
+bool ToothButtonCollection::PlaceTypedItem(const double point[3], int cell, ToothActor* tooth, int type) {
+    if (!PutAttachment(point, cell, tooth, std::string(), type)) return false;
+    ReleaseSelection();
+    return true;
+}
+
+ToothButtonActor* ToothBracketCollection::PutBracket(const double point[3], int cell, ToothActor* tooth,
+                                                     const std::string&, int type) {
+    return PutItem(point, cell, tooth, type, true);
+}
+
+void ToothBracketCollection::PlaceItem(const double point[3], int cell, ToothActor* tooth,
+                                       const std::string& programFolder, int groupValue) {
+    PutBracket(point, cell, tooth, programFolder, groupValue);
+}
+
+bool ToothBracketCollection::PlaceTypedItem(const double point[3], int cell, ToothActor* tooth, int type) {
+    if (!PutBracket(point, cell, tooth, std::string(), type)) return false;
+    ReleaseSelection();
+    return true;
 }
 
 void ToothButtonCollection::Select(ToothButtonActor* a) {
@@ -596,5 +637,140 @@ bool ToothButtonCollection::SaveFile(const std::string& path) { return SaveFile(
 bool ToothButtonCollection::LoadFile(const std::string& path) {
     std::string bytes;
     if (!files::ReadFile(path, bytes)) return false;
+    if (BracketGroups) ApplyBracketGroups(bytes);
     return ReadJaw(-1, bytes);
+}
+
+void ToothButtonCollection::ApplyBracketGroups(const std::string& file) {
+    if (!BracketGroups || file.size() < static_cast<std::size_t>(kHeaderBytes + kRecord)) return;
+    const int firstType = GetInt(file, kHeaderBytes);
+    for (const std::string& group : BracketGroups->GetGroups()) {
+        const std::vector<std::string> entries = BracketGroupEntries(group);
+        if (entries.empty()) continue;
+        const std::vector<std::string> last = EntryFields(entries.back());
+        if (last.empty() || std::atoi(last[0].c_str()) < firstType) continue;
+        for (const std::string& entry : entries) {
+            const std::vector<std::string> f = EntryFields(entry);
+            if (f.size() < 5) continue;
+            const int slot = std::atoi(f[1].c_str());
+            if (slot < 0 || slot >= kSlots) continue;
+            const float* a = BracketGroups->GetAdjustment(slot);
+            const float none[4] = {0, 0, 0, 0};
+            if (!a) a = none;
+            SetToothAngles(slot, static_cast<float>(std::atof(f[2].c_str())) + a[0],
+                           static_cast<float>(std::atof(f[3].c_str())) + a[1],
+                           static_cast<float>(std::atof(f[4].c_str())) + a[2]);
+            SetToothOffset(slot, a[3]);
+        }
+    }
+}
+
+// ---- levelling --------------------------------------------------------------------------------
+
+bool ToothButtonCollection::GetToothItemPoint(int slot, double world[3]) {
+    ToothButtonActor* a = GetAttachment(slot, 0);
+    ToothActor* tooth = a ? a->GetTooth() : nullptr;
+    if (!tooth) return false;
+    const Vector3d b = a->GetPosition();
+    world[0] = b.x, world[1] = b.y, world[2] = b.z;
+    tooth->GetWorldTransformRef(false)->TransformPoint(world, world);
+    return true;
+}
+
+bool ToothButtonCollection::UpperInverse(double inverse[16]) const {
+    JawAssembly* upper = Arch ? Arch->UpperJaw : nullptr;
+    vtkMatrix4x4* m = upper ? upper->GetMatrix() : nullptr;
+    if (!m) return false;
+    vtkMatrix4x4::Invert(m->GetData(), inverse);
+    return true;
+}
+
+bool ToothButtonCollection::ComputeLevelTranslation(int slot, OcclusalPlane* plane, float& d, Vector3d& v) {
+    ToothActor* tooth = Arch ? Arch->GetTooth(slot) : nullptr;
+    double b[3];
+    if (!plane || !tooth || !GetToothItemPoint(slot, b)) return false;
+    const Vector3d base(b[0], b[1], b[2]);
+    const Vector3d q = plane->ProjectPointOntoPlane(base, slot > 16 ? 1 : 0);
+    const Vector3d towards = q - base;
+    d = static_cast<float>(towards.Length());
+    v = d > 0 ? towards * (1.0 / towards.Length()) : Vector3d(0, 0, 0);
+    double inverse[16];
+    if (slot < 17 && d > 0 && UpperInverse(inverse)) {
+        const double in[4] = {v.x, v.y, v.z, 0.0};
+        double out[4];
+        vtkMatrix4x4::MultiplyPoint(inverse, in, out);
+        v = Vector3d(out[0], out[1], out[2]);
+        v.Normalize();
+    }
+    v = tooth->GetFrame(0)->WorldToLocalVector(v);
+    return IsFinite(v);
+}
+
+bool ToothButtonCollection::ComputeLevelRotation(int slot, OcclusalPlane* plane, float& angle, Vector3d& axis,
+                                                 Vector3d& centre) {
+    ToothActor* tooth = Arch ? Arch->GetTooth(slot) : nullptr;
+    if (!plane || !tooth || !CrownAxes || !GetAttachment(slot, 0)) return false;
+    UpdateBox(slot);
+    Vector3d c = CrownAxes->GetPlanePoint(slot);
+    const Vector3d n = slot > 16 ? plane->GetLowerNormal() : plane->GetUpperNormal().Negate();
+    const AttachmentBox& box = Boxes[slot];
+    auto corner = [&box](int k) { return Vector3d(box.Carried[k].x, box.Carried[k].y, box.Carried[k].z); };
+    const Vector3d u = BaseToothButton::Unit(corner(1) - corner(0));
+    const Vector3d w = BaseToothButton::Unit(corner(2) - corner(0));
+    const Vector3d facing = BaseToothButton::Unit(Vector3d::Cross(w, u));
+    const Vector3d across = Vector3d::Cross(facing, n);
+    if (!IsFinite(facing) || !IsFinite(c) || !IsFinite(n)) return false;
+    // Already along the normal, or against it: no axis to turn about.
+    if (across.Length() < 1e-9) {
+        angle = 0.0f;
+        axis = Vector3d(0, 0, 1);
+    } else {
+        axis = BaseToothButton::Unit(across);
+        // A dot a rounding above 1 would give no angle at all.
+        const double dot = std::max(-1.0, std::min(1.0, facing.Dot(n)));
+        angle = static_cast<float>(std::acos(dot) * 180.0 / 3.14);
+    }
+    double inverse[16];
+    if (slot < 17 && UpperInverse(inverse)) {
+        const double p[4] = {c.x, c.y, c.z, 1.0}, a[4] = {axis.x, axis.y, axis.z, 0.0};
+        double pc[4], ac[4];
+        vtkMatrix4x4::MultiplyPoint(inverse, p, pc);
+        vtkMatrix4x4::MultiplyPoint(inverse, a, ac);
+        c = Vector3d(pc[0], pc[1], pc[2]);
+        axis = Vector3d(ac[0], ac[1], ac[2]);
+    }
+    ToothLocalFrame* frame = tooth->GetFrame(0);
+    centre = frame->WorldToLocalPoint(c);
+    axis = frame->WorldToLocalVector(axis);
+    return IsFinite(axis) && IsFinite(centre);
+}
+
+void ToothButtonCollection::LevelBrackets(IBracketHost* host) {
+    AndrewsPlane* plane = host ? host->GetAndrewsPlane() : nullptr;
+    if (!plane || !Arch || !CrownAxes || !CrownAxes->IsLoaded()) return;
+    UpdateAllBoxes();
+    for (int i = 0; i < kSlots; ++i) {
+        ToothActor* tooth = Arch->GetTooth(i);
+        ToothButtonActor* bracket = GetAttachment(i, 0);
+        if (!tooth || !bracket || !plane->HasPlane(i > 16 ? 1 : 0)) continue;
+        float d = 0.0f, angle = 0.0f;
+        Vector3d v, axis, centre;
+        if (!ComputeLevelTranslation(i, plane, d, v) || !ComputeLevelRotation(i, plane, angle, axis, centre)) continue;
+        MotionTransform* motion = tooth->GetMotionTransform();
+        if (angle != 0.0f)
+            motion->RotateWXYZAbout(angle, Vector3f(float(axis.x), float(axis.y), float(axis.z)),
+                                    Vector3f(float(centre.x), float(centre.y), float(centre.z)), 0);
+        const Vector3f step(float(d * v.x), float(d * v.y), float(d * v.z));
+        motion->Translate(step.x, step.y, step.z, 0, 0.0);
+        tooth->UpdatePropPose();
+        const std::array<float, 3>& angles = Angles[i];
+        bracket->ApplyOrientation(angles[0], angles[1], angles[2], Offsets[i]);
+        Boxes[i].UpdateFlag = 1;
+        tooth->SetMoved(true);
+        host->RefreshToothDisplay(tooth, true);
+        const int moved[1] = {i};
+        // The Andrews plane stays where it is while the teeth level onto it.
+        host->UpdateAfterToothMove(i < 17 ? 0 : 1, moved, 1, false);
+        host->DeselectTooth(tooth);
+    }
 }

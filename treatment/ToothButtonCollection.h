@@ -30,6 +30,7 @@ class CrownPointNormals;
 class DentalArchAssembly;
 class ToothActor;
 class ToothButtonReferenceInfo;
+class OcclusalPlane;
 class ToothRenderer;
 class vtkAssembly;
 class vtkPolyData;
@@ -83,7 +84,13 @@ public:
     void SetKind(int kind) override { Kind = kind; }
     int GetKind() override { return Kind; }
     int GetKind() const { return Kind; }
+    // With groups, reading the case file first sets the teeth's turns and
+    // offsets from the groups.
     void SetBracketGroups(IBracketGroupInfo* groups) override { BracketGroups = groups; }
+    // The groups whose last entry's type is at least the file's first
+    // record's type set the turns and offsets of the teeth they name, later
+    // groups over earlier ones. A file without a record applies none.
+    void ApplyBracketGroups(const std::string& file);
 
     // ---- state
     void SetEditMode(bool on) override { EditMode = on; }
@@ -92,12 +99,15 @@ public:
     int GetCurrentType() override { return CurrentType; }
     void SetSizeClass(int size) { SizeClass = size; }
     int GetSizeClass() const { return SizeClass; }
-    void SetToothAngles(int slot, float ax, float ay, float az);
+    void SetToothAngles(int slot, float ax, float ay, float az) override;
     const float* GetToothAngles(int slot) const { return Angles[slot].data(); }
-    void SetToothOffset(int slot, float offset);
+    void SetToothOffset(int slot, float offset) override;
     float GetToothOffset(int slot) const { return Offsets[slot]; }
     ToothButtonActor* GetAttachment(int slot, int attachmentSlot) const;
     bool HasAttachment(int slot) const { return GetAttachment(slot, 0) != nullptr; }
+    bool HasAttachmentAt(int slot, int attachmentSlot) override { return GetAttachment(slot, attachmentSlot) != nullptr; }
+    bool HasToothItem(int slot) override { return HasAttachment(slot); }
+    bool GetToothItemPoint(int slot, double world[3]) override;
     ToothButtonActor* GetSelected() const { return Selected; }
     bool HasSelectedItem() override { return Selected != nullptr; }
 
@@ -108,12 +118,26 @@ public:
                                     int type);
     void PlaceItem(const double point[3], int cell, ToothActor* tooth, const std::string& programFolder,
                    int groupValue) override;
+    bool PlaceTypedItem(const double point[3], int cell, ToothActor* tooth, int type) override;
     vtkProp* PickAttachment(int x, int y);
     void SelectAttachment(int x, int y, int unused, ToothButtonActor* picked, ToothButtonHandleActor* handle);
     bool PickAndSelect(int x, int y) override;
     bool ReleaseSelection() override;
     bool DeleteSelected() override;
     void DeleteToothAttachment(int slot);
+    void DeleteToothItem(int slot) override { DeleteToothAttachment(slot); }
+
+    // ---- levelling onto the Andrews plane
+    // One step over every tooth with an attachment at its first place;
+    // nothing without loaded crown axes or a built Andrews plane.
+    void LevelBrackets(IBracketHost* host) override;
+    // The move (distance d along v, in the tooth's frame 0) that brings the
+    // base point of the tooth's first attachment onto its jaw's plane.
+    bool ComputeLevelTranslation(int slot, OcclusalPlane* plane, float& d, Vector3d& v);
+    // The turn (degrees about axis through centre, in the tooth's frame 0)
+    // that brings the attachment's +Y onto its jaw's plane normal (the upper
+    // normal negated); angle 0 when they are already (anti)parallel.
+    bool ComputeLevelRotation(int slot, OcclusalPlane* plane, float& angle, Vector3d& axis, Vector3d& centre);
 
     // ---- display
     void SetUpperVisible(bool visible) override;
@@ -185,6 +209,12 @@ protected:
     // Mapper, size, frame and placement of an attachment on slot i, which
     // then holds it; false (nothing held) when a newly placed one gets no frame.
     bool Install(vtkSmartPointer<ToothButtonActor> a, int slot, int attachmentSlot, bool newlyPlaced);
+    // Placement common to attachments and brackets: a bracket needs loaded
+    // crown axes, goes only to an empty first place and always stands along
+    // the crown axis.
+    ToothButtonActor* PutItem(const double point[3], int cell, ToothActor* tooth, int type, bool bracket);
+    // The upper jaw's placement matrix inverted; false when it has none.
+    bool UpperInverse(double inverse[16]) const;
 
     int Kind = 0;
     IBracketGroupInfo* BracketGroups = nullptr;  // not owned
@@ -211,4 +241,13 @@ protected:
 class ToothButtonCollectionA : public ToothButtonCollection {};
 
 // The brackets of data above version 3.0.
-class ToothBracketCollection : public ToothButtonCollection {};
+class ToothBracketCollection : public ToothButtonCollection {
+public:
+    // As PutAttachment, but only with loaded crown axes, only into an empty
+    // first place and always along the crown axis.
+    ToothButtonActor* PutBracket(const double point[3], int cell, ToothActor* tooth, const std::string& unused,
+                                 int type);
+    void PlaceItem(const double point[3], int cell, ToothActor* tooth, const std::string& programFolder,
+                   int groupValue) override;
+    bool PlaceTypedItem(const double point[3], int cell, ToothActor* tooth, int type) override;
+};

@@ -13,6 +13,7 @@
 #include <vector>
 
 class BookmarkRecord;
+class CDisplayPanel;
 class DentalArchAssembly;
 class TreatmentNodeList;
 class TreatmentStepArrInfos;
@@ -89,6 +90,16 @@ public:
     bool IsInTimeline(float wx, float wy) const;
     TimelineRect GetBlankFrameRect() const;
     int GetTimelineWidth() const;
+
+    // ---- production
+    // Steps the plan from 0 to its total T through the arch model and
+    // writes, into folder, the collision and movement tables of the arch
+    // (one row per step) and, per step, a drill table numbered from
+    // firstNumber, a tooth-height file and the jaw's mesh (folder's
+    // "uparch" or "downarch"). False, with nothing written, without two
+    // nodes or with the row hidden, or when a table cannot be written.
+    bool ExportStepReports(const std::string& folder, DentalArchAssembly* archModel, CDisplayPanel* panel,
+                           int firstNumber);
 
     // ---- plan file
     // Writes folder + name (a plain file name), the attachment block after

@@ -1,12 +1,18 @@
 #include "treatment/TreatmentParts.h"
 
 #include "app/PanelPartFactory.h"
+#include "treatment/BracketGroupInfo.h"
+#include "treatment/CDlgBracketAngleAdjust.h"
+#include "treatment/CDlgBracketSelect.h"
 #include "treatment/CDlgButtonSelect.h"
 #include "treatment/PanelBookmarkList.h"
 #include "treatment/StateMatch.h"
 #include "treatment/ToothButtonCollection.h"
 #include "treatment/TreatmentPlanDialogs.h"
 #include "treatment/TreatmentToolFactory.h"
+
+#include <memory>
+#include <utility>
 
 void RegisterTreatmentParts(PanelPartFactory& parts) {
     parts.CreateOverlayToolFactory = [] { return std::make_unique<TreatmentToolFactory>(); };
@@ -23,4 +29,13 @@ void RegisterTreatmentParts(PanelPartFactory& parts) {
         return nullptr;
     };
     parts.CreateAttachmentChooser = [] { return std::make_unique<CDlgButtonSelect>(); };
+    parts.CreateBracketGroupInfo = [] { return std::make_unique<BracketGroupInfo>(); };
+    parts.CreateBracketChooser = [] { return std::make_unique<CDlgBracketSelect>(); };
+    // The tool windows of other libraries go to the creators registered before.
+    auto earlier = std::move(parts.CreateToolWindow);
+    parts.CreateToolWindow = [earlier = std::move(earlier)](
+                                 PanelPartFactory::ToolWindow kind) -> std::unique_ptr<IToolWindow> {
+        if (kind == PanelPartFactory::ToolWindow::BracketAngle) return std::make_unique<CDlgBracketAngleAdjust>();
+        return earlier ? earlier(kind) : nullptr;
+    };
 }

@@ -247,3 +247,9 @@ void TreatmentTimelineTool::OnMouseMove(int x, int y, ImageButton* hovered) {
 void TreatmentTimelineTool::Sync() {
     if (view) view->Sync();
 }
+
+bool TreatmentTimelineTool::ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* displayPanel,
+                                              int firstNumber) {
+    DentalArchAssembly* arch = openCase ? openCase->Arch() : nullptr;
+    return timeline.GetArchManager(jaw)->ExportStepReports(folder, arch, displayPanel, firstNumber);
+}

@@ -65,6 +65,7 @@ public:
                   const std::string& programVersion) override {
         return timeline.SavePlan(treatmentFolder, name, jaw, programVersion);
     }
+    bool ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* panel, int firstNumber) override;
 
     // Replaces the panel as the host.
     void SetHost(ITimelineHost* host) { timeline.SetHost(host); }

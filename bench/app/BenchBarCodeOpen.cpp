@@ -1,12 +1,16 @@
 // The height check's open of the sample at step 5 of a two-node upper plan
 // (the case, the plan, the step's poses and the markers) beside the plain
-// open of the same case: what the bar code adds. Needs a display (xvfb-run); run on one core
-// with taskset -c 0.
+// open of the same case: what the bar code adds, each without its draws
+// (timed by the render window's own events and taken off). Needs a display;
+// run on one core:
+//   taskset -c 0 xvfb-run -a -s "-screen 0 1280x1024x24" bench/app/bench_app_barcode
 #include "app/CMainFrame.h"
 #include "app/PanelPartFactory.h"
+#include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "core/PathInfo.h"
 #include "platform/window_gl.h"
 #include "support/TempEnv.h"
+#include "support/UnkeptMovesAnswer.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
 #include "treatment/PlanFile.h"
@@ -18,6 +22,12 @@
 
 #include <QTest>
 
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -30,8 +40,11 @@ struct Case12345 {
     Case12345() {
         user.env().Set("MALVORA_DRIVES_DIR", user / "drives");
         folder = PathInfo::DefaultBaseFolder() + "12345";
+        // The open refuses tooth data whose path does not hold its case number.
+        casetool::SampleOptions options;
+        options.caseNumber = "12345";
         std::string error;
-        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
+        if (!casetool::WriteSampleCase(folder, options, &error) ||
             !casetool::RebuildArchData(folder, &error))
             std::abort();
         std::filesystem::rename(folder + "/toothdata.dat", folder + "/toothdata(12345).qzd");
@@ -44,7 +57,7 @@ struct Case12345 {
             end.GetTransform(slot)->Update();
         }
         TreatmentInteractorIntervalInfo intervals[1];
-        if (!WritePlanBytes(plans, "12345UJ_Tp1", EncodePlanFile("3", 1.0f, 0, intervals, {&start, &end}), &error))
+        if (!WritePlanBytes(plans, "12345UJ_Tp1", EncodePlanFile("3", 3.0f, 0, intervals, {&start, &end}), &error))
             std::abort();
     }
 };
@@ -52,6 +65,34 @@ struct Case12345 {
 Case12345& TheCase() {
     static Case12345 c;
     return c;
+}
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The draws' time, from the render window's start and end events.
+struct DrawClock {
+    vtkNew<vtkCallbackCommand> start, end;
+    double startedAt = 0, ms = 0;
+    void Watch(vtkRenderWindow* window) {
+        start->SetClientData(this);
+        start->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
+            static_cast<DrawClock*>(me)->startedAt = NowMs();
+        });
+        end->SetClientData(this);
+        end->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
+            auto* c = static_cast<DrawClock*>(me);
+            c->ms += NowMs() - c->startedAt;
+        });
+        window->AddObserver(vtkCommand::StartEvent, start);
+        window->AddObserver(vtkCommand::EndEvent, end);
+    }
+};
+
+DrawClock& Draws() {
+    static DrawClock clock;
+    return clock;
 }
 
 CDisplayPanel* Panel() {
@@ -67,39 +108,42 @@ CDisplayPanel* Panel() {
         if (!QTest::qWaitForWindowExposed(f->GetWidget()) ||
             !QTest::qWaitFor([&] { return platform::GLSurfaceReady(f->GetDisplayPanel()->GetSafeHwnd()); }, 5000))
             std::abort();
+        Draws().Watch(f->GetDisplayPanel()->GetRenderWindow());
         return f;
     }();
     return frame->GetDisplayPanel();
 }
 
-void BM_OpenCaseOnly(benchmark::State& state) {
+// Times each open by hand without its draws; the case is closed untimed.
+template <class Open>
+void TimeOpens(benchmark::State& state, Open open) {
     CDisplayPanel* panel = Panel();
+    testsupport::AnswerYesToUnkeptMoves letGo;
     for (auto _ : state) {
-        panel->OpenCase(TheCase().folder + "/toothdata(12345).qzd");
-        state.PauseTiming();
+        Draws().ms = 0;
+        const double t0 = NowMs();
+        open(panel);
+        state.SetIterationTime((NowMs() - t0 - Draws().ms) / 1000.0);
         if (!panel->GetDentalArch()) state.SkipWithError("the case did not open");
         panel->CloseCase();
-        state.ResumeTiming();
     }
 }
 
+void BM_OpenCaseOnly(benchmark::State& state) {
+    TimeOpens(state, [](CDisplayPanel* panel) { panel->OpenCase(TheCase().folder + "/toothdata(12345).qzd"); });
+}
+
 void BM_BarCodeOpenAtStep5(benchmark::State& state) {
-    CDisplayPanel* panel = Panel();
+    Panel();  // the case first: it sets where the mapped drives lie
     PathInfo info;
     info.SetBaseFolder(PathInfo::DefaultBaseFolder());
     info.SetBarCode("12345005");
-    for (auto _ : state) {
-        panel->OpenCaseAtBarCodeStep(info);
-        state.PauseTiming();
-        if (!panel->GetDentalArch()) state.SkipWithError("the case did not open");
-        panel->CloseCase();
-        state.ResumeTiming();
-    }
+    TimeOpens(state, [&](CDisplayPanel* panel) { panel->OpenCaseAtBarCodeStep(info); });
 }
 
 }  // namespace
 
-BENCHMARK(BM_OpenCaseOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK(BM_BarCodeOpenAtStep5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(BM_OpenCaseOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(21)->ReportAggregatesOnly();
+BENCHMARK(BM_BarCodeOpenAtStep5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(21)->ReportAggregatesOnly();
 
 BENCHMARK_MAIN();

@@ -1,8 +1,8 @@
 // The in-scene tools of treatment planning in the program's working panel on
 // the sample case (roots as the case opens them): setting the reference
-// ghosts of both jaws, and one press of the multi-tooth button 500 with six
-// flagged teeth, each without its draw; beside them one move of a selected
-// tooth without its draw, the move the press makes six times. Run on one core:
+// ghosts of both jaws (again, and the first time in a case), and one press
+// of the multi-tooth button 500 with six flagged teeth, each without its
+// draw; beside them one move of a selected tooth without its draw, the move the press makes six times. Run on one core:
 //   LP_NUM_THREADS=0 taskset -c 0 xvfb-run -a -s "-screen 0 1280x1024x24" bench/treatment/bench_treatment_tools
 #include "app/CDisplayPanel.h"
 #include "app/PanelPartFactory.h"
@@ -123,6 +123,19 @@ void BM_SetReference(benchmark::State& state) {
     state.counters["roots"] = roots;
 }
 BENCHMARK(BM_SetReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The first reference of a case: no tooth's surface worked out yet.
+void BM_SetReferenceFirstOfCase(benchmark::State& state) {
+    ReferenceStateLibrary* library = Scene().references();
+    for (auto _ : state) {
+        library->SetReference();
+        state.PauseTiming();
+        library->CancelReference();
+        library->GetReferenceState()->Clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SetReferenceFirstOfCase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One press of 500 (six teeth one step each), then 501 untimed to bring them back.
 void BM_MultiToothPress(benchmark::State& state) {

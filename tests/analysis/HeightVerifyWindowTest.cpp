@@ -1,6 +1,7 @@
 // The height check's window without a case: a scanner's characters and
 // Return wherever the focus is, and a fresh start ending a running arm.
 #include "analysis/CArmCtrl.h"
+#include "analysis/CDlgHeightCmpCurve.h"
 #include "analysis/CDlgToothHeightVerify.h"
 #include "platform/ScriptedArm.h"
 #include "platform/ui.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -75,6 +77,32 @@ TEST_F(HeightVerifyWindow, AFreshStartEndsTheRunningArm) {
     dialog.StartArm();
     EXPECT_EQ(dialog.GetArm(), nullptr);
     EXPECT_EQ(dialog.GetHintText()->text(), QStringLiteral("请检查设备连接是否正常"));
+}
+
+TEST_F(HeightVerifyWindow, ShownAgainItIsTheActiveWindowForTheScanner) {
+    dialog.Show(false);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    dialog.Show(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog.GetWidget(); }, 5000));
+    Scan("1234500");
+    EXPECT_EQ(dialog.GetHintText()->text(), QStringLiteral("条形码信息不正确"));
+}
+
+TEST_F(HeightVerifyWindow, CompareStaysDisabledWhileItsChartIsOpen) {
+    QTest::mouseClick(dialog.GetCompareButton(), Qt::LeftButton);
+    ASSERT_NE(dialog.GetChart(), nullptr);
+    EXPECT_FALSE(dialog.GetCompareButton()->isEnabled());
+    // A compare while a chart is open replaces it; the button stays off.
+    dialog.OnCompare();
+    ASSERT_NE(dialog.GetChart(), nullptr);
+    EXPECT_FALSE(dialog.GetCompareButton()->isEnabled());
+    // Closing the chart enables it again.
+    SendMessage(dialog.GetChart()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.GetCompareButton()->isEnabled());
 }
 
 }  // namespace

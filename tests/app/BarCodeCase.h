@@ -1,6 +1,6 @@
-// A case as the height check finds it: a copy of a sample case folder as
-// case 12345 in the mapped toothdata folder (its tooth data named after the
-// case), with an optional plan of two nodes for one jaw.
+// A case as the height check finds it: the sample written as case 12345
+// (with its arch data) in the mapped toothdata folder, its tooth data named
+// after the case, with an optional plan of two nodes for one jaw.
 #pragma once
 
 #include "core/MotionTransform.h"
@@ -8,6 +8,8 @@
 #include "treatment/PlanFile.h"
 #include "treatment/TreatmentInteractorIntervalInfo.h"
 #include "treatment/TreatmentNodePoses.h"
+#include "tools/casetool/ArchBuilder.h"
+#include "tools/casetool/SampleCase.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +35,23 @@ inline void WritePlan(const std::string& caseFolder, int jaw) {
         pose->Update();
     }
     TreatmentInteractorIntervalInfo intervals[1];
-    const std::string bytes = EncodePlanFile("3", 1.0f, jaw, intervals, {&start, &end});
+    const std::string bytes = EncodePlanFile("3", 3.0f, jaw, intervals, {&start, &end});
     std::string error;
     ASSERT_TRUE(WritePlanBytes(PlanFolder(caseFolder, jaw), PlanName(jaw), bytes, &error)) << error;
 }
 
-// The case folder, from a sample case folder (with its arch data); planJaw -1: no plan.
-inline std::string WriteCase(const std::string& sampleFolder, int planJaw) {
+// The case folder; planJaw -1: no plan. The open refuses tooth data whose
+// path does not hold its case number, so the sample carries the code's.
+inline std::string WriteCase(int planJaw) {
     const std::string base = PathInfo::DefaultBaseFolder();
     const std::string folder = base + "12345";
     std::filesystem::create_directories(base);
     std::filesystem::remove_all(folder);
-    std::filesystem::copy(sampleFolder, folder, std::filesystem::copy_options::recursive);
+    casetool::SampleOptions options;
+    options.caseNumber = "12345";
+    std::string error;
+    EXPECT_TRUE(casetool::WriteSampleCase(folder, options, &error)) << error;
+    EXPECT_TRUE(casetool::RebuildArchData(folder, &error)) << error;
     std::filesystem::rename(folder + "/toothdata.dat", folder + "/toothdata(12345).qzd");
     for (int jaw : {0, 1}) std::filesystem::create_directories(PlanFolder(folder, jaw));
     if (planJaw >= 0) WritePlan(folder, planJaw);

@@ -47,8 +47,11 @@ protected:
         counter->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
         panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
     }
-    // Where the inset draws the named arrow of the selected tooth (rows from
-    // the top), and the arrow's direction in the scene.
+    // A point where the inset shows the named arrow of the selected tooth
+    // (rows from the top), and the arrow's direction in the scene. The arrows
+    // cross each other on screen (a thin shaft in front of another arrow's
+    // middle), so the point is one whose pixel and its neighbours have the
+    // arrow's colour in the frame on screen.
     QPoint ArrowPoint(const char* name, double direction[3]) {
         SelectedToothRenderer* inset = panel->GetSelectedToothRenderer();
         AxesGlyphAssembly* glyph = inset->GetAxesGlyph();
@@ -68,21 +71,48 @@ protected:
             const double o[3] = {(all[0] + all[1]) / 2, (all[2] + all[3]) / 2, (all[4] + all[5]) / 2};
             const double length = std::hypot(p[0] - o[0], p[1] - o[1], p[2] - o[2]);
             for (int i = 0; i < 3; ++i) direction[i] = (p[i] - o[i]) / length;
-            double d[3];
-            inset->WorldToDisplay(p[0], p[1], p[2], d);
-            return QPoint(int(d[0] + 0.5), panel->GetWidget()->height() - 1 - int(d[1] + 0.5));
+            // From the origin to the arrow's tip on screen, rows from the top.
+            const int h = panel->GetWidget()->height();
+            double from[3], to[3];
+            inset->WorldToDisplay(o[0], o[1], o[2], from);
+            inset->WorldToDisplay(2 * p[0] - o[0], 2 * p[1] - o[1], 2 * p[2] - o[2], to);
+            from[1] = h - 1 - from[1];
+            to[1] = h - 1 - to[1];
+            const double dx = to[0] - from[0], dy = to[1] - from[1], span = std::hypot(dx, dy);
+            if (span < 4) break;
+            const QImage frame = Frame();
+            const int axis = name[0] - 'X';
+            for (double t : {0.5, 0.6, 0.4, 0.7, 0.3, 0.8, 0.9}) {
+                for (int side : {0, 3, -3, 6, -6}) {
+                    const QPoint at(int(from[0] + t * dx - side * dy / span + 0.5),
+                                    int(from[1] + t * dy + side * dx / span + 0.5));
+                    bool seen = true;
+                    for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+                        seen = seen && frame.rect().contains(at + d) && HasAxisColour(frame.pixel(at + d), axis);
+                    if (seen) return at;
+                }
+            }
+            ADD_FAILURE() << "arrow " << name << " is not seen on screen";
+            return {};
         }
         ADD_FAILURE() << "no arrow " << name;
         return {};
+    }
+    // X arrows are red, Y green, Z yellow, each in light and shade.
+    static bool HasAxisColour(QRgb c, int axis) {
+        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+        switch (axis) {
+        case 0: return r > 60 && r > 2 * g && r > 2 * b;
+        case 1: return g > 60 && g > 2 * r && g > 2 * b;
+        default: return r > 60 && g > 60 && 2 * b < std::min(r, g) && std::abs(r - g) < std::max(r, g) / 3;
+        }
     }
 
     vtkNew<vtkCallbackCommand> counter;
     int draws = 0;
 };
 
-// Off until the first press after a selection is understood: in this test it
-// draws once but leaves the tooth where it stood (later presses move it).
-TEST_F(MainWindowFrames, DISABLED_APressOnAMoveArrowMovesTheToothAlongItAndDrawsOneFrame) {
+TEST_F(MainWindowFrames, APressOnAMoveArrowMovesTheToothAlongItAndDrawsOneFrame) {
     StartProgram(true);
     if (HasFatalFailure()) return;
     ToothActor* tooth = panel->GetDentalArch()->GetTooth(5);
@@ -90,7 +120,7 @@ TEST_F(MainWindowFrames, DISABLED_APressOnAMoveArrowMovesTheToothAlongItAndDraws
     panel->Render();
     QTest::qWait(50);
     CountDraws();
-    for (const char* name : {"X+", "X-", "Z+", "Z-"}) {
+    for (const char* name : {"X+", "X-", "Y+", "Y-", "Z+", "Z-"}) {
         SCOPED_TRACE(name);
         double direction[3];
         const QPoint at = ArrowPoint(name, direction);

@@ -9,6 +9,7 @@
 #include "analysis/CDlgHeightCmpCurve.h"
 #include "analysis/CDlgToothHeightVerify.h"
 #include "app/CMenuList.h"
+#include "core/MotionTransform.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "scene/OverlayRenderer.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -46,6 +48,17 @@ protected:
             }
         return QPoint(-1, -1);
     }
+    // Keys as a scanner sends them: each to the control that has the focus
+    // when it arrives, then Return.
+    void Scan(const std::string& code) {
+        for (char c : code) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), c);
+        }
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
     // The colour a tooth is drawn in (its first point's).
     QColor ToothColour(ToothActor* tooth) {
         auto* rgb = vtkUnsignedCharArray::SafeDownCast(tooth->GetMesh()->GetPointData()->GetArray("RGB"));
@@ -54,9 +67,9 @@ protected:
     }
 };
 
-TEST_F(MainWindowHeights, DISABLED_AModelIsMeasuredAndComparedByMouseScannerAndArm) {
+TEST_F(MainWindowHeights, AModelIsMeasuredAndComparedByMouseScannerAndArm) {
     user.env().Set("MALVORA_DRIVES_DIR", user / "drives");
-    const std::string folder = barcodecase::WriteCase(fixtures::SampleCaseFolder(), 0);
+    const std::string folder = barcodecase::WriteCase(0);
     RegisterTreatmentParts(parts);
     RegisterAnalysisParts(parts);
     StartProgram();
@@ -71,14 +84,20 @@ TEST_F(MainWindowHeights, DISABLED_AModelIsMeasuredAndComparedByMouseScannerAndA
     info.SetBaseFolder(PathInfo::DefaultBaseFolder());
     ASSERT_TRUE(info.SetBarCode("12345005"));
     std::vector<float> heights;
+    std::map<int, vtkSmartPointer<MotionTransform>> poses;
     {
         testsupport::AnswerYesToUnkeptMoves letGo;
         ASSERT_TRUE(panel->CloseCase());
         panel->OpenCaseAtBarCodeStep(info);
         ASSERT_NE(panel->GetDentalArch(), nullptr);
         for (int slot = 1; slot <= 16; ++slot)
-            if (ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot))
+            if (ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot)) {
                 heights.push_back(static_cast<float>(tooth->GetHighestPoint().z));
+                poses[slot] = vtkSmartPointer<MotionTransform>::New();
+                poses[slot]->SetMatrix(tooth->GetMotionTransform()->GetMatrix());
+                vtkNew<MotionTransform> unmoved;
+                EXPECT_FALSE(poses[slot]->IsSamePose(unmoved)) << "moved by step 5, " << slot;
+            }
         ASSERT_GE(heights.size(), 12u);
         // The sample is shown again, as the operator finds the program.
         ASSERT_TRUE(panel->CloseCase());
@@ -110,10 +129,10 @@ TEST_F(MainWindowHeights, DISABLED_AModelIsMeasuredAndComparedByMouseScannerAndA
     ASSERT_NE(item, items.end());
     EXPECT_EQ(item->text, "测量高度");
     EXPECT_TRUE(item->enabled);
-    QApplication::processEvents();
-    QWidget* window = QApplication::activeWindow();
-    auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(Window::FromHandle(platform::HandleOf(window)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetHeightVerifyDialog() != nullptr; }, 5000));
+    auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(panel->GetHeightVerifyDialog());
     ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsWindowVisible());
     RECT own, client;
     dialog->GetWindowRect(&own);
     panel->GetClientRect(&client);
@@ -122,22 +141,24 @@ TEST_F(MainWindowHeights, DISABLED_AModelIsMeasuredAndComparedByMouseScannerAndA
     EXPECT_EQ(corner.x, client.right - (own.right - own.left));
     EXPECT_EQ(corner.y, 26);
 
-    // The code as a scanner types it.
-    QTest::keyClicks(QApplication::focusWidget(), "12345005");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QApplication::processEvents();
+    // The code as a scanner types it, into whatever has the focus: the
+    // shown window's code field.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 5000));
+    EXPECT_EQ(QApplication::focusWidget()->window(), dialog->GetWidget());
+    Scan("12345005");
     ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_EQ(panel->GetDentalArch()->GetTooth(1) != nullptr, true);
+    EXPECT_EQ(panel->GetCaseNumber(), "12345") << "the sample closed, the scanned case open";
     EXPECT_TRUE(panel->GetDentalArch()->IsLowerJawHidden());
+    EXPECT_FALSE(panel->GetDentalArch()->IsUpperJawHidden());
+    for (const auto& [slot, pose] : poses)
+        EXPECT_TRUE(panel->GetDentalArch()->GetTooth(slot)->GetMotionTransform()->IsSamePose(pose)) << "step 5, " << slot;
     EXPECT_EQ(dialog->GetList()->rowCount(), static_cast<int>(heights.size()));
     EXPECT_EQ(QApplication::focusWidget(), dialog->GetBaseHeightEdit());
 
     // The arm records the base and every tooth.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !dialog->GetList()->item(dialog->GetList()->rowCount() - 1, 3)->text().isEmpty(); }, 20000));
-    QTest::keyClicks(QApplication::focusWidget(), "000000");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QApplication::processEvents();
+    Scan("000000");
     EXPECT_EQ(dialog->GetHintText()->text(), QStringLiteral("牙齿高度全部合格"));
     EXPECT_FALSE(dialog->GetWordText()->text().isEmpty());
     std::string report;
@@ -148,17 +169,27 @@ TEST_F(MainWindowHeights, DISABLED_AModelIsMeasuredAndComparedByMouseScannerAndA
     panel->Render();
     ExpectShot("malvora-height-verify");
 
-    // "比较", two height files chosen.
+    // "比较", two height files chosen: the measured rows as the chart reads
+    // them (tooth id, model height, measured height, difference) and a later
+    // stage of the same teeth. (The report has a fifth column: not a height file.)
     const std::string first = user / "stage1.txt", second = user / "stage2.txt";
-    ASSERT_TRUE(files::ReplaceFile(first, report));
-    std::string shifted = "ID a b c\n";
-    for (std::size_t i = 0; i < heights.size(); ++i) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%d %f %f %f\n", static_cast<int>(i + 1), heights[i] + 0.05f * (i % 4),
-                      heights[i] + 0.1f - 0.04f * (i % 5), 0.0);
-        shifted += line;
+    std::string stage1 = "ID model measured difference\n", stage2 = stage1;
+    QTableWidget* rows = dialog->GetList();
+    ASSERT_EQ(rows->rowCount(), static_cast<int>(heights.size()));
+    std::vector<std::pair<double, double>> changes;
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const double model = rows->item(i, 1)->text().toDouble(), measured = rows->item(i, 2)->text().toDouble();
+        changes.emplace_back(0.05 * (i % 4), 0.1 - 0.04 * (i % 5));
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %f %f %s\n", rows->item(i, 0)->text().toStdString().c_str(), model,
+                      measured, rows->item(i, 3)->text().toStdString().c_str());
+        stage1 += line;
+        std::snprintf(line, sizeof line, "%d %f %f 0\n", i + 1, model + changes.back().first,
+                      measured + changes.back().second);
+        stage2 += line;
     }
-    ASSERT_TRUE(files::ReplaceFile(second, shifted));
+    ASSERT_TRUE(files::ReplaceFile(first, stage1));
+    ASSERT_TRUE(files::ReplaceFile(second, stage2));
     QTest::mouseClick(dialog->GetCompareButton(), Qt::LeftButton);
     QApplication::processEvents();
     CDlgHeightCmpCurve* chart = dialog->GetChart();
@@ -177,6 +208,11 @@ TEST_F(MainWindowHeights, DISABLED_AModelIsMeasuredAndComparedByMouseScannerAndA
                       Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(chart->GetChart().CountValues(), 2 * static_cast<int>(heights.size()));
+    for (int i = 0; i < static_cast<int>(changes.size()); ++i) {
+        EXPECT_EQ(chart->GetChart().GetRowLabel(i + 1), rows->item(i, 0)->text()) << i;
+        EXPECT_NEAR(chart->GetChart().GetValue(i + 1, 1).value_or(99), changes[i].first, 1e-4) << i;
+        EXPECT_NEAR(chart->GetChart().GetValue(i + 1, 2).value_or(99), changes[i].second, 1e-4) << i;
+    }
     EXPECT_TRUE(testsupport::QImageMatchesBaseline(chart->GetChartWidget()->grab().toImage(), "malvora-height-chart"));
 
     // Closing the window closes the case and turns picking on.

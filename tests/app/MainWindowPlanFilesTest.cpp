@@ -49,47 +49,6 @@ protected:
         tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(tool, nullptr);
     }
-    // The middle of where the overlay finds the button (widget coordinates,
-    // rows from the top); (-1, -1) when it is not drawn.
-    QPoint WhereDrawn(int id) {
-        const int w = Widget()->width(), h = Widget()->height();
-        long sx = 0, sy = 0, n = 0;
-        for (int dy = 0; dy < h; dy += 5)
-            for (int dx = 0; dx < w; dx += 5) {
-                ImageButton* hit = panel->GetOverlayRenderer()->HitTest(dx, dy);
-                if (hit && hit->GetId() == id) sx += dx, sy += dy, ++n;
-            }
-        if (n == 0) return QPoint(-1, -1);
-        return QPoint(int(sx / n), h - 1 - int(sy / n));
-    }
-    // A press and release at the drawn button.
-    void Click(int id) {
-        const QPoint at = WhereDrawn(id);
-        ASSERT_GE(at.x(), 0) << "button " << id << " is not drawn";
-        QTest::mouseMove(Widget(), at);
-        QTest::mousePress(Widget(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-    void DoubleClickTooth(int slot) {
-        int x = 0, y = 0;
-        DisplayPointOf(panel->GetDentalArch()->GetTooth(slot), x, y);
-        DoubleClickAt(x, y);
-    }
-    // Drags the bookmark button onto the jaw's blank frame.
-    void DropBookmark(int id, int jaw) {
-        const QPoint from = WhereDrawn(id);
-        ASSERT_GE(from.x(), 0) << "bookmark " << id << " is not drawn";
-        const TimelineImage& blank = tool->GetTimeline()->GetArchManager(jaw)->GetBlankFrame()->GetImage();
-        double d[3];
-        panel->GetOverlayRenderer()->WorldToDisplay((blank.XMin() + blank.XMax()) / 2, (blank.YMin() + blank.YMax()) / 2,
-                                                     0, d);
-        const QPoint to(int(d[0]), Widget()->height() - 1 - int(d[1]));
-        QTest::mousePress(Widget(), Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 4; ++i) QTest::mouseMove(Widget(), from + (to - from) * i / 4);
-        QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, to);
-        QApplication::processEvents();
-    }
     static QPushButton* ButtonOf(Dialog* dialog, int id) {
         return dialog->GetDialogWidget()->findChild<QPushButton*>(QString::number(id));
     }
@@ -108,31 +67,8 @@ protected:
 };
 
 TEST_F(MainWindowPlanFiles, APlanIsSavedExportedAndImportedAgainByMouse) {
-    Click(toolbutton::kPlanManagement);
-    ASSERT_TRUE(tool->IsVisible());
-    // A new plan: empty rows ready for nodes.
-    Click(toolbutton::kNewPlan);
-
-    // Tooth 5 turned by the rotate handles' buttons, kept as a bookmark.
-    ToothActor* five = panel->GetDentalArch()->GetTooth(5);
-    ASSERT_NE(five, nullptr);
-    DoubleClickTooth(5);
-    ASSERT_EQ(panel->GetSelectedTooth(), five);
-    double before[3], after[3];
-    five->GetMotionTransform()->GetOrientation(before);
-    for (int i = 0; i < 5; ++i) Click(toolbutton::kTurnOn);
-    five->GetMotionTransform()->GetOrientation(after);
-    EXPECT_GT(std::fabs(after[0] - before[0]) + std::fabs(after[1] - before[1]) + std::fabs(after[2] - before[2]), 4.0);
-    {
-        platform::Responder notes([](const Prompt&) { return Answer::Id(IDOK); });
-        Click(toolbutton::kAddBookmark);
-    }
-    DoubleClickTooth(5);
-    ASSERT_EQ(panel->GetSelectedTooth(), nullptr);
-
-    // The opening state and the bookmark onto the upper row; 206 saves it.
-    DropBookmark(toolbutton::kFirstUpperPlace, 0);
-    DropBookmark(toolbutton::kFirstUpperPlace + 1, 0);
+    MakeTurnedToothPlan();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(tool->GetNodeCount(0), 2);
     {
         platform::Responder saved{Answer::Id(IDOK)};

@@ -16,6 +16,7 @@
 #include "gum/GingivaSurface2.h"
 #include "gum/GumParts.h"
 #include "model/DentalArchAssembly.h"
+#include "core/MotionTransform.h"
 #include "model/ToothActor.h"
 #include "scene/OverlayRenderer.h"
 #include "platform/ui.h"
@@ -158,6 +159,10 @@ protected:
             ASSERT_TRUE(casetool::GenerateGumPieces(user / "program-case", &error)) << error;
             RegisterGumParts(parts);
         }
+        LaunchProgram();
+    }
+    // The program started as its main starts it on user/program-case.
+    void LaunchProgram() {
         platform::EnsureApplication();
         const std::string commandLine = CMalvoraApp::AbsoluteCommandLine(
             process::ExecutablePath(), {user / "program-case/toothdata.dat"}, "");
@@ -336,6 +341,34 @@ protected:
         EXPECT_EQ(shots::Copy(gum.Mesh(1)), lowerBefore) << "the lower gum is not touched";
     }
 
+    // ---- presses where things are drawn
+    // The middle of where the overlay finds the button (widget coordinates,
+    // rows from the top); (-1, -1) when it is not drawn.
+    QPoint WhereDrawn(int id) {
+        const int w = Widget()->width(), h = Widget()->height();
+        long sx = 0, sy = 0, n = 0;
+        for (int dy = 0; dy < h; dy += 5)
+            for (int dx = 0; dx < w; dx += 5) {
+                ImageButton* hit = panel->GetOverlayRenderer()->HitTest(dx, dy);
+                if (hit && hit->GetId() == id) sx += dx, sy += dy, ++n;
+            }
+        if (n == 0) return QPoint(-1, -1);
+        return QPoint(int(sx / n), h - 1 - int(sy / n));
+    }
+    // A press and release at the drawn button.
+    void Click(int id) {
+        const QPoint at = WhereDrawn(id);
+        ASSERT_GE(at.x(), 0) << "button " << id << " is not drawn";
+        QTest::mouseMove(Widget(), at);
+        QTest::mousePress(Widget(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    void DoubleClickTooth(int slot) {
+        int x = 0, y = 0;
+        DisplayPointOf(panel->GetDentalArch()->GetTooth(slot), x, y);
+        DoubleClickAt(x, y);
+    }
     // ---- plans: bookmarks dragged onto the timeline by mouse
     void Press(int id) {
         ImageButton button;
@@ -388,6 +421,35 @@ protected:
         for (int i = 1; i <= 4; ++i) QTest::mouseMove(Widget(), from + (to - from) * i / 4);
         QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, to);
         QApplication::processEvents();
+    }
+    // By mouse: the plan rows shown and emptied (22, 210), tooth 5 turned by
+    // the rotate handles' buttons and kept as bookmark 100, then the opening
+    // state and that bookmark dropped onto the upper row: a two-node plan.
+    void MakeTurnedToothPlan() {
+        auto* tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
+        ASSERT_NE(tool, nullptr);
+        Click(toolbutton::kPlanManagement);
+        ASSERT_TRUE(tool->IsVisible());
+        Click(toolbutton::kNewPlan);
+        ToothActor* five = panel->GetDentalArch()->GetTooth(5);
+        ASSERT_NE(five, nullptr);
+        DoubleClickTooth(5);
+        ASSERT_EQ(panel->GetSelectedTooth(), five);
+        double before[3], after[3];
+        five->GetMotionTransform()->GetOrientation(before);
+        for (int i = 0; i < 5; ++i) Click(toolbutton::kTurnOn);
+        five->GetMotionTransform()->GetOrientation(after);
+        EXPECT_GT(std::fabs(after[0] - before[0]) + std::fabs(after[1] - before[1]) + std::fabs(after[2] - before[2]),
+                  4.0);
+        {
+            platform::Responder notes([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+            Click(toolbutton::kAddBookmark);
+        }
+        DoubleClickTooth(5);
+        ASSERT_EQ(panel->GetSelectedTooth(), nullptr);
+        DropBookmark(toolbutton::kFirstUpperPlace, 0);
+        DropBookmark(toolbutton::kFirstUpperPlace + 1, 0);
+        ASSERT_EQ(tool->GetNodeCount(0), 2);
     }
     PanelPartFactory parts;
     std::unique_ptr<CMalvoraApp> app;

@@ -185,7 +185,7 @@ struct PlacedWindow : IToolWindow, fakes::Recorder {
     Dialog dialog{"placed"};
 };
 
-TEST_F(PanelCommands, DISABLED_HeightCheckWindowIsMadeOnceAndPlacedAtThePanelsTopRight) {
+TEST_F(PanelCommands, HeightCheckWindowIsMadeOnceAndPlacedAtThePanelsTopRight) {
     Start(true);
     if (HasFatalFailure()) return;
     auto earlier = parts.CreateToolWindow;

@@ -304,8 +304,10 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
-        EXPECT_EQ(menu.items.size(), 7u);
+        EXPECT_EQ(menu.items.size(), 9u);
         EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
+        // The sample's data are above version 3.0: its brackets can be fine tuned.
+        EXPECT_TRUE(offered(menu, CMenuList::kAutoFineTune));
         EXPECT_TRUE(offered(menu, CMenuList::kCloseCase));
         EXPECT_TRUE(offered(menu, CMenuList::kHelp));
     }
@@ -493,7 +495,7 @@ TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
 
 TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     // No row lists these: their buttons run nothing.
-    std::vector<int> ids = {26, -1, -28, 29, 50, 63,
+    std::vector<int> ids = {-1, -28, 29, 50, 63,
                             99, 131, 199, 213, 1999, 2020, 2302, 2399, 2401};
     // The arch-form tool serves its size and shape buttons itself.
     for (int id = 2011; id <= 2016; ++id) ids.push_back(id);

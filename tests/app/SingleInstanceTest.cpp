@@ -102,7 +102,7 @@ TEST_F(ProgramInstance, AWindowThatAppearsLateStillGetsTheHandOver) {
     EXPECT_NE(received.find("\"" + b + "/toothdata.dat\""), std::string::npos) << received;
 }
 
-TEST_F(ProgramInstance, DISABLED_WhenTheHolderEndsFirstTheSecondStartRunsItself) {
+TEST_F(ProgramInstance, WhenTheHolderEndsFirstTheSecondStartRunsItself) {
     const std::string b = WriteCase("caseB");
     LONG error = 0;
     auto holder = ipc::NamedMutex::Create(CMalvoraApp::kInstanceMutex, true, &error);

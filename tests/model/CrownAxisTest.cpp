@@ -131,13 +131,20 @@ TEST(CrownAxisResample, LongSegmentsAreSplitInFloat) {
         // Numbered from the end point e.
         EXPECT_NEAR(out->GetPoint(0)[0], c.length, 1e-7);
     }
-    // A longer walk: e, the next point, then that segment's inner points.
+    // A longer walk, numbered along the contour: e, the next point, then a
+    // split segment's inner points before its end.
     auto line = Polyline({{0, 0, 0}, {0.12, 0, 0}, {0.12, 0.05, 0}});
     line->BuildLinks();
     vtkSmartPointer<vtkPolyData> out = ClinicalCrownMajorAxis::Resample(line, 2, 1);
     ASSERT_EQ(out->GetNumberOfPoints(), 4);
-    EXPECT_NEAR(out->GetPoint(2)[0], 0.0, 1e-7);
-    EXPECT_NEAR(out->GetPoint(3)[0], 0.06, 1e-7);
+    EXPECT_NEAR(out->GetPoint(2)[0], 0.06, 1e-7);
+    EXPECT_NEAR(out->GetPoint(3)[0], 0.0, 1e-7);
+    // A split first segment: point 1 still follows point 0.
+    auto split = Polyline({{0, 0, 0}, {0.3, 0, 0}});
+    split->BuildLinks();
+    out = ClinicalCrownMajorAxis::Resample(split, 1, 0);
+    ASSERT_EQ(out->GetNumberOfPoints(), 7);
+    for (vtkIdType i = 0; i < 7; ++i) EXPECT_NEAR(out->GetPoint(i)[0], 0.3 - 0.05 * i, 1e-6) << i;
 }
 
 TEST_F(CrownAxes, MarkersNameTheirSlots) {

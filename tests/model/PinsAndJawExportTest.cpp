@@ -1,6 +1,7 @@
 // The pins of the sample as cylinders that follow their teeth, the jaw mesh
 // export, and planted teeth in the arch model's display copies.
 #include "support/PeripheryFixtures.h"
+#include "support/PlantingTestAccess.h"
 #include "support/SampleArch.h"
 #include "support/TestFolder.h"
 
@@ -121,7 +122,7 @@ TEST(JawExport, TheLowerJawHoldsItsCrownsPinsAndPlantedTeethButNoExtractedTooth)
     auto plantedMesh = fixtures::Box(-30, -28, 0, 2, 0, 2);
     planted->SetMesh(plantedMesh);
     planted->SetName("32");
-    arch->GetPlantingTeeth()->Teeth[32] = planted;
+    PlantingTestAccess::Put(*arch->GetPlantingTeeth(), 32, planted);
 
     int expected = 0;
     for (int slot = 17; slot <= 34; ++slot)
@@ -172,7 +173,7 @@ TEST(PlantedTeeth, ACloneSharesTheirMeshesOnItsOwnJaws) {
         tooth->SetName(std::to_string(slot));
         tooth->GetFrame(1)->SetFrame(Vector3d(slot, 2, 3), Vector3d(0, 1, 0), Vector3d(-1, 0, 0), Vector3d(0, 0, 1));
         tooth->SetPlanted(true);
-        planted->Teeth[slot] = tooth;
+        PlantingTestAccess::Put(*planted, slot, tooth);
     }
     // A root on tooth 19, which the copy's root follows.
     ToothRoot* root = arch->GetRootAssembly()->GetRoot(19);

@@ -8,6 +8,7 @@
 #include "model/IArchCase.h"
 #include "model/JawAssembly.h"
 #include "model/PlantingTeethCollection.h"
+#include "support/PlantingTestAccess.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "platform/text.h"
@@ -221,7 +222,7 @@ protected:
                 t->GetMotionTransform()->Reset();
                 t->UpdatePropPose();
             }
-            arch->GetPlantingTeeth()->Teeth[slot] = nullptr;
+            PlantingTestAccess::Put(*arch->GetPlantingTeeth(), slot, nullptr);
         }
         arch->UpperJaw->GetMotion()->Reset();
         arch->LowerJaw->GetMotion()->Reset();
@@ -235,7 +236,7 @@ protected:
         list.SetCaseNumber("C12345");
     }
     void TearDown() override {
-        for (auto& planted : arch->GetPlantingTeeth()->Teeth) planted = nullptr;
+        for (int slot = 0; slot < 40; ++slot) PlantingTestAccess::Put(*arch->GetPlantingTeeth(), slot, nullptr);
         arch->SetDisplayPanel(nullptr);
     }
 
@@ -318,8 +319,8 @@ TEST_F(Bookmarks, PlantedTeethKeepTheirPoseInTheRecord) {
     auto plant = [&](int slot) {
         meshes.push_back(vtkSmartPointer<vtkPolyData>::New());
         meshes.back()->DeepCopy(Tooth(slot == 16 ? 15 : slot)->GetMesh());
-        planted->Teeth[slot] = DentalArchAssembly::CreateToothActor(meshes.back());
-        return planted->Teeth[slot].Get();
+        PlantingTestAccess::Put(*planted, slot, DentalArchAssembly::CreateToothActor(meshes.back()));
+        return planted->GetToothActor(slot);
     };
     ToothActor* inGap = plant(6);       // beside an extracted tooth
     ToothActor* alone = plant(16);      // in a slot without a tooth

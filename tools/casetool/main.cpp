@@ -4,9 +4,12 @@
 //   casetool rebuild-arch-data CASE
 //   casetool gen-gumlines CASE
 //   casetool gen-gumpieces CASE
+//   casetool gen-crown-axes CASE
 #include "model/ToothDataFile.h"
 #include "tools/casetool/ArchBuilder.h"
+#include "model/ClinicalCrownMajorAxis.h"
 #include "tools/casetool/CaseDump.h"
+#include "tools/casetool/CrownAxes.h"
 #include "tools/casetool/GumLines.h"
 #include "tools/casetool/GumPieces.h"
 #include "tools/casetool/SampleCase.h"
@@ -27,7 +30,8 @@ int Usage() {
                  "       casetool dump FILE [--stl DIR]\n"
                  "       casetool rebuild-arch-data CASE\n"
                  "       casetool gen-gumlines CASE\n"
-                 "       casetool gen-gumpieces CASE\n");
+                 "       casetool gen-gumpieces CASE\n"
+                 "       casetool gen-crown-axes CASE\n");
     return 2;
 }
 
@@ -122,6 +126,22 @@ int GenGumPieces(const std::vector<std::string>& args) {
     return 0;
 }
 
+int GenCrownAxes(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    std::string error;
+    std::vector<int> failed;
+    if (!casetool::GenerateCrownAxes(args[0], &error, &failed)) {
+        std::fprintf(stderr, "casetool: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("crown axes written to %s/Working Folder/%s\n", args[0].c_str(), ClinicalCrownMajorAxis::kFileName);
+    if (failed.empty()) return 0;
+    std::fprintf(stderr, "casetool: no crown axis for teeth");
+    for (std::size_t i = 0; i < failed.size(); ++i) std::fprintf(stderr, "%s %d", i ? "," : "", failed[i]);
+    std::fprintf(stderr, "\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,5 +152,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "rebuild-arch-data") == 0) return RebuildArchData(rest);
     if (std::strcmp(argv[1], "gen-gumlines") == 0) return GenGumLines(rest);
     if (std::strcmp(argv[1], "gen-gumpieces") == 0) return GenGumPieces(rest);
+    if (std::strcmp(argv[1], "gen-crown-axes") == 0) return GenCrownAxes(rest);
     return Usage();
 }

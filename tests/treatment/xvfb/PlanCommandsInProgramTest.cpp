@@ -2,6 +2,7 @@
 // save commands propose the next name and write the plan, a new plan clears
 // the row, and the load dialog opens the ticked plan again.
 #include "support/PanelCaseFixture.h"
+#include "support/PlanInTimeline.h"
 #include "scene/ToolButtonIds.h"
 
 #include "app/CDisplayPanel.h"
@@ -55,20 +56,12 @@ protected:
     }
     // An upper plan of `nodes` nodes, tooth 8 moving 0.6 mm further at each.
     void UpperPlan(int nodes) {
-        TreatmentDataManagerActors* timeline = tool->GetTimeline();
-        PlanFileContents plan;
-        char version[16];
-        std::snprintf(version, sizeof version, "%.2f", timeline->GetStepArrInfos()->GetStepLimitVersion());
-        plan.stepLimitVersion = version;
-        for (int i = 0; i < nodes; ++i) {
-            plan.nodes.push_back(std::make_unique<TreatmentNodePoses>());
-            MotionTransform* pose = plan.nodes.back()->GetTransform(8);
-            pose->vtkTransform::Translate(0.6 * i, 0, 0);
-            pose->Update();
-        }
-        timeline->GetArchManager(0)->ReadPlanFile(plan, TimelineImage{"TreatmentNode1", 30, 30});
-        timeline->SetVisible(true, panel->GetDentalArch(), false);
-        ASSERT_TRUE(timeline->RebuildSteps(panel->GetDentalArch()));
+        ASSERT_TRUE(fixtures::PutPlan(tool->GetTimeline(), panel->GetDentalArch(), 0, nodes,
+                                      [](int i, TreatmentNodePoses& poses) {
+                                          MotionTransform* pose = poses.GetTransform(8);
+                                          pose->vtkTransform::Translate(0.6 * i, 0, 0);
+                                          pose->Update();
+                                      }));
     }
     int UpperNodes() { return tool->GetTimeline()->GetArchManager(0)->GetNodeCount(); }
 

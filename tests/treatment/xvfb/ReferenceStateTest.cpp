@@ -5,6 +5,7 @@
 
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
+#include "core/CommonMethod.h"
 #include "model/ToothRoot.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/ToolButtonIds.h"
@@ -14,11 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <vtkActor.h>
+#include <vtkAppendPolyData.h>
+#include <vtkMath.h>
 #include <vtkMapper.h>
 #include <vtkPolyData.h>
+#include <vtkPoints.h>
 #include <vtkProperty.h>
+#include <vtkTransform.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -137,6 +144,59 @@ TEST_F(ReferenceStatePanel, GhostsAreSnapshotsOfCrownAndRoot) {
     EXPECT_EQ(GhostMesh(8), eight);
     EXPECT_TRUE(Shown(8));
     EXPECT_NE(GhostMesh(9), nullptr);
+}
+
+// The surface a capture gives: the crown (and root) placed by the tooth's
+// pose, then moved a hair out along its normals.
+vtkSmartPointer<vtkPolyData> PlacedAndMovedOut(ToothActor* tooth, ToothRoot* root) {
+    vtkNew<vtkAppendPolyData> append;
+    append->AddInputData(tooth->CopyMesh());
+    if (root) append->AddInputData(root->GetMesh());
+    append->Update();
+    vtkNew<vtkTransform> world;
+    tooth->GetWorldTransform(world, false);
+    return CommonOffsetAlongNormals(CommonTransformDataSet(world, append->GetOutput(), 3, false), 1.0001f);
+}
+
+TEST_F(ReferenceStatePanel, EachCaptureIsThePlacedSurfaceMovedOutAlongItsNormals) {
+    Open();
+    ToothActor* five = arch->GetTooth(5);
+    ToothRoot* root = arch->GetRootAssembly() && arch->GetRootAssembly()->HasRoot(5) ? arch->GetRootAssembly()->GetRoot(5)
+                                                                                       : nullptr;
+    auto expectCaptured = [&](const char* when) {
+        const vtkSmartPointer<vtkPolyData> expected = PlacedAndMovedOut(five, root);
+        vtkPolyData* ghost = GhostMesh(5);
+        ASSERT_NE(ghost, nullptr) << when;
+        ASSERT_EQ(ghost->GetNumberOfPoints(), expected->GetNumberOfPoints()) << when;
+        ASSERT_EQ(ghost->GetNumberOfPolys(), expected->GetNumberOfPolys()) << when;
+        double worst = 0;
+        for (vtkIdType i = 0; i < ghost->GetNumberOfPoints(); ++i) {
+            double a[3], b[3];
+            ghost->GetPoint(i, a);
+            expected->GetPoint(i, b);
+            worst = std::max(worst, std::sqrt(vtkMath::Distance2BetweenPoints(a, b)));
+        }
+        EXPECT_LT(worst, 1e-4) << when;
+    };
+    Press(toolbutton::kReferenceState);
+    expectCaptured("first");
+    // Turned and moved: captured again where it stands now.
+    panel->SelectTooth(five);
+    for (int i = 0; i < 4; ++i) panel->RotatePlusZ(0);
+    for (int i = 0; i < 3; ++i) panel->TranslatePlusX(0);
+    Press(toolbutton::kReferenceState);
+    Press(toolbutton::kReferenceState);
+    expectCaptured("turned");
+    // The crown's own shape changed (a point pulled out): the ghost shows it.
+    vtkPoints* points = five->GetMesh()->GetPoints();
+    double p[3];
+    points->GetPoint(0, p);
+    p[2] += 0.5;
+    points->SetPoint(0, p);
+    points->Modified();
+    Press(toolbutton::kReferenceState);
+    Press(toolbutton::kReferenceState);
+    expectCaptured("reshaped");
 }
 
 TEST_F(ReferenceStatePanel, TheNextCaseShowsNoGhostOfTheLastOne) {

@@ -1,0 +1,284 @@
+// The bracket list and the bracket angle window on the working panel with
+// the program's own parts: the one-of group choice, where a group's
+// brackets stand, the distance gauge under the pointer, and one-degree
+// corrections that place the brackets again.
+#include "support/PanelCaseFixture.h"
+#include "support/TestFolder.h"
+
+#include "app/CDisplayPanel.h"
+#include "app/IPanelCaseParts.h"
+#include "core/ToothLocalFrame.h"
+#include "model/AndrewsPlane.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
+#include "model/JawAssembly.h"
+#include "model/ToothActor.h"
+#include "platform/fs.h"
+#include "scene/CylinderActor.h"
+#include "scene/SceneRenderer.h"
+#include "scene/TextLabelFollower.h"
+#include "tools/casetool/CrownAxes.h"
+#include "treatment/CDlgBracketAngleAdjust.h"
+#include "treatment/CDlgBracketSelect.h"
+#include "treatment/ToothButtonActor.h"
+#include "treatment/ToothButtonCollection.h"
+#include "treatment/TreatmentParts.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <vtkLinearTransform.h>
+#include <vtkProperty.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+Vector3d Through(vtkLinearTransform* t, const Vector3d& p) {
+    double v[3] = {p.x, p.y, p.z};
+    t->TransformPoint(v, v);
+    return Vector3d(v[0], v[1], v[2]);
+}
+
+Vector3d DirectionThrough(vtkLinearTransform* t, const Vector3d& d) {
+    double v[3] = {d.x, d.y, d.z};
+    t->TransformVector(v, v);
+    return Vector3d(v[0], v[1], v[2]);
+}
+
+class BracketsInProgram : public PanelCase {
+protected:
+    // The sample above version 3.0 with crown axes, its groups `groups`
+    // (empty: the program's default), opened.
+    void Open(const std::string& groups = {}, bool crownAxes = true) {
+        RegisterTreatmentParts(parts);
+        Start(false);
+        casePath = WriteSample("case");
+        const std::filesystem::path dir = std::filesystem::path(casePath).parent_path();
+        std::string error;
+        if (crownAxes) {
+            ASSERT_TRUE(casetool::GenerateCrownAxes(dir.string(), &error)) << error;
+        }
+        if (!groups.empty()) TestFolder::WriteFile(dir / "Working Folder" / "BracketGroup.bgi", groups);
+        panel->OpenCase(casePath);
+        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        chooser = dynamic_cast<CDlgBracketSelect*>(panel->GetBracketSelectDialog());
+        ASSERT_NE(chooser, nullptr);
+        brackets = dynamic_cast<ToothButtonCollection*>(panel->GetBracketCollection());
+        ASSERT_NE(brackets, nullptr);
+    }
+    ToothActor* Tooth(int slot) { return panel->GetDentalArch()->GetTooth(slot); }
+    // Where a placement along the tooth's frame-0 Y through its crown-axis
+    // plane point meets the crown.
+    Vector3d Projection(int slot) {
+        ToothActor* tooth = Tooth(slot);
+        const Vector3d p = panel->GetClinicalCrownAxes()->GetPlanePoint(slot);
+        const Vector3d y = tooth->GetJawAssembly()->TransformVector(tooth->GetFrame(0)->GetYAxis());
+        const double from[3] = {p.x, p.y, p.z}, along[3] = {y.x, y.y, y.z};
+        double hit[3] = {0, 0, 0};
+        EXPECT_GE(panel->GetSceneRenderer()->ProjectPointAlongDirection(from, hit, tooth, along, false), 0);
+        return Vector3d(hit[0], hit[1], hit[2]);
+    }
+    Vector3d PlacedAt(int slot) {
+        ToothButtonActor* a = brackets->GetAttachment(slot, 0);
+        EXPECT_NE(a, nullptr) << slot;
+        return a ? Through(Tooth(slot)->GetWorldTransformRef(false), a->GetPickPoint()) : Vector3d();
+    }
+    void Hover(ToothActor* tooth) {
+        const double* c = tooth->GetCenter();
+        double d[3];
+        panel->GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
+        chooser->OnToothPicked(int(d[0] + 0.5), int(d[1] + 0.5));
+    }
+
+    std::string casePath;
+    CDlgBracketSelect* chooser = nullptr;
+    ToothButtonCollection* brackets = nullptr;
+};
+
+TEST_F(BracketsInProgram, ASecondRowUnchecksTheFirstAndTheCurrentTypeFollows) {
+    Open("#Standard:\r\n0 8 0 0 90 0\r\n#Second:\r\n1 8 0 0 90 0\r\n");
+    if (HasFatalFailure()) return;
+    QTableWidget* list = chooser->GetGroupList();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->item(1, 1)->text().toStdString(), "Second");
+    EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(brackets->GetCurrentType(), 0);
+    list->item(1, 0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(chooser->GetSelectedGroup(), 1);
+    EXPECT_EQ(brackets->GetCurrentType(), 1);
+    list->item(1, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(chooser->GetSelectedGroup(), -1);
+    EXPECT_EQ(brackets->GetCurrentType(), -1);
+    // Nothing chosen: nothing placed; the brackets stay hidden, so no message.
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    chooser->OnAdd();
+    EXPECT_TRUE(none.Prompts().empty());
+    EXPECT_FALSE(brackets->HasAttachment(8));
+}
+
+TEST_F(BracketsInProgram, AMolarsBracketStandsAtTheMolarPointAPremolarsAtTheProjection) {
+    Open("#Two:\r\n2 3 0 0 90 0\r\n1 4 0 0 90 0\r\n");
+    if (HasFatalFailure()) return;
+    panel->GetBracketGroupInfo()->GetAdjustment(3)[3] = 0.2f;
+    // The attachment chooser's last row set the type too: the checked group counts.
+    brackets->SetCurrentType(5);
+    chooser->OnAdd();
+    ASSERT_TRUE(brackets->HasAttachment(3));
+    ASSERT_TRUE(brackets->HasAttachment(4));
+    EXPECT_EQ(brackets->GetAttachment(3, 0)->GetType(), 2);
+    EXPECT_FALSE(brackets->GetAttachment(3, 0)->GetVisibility()) << "newer data: placed hidden";
+    EXPECT_LT((PlacedAt(4) - Projection(4)).Length(), 1e-3);
+
+    ToothActor* three = Tooth(3);
+    const Vector3d h = Projection(3);
+    const Vector3d local = three->GetFrame(1)->WorldToLocalPoint(Through(three->GetWorldTransformRef(true), h));
+    const double s = std::clamp(three->GetMinYPoint().y - local.y, -0.5, 0.5) + 0.2;
+    Vector3d x = DirectionThrough(three->GetWorldTransformRef(false), three->GetFrame(1)->GetXAxis());
+    x.Normalize();
+    Vector3d b = Vector3d::Cross(x.Negate(), panel->GetAndrewsPlane()->GetUpperNormal());
+    b.Normalize();
+    EXPECT_LT((PlacedAt(3) - (h + b * s)).Length(), 1e-3);
+    EXPECT_GT(std::fabs(s), 0.0);
+}
+
+TEST_F(BracketsInProgram, WithoutCrownAxesAddPlacesNothing) {
+    Open({}, false);
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(panel->GetClinicalCrownAxes()->IsLoaded());
+    chooser->OnAdd();
+    for (int slot = 0; slot < 40; ++slot) EXPECT_FALSE(brackets->HasAttachment(slot)) << slot;
+}
+
+TEST_F(BracketsInProgram, HoveringABracketedToothShowsItsGaugeAndAnotherToothLeavesIt) {
+    Open();
+    if (HasFatalFailure()) return;
+    chooser->OnAdd();
+    ToothActor* eight = Tooth(8);
+    ASSERT_TRUE(brackets->HasAttachment(8));
+    Hover(eight);
+    ASSERT_EQ(chooser->GetHoverTooth(), eight);
+    CylinderActor* fromBracket = chooser->GetGaugeLine(8, 0);
+    CylinderActor* fromTop = chooser->GetGaugeLine(8, 1);
+    ASSERT_TRUE(fromBracket && fromTop);
+    EXPECT_TRUE(fromBracket->GetVisibility() && fromTop->GetVisibility());
+    EXPECT_EQ(fromBracket->GetProperty()->GetColor()[0], 1.0);
+    EXPECT_EQ(fromBracket->GetProperty()->GetColor()[1], 0.0);
+    // The line from the bracket starts at its base point and runs 6 back and
+    // 6 down the tooth's pose frame (X and Y), radius 0.1.
+    double base[3];
+    ASSERT_TRUE(brackets->GetToothItemPoint(8, base));
+    const double* at = fromBracket->GetPosition();
+    EXPECT_LT((Vector3d(at[0], at[1], at[2]) - Vector3d(base[0], base[1], base[2])).Length(), 1e-4);
+    const Vector3d end = CDlgBracketSelect::PoseFrameToScene(
+        eight, eight->GetFrame(1)->WorldToLocalPoint(Through(eight->GetWorldTransformRef(true),
+                                                              Vector3d(base[0], base[1], base[2]))) +
+                   Vector3d(-6, -6, 0));
+    double bounds[6];
+    fromBracket->GetBounds(bounds);
+    EXPECT_NEAR(std::hypot(bounds[1] - bounds[0], bounds[3] - bounds[2], bounds[5] - bounds[4]),
+                (end - Vector3d(base[0], base[1], base[2])).Length() , 0.5);
+    TextLabelFollower* label = chooser->GetDistanceLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->GetVisibility());
+    EXPECT_EQ(label->GetProperty()->GetColor()[2], 1.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(label->GetScale()[0]), 1.7f);
+    EXPECT_LT((label->GetAnchorPoint() - CDlgBracketSelect::PoseFrameToScene(eight, Vector3d(0, -7, 0))).Length(), 1e-6);
+    const Vector3d top = panel->GetClinicalCrownAxes()->GetHighestPoint(8);
+    const Vector3d b = Through(eight->GetWorldTransformRef(true), Vector3d(base[0], base[1], base[2]));
+    char text[32];
+    std::snprintf(text, sizeof text, "%0.2fmm", (top - b).Length());
+    EXPECT_EQ(std::string(label->GetText()), text);
+
+    // Tooth 9 without its bracket: the gauge of 8 stays as it was.
+    brackets->DeleteToothAttachment(9);
+    Hover(Tooth(9));
+    EXPECT_TRUE(fromBracket->GetVisibility());
+    EXPECT_EQ(chooser->GetGaugeLine(9, 0), nullptr);
+    EXPECT_EQ(std::string(label->GetText()), text);
+}
+
+TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveKeepsThem) {
+    Open();
+    if (HasFatalFailure()) return;
+    auto* angles = dynamic_cast<CDlgBracketAngleAdjust*>(panel->GetBracketAngleDialog());
+    ASSERT_NE(angles, nullptr);
+    chooser->OnAdd();
+    ToothActor* eight = Tooth(8);
+    ASSERT_TRUE(brackets->HasAttachment(8));
+
+    // No tooth selected: nothing.
+    angles->Adjust(CDlgBracketAngleAdjust::kXPlus);
+    EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "");
+    EXPECT_EQ(panel->GetBracketGroupInfo()->GetAdjustment(8)[0], 0.0f);
+
+    panel->SelectTooth(eight);
+    ASSERT_EQ(panel->GetCurrentTooth(), eight);
+    vtkNew<vtkTransform> before;
+    before->DeepCopy(vtkTransform::SafeDownCast(brackets->GetAttachment(8, 0)->GetUserTransform()));
+    auto* dialog = angles->GetDialogWidget();
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QString::number(CDlgBracketAngleAdjust::kXPlus)), Qt::LeftButton);
+    EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "1.0");
+    ToothButtonActor* again = brackets->GetAttachment(8, 0);
+    ASSERT_NE(again, nullptr);
+    // Placed again, turned one degree about its frame's X (the first axis
+    // along the crown surface): every direction keeps its part along that
+    // axis and turns by at most a degree, some by exactly one.
+    auto axisOf = [](vtkLinearTransform* t, const Vector3d& v) {
+        Vector3d d = DirectionThrough(t, v);
+        d.Normalize();
+        return d;
+    };
+    vtkLinearTransform* after = again->GetUserTransform();
+    Vector3d frameX = DirectionThrough(eight->GetWorldTransformRef(false), again->GetAxisU());
+    frameX.Normalize();
+    double largest = 0;
+    for (const Vector3d& v : {Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1)}) {
+        const Vector3d a = axisOf(before, v), b = axisOf(after, v);
+        EXPECT_NEAR(a.Dot(frameX), b.Dot(frameX), 1e-6);
+        largest = std::max(largest, std::acos(std::min(1.0, a.Dot(b))) * 180 / M_PI);
+    }
+    // The frame comes from walks over the crown, so it is square only to
+    // within a few thousandths of a degree.
+    EXPECT_NEAR(largest, 1.0, 0.01);
+    angles->Adjust(CDlgBracketAngleAdjust::kXMinus);
+    EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "0.0");
+    angles->Adjust(CDlgBracketAngleAdjust::kCloser);
+    EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kOffsetValue), "0.1");
+    angles->Adjust(CDlgBracketAngleAdjust::kFarther);
+    angles->Adjust(CDlgBracketAngleAdjust::kFarther);
+    EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kOffsetValue), "-0.1");
+    angles->Adjust(CDlgBracketAngleAdjust::kYMinus);
+    EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kYValue), "-1.0");
+
+    // Another tooth selected: the texts keep the last values.
+    panel->SelectTooth(Tooth(9));
+    EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "0.0");
+
+    // Save writes the case's corrections, created where none were.
+    const auto abp = std::filesystem::path(casePath).parent_path() / "Working Folder" / "AdjustBracketPosition.abp";
+    ASSERT_FALSE(std::filesystem::exists(abp));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QString::number(CDlgBracketAngleAdjust::kSave)), Qt::LeftButton);
+    std::string bytes;
+    ASSERT_TRUE(files::ReadFile(abp.string(), bytes));
+    EXPECT_NE(bytes.find("8 0.0 -1.0 0.0 -0.1\r\n"), std::string::npos);
+
+    // No case: nothing.
+    {
+        testsupport::AnswerYesToUnkeptMoves letGo;
+        ASSERT_TRUE(panel->CloseCase());
+    }
+    angles->Adjust(CDlgBracketAngleAdjust::kXPlus);
+    EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "0.0");
+}
+
+}  // namespace

@@ -1,0 +1,416 @@
+// The panel first: its headers name parameters "slots", which Qt defines away.
+#include "app/CDisplayPanel.h"
+#include "treatment/CDlgBracketSelect.h"
+
+#include "app/IPanelCaseParts.h"
+#include "core/ToothLocalFrame.h"
+#include "model/AndrewsPlane.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
+#include "model/JawAssembly.h"
+#include "model/ToothActor.h"
+#include "scene/CylinderActor.h"
+#include "scene/TextLabelFollower.h"
+#include "scene/ToolButtonIds.h"
+#include "treatment/DialogButton.h"
+#include "treatment/PanelBracketHost.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <vtkIdList.h>
+#include <vtkNew.h>
+#include <vtkOBBTree.h>
+#include <vtkPoints.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr int kSlots = 40;
+
+Vector3d Through(vtkTransform* t, const Vector3d& p) {
+    double v[3] = {p.x, p.y, p.z};
+    t->TransformPoint(v, v);
+    return Vector3d(v[0], v[1], v[2]);
+}
+
+Vector3d DirectionThrough(vtkTransform* t, const Vector3d& d) {
+    double v[3] = {d.x, d.y, d.z};
+    t->TransformVector(v, v);
+    return Vector3d(v[0], v[1], v[2]);
+}
+
+Vector3d Unit(Vector3d v) {
+    const double length = v.Length();
+    return length > 0 ? v * (1.0 / length) : Vector3d(0, 0, 0);
+}
+
+bool Molar(int tooth) { return !((tooth >= 4 && tooth <= 13) || (tooth >= 20 && tooth <= 29)); }
+
+}  // namespace
+
+CDlgBracketSelect::CDlgBracketSelect() : Dialog("", nullptr) {}
+
+CDlgBracketSelect::~CDlgBracketSelect() {
+    for (auto& pair : GaugeLines)
+        for (auto& line : pair)
+            if (line && MainRenderer) MainRenderer->RemoveActor(line);
+    if (DistanceLabel && MainRenderer) MainRenderer->RemoveActor(DistanceLabel);
+}
+
+bool CDlgBracketSelect::CreateHidden(Window* parent) { return CreateModeless(parent) != FALSE; }
+
+void CDlgBracketSelect::SetDisplayPanel(CDisplayPanel* panel) {
+    DisplayPanel = panel;
+    MainRenderer = panel ? panel->GetCaseSceneRenderer() : nullptr;
+    Host = panel ? std::make_unique<PanelBracketHost>(panel) : nullptr;
+}
+
+void CDlgBracketSelect::Show(bool show) {
+    if (GetSafeHwnd()) ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+BOOL CDlgBracketSelect::OnInitDialog() {
+    Dialog::OnInitDialog();
+    QDialog* d = GetDialogWidget();
+    GroupList = new QTableWidget(d);
+    GroupList->setObjectName(QString::number(kGroupList));
+    GroupList->setSelectionMode(QAbstractItemView::SingleSelection);
+    GroupList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GroupList->verticalHeader()->hide();
+    GroupList->setShowGrid(true);
+    QObject::connect(GroupList, &QTableWidget::itemChanged, d, [this](QTableWidgetItem* item) { OnItemChanged(item); });
+    QPushButton* add = treatmentdialogs::Button(d, "添加托槽", kAdd);
+    QPushButton* remove = treatmentdialogs::Button(d, "删除托槽", kDelete);
+    QPushButton* level = treatmentdialogs::Button(d, "微调牙齿_使托槽处于同一平面上", kLevel);
+    ConnectButton(add, kAdd);
+    ConnectButton(remove, kDelete);
+    ConnectButton(level, kLevel);
+    auto* layout = new QVBoxLayout(d);
+    layout->addWidget(GroupList);
+    auto* row = new QHBoxLayout;
+    row->addWidget(add);
+    row->addWidget(remove);
+    layout->addLayout(row);
+    layout->addWidget(level);
+    d->resize(300, 260);
+    return TRUE;
+}
+
+BOOL CDlgBracketSelect::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case kAdd: OnAdd(); return TRUE;
+    case kDelete: OnDelete(); return TRUE;
+    case kLevel: OnLevelBrackets(); return TRUE;
+    default: return Dialog::OnCommand(wParam, lParam);
+    }
+}
+
+void CDlgBracketSelect::InitList() {
+    SelectedGroup = -1;
+    if (!GroupList) return;
+    GroupList->setColumnCount(2);
+    GroupList->setHorizontalHeaderLabels({QString(), QStringLiteral("厂家")});
+    GroupList->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
+    GroupList->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    GroupList->setColumnWidth(0, 25);
+    GroupList->setColumnWidth(1, 250);
+}
+
+void CDlgBracketSelect::FillGroupList() {
+    if (!GroupList) return;
+    IBracketGroupInfo* groups = DisplayPanel ? DisplayPanel->GetBracketGroupInfo() : nullptr;
+    const std::vector<std::string> names = [&] {
+        std::vector<std::string> out;
+        if (groups)
+            for (const std::string& g : groups->GetGroups()) out.push_back(g.substr(0, g.find(':')));
+        return out;
+    }();
+    Filling = true;
+    GroupList->setRowCount(0);
+    GroupList->setRowCount(static_cast<int>(names.size()));
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        auto* check = new QTableWidgetItem(QString());
+        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        check->setCheckState(Qt::Unchecked);
+        GroupList->setItem(i, 0, check);
+        auto* name = new QTableWidgetItem(QString::fromStdString(names[static_cast<std::size_t>(i)]));
+        name->setFlags(Qt::ItemIsEnabled);
+        GroupList->setItem(i, 1, name);
+    }
+    Filling = false;
+    SelectedGroup = -1;
+    SelectFirstItem();
+}
+
+void CDlgBracketSelect::SelectFirstItem() {
+    if (!GroupList || GroupList->rowCount() == 0) return;
+    GroupList->item(0, 0)->setCheckState(Qt::Checked);
+    // Checking an already checked row changes nothing; the group still counts.
+    if (SelectedGroup != 0) OnItemChanged(GroupList->item(0, 0));
+}
+
+IToothButtonCollection* CDlgBracketSelect::Collection() const {
+    if (!DisplayPanel) return nullptr;
+    return DisplayPanel->GetDataVersion() <= 3.0f ? DisplayPanel->GetAttachmentCollection()
+                                                  : DisplayPanel->GetBracketCollection();
+}
+
+void CDlgBracketSelect::OnItemChanged(QTableWidgetItem* item) {
+    if (Filling || !item || item->column() != 0) return;
+    const int row = item->row();
+    IToothButtonCollection* items = Collection();
+    if (item->checkState() == Qt::Checked) {
+        SelectedGroup = row;
+        if (items) items->SetCurrentType(row);
+        // A one-of choice: every other row goes unchecked.
+        Filling = true;
+        for (int r = 0; r < GroupList->rowCount(); ++r)
+            if (r != row && GroupList->item(r, 0)) GroupList->item(r, 0)->setCheckState(Qt::Unchecked);
+        Filling = false;
+    } else if (row == SelectedGroup) {
+        SelectedGroup = -1;
+        if (items) items->SetCurrentType(-1);
+    }
+}
+
+void CDlgBracketSelect::OnClose() {
+    if (DisplayPanel) {
+        DisplayPanel->OnAttachmentTool();
+        DisplayPanel->ReleaseToolbarButton(toolbutton::kAttachments);
+    }
+    Dialog::OnClose();
+}
+
+// ---- placing ---------------------------------------------------------------------------------
+
+Vector3d CDlgBracketSelect::MolarBracketPoint(ToothActor* tooth, const Vector3d& hit, const Vector3d& normal,
+                                              float offsetCorrection) {
+    ToothLocalFrame* pose = tooth->GetFrame(1);
+    const Vector3d m = tooth->GetMinYPoint();
+    const Vector3d h = pose->WorldToLocalPoint(Through(tooth->GetWorldTransformRef(true), hit));
+    const double s = std::max(-0.5, std::min(0.5, m.y - h.y)) + offsetCorrection;
+    const Vector3d x = Unit(DirectionThrough(tooth->GetWorldTransformRef(false), pose->GetXAxis()));
+    const Vector3d b = Unit(Vector3d::Cross(x.Negate(), normal));
+    return hit + b * s;
+}
+
+bool CDlgBracketSelect::PlaceGroup(IToothButtonCollection* items, bool shown) {
+    DentalArchAssembly* arch = DisplayPanel->GetDentalArch();
+    ClinicalCrownMajorAxis* axes = DisplayPanel->GetClinicalCrownAxes();
+    IBracketGroupInfo* groups = DisplayPanel->GetBracketGroupInfo();
+    if (!arch || !axes || !axes->IsLoaded()) return false;
+    // The checked row names the group: the collection's current type is
+    // also what the attachment chooser last checked.
+    const int groupCount = groups ? static_cast<int>(groups->GetGroups().size()) : 0;
+    if (SelectedGroup < 0 || SelectedGroup >= groupCount) {
+        if (shown || DisplayPanel->GetDataVersion() <= 3.0f) AppMessageBox(kNoGroupText, MB_OK);
+        return false;
+    }
+    AndrewsPlane* plane = DisplayPanel->GetAndrewsPlane();
+    SceneRenderer* scene = DisplayPanel->GetSceneRenderer();
+    const std::string& group = groups->GetGroups()[static_cast<std::size_t>(SelectedGroup)];
+    const std::size_t colon = group.find(':');
+    std::string entries = colon == std::string::npos ? group : group.substr(colon + 1);
+    for (std::size_t start = 0; start <= entries.size();) {
+        std::size_t end = entries.find(';', start);
+        if (end == std::string::npos) end = entries.size();
+        const std::string entry = entries.substr(start, end - start);
+        start = end + 1;
+        std::vector<std::string> f;
+        for (std::size_t i = 0; i < entry.size();) {
+            const std::size_t j = entry.find(' ', i);
+            const std::size_t stop = j == std::string::npos ? entry.size() : j;
+            if (stop > i) f.push_back(entry.substr(i, stop - i));
+            i = stop + 1;
+        }
+        // Short entries and teeth outside the table are passed over.
+        if (f.size() < 5) continue;
+        const int type = std::atoi(f[0].c_str()), t = std::atoi(f[1].c_str());
+        if (t < 0 || t >= kSlots) continue;
+        const float* a = groups->GetAdjustment(t);
+        const float none[4] = {0, 0, 0, 0};
+        if (!a) a = none;
+        items->SetToothAngles(t, static_cast<float>(std::atof(f[2].c_str())) + a[0],
+                              static_cast<float>(std::atof(f[3].c_str())) + a[1],
+                              static_cast<float>(std::atof(f[4].c_str())) + a[2]);
+        items->SetToothOffset(t, a[3]);
+        ToothActor* tooth = arch->GetTooth(t);
+        if (!tooth || tooth->IsExtracted()) continue;
+        const Vector3d p = axes->GetPlanePoint(t);
+        JawAssembly* jaw = tooth->GetJawAssembly();
+        const Vector3d y = tooth->GetFrame(0)->GetYAxis();
+        const Vector3d d = jaw ? jaw->TransformVector(y) : y;
+        const double from[3] = {p.x, p.y, p.z}, along[3] = {d.x, d.y, d.z};
+        double hit[3];
+        const int cell = scene ? scene->ProjectPointAlongDirection(from, hit, tooth, along, false) : -1;
+        if (cell < 0) continue;
+        Vector3d h(hit[0], hit[1], hit[2]);
+        if (Molar(t) && plane) {
+            const Vector3d n = t < 17 ? plane->GetUpperNormal() : plane->GetLowerNormal();
+            h = MolarBracketPoint(tooth, h, n, a[3]);
+        }
+        const double at[3] = {h.x, h.y, h.z};
+        items->PlaceTypedItem(at, cell, tooth, type);
+    }
+    items->SetUpperVisible(shown && !arch->IsUpperJawHidden());
+    items->SetLowerVisible(shown && !arch->IsLowerJawHidden());
+    return true;
+}
+
+void CDlgBracketSelect::OnAdd() {
+    IToothButtonCollection* items = Collection();
+    if (!DisplayPanel || !items) return;
+    const bool shown = DisplayPanel->GetDataVersion() <= 3.0f || items->GetKind() == 1;
+    if (PlaceGroup(items, shown)) DisplayPanel->Render();
+}
+
+void CDlgBracketSelect::OnDelete() {
+    IToothButtonCollection* items = Collection();
+    if (!DisplayPanel || !items) return;
+    for (int slot = 0; slot < kSlots; ++slot) items->DeleteToothItem(slot);
+    DisplayPanel->Render();
+}
+
+void CDlgBracketSelect::OnLevelBrackets() {
+    IToothButtonCollection* items = Collection();
+    if (!DisplayPanel || !items || !Host) return;
+    if (DisplayPanel->GetDataVersion() <= 3.0f &&
+        AppMessageBox(kBookmarkQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+        Host->OnAddBookmark();
+    items->LevelBrackets(Host.get());
+    items->LevelBrackets(Host.get());
+    DisplayPanel->Render();
+}
+
+// ---- the gauge ---------------------------------------------------------------------------------
+
+Vector3d CDlgBracketSelect::PoseFrameToScene(ToothActor* tooth, const Vector3d& local) {
+    return Through(tooth->GetWorldTransformRef(false), tooth->GetFrame(1)->LocalToWorldPoint(local));
+}
+
+ToothActor* CDlgBracketSelect::ToothUnderRay(DentalArchAssembly* arch, const double nearPoint[3],
+                                             const double farPoint[3]) {
+    if (!arch) return nullptr;
+    ToothActor* best = nullptr;
+    double bestDistance = std::numeric_limits<double>::max();
+    vtkNew<vtkPoints> hits;
+    vtkNew<vtkIdList> cells;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        ToothActor* tooth = arch->GetTooth(slot);
+        if (!tooth || !tooth->GetVisibility() || !tooth->GetTree()) continue;
+        if (slot < 17 ? arch->IsUpperJawHidden() : arch->IsLowerJawHidden()) continue;
+        // The ray in the crown's own coordinates, where its tree is.
+        vtkTransform* toMesh = tooth->GetWorldTransformRef(true);
+        double a[3], b[3];
+        toMesh->TransformPoint(nearPoint, a);
+        toMesh->TransformPoint(farPoint, b);
+        hits->Reset();
+        cells->Reset();
+        tooth->GetTree()->IntersectWithLine(a, b, hits, cells);
+        for (vtkIdType i = 0; i < hits->GetNumberOfPoints(); ++i) {
+            double p[3];
+            hits->GetPoint(i, p);
+            const double d = (Vector3d(p[0], p[1], p[2]) - Vector3d(a[0], a[1], a[2])).Length();
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = tooth;
+            }
+        }
+    }
+    return best;
+}
+
+CylinderActor* CDlgBracketSelect::GetGaugeLine(int slot, int line) const {
+    if (slot < 0 || slot >= kSlots || line < 0 || line > 1) return nullptr;
+    return GaugeLines[slot][line];
+}
+
+bool CDlgBracketSelect::JawHidden(int slot) const {
+    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    if (!arch) return true;
+    return slot > 16 ? arch->IsLowerJawHidden() : arch->IsUpperJawHidden();
+}
+
+void CDlgBracketSelect::RebuildGaugeLines(int slot, ToothActor* tooth, const Vector3d& highest,
+                                          const Vector3d& base) {
+    ToothLocalFrame* pose = tooth->GetFrame(1);
+    const Vector3d starts[2] = {pose->WorldToLocalPoint(base), pose->WorldToLocalPoint(highest)};
+    const Vector3d reach(-6, -6, 0);
+    for (int k = 0; k < 2; ++k) {
+        if (GaugeLines[slot][k] && MainRenderer) MainRenderer->RemoveActor(GaugeLines[slot][k]);
+        const Vector3d from = PoseFrameToScene(tooth, starts[k]);
+        const Vector3d to = PoseFrameToScene(tooth, starts[k] + reach);
+        GaugeLines[slot][k].TakeReference(CylinderActor::New(Vector3f(from), Vector3f(to), kGaugeRadius));
+        GaugeLines[slot][k]->GetProperty()->SetColor(1, 0, 0);
+        GaugeLines[slot][k]->PickableOff();
+        GaugeLines[slot][k]->SetVisibility(false);
+        if (MainRenderer) MainRenderer->AddActor(GaugeLines[slot][k]);
+    }
+}
+
+void CDlgBracketSelect::ShowDistanceLabel(const std::string& text, int slot) {
+    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    ToothActor* tooth = arch && slot >= 0 && slot < kSlots ? arch->GetTooth(slot) : nullptr;
+    if (!tooth || JawHidden(slot)) {
+        if (DistanceLabel) DistanceLabel->SetVisibility(false);
+        return;
+    }
+    if (!DistanceLabel) {
+        DistanceLabel = vtkSmartPointer<TextLabelFollower>::New();
+        DistanceLabel->PickableOff();
+        if (MainRenderer) MainRenderer->AddActor(DistanceLabel);
+    }
+    DistanceLabel->SetVisibility(true);
+    DistanceLabel->SetText(text.substr(0, 49).c_str());
+    DistanceLabel->SetAnchorPoint(PoseFrameToScene(tooth, Vector3d(0, -7, 0)));
+    DistanceLabel->SetScale(kLabelScale, kLabelScale, kLabelScale);
+    if (MainRenderer) DistanceLabel->SetCamera(MainRenderer->GetActiveCamera());
+    DistanceLabel->GetProperty()->SetColor(0, 0, 1);
+}
+
+void CDlgBracketSelect::OnToothPicked(int x, int y) {
+    IToothButtonCollection* items = Collection();
+    SceneRenderer* scene = DisplayPanel ? DisplayPanel->GetSceneRenderer() : nullptr;
+    ClinicalCrownMajorAxis* axes = DisplayPanel ? DisplayPanel->GetClinicalCrownAxes() : nullptr;
+    if (!items || !scene || !axes) return;
+    double nearPoint[4], farPoint[4];
+    scene->DisplayToWorld(x, y, 0.0, nearPoint);
+    scene->DisplayToWorld(x, y, 1.0, farPoint);
+    HoverTooth = ToothUnderRay(DisplayPanel->GetDentalArch(), nearPoint, farPoint);
+    if (!HoverTooth) return;
+    const int slot = HoverTooth->GetToothNumber();
+    double base[3];
+    if (slot < 0 || slot >= kSlots || !items->HasToothItem(slot) || !items->GetToothItemPoint(slot, base)) return;
+    // Both ends in the crown's own coordinates.
+    const Vector3d b = Through(HoverTooth->GetWorldTransformRef(true), Vector3d(base[0], base[1], base[2]));
+    const Vector3d g = axes->GetHighestPoint(slot);
+    RebuildGaugeLines(slot, HoverTooth, g, b);
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.2fmm", (g - b).Length());
+    ShowDistanceLabel(text, slot);
+    ShowToothLabels(false, -1);
+    ShowToothLabels(true, slot);
+}
+
+void CDlgBracketSelect::ShowToothLabels(bool show, int slot) {
+    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    const int first = slot < 0 ? 0 : slot, last = slot < 0 ? kSlots - 1 : slot;
+    for (int s = first; s <= last && s < kSlots; ++s) {
+        if (!arch || !arch->GetTooth(s) || !GaugeLines[s][0] || !GaugeLines[s][1]) continue;
+        GaugeLines[s][0]->SetVisibility(show);
+        GaugeLines[s][1]->SetVisibility(show);
+    }
+    if (DistanceLabel) DistanceLabel->SetVisibility(show);
+}

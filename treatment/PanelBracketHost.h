@@ -1,0 +1,19 @@
+// Bracket levelling and the bracket windows on the working panel.
+#pragma once
+
+#include "app/IBracketHost.h"
+
+class CDisplayPanel;
+
+class PanelBracketHost : public IBracketHost {
+public:
+    explicit PanelBracketHost(CDisplayPanel* panel) : Panel(panel) {}
+    void RefreshToothDisplay(ToothActor* tooth, bool asSelected) override;
+    void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) override;
+    void DeselectTooth(ToothActor* tooth) override;
+    AndrewsPlane* GetAndrewsPlane() override;
+    void OnAddBookmark() override;
+
+private:
+    CDisplayPanel* Panel;  // not owned
+};
