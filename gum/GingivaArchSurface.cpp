@@ -47,12 +47,12 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
     vtkNew<vtkAppendPolyData> append;
     append->AddInputData(BuildBorderCaps(grid, R, C));
     append->AddInputData(BuildGridSurface(grid, C, R));
-    append->Update();
-    result->DeepCopy(append->GetOutput());
+    // The normals run straight on the joined pieces; their output is new
+    // and owned by nothing else, so it is taken over rather than copied.
     vtkNew<vtkPolyDataNormals> normals;
-    normals->SetInputData(result);
+    normals->SetInputConnection(append->GetOutputPort());
     normals->Update();
-    result->DeepCopy(normals->GetOutput());
+    result->ShallowCopy(normals->GetOutput());
     return result;
 }
 
