@@ -11,6 +11,7 @@
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
 #include "tools/casetool/SampleCase.h"
+#include "support/CollectionStub.h"
 
 #include <gtest/gtest.h>
 
@@ -148,20 +149,7 @@ TEST(DiscArrangement, HeightsCarryFromAnArrangedToothToTheNextSlots) {
 }
 
 // A collection with no attachments at all.
-struct NoItems : IToothButtonCollection {
-    void SetRenderer(vtkRenderer*) override {}
-    void SetDentalArch(DentalArchAssembly*) override {}
-    void CreateHandles(const std::string&) override {}
-    void SetTypeMeshes(IPanelTypeLibrary*) override {}
-    void CreateToothHolders(DentalArchAssembly*) override {}
-    void SetCrownAxes(ClinicalCrownMajorAxis*) override {}
-    void SetKind(int) override {}
-    int GetKind() override { return 0; }
-    void SetBracketGroups(IBracketGroupInfo*) override {}
-    bool IsEditMode() override { return false; }
-    bool LoadFile(const std::string&) override { return false; }
-    bool SaveFile(const std::string&) override { return false; }
-    void DeleteAll() override {}
+struct NoItems : CollectionStub {
     void UpdateAllBoxes() override { ++updates; }
     int updates = 0;
 };
