@@ -14,26 +14,14 @@
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
-#include "platform/window.h"
-#include "platform/window_gl.h"
-#include "scene/vtkMyWin32OpenGLRenderWindow.h"
-#include "tests/support/TempEnv.h"
-#include "tools/casetool/ArchBuilder.h"
-#include "tools/casetool/SampleCase.h"
+#include "tests/support/SamplePanelWindow.h"
 #include "treatment/TreatmentParts.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QTest>
-
-#include <vtkCallbackCommand.h>
-#include <vtkCommand.h>
-#include <vtkNew.h>
 #include <vtkRenderWindow.h>
 #include <vtkTransform.h>
 
-#include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -42,41 +30,15 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using testsupport::NowMs;
 
-struct DiscScene {
-    testsupport::IsolatedUserFolders user;
-    PanelPartFactory parts;
-    Window top;
-    CDisplayPanel panel;
-    vtkNew<vtkCallbackCommand> drawStart, drawEnd;
-    double drawStartedAt = 0, drawMs = 0;
-    int draws = 0;
+struct DiscScene : testsupport::SamplePanelWindow {
     int attached = 0;
 
     DiscScene() {
-        std::string error;
-        const std::string folder = user / "case";
-        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
-            !casetool::RebuildArchData(folder, &error)) {
-            std::fprintf(stderr, "sample case: %s\n", error.c_str());
-            std::exit(1);
-        }
         RegisterTreatmentParts(parts);
         RegisterAnalysisParts(parts);
-        top.Create(nullptr, RECT{0, 0, kWidth, kHeight}, WS_OVERLAPPEDWINDOW);
-        panel.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
-        panel.SetPartFactory(&parts);
-        panel.Create(&top, RECT{0, 0, kWidth, kHeight}, WS_CHILD | WS_VISIBLE, 1);
-        top.ShowWindow(SW_SHOW);
-        if (!QTest::qWaitForWindowExposed(top.GetWidget()) ||
-            !QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000)) {
-            std::fprintf(stderr, "no OpenGL surface\n");
-            std::exit(1);
-        }
-        panel.OpenCase(folder + "/toothdata.dat");
+        Open(kWidth, kHeight, false);
         IToothButtonCollection* items = Items();
         if (!items) {
             std::fprintf(stderr, "no attachment collection\n");
@@ -85,18 +47,6 @@ struct DiscScene {
         items->SetCurrentType(0);
         for (int slot = 1; slot <= 32; ++slot)
             if (Arch()->GetTooth(slot)) attached += Attach(slot);
-        drawStart->SetClientData(this);
-        drawStart->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            static_cast<DiscScene*>(me)->drawStartedAt = NowMs();
-        });
-        drawEnd->SetClientData(this);
-        drawEnd->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            auto* s = static_cast<DiscScene*>(me);
-            s->drawMs += NowMs() - s->drawStartedAt;
-            ++s->draws;
-        });
-        panel.GetRenderWindow()->AddObserver(vtkCommand::StartEvent, drawStart);
-        panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, drawEnd);
     }
     DentalArchAssembly* Arch() { return panel.GetDentalArch(); }
     IToothButtonCollection* Items() { return panel.GetCase().GetToothItemCollection(); }
@@ -193,13 +143,4 @@ BENCHMARK(BM_VirtualToothFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->R
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("MALVORA_HEADLESS", "1", 1);
-    platform::EnsureApplication();
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    TheScene();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::_Exit(0);  // the windows go with the process
-}
+int main(int argc, char** argv) { testsupport::RunPanelBenchmarks(argc, argv, [] { TheScene(); }); }
