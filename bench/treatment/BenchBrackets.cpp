@@ -11,14 +11,8 @@
 #include "app/PanelPartFactory.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
-#include "platform/window.h"
-#include "platform/window_gl.h"
+#include "tests/support/SamplePanelWindow.h"
 #include "scene/SceneRenderer.h"
-#include "scene/vtkMyWin32OpenGLRenderWindow.h"
-#include "tests/support/TempEnv.h"
-#include "tools/casetool/ArchBuilder.h"
-#include "tools/casetool/CrownAxes.h"
-#include "tools/casetool/SampleCase.h"
 #include "treatment/CDlgBracketAngleAdjust.h"
 #include "treatment/CDlgBracketSelect.h"
 #include "treatment/PanelBracketHost.h"
@@ -29,12 +23,8 @@
 #include <QApplication>
 #include <QTest>
 
-#include <vtkCallbackCommand.h>
-#include <vtkCommand.h>
 #include <vtkNew.h>
 
-#include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,51 +32,12 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using testsupport::NowMs;
 
-struct BracketScene {
-    testsupport::IsolatedUserFolders user;
-    PanelPartFactory parts;
-    Window top;
-    CDisplayPanel panel;
-    vtkNew<vtkCallbackCommand> drawStart, drawEnd;
-    double drawStartedAt = 0, drawMs = 0;
-    int draws = 0;
-
+struct BracketScene : testsupport::SamplePanelWindow {
     BracketScene() {
-        std::string error;
-        const std::string folder = user / "case";
-        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
-            !casetool::RebuildArchData(folder, &error) || !casetool::GenerateCrownAxes(folder, &error)) {
-            std::fprintf(stderr, "sample case: %s\n", error.c_str());
-            std::exit(1);
-        }
         RegisterTreatmentParts(parts);
-        top.Create(nullptr, RECT{0, 0, kWidth, kHeight}, WS_OVERLAPPEDWINDOW);
-        panel.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
-        panel.SetPartFactory(&parts);
-        panel.Create(&top, RECT{0, 0, kWidth, kHeight}, WS_CHILD | WS_VISIBLE, 1);
-        top.ShowWindow(SW_SHOW);
-        if (!QTest::qWaitForWindowExposed(top.GetWidget()) ||
-            !QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000)) {
-            std::fprintf(stderr, "no OpenGL surface\n");
-            std::exit(1);
-        }
-        panel.OpenCase(folder + "/toothdata.dat");
-        drawStart->SetClientData(this);
-        drawStart->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            static_cast<BracketScene*>(me)->drawStartedAt = NowMs();
-        });
-        drawEnd->SetClientData(this);
-        drawEnd->SetCallback([](vtkObject*, unsigned long, void* me, void*) {
-            auto* s = static_cast<BracketScene*>(me);
-            s->drawMs += NowMs() - s->drawStartedAt;
-            ++s->draws;
-        });
-        panel.GetRenderWindow()->AddObserver(vtkCommand::StartEvent, drawStart);
-        panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, drawEnd);
+        Open(kWidth, kHeight, false, true);
         chooser()->OnAdd();
     }
     CDlgBracketSelect* chooser() { return dynamic_cast<CDlgBracketSelect*>(panel.GetBracketSelectDialog()); }
@@ -187,13 +138,4 @@ BENCHMARK(BM_LevellingStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("MALVORA_HEADLESS", "1", 1);
-    platform::EnsureApplication();
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    Scene();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::_Exit(0);  // the windows go with the process
-}
+int main(int argc, char** argv) { testsupport::RunPanelBenchmarks(argc, argv, [] { Scene(); }); }

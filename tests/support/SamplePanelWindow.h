@@ -1,6 +1,6 @@
 // For benchmarks: the working panel in a top window on a sample case written
 // to private user folders (with its arch data, and its gum lines and gum
-// pieces when asked), the parts registered by the caller; its draws timed by
+// pieces or crown axes when asked), the parts registered by the caller; its draws timed by
 // the render window's own start and end events. Exits the program when the
 // case or the OpenGL surface cannot be made.
 #pragma once
@@ -13,6 +13,7 @@
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
+#include "tools/casetool/CrownAxes.h"
 #include "tools/casetool/GumLines.h"
 #include "tools/casetool/GumPieces.h"
 #include "tools/casetool/SampleCase.h"
@@ -47,12 +48,13 @@ struct SamplePanelWindow {
     int draws = 0;
 
     // Register the parts first.
-    void Open(int width, int height, bool gum) {
+    void Open(int width, int height, bool gum, bool crownAxes = false) {
         std::string error;
         const std::string folder = user / "case";
         if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
             !casetool::RebuildArchData(folder, &error) ||
-            (gum && (!casetool::GenerateGumLines(folder, &error) || !casetool::GenerateGumPieces(folder, &error)))) {
+            (gum && (!casetool::GenerateGumLines(folder, &error) || !casetool::GenerateGumPieces(folder, &error))) ||
+            (crownAxes && !casetool::GenerateCrownAxes(folder, &error))) {
             std::fprintf(stderr, "sample case: %s\n", error.c_str());
             std::exit(1);
         }
