@@ -44,13 +44,24 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
     float* grid = GetGridPoints();
     const int R = GetGridRows(), C = GetGridColumns();
     if (!grid || R < 2 || C < 2) return result;
+    // Every second triangle of the bottom strip and of the grid is wound
+    // the other way, as the normals' consistency pass would wind it (each
+    // piece keeps the winding of its first triangle): the pass, a walk over
+    // every edge at every rebuild, is then left out.
+    vtkSmartPointer<vtkPolyData> caps = BuildBorderCaps(grid, R, C);
+    vtkCellArray* capCells = caps->GetPolys();
+    for (vtkIdType k = 2 * (R - 2) + 1; k < capCells->GetNumberOfCells(); k += 2) capCells->ReverseCellAtId(k);
+    vtkSmartPointer<vtkPolyData> skin = BuildGridSurface(grid, C, R);
+    vtkCellArray* skinCells = skin->GetPolys();
+    for (vtkIdType k = 1; k < skinCells->GetNumberOfCells(); k += 2) skinCells->ReverseCellAtId(k);
     vtkNew<vtkAppendPolyData> append;
-    append->AddInputData(BuildBorderCaps(grid, R, C));
-    append->AddInputData(BuildGridSurface(grid, C, R));
+    append->AddInputData(caps);
+    append->AddInputData(skin);
     // The normals run straight on the joined pieces; their output is new
     // and owned by nothing else, so it is taken over rather than copied.
     vtkNew<vtkPolyDataNormals> normals;
     normals->SetInputConnection(append->GetOutputPort());
+    normals->ConsistencyOff();
     normals->Update();
     result->ShallowCopy(normals->GetOutput());
     return result;

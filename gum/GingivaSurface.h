@@ -76,12 +76,12 @@ public:
     static void PointsBetween(int mode, const Vector3d& p, const Vector3d& q, float f1, float f2, Vector3d out[2]);
     void BuildEndStation(int jaw, int end, float h);
     // Builds and keeps curve k of the station of slot code (0 front cap,
-    // 39 back cap); returns its new sample polyline.
-    vtkSmartPointer<vtkPolyData> BuildSectionCurve(int jaw, int code, int k, int first, int last, const float fA[2],
-                                                   const float p[2], const float fC[2], float e, bool flag);
-    // Renews the section curves of changed stations; returns the polylines
-    // built, as one new poly data.
-    vtkSmartPointer<vtkPolyData> BuildSectionCurves(int jaw);
+    // 39 back cap); nothing without the tooth or through an unset station
+    // point.
+    void BuildSectionCurve(int jaw, int code, int k, int first, int last, const float fA[2], const float p[2],
+                           const float fC[2], float e, bool flag);
+    // Renews the section curves of changed stations.
+    void BuildSectionCurves(int jaw);
     void ClearChangedFlags(int jaw);
     void ClearRestoredStates(int jaw);
 

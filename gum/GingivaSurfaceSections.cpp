@@ -77,13 +77,12 @@ void GingivaSurface::BuildEndStation(int jaw, int end, float h) {
     }
 }
 
-vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int first, int last,
-                                                               const float fA[2], const float p[2], const float fC[2],
-                                                               float e, bool flag) {
+void GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int first, int last, const float fA[2],
+                                       const float p[2], const float fC[2], float e, bool flag) {
     GumStation& station = *stations_[jaw][StationIndex(jaw, code)];
     const bool cap = code == 0 || code == 39;
     ToothActor* tooth = cap ? nullptr : arch_.GetTooth(code);
-    if (!cap && !tooth) return nullptr;
+    if (!cap && !tooth) return;
     const Vector3d v0 = ToVector(station.frontPoints[k]), v1 = ToVector(station.side0Points[k]),
                    v2 = ToVector(station.side1Points[k]), v3 = ToVector(station.backPoints[k]);
 
@@ -151,18 +150,14 @@ vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurve(int jaw, int code
     for (const Vector3d& q : r) add(q);
     add(q2);
 
-    if (!sound) return nullptr;
+    if (!sound) return;
     curve->Interpolate();
     curve->SetSampleCount(130);
     curve->BuildSampleTable();
-    vtkSmartPointer<vtkPolyData> polyline = curve->GetSamplePolyLine();
     station.curves[k] = std::move(curve);
-    return polyline;
 }
 
-vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurves(int jaw) {
-    PolylineGather gathered;
-    auto keep = [&](vtkSmartPointer<vtkPolyData> polyline) { gathered.Keep(std::move(polyline)); };
+void GingivaSurface::BuildSectionCurves(int jaw) {
     const int first = arch_.GetFirstTooth(jaw, false), last = arch_.GetLastTooth(jaw, false);
     const float standard[2] = {0.3f, 0.6f}, none[2] = {0.0f, 0.0f};
     auto changed = [&](int slot) { return slot >= 0 && (changedFlags_[slot] || toothStates_[slot] == 2); };
@@ -178,12 +173,12 @@ vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurves(int jaw) {
                 for (auto& curve : station.curves) curve.reset();
             if (c == 1) {
                 const float p[2] = {0.7f, 0.7f};
-                keep(BuildSectionCurve(jaw, s, 1, first, last, standard, p, standard, 0.4f, false));
+                BuildSectionCurve(jaw, s, 1, first, last, standard, p, standard, 0.4f, false);
             } else if (c == 0) {
                 for (int k = 0; k < 3; ++k) {
                     const float v = k == 1 ? 0.3f : 0.8f;
                     const float p[2] = {v, v};
-                    keep(BuildSectionCurve(jaw, s, k, first, last, standard, p, standard, 0.4f, false));
+                    BuildSectionCurve(jaw, s, k, first, last, standard, p, standard, 0.4f, false);
                 }
                 station.curves[3].reset();
             }
@@ -195,7 +190,7 @@ vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurves(int jaw) {
                 else
                     v = j < 3 || j > 14 ? 0.2f : (j == 3 || j == 14) ? 0.4f : 0.8f;
                 const float p[2] = {v, v};
-                keep(BuildSectionCurve(jaw, s, k, first, last, standard, p, standard, 0.4f, false));
+                BuildSectionCurve(jaw, s, k, first, last, standard, p, standard, 0.4f, false);
             }
             if (c == 2) {
                 const int n = slotLinks_[s].next;
@@ -205,7 +200,7 @@ vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurves(int jaw) {
                              (ToVector(station.side0Points[1]) + ToVector(other->side0Points[1])) * 0.5);
                     const float v = j < 3 || j > 14 ? 0.2f : (j == 3 || j == 14) ? 0.4f : 0.8f;
                     const float p[2] = {v, v};
-                    keep(BuildSectionCurve(jaw, s, 3, first, last, standard, p, standard, 0.4f, false));
+                    BuildSectionCurve(jaw, s, 3, first, last, standard, p, standard, 0.4f, false);
                 }
             } else {
                 station.curves[3].reset();
@@ -218,7 +213,7 @@ vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurves(int jaw) {
             for (int k = 0; k < 3; ++k) {
                 const float v = static_cast<float>(1.5 + 0.05 * dc * k);
                 const float p[2] = {v, v};
-                keep(BuildSectionCurve(jaw, 0, k, first, last, none, p, none, 0.0f, false));
+                BuildSectionCurve(jaw, 0, k, first, last, none, p, none, 0.0f, false);
             }
         }
         if (s == last && (changedFlags_[s] || state == 1)) {
@@ -228,13 +223,12 @@ vtkSmartPointer<vtkPolyData> GingivaSurface::BuildSectionCurves(int jaw) {
             for (int k = 0; k < 3; ++k) {
                 const float v = static_cast<float>(1.5 + 0.05 * dc * (2 - k));
                 const float p[2] = {v, v};
-                keep(BuildSectionCurve(jaw, 39, k, first, last, none, p, none, 0.0f, false));
+                BuildSectionCurve(jaw, 39, k, first, last, none, p, none, 0.0f, false);
             }
         }
     }
     ClearChangedFlags(jaw);
     ClearRestoredStates(jaw);
-    return gathered.NewResult();
 }
 
 void GingivaSurface::ClearChangedFlags(int jaw) { ClearJawFlags(changedFlags_, jaw); }
@@ -250,7 +244,7 @@ void GingivaSurface::BuildJaw(int jaw) {
     BuildBaseLines(jaw, frontLines_[jaw].get(), backLines_[jaw].get());
     SampleStations(jaw);
     UpdateStationPoints(jaw);
-    vtkSmartPointer<vtkPolyData> polylines = BuildSectionCurves(jaw);
+    BuildSectionCurves(jaw);
     times_.curves = watch.Lap();
 
     // A tooth without a gum line splits the gum into pieces on either side
@@ -283,9 +277,8 @@ void GingivaSurface::BuildJaw(int jaw) {
     times_.caps = watch.Lap();
     gumPolyData_[jaw]->DeepCopy(output);
     ClearChangedFlags(jaw);
-    // Released inside the copies' lap, as they always were.
+    // Released inside the copies' lap, as it always was.
     output = nullptr;
-    polylines = nullptr;
     times_.copies = watch.Lap();
     ++buildCounts_[jaw];
 }

@@ -15,6 +15,7 @@
 #include <vtkObjectFactory.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
+#include <vtkProp3DCollection.h>
 #include <vtkProperty.h>
 #include <vtkSphereSource.h>
 #include <vtkTransform.h>
@@ -93,15 +94,18 @@ void ArchFormChart::BuildCurveDisplay() {
     SetMapper(Mapper);
 }
 
+// Markers and labels already made are moved rather than made anew: the
+// charts follow the occlusal plane at every move of a tooth.
 void ArchFormChart::PlaceMarker(int i) {
-    if (Markers[i]) PointAssembly->RemovePart(Markers[i]);
-    vtkNew<vtkPolyDataMapper> mapper;
-    mapper->SetInputData(MarkerSphere);
-    Markers[i] = vtkSmartPointer<vtkOpenGLActor>::New();
-    Markers[i]->SetMapper(mapper);
-    Markers[i]->GetProperty()->SetColor(0, 0, 1);
+    if (!Markers[i]) {
+        vtkNew<vtkPolyDataMapper> mapper;
+        mapper->SetInputData(MarkerSphere);
+        Markers[i] = vtkSmartPointer<vtkOpenGLActor>::New();
+        Markers[i]->SetMapper(mapper);
+        Markers[i]->GetProperty()->SetColor(0, 0, 1);
+    }
     Markers[i]->SetPosition(Points[i].x, Points[i].y, Points[i].z);
-    PointAssembly->AddPart(Markers[i]);
+    if (!PointAssembly->GetParts()->IsItemPresent(Markers[i])) PointAssembly->AddPart(Markers[i]);
 }
 
 void ArchFormChart::ClearPoints() {
@@ -112,16 +116,17 @@ void ArchFormChart::ClearPoints() {
 }
 
 void ArchFormChart::SetLabel(int slot, const Vector3d& anchor) {
-    if (Labels[slot]) LabelAssembly->RemovePart(Labels[slot]);
-    auto label = vtkSmartPointer<TextLabelFollower>::New();
-    const int pair = slot < 3 ? slot : 5 - slot;
-    label->SetText(kPairLetters[pair]);
-    label->SetAnchorPoint(anchor);
-    label->SetScale(2.5, 2.5, 2.5);
-    label->SetCamera(Camera);
-    label->GetProperty()->SetColor(1, 1, 1);
-    LabelAssembly->AddPart(label);
-    Labels[slot] = label;
+    if (!Labels[slot]) {
+        auto label = vtkSmartPointer<TextLabelFollower>::New();
+        const int pair = slot < 3 ? slot : 5 - slot;
+        label->SetText(kPairLetters[pair]);
+        label->SetScale(2.5, 2.5, 2.5);
+        label->GetProperty()->SetColor(1, 1, 1);
+        Labels[slot] = label;
+    }
+    Labels[slot]->SetAnchorPoint(anchor);
+    Labels[slot]->SetCamera(Camera);
+    if (!LabelAssembly->GetParts()->IsItemPresent(Labels[slot])) LabelAssembly->AddPart(Labels[slot]);
 }
 
 void ArchFormChart::RebuildLabels() {

@@ -33,11 +33,12 @@ Vector3d WorldBoundsCentre(ToothActor* tooth) {
 Vector3d FrontmostPoint(ToothActor* tooth, ToothLocalFrame* lowerFrame) {
     vtkNew<vtkTransform> world;
     tooth->GetWorldTransform(world, false);
+    world->Update();  // once: the points below go straight through its matrix
     double bestY = -999999.0;
     Vector3d best(0, 0, 0);
     auto visit = [&](const double p[3]) {
         double w[3];
-        world->TransformPoint(p, w);
+        world->InternalTransformPoint(p, w);
         const Vector3d q = lowerFrame->WorldToLocalPoint(Vector3d(w[0], w[1], w[2]));
         if (q[1] > bestY) {
             bestY = q[1];

@@ -455,11 +455,13 @@ std::unique_ptr<TaggedPoint3f> ToothActor::FindHighestPoint() {
     best->Set(0.0f, 0.0f, -999999.0f, -1);
     if (Collidable == nullptr) return best;
     const std::vector<Vector3d>& points = Collidable->GetPointList();
+    // Updated once above: the point loop skips the per-point walk of the
+    // concatenation's modification times.
     for (std::size_t i = 0; i < points.size(); ++i) {
         const float p[3] = {static_cast<float>(points[i].x), static_cast<float>(points[i].y),
                             static_cast<float>(points[i].z)};
         float moved[3];
-        placement->TransformPoint(p, moved);
+        placement->InternalTransformPoint(p, moved);
         if (moved[2] > best->z) best->Set(moved[0], moved[1], moved[2], static_cast<int>(i));
     }
     return best;

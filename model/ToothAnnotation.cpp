@@ -38,7 +38,7 @@ Vector3d Normalised(const Vector3d& v) {
 
 Vector3f ToFloat(const Vector3d& v) { return Vector3f(v); }
 
-vtkSmartPointer<vtkActor> NewRod(const Vector3d& a, const Vector3d& b, double r, double g, double bl) {
+vtkSmartPointer<CylinderActor> NewRod(const Vector3d& a, const Vector3d& b, double r, double g, double bl) {
     auto rod = vtkSmartPointer<CylinderActor>::Take(
         CylinderActor::New(ToFloat(a), ToFloat(b), static_cast<float>(kRodRadius)));
     rod->GetProperty()->SetColor(r, g, bl);
@@ -77,6 +77,8 @@ Vector3d ToothAnnotation::ArchDirection() const {
     world->TransformVector(&x.x, out);
     return Vector3d(out[0], out[1], out[2]);
 }
+
+vtkActor* ToothAnnotation::GetScalePart(int i) const { return i >= 0 && i < kScaleParts ? ScaleParts[i] : nullptr; }
 
 void ToothAnnotation::AddToRenderer(vtkRenderer* renderer, int layer) {
     Renderer = renderer;
@@ -226,27 +228,37 @@ void ToothAnnotation::BuildMeasuringRod() {
 }
 
 void ToothAnnotation::BuildScale(const Vector3d& top, const Vector3d& down, double length, const Vector3d& marker) {
-    for (vtkActor*& part : ScaleParts) Replace(part, nullptr);
     double walked = 0.0;
     Vector3d c = top;
-    for (int i = 0; i < kScaleParts && walked <= length; ++i) {
+    int used = 0;
+    for (int i = 0; i < kScaleParts && walked <= length; ++i, ++used) {
         const bool red = i % 2 == 0;
         const double piece = red ? 2.0 : 1.0;
         const double s = std::min(piece, length - walked);
         const Vector3d end = c + down * s;
-        Replace(ScaleParts[i], red ? NewRod(c, end, 0.99, 0.365, 0.376) : NewRod(c, end, 1.0, 1.0, 1.0));
+        // A piece keeps its colour: the colours go by position along the rod.
+        if (ScaleParts[i] != nullptr) {
+            ScaleParts[i]->SetEnds(ToFloat(c), ToFloat(end));
+        } else {
+            vtkSmartPointer<CylinderActor> rod = red ? NewRod(c, end, 0.99, 0.365, 0.376) : NewRod(c, end, 1.0, 1.0, 1.0);
+            ScaleParts[i] = rod;
+            Parts->AddPart(rod);
+        }
         walked += piece;
         c = end;
     }
+    for (int i = used; i < kScaleParts; ++i) {
+        if (ScaleParts[i] != nullptr) Parts->RemovePart(ScaleParts[i]);
+        ScaleParts[i] = nullptr;
+    }
 
-    vtkNew<vtkSphereSource> ball;
-    ball->SetRadius(0.4);
-    ball->SetThetaResolution(16);
-    ball->SetPhiResolution(12);
-    ball->SetCenter(marker.x, marker.y, marker.z);
-    ball->Update();
+    MarkerBall->SetCenter(marker.x, marker.y, marker.z);
+    if (PlaneMarker != nullptr) return;
+    MarkerBall->SetRadius(0.4);
+    MarkerBall->SetThetaResolution(16);
+    MarkerBall->SetPhiResolution(12);
     vtkNew<vtkPolyDataMapper> mapper;
-    mapper->SetInputConnection(ball->GetOutputPort());
+    mapper->SetInputConnection(MarkerBall->GetOutputPort());
     auto sphere = vtkSmartPointer<vtkActor>::New();
     sphere->SetMapper(mapper);
     sphere->GetProperty()->SetColor(0.0, 0.5, 0.0);

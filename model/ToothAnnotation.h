@@ -10,6 +10,7 @@
 #include <vtkNew.h>
 #include <vtkSmartPointer.h>
 
+class CylinderActor;
 class OcclusalPlane;
 class TextLabelFollower;
 class ToothActor;
@@ -18,6 +19,7 @@ class vtkActor;
 class vtkAssembly;
 class vtkCamera;
 class vtkRenderer;
+class vtkSphereSource;
 
 class ToothAnnotation {
 public:
@@ -59,7 +61,9 @@ public:
     void PlaceAxisRod();
     void BuildMeasuringRod();
     // The rod's pieces from top along the unit direction down for length,
-    // ending at the ball placed at marker.
+    // ending at the ball placed at marker. Pieces and ball already there are
+    // placed again rather than made anew: the rod follows every move of its
+    // tooth, shown or not.
     void BuildScale(const Vector3d& top, const Vector3d& down, double length, const Vector3d& marker);
     // Tip and torque as text labels facing the camera above the axis.
     void BuildLabels();
@@ -68,7 +72,7 @@ public:
     const Vector3d& GetAxisEnd() const { return AxisEnd; }
     vtkAssembly* GetParts() const { return Parts; }
     vtkActor* GetAxisActor() const { return AxisActor; }
-    vtkActor* GetScalePart(int i) const { return i >= 0 && i < kScaleParts ? ScaleParts[i] : nullptr; }
+    vtkActor* GetScalePart(int i) const;
     vtkActor* GetPlaneMarker() const { return PlaneMarker; }
 
 private:
@@ -98,9 +102,10 @@ private:
     vtkRenderer* Renderer = nullptr;   // not owned
     int Layer = 0;
     vtkActor* AxisActor = nullptr;     // held by Parts
-    vtkActor* ScaleParts[kScaleParts] = {};
+    CylinderActor* ScaleParts[kScaleParts] = {};  // held by Parts
     vtkNew<vtkAssembly> Parts;
     vtkActor* PlaneMarker = nullptr;   // held by Parts
+    vtkNew<vtkSphereSource> MarkerBall;  // the plane marker's geometry
     vtkActor* Labels[2] = {};          // held by Parts
     vtkCamera* LabelCamera = nullptr;  // not owned
 };

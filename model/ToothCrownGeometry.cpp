@@ -128,10 +128,11 @@ Vector3d ToothActor::FindFrontmostPoint() {
     if (Plane == nullptr) return Vector3d(0, 0, 0);
     ToothLocalFrame* lower = Plane->GetLowerFrame();
     vtkTransform* world = GetWorldTransformRef(false);
+    world->Update();
     Vector3d best(0.0, -999999.0, 0.0);
     for (const Vector3d& p : MeshPointList(Collidable, Mesh)) {
         double out[3];
-        world->TransformPoint(&p.x, out);
+        world->InternalTransformPoint(&p.x, out);
         const Vector3d q = lower->WorldToLocalPoint(Vector3d(out[0], out[1], out[2]));
         if (q.y > best.y) best = q;
     }

@@ -86,9 +86,18 @@ void ToothPinSet::UpdateToothPins(ToothActor* tooth) {
     if (!tooth) return;
     const int slot = std::atoi(tooth->GetName().c_str());
     if (!HasPins(slot)) return;
-    RemoveToothPinActors(slot);
     UpdateWorldPins(slot, tooth->GetDentalArch());
-    BuildToothPinActors(slot);
+    if (PinActors[slot][0] == nullptr) {
+        BuildToothPinActors(slot);
+        return;
+    }
+    // The tooth's pins follow it at every move: placed again, and shown as
+    // new ones would be, rather than made anew.
+    for (int pin = 0; pin < kPinsPerSlot; ++pin) {
+        const float* p = GetWorldPin(slot, pin);
+        PinActors[slot][pin]->SetEnds(Vector3f(p), Vector3f(p + 3));
+        PinActors[slot][pin]->VisibilityOn();
+    }
 }
 
 void ToothPinSet::ShowToothPins(int slot, bool show) {

@@ -5,7 +5,10 @@
 #include "core/VectorTypes.h"
 #include "core/VtkTypeUnderBaseName.h"
 
+#include <vtkNew.h>
 #include <vtkOpenGLActor.h>
+
+class vtkCylinderSource;
 
 class CylinderActor : public vtkOpenGLActor {
 public:
@@ -15,6 +18,11 @@ public:
     static CylinderActor* New(const Vector3f& a, const Vector3f& b, float radius);
     vtkTypeMacroUnderBaseName(CylinderActor, vtkOpenGLActor);
 
+    // Places the cylinder from a to b again, keeping its radius, mapper and
+    // properties: it then stands and looks exactly as New(a, b, radius)
+    // would make it, without a new actor and mapper for every move.
+    void SetEnds(const Vector3f& a, const Vector3f& b);
+
 protected:
     CylinderActor() = default;
     ~CylinderActor() override = default;
@@ -22,4 +30,7 @@ protected:
 private:
     CylinderActor(const CylinderActor&) = delete;
     void operator=(const CylinderActor&) = delete;
+
+    float Radius = 0.0f;
+    vtkNew<vtkCylinderSource> Source;  // the mapper's input
 };

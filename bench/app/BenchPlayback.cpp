@@ -76,28 +76,10 @@ struct PlaybackScene : testsupport::SamplePanelWindow {
             std::exit(1);
         }
         // The upper row to 70 steps, the lower one shorter.
-        double mm = 2.0;
-        for (int tries = 0; tries < 8 && Row(0)->GetTotalSteps() != kLongerRow; ++tries) {
-            MakePlan(0, mm);
-            const int total = Row(0)->GetTotalSteps();
-            if (total <= 0) break;
-            mm *= double(kLongerRow) / total;
-        }
-        MakePlan(1, mm * 0.6);
+        fixtures::PutPlaybackPlan(tool->GetTimeline(), panel.GetDentalArch(), kLongerRow);
         std::fprintf(stderr, "plan: upper %d steps, lower %d steps\n", Row(0)->GetTotalSteps(), Row(1)->GetTotalSteps());
     }
     TreatmentArchManager* Row(int jaw) { return tool->GetTimeline()->GetArchManager(jaw); }
-    // A two-node plan of the jaw: its canines and first premolars move mm and turn.
-    void MakePlan(int jaw, double mm) {
-        fixtures::PutPlan(tool->GetTimeline(), panel.GetDentalArch(), jaw, 2, [&](int i, TreatmentNodePoses& poses) {
-            for (int slot : jaw == 0 ? std::vector<int>{5, 6, 11, 12} : std::vector<int>{21, 22, 27, 28}) {
-                MotionTransform* pose = poses.GetTransform(slot);
-                pose->vtkTransform::Translate(mm * i, 0.3 * mm * i, 0);
-                pose->vtkTransform::RotateZ(2.0 * i);
-                pose->Update();
-            }
-        });
-    }
 };
 
 PlaybackScene& Scene() {
@@ -106,8 +88,9 @@ PlaybackScene& Scene() {
 }
 
 // The 71 ticks of a playback, each timed in its parts as the timeline runs
-// them (per shown jaw: pose, display refresh, commit of the moved teeth with
-// the gum held, the gum's own update, the extractions), then drawn.
+// them (per shown jaw: pose, display refresh, commit of the moved teeth and
+// of the extractions with the gum held, then the gum's rebuild; the
+// extractions' commit counts to the rest), then drawn.
 void BM_PlaybackTickSplit(benchmark::State& state) {
     PlaybackScene& s = Scene();
     DentalArchAssembly* arch = s.panel.GetDentalArch();
@@ -127,16 +110,22 @@ void BM_PlaybackTickSplit(benchmark::State& state) {
                 double b = NowMs();
                 s.panel.RefreshArchDisplay(jaw == 0 ? arch->UpperJaw : arch->LowerJaw);
                 double c = NowMs();
+                // The gum held through both commits, then built once with
+                // both, as the commit does it within the extractions' commit.
                 if (gum) gum->SetAutoUpdate(false);
                 arch->CommitMovedTeeth(jaw);
                 double d = NowMs();
-                if (gum) gum->SetAutoUpdate(true);
-                double e = NowMs();
                 arch->CommitExtractions(jaw);
+                double e = NowMs();
+                if (gum) {
+                    gum->SetAutoUpdate(true);
+                    gum->SetToothStates(jaw, nullptr, 0);
+                }
+                double f = NowMs();
                 pose += b - a;
                 refreshMs += c - b;
                 followMs += d - c;
-                gumMs[jaw] += e - d;
+                gumMs[jaw] += f - e;
             }
             s.tool->ShowStepNumber(step);
             s.panel.Render();

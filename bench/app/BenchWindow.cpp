@@ -6,7 +6,9 @@
 // - a press on the move arrow "X+" (then "X-") of the selected tooth, with
 //   the contacts hidden and with both contact displays on;
 // - a frame of a camera turn by mouse drag;
-// - a step of a plan (the timeline's step forward).
+// - a step of a plan (the timeline's step forward);
+// - the playback of a plan of both jaws whose longer row has 70 steps, from
+//   the press on play to its end, beside the 71 periods of its timer.
 // Beside them, a bare VTK render of the same meshes (crowns and gum) with the
 // same camera, in a VTK window of the same size and multisampling, in the same run; each
 // window figure carries its ratio to that render ("x_bare"). Run under
@@ -34,6 +36,7 @@
 #include "scene/ToolButtonIds.h"
 #include "scene/ViewCamera.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
+#include "support/PlanInTimeline.h"
 #include "support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/GumLines.h"
@@ -399,6 +402,33 @@ void BM_WindowPlanStep(benchmark::State& state) {
     SetRatio(state, total / double(state.iterations()));
 }
 
+// The plan replaced by one of both jaws, the upper row of 70 steps, and
+// played by its button to the end, every step drawn.
+void BM_WindowPlayback(benchmark::State& state) {
+    Program& p = TheProgram();
+    CDisplayPanel* panel = p.panel;
+    auto* tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
+    if (!tool) Fail("no timeline");
+    constexpr int kLongerRow = 70;
+    if (!fixtures::PutPlaybackPlan(tool->GetTimeline(), panel->GetDentalArch(), kLongerRow))
+        Fail("the playback plan was not made");
+    p.Settle();
+    for (auto _ : state) {
+        const int drawsBefore = p.draws;
+        const double t0 = NowMs();
+        ImageButton button;
+        button.SetId(toolbutton::kPlayPlan);
+        panel->OnToolButton(&button);
+        if (!QTest::qWaitFor([&] { return !panel->IsDemoRunning(); }, 120000)) Fail("the playback did not end");
+        const double ms = NowMs() - t0;
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["wall_ms"] = ms;
+        state.counters["draws"] = p.draws - drawsBefore;
+        p.Settle();
+    }
+    state.counters["timer_ms"] = (kLongerRow + 1) * double(CDisplayPanel::kDemoPeriodMs);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BareVtkRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -406,6 +436,7 @@ BENCHMARK(BM_WindowMoveContactsHidden)->Unit(benchmark::kMillisecond)->UseManual
 BENCHMARK(BM_WindowMoveContactsShown)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_WindowTurnFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_WindowPlanStep)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_WindowPlayback)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");

@@ -4,6 +4,7 @@
 #include "support/GumFixtures.h"
 
 #include "core/NurbsCurve.h"
+#include "core/PolylineBuilders.h"
 #include "gum/GingivaArchSurface.h"
 #include "gum/GumParts.h"
 #include "gum/GumSurfaceCommon.h"
@@ -20,6 +21,9 @@
 #include <vtkNew.h>
 #include <vtkIdList.h>
 #include <vtkActorCollection.h>
+#include <vtkAppendPolyData.h>
+#include <vtkDataArray.h>
+#include <vtkPolyDataNormals.h>
 #include <vtkPointData.h>
 #include <vtkRenderer.h>
 #include <vtkPoints.h>
@@ -133,6 +137,58 @@ TEST(GumSurfaceMesh, CapsOfTheGumGridCloseItsEndsAndBottom) {
     caps->GetPolys()->GetCellAtId(333, n, ids);
     EXPECT_EQ(ids[0], 339);
     EXPECT_EQ(ids[2], 337);
+}
+
+// The gum mesh is wound and shaded exactly as the normals filter with its
+// consistency pass makes it of the caps and the skin as they are built: on
+// the sample's own sections, and with a crease folded into the grid so that
+// the mesh splits along it.
+TEST(GumSurfaceMesh, TheMeshEqualsTheNormalsFilterWithItsConsistencyPass) {
+    GumSample s;
+    ASSERT_TRUE(s.gum);
+    for (bool crease : {false, true}) {
+        gum::GingivaArchSurface surface;
+        for (int i = 0; i < gum::GingivaSurface::kStations; ++i)
+            for (auto& c : s.gum->GetStation(0, i)->curves)
+                if (c) surface.AddSectionCurve(c.get());
+        surface.SetGridSize(gum::GingivaSurface::kGridAlong, gum::GingivaSurface::kGridAcross);
+        ASSERT_TRUE(surface.Build());
+        ASSERT_TRUE(surface.BuildSampleGrid());
+        float* grid = surface.GetGridPoints();
+        const int rows = surface.GetGridRows(), columns = surface.GetGridColumns();
+        if (crease)
+            for (int r = rows / 2; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) grid[3 * (r * columns + c) + 2] += 4.0f * (r - rows / 2);
+
+        vtkSmartPointer<vtkPolyData> built = surface.BuildOutput();
+        vtkNew<vtkAppendPolyData> append;
+        append->AddInputData(gum::GingivaArchSurface::BuildBorderCaps(grid, rows, columns));
+        append->AddInputData(BuildGridSurface(grid, columns, rows));
+        vtkNew<vtkPolyDataNormals> normals;
+        normals->SetInputConnection(append->GetOutputPort());
+        normals->Update();
+        vtkPolyData* expected = normals->GetOutput();
+
+        ASSERT_EQ(built->GetNumberOfPoints(), expected->GetNumberOfPoints()) << crease;
+        if (crease) EXPECT_GT(expected->GetNumberOfPoints(), append->GetOutput()->GetNumberOfPoints());
+        for (vtkIdType i = 0; i < expected->GetNumberOfPoints(); ++i) {
+            double a[3], b[3], m[3], n[3];
+            built->GetPoint(i, a);
+            expected->GetPoint(i, b);
+            built->GetPointData()->GetNormals()->GetTuple(i, m);
+            expected->GetPointData()->GetNormals()->GetTuple(i, n);
+            ASSERT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) << crease << " point " << i;
+            ASSERT_TRUE(m[0] == n[0] && m[1] == n[1] && m[2] == n[2]) << crease << " normal " << i;
+        }
+        ASSERT_EQ(built->GetNumberOfPolys(), expected->GetNumberOfPolys());
+        vtkNew<vtkIdList> p, q;
+        for (vtkIdType c = 0; c < expected->GetNumberOfPolys(); ++c) {
+            built->GetPolys()->GetCellAtId(c, p);
+            expected->GetPolys()->GetCellAtId(c, q);
+            ASSERT_EQ(p->GetNumberOfIds(), q->GetNumberOfIds());
+            for (vtkIdType k = 0; k < p->GetNumberOfIds(); ++k) ASSERT_EQ(p->GetId(k), q->GetId(k)) << crease << " cell " << c;
+        }
+    }
 }
 
 TEST(GumSurfaceMesh, BothJawsOfTheSampleGetAClosedGumWithoutNaN) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <vtkActor.h>
+#include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkProp3DCollection.h>
 #include <vtkProperty.h>
 #include <vtkSmartPointer.h>
@@ -82,6 +85,38 @@ TEST(CylinderActor, EqualPointsGiveAFlatUnturnedCylinder) {
     c->GetBounds(b);
     EXPECT_NEAR(b[2], 3.0, 1e-6);
     EXPECT_NEAR(b[3], 3.0, 1e-6);
+}
+
+// A cylinder placed again stands and looks bit for bit as a new one made
+// between the same points: placements one after the other leave nothing of
+// the earlier ones (turns, lengths, flat and straight-down cylinders).
+TEST(CylinderActor, PlacedAgainEqualsANewOneBetweenTheSamePoints) {
+    const Vector3f ends[][2] = {
+        {{0, 0, 0}, {0, 5, 0}},          {{1.5f, -2, 3}, {0.25f, 4, -1}}, {{1, 1, 1}, {1, -4, 1}},
+        {{2, 3, 4}, {2, 3, 4}},          {{0, 0, 0}, {3, 0, 0}},          {{-7, 2.2f, 9}, {-6.1f, 0.3f, 10.7f}},
+        {{0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 2.3f}},
+    };
+    auto moved = Cylinder(ends[0][0], ends[0][1]);
+    vtkMapper* mapper = moved->GetMapper();
+    for (const auto& e : ends) {
+        moved->SetEnds(e[0], e[1]);
+        auto fresh = Cylinder(e[0], e[1]);
+        EXPECT_EQ(moved->GetMapper(), mapper);
+        vtkMatrix4x4* a = moved->GetMatrix();
+        vtkMatrix4x4* b = fresh->GetMatrix();
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(a->GetData()[i], b->GetData()[i]) << i;
+        auto* ga = vtkPolyData::SafeDownCast(moved->GetMapper()->GetInputDataObject(0, 0));
+        auto* gb = vtkPolyData::SafeDownCast(fresh->GetMapper()->GetInputDataObject(0, 0));
+        ASSERT_TRUE(ga && gb);
+        ASSERT_EQ(ga->GetNumberOfPoints(), gb->GetNumberOfPoints());
+        EXPECT_EQ(ga->GetNumberOfCells(), gb->GetNumberOfCells());
+        for (vtkIdType i = 0; i < ga->GetNumberOfPoints(); ++i) {
+            double p[3], q[3];
+            ga->GetPoint(i, p);
+            gb->GetPoint(i, q);
+            EXPECT_TRUE(p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) << i;
+        }
+    }
 }
 
 TEST(AxesGlyph, ArrowsTakeTheirAxisAndColour) {
