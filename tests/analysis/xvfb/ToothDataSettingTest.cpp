@@ -438,6 +438,35 @@ TEST_F(ToothDataSettings, TheLastToothOfAJawHasNoNeighbourInTheOtherJaw) {
     }
 }
 
+// Upper and lower teeth alike: each line runs from within the tooth to
+// within its neighbour, the ball between them.
+TEST_F(ToothDataSettings, TheLinesTowardTheNeighboursRunBetweenTheTeeth) {
+    auto inside = [&](int slot, const double p[3]) {
+        double b[6];
+        arch->GetTooth(slot)->GetBounds(b);
+        for (int k = 0; k < 3; ++k)
+            if (p[k] < b[2 * k] - 0.5 || p[k] > b[2 * k + 1] + 0.5) return false;
+        return true;
+    };
+    for (int slot : {8, 24}) {
+        SCOPED_TRACE(slot);
+        Select(slot);
+        window->SetEditText(CToothDataSetting::kBufferNumberEdit, "0");
+        ASSERT_TRUE(window->RunCommand(1224));
+        vtkPolyData* shown = panel->GetDebugGeometry();
+        ASSERT_EQ(shown->GetNumberOfLines(), 3);
+        // After the outline (points 0-3): toward the next tooth, then the previous one.
+        const int neighbours[2] = {arch->GetNextTooth(slot, true), arch->GetPreviousTooth(slot, true)};
+        for (int side = 0; side < 2; ++side) {
+            double from[3], to[3];
+            shown->GetPoint(4 + 2 * side, from);
+            shown->GetPoint(5 + 2 * side, to);
+            EXPECT_TRUE(inside(slot, from)) << side;
+            EXPECT_TRUE(inside(neighbours[side], to)) << side;
+        }
+    }
+}
+
 TEST_F(ToothDataSettings, TheCheapBufferRebuildReturnsWithTheEngineReady) {
     ASSERT_TRUE(window->RunCommand(1239));
     ASSERT_NE(arch->GetCollisionEngine(), nullptr);
