@@ -7,11 +7,10 @@
 #include "collision/CollidableArch.h"
 #include "support/CrownFixtures.h"
 #include "support/ExpectNear.h"
+#include "support/MeshCells.h"
 
 #include <gtest/gtest.h>
 
-#include <vtkCellArray.h>
-#include <vtkIdList.h>
 #include <vtkPolyData.h>
 
 #include <algorithm>
@@ -25,7 +24,9 @@ using crowns::FakeEngine;
 using crowns::MakeBox;
 using crowns::Shift;
 using crowns::TestCrown;
+using testsupport::CellsOf;
 using testsupport::ExpectNear;
+using testsupport::PointsOf;
 
 // Tooth T, a 4 x 4 x 2 slab centred at (2, 2, 4), in an arch whose jaw frame
 // lifts by 100, between a neighbour at +x and one at -x.
@@ -58,24 +59,6 @@ struct ToothWithNeighbours {
     }
 };
 
-std::vector<Vector3d> Points(vtkPolyData* mesh) {
-    std::vector<Vector3d> out;
-    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
-        double x[3];
-        mesh->GetPoint(i, x);
-        out.emplace_back(x[0], x[1], x[2]);
-    }
-    return out;
-}
-
-std::vector<std::vector<vtkIdType>> Cells(vtkCellArray* cells) {
-    std::vector<std::vector<vtkIdType>> out;
-    vtkNew<vtkIdList> ids;
-    for (cells->InitTraversal(); cells->GetNextCell(ids);)
-        out.emplace_back(ids->GetPointer(0), ids->GetPointer(0) + ids->GetNumberOfIds());
-    return out;
-}
-
 }  // namespace
 
 // The face of buffer 0 is the tooth's +x side, where the scene shows the
@@ -97,7 +80,7 @@ TEST(BufferFace, TheFaceLiesOnTheToothsSideWhereTheSceneShowsIt) {
         ToothWithNeighbours teeth(c.id, c.collisionFrame, c.motion);
         vtkSmartPointer<vtkPolyData> mesh = BufferFaceGeometry(*teeth.t, 0, false, false);
         ASSERT_NE(mesh, nullptr);
-        const std::vector<Vector3d> points = Points(mesh);
+        const std::vector<Vector3d> points = PointsOf(mesh);
         ASSERT_EQ(points.size(), 4u);
         double yLow = 1e9, yHigh = -1e9, zLow = 1e9, zHigh = -1e9;
         for (const Vector3d& q : points) {
@@ -111,8 +94,8 @@ TEST(BufferFace, TheFaceLiesOnTheToothsSideWhereTheSceneShowsIt) {
         EXPECT_NEAR(yHigh, 4.0, 0.11);
         EXPECT_NEAR(zLow, 3.0, 0.11);
         EXPECT_NEAR(zHigh, 5.0, 0.11);
-        EXPECT_EQ(Cells(mesh->GetPolys()), (std::vector<std::vector<vtkIdType>>{{0, 1, 2}, {0, 2, 3}}));
-        EXPECT_EQ(Cells(mesh->GetLines()), (std::vector<std::vector<vtkIdType>>{{0, 1, 2, 3, 0}}));
+        EXPECT_EQ(CellsOf(mesh->GetPolys()), (std::vector<std::vector<vtkIdType>>{{0, 1, 2}, {0, 2, 3}}));
+        EXPECT_EQ(CellsOf(mesh->GetLines()), (std::vector<std::vector<vtkIdType>>{{0, 1, 2, 3, 0}}));
     }
 }
 
@@ -142,8 +125,8 @@ TEST(BufferFace, EachNeighbourAddsItsLineAndItsBall) {
         // Buffer 2 (the top) is shown; the lines and balls are those of the search.
         vtkSmartPointer<vtkPolyData> mesh = BufferFaceGeometry(*teeth.t, 2, c.next, c.previous);
         ASSERT_NE(mesh, nullptr);
-        const std::vector<Vector3d> points = Points(mesh);
-        const auto lines = Cells(mesh->GetLines());
+        const std::vector<Vector3d> points = PointsOf(mesh);
+        const auto lines = CellsOf(mesh->GetLines());
         ASSERT_EQ(lines.size(), 1 + c.segments.size());
         for (std::size_t i = 0; i < c.segments.size(); ++i) {
             ASSERT_EQ(lines[i + 1].size(), 2u);

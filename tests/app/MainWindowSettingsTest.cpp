@@ -83,6 +83,20 @@ protected:
         QApplication::processEvents();
         return items;
     }
+    // Clicks at the drawn toolbar buttons, then the pointer leaves the
+    // toolbar (and its tips) for the scene.
+    void ClickToolbar(std::initializer_list<int> ids) {
+        for (int id : ids) {
+            const QPoint at = Where(id);
+            ASSERT_GE(at.x(), 0) << id;
+            QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, at);
+            QApplication::processEvents();
+        }
+        QMouseEvent away(QEvent::MouseMove, QPointF(Widget()->width() / 2, Widget()->height() - 40), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &away);
+        QApplication::processEvents();
+    }
     // A click at the centre of a child button of a window, as a user makes it.
     void ClickChild(QWidget* window, int id) {
         auto* button = window->findChild<QAbstractButton*>(QString::number(id));
@@ -146,17 +160,8 @@ TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAn
     ExpectWidgetShot(window, "malvora-tooth-data-settings");
 
     // Both contact displays on, as a user would have them to see the result.
-    for (int id : {toolbutton::kIntraArchCollisions, toolbutton::kInterArchCollisions}) {
-        const QPoint at = Where(id);
-        ASSERT_GE(at.x(), 0) << id;
-        QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-    // The pointer leaves the toolbar (and its tips) for the scene.
-    QMouseEvent away(QEvent::MouseMove, QPointF(Widget()->width() / 2, Widget()->height() - 40), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(Widget(), &away);
-    QApplication::processEvents();
+    ClickToolbar({toolbutton::kIntraArchCollisions, toolbutton::kInterArchCollisions});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(panel->IsIntraArchCollisionShown());
     ASSERT_TRUE(panel->IsInterArchCollisionShown());
     // The contacts of the buffers the case came with, unrounded as the window shows them.
@@ -243,16 +248,8 @@ TEST_F(MainWindowSettings, AfterTheBufferRebuildABufferFaceOfTheSelectedToothIsS
         EXPECT_GT(corner[2], tooth[4] - 0.5) << i;
         EXPECT_LT(corner[2], tooth[5] + 0.5) << i;
     }
-    for (int i = 0; i < 2; ++i) {
-        const QPoint at = Where(toolbutton::kZoomIn);
-        ASSERT_GE(at.x(), 0);
-        QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-    QMouseEvent away(QEvent::MouseMove, QPointF(Widget()->width() / 2, Widget()->height() - 40), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(Widget(), &away);
-    QApplication::processEvents();
+    ClickToolbar({toolbutton::kZoomIn, toolbutton::kZoomIn});
+    if (HasFatalFailure()) return;
     panel->Render();
     ExpectShot("malvora-buffer-faces");
 }
