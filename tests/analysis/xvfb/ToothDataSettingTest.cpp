@@ -423,6 +423,9 @@ TEST_F(ToothDataSettings, ABufferFaceIsShownForANumberTheToothHasAndNothingBeyon
     window->SetEditText(CToothDataSetting::kBufferNumberEdit, std::to_string(count));
     ASSERT_TRUE(window->RunCommand(1224));
     EXPECT_GT(shown->GetNumberOfPoints(), 0);
+    // The face belongs to this case: closing it leaves nothing over the next one.
+    ASSERT_TRUE(panel->CloseCase());
+    EXPECT_EQ(panel->GetDebugGeometry()->GetNumberOfPoints(), 0);
 }
 
 TEST_F(ToothDataSettings, TheLastToothOfAJawHasNoNeighbourInTheOtherJaw) {
