@@ -185,6 +185,7 @@ struct Station {
     double fade = 1.0;        // how much of the fit it takes
     int near = 0;             // the skin's column nearest it
     bool valid = false;
+    int line = -1;  // the gum line it crosses
     // Between two teeth: where the plane crosses the ends of their gum
     // lines, or the papilla between their tips, from side 0 to side 1.
     std::vector<Vector3d> papilla;
@@ -357,6 +358,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         st.origin = centres[i] + axes[i] * x;
         st.normal = skinNormalAt(st.origin, &st.near);
         st.valid = CrossLine(*lines[i], st.origin, st.normal, st.rim) > 0.0;
+        st.line = i;
         return st;
     };
     // Where a cap's column stands.
@@ -404,6 +406,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             if (CrossLine(*lines[front ? 0 : n - 1], st.origin, st.normal, ends) > 0.0) {
                 st.papilla = {ends[0], ends[1]};
                 st.fade = 1.0;
+                st.line = front ? 0 : n - 1;
             }
             continue;
         }
@@ -425,12 +428,47 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         if (spanA > 0.0 || spanB > 0.0) {
             const Vector3d* ends = spanA >= spanB ? a : b;
             st.papilla = {ends[0], ends[1]};
+            st.line = spanA >= spanB ? i : i + 1;
         } else {
             const double da = (tips[i][1] - st.origin).Dot(st.normal), db = (tips[i + 1][0] - st.origin).Dot(st.normal);
             if (da < 0.0 && db > 0.0) st.papilla = {Mix(tips[i][1], tips[i + 1][0], -da / (db - da))};
         }
         st.near = static_cast<int>(std::lround(lasts[i].near + (firsts[i + 1].near - lasts[i].near) * f));
         st.valid = true;
+    }
+
+    // The first column past a gum line's tip runs its crest along the part
+    // of the line beyond its neighbour's plane: the tip, rounded or flat,
+    // lies between the two columns and is not crossed by either.
+    const int lineSteps = rimRow1 - rimRow0 - 2;
+    std::vector<std::vector<Vector3d>> arcs(columns);
+    for (int c = 1; c + 1 < columns; ++c) {
+        if (stations[c].line >= 0 || !stations[c].valid) continue;
+        for (const int nb : {c - 1, c + 1}) {
+            const Station& other = stations[nb];
+            if (nb < 1 || nb + 1 >= columns || other.line < 0 || other.fade < 1.0) continue;
+            const double sign = nb < c ? 1.0 : -1.0;
+            const SceneGumLine& line = *lines[other.line];
+            std::vector<Vector3d> beyond;
+            for (const Vector3d& p : line.points)
+                if ((p - other.origin).Dot(other.normal) * sign > 0.0) beyond.push_back(p);
+            if (beyond.size() <= arcs[c].size()) continue;
+            std::sort(beyond.begin(), beyond.end(),
+                      [&](const Vector3d& a, const Vector3d& b) { return a.Dot(line.across) < b.Dot(line.across); });
+            arcs[c] = std::move(beyond);
+        }
+    }
+    for (int c = 1; c + 1 < columns; ++c) {
+        const std::vector<Vector3d>& arc = arcs[c];
+        if (arc.size() < 2) continue;
+        // At most one point a row.
+        const int count = std::min<int>(static_cast<int>(arc.size()), lineSteps + 1);
+        Station& st = stations[c];
+        st.papilla.clear();
+        for (int k = 0; k < count; ++k)
+            st.papilla.push_back(arc[static_cast<std::size_t>(
+                std::lround(static_cast<double>(k) * (static_cast<double>(arc.size()) - 1.0) / (count - 1)))]);
+        st.fade = 1.0;
     }
 
     // Each inner column afresh: the skin cut by its plane, bent through its
@@ -473,11 +511,17 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         // shape where the fit fades out; between two teeth it rises through
         // their gum lines' ends (or the papilla between their tips), each
         // on a row of its own.
-        if (st.fade == 1.0 && !st.papilla.empty()) {
-            std::vector<Vector3d> crest{st.rim[0]};
-            for (const Vector3d& p : st.papilla) crest.push_back(OntoPlane(p, st.origin, st.normal));
-            crest.push_back(st.rim[1]);
-            PlaceAlong(crest, rimRow1 - rimRow0, placed);
+        // The rows next to the rims carry the gum line wherever the column
+        // crosses it (on a tooth the rims themselves), so the line runs
+        // along the mesh's edges from column to column.
+        if (st.fade == 1.0 && lineSteps >= 1) {
+            std::vector<Vector3d> inner;
+            if (st.papilla.empty()) inner = {st.rim[0], st.rim[1]};
+            for (const Vector3d& p : st.papilla) inner.push_back(OntoPlane(p, st.origin, st.normal));
+            if (inner.size() == 1) inner.push_back(inner.front());
+            placed.push_back(st.rim[0]);
+            PlaceAlong(inner, lineSteps, placed);
+            placed.push_back(st.rim[1]);
         } else
         SamplePart(col, s0, s1, rimRow1 - rimRow0 + 1,
                    [&](double at) {

@@ -33,18 +33,17 @@ testsupport::GumFit Measure(const gumfixtures::GumCaseOfKind& c) {
     return testsupport::MeasureGumFit(c.arch(), c.gumLines, c.gum->GetJawPolyData(0), c.gum->GetJawPolyData(1));
 }
 
-// Not held yet. The skin is now brought onto the gum lines (each column
-// through the gum line where its plane crosses it, straight across beneath
-// the crown, through the ends of the lines between teeth), which leaves the
-// gum-line gap at about 0.5-1.2 mm, all of it at the ends of the lines: no
-// column passes through a line's tip, and past the outer end of each end
-// tooth the skin stays as skinned, because a plane leaning as that tooth's
-// misses the base lines there. Closing the rims on the tips pulls the flanks
-// into creases between the teeth and, at the jaw's ends, folds the gum on
-// itself. The skin still folds and crosses itself at the end caps, the
-// papillae's ends and, on the real crowns, where the flanks of neighbouring
-// sections meet under the palate; on the real crowns opened at a small
-// corner loop the crest still covers part of the closed crown.
+// Not held yet. The skin is brought onto the gum lines (each column through
+// the gum line where its plane crosses it, the column past each tip along
+// the tip), which leaves the gum-line gap at 0.5-1.2 mm only at the outer
+// ends of the end teeth's lines and, on the sample, at a few high tips:
+// past the end teeth the skin stays as skinned, because a plane leaning as
+// the end tooth misses the base lines there (they end at the tooth, the cap
+// reaches beyond); closing the rims on the tips there folds the gum on
+// itself. The skin still folds and crosses itself at the end caps and, on
+// the real crowns, where the flanks of neighbouring sections meet under the
+// palate; on the real crowns opened at a small corner loop the crest still
+// covers part of the closed crown.
 // Run with --gtest_also_run_disabled_tests to see the figures.
 TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     gumfixtures::GumCaseOfKind c(GetParam().which, GetParam().kind);
