@@ -186,6 +186,7 @@ struct Station {
     int near = 0;             // the skin's column nearest it
     bool valid = false;
     int line = -1;  // the gum line it crosses
+    bool end = false;  // between an end tooth and its cap
     // Between two teeth: where the plane crosses the ends of their gum
     // lines, or the papilla between their tips, from side 0 to side 1.
     std::vector<Vector3d> papilla;
@@ -215,20 +216,27 @@ Column SmoothColumn(const std::vector<Vector3d>& raw) {
 }
 
 // The skin cut by a plane: per row, where the row crosses it nearest the
-// plane's origin, looked for near column `near`; false when a row misses it.
-bool CutSkin(const float* grid, int rows, int columns, const Vector3d& o, const Vector3d& n, int near,
+// plane's origin, looked for near column `near`. A row that misses it gives
+// false, or, when `toEnd`, its point nearest the plane: near an end cap the
+// base lines end at the end tooth while the cap reaches beyond it, and the
+// rows that end before the plane close onto the cap's own points.
+bool CutSkin(const float* grid, int rows, int columns, const Vector3d& o, const Vector3d& n, int near, bool toEnd,
              std::vector<Vector3d>& out) {
     out.clear();
     const int from = std::max(0, near - kCutWindow), to = std::min(columns - 1, near + kCutWindow);
     for (int r = 0; r < rows; ++r) {
-        double best = 1e300;
-        Vector3d at;
+        double best = 1e300, closest = 1e300;
+        Vector3d at, end;
         Vector3d a = GridPoint(grid, columns, r, from);
         double da = (a - o).Dot(n);
-        for (int c = from + 1; c <= to; ++c) {
+        for (int c = from; c <= to; ++c) {
             const Vector3d b = GridPoint(grid, columns, r, c);
             const double db = (b - o).Dot(n);
-            if ((da < 0.0) != (db < 0.0)) {
+            if (std::abs(db) < closest) {
+                closest = std::abs(db);
+                end = b;
+            }
+            if (c > from && (da < 0.0) != (db < 0.0)) {
                 const Vector3d x = a + (b - a) * (da / (da - db));
                 const double d = (x - o).Length();
                 if (d < best) {
@@ -239,8 +247,8 @@ bool CutSkin(const float* grid, int rows, int columns, const Vector3d& o, const 
             a = b;
             da = db;
         }
-        if (best == 1e300) return false;
-        out.push_back(at);
+        if (best == 1e300 && !toEnd) return false;
+        out.push_back(best == 1e300 ? end : at);
     }
     return true;
 }
@@ -393,11 +401,20 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             // The planes keep the end tooth's lean out to the cap: a cap's own
             // plane turns with every rebuild (and a cap whose section barely
             // rises has none to speak of).
+            // The planes turn about the line joining the ends of the base
+            // lines at the cap, from the cap's column to the tooth's: the
+            // base lines end there, and planes through that line reach
+            // every row and meet one another beneath the gum only.
             st.origin = Mix(cap.origin, tooth.origin, f);
-            st.normal = tooth.normal;
+            const int capColumn = front ? 0 : columns - 1;
+            const Vector3d footA = GridPoint(grid, columns, 0, capColumn), footB = GridPoint(grid, columns, rows - 1, capColumn);
+            st.normal = UnitVector(Vector3d::Cross(footB - footA, st.origin - footA));
+            if (st.normal.Length() == 0.0) st.normal = tooth.normal;
+            if (st.normal.Dot(tooth.normal) < 0.0) st.normal = st.normal * -1.0;
             st.rim[0] = tooth.rim[0];
             st.rim[1] = tooth.rim[1];
             st.fade = f;
+            st.end = true;
             st.near = static_cast<int>(std::lround(cap.near + (tooth.near - cap.near) * f));
             st.valid = true;
             // Up to the end of the last tooth's gum line the crest runs
@@ -407,6 +424,12 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 st.papilla = {ends[0], ends[1]};
                 st.fade = 1.0;
                 st.line = front ? 0 : n - 1;
+            } else {
+                // Past the tip the fit fades out towards the cap.
+                const Vector3d& tip = tips[front ? 0 : n - 1][front ? 0 : 1];
+                const double reach = (tooth.origin - cap.origin).Dot(st.normal);
+                const double at = std::abs(reach) > 1e-9 ? (tip - cap.origin).Dot(st.normal) / reach : 0.0;
+                st.fade = at > 1e-9 ? std::clamp(f / at, 0.0, 1.0) : 0.0;
             }
             continue;
         }
@@ -481,8 +504,8 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         // Past the end tooth's gum line the skin stays as it was: the caps
         // are rebuilt with every change, and a plane cut there would shift
         // with them.
-        if (st.fade < 1.0) continue;
-        if (!st.valid || !CutSkin(grid, rows, columns, st.origin, st.normal, st.near, raw)) {
+        if (st.fade <= 0.0) continue;
+        if (!st.valid || !CutSkin(grid, rows, columns, st.origin, st.normal, st.near, st.end, raw)) {
             raw.clear();
             for (int r = 0; r < rows; ++r) raw.push_back(GridPoint(grid, columns, r, c));
             st.fade = 0.0;

@@ -35,15 +35,14 @@ testsupport::GumFit Measure(const gumfixtures::GumCaseOfKind& c) {
 
 // Not held yet. The skin is brought onto the gum lines (each column through
 // the gum line where its plane crosses it, the column past each tip along
-// the tip), which leaves the gum-line gap at 0.5-1.2 mm only at the outer
-// ends of the end teeth's lines and, on the sample, at a few high tips:
-// past the end teeth the skin stays as skinned, because a plane leaning as
-// the end tooth misses the base lines there (they end at the tooth, the cap
-// reaches beyond); closing the rims on the tips there folds the gum on
-// itself. The skin still folds and crosses itself at the end caps and, on
-// the real crowns, where the flanks of neighbouring sections meet under the
-// palate; on the real crowns opened at a small corner loop the crest still
-// covers part of the closed crown.
+// the tip, the columns past the end teeth on planes turning about the base
+// lines' ends), which leaves the gum-line gap at 0.3-0.5 mm at a few high
+// tips of the sample's lines and at the second surface's end teeth, whose
+// skin reaches the end tooth's tip with too few columns. The skin still
+// folds and crosses itself at the end caps and at the papillae of teeth
+// standing apart (the sample's canines, the real lower premolars); on the
+// real crowns opened at a small corner loop the crest still covers part of
+// the closed crown.
 // Run with --gtest_also_run_disabled_tests to see the figures.
 TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     gumfixtures::GumCaseOfKind c(GetParam().which, GetParam().kind);
