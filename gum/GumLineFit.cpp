@@ -32,7 +32,7 @@ constexpr double kLineReach = 8.0;
 constexpr int kCutWindow = 20;
 // Shares of the columns: each tooth, each space between two teeth, each end.
 constexpr double kToothParts = 3.0;
-constexpr double kGapParts = 2.0;
+constexpr double kGapParts = 3.0;
 constexpr double kEndParts = 2.0;
 // The share of a column's rows on either flank.
 constexpr double kFrontShare = 0.38;
