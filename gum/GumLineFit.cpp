@@ -487,6 +487,12 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         // At most one point a row.
         const int count = std::min<int>(static_cast<int>(arc.size()), lineSteps + 1);
         Station& st = stations[c];
+        // Past an end tooth there is no neighbour to bridge to: the rims
+        // close on the tip's own ends.
+        if (st.end) {
+            st.rim[0] = arc.front();
+            st.rim[1] = arc.back();
+        }
         st.papilla.clear();
         for (int k = 0; k < count; ++k)
             st.papilla.push_back(arc[static_cast<std::size_t>(
@@ -556,6 +562,30 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                    placed);
         placed.pop_back();
         SamplePart(col, s1, col.along.back(), rows - rimRow1, [&](double at) { return d1 * fading(at - s1); }, placed);
+    }
+    // The flanks' lower rows are eased along the arch towards their
+    // neighbours: planes standing on neighbouring teeth may meet before the
+    // base on the inside of a tight curve, and their columns would cross.
+    {
+        const int passes = 12;
+        for (int pass = 0; pass < passes; ++pass) {
+            std::vector<std::vector<Vector3d>> eased = placedColumns;
+            for (int c = 2; c + 2 < columns; ++c) {
+                if (placedColumns[c].size() != static_cast<std::size_t>(rows) ||
+                    placedColumns[c - 1].size() != static_cast<std::size_t>(rows) ||
+                    placedColumns[c + 1].size() != static_cast<std::size_t>(rows))
+                    continue;
+                for (int r = 0; r < rows; ++r) {
+                    const double w = r <= rimRow0 ? 1.0 - static_cast<double>(r) / rimRow0
+                                     : r >= rimRow1 ? static_cast<double>(r - rimRow1) / (rows - 1 - rimRow1)
+                                                    : 0.0;
+                    if (w <= 0.0) continue;
+                    const Vector3d mid = (placedColumns[c - 1][r] + placedColumns[c + 1][r]) * 0.5;
+                    eased[c][r] = placedColumns[c][r] + (mid - placedColumns[c][r]) * (0.5 * w);
+                }
+            }
+            placedColumns = std::move(eased);
+        }
     }
     for (int c = 1; c + 1 < columns; ++c)
         for (int r = 0; r < rows && r < static_cast<int>(placedColumns[c].size()); ++r) {
