@@ -36,13 +36,14 @@ testsupport::GumFit Measure(const gumfixtures::GumCaseOfKind& c) {
 // Not held yet. The skin is brought onto the gum lines (each column through
 // the gum line where its plane crosses it, the column past each tip along
 // the tip, the columns past the end teeth on planes turning about the base
-// lines' ends), which leaves the gum-line gap at 0.3-0.5 mm at a few high
-// tips of the sample's lines and at the second surface's end teeth, whose
-// skin reaches the end tooth's tip with too few columns. The skin still
-// folds and crosses itself at the end caps and at the papillae of teeth
-// standing apart (the sample's canines, the real lower premolars); on the
-// real crowns opened at a small corner loop the crest still covers part of
-// the closed crown.
+// lines' ends, the flanks eased along the arch), which holds the gap on the
+// sample's second surface and leaves it at 0.3-0.4 mm at a few high tips of
+// the sample's lines and of the real molars; on the real second surface the
+// end tooth 2 (a crown opened only at a small corner loop) stays 1.4 mm off.
+// The gum still folds a little past the end teeth's tips where the fit fades
+// into the cap, and the first surface folds and crosses itself at its caps
+// and at the papillae of teeth standing apart; on the real crowns opened at
+// a small corner loop the crest still covers part of the closed crown.
 // Run with --gtest_also_run_disabled_tests to see the figures.
 TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     gumfixtures::GumCaseOfKind c(GetParam().which, GetParam().kind);
