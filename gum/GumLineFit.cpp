@@ -32,7 +32,7 @@ constexpr double kLineReach = 8.0;
 constexpr int kCutWindow = 20;
 // Shares of the columns: each tooth, each space between two teeth, each end.
 constexpr double kToothParts = 3.0;
-constexpr double kGapParts = 2.0;
+constexpr double kGapParts = 3.0;
 constexpr double kEndParts = 2.0;
 // The share of a column's rows on either flank.
 constexpr double kFrontShare = 0.38;
@@ -185,6 +185,8 @@ struct Station {
     double fade = 1.0;        // how much of the fit it takes
     int near = 0;             // the skin's column nearest it
     bool valid = false;
+    int line = -1;  // the gum line it crosses
+    bool end = false;  // between an end tooth and its cap
     // Between two teeth: where the plane crosses the ends of their gum
     // lines, or the papilla between their tips, from side 0 to side 1.
     std::vector<Vector3d> papilla;
@@ -214,20 +216,27 @@ Column SmoothColumn(const std::vector<Vector3d>& raw) {
 }
 
 // The skin cut by a plane: per row, where the row crosses it nearest the
-// plane's origin, looked for near column `near`; false when a row misses it.
-bool CutSkin(const float* grid, int rows, int columns, const Vector3d& o, const Vector3d& n, int near,
+// plane's origin, looked for near column `near`. A row that misses it gives
+// false, or, when `toEnd`, its point nearest the plane: near an end cap the
+// base lines end at the end tooth while the cap reaches beyond it, and the
+// rows that end before the plane close onto the cap's own points.
+bool CutSkin(const float* grid, int rows, int columns, const Vector3d& o, const Vector3d& n, int near, bool toEnd,
              std::vector<Vector3d>& out) {
     out.clear();
     const int from = std::max(0, near - kCutWindow), to = std::min(columns - 1, near + kCutWindow);
     for (int r = 0; r < rows; ++r) {
-        double best = 1e300;
-        Vector3d at;
+        double best = 1e300, closest = 1e300;
+        Vector3d at, end;
         Vector3d a = GridPoint(grid, columns, r, from);
         double da = (a - o).Dot(n);
-        for (int c = from + 1; c <= to; ++c) {
+        for (int c = from; c <= to; ++c) {
             const Vector3d b = GridPoint(grid, columns, r, c);
             const double db = (b - o).Dot(n);
-            if ((da < 0.0) != (db < 0.0)) {
+            if (std::abs(db) < closest) {
+                closest = std::abs(db);
+                end = b;
+            }
+            if (c > from && (da < 0.0) != (db < 0.0)) {
                 const Vector3d x = a + (b - a) * (da / (da - db));
                 const double d = (x - o).Length();
                 if (d < best) {
@@ -238,8 +247,8 @@ bool CutSkin(const float* grid, int rows, int columns, const Vector3d& o, const 
             a = b;
             da = db;
         }
-        if (best == 1e300) return false;
-        out.push_back(at);
+        if (best == 1e300 && !toEnd) return false;
+        out.push_back(best == 1e300 ? end : at);
     }
     return true;
 }
@@ -357,6 +366,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         st.origin = centres[i] + axes[i] * x;
         st.normal = skinNormalAt(st.origin, &st.near);
         st.valid = CrossLine(*lines[i], st.origin, st.normal, st.rim) > 0.0;
+        st.line = i;
         return st;
     };
     // Where a cap's column stands.
@@ -391,11 +401,20 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             // The planes keep the end tooth's lean out to the cap: a cap's own
             // plane turns with every rebuild (and a cap whose section barely
             // rises has none to speak of).
+            // The planes turn about the line joining the ends of the base
+            // lines at the cap, from the cap's column to the tooth's: the
+            // base lines end there, and planes through that line reach
+            // every row and meet one another beneath the gum only.
             st.origin = Mix(cap.origin, tooth.origin, f);
-            st.normal = tooth.normal;
+            const int capColumn = front ? 0 : columns - 1;
+            const Vector3d footA = GridPoint(grid, columns, 0, capColumn), footB = GridPoint(grid, columns, rows - 1, capColumn);
+            st.normal = UnitVector(Vector3d::Cross(footB - footA, st.origin - footA));
+            if (st.normal.Length() == 0.0) st.normal = tooth.normal;
+            if (st.normal.Dot(tooth.normal) < 0.0) st.normal = st.normal * -1.0;
             st.rim[0] = tooth.rim[0];
             st.rim[1] = tooth.rim[1];
             st.fade = f;
+            st.end = true;
             st.near = static_cast<int>(std::lround(cap.near + (tooth.near - cap.near) * f));
             st.valid = true;
             // Up to the end of the last tooth's gum line the crest runs
@@ -404,6 +423,13 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             if (CrossLine(*lines[front ? 0 : n - 1], st.origin, st.normal, ends) > 0.0) {
                 st.papilla = {ends[0], ends[1]};
                 st.fade = 1.0;
+                st.line = front ? 0 : n - 1;
+            } else {
+                // Past the tip the fit fades out towards the cap.
+                const Vector3d& tip = tips[front ? 0 : n - 1][front ? 0 : 1];
+                const double reach = (tooth.origin - cap.origin).Dot(st.normal);
+                const double at = std::abs(reach) > 1e-9 ? (tip - cap.origin).Dot(st.normal) / reach : 0.0;
+                st.fade = at > 1e-9 ? std::clamp(f / at, 0.0, 1.0) : 0.0;
             }
             continue;
         }
@@ -425,12 +451,53 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         if (spanA > 0.0 || spanB > 0.0) {
             const Vector3d* ends = spanA >= spanB ? a : b;
             st.papilla = {ends[0], ends[1]};
+            st.line = spanA >= spanB ? i : i + 1;
         } else {
             const double da = (tips[i][1] - st.origin).Dot(st.normal), db = (tips[i + 1][0] - st.origin).Dot(st.normal);
             if (da < 0.0 && db > 0.0) st.papilla = {Mix(tips[i][1], tips[i + 1][0], -da / (db - da))};
         }
         st.near = static_cast<int>(std::lround(lasts[i].near + (firsts[i + 1].near - lasts[i].near) * f));
         st.valid = true;
+    }
+
+    // The first column past a gum line's tip runs its crest along the part
+    // of the line beyond its neighbour's plane: the tip, rounded or flat,
+    // lies between the two columns and is not crossed by either.
+    const int lineSteps = rimRow1 - rimRow0 - 2;
+    std::vector<std::vector<Vector3d>> arcs(columns);
+    for (int c = 1; c + 1 < columns; ++c) {
+        if (stations[c].line >= 0 || !stations[c].valid) continue;
+        for (const int nb : {c - 1, c + 1}) {
+            const Station& other = stations[nb];
+            if (nb < 1 || nb + 1 >= columns || other.line < 0 || other.fade < 1.0) continue;
+            const double sign = nb < c ? 1.0 : -1.0;
+            const SceneGumLine& line = *lines[other.line];
+            std::vector<Vector3d> beyond;
+            for (const Vector3d& p : line.points)
+                if ((p - other.origin).Dot(other.normal) * sign > 0.0) beyond.push_back(p);
+            if (beyond.size() <= arcs[c].size()) continue;
+            std::sort(beyond.begin(), beyond.end(),
+                      [&](const Vector3d& a, const Vector3d& b) { return a.Dot(line.across) < b.Dot(line.across); });
+            arcs[c] = std::move(beyond);
+        }
+    }
+    for (int c = 1; c + 1 < columns; ++c) {
+        const std::vector<Vector3d>& arc = arcs[c];
+        if (arc.size() < 2) continue;
+        // At most one point a row.
+        const int count = std::min<int>(static_cast<int>(arc.size()), lineSteps + 1);
+        Station& st = stations[c];
+        // Past an end tooth there is no neighbour to bridge to: the rims
+        // close on the tip's own ends.
+        if (st.end) {
+            st.rim[0] = arc.front();
+            st.rim[1] = arc.back();
+        }
+        st.papilla.clear();
+        for (int k = 0; k < count; ++k)
+            st.papilla.push_back(arc[static_cast<std::size_t>(
+                std::lround(static_cast<double>(k) * (static_cast<double>(arc.size()) - 1.0) / (count - 1)))]);
+        st.fade = 1.0;
     }
 
     // Each inner column afresh: the skin cut by its plane, bent through its
@@ -443,8 +510,8 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         // Past the end tooth's gum line the skin stays as it was: the caps
         // are rebuilt with every change, and a plane cut there would shift
         // with them.
-        if (st.fade < 1.0) continue;
-        if (!st.valid || !CutSkin(grid, rows, columns, st.origin, st.normal, st.near, raw)) {
+        if (st.fade <= 0.0) continue;
+        if (!st.valid || !CutSkin(grid, rows, columns, st.origin, st.normal, st.near, st.end, raw)) {
             raw.clear();
             for (int r = 0; r < rows; ++r) raw.push_back(GridPoint(grid, columns, r, c));
             st.fade = 0.0;
@@ -473,11 +540,17 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         // shape where the fit fades out; between two teeth it rises through
         // their gum lines' ends (or the papilla between their tips), each
         // on a row of its own.
-        if (st.fade == 1.0 && !st.papilla.empty()) {
-            std::vector<Vector3d> crest{st.rim[0]};
-            for (const Vector3d& p : st.papilla) crest.push_back(OntoPlane(p, st.origin, st.normal));
-            crest.push_back(st.rim[1]);
-            PlaceAlong(crest, rimRow1 - rimRow0, placed);
+        // The rows next to the rims carry the gum line wherever the column
+        // crosses it (on a tooth the rims themselves), so the line runs
+        // along the mesh's edges from column to column.
+        if (st.fade == 1.0 && lineSteps >= 1) {
+            std::vector<Vector3d> inner;
+            if (st.papilla.empty()) inner = {st.rim[0], st.rim[1]};
+            for (const Vector3d& p : st.papilla) inner.push_back(OntoPlane(p, st.origin, st.normal));
+            if (inner.size() == 1) inner.push_back(inner.front());
+            placed.push_back(st.rim[0]);
+            PlaceAlong(inner, lineSteps, placed);
+            placed.push_back(st.rim[1]);
         } else
         SamplePart(col, s0, s1, rimRow1 - rimRow0 + 1,
                    [&](double at) {
@@ -489,6 +562,30 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                    placed);
         placed.pop_back();
         SamplePart(col, s1, col.along.back(), rows - rimRow1, [&](double at) { return d1 * fading(at - s1); }, placed);
+    }
+    // The flanks' lower rows are eased along the arch towards their
+    // neighbours: planes standing on neighbouring teeth may meet before the
+    // base on the inside of a tight curve, and their columns would cross.
+    {
+        const int passes = 12;
+        for (int pass = 0; pass < passes; ++pass) {
+            std::vector<std::vector<Vector3d>> eased = placedColumns;
+            for (int c = 2; c + 2 < columns; ++c) {
+                if (placedColumns[c].size() != static_cast<std::size_t>(rows) ||
+                    placedColumns[c - 1].size() != static_cast<std::size_t>(rows) ||
+                    placedColumns[c + 1].size() != static_cast<std::size_t>(rows))
+                    continue;
+                for (int r = 0; r < rows; ++r) {
+                    const double w = r <= rimRow0 ? 1.0 - static_cast<double>(r) / rimRow0
+                                     : r >= rimRow1 ? static_cast<double>(r - rimRow1) / (rows - 1 - rimRow1)
+                                                    : 0.0;
+                    if (w <= 0.0) continue;
+                    const Vector3d mid = (placedColumns[c - 1][r] + placedColumns[c + 1][r]) * 0.5;
+                    eased[c][r] = placedColumns[c][r] + (mid - placedColumns[c][r]) * (0.5 * w);
+                }
+            }
+            placedColumns = std::move(eased);
+        }
     }
     for (int c = 1; c + 1 < columns; ++c)
         for (int r = 0; r < rows && r < static_cast<int>(placedColumns[c].size()); ++r) {

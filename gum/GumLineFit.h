@@ -8,7 +8,9 @@
 // a share towards each end cap. Each new column is the skin cut by its plane,
 // bent to run through the gum line where the plane crosses it and straight
 // across beneath the crown; between two teeth it rises through the ends of
-// their gum lines (or the papilla between their tips). The flanks follow the
+// their gum lines (or the papilla between their tips), and the first column
+// past a line's tip runs along the tip. The rows next to the rims carry the
+// gum line, so that it runs along the mesh's edges. The flanks follow the
 // rims, fading back to the skin a few millimetres down; past the end teeth's
 // gum lines the skin stays as it was.
 #pragma once

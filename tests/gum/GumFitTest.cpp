@@ -33,13 +33,16 @@ testsupport::GumFit Measure(const gumfixtures::GumCaseOfKind& c) {
     return testsupport::MeasureGumFit(c.arch(), c.gumLines, c.gum->GetJawPolyData(0), c.gum->GetJawPolyData(1));
 }
 
-// Not held yet. The skin is now brought onto the gum lines (each column
-// through the gum line where its plane crosses it, straight across beneath
-// the crown, through the ends of the lines between teeth), which leaves the
-// gum-line gap at about 0.5-1.2 mm at a few points of the lines' ends where
-// no column passes; the skin still folds and crosses itself at the end caps,
-// the papillae's ends and, on the real crowns, where the flanks of
-// neighbouring sections meet under the palate; on the real crowns opened at
+// Not held yet. The skin is brought onto the gum lines (each column through
+// the gum line where its plane crosses it, the column past each tip along
+// the tip, the columns past the end teeth on planes turning about the base
+// lines' ends, the flanks eased along the arch), which holds the gap on the
+// sample's second surface and leaves it at 0.3-0.4 mm at a few high tips of
+// the sample's lines and of the real molars; on the real second surface the
+// end tooth 2 (a crown opened only at a small corner loop) stays 1.4 mm off.
+// The gum still folds a little past the end teeth's tips where the fit fades
+// into the cap, and the first surface folds and crosses itself at its caps
+// and at the papillae of teeth standing apart; on the real crowns opened at
 // a small corner loop the crest still covers part of the closed crown.
 // Run with --gtest_also_run_disabled_tests to see the figures.
 TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {

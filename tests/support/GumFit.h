@@ -48,7 +48,7 @@ struct GumFit {
     int folds = 0;               // neighbouring triangle pairs facing apart, outside the papillae
     int selfIntersections = 0;   // pairs of gum triangles without a shared corner that cross
     int missingJaws = 0;         // jaws with teeth but no gum triangles
-    std::string worstTooth;      // where the largest gum-line gap is
+    std::string worstTooth;      // where the largest gum-line gap is: the tooth and the part of its line
 
     bool Holds() const {
         return missingJaws == 0 && gumLinePointsOff == 0 && coveredCrownPoints == 0 && folds == 0 &&
@@ -224,6 +224,14 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
         // The gum meets every crown at its gum line.
         std::vector<std::vector<Vector3d>> lines(slots.size());
         for (std::size_t i = 0; i < slots.size(); ++i) {
+            // The line's extent along the tooth's mesio-distal axis, to name
+            // the part of it where the gum stays off.
+            const Vector3d x = arch->GetTooth(slots[i])->GetFrame(1)->GetXAxis();
+            double lo = 1e300, hi = -1e300;
+            for (const Vector3d& p : gumLines[slots[i]]) {
+                lo = std::min(lo, p.Dot(x));
+                hi = std::max(hi, p.Dot(x));
+            }
             for (const Vector3d& p : gumLines[slots[i]]) {
                 const Vector3d q = gumfit::Apply(worlds[i], p);
                 lines[i].push_back(q);
@@ -235,7 +243,11 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
                 if (d > kGumLineReach) ++fit.gumLinePointsOff;
                 if (d > fit.gumLineGap) {
                     fit.gumLineGap = d;
-                    fit.worstTooth = "tooth " + std::to_string(slots[i]);
+                    const double f = hi > lo ? (p.Dot(x) - lo) / (hi - lo) : 0.5;
+                    fit.worstTooth = "tooth " + std::to_string(slots[i]) +
+                                     (f < 0.15   ? " at its end towards the next slot"
+                                      : f > 0.85 ? " at its end towards the previous slot"
+                                                 : " between its ends");
                 }
             }
         }
