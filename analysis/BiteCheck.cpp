@@ -115,7 +115,13 @@ void BiteCheck::LoadPlaneMesh(const std::string& programFolder) {
 }
 
 void BiteCheck::TakeJawMeshes(DentalArchAssembly* arch) {
-    for (int jaw = 0; jaw < 2; ++jaw) jawMesh[jaw] = arch ? arch->BuildJawMesh(jaw, nullptr) : nullptr;
+    jawsOf = arch;
+    jawMesh[0] = jawMesh[1] = nullptr;
+}
+
+vtkPolyData* BiteCheck::JawMesh(int jaw) {
+    if (!jawMesh[jaw] && jawsOf) jawMesh[jaw] = jawsOf->BuildJawMesh(jaw, nullptr);
+    return jawMesh[jaw];
 }
 
 void BiteCheck::UpdateJawMeshes() {
@@ -149,7 +155,7 @@ void BiteCheck::CutJaw(int jaw) {
     const int j = jaw == 0 ? 0 : 1;
     OcclusalPlane* plane = planningCase ? planningCase->GetOcclusalPlane() : nullptr;
     if (!plane) return;
-    vtkSmartPointer<vtkPolyData> cutLines = bitesection::CutMesh(jawMesh[j], cut);
+    vtkSmartPointer<vtkPolyData> cutLines = bitesection::CutMesh(JawMesh(j), cut);
     section[j]->DeepCopy(bitesection::FlattenSection(cutLines, cut, plane->GetLowerNormal()));
     section[j]->Modified();
 }

@@ -11,6 +11,7 @@
 #include <vtkAssembly.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
+#include <vtkWeakPointer.h>
 
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     void SetCase(PlanningCase* openCase) override;
     // The program's plane mesh, when it has one; the check starts hidden.
     void LoadPlaneMesh(const std::string& programFolder) override;
+    // The jaws' meshes are built when a cut first needs them: the open takes
+    // them, yet the check retakes them whenever it is switched on.
     void TakeJawMeshes(DentalArchAssembly* arch) override;
     void UpdateJawMeshes() override;
     void SwitchOff() override { active = false; }
@@ -46,13 +49,13 @@ public:
     void CutJaw(int jaw);
     const bitesection::Cut& GetCut() const { return cut; }
     vtkPolyData* GetSection(int jaw) const { return section[jaw == 0 ? 0 : 1]; }
-    vtkPolyData* GetJawMesh(int jaw) const { return jawMesh[jaw == 0 ? 0 : 1]; }
     vtkActor* GetPlaneActor() const { return planeActor; }
     vtkActor* GetSectionActor(int jaw) const { return sectionActor[jaw == 0 ? 0 : 1]; }
     vtkAssembly* GetFrame() const { return frame; }
 
 private:
     void DetachFromRenderers();
+    vtkPolyData* JawMesh(int jaw);
 
     bool active = false;
     int position = 0;
@@ -61,7 +64,8 @@ private:
     vtkRenderer* overlay = nullptr;        // the view's
     vtkSmartPointer<vtkActor> planeActor;
     vtkSmartPointer<vtkPolyData> planeMesh;
-    vtkSmartPointer<vtkPolyData> jawMesh[2];
+    vtkWeakPointer<DentalArchAssembly> jawsOf;  // the arch whose meshes are taken
+    vtkSmartPointer<vtkPolyData> jawMesh[2];    // built on first use
     vtkSmartPointer<vtkPolyData> section[2];
     vtkSmartPointer<vtkActor> sectionActor[2];
     bitesection::Cut cut{};

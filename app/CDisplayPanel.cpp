@@ -128,7 +128,7 @@ int CDisplayPanel::OnCreate() {
     // The case's point markers are drawn in the scene for the panel's life.
     Scene->AddActor(planningCase->GetPointMarkers());
 
-    CreateToolWindows();
+    if (!toolWindowsPutOff) CreateToolWindows();
     SetTimer(kLogoTimer, kLogoPeriodMs);
     return 1;
 }

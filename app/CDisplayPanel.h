@@ -68,6 +68,13 @@ class CDisplayPanel : public CVtkDisplayPanel,
                       public IStepReceiver,
                       public IToothMoveCommands {
 public:
+    // The hidden tool windows are made with the panel unless put off (before
+    // the panel is created) until CreateToolWindows: a start shows its window
+    // first, as the first of them loads the fonts, which that picture does not need.
+    void PutOffToolWindows() { toolWindowsPutOff = true; }
+    // Makes the tool windows not made yet.
+    void CreateToolWindows();
+
     // Commands of the panel that open and close cases.
     static constexpr UINT kOpenCaseCommand = 1725;
     static constexpr UINT kCloseCaseCommand = 1325;
@@ -557,6 +564,7 @@ private:
     int selectedToothAsPoints = 0;
     int demoLastStep = 0;
     bool mousePickingEnabled = false;
+    bool toolWindowsPutOff = false;
     // The click just released ended a capture: the double click it may
     // complete is part of the capture, not a pick.
     bool captureClickReleased = false;
@@ -672,7 +680,6 @@ private:
     IReferencePointPicker* ReferencePointPicker() const;
     void SaveArchPlan(int jaw);
     IPanelTypeLibrary* TypeLibrary(int kind) const;
-    void CreateToolWindows();
     // The collection that is being edited, null when none is.
     IToothButtonCollection* EditedCollection() const;
     // Brackets are being placed: the pointer shows their distance gauge.

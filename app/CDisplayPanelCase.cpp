@@ -122,6 +122,9 @@ void CDisplayPanel::OnOpenData() {
 
 void CDisplayPanel::OpenCase(const std::string& path) {
     WaitCursor wait;
+    // A case handed over while a start waits for its first picture comes
+    // before the start made the tool windows the open fills.
+    CreateToolWindows();
     // Steps of the open ask for draws on the way; the callers draw the
     // opened case once, after it.
     DrawBatch draws(*this);

@@ -42,6 +42,7 @@ BOOL CMalvoraApp::InitInstance(const std::string& programFolder, const std::stri
     // From here on a titled window is found by a second start.
     ipc::ServeTopLevelWindows();
     frame_ = std::make_unique<CMainFrame>();
+    frame_->GetDisplayPanel()->PutOffToolWindows();
     if (!frame_->CreateFrame(programFolder, parts_)) {
         frame_.reset();
         exitCode_ = 1;
@@ -56,6 +57,7 @@ BOOL CMalvoraApp::InitInstance(const std::string& programFolder, const std::stri
         // The window shows with its background before the case is read,
         // instead of staying black until the case is drawn.
         platform::GLWaitForFirstFrame(view->displayPanel.GetSafeHwnd(), kFirstFrameWaitMs);
+        view->displayPanel.CreateToolWindows();
         view->displayPanel.OpenFromCommandLine(commandLine);
     }
     return TRUE;

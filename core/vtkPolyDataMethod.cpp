@@ -6,7 +6,9 @@
 
 #include <vtkCamera.h>
 #include <vtkIdList.h>
+#include <vtkCellArray.h>
 #include <vtkLine.h>
+#include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkOBBTree.h>
 #include <vtkObjectFactory.h>
@@ -56,30 +58,47 @@ Vector3f CameraDirection(vtkRenderer* renderer) {
 
 }  // namespace
 
-int vtkPolyDataMethod::ProjectPointOnSurface(const double point[3], const Vector3f& direction, float result[3],
-                                             ObbTreeHolder* surface, bool keepLocal) {
-    if (surface == nullptr || surface->GetTree() == nullptr) return -1;
+void vtkPolyDataMethod::LineInMesh(const double point[3], const Vector3f& direction, ObbTreeHolder* surface,
+                                   double far[3], double near[3]) {
     const Vector3f reach = direction.Scale(5000.0f);
     double farPoint[3], nearPoint[3];
     for (int k = 0; k < 3; ++k) {
         farPoint[k] = point[k] + reach[k];
         nearPoint[k] = point[k] - reach[k];
     }
-
     // World to mesh coordinates.
     vtkNew<vtkTransform> toMesh;
     surface->CopyWorldTransform(toMesh);
     toMesh->Inverse();
     toMesh->Update();
-    double a[3], b[3];
-    toMesh->TransformPoint(farPoint, a);
-    toMesh->TransformPoint(nearPoint, b);
-    float nearF[3];
+    toMesh->TransformPoint(farPoint, far);
+    toMesh->TransformPoint(nearPoint, near);
     for (int k = 0; k < 3; ++k) {
-        a[k] = static_cast<float>(a[k]);
-        b[k] = static_cast<float>(b[k]);
-        nearF[k] = static_cast<float>(b[k]);
+        far[k] = static_cast<float>(far[k]);
+        near[k] = static_cast<float>(near[k]);
     }
+}
+
+int vtkPolyDataMethod::FinishHit(ObbTreeHolder* surface, int cell, float hit[3], bool keepLocal, float result[3]) {
+    KeepOnTriangle(surface->GetMesh(), cell, hit);
+    if (!keepLocal) {
+        vtkNew<vtkTransform> toWorld;
+        surface->CopyWorldTransform(toWorld);
+        toWorld->Update();
+        float moved[3];
+        toWorld->TransformPoint(hit, moved);
+        for (int k = 0; k < 3; ++k) hit[k] = moved[k];
+    }
+    for (int k = 0; k < 3; ++k) result[k] = hit[k];
+    return cell;
+}
+
+int vtkPolyDataMethod::ProjectPointOnSurface(const double point[3], const Vector3f& direction, float result[3],
+                                             ObbTreeHolder* surface, bool keepLocal) {
+    if (surface == nullptr || surface->GetTree() == nullptr) return -1;
+    double a[3], b[3];
+    LineInMesh(point, direction, surface, a, b);
+    const float nearF[3] = {static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2])};
 
     vtkNew<vtkPoints> hits;
     vtkNew<vtkIdList> cells;
@@ -90,26 +109,64 @@ int vtkPolyDataMethod::ProjectPointOnSurface(const double point[3], const Vector
     for (vtkIdType i = 0; i < hits->GetNumberOfPoints(); ++i) {
         double p[3];
         hits->GetPoint(i, p);
-        float candidate[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+        const float candidate[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
         const float d = CommonPointDistance(candidate, nearF);
         if (hitCell >= 0 && !(d < bestDistance)) continue;
         bestDistance = d;
         hitCell = static_cast<int>(cells->GetId(i));
-        KeepOnTriangle(surface->GetMesh(), hitCell, candidate);
         for (int k = 0; k < 3; ++k) hit[k] = candidate[k];
     }
     if (hitCell < 0) return -1;
+    return FinishHit(surface, hitCell, hit, keepLocal, result);
+}
 
-    if (!keepLocal) {
-        vtkNew<vtkTransform> toWorld;
-        surface->CopyWorldTransform(toWorld);
-        toWorld->Update();
-        float moved[3];
-        toWorld->TransformPoint(hit, moved);
-        for (int k = 0; k < 3; ++k) hit[k] = moved[k];
+int vtkPolyDataMethod::ProjectPointOnSurfaceMesh(const double point[3], const Vector3f& direction, float result[3],
+                                                 ObbTreeHolder* surface, bool keepLocal) {
+    vtkPolyData* mesh = surface != nullptr ? surface->GetMesh() : nullptr;
+    vtkPoints* points = mesh != nullptr ? mesh->GetPoints() : nullptr;
+    if (points == nullptr || mesh->GetNumberOfPolys() == 0) return -1;
+    double far[3], near[3];
+    LineInMesh(point, direction, surface, far, near);
+    // From the near end towards the far one: the smallest parameter wins.
+    const double d[3] = {far[0] - near[0], far[1] - near[1], far[2] - near[2]};
+    // The polygons' cell ids follow the vertices' and lines'.
+    vtkIdType cellId = mesh->GetNumberOfVerts() + mesh->GetNumberOfLines();
+    int hitCell = -1;
+    double bestT = 2.0;
+    vtkIdType n = 0;
+    const vtkIdType* ids = nullptr;
+    vtkCellArray* polys = mesh->GetPolys();
+    for (polys->InitTraversal(); polys->GetNextCell(n, ids); ++cellId) {
+        double v0[3];
+        if (n >= 3) points->GetPoint(ids[0], v0);
+        // A polygon as the fan of triangles from its first point.
+        for (vtkIdType j = 1; j + 1 < n; ++j) {
+            double v1[3], v2[3];
+            points->GetPoint(ids[j], v1);
+            points->GetPoint(ids[j + 1], v2);
+            const double e1[3] = {v1[0] - v0[0], v1[1] - v0[1], v1[2] - v0[2]};
+            const double e2[3] = {v2[0] - v0[0], v2[1] - v0[1], v2[2] - v0[2]};
+            double p[3];
+            vtkMath::Cross(d, e2, p);
+            const double det = vtkMath::Dot(e1, p);
+            if (det == 0.0) continue;  // the line runs in the triangle's plane
+            const double s[3] = {near[0] - v0[0], near[1] - v0[1], near[2] - v0[2]};
+            const double u = vtkMath::Dot(s, p) / det;
+            if (u < 0.0 || u > 1.0) continue;
+            double q[3];
+            vtkMath::Cross(s, e1, q);
+            const double v = vtkMath::Dot(d, q) / det;
+            if (v < 0.0 || u + v > 1.0) continue;
+            const double t = vtkMath::Dot(e2, q) / det;
+            if (t < 0.0 || t > 1.0 || !(t < bestT)) continue;
+            bestT = t;
+            hitCell = static_cast<int>(cellId);
+        }
     }
-    for (int k = 0; k < 3; ++k) result[k] = hit[k];
-    return hitCell;
+    if (hitCell < 0) return -1;
+    float hit[3];
+    for (int k = 0; k < 3; ++k) hit[k] = static_cast<float>(near[k] + bestT * d[k]);
+    return FinishHit(surface, hitCell, hit, keepLocal, result);
 }
 
 int vtkPolyDataMethod::ProjectScreenPointOnSurface(int x, int y, double point[3], ObbTreeHolder* surface,

@@ -24,6 +24,11 @@ public:
     // coordinates when keepLocal is set.
     int ProjectPointOnSurface(const double point[3], const Vector3f& direction, float result[3],
                               ObbTreeHolder* surface, bool keepLocal);
+    // The same line against every triangle of the surface's mesh instead of
+    // its OBB tree: for a few lines on a mesh whose tree is not built yet,
+    // far cheaper than building it. The same hit, up to rounding.
+    int ProjectPointOnSurfaceMesh(const double point[3], const Vector3f& direction, float result[3],
+                                  ObbTreeHolder* surface, bool keepLocal);
     // The display point (x, y) at the depth of the camera's focal point,
     // projected along the camera's direction of projection; point receives
     // the hit.
@@ -39,6 +44,12 @@ protected:
     ~vtkPolyDataMethod() override = default;
 
 private:
+    // The line's far and near ends in mesh coordinates.
+    static void LineInMesh(const double point[3], const Vector3f& direction, ObbTreeHolder* surface, double far[3],
+                           double near[3]);
+    // The hit (mesh coordinates) kept on its triangle, into the result.
+    static int FinishHit(ObbTreeHolder* surface, int cell, float hit[3], bool keepLocal, float result[3]);
+
     vtkPolyDataMethod(const vtkPolyDataMethod&) = delete;
     void operator=(const vtkPolyDataMethod&) = delete;
 };

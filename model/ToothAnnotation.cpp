@@ -78,7 +78,6 @@ Vector3d ToothAnnotation::ArchDirection() const {
     return Vector3d(out[0], out[1], out[2]);
 }
 
-vtkActor* ToothAnnotation::GetScalePart(int i) const { return i >= 0 && i < kScaleParts ? ScaleParts[i] : nullptr; }
 
 void ToothAnnotation::AddToRenderer(vtkRenderer* renderer, int layer) {
     Renderer = renderer;
@@ -93,6 +92,7 @@ void ToothAnnotation::RemoveFromRenderer() {
 }
 
 void ToothAnnotation::SetVisible(bool visible) {
+    if (visible) BuildPendingScale();
     Parts->SetVisibility(visible);
     if (AxisActor != nullptr) AxisActor->SetVisibility(visible);
     Visible = visible;
@@ -224,10 +224,23 @@ void ToothAnnotation::BuildMeasuringRod() {
     const Vector3d u = Normalised(PlaneNormal().Negate());
     const Vector3d top = AxisEnd + Normalised(AxisEnd - AxisStart) * kRodOverhang;
     const Vector3d marker = Plane->ProjectPointOntoPlane(top, j) - u * 0.5;
-    BuildScale(top, u, (marker - top).Length(), marker);
+    if (Visible) {
+        BuildScale(top, u, (marker - top).Length(), marker);
+        return;
+    }
+    PendingTop = top;
+    PendingDown = u;
+    PendingLength = (marker - top).Length();
+    PendingMarker = marker;
+    ScalePending = true;
+}
+
+void ToothAnnotation::BuildPendingScale() {
+    if (ScalePending) BuildScale(PendingTop, PendingDown, PendingLength, PendingMarker);
 }
 
 void ToothAnnotation::BuildScale(const Vector3d& top, const Vector3d& down, double length, const Vector3d& marker) {
+    ScalePending = false;
     double walked = 0.0;
     Vector3d c = top;
     int used = 0;

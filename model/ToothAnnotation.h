@@ -59,21 +59,32 @@ public:
     void ComputeTorque();
     void BuildAxisRod();
     void PlaceAxisRod();
+    // Hidden, the rod's pieces are made only when it is shown or asked for:
+    // every tooth of an opened case gets its rod, few are ever shown.
     void BuildMeasuringRod();
     // The rod's pieces from top along the unit direction down for length,
     // ending at the ball placed at marker. Pieces and ball already there are
-    // placed again rather than made anew: the rod follows every move of its
-    // tooth, shown or not.
+    // placed again rather than made anew: a shown rod follows every move of
+    // its tooth.
     void BuildScale(const Vector3d& top, const Vector3d& down, double length, const Vector3d& marker);
     // Tip and torque as text labels facing the camera above the axis.
     void BuildLabels();
 
     const Vector3d& GetAxisStart() const { return AxisStart; }
     const Vector3d& GetAxisEnd() const { return AxisEnd; }
-    vtkAssembly* GetParts() const { return Parts; }
+    vtkAssembly* GetParts() {
+        BuildPendingScale();
+        return Parts;
+    }
     vtkActor* GetAxisActor() const { return AxisActor; }
-    vtkActor* GetScalePart(int i) const;
-    vtkActor* GetPlaneMarker() const { return PlaneMarker; }
+    vtkActor* GetScalePart(int i) {
+        BuildPendingScale();
+        return i >= 0 && i < kScaleParts ? ScaleParts[i] : nullptr;
+    }
+    vtkActor* GetPlaneMarker() {
+        BuildPendingScale();
+        return PlaneMarker;
+    }
 
 private:
     int ToothNumber() const;
@@ -83,6 +94,7 @@ private:
     Vector3d AxisIn(ToothLocalFrame* frame) const;
     Vector3d MeasuringNormal() const;
     Vector3d MeasuringArchDirection() const;
+    void BuildPendingScale();
     // The part in slot becomes actor (none for null); Parts holds it.
     void Replace(vtkActor*& slot, vtkSmartPointer<vtkActor> actor);
 
@@ -103,6 +115,10 @@ private:
     int Layer = 0;
     vtkActor* AxisActor = nullptr;     // held by Parts
     CylinderActor* ScaleParts[kScaleParts] = {};  // held by Parts
+    // The rod last measured while hidden, not yet made.
+    bool ScalePending = false;
+    Vector3d PendingTop{0, 0, 0}, PendingDown{0, 0, 0}, PendingMarker{0, 0, 0};
+    double PendingLength = 0.0;
     vtkNew<vtkAssembly> Parts;
     vtkActor* PlaneMarker = nullptr;   // held by Parts
     vtkNew<vtkSphereSource> MarkerBall;  // the plane marker's geometry

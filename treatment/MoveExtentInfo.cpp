@@ -52,11 +52,12 @@ void MoveExtentInfo::ComputeStepExtents() {
             h = h - z;
             const double start[3] = {h.x, h.y, h.z};
             // A ray that misses the crown leaves the point where it started.
+            // Two lines on a crown: its triangles are cheaper than its tree.
             float hit0[3] = {float(h.x), float(h.y), float(h.z)};
             float hit1[3] = {hit0[0], hit0[1], hit0[2]};
             const Vector3f along(float(x.x), float(x.y), float(x.z));
-            projector->ProjectPointOnSurface(start, along, hit0, tooth, false);
-            projector->ProjectPointOnSurface(start, Vector3f(-along.x, -along.y, -along.z), hit1, tooth, false);
+            projector->ProjectPointOnSurfaceMesh(start, along, hit0, tooth, false);
+            projector->ProjectPointOnSurfaceMesh(start, Vector3f(-along.x, -along.y, -along.z), hit1, tooth, false);
             p0.Set(hit0[0], hit0[1], hit0[2]);
             p1.Set(hit1[0], hit1[1], hit1[2]);
         } else {

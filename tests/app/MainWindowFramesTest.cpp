@@ -4,6 +4,9 @@
 // the case is read.
 #include "MainWindowShots.h"
 
+#include "analysis/AnalysisParts.h"
+#include "treatment/TreatmentParts.h"
+
 #include "scene/ArrowActor.h"
 #include "scene/AxesGlyphAssembly.h"
 #include "scene/SelectedToothRenderer.h"
@@ -26,13 +29,16 @@ namespace {
 // whether the case was open by then.
 class SwapLog : public QObject {
 public:
-    std::function<bool()> caseOpen;
-    std::vector<bool> swaps;
+    std::function<bool()> caseOpen, toolWindowsMade;
+    std::vector<bool> swaps, toolWindowsAtSwap;
     bool eventFilter(QObject* object, QEvent* event) override {
         if (auto* gl = qobject_cast<QOpenGLWidget*>(object); gl && !gl->property("swapLogged").toBool()) {
             gl->setProperty("swapLogged", true);
             QObject::connect(gl, &QOpenGLWidget::frameSwapped, this,
-                             [this] { swaps.push_back(caseOpen && caseOpen()); });
+                             [this] {
+                                 swaps.push_back(caseOpen && caseOpen());
+                                 toolWindowsAtSwap.push_back(toolWindowsMade && toolWindowsMade());
+                             });
         }
         return QObject::eventFilter(object, event);
     }
@@ -167,9 +173,17 @@ TEST_F(MainWindowFrames, AMouseMoveThatTurnsTheCameraDrawsOneFrame) {
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, start + QPoint(24, 12));
 }
 
+// Neither the case nor the hidden tool windows (the first of them loads the
+// fonts) hold back the window's first frame; both are there once started.
 TEST_F(MainWindowFrames, TheWindowShowsItsBackgroundBeforeTheCaseIsRead) {
     SwapLog log;
     log.caseOpen = [this] { return app && app->GetMainWnd() && app->GetMainWnd()->GetDisplayPanel()->GetDentalArch(); };
+    log.toolWindowsMade = [this] {
+        return app && app->GetMainWnd() && app->GetMainWnd()->GetDisplayPanel()->GetCollisionTable();
+    };
+    // The tool windows the program registers.
+    RegisterTreatmentParts(parts);
+    RegisterAnalysisParts(parts);
     platform::EnsureApplication();
     qApp->installEventFilter(&log);
     StartProgram();
@@ -177,5 +191,11 @@ TEST_F(MainWindowFrames, TheWindowShowsItsBackgroundBeforeTheCaseIsRead) {
     if (HasFatalFailure()) return;
     ASSERT_GE(log.swaps.size(), 2u);
     EXPECT_FALSE(log.swaps.front()) << "the first frame on screen waited for the case";
+    EXPECT_FALSE(log.toolWindowsAtSwap.front()) << "the first frame on screen waited for the tool windows";
     EXPECT_TRUE(log.swaps.back());
+    EXPECT_TRUE(log.toolWindowsAtSwap.back());
+    CDisplayPanel* started = app->GetMainWnd()->GetDisplayPanel();
+    for (IToolWindow* window : {started->GetCollisionTable(), started->GetMovementTable(), started->GetBiteCheckBar(),
+                                started->GetEmbrasureLine(), started->GetJawMoveDialog(), started->GetBracketAngleDialog()})
+        EXPECT_NE(window, nullptr);
 }
