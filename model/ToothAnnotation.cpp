@@ -235,6 +235,11 @@ void ToothAnnotation::BuildMeasuringRod() {
     ScalePending = true;
 }
 
+vtkActor* ToothAnnotation::GetScalePart(int i) {
+    BuildPendingScale();
+    return i >= 0 && i < kScaleParts ? ScaleParts[i] : nullptr;
+}
+
 void ToothAnnotation::BuildPendingScale() {
     if (ScalePending) BuildScale(PendingTop, PendingDown, PendingLength, PendingMarker);
 }

@@ -77,10 +77,7 @@ public:
         return Parts;
     }
     vtkActor* GetAxisActor() const { return AxisActor; }
-    vtkActor* GetScalePart(int i) {
-        BuildPendingScale();
-        return i >= 0 && i < kScaleParts ? ScaleParts[i] : nullptr;
-    }
+    vtkActor* GetScalePart(int i);
     vtkActor* GetPlaneMarker() {
         BuildPendingScale();
         return PlaneMarker;
