@@ -6,6 +6,9 @@
 #include "model/ToothActor.h"
 #include "model/ToothRoot.h"
 
+#include <QObject>
+#include <QTimer>
+
 #include <vtkActor.h>
 #include <vtkAppendPolyData.h>
 #include <vtkCellArray.h>
@@ -172,6 +175,13 @@ void ReferenceState::SetRenderer(vtkRenderer* r) {
 
 void ReferenceState::PrepareInBackground() {
     StopBackground();
+    if (!panel || !panel->GetDentalArch()) return;
+    pendingStart = std::make_unique<QObject>();
+    QTimer::singleShot(0, pendingStart.get(), [this] { StartBackground(); });
+}
+
+void ReferenceState::StartBackground() {
+    pendingStart.reset();
     DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
     if (!arch) return;
     auto batch = std::make_unique<Background>();
@@ -200,12 +210,14 @@ void ReferenceState::PrepareInBackground() {
 }
 
 void ReferenceState::WaitForBackground() {
+    if (pendingStart) StartBackground();
     if (!background) return;
     std::unique_lock<std::mutex> lock(background->mutex);
     background->finished.wait(lock, [this] { return background->running.load() == 0; });
 }
 
 void ReferenceState::StopBackground() {
+    pendingStart.reset();
     for (Shapes& s : prepared) s = Shapes();
     if (background) {
         background->stop = true;

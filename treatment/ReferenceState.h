@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDisplayPanel;
+class QObject;
 class ToothActor;
 class vtkPolyData;
 class vtkRenderer;
@@ -38,13 +39,16 @@ public:
     // a new case starts without any.
     void Clear();
 
-    // At a case open: the crowns and roots are copied, and low-priority
-    // workers work out their ghost surfaces from the copies while the case
-    // is looked at, so that even the first capture only places them. A
-    // capture adopts a surface only while its tooth's meshes are unchanged
-    // since the copy; it builds a missing one itself rather than wait.
+    // At a case open: once the program is back in its event loop (the open
+    // itself is not slowed), the crowns and roots are copied and
+    // low-priority workers work out their ghost surfaces from the copies
+    // while the case is looked at, so that even the first capture only
+    // places them. A capture adopts a surface only while its tooth's meshes
+    // are unchanged since the copy; it builds a missing one itself rather
+    // than wait.
     void PrepareInBackground();
-    // Returns when the workers have finished (for measurements).
+    // Sets the workers going now if they still wait for the event loop, and
+    // returns when they have finished (for measurements).
     void WaitForBackground();
 
     vtkActor* GetGhost(int slot) const { return slot >= 0 && slot < kSlots ? ghosts[slot].Get() : nullptr; }
@@ -69,6 +73,7 @@ private:
     struct Background;
     vtkPolyData* LocalSurface(int slot, ToothActor* tooth, vtkPolyData* root);
     vtkPolyData* AdoptPrepared(int slot, const Shapes& now);
+    void StartBackground();
     void StopBackground();
 
     CDisplayPanel* panel = nullptr;      // not owned
@@ -77,6 +82,7 @@ private:
     vtkRenderer* renderer = nullptr;     // not owned
     // The workers of this case's open; those of earlier cases, told to stop,
     // are joined once done (and all of them on destruction).
+    std::unique_ptr<QObject> pendingStart;  // its going cancels a start not yet made
     std::unique_ptr<Background> background;
     Shapes prepared[kSlots];             // what each job's copies were taken from
     std::vector<std::unique_ptr<Background>> stopped;

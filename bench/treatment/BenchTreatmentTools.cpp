@@ -101,26 +101,28 @@ double ThreadCpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The first reference of a case: the library let go at the close and set
-// going at the open by the same calls the panel makes (what that adds to
-// the open on the main thread: hook_ms, of it processor time hook_cpu_ms). waited: the press comes once the surfaces
-// worked out in the background are ready (background_ms after the open), as
-// a press after the case has been drawn and looked at does; otherwise right
-// at the open, the capture building what is not ready yet.
+// The first reference of a case: the library let go at the close and told
+// of the open by the same calls the panel makes (what that adds to the open:
+// hook_ms). waited: the press comes once the program has been back in its
+// event loop, which sets the surfaces' workers going (the main thread's
+// processor time for it: start_cpu_ms), and they are done (background_ms
+// after the open), as a press after the case has been drawn and looked at
+// does; otherwise right at the open, the capture building every surface.
 void SetReferenceFirstOfCase(benchmark::State& state, bool waited) {
     ToolScene& s = Scene();
     ReferenceStateLibrary* library = s.references();
-    double hookMs = 0, hookCpuMs = 0, backgroundMs = 0;
+    double hookMs = 0, startCpuMs = 0, backgroundMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         library->GetReferenceState()->WaitForBackground();  // the last open's workers leave the core
         library->Reset();
-        const double t0 = NowMs(), c0 = ThreadCpuMs();
+        const double t0 = NowMs();
         library->SetDisplayPanel(&s.panel);
-        hookCpuMs += ThreadCpuMs() - c0;
         hookMs += NowMs() - t0;
         if (waited) {
+            const double c0 = ThreadCpuMs();
             library->GetReferenceState()->WaitForBackground();
+            startCpuMs += ThreadCpuMs() - c0;
             backgroundMs += NowMs() - t0;
         }
         state.ResumeTiming();
@@ -130,8 +132,10 @@ void SetReferenceFirstOfCase(benchmark::State& state, bool waited) {
     const double n = double(state.iterations());
     state.counters["roots"] = RootCount(s.panel);
     state.counters["hook_ms"] = hookMs / n;
-    state.counters["hook_cpu_ms"] = hookCpuMs / n;
-    if (waited) state.counters["background_ms"] = backgroundMs / n;
+    if (waited) {
+        state.counters["start_cpu_ms"] = startCpuMs / n;
+        state.counters["background_ms"] = backgroundMs / n;
+    }
 }
 void BM_SetReferenceFirstOfCase(benchmark::State& state) { SetReferenceFirstOfCase(state, true); }
 BENCHMARK(BM_SetReferenceFirstOfCase)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -78,10 +78,15 @@ protected:
             library = dynamic_cast<ReferenceStateLibrary*>(panel->GetOverlayRenderer()->GetReferenceStateTool());
             ASSERT_NE(library, nullptr);
         }
-        if (panel->GetDentalArch()) ASSERT_TRUE(panel->CloseCase());
+        if (panel->GetDentalArch()) {
+            ASSERT_TRUE(panel->CloseCase());
+        }
         panel->OpenCase(path);
         arch = panel->GetDentalArch();
         ASSERT_NE(arch, nullptr);
+        // Back in the event loop, as after every open: the ghost surfaces'
+        // workers set going.
+        QCoreApplication::processEvents();
     }
     void Open(bool thirdMolars = false, const std::string& name = "case") {
         const std::string path = Write(name, thirdMolars);
@@ -275,6 +280,7 @@ TEST_F(ReferenceStatePanel, SurfacesWorkedOutAtAnOpenNeverShowAnotherCaseOrAnEar
     for (bool waited : {false, true}) {
         library->Reset();
         library->SetDisplayPanel(panel);
+        QCoreApplication::processEvents();
         if (waited) library->GetReferenceState()->WaitForBackground();
         Reshape(arch->GetTooth(5)->GetMesh(), 0);
         Reshape(arch->GetTooth(27)->GetMesh(), 3);
