@@ -32,37 +32,29 @@ private:
 }  // namespace
 
 bool GenerateRoots(const std::string& caseFolder, std::string* error) {
-    ToothDataFile file;
-    if (!file.Read(files::FindPath(caseFolder, "toothdata.dat"))) {
-        if (error) *error = file.GetLastError();
-        return false;
-    }
-    bool written = false;
-    {
-        vtkSmartPointer<DentalArchAssembly> arch = BuildArchModel(file);
-        // As at case open: the pose frames start at the collision frames.
-        arch->ResetPoseAndMoveFrames();
-        FolderCase open(arch, caseFolder, file.GetCaseNumber());
-        arch->SetDisplayPanel(&open);
+    return WithCaseModel(caseFolder, error, [&](DentalArchAssembly& arch, ToothDataFile& file) {
+        FolderCase open(&arch, caseFolder, file.GetCaseNumber());
+        arch.SetDisplayPanel(&open);
         vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
-        lines->SetDentalArch(arch);
+        lines->SetDentalArch(&arch);
         lines->LoadFile(caseFolder);
+        bool written = false;
         if (!lines->IsLoaded()) {
             if (error) *error = "the case has no readable gum-line file";
-            return false;
+        } else {
+            for (int slot = 1; slot < DentalArchAssembly::kSlotCount; ++slot) {
+                ToothActor* tooth = arch.GetTooth(slot);
+                ToothRoot* root = tooth ? arch.GetRootAssembly()->GetRoot(slot) : nullptr;
+                if (!root) continue;
+                root->SetTooth(tooth);
+                root->SetGumLineInfo(lines);
+                root->BuildFromGumLine();
+            }
+            written = arch.SaveRootFile(0, error);
         }
-        for (int slot = 1; slot < DentalArchAssembly::kSlotCount; ++slot) {
-            ToothActor* tooth = arch->GetTooth(slot);
-            ToothRoot* root = tooth ? arch->GetRootAssembly()->GetRoot(slot) : nullptr;
-            if (!root) continue;
-            root->SetTooth(tooth);
-            root->SetGumLineInfo(lines);
-            root->BuildFromGumLine();
-        }
-        written = arch->SaveRootFile(0, error);
-        arch->SetDisplayPanel(nullptr);
-    }  // the model goes before the file whose meshes it uses
-    return written;
+        arch.SetDisplayPanel(nullptr);
+        return written;
+    });
 }
 
 }  // namespace casetool
