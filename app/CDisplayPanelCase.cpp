@@ -450,6 +450,8 @@ void CDisplayPanel::ClearHighlights() {
     }
     upperJawHighlighted = 0;
     lowerJawHighlighted = 0;
+    // The debug shapes were worked out on the closed case's teeth.
+    SetDebugGeometry(nullptr);
 }
 
 void CDisplayPanel::DetachArchFromScene() {
