@@ -1,5 +1,9 @@
 #include "platform/threads.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace threads {
 
 WorkerGroup::~WorkerGroup() {
@@ -34,6 +38,11 @@ void RunAll(std::vector<std::function<void()>> tasks) {
     WorkerGroup group;
     for (auto& t : tasks) group.Run(std::move(t));
     group.JoinAll();
+}
+
+void LowerCurrentThreadPriority() {
+    // On Linux a thread's nice value is its own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 }
 
 }  // namespace threads

@@ -34,4 +34,8 @@ private:
 // Runs every task on its own thread and returns when all have finished.
 void RunAll(std::vector<std::function<void()>> tasks);
 
+// The calling thread yields the processor to every ordinary thread: work
+// done ahead of need runs only when the program's own threads leave room.
+void LowerCurrentThreadPriority();
+
 }  // namespace threads

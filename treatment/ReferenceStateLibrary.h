@@ -33,7 +33,11 @@ public:
     ImageButton* GetButtons() override { return &button; }
 
     // ---- what the working panel calls
-    void SetDisplayPanel(CDisplayPanel* panel) override { state->SetDisplayPanel(panel); }
+    // At a case open: the ghost surfaces are worked out in the background.
+    void SetDisplayPanel(CDisplayPanel* panel) override {
+        state->SetDisplayPanel(panel);
+        state->PrepareInBackground();
+    }
     void SetSceneRenderer(vtkRenderer* renderer) override { state->SetRenderer(renderer); }
     // Hides the button and lets go of every ghost.
     void Reset() override;

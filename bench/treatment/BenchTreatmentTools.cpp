@@ -1,8 +1,11 @@
 // The in-scene tools of treatment planning in the program's working panel on
-// the sample case (roots as the case opens them): setting the reference
-// ghosts of both jaws (again, and the first time in a case), and one press
-// of the multi-tooth button 500 with six flagged teeth, each without its
-// draw; beside them one move of a selected tooth without its draw, the move the press makes six times. Run on one core:
+// the sample case with a root on every tooth (built from its gum lines as the
+// tooth-data window builds them, written to the case's root file and opened
+// from it): setting the reference ghosts of both jaws (again, and the first
+// time in a case: once the surfaces worked out at the open are ready, and
+// right at the open), and one press of the multi-tooth button 500 with six
+// flagged teeth, each without its draw; beside them one move of a selected
+// tooth without its draw, the move the press makes six times. Run on one core:
 //   LP_NUM_THREADS=0 taskset -c 0 xvfb-run -a -s "-screen 0 1280x1024x24" bench/treatment/bench_treatment_tools
 #include "app/CDisplayPanel.h"
 #include "app/PanelPartFactory.h"
@@ -33,6 +36,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -46,7 +50,7 @@ using testsupport::NowMs;
 struct ToolScene : testsupport::SamplePanelWindow {
     ToolScene() {
         RegisterTreatmentParts(parts);
-        Open(kWidth, kHeight, false);
+        Open(kWidth, kHeight, false, false, true);
     }
     ReferenceStateLibrary* references() {
         return dynamic_cast<ReferenceStateLibrary*>(panel.GetOverlayRenderer()->GetReferenceStateTool());
@@ -69,12 +73,17 @@ ToolScene& Scene() {
     return *scene;
 }
 
+int RootCount(CDisplayPanel& panel) {
+    int roots = 0;
+    for (int slot = 0; slot < 40; ++slot)
+        roots += panel.GetDentalArch()->GetRootAssembly() && panel.GetDentalArch()->GetRootAssembly()->HasRoot(slot);
+    return roots;
+}
+
 void BM_SetReference(benchmark::State& state) {
     ToolScene& s = Scene();
     ReferenceStateLibrary* library = s.references();
-    int roots = 0;
-    for (int slot = 0; slot < 40; ++slot)
-        roots += s.panel.GetDentalArch()->GetRootAssembly() && s.panel.GetDentalArch()->GetRootAssembly()->HasRoot(slot);
+    const int roots = RootCount(s.panel);
     for (auto _ : state) {
         library->SetReference();
         state.PauseTiming();
@@ -85,18 +94,53 @@ void BM_SetReference(benchmark::State& state) {
 }
 BENCHMARK(BM_SetReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The first reference of a case: no tooth's surface worked out yet.
-void BM_SetReferenceFirstOfCase(benchmark::State& state) {
-    ReferenceStateLibrary* library = Scene().references();
+// The main thread's processor time, in milliseconds.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The first reference of a case: the library let go at the close and told
+// of the open by the same calls the panel makes (what that adds to the open:
+// hook_ms). waited: the press comes once the program has been back in its
+// event loop, which sets the surfaces' workers going (the main thread's
+// processor time for it: start_cpu_ms), and they are done (background_ms
+// after the open), as a press after the case has been drawn and looked at
+// does; otherwise right at the open, the capture building every surface.
+void SetReferenceFirstOfCase(benchmark::State& state, bool waited) {
+    ToolScene& s = Scene();
+    ReferenceStateLibrary* library = s.references();
+    double hookMs = 0, startCpuMs = 0, backgroundMs = 0;
     for (auto _ : state) {
-        library->SetReference();
         state.PauseTiming();
-        library->CancelReference();
-        library->GetReferenceState()->Clear();
+        library->GetReferenceState()->WaitForBackground();  // the last open's workers leave the core
+        library->Reset();
+        const double t0 = NowMs();
+        library->SetDisplayPanel(&s.panel);
+        hookMs += NowMs() - t0;
+        if (waited) {
+            const double c0 = ThreadCpuMs();
+            library->GetReferenceState()->WaitForBackground();
+            startCpuMs += ThreadCpuMs() - c0;
+            backgroundMs += NowMs() - t0;
+        }
         state.ResumeTiming();
+        library->SetReference();
+    }
+    library->CancelReference();
+    const double n = double(state.iterations());
+    state.counters["roots"] = RootCount(s.panel);
+    state.counters["hook_ms"] = hookMs / n;
+    if (waited) {
+        state.counters["start_cpu_ms"] = startCpuMs / n;
+        state.counters["background_ms"] = backgroundMs / n;
     }
 }
+void BM_SetReferenceFirstOfCase(benchmark::State& state) { SetReferenceFirstOfCase(state, true); }
 BENCHMARK(BM_SetReferenceFirstOfCase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_SetReferenceRightAtTheOpen(benchmark::State& state) { SetReferenceFirstOfCase(state, false); }
+BENCHMARK(BM_SetReferenceRightAtTheOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One press of 500 (six teeth one step each), then 501 untimed to bring them back.
 void BM_MultiToothPress(benchmark::State& state) {

@@ -1,6 +1,6 @@
 // For benchmarks: the working panel in a top window on a sample case written
 // to private user folders (with its arch data, and its gum lines and gum
-// pieces or crown axes when asked), the parts registered by the caller; its draws timed by
+// pieces, crown axes or roots built from its gum lines when asked), the parts registered by the caller; its draws timed by
 // the render window's own start and end events. Exits the program when the
 // case or the OpenGL surface cannot be made.
 #pragma once
@@ -16,6 +16,7 @@
 #include "tools/casetool/CrownAxes.h"
 #include "tools/casetool/GumLines.h"
 #include "tools/casetool/GumPieces.h"
+#include "tools/casetool/Roots.h"
 #include "tools/casetool/SampleCase.h"
 
 #include <QTest>
@@ -48,12 +49,14 @@ struct SamplePanelWindow {
     int draws = 0;
 
     // Register the parts first.
-    void Open(int width, int height, bool gum, bool crownAxes = false) {
+    void Open(int width, int height, bool gum, bool crownAxes = false, bool roots = false) {
         std::string error;
         const std::string folder = user / "case";
         if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
             !casetool::RebuildArchData(folder, &error) ||
-            (gum && (!casetool::GenerateGumLines(folder, &error) || !casetool::GenerateGumPieces(folder, &error))) ||
+            ((gum || roots) && !casetool::GenerateGumLines(folder, &error)) ||
+            (gum && !casetool::GenerateGumPieces(folder, &error)) ||
+            (roots && !casetool::GenerateRoots(folder, &error)) ||
             (crownAxes && !casetool::GenerateCrownAxes(folder, &error))) {
             std::fprintf(stderr, "sample case: %s\n", error.c_str());
             std::exit(1);

@@ -17,6 +17,20 @@ vtkSmartPointer<DentalArchAssembly> BuildArchModel(ToothDataFile& file) {
     return arch;
 }
 
+bool WithCaseModel(const std::string& caseFolder, std::string* error,
+                   const std::function<bool(DentalArchAssembly& arch, ToothDataFile& file)>& work) {
+    ToothDataFile file;
+    if (!file.Read(files::FindPath(caseFolder, "toothdata.dat"))) {
+        if (error) *error = file.GetLastError();
+        return false;
+    }
+    vtkSmartPointer<DentalArchAssembly> arch = BuildArchModel(file);
+    arch->ResetPoseAndMoveFrames();
+    const bool done = work(*arch, file);
+    arch = nullptr;
+    return done;
+}
+
 bool RebuildArchData(const std::string& caseFolder, std::string* error, std::string* writtenPath) {
     ToothDataFile file;
     if (!file.Read(files::FindPath(caseFolder, "toothdata.dat"))) {

@@ -7,6 +7,7 @@
 
 #include <vtkSmartPointer.h>
 
+#include <functional>
 #include <string>
 
 class ToothDataFile;
@@ -15,6 +16,13 @@ namespace casetool {
 
 // The file keeps the meshes and must outlive the model.
 vtkSmartPointer<DentalArchAssembly> BuildArchModel(ToothDataFile& file);
+
+// Reads CASE/toothdata.dat, builds its model as opening the case does (the
+// pose frames at the collision frames) and runs work on it; the model goes
+// before the file whose meshes it uses. False with *error when the case
+// cannot be read, else what work returns.
+bool WithCaseModel(const std::string& caseFolder, std::string* error,
+                   const std::function<bool(DentalArchAssembly& arch, ToothDataFile& file)>& work);
 
 // Reads CASE/toothdata.dat, builds the model, rebuilds every tooth's height
 // buffers (73 directions, one worker per tooth, all joined) and saves

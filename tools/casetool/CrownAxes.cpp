@@ -115,22 +115,14 @@ void PickCrownAxes(DentalArchAssembly* arch, ClinicalCrownMajorAxis* axes, std::
 }
 
 bool GenerateCrownAxes(const std::string& caseFolder, std::string* error, std::vector<int>* failed) {
-    ToothDataFile file;
-    if (!file.Read(files::FindPath(caseFolder, "toothdata.dat"))) {
-        if (error) *error = file.GetLastError();
-        return false;
-    }
-    bool written = false;
-    {
-        vtkSmartPointer<DentalArchAssembly> arch = BuildArchModel(file);
-        arch->ResetPoseAndMoveFrames();
+    return WithCaseModel(caseFolder, error, [&](DentalArchAssembly& arch, ToothDataFile&) {
         vtkSmartPointer<ClinicalCrownMajorAxis> axes = ClinicalCrownMajorAxis::New(0.2f);
-        axes->SetDentalArch(arch);
-        PickCrownAxes(arch, axes, failed);
-        written = axes->SaveFile(caseFolder, arch);
+        axes->SetDentalArch(&arch);
+        PickCrownAxes(&arch, axes, failed);
+        const bool written = axes->SaveFile(caseFolder, &arch);
         if (!written && error) *error = "the crown-axis file could not be written";
-    }  // the model goes before the file whose meshes it uses
-    return written;
+        return written;
+    });
 }
 
 }  // namespace casetool

@@ -15,24 +15,15 @@ namespace casetool {
 
 bool GenerateGumLines(const std::string& caseFolder, std::string* error, std::string* writtenPath,
                       std::vector<int>* failed) {
-    ToothDataFile file;
-    if (!file.Read(files::FindPath(caseFolder, "toothdata.dat"))) {
-        if (error) *error = file.GetLastError();
-        return false;
-    }
-    bool written = false;
-    {
-        vtkSmartPointer<DentalArchAssembly> arch = BuildArchModel(file);
-        // As at case open: the pose frames start at the collision frames.
-        arch->ResetPoseAndMoveFrames();
+    const bool written = WithCaseModel(caseFolder, error, [&](DentalArchAssembly& arch, ToothDataFile&) {
         for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
-            ToothActor* tooth = arch->GetTooth(slot);
+            ToothActor* tooth = arch.GetTooth(slot);
             if (tooth && !tooth->FindGumLine() && failed) failed->push_back(slot);
         }
         vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
-        lines->SetDentalArch(arch);
-        written = lines->RebuildAndSave(caseFolder, arch, error);
-    }  // the model goes before the file whose meshes it uses
+        lines->SetDentalArch(&arch);
+        return lines->RebuildAndSave(caseFolder, &arch, error);
+    });
     if (written && writtenPath) *writtenPath = files::FindPath(caseFolder, "\\Working Folder\\GumLineInfo.gl");
     return written;
 }

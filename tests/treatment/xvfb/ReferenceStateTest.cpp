@@ -1,7 +1,10 @@
 // The reference ghosts in the program's working panel: toolbar 27 and button
 // 2400 set and cancel them; they are snapshots of crown and root that follow
 // the jaw display only while a reference is set; a case close lets go of them.
+// The sample cases carry roots built from their gum lines, as the tooth-data
+// window builds them, and open them from their root file.
 #include "support/PanelCaseFixture.h"
+#include "support/RealCase.h"
 
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
@@ -11,6 +14,8 @@
 #include "scene/ToolButtonIds.h"
 #include "treatment/ReferenceStateLibrary.h"
 #include "treatment/TreatmentParts.h"
+#include "tools/casetool/GumLines.h"
+#include "tools/casetool/Roots.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +31,46 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
 
+// The surface a capture gives: the crown (and root) placed by the tooth's
+// pose, then moved a hair out along its normals.
+vtkSmartPointer<vtkPolyData> PlacedAndMovedOut(ToothActor* tooth, ToothRoot* root) {
+    vtkNew<vtkAppendPolyData> append;
+    append->AddInputData(tooth->CopyMesh());
+    if (root) append->AddInputData(root->GetMesh());
+    append->Update();
+    vtkNew<vtkTransform> world;
+    tooth->GetWorldTransform(world, false);
+    return CommonOffsetAlongNormals(CommonTransformDataSet(world, append->GetOutput(), 3, false), 1.0001f);
+}
+
 class ReferenceStatePanel : public PanelCase {
 protected:
-    void Open(bool thirdMolars = false, const std::string& name = "case") {
+    // The sample (with roots on every tooth), or the real dentition (crowns
+    // only), written to its folder; its tooth data path.
+    std::string Write(const std::string& name, bool thirdMolars = false, bool real = false) {
+        const std::string folder = user / name;
+        std::string error;
+        if (real) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(testsupport::RealCaseFile(), folder + "/toothdata.dat");
+        } else {
+            casetool::SampleOptions options;
+            options.thirdMolars = thirdMolars;
+            EXPECT_TRUE(casetool::WriteSampleCase(folder, options, &error)) << error;
+        }
+        EXPECT_TRUE(casetool::RebuildArchData(folder, &error)) << error;
+        if (!real) {
+            EXPECT_TRUE(casetool::GenerateGumLines(folder, &error)) << error;
+            EXPECT_TRUE(casetool::GenerateRoots(folder, &error)) << error;
+        }
+        return folder + "/toothdata.dat";
+    }
+    void OpenFile(const std::string& path) {
         if (!started) {
             RegisterTreatmentParts(parts);
             Start(false);
@@ -40,16 +78,24 @@ protected:
             library = dynamic_cast<ReferenceStateLibrary*>(panel->GetOverlayRenderer()->GetReferenceStateTool());
             ASSERT_NE(library, nullptr);
         }
-        casetool::SampleOptions options;
-        options.thirdMolars = thirdMolars;
-        std::string error;
-        ASSERT_TRUE(casetool::WriteSampleCase(user / name, options, &error)) << error;
-        ASSERT_TRUE(casetool::RebuildArchData(user / name, &error)) << error;
-        if (panel->GetDentalArch()) ASSERT_TRUE(panel->CloseCase());
-        panel->OpenCase(std::string(user / name) + "/toothdata.dat");
+        if (panel->GetDentalArch()) {
+            ASSERT_TRUE(panel->CloseCase());
+        }
+        panel->OpenCase(path);
         arch = panel->GetDentalArch();
         ASSERT_NE(arch, nullptr);
+        // Back in the event loop, as after every open: the ghost surfaces'
+        // workers set going.
+        QCoreApplication::processEvents();
     }
+    void Open(bool thirdMolars = false, const std::string& name = "case") {
+        const std::string path = Write(name, thirdMolars);
+        ASSERT_FALSE(HasFailure());
+        OpenFile(path);
+        for (int slot : {2, 8, 15, 18, 25, 31}) ASSERT_TRUE(HasRoot(slot)) << slot;
+    }
+    bool HasRoot(int slot) { return arch->GetRootAssembly() && arch->GetRootAssembly()->HasRoot(slot); }
+    ToothRoot* Root(int slot) { return HasRoot(slot) ? arch->GetRootAssembly()->GetRoot(slot) : nullptr; }
     void Press(int id) {
         ImageButton b;
         b.SetId(id);
@@ -71,6 +117,34 @@ protected:
         return b;
     }
     bool Shown(int slot) { return Ghost(slot)->GetVisibility() != 0; }
+    // How far the slot's ghost lies from its tooth's crown and root as they
+    // are now, placed and moved out; infinite when it is missing or another
+    // surface.
+    double GhostError(int slot) {
+        vtkPolyData* ghost = GhostMesh(slot);
+        const vtkSmartPointer<vtkPolyData> expected = PlacedAndMovedOut(arch->GetTooth(slot), Root(slot));
+        if (!ghost || !expected || ghost->GetNumberOfPoints() != expected->GetNumberOfPoints() ||
+            ghost->GetNumberOfPolys() != expected->GetNumberOfPolys())
+            return HUGE_VAL;
+        double worst = 0;
+        for (vtkIdType i = 0; i < ghost->GetNumberOfPoints(); ++i) {
+            double a[3], b[3];
+            ghost->GetPoint(i, a);
+            expected->GetPoint(i, b);
+            worst = std::max(worst, std::sqrt(vtkMath::Distance2BetweenPoints(a, b)));
+        }
+        return worst;
+    }
+    // Every present tooth's ghost is that tooth now; an empty slot has none.
+    void ExpectEveryGhostIsItsTooth(const char* when) {
+        for (int slot = 1; slot <= 34; ++slot) {
+            ToothActor* tooth = arch->GetTooth(slot);
+            if (!tooth)
+                EXPECT_EQ(GhostMesh(slot), nullptr) << when << ", slot " << slot;
+            else
+                EXPECT_LT(GhostError(slot), 1e-4) << when << ", slot " << slot;
+        }
+    }
 
     bool started = false;
     DentalArchAssembly* arch = nullptr;
@@ -118,9 +192,16 @@ TEST_F(ReferenceStatePanel, GhostsAreSnapshotsOfCrownAndRoot) {
     const auto crown = ToothBounds(5);
     EXPECT_LE(taken[0], crown[0] + 1e-3);
     EXPECT_GE(taken[1], crown[1] - 1e-3);
-    if (arch->GetRootAssembly() && arch->GetRootAssembly()->HasRoot(5)) {
-        EXPECT_GT(GhostMesh(5)->GetNumberOfCells(), five->GetMesh()->GetNumberOfPolys()) << "the root is in the ghost";
-    }
+    ASSERT_NE(Root(5), nullptr);
+    ASSERT_GT(Root(5)->GetMesh()->GetNumberOfPolys(), 100);
+    EXPECT_EQ(GhostMesh(5)->GetNumberOfCells(), five->GetMesh()->GetNumberOfPolys() + Root(5)->GetMesh()->GetNumberOfPolys())
+        << "crown and root in the ghost";
+    // The upper root reaches past the crown's border, away from the bite:
+    // the ghost reaches as far.
+    double root[6];
+    Root(5)->GetBounds(root);
+    EXPECT_GT(root[5], crown[5] + 1.5);
+    EXPECT_NEAR(taken[5], root[5], 1e-3);
 
     // A move leaves the ghost where the tooth was.
     panel->SelectTooth(five);
@@ -146,47 +227,19 @@ TEST_F(ReferenceStatePanel, GhostsAreSnapshotsOfCrownAndRoot) {
     EXPECT_NE(GhostMesh(9), nullptr);
 }
 
-// The surface a capture gives: the crown (and root) placed by the tooth's
-// pose, then moved a hair out along its normals.
-vtkSmartPointer<vtkPolyData> PlacedAndMovedOut(ToothActor* tooth, ToothRoot* root) {
-    vtkNew<vtkAppendPolyData> append;
-    append->AddInputData(tooth->CopyMesh());
-    if (root) append->AddInputData(root->GetMesh());
-    append->Update();
-    vtkNew<vtkTransform> world;
-    tooth->GetWorldTransform(world, false);
-    return CommonOffsetAlongNormals(CommonTransformDataSet(world, append->GetOutput(), 3, false), 1.0001f);
-}
-
 TEST_F(ReferenceStatePanel, EachCaptureIsThePlacedSurfaceMovedOutAlongItsNormals) {
     Open();
     ToothActor* five = arch->GetTooth(5);
-    ToothRoot* root = arch->GetRootAssembly() && arch->GetRootAssembly()->HasRoot(5) ? arch->GetRootAssembly()->GetRoot(5)
-                                                                                       : nullptr;
-    auto expectCaptured = [&](const char* when) {
-        const vtkSmartPointer<vtkPolyData> expected = PlacedAndMovedOut(five, root);
-        vtkPolyData* ghost = GhostMesh(5);
-        ASSERT_NE(ghost, nullptr) << when;
-        ASSERT_EQ(ghost->GetNumberOfPoints(), expected->GetNumberOfPoints()) << when;
-        ASSERT_EQ(ghost->GetNumberOfPolys(), expected->GetNumberOfPolys()) << when;
-        double worst = 0;
-        for (vtkIdType i = 0; i < ghost->GetNumberOfPoints(); ++i) {
-            double a[3], b[3];
-            ghost->GetPoint(i, a);
-            expected->GetPoint(i, b);
-            worst = std::max(worst, std::sqrt(vtkMath::Distance2BetweenPoints(a, b)));
-        }
-        EXPECT_LT(worst, 1e-4) << when;
-    };
+    ASSERT_NE(Root(5), nullptr);
     Press(toolbutton::kReferenceState);
-    expectCaptured("first");
+    EXPECT_LT(GhostError(5), 1e-4) << "first";
     // Turned and moved: captured again where it stands now.
     panel->SelectTooth(five);
     for (int i = 0; i < 4; ++i) panel->RotatePlusZ(0);
     for (int i = 0; i < 3; ++i) panel->TranslatePlusX(0);
     Press(toolbutton::kReferenceState);
     Press(toolbutton::kReferenceState);
-    expectCaptured("turned");
+    EXPECT_LT(GhostError(5), 1e-4) << "turned";
     // The crown's own shape changed (a point pulled out): the ghost shows it.
     vtkPoints* points = five->GetMesh()->GetPoints();
     double p[3];
@@ -196,7 +249,46 @@ TEST_F(ReferenceStatePanel, EachCaptureIsThePlacedSurfaceMovedOutAlongItsNormals
     points->Modified();
     Press(toolbutton::kReferenceState);
     Press(toolbutton::kReferenceState);
-    expectCaptured("reshaped");
+    EXPECT_LT(GhostError(5), 1e-4) << "reshaped";
+}
+
+// Pulls one point of a mesh out: a new shape, as an edit of the crown or root makes.
+void Reshape(vtkPolyData* mesh, vtkIdType point) {
+    vtkPoints* points = mesh->GetPoints();
+    double p[3];
+    points->GetPoint(point, p);
+    p[2] += 0.5;
+    points->SetPoint(point, p);
+    points->Modified();
+}
+
+TEST_F(ReferenceStatePanel, SurfacesWorkedOutAtAnOpenNeverShowAnotherCaseOrAnEarlierShape) {
+    // The real dentition closed while its surfaces are still being worked
+    // out, the sample opened: every ghost is the sample's tooth.
+    const std::string real = Write("real", false, true), sample = Write("sample");
+    ASSERT_FALSE(HasFailure());
+    OpenFile(real);
+    OpenFile(sample);
+    ASSERT_TRUE(HasRoot(12));
+    Press(toolbutton::kReferenceState);
+    ExpectEveryGhostIsItsTooth("after the real case");
+    Press(toolbutton::kReferenceState);
+
+    // Crowns and a root reshaped just after the case's surfaces were set
+    // going (the hooks of a close and an open), and once they are all done:
+    // the ghosts show the new shapes.
+    for (bool waited : {false, true}) {
+        library->Reset();
+        library->SetDisplayPanel(panel);
+        QCoreApplication::processEvents();
+        if (waited) library->GetReferenceState()->WaitForBackground();
+        Reshape(arch->GetTooth(5)->GetMesh(), 0);
+        Reshape(arch->GetTooth(27)->GetMesh(), 3);
+        Reshape(Root(12)->GetMesh(), 7);
+        Press(toolbutton::kReferenceState);
+        ExpectEveryGhostIsItsTooth(waited ? "reshaped after the workers" : "reshaped during the workers");
+        Press(toolbutton::kReferenceState);
+    }
 }
 
 TEST_F(ReferenceStatePanel, TheNextCaseShowsNoGhostOfTheLastOne) {
