@@ -6,6 +6,9 @@
 #include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkOpenGLActor.h>
+#include <vtkSmartPointer.h>
+
+class vtkPolyData;
 
 class CylinderActor : public vtkOpenGLActor {
 public:
@@ -15,6 +18,11 @@ public:
     static CylinderActor* New(const Vector3f& a, const Vector3f& b, float radius);
     vtkTypeMacroUnderBaseName(CylinderActor, vtkOpenGLActor);
 
+    // The same cylinder drawn from a to b, in place: marks that follow the
+    // pointer keep their actor and mapper, and their geometry while the
+    // length and radius stay.
+    void Reshape(const Vector3f& a, const Vector3f& b, float radius);
+
 protected:
     CylinderActor() = default;
     ~CylinderActor() override = default;
@@ -22,4 +30,8 @@ protected:
 private:
     CylinderActor(const CylinderActor&) = delete;
     void operator=(const CylinderActor&) = delete;
+
+    vtkSmartPointer<vtkPolyData> Geometry;
+    double Length = -1.0;
+    float Radius = -1.0f;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <vtkActor.h>
+#include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
 #include <vtkProp3DCollection.h>
 #include <vtkProperty.h>
@@ -82,6 +83,34 @@ TEST(CylinderActor, EqualPointsGiveAFlatUnturnedCylinder) {
     c->GetBounds(b);
     EXPECT_NEAR(b[2], 3.0, 1e-6);
     EXPECT_NEAR(b[3], 3.0, 1e-6);
+}
+
+TEST(CylinderActor, ReshapedInPlaceItIsTheCylinderOfItsNewEnds) {
+    // One actor reshaped in turn: each time as a new one of the same ends,
+    // through every branch of the turn (up, along X, down, a point).
+    struct Case {
+        Vector3f a, b;
+        float radius;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 5, 0}, 0.1f}, {{1, 2, 3}, {4, 2, 3}, 0.1f}, {{1, 1, 1}, {1, -4, 1}, 0.1f},
+        {{1, 1, 1}, {3, -2, 5}, 0.3f}, {{2, 3, 4}, {2, 3, 4}, 0.3f}, {{-1, 0, 2}, {-1, 5, 2}, 0.1f},
+    };
+    auto reshaped = Cylinder({7, 7, 7}, {8, 9, 10});
+    vtkMapper* mapper = reshaped->GetMapper();
+    for (const Case& c : cases) {
+        reshaped->Reshape(c.a, c.b, c.radius);
+        vtkSmartPointer<CylinderActor> fresh;
+        fresh.TakeReference(CylinderActor::New(c.a, c.b, c.radius));
+        double got[6], want[6];
+        reshaped->GetBounds(got);
+        fresh->GetBounds(want);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << k;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_NEAR(reshaped->GetMatrix()->GetElement(i, j), fresh->GetMatrix()->GetElement(i, j), 1e-9);
+        EXPECT_EQ(reshaped->GetMapper(), mapper);
+    }
 }
 
 TEST(AxesGlyph, ArrowsTakeTheirAxisAndColour) {

@@ -8,6 +8,7 @@
 #include "app/CDisplayPanel.h"
 #include "app/IPanelCaseParts.h"
 #include "core/LinearTransformVectors.h"
+#include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/AndrewsPlane.h"
 #include "model/ClinicalCrownMajorAxis.h"
@@ -194,6 +195,20 @@ TEST_F(BracketsInProgram, HoveringABracketedToothShowsItsGaugeAndAnotherToothLea
     EXPECT_TRUE(fromBracket->GetVisibility());
     EXPECT_EQ(chooser->GetGaugeLine(9, 0), nullptr);
     EXPECT_EQ(std::string(label->GetText()), text);
+
+    // Tooth 8 moved, then hovered again: the same lines start at its moved bracket.
+    eight->GetMotionTransform()->Translate(1.0f, 0.5f, 0.0f, 0, 0.0);
+    eight->UpdatePropPose();
+    Hover(eight);
+    ASSERT_EQ(chooser->GetHoverTooth(), eight);
+    EXPECT_EQ(chooser->GetGaugeLine(8, 0), fromBracket);
+    EXPECT_EQ(chooser->GetGaugeLine(8, 1), fromTop);
+    double moved[3];
+    ASSERT_TRUE(brackets->GetToothItemPoint(8, moved));
+    EXPECT_GT((Vector3d(moved[0], moved[1], moved[2]) - Vector3d(base[0], base[1], base[2])).Length(), 0.5);
+    at = fromBracket->GetPosition();
+    EXPECT_LT((Vector3d(at[0], at[1], at[2]) - Vector3d(moved[0], moved[1], moved[2])).Length(), 1e-4);
+    EXPECT_TRUE(fromBracket->GetVisibility() && fromTop->GetVisibility());
 }
 
 TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveKeepsThem) {
