@@ -1,5 +1,6 @@
 #include "analysis/CToothDataSetting.h"
 
+#include "analysis/BufferFaceGeometry.h"
 #include "analysis/CDlgAddStlAndPic.h"
 #include "analysis/CDlgInputPin.h"
 #include "analysis/DiscArrangement.h"
@@ -9,6 +10,7 @@
 #include "app/ScreenShot.h"
 #include "app/UserInformation.h"
 #include "collision/CollMouthType.h"
+#include "collision/CollToothType.h"
 #include "controls/DirDialog.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
@@ -41,6 +43,7 @@
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkPolyData.h>
 #include <vtkTransform.h>
 
 #include <algorithm>
@@ -428,6 +431,7 @@ void CToothDataSetting::BuildCommands() {
         const std::string path = CaseFile("\\Working Folder\\bufferdata.dat");
         if (!arch()->SaveArchFile(path)) MessageBox(GetSafeHwnd(), kBufferSaveFailedText + path, "", MB_OK);
     });
+    c[1224] = withCase([this] { ShowBufferFace(); });
     c[1025] = withCase([this, arch] { arch()->SaveCoordinateFiles(CaseFile("\\Working Folder\\CoorInfo"), false); });
     c[1026] = withCase([arch] {
         // The pose and move frames take the collision frame's values.
@@ -668,6 +672,25 @@ void CToothDataSetting::RebuildBuffers(int directions) {
     if (inter) mouth->setInterArch(true);
     if (intra) mouth->setIntraArch(true);
     arch->RefreshDepthLabels(mouth->getPairs());
+    Render();
+}
+
+void CToothDataSetting::ShowBufferFace() {
+    const int number = std::max(0, EditInt(kBufferNumberEdit));
+    ToothActor* tooth = panel->GetCurrentTooth();
+    if (!tooth) return;
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    const int t = tooth->GetToothNumber();
+    // The arch's order runs on from the last upper tooth to the first lower
+    // one: a neighbour across the jaws is none.
+    int previous = arch->GetPreviousTooth(t, true), next = arch->GetNextTooth(t, true);
+    if (t < 17 && next > 16) next = -1;
+    if (t > 16 && previous < 17) previous = -1;
+    const CollToothType* record = tooth->GetCollToothType();
+    // A number beyond the tooth's buffers shows nothing.
+    vtkSmartPointer<vtkPolyData> face =
+        record ? BufferFaceGeometry(*record, number, next >= 0, previous >= 0) : nullptr;
+    panel->SetDebugGeometry(face);
     Render();
 }
 

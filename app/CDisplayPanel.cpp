@@ -73,6 +73,15 @@ CDisplayPanel::~CDisplayPanel() {
     planningCase->SetChartLibrary(nullptr);
 }
 
+void CDisplayPanel::SetDebugGeometry(vtkPolyData* mesh) {
+    if (!redPolyData) return;
+    if (mesh) redPolyData->DeepCopy(mesh);
+    else redPolyData->Initialize();
+    redPolyData->Modified();
+}
+
+vtkPolyData* CDisplayPanel::GetDebugGeometry() const { return redPolyData; }
+
 int CDisplayPanel::OnCreate() {
     programVersion.assign(1, '3');
     planningCase->SetProgramVersion(programVersion);

@@ -312,6 +312,10 @@ public:
     // Nothing sets it.
     void* GetSpareObject() const { return nullptr; }
     ToothPointMarkers* GetPointMarkers() const { return planningCase->GetPointMarkers(); }
+    // The red debug geometry of the scene: a copy of the mesh replaces it
+    // (null empties it). Does not draw.
+    void SetDebugGeometry(vtkPolyData* mesh);
+    vtkPolyData* GetDebugGeometry() const;
     AxesGlyphAssembly* GetAxesGlyph() const;
 
     // ---- view state and modes, as tests and the button rows read them

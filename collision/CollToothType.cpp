@@ -281,8 +281,12 @@ int CollToothType::findFacingDirection(CollToothType* neighbour, int side) {
     Vector3d d = toward;
     d.Normalize();
 
+    // The points are kept for display like the tooth's buffer faces: an
+    // upper tooth's through the upper jaw's frame, a lower tooth's as they
+    // are. All three alike, so that the line between the centres runs
+    // through the crossing point.
     const FrameType outOfTooth = d_meshPose.inverse();
-    const FrameType jaw = d_mouth ? d_mouth->upperJawFrame() : FrameType();
+    const FrameType jaw = d_mouth && getToothId() < 17 ? d_mouth->upperJawFrame() : FrameType();
     d_sidePoints[side][0] = jaw.transformPoint(outOfTooth.transformPoint(pt));
     d_sidePoints[side][1] = jaw.transformPoint(outOfTooth.transformPoint(pn));
 
@@ -304,9 +308,7 @@ int CollToothType::findFacingDirection(CollToothType* neighbour, int side) {
         if (angle > -0.001 && angle < best) {
             best = angle;
             bestIndex = i;
-            Vector3d point = outOfTooth.transformPoint(hit);
-            if (getToothId() < 17) point = jaw.transformPoint(point);
-            d_sidePoints[side][2] = point;
+            d_sidePoints[side][2] = jaw.transformPoint(outOfTooth.transformPoint(hit));
         }
     }
     return bestIndex;

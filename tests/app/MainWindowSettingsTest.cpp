@@ -26,9 +26,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
+
+#include <vtkPolyData.h>
 
 #include <filesystem>
 #include <map>
@@ -79,6 +82,20 @@ protected:
         QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, menu);
         QApplication::processEvents();
         return items;
+    }
+    // Clicks at the drawn toolbar buttons, then the pointer leaves the
+    // toolbar (and its tips) for the scene.
+    void ClickToolbar(std::initializer_list<int> ids) {
+        for (int id : ids) {
+            const QPoint at = Where(id);
+            ASSERT_GE(at.x(), 0) << id;
+            QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, at);
+            QApplication::processEvents();
+        }
+        QMouseEvent away(QEvent::MouseMove, QPointF(Widget()->width() / 2, Widget()->height() - 40), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &away);
+        QApplication::processEvents();
     }
     // A click at the centre of a child button of a window, as a user makes it.
     void ClickChild(QWidget* window, int id) {
@@ -143,17 +160,8 @@ TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAn
     ExpectWidgetShot(window, "malvora-tooth-data-settings");
 
     // Both contact displays on, as a user would have them to see the result.
-    for (int id : {toolbutton::kIntraArchCollisions, toolbutton::kInterArchCollisions}) {
-        const QPoint at = Where(id);
-        ASSERT_GE(at.x(), 0) << id;
-        QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-    // The pointer leaves the toolbar (and its tips) for the scene.
-    QMouseEvent away(QEvent::MouseMove, QPointF(Widget()->width() / 2, Widget()->height() - 40), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(Widget(), &away);
-    QApplication::processEvents();
+    ClickToolbar({toolbutton::kIntraArchCollisions, toolbutton::kInterArchCollisions});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(panel->IsIntraArchCollisionShown());
     ASSERT_TRUE(panel->IsInterArchCollisionShown());
     // The contacts of the buffers the case came with, unrounded as the window shows them.
@@ -193,6 +201,57 @@ TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAn
     QApplication::processEvents();
     EXPECT_FALSE(panel->GetToothDataSettingDialog()->GetWindow()->IsWindowVisible());
     ASSERT_EQ(OpenSettings(), window);
+}
+
+TEST_F(MainWindowSettings, AfterTheBufferRebuildABufferFaceOfTheSelectedToothIsShown) {
+    Start();
+    if (HasFatalFailure()) return;
+    QWidget* window = OpenSettings();
+    ASSERT_NE(window, nullptr);
+    ClickChild(window, CToothDataSetting::kRebuildBuffers);
+    constexpr int kTooth = 8;
+    int x = 0, y = 0;
+    ASSERT_TRUE(SeenAt(kTooth, x, y));
+    DoubleClickAt(x, y);
+    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kTooth));
+    const CollToothType* record = arch->GetTooth(kTooth)->GetCollToothType();
+    ASSERT_EQ(record->getNumDirections(), 73);
+
+    auto* edit = window->findChild<QLineEdit*>(QString::number(CToothDataSetting::kBufferNumberEdit));
+    ASSERT_NE(edit, nullptr);
+    auto typeNumber = [&](const char* number) {
+        edit->selectAll();
+        QTest::keyClicks(edit, number);
+        QApplication::processEvents();
+        ASSERT_EQ(edit->text().toStdString(), number);
+    };
+    // A number beyond the tooth's 73 buffers shows nothing.
+    typeNumber("73");
+    ClickChild(window, 1224);
+    EXPECT_EQ(panel->GetDebugGeometry()->GetNumberOfPoints(), 0);
+
+    // Buffer 44 looks at the central incisor from the lips: its face stands
+    // on the tooth's labial side, toward the viewer of the front view.
+    typeNumber("44");
+    ClickChild(window, 1224);
+    vtkPolyData* shown = panel->GetDebugGeometry();
+    ASSERT_GT(shown->GetNumberOfPolys(), 2) << "the face and the balls toward both neighbours";
+    EXPECT_EQ(shown->GetNumberOfLines(), 3) << "the outline and a line toward each neighbour";
+    double tooth[6];
+    arch->GetTooth(kTooth)->GetBounds(tooth);
+    for (int i = 0; i < 4; ++i) {
+        double corner[3];
+        shown->GetPoint(i, corner);
+        EXPECT_GT(corner[0], tooth[0] - 0.5) << i;
+        EXPECT_LT(corner[0], tooth[1] + 0.5) << i;
+        EXPECT_NEAR(corner[1], tooth[3], 0.5) << i << ": on the labial side";
+        EXPECT_GT(corner[2], tooth[4] - 0.5) << i;
+        EXPECT_LT(corner[2], tooth[5] + 0.5) << i;
+    }
+    ClickToolbar({toolbutton::kZoomIn, toolbutton::kZoomIn});
+    if (HasFatalFailure()) return;
+    panel->Render();
+    ExpectShot("malvora-buffer-faces");
 }
 
 TEST_F(MainWindowSettings, ItsButtonsWriteTheDrillTablesAndShowTheEmbrasuresBracketAnglesAndPlanting) {

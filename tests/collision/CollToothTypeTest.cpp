@@ -220,19 +220,19 @@ TEST(CollToothState, FacingDirectionIsMinusOneWhenNoFaceIsCrossed) {
     EXPECT_EQ(pair.t->findFacingDirection(nullptr, 0), -1);
 }
 
-TEST(CollToothState, FacingSearchKeepsItsPointsInTheUpperJawFrame) {
+// The centres and the crossing point are kept where the scene draws the
+// tooth: through the upper jaw frame for an upper tooth only, all three alike.
+TEST(CollToothState, FacingSearchKeepsItsPointsWhereTheJawIsDrawn) {
     for (int id : {8, 24}) {
         FacingPair pair(Vector3f(10, 2, 4));
         pair.own->id = id;
         pair.engine.upperJaw = Shift(0, 0, 100);
         ASSERT_EQ(pair.t->findFacingDirection(pair.n.get(), 1), 0);
-        ExpectNear(pair.t->getSidePoint(1, 0), Vector3d(2, 2, 104));
-        ExpectNear(pair.t->getSidePoint(1, 1), Vector3d(10, 2, 104));
-        // The crossing point: on the +x face; into the upper jaw frame only for an upper tooth.
-        const Vector3d hit = pair.t->getSidePoint(1, 2);
-        EXPECT_NEAR(hit.x, 4.0, 1e-6);
-        EXPECT_NEAR(hit.y, 2.0, 1e-6);
-        EXPECT_NEAR(hit.z, id < 17 ? 104.0 : 4.0, 1e-6);
+        const double lift = id < 17 ? 100.0 : 0.0;
+        ExpectNear(pair.t->getSidePoint(1, 0), Vector3d(2, 2, 4 + lift));
+        ExpectNear(pair.t->getSidePoint(1, 1), Vector3d(10, 2, 4 + lift));
+        // The crossing point: on the +x face.
+        ExpectNear(pair.t->getSidePoint(1, 2), Vector3d(4, 2, 4 + lift), 1e-6);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "model/ToothDataFile.h"
 #include "model/ToothMeshPolyData.h"
 #include "support/ExpectNear.h"
+#include "support/MeshCells.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
 
@@ -271,16 +272,7 @@ TEST(GumUpdates, AMovedToothRenewsOnlyItsStationAndItsNeighbours) {
     EXPECT_TRUE(AllFinite(g.GetUpperPolyData()));
 }
 
-// The mesh's points.
-std::vector<Vector3d> PointsOf(vtkPolyData* mesh) {
-    std::vector<Vector3d> out;
-    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
-        double p[3];
-        mesh->GetPoint(i, p);
-        out.emplace_back(p[0], p[1], p[2]);
-    }
-    return out;
-}
+using testsupport::PointsOf;
 
 // Of the points that lay within radius of a centre, the largest distance to
 // the mesh's surface (a surface sampled afresh elsewhere is no change).

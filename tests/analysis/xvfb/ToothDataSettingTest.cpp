@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <vtkPolyData.h>
 #include <vtkProperty.h>
 
 #include <algorithm>
@@ -34,10 +35,8 @@
 
 namespace {
 
-// Buttons the window gives no effect, and buttons whose action is not in
-// this program yet.
+// Buttons the window gives no effect.
 const std::set<int> kNoEffect = {1186, 1208, 1209, 1298, 1000, 1291, 1322};
-const std::set<int> kWaiting = {1224};
 
 class ToothDataSettings : public PanelCase {
 protected:
@@ -80,7 +79,7 @@ protected:
 
 TEST_F(ToothDataSettings, EveryButtonHasItsActionOrIsListedAsWithoutOne) {
     for (int id : CToothDataSetting::ButtonIds()) {
-        const bool listed = kNoEffect.count(id) || kWaiting.count(id);
+        const bool listed = kNoEffect.count(id) != 0;
         EXPECT_EQ(window->HasCommand(id), !listed) << id << " " << CToothDataSetting::ButtonCaption(id);
         EXPECT_NE(window->GetDialogWidget()->findChild<QPushButton*>(QString::number(id)), nullptr) << id;
     }
@@ -388,6 +387,84 @@ TEST_F(ToothDataSettings, ThePinEntrySetsBothPinsOfTheTooth) {
     const float* second = pins->GetLocalPin(8, 1);
     EXPECT_EQ(std::vector<float>(first, first + 6), (std::vector<float>{1, 2, 3, 1, 2, 1}));
     EXPECT_EQ(std::vector<float>(second, second + 6), (std::vector<float>{2, 2, 3, 2, 2, 1}));
+}
+
+TEST_F(ToothDataSettings, ABufferFaceIsShownForANumberTheToothHasAndNothingBeyond) {
+    Select(8);
+    const CollToothType* record = arch->GetTooth(8)->GetCollToothType();
+    ASSERT_NE(record, nullptr);
+    const int count = record->getNumDirections();
+    vtkPolyData* shown = panel->GetDebugGeometry();
+    const struct {
+        std::string number;
+        bool shows;
+    } cases[] = {
+        {"0", true}, {std::to_string(count - 1), true}, {std::to_string(count), false},
+        {"-3", true},  // read as 0
+        {"100000", false}, {"2147483647", false},
+    };
+    for (const auto& c : cases) {
+        // Something shown before, so that "nothing" is seen to clear it.
+        window->SetEditText(CToothDataSetting::kBufferNumberEdit, "1");
+        ASSERT_TRUE(window->RunCommand(1224));
+        ASSERT_GT(shown->GetNumberOfPoints(), 0);
+        window->SetEditText(CToothDataSetting::kBufferNumberEdit, c.number);
+        ASSERT_TRUE(window->RunCommand(1224));
+        EXPECT_EQ(shown->GetNumberOfPoints() > 0, c.shows) << c.number;
+        EXPECT_EQ(shown->GetNumberOfPolys() > 0, c.shows) << c.number;
+    }
+    // Tooth 8 has both neighbours: a line toward each besides the outline.
+    window->SetEditText(CToothDataSetting::kBufferNumberEdit, "0");
+    ASSERT_TRUE(window->RunCommand(1224));
+    EXPECT_EQ(shown->GetNumberOfLines(), 3);
+    // Without a current tooth the command leaves the shown face.
+    panel->DeselectTooth(arch->GetTooth(8));
+    ASSERT_EQ(panel->GetCurrentTooth(), nullptr);
+    window->SetEditText(CToothDataSetting::kBufferNumberEdit, std::to_string(count));
+    ASSERT_TRUE(window->RunCommand(1224));
+    EXPECT_GT(shown->GetNumberOfPoints(), 0);
+}
+
+TEST_F(ToothDataSettings, TheLastToothOfAJawHasNoNeighbourInTheOtherJaw) {
+    // The arch's order runs on from the last upper tooth to the first lower one.
+    for (int slot : {arch->GetLastTooth(0, true), arch->GetFirstTooth(1, true), arch->GetFirstTooth(0, true),
+                     arch->GetLastTooth(1, true)}) {
+        ASSERT_NE(arch->GetTooth(slot), nullptr) << slot;
+        Select(slot);
+        window->SetEditText(CToothDataSetting::kBufferNumberEdit, "0");
+        ASSERT_TRUE(window->RunCommand(1224));
+        // The outline and the one line toward the neighbour in its own jaw.
+        EXPECT_EQ(panel->GetDebugGeometry()->GetNumberOfLines(), 2) << slot;
+    }
+}
+
+// Upper and lower teeth alike: each line runs from within the tooth to
+// within its neighbour, the ball between them.
+TEST_F(ToothDataSettings, TheLinesTowardTheNeighboursRunBetweenTheTeeth) {
+    auto inside = [&](int slot, const double p[3]) {
+        double b[6];
+        arch->GetTooth(slot)->GetBounds(b);
+        for (int k = 0; k < 3; ++k)
+            if (p[k] < b[2 * k] - 0.5 || p[k] > b[2 * k + 1] + 0.5) return false;
+        return true;
+    };
+    for (int slot : {8, 24}) {
+        SCOPED_TRACE(slot);
+        Select(slot);
+        window->SetEditText(CToothDataSetting::kBufferNumberEdit, "0");
+        ASSERT_TRUE(window->RunCommand(1224));
+        vtkPolyData* shown = panel->GetDebugGeometry();
+        ASSERT_EQ(shown->GetNumberOfLines(), 3);
+        // After the outline (points 0-3): toward the next tooth, then the previous one.
+        const int neighbours[2] = {arch->GetNextTooth(slot, true), arch->GetPreviousTooth(slot, true)};
+        for (int side = 0; side < 2; ++side) {
+            double from[3], to[3];
+            shown->GetPoint(4 + 2 * side, from);
+            shown->GetPoint(5 + 2 * side, to);
+            EXPECT_TRUE(inside(slot, from)) << side;
+            EXPECT_TRUE(inside(neighbours[side], to)) << side;
+        }
+    }
 }
 
 TEST_F(ToothDataSettings, TheCheapBufferRebuildReturnsWithTheEngineReady) {
