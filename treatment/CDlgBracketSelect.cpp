@@ -352,9 +352,13 @@ void CDlgBracketSelect::RebuildGaugeLines(int slot, ToothActor* tooth, const Vec
     const Vector3d starts[2] = {pose->WorldToLocalPoint(base), pose->WorldToLocalPoint(highest)};
     const Vector3d reach(-6, -6, 0);
     for (int k = 0; k < 2; ++k) {
-        if (GaugeLines[slot][k] && MainRenderer) MainRenderer->RemoveActor(GaugeLines[slot][k]);
         const Vector3d from = PoseFrameToScene(tooth, starts[k]);
         const Vector3d to = PoseFrameToScene(tooth, starts[k] + reach);
+        // Made once per tooth, then placed again as the pointer comes back.
+        if (GaugeLines[slot][k]) {
+            GaugeLines[slot][k]->SetEnds(Vector3f(from), Vector3f(to));
+            continue;
+        }
         GaugeLines[slot][k].TakeReference(CylinderActor::New(Vector3f(from), Vector3f(to), kGaugeRadius));
         GaugeLines[slot][k]->GetProperty()->SetColor(1, 0, 0);
         GaugeLines[slot][k]->PickableOff();

@@ -12,6 +12,7 @@
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "scene/CylinderActor.h"
+#include "support/TurnAngle.h"
 #include "scene/OverlayGeometry.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/TextLabelFollower.h"
@@ -68,11 +69,7 @@ protected:
         QApplication::processEvents();
     }
     // The turn of a tooth's motion, in degrees.
-    static double TurnOf(ToothActor* tooth) {
-        vtkMatrix4x4* m = tooth->GetMotionTransform()->GetMatrix();
-        const double trace = m->GetElement(0, 0) + m->GetElement(1, 1) + m->GetElement(2, 2);
-        return std::acos(std::max(-1.0, std::min(1.0, (trace - 1) / 2))) * 180.0 / M_PI;
-    }
+    static double TurnOf(ToothActor* tooth) { return testsupport::TurnDegrees(tooth->GetMotionTransform()->GetMatrix()); }
 };
 
 TEST_F(MainWindowBrackets, AddGaugeAndLevelTheStandardGroupByMouse) {
@@ -133,8 +130,13 @@ TEST_F(MainWindowBrackets, AddGaugeAndLevelTheStandardGroupByMouse) {
     for (int slot = 1; slot <= 32; ++slot) {
         ToothActor* tooth = arch->GetTooth(slot);
         if (!tooth) continue;
-        // The sample's incisors and canines lean about 20 degrees off the
-        // plane's normal where their crown axes meet it; the rest a few.
+        // The sample's incisors and canines are upright wedges narrowing to
+        // their edges: where the crown axes meet them their labial faces
+        // lean 10-17 degrees off the crowns' own axes, and the Andrews plane
+        // through the mid-crown points tilts 3.5 (lower) to 5 (upper)
+        // degrees further, as their crowns are taller than the molars'. They
+        // turn 16.7-21.4 degrees, the rest 0.6-13.2. (A real dentition's
+        // front teeth turn under 15: see the bracket tests in the panel.)
         const double turn = TurnOf(tooth);
         EXPECT_LT(turn, 25.0) << slot;
         if (turn > 0.01) ++turned;

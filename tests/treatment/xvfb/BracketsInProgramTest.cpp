@@ -3,11 +3,14 @@
 // brackets stand, the distance gauge under the pointer, and one-degree
 // corrections that place the brackets again.
 #include "support/PanelCaseFixture.h"
+#include "support/RealCase.h"
+#include "support/TurnAngle.h"
 #include "support/TestFolder.h"
 
 #include "app/CDisplayPanel.h"
 #include "app/IPanelCaseParts.h"
 #include "core/LinearTransformVectors.h"
+#include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/AndrewsPlane.h"
 #include "model/ClinicalCrownMajorAxis.h"
@@ -18,6 +21,7 @@
 #include "scene/CylinderActor.h"
 #include "scene/SceneRenderer.h"
 #include "scene/TextLabelFollower.h"
+#include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/CrownAxes.h"
 #include "treatment/CDlgBracketAngleAdjust.h"
 #include "treatment/CDlgBracketSelect.h"
@@ -194,6 +198,20 @@ TEST_F(BracketsInProgram, HoveringABracketedToothShowsItsGaugeAndAnotherToothLea
     EXPECT_TRUE(fromBracket->GetVisibility());
     EXPECT_EQ(chooser->GetGaugeLine(9, 0), nullptr);
     EXPECT_EQ(std::string(label->GetText()), text);
+
+    // Tooth 8 moved, then hovered again: the same lines start at its moved bracket.
+    eight->GetMotionTransform()->Translate(1.0f, 0.5f, 0.0f, 0, 0.0);
+    eight->UpdatePropPose();
+    Hover(eight);
+    ASSERT_EQ(chooser->GetHoverTooth(), eight);
+    EXPECT_EQ(chooser->GetGaugeLine(8, 0), fromBracket);
+    EXPECT_EQ(chooser->GetGaugeLine(8, 1), fromTop);
+    double moved[3];
+    ASSERT_TRUE(brackets->GetToothItemPoint(8, moved));
+    EXPECT_GT((Vector3d(moved[0], moved[1], moved[2]) - Vector3d(base[0], base[1], base[2])).Length(), 0.5);
+    at = fromBracket->GetPosition();
+    EXPECT_LT((Vector3d(at[0], at[1], at[2]) - Vector3d(moved[0], moved[1], moved[2])).Length(), 1e-4);
+    EXPECT_TRUE(fromBracket->GetVisibility() && fromTop->GetVisibility());
 }
 
 TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveKeepsThem) {
@@ -268,6 +286,40 @@ TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveK
     }
     angles->Adjust(CDlgBracketAngleAdjust::kXPlus);
     EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "0.0");
+}
+
+// On a real dentition the front teeth stand close to level already: their
+// labial faces, where the crown axes meet them, lie within about 11 degrees
+// of the Andrews plane's normal, and the button's two steps turn none of
+// the incisors and canines more than 15 degrees. (The lower premolars and
+// molars, whose crowns lean lingually by nature, turn more.)
+TEST_F(BracketsInProgram, OnARealDentitionLevellingTurnsNoIncisorOrCanineMoreThan15Degrees) {
+    RegisterTreatmentParts(parts);
+    Start(false);
+    const std::filesystem::path dir = user / "real";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(testsupport::RealCaseFile(), dir / "toothdata.dat");
+    std::string error;
+    ASSERT_TRUE(casetool::RebuildArchData(dir.string(), &error)) << error;
+    std::vector<int> failed;
+    ASSERT_TRUE(casetool::GenerateCrownAxes(dir.string(), &error, &failed)) << error;
+    EXPECT_TRUE(failed.empty());
+    panel->OpenCase((dir / "toothdata.dat").string());
+    chooser = dynamic_cast<CDlgBracketSelect*>(panel->GetBracketSelectDialog());
+    brackets = dynamic_cast<ToothButtonCollection*>(panel->GetBracketCollection());
+    ASSERT_TRUE(chooser && brackets);
+    ASSERT_TRUE(panel->GetClinicalCrownAxes()->IsLoaded());
+    chooser->OnAdd();
+    const int front[] = {6, 7, 8, 9, 10, 11, 22, 23, 24, 25, 26, 27};
+    for (int slot : front) ASSERT_TRUE(brackets->HasAttachment(slot)) << slot;
+    chooser->OnLevelBrackets();
+    int turned = 0;
+    for (int slot : front) {
+        const double turn = testsupport::TurnDegrees(Tooth(slot)->GetMotionTransform()->GetMatrix());
+        EXPECT_LT(turn, 15.0) << slot;
+        turned += turn > 1.0;
+    }
+    EXPECT_GT(turned, 6) << "the levelling turned the teeth";
 }
 
 }  // namespace
