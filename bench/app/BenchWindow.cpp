@@ -382,7 +382,13 @@ void BM_WindowPlanStep(benchmark::State& state) {
     int steps = 0;
     const int drawsBefore = p.draws;
     for (auto _ : state) {
-        const int before = panel->GetCurrentStep();
+        // A step forward at the plan's end changes nothing and draws no frame:
+        // start over from the first step, untimed.
+        if (panel->GetCurrentStep() >= tool->GetMaxTotalSteps(panel->GetDentalArch()) - 1) {
+            state.PauseTiming();
+            p.Press(toolbutton::kFirstStep);
+            state.ResumeTiming();
+        }
         const double t0 = NowMs();
         ImageButton button;
         button.SetId(toolbutton::kStepForward);
@@ -392,11 +398,6 @@ void BM_WindowPlanStep(benchmark::State& state) {
         total += ms;
         p.Settle();
         ++steps;
-        if (panel->GetCurrentStep() == before) {
-            state.PauseTiming();
-            p.Press(toolbutton::kFirstStep);
-            state.ResumeTiming();
-        }
     }
     state.counters["draws_step"] = (p.draws - drawsBefore) / double(steps);
     SetRatio(state, total / double(state.iterations()));
