@@ -14,6 +14,7 @@
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
+#include "tests/support/FacingTriangle.h"
 #include "tests/support/SamplePanelWindow.h"
 #include "treatment/TreatmentParts.h"
 
@@ -53,22 +54,10 @@ struct DiscScene : testsupport::SamplePanelWindow {
     // One attachment half way up the tooth's outer face.
     bool Attach(int slot) {
         ToothActor* tooth = Arch()->GetTooth(slot);
-        CollidableMesh* mesh = tooth->GetCollidable();
-        double best = -1;
-        int cell = -1;
-        Vector3d centre(0, 0, 0);
-        for (int c = 0; c < mesh->GetNumberOfTriangles(); ++c) {
-            Vector3d a, b, d;
-            mesh->GetTrianglePoints(c, a, b, d);
-            const Vector3d n = Vector3d::Cross(b - a, d - a);
-            const Vector3d m = (a + b + d) * (1.0 / 3);
-            const Vector3d local = tooth->GetFrame(0)->WorldToLocalPoint(m);
-            if (local.z < 2.0 || local.z > 5.0 || tooth->GetFrame(0)->WorldToLocalVector(n).y <= 0) continue;
-            if (n.Length() > best) best = n.Length(), cell = c, centre = m;
-        }
+        Vector3d w;
+        const int cell = fixtures::FacingTriangle(tooth, w);
         if (cell < 0) return false;
-        double p[3] = {centre.x, centre.y, centre.z};
-        tooth->GetWorldTransformRef(false)->TransformPoint(p, p);
+        double p[3] = {w.x, w.y, w.z};
         return Items()->PlaceTypedItem(p, cell, tooth, 0);
     }
     // Every tooth back where it was opened.

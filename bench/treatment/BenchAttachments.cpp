@@ -11,6 +11,7 @@
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
+#include "tests/support/FacingTriangle.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
 #include "treatment/ToothButtonActor.h"
@@ -64,26 +65,7 @@ struct Case {
         attachments.SetCurrentType(0);
     }
     // A crown triangle half way up the tooth's outer face; its centroid in the world.
-    int Facing(int slot, Vector3d& world) const {
-        ToothActor* tooth = arch->GetTooth(slot);
-        CollidableMesh* mesh = tooth->GetCollidable();
-        double best = -1;
-        int cell = -1;
-        Vector3d centre(0, 0, 0);
-        for (int c = 0; c < mesh->GetNumberOfTriangles(); ++c) {
-            Vector3d a, b, d;
-            mesh->GetTrianglePoints(c, a, b, d);
-            const Vector3d n = Vector3d::Cross(b - a, d - a);
-            const Vector3d m = (a + b + d) * (1.0 / 3);
-            const Vector3d local = tooth->GetFrame(0)->WorldToLocalPoint(m);
-            if (local.z < 2.0 || local.z > 5.0 || tooth->GetFrame(0)->WorldToLocalVector(n).y <= 0) continue;
-            if (n.Length() > best) best = n.Length(), cell = c, centre = m;
-        }
-        double p[3] = {centre.x, centre.y, centre.z};
-        tooth->GetWorldTransformRef(false)->TransformPoint(p, p);
-        world.Set(p[0], p[1], p[2]);
-        return cell;
-    }
+    int Facing(int slot, Vector3d& world) const { return fixtures::FacingTriangle(arch->GetTooth(slot), world); }
     ToothButtonActor* Put(int slot) {
         Vector3d w;
         const int cell = Facing(slot, w);
