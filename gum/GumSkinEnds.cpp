@@ -1,0 +1,118 @@
+#include "gum/GumSkinEnds.h"
+
+#include "core/VectorTypes.h"
+#include "gum/GumSurfaceCommon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gum {
+
+namespace {
+
+// The least angle between a flank's last row and the bottom, seen along the
+// base line: the bottom and the flank would fold onto each other below it.
+constexpr double kLeastFootAngle = 50.0 * M_PI / 180.0;
+// Rows over which a raised flank rounds onto its base.
+constexpr int kFootRounding = 3;
+// The least turn from one row to the next as an end column's first point
+// sees them.
+constexpr double kFanStep = 0.002;
+// Base points this close are one.
+constexpr double kSameFoot = 0.05;
+
+Vector3d At(const float* grid, int columns, int r, int c) {
+    const float* p = grid + 3 * (static_cast<long>(r) * columns + c);
+    return Vector3d(p[0], p[1], p[2]);
+}
+
+void Put(float* grid, int columns, int r, int c, const Vector3d& v) {
+    float* p = grid + 3 * (static_cast<long>(r) * columns + c);
+    p[0] = static_cast<float>(v.x);
+    p[1] = static_cast<float>(v.y);
+    p[2] = static_cast<float>(v.z);
+}
+
+// The end column keeps its base points and the plane through them and its
+// middle, and takes the shape of its neighbour turned about its base points
+// into that plane: the grid then leaves the fan square all round instead of
+// folding back over it where the two columns' outlines cross. Each row lies
+// past the one before as the fan's first point sees it, so no fan triangle
+// turns over or lies flat.
+void LayEndColumn(float* grid, int rows, int columns, int end, int next) {
+    const Vector3d a = At(grid, columns, 0, end), b = At(grid, columns, rows - 1, end);
+    const Vector3d e = UnitVector(b - a);
+    const Vector3d m = At(grid, columns, rows / 2, end) - a;
+    const Vector3d w = UnitVector(m - e * m.Dot(e));
+    if (e.Length() == 0.0 || w.Length() == 0.0) return;
+    double previous = M_PI;
+    for (int r = 1; r + 1 < rows; ++r) {
+        const Vector3d q = At(grid, columns, r, next) - a;
+        const double along = q.Dot(e), away = (q - e * along).Length();
+        const double reach = std::sqrt(along * along + away * away);
+        const double angle = std::max(std::min(std::atan2(away, along), previous - kFanStep), kFanStep);
+        previous = angle;
+        Put(grid, columns, r, end, a + (e * std::cos(angle) + w * std::sin(angle)) * reach);
+    }
+}
+
+// Raises row `next` of column c about the base line at row `foot` until it
+// stands at least kLeastFootAngle above the bottom towards row `other`; the
+// rows above it follow part of the way, so the flank rounds onto its base
+// instead of breaking there.
+void StandOnFoot(float* grid, int rows, int columns, int c, int foot, int next, int other) {
+    const Vector3d f = At(grid, columns, foot, c);
+    const Vector3d t = UnitVector(At(grid, columns, foot, std::min(c + 1, columns - 1)) -
+                                  At(grid, columns, foot, std::max(c - 1, 0)));
+    if (t.Length() == 0.0) return;
+    auto across = [&](const Vector3d& v) { return v - t * v.Dot(t); };
+    const Vector3d bottom = UnitVector(across(At(grid, columns, other, c) - f));
+    const Vector3d q = At(grid, columns, next, c) - f;
+    const Vector3d flank = across(q);
+    const double length = flank.Length();
+    if (bottom.Length() == 0.0 || length == 0.0) return;
+    // The direction away from the bottom in the plane across the base line,
+    // on the flank's side.
+    Vector3d up = UnitVector(flank - bottom * flank.Dot(bottom));
+    if (up.Length() == 0.0) return;
+    const double angle = std::atan2(flank.Dot(up), flank.Dot(bottom));
+    if (angle >= kLeastFootAngle) return;
+    const Vector3d raised = (bottom * std::cos(kLeastFootAngle) + up * std::sin(kLeastFootAngle)) * length;
+    const Vector3d lift = raised - flank;
+    const int step = next - foot;
+    for (int k = 0; k < kFootRounding; ++k) {
+        const int r = next + k * step;
+        if (r <= 0 || r >= rows - 1) break;
+        Put(grid, columns, r, c, At(grid, columns, r, c) + lift * (1.0 - static_cast<double>(k) / kFootRounding));
+    }
+}
+
+// The columns next to an end may stand on the end column's own base points
+// (their planes turn about them), found again by a cut to within rounding:
+// they are made the same points, so the fan, the bottom and the grid meet
+// there instead of touching at points a hair apart.
+void ShareEndFeet(float* grid, int rows, int columns, int end, int step) {
+    for (const int r : {0, rows - 1}) {
+        const Vector3d foot = At(grid, columns, r, end);
+        for (int c = end + step; c >= 0 && c < columns; c += step) {
+            if ((At(grid, columns, r, c) - foot).Length() > kSameFoot) break;
+            Put(grid, columns, r, c, foot);
+        }
+    }
+}
+
+}  // namespace
+
+void ShapeGumSkinEnds(float* grid, int rows, int columns) {
+    if (!grid || rows < 4 || columns < 2) return;
+    for (int c = 0; c < columns; ++c) {
+        StandOnFoot(grid, rows, columns, c, 0, 1, rows - 1);
+        StandOnFoot(grid, rows, columns, c, rows - 1, rows - 2, 0);
+    }
+    ShareEndFeet(grid, rows, columns, 0, 1);
+    ShareEndFeet(grid, rows, columns, columns - 1, -1);
+    LayEndColumn(grid, rows, columns, 0, 1);
+    LayEndColumn(grid, rows, columns, columns - 1, columns - 2);
+}
+
+}  // namespace gum
