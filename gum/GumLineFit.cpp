@@ -553,6 +553,11 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             if (st.papilla.empty()) inner = {st.rim[0], st.rim[1]};
             for (const Vector3d& p : st.papilla) inner.push_back(OntoPlane(p, st.origin, st.normal));
             if (inner.size() == 1) inner.push_back(inner.front());
+            // A rim standing beyond the crest's first or last point would fold
+            // the column back on itself there: it moves onto that point.
+            const Vector3d way = st.rim[1] - st.rim[0];
+            if ((inner.front() - st.rim[0]).Dot(way) < 0.0) st.rim[0] = inner.front();
+            if ((st.rim[1] - inner.back()).Dot(way) < 0.0) st.rim[1] = inner.back();
             placed.push_back(st.rim[0]);
             PlaceAlong(inner, lineSteps, placed);
             placed.push_back(st.rim[1]);
