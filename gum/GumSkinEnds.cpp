@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace gum {
 
@@ -18,6 +19,11 @@ constexpr int kFootRounding = 3;
 // The least turn from one row to the next as an end column's first point
 // sees them.
 constexpr double kFanStep = 0.002;
+// Passes of easing a stalled base line, and the least share of the other
+// base line's advance it must keep.
+constexpr int kUnknotPasses = 40;
+constexpr double kUnknotShare = 0.2;
+constexpr int kCapFeet = 4;
 // Base points this close are one.
 constexpr double kSameFoot = 0.05;
 
@@ -101,10 +107,43 @@ void ShareEndFeet(float* grid, int rows, int columns, int end, int step) {
     }
 }
 
+// Where a base line stalls or runs back against the other one (its control
+// points come from teeth whose frames turn back there), the bottom strip
+// folds over itself: such stretches of the row are eased along it, and the
+// rows above the base follow.
+void UnknotBaseRow(float* grid, int rows, int columns, int base, int other) {
+    const int step = base == 0 ? 1 : -1;
+    for (int pass = 0; pass < kUnknotPasses; ++pass) {
+        std::vector<int> stalled;
+        // The columns next to the caps stand on the caps' own base points.
+        for (int c = kCapFeet; c + kCapFeet < columns; ++c) {
+            const Vector3d way = At(grid, columns, other, c + 1) - At(grid, columns, other, c - 1);
+            const Vector3d own = At(grid, columns, base, c + 1) - At(grid, columns, base, c);
+            const Vector3d before = At(grid, columns, base, c) - At(grid, columns, base, c - 1);
+            const double reach = 0.5 * kUnknotShare * way.Length();
+            if (own.Dot(UnitVector(way)) < reach || before.Dot(UnitVector(way)) < reach) stalled.push_back(c);
+        }
+        if (stalled.empty()) return;
+        std::vector<Vector3d> moves;
+        for (const int c : stalled) {
+            const Vector3d mid = (At(grid, columns, base, c - 1) + At(grid, columns, base, c + 1)) * 0.5;
+            moves.push_back((mid - At(grid, columns, base, c)) * 0.5);
+        }
+        for (std::size_t k = 0; k < stalled.size(); ++k)
+            for (int i = 0; i < kFootRounding; ++i) {
+                const int r = base + i * step;
+                Put(grid, columns, r, stalled[k],
+                    At(grid, columns, r, stalled[k]) + moves[k] * (1.0 - static_cast<double>(i) / kFootRounding));
+            }
+    }
+}
+
 }  // namespace
 
 void ShapeGumSkinEnds(float* grid, int rows, int columns) {
     if (!grid || rows < 4 || columns < 2) return;
+    UnknotBaseRow(grid, rows, columns, rows - 1, 0);
+    UnknotBaseRow(grid, rows, columns, 0, rows - 1);
     for (int c = 0; c < columns; ++c) {
         StandOnFoot(grid, rows, columns, c, 0, 1, rows - 1);
         StandOnFoot(grid, rows, columns, c, rows - 1, rows - 2, 0);
