@@ -537,6 +537,16 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             st.rim[1] = PointAlong(col, s[1]);
             st.fade = 0.0;
         }
+        // A rim standing beyond the crest's first or last point would fold
+        // the column back on itself there: it moves onto that point, and the
+        // flank below is pulled up to it.
+        if (st.fade == 1.0 && lineSteps >= 1 && !st.papilla.empty()) {
+            const Vector3d first = OntoPlane(st.papilla.front(), st.origin, st.normal);
+            const Vector3d last = OntoPlane(st.papilla.back(), st.origin, st.normal);
+            const Vector3d way = st.rim[1] - st.rim[0];
+            if ((first - st.rim[0]).Dot(way) < 0.0) st.rim[0] = first;
+            if ((st.rim[1] - last).Dot(way) < 0.0) st.rim[1] = last;
+        }
         const double s0 = s[0], s1 = s[1];
         const Vector3d d0 = st.rim[0] - PointAlong(col, s0), d1 = st.rim[1] - PointAlong(col, s1);
         SamplePart(col, 0.0, s0, rimRow0 + 1, [&](double at) { return d0 * fading(s0 - at, s0); }, placed);
@@ -553,11 +563,6 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             if (st.papilla.empty()) inner = {st.rim[0], st.rim[1]};
             for (const Vector3d& p : st.papilla) inner.push_back(OntoPlane(p, st.origin, st.normal));
             if (inner.size() == 1) inner.push_back(inner.front());
-            // A rim standing beyond the crest's first or last point would fold
-            // the column back on itself there: it moves onto that point.
-            const Vector3d way = st.rim[1] - st.rim[0];
-            if ((inner.front() - st.rim[0]).Dot(way) < 0.0) st.rim[0] = inner.front();
-            if ((st.rim[1] - inner.back()).Dot(way) < 0.0) st.rim[1] = inner.back();
             placed.push_back(st.rim[0]);
             PlaceAlong(inner, lineSteps, placed);
             placed.push_back(st.rim[1]);
