@@ -62,7 +62,7 @@ void LayEndColumn(float* grid, int rows, int columns, int end, int next) {
     }
 }
 
-// Raises row `next` of column c about the base line at row `foot` until it
+// Raises row `next` of column c over the base line at row `foot` until it
 // stands at least kLeastFootAngle above the bottom towards row `other`; the
 // rows above it follow part of the way, so the flank rounds onto its base
 // instead of breaking there.
@@ -73,23 +73,39 @@ void StandOnFoot(float* grid, int rows, int columns, int c, int foot, int next, 
     if (t.Length() == 0.0) return;
     auto across = [&](const Vector3d& v) { return v - t * v.Dot(t); };
     const Vector3d bottom = UnitVector(across(At(grid, columns, other, c) - f));
-    const Vector3d q = At(grid, columns, next, c) - f;
-    const Vector3d flank = across(q);
-    const double length = flank.Length();
-    if (bottom.Length() == 0.0 || length == 0.0) return;
+    const Vector3d flank = across(At(grid, columns, next, c) - f);
+    if (bottom.Length() == 0.0 || flank.Length() == 0.0) return;
     // The direction away from the bottom in the plane across the base line,
     // on the flank's side.
-    Vector3d up = UnitVector(flank - bottom * flank.Dot(bottom));
+    const Vector3d up = UnitVector(flank - bottom * flank.Dot(bottom));
     if (up.Length() == 0.0) return;
-    const double angle = std::atan2(flank.Dot(up), flank.Dot(bottom));
-    if (angle >= kLeastFootAngle) return;
-    const Vector3d raised = (bottom * std::cos(kLeastFootAngle) + up * std::sin(kLeastFootAngle)) * length;
-    const Vector3d lift = raised - flank;
+    const double out = flank.Dot(bottom), height = flank.Dot(up);
     const int step = next - foot;
-    for (int k = 0; k < kFootRounding; ++k) {
+    if (std::atan2(height, out) < kLeastFootAngle) {
+        // Straight up, so the rows keep their order across the base line.
+        const Vector3d lift = up * (out * std::tan(kLeastFootAngle) - height);
+        for (int k = 0; k < kFootRounding; ++k) {
+            const int r = next + k * step;
+            if (r <= 0 || r >= rows - 1) break;
+            Put(grid, columns, r, c, At(grid, columns, r, c) + lift * (1.0 - static_cast<double>(k) / kFootRounding));
+        }
+    }
+    // Up from the base the rows lie ever farther in over the bottom and
+    // ever higher: a row lying back towards the base line (a cut near a cap
+    // that missed and took its nearest point, or a flank run flat before
+    // its last rows were raised) folds the flank over there.
+    const Vector3d raised = At(grid, columns, next, c) - f;
+    double reachedIn = raised.Dot(bottom), reachedUp = raised.Dot(up);
+    for (int k = 1; k <= kFootRounding; ++k) {
         const int r = next + k * step;
         if (r <= 0 || r >= rows - 1) break;
-        Put(grid, columns, r, c, At(grid, columns, r, c) + lift * (1.0 - static_cast<double>(k) / kFootRounding));
+        Vector3d p = At(grid, columns, r, c);
+        const double in = (p - f).Dot(bottom), high = (p - f).Dot(up);
+        if (in < reachedIn) p = p + bottom * (reachedIn - in);
+        if (high < reachedUp) p = p + up * (reachedUp - high);
+        Put(grid, columns, r, c, p);
+        reachedIn = std::max(in, reachedIn);
+        reachedUp = std::max(high, reachedUp);
     }
 }
 
