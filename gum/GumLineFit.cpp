@@ -425,11 +425,16 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 st.fade = 1.0;
                 st.line = front ? 0 : n - 1;
             } else {
-                // Past the tip the fit fades out towards the cap.
+                // Past the tip the fit fades out towards the cap, smoothly at
+                // both ends: the cap may stand a millimetre or two above the
+                // gum line only a millimetre beyond the tip, and a column
+                // there taking a share of the fit drops the crest next to
+                // the cap into a ridge folded against the cap's lid.
                 const Vector3d& tip = tips[front ? 0 : n - 1][front ? 0 : 1];
                 const double reach = (tooth.origin - cap.origin).Dot(st.normal);
                 const double at = std::abs(reach) > 1e-9 ? (tip - cap.origin).Dot(st.normal) / reach : 0.0;
-                st.fade = at > 1e-9 ? std::clamp(f / at, 0.0, 1.0) : 0.0;
+                const double t = at > 1e-9 ? std::clamp(f / at, 0.0, 1.0) : 0.0;
+                st.fade = t * t * (3.0 - 2.0 * t);
             }
             continue;
         }
