@@ -49,13 +49,18 @@ Vector3d GridPoint(const float* grid, int columns, int r, int c) {
     return Vector3d(p[0], p[1], p[2]);
 }
 
-// The length along the polyline of its point nearest q, and that distance.
-double NearestAlong(const Column& col, const Vector3d& q, double* distance) {
-    double best = 1e300, at = 0.0;
+// The length along the polyline of its point nearest q, looked for between
+// lengths from and to, and that distance.
+double NearestAlong(const Column& col, const Vector3d& q, double* distance, double from = 0.0, double to = 1e300) {
+    double best = 1e300, at = from;
     for (std::size_t i = 1; i < col.points.size(); ++i) {
+        const double s0 = col.along[i - 1], s1 = col.along[i];
+        if (s1 < from || s0 > to) continue;
         const Vector3d a = col.points[i - 1], e = col.points[i] - a;
         const double ee = e.Dot(e);
-        const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
+        const double lo = s1 > s0 ? std::max(0.0, (from - s0) / (s1 - s0)) : 0.0;
+        const double hi = s1 > s0 ? std::min(1.0, (to - s0) / (s1 - s0)) : 1.0;
+        const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, lo, hi) : lo;
         const double d = (a + e * t - q).Length();
         if (d < best) {
             best = d;
@@ -523,11 +528,21 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         }
         const Column col = SmoothColumn(raw);
         double s[2], d[2];
-        for (int side = 0; side < 2; ++side) {
-            const Vector3d rim = OntoPlane(st.rim[side], st.origin, st.normal);
-            s[side] = NearestAlong(col, rim, &d[side]);
-            st.rim[side] = PointAlong(col, s[side]) + (rim - PointAlong(col, s[side])) * st.fade;
+        const Vector3d rims[2] = {OntoPlane(st.rim[0], st.origin, st.normal), OntoPlane(st.rim[1], st.origin, st.normal)};
+        for (int side = 0; side < 2; ++side) s[side] = NearestAlong(col, rims[side], &d[side]);
+        if (!(s[0] < s[1])) {
+            // The skin passes over a small gum line to one side of it (a
+            // crown opened only at a corner), and both rims lie nearest the
+            // same flank: each rim is met on its own side of the point
+            // nearest their middle, at least as far apart as the rims.
+            const double middle = NearestAlong(col, (rims[0] + rims[1]) * 0.5, nullptr);
+            const double half = 0.5 * (rims[1] - rims[0]).Length();
+            s[0] = std::max(0.0, std::min(NearestAlong(col, rims[0], nullptr, 0.0, middle), middle - half));
+            s[1] = std::min(col.along.back(), std::max(NearestAlong(col, rims[1], nullptr, middle), middle + half));
+            for (int side = 0; side < 2; ++side) d[side] = (rims[side] - PointAlong(col, s[side])).Length();
         }
+        for (int side = 0; side < 2; ++side)
+            st.rim[side] = PointAlong(col, s[side]) + (rims[side] - PointAlong(col, s[side])) * st.fade;
         std::vector<Vector3d>& placed = placedColumns[c];
         if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReach) {
             // Nothing to meet: the column as cut, laid out as the others.

@@ -68,11 +68,13 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), N
 // the tip, the columns past the end teeth on planes turning about the base
 // lines' ends, the flanks eased along the arch), which leaves the gap at
 // 0.3-0.4 mm at a few high tips of the sample's lines and of the real
-// molars; on the real second surface the end tooth 2 (a crown opened only at
-// a small corner loop) stays 1.4 mm off. The first surface folds and crosses
-// itself at its caps and at the papillae of teeth standing apart; on the real
-// crowns opened at a small corner loop the crest still covers part of the
-// closed crown. Run with --gtest_also_run_disabled_tests to see the figures.
+// molars. The first surface folds and crosses itself at its caps and at the
+// papillae of teeth standing apart; the real second surface folds and
+// crosses itself at the upper jaw's end caps and at the rims of the spaces
+// between irregular gum lines, and covers the lingual foot of crowns that
+// lean over their gum (the lower molars) and part of the crowns opened at a
+// small corner loop. Run with --gtest_also_run_disabled_tests to see the
+// figures.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
     {GumCase::Real, 0, "RealFirstSurface"},
