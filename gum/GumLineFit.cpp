@@ -6,6 +6,8 @@
 #include "gum/GumSurfaceCommon.h"
 #include "model/ToothActor.h"
 
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace gum {
 
@@ -38,6 +41,10 @@ constexpr double kEndParts = 2.0;
 constexpr double kFrontShare = 0.38;
 // How far down a flank the pull towards the rim fades out.
 constexpr double kFlankFade = 6.0;
+// The gum keeps this far beneath a crown's underside, looked for on the
+// crowns whose gum lines' middles lie this close to the column's crest.
+constexpr double kUndersideClearance = 0.1;
+constexpr double kUndersideReach = 12.0;
 
 struct Column {
     std::vector<Vector3d> points;
@@ -147,6 +154,53 @@ double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n,
 
 }  // namespace
 
+void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vector3d& x, const Vector3d& y,
+                           const Vector3d& z) {
+    crown_ = crown;
+    low_.clear();
+    vtkPoints* points = crown ? crown->GetPoints() : nullptr;
+    if (!points || points->GetNumberOfPoints() == 0) return;
+    origin_ = origin;
+    axes_[0] = x;
+    axes_[1] = y;
+    axes_[2] = z;
+    const vtkIdType count = points->GetNumberOfPoints();
+    std::vector<Vector3d> local(static_cast<std::size_t>(count));
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (vtkIdType i = 0; i < count; ++i) {
+        double p[3];
+        points->GetPoint(i, p);
+        const Vector3d d = Vector3d(p[0], p[1], p[2]) - origin;
+        local[i] = Vector3d(d.Dot(x), d.Dot(y), d.Dot(z));
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], local[i][a]);
+            hi[a] = std::max(hi[a], local[i][a]);
+        }
+    }
+    x0_ = lo[0];
+    y0_ = lo[1];
+    nx_ = static_cast<int>((hi[0] - lo[0]) / kCell) + 1;
+    ny_ = static_cast<int>((hi[1] - lo[1]) / kCell) + 1;
+    low_.assign(static_cast<std::size_t>(nx_) * ny_, std::numeric_limits<float>::max());
+    for (const Vector3d& q : local) {
+        const int i = static_cast<int>((q.x - x0_) / kCell), j = static_cast<int>((q.y - y0_) / kCell);
+        float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
+        cell = std::min(cell, static_cast<float>(q.z));
+    }
+}
+
+bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance) const {
+    if (low_.empty()) return false;
+    const Vector3d d = p - origin_;
+    const double lx = d.Dot(axes_[0]), ly = d.Dot(axes_[1]), lz = d.Dot(axes_[2]);
+    const int i = static_cast<int>(std::floor((lx - x0_) / kCell)), j = static_cast<int>(std::floor((ly - y0_) / kCell));
+    if (i < 0 || j < 0 || i >= nx_ || j >= ny_) return false;
+    const float low = low_[static_cast<std::size_t>(j) * nx_ + i];
+    if (low == std::numeric_limits<float>::max() || lz <= low - clearance) return false;
+    p = p - axes_[2] * (lz - (low - clearance));
+    return true;
+}
+
 std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines, int jaw) {
     std::vector<SceneGumLine> out;
     if (!lines) return out;
@@ -176,6 +230,15 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
             most = std::max(most, p.Dot(scene.across));
         }
         scene.width = most - least;
+        scene.slot = s;
+        vtkMatrix4x4* m = world->GetMatrix();
+        vtkNew<vtkMatrix4x4> inverse;
+        vtkMatrix4x4::Invert(m, inverse);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 4; ++k) {
+                scene.toScene[4 * r + k] = m->GetElement(r, k);
+                scene.toMesh[4 * r + k] = inverse->GetElement(r, k);
+            }
         out.push_back(std::move(scene));
     }
     return out;
@@ -279,6 +342,12 @@ void PlaceAlong(const std::vector<Vector3d>& line, int steps, std::vector<Vector
 }
 
 Vector3d OntoPlane(const Vector3d& p, const Vector3d& o, const Vector3d& n) { return p - n * (p - o).Dot(n); }
+
+// p through a 3 x 4 matrix stored row by row.
+Vector3d Apply(const double (&m)[12], const Vector3d& p) {
+    return Vector3d(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                    m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
+}
 
 }  // namespace
 
@@ -605,6 +674,23 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 }
             }
             placedColumns = std::move(eased);
+        }
+    }
+    // Beneath a crown that hangs over the gum the flanks keep clear of its
+    // lowest surface: a scanned crown opened only at a corner is closed
+    // over the rest of its foot, and a leaning crown overhangs its own gum
+    // and its neighbour's.
+    for (int c = 1; c + 1 < columns; ++c) {
+        std::vector<Vector3d>& placed = placedColumns[c];
+        if (placed.size() != static_cast<std::size_t>(rows)) continue;
+        for (int i = 0; i < n; ++i) {
+            const SceneGumLine& line = *lines[i];
+            if (!line.underside || (centres[i] - placed[rows / 2]).Length() > kUndersideReach) continue;
+            for (int r = 0; r < rows; ++r) {
+                if (r >= rimRow0 && r <= rimRow1) continue;
+                Vector3d q = Apply(line.toMesh, placed[r]);
+                if (line.underside->KeepBeneath(q, kUndersideClearance)) placed[r] = Apply(line.toScene, q);
+            }
         }
     }
     for (int c = 1; c + 1 < columns; ++c)
