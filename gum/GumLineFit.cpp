@@ -43,7 +43,7 @@ constexpr double kFrontShare = 0.38;
 constexpr double kFlankFade = 6.0;
 // The gum keeps this far beneath a crown's underside, looked for on the
 // crowns whose gum lines' middles lie this close to the column's crest.
-constexpr double kUndersideClearance = 0.1;
+constexpr double kUndersideClearance = 0.2;
 constexpr double kUndersideReach = 12.0;
 
 struct Column {
@@ -680,20 +680,27 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     // lowest surface: a scanned crown opened only at a corner is closed
     // over the rest of its foot, and a leaning crown overhangs its own gum
     // and its neighbour's.
-    for (int c = 1; c + 1 < columns; ++c) {
+    // Columns left as skinned (past the end teeth, and the caps' own) and
+    // columns only partly fitted keep beneath the crowns along their whole
+    // length: their crest does not run on a gum line.
+    for (int c = 0; c < columns; ++c) {
         std::vector<Vector3d>& placed = placedColumns[c];
-        if (placed.size() != static_cast<std::size_t>(rows)) continue;
+        const bool fitted = placed.size() == static_cast<std::size_t>(rows);
+        if (!fitted) {
+            placed.clear();
+            for (int r = 0; r < rows; ++r) placed.push_back(GridPoint(grid, columns, r, c));
+        }
         for (int i = 0; i < n; ++i) {
             const SceneGumLine& line = *lines[i];
             if (!line.underside || (centres[i] - placed[rows / 2]).Length() > kUndersideReach) continue;
             for (int r = 0; r < rows; ++r) {
-                if (r >= rimRow0 && r <= rimRow1) continue;
+                if (fitted && stations[c].fade == 1.0 && r >= rimRow0 && r <= rimRow1) continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
                 if (line.underside->KeepBeneath(q, kUndersideClearance)) placed[r] = Apply(line.toScene, q);
             }
         }
     }
-    for (int c = 1; c + 1 < columns; ++c)
+    for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows && r < static_cast<int>(placedColumns[c].size()); ++r) {
             float* p = grid + 3 * (static_cast<long>(r) * columns + c);
             p[0] = static_cast<float>(placedColumns[c][r].x);
