@@ -66,15 +66,17 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), N
 // Not held yet. The skin is brought onto the gum lines (each column through
 // the gum line where its plane crosses it, the column past each tip along
 // the tip, the columns past the end teeth on planes turning about the base
-// lines' ends, the flanks eased along the arch), which leaves the gap at
-// 0.3-0.4 mm at a few high tips of the sample's lines and of the real
-// molars. The first surface folds and crosses itself at its caps and at the
-// papillae of teeth standing apart; the real second surface folds and
-// crosses itself at the upper jaw's end caps and at the rims of the spaces
-// between irregular gum lines, and covers the lingual foot of crowns that
-// lean over their gum (the lower molars) and part of the crowns opened at a
-// small corner loop. Run with --gtest_also_run_disabled_tests to see the
-// figures.
+// lines' ends, the flanks eased along the arch). The first gum neither folds
+// nor crosses itself on the sample (a few folds remain beside the real lower
+// jaw's front cap), but stays 0.3-0.4 mm off at the rounded tips of a few gum
+// lines where two teeth's tips pass each other between two columns, and its
+// papillae rise a tenth of a millimetre into the canines' crowns; on the real
+// crowns opened at a small corner loop the crest still covers part of the
+// closed crown. The real second gum stays 0.3-0.4 mm off at a few tips, folds
+// and crosses itself at the upper jaw's end caps and at the rims of the
+// spaces between irregular gum lines, and still covers a little of the
+// crowns leaning over their gum. Run with --gtest_also_run_disabled_tests to
+// see the figures.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
     {GumCase::Real, 0, "RealFirstSurface"},
