@@ -126,17 +126,10 @@ void vtkMyWin32OpenGLRenderWindow::Render() {
         // frame drawn before a resize reaches the render window.
         const int* size = this->GetSize();
         const bool same = size[0] == surface.cx && size[1] == surface.cy;
+        // The surface keeps no alpha (an opaque panel), so the scene's alpha
+        // goes with the blit.
         this->BlitDisplayFramebuffer(0, 0, 0, size[0], size[1], 0, 0, surface.cx, surface.cy, GL_COLOR_BUFFER_BIT,
                                      same ? GL_NEAREST : GL_LINEAR);
-        // An opaque panel: the scene's alpha must not let what lies behind
-        // the window show through.
-        vtkOpenGLState::ScopedglColorMask mask(state);
-        vtkOpenGLState::ScopedglClearColor clear(state);
-        vtkOpenGLState::ScopedglViewport viewport(state);
-        state->vtkglColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-        state->vtkglClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        state->vtkglViewport(0, 0, surface.cx, surface.cy);
-        state->vtkglClear(GL_COLOR_BUFFER_BIT);
     }
     state->PopDrawFramebufferBinding();
     if (!inPaint) platform::GLFrameDrawn(Window);
