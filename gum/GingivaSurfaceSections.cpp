@@ -2,6 +2,7 @@
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface.h"
 #include "gum/GumLineFit.h"
+#include "gum/GumSkinEnds.h"
 #include "gum/GumSurfaceCommon.h"
 
 #include "core/NurbsCurve.h"
@@ -268,6 +269,7 @@ void GingivaSurface::BuildJaw(int jaw) {
         surface.Build();
         surface.BuildSampleGrid();
         FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
+        ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
         times_.skin = watch.Lap();
         output = surface.BuildOutput();
     } else {

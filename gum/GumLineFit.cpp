@@ -504,7 +504,12 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     // rims, laid evenly along its length.
     std::vector<std::vector<Vector3d>> placedColumns(columns);
     std::vector<Vector3d> raw;
-    auto fading = [](double from) { return from < kFlankFade ? 0.5 * (1.0 + std::cos(M_PI * from / kFlankFade)) : 0.0; };
+    // The pull fades out down a flank, and is gone at its base line however
+    // short the flank.
+    auto fading = [](double from, double flank) {
+        const double reach = std::min(kFlankFade, flank);
+        return from < reach ? 0.5 * (1.0 + std::cos(M_PI * from / reach)) : 0.0;
+    };
     for (int c = 1; c + 1 < columns; ++c) {
         Station& st = stations[c];
         // Past the end tooth's gum line the skin stays as it was: the caps
@@ -532,9 +537,19 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             st.rim[1] = PointAlong(col, s[1]);
             st.fade = 0.0;
         }
+        // A rim standing beyond the crest's first or last point would fold
+        // the column back on itself there: it moves onto that point, and the
+        // flank below is pulled up to it.
+        if (st.fade == 1.0 && lineSteps >= 1 && !st.papilla.empty()) {
+            const Vector3d first = OntoPlane(st.papilla.front(), st.origin, st.normal);
+            const Vector3d last = OntoPlane(st.papilla.back(), st.origin, st.normal);
+            const Vector3d way = st.rim[1] - st.rim[0];
+            if ((first - st.rim[0]).Dot(way) < 0.0) st.rim[0] = first;
+            if ((st.rim[1] - last).Dot(way) < 0.0) st.rim[1] = last;
+        }
         const double s0 = s[0], s1 = s[1];
         const Vector3d d0 = st.rim[0] - PointAlong(col, s0), d1 = st.rim[1] - PointAlong(col, s1);
-        SamplePart(col, 0.0, s0, rimRow0 + 1, [&](double at) { return d0 * fading(s0 - at); }, placed);
+        SamplePart(col, 0.0, s0, rimRow0 + 1, [&](double at) { return d0 * fading(s0 - at, s0); }, placed);
         placed.pop_back();
         // The crest runs straight across beneath the crown, or keeps its
         // shape where the fit fades out; between two teeth it rises through
@@ -561,7 +576,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                    },
                    placed);
         placed.pop_back();
-        SamplePart(col, s1, col.along.back(), rows - rimRow1, [&](double at) { return d1 * fading(at - s1); }, placed);
+        SamplePart(col, s1, col.along.back(), rows - rimRow1, [&](double at) { return d1 * fading(at - s1, col.along.back() - s1); }, placed);
     }
     // The flanks' lower rows are eased along the arch towards their
     // neighbours: planes standing on neighbouring teeth may meet before the

@@ -40,10 +40,13 @@ testsupport::GumFit Measure(const gumfixtures::GumCaseOfKind& c) {
 // sample's second surface and leaves it at 0.3-0.4 mm at a few high tips of
 // the sample's lines and of the real molars; on the real second surface the
 // end tooth 2 (a crown opened only at a small corner loop) stays 1.4 mm off.
-// The gum still folds a little past the end teeth's tips where the fit fades
-// into the cap, and the first surface folds and crosses itself at its caps
-// and at the papillae of teeth standing apart; on the real crowns opened at
-// a small corner loop the crest still covers part of the closed crown.
+// The second gum still folds a little past the end teeth's tips where the
+// fit fades into the cap. The first gum neither folds nor crosses itself on
+// the sample (a few folds remain beside the real lower jaw's front cap), but
+// stays 0.3-0.4 mm off at the rounded tips of a few gum lines where two
+// teeth's tips pass each other between two columns, and its papillae rise a
+// tenth of a millimetre into the canines' crowns; on the real crowns opened
+// at a small corner loop the crest still covers part of the closed crown.
 // Run with --gtest_also_run_disabled_tests to see the figures.
 TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     gumfixtures::GumCaseOfKind c(GetParam().which, GetParam().kind);
