@@ -30,6 +30,9 @@ public:
         fmt.setStencilBufferSize(8);
         fmt.setAlphaBufferSize(8);
         setFormat(fmt);
+        // The surface is opaque: a texture without alpha shows it so, with no
+        // pass over every frame to make its alpha one.
+        setTextureFormat(GL_RGB8);
         QObject::connect(this, &QOpenGLWidget::frameSwapped, this, [this] { frameShown = true; });
     }
 

@@ -3,7 +3,9 @@
 #include "platform/window.h"
 #include "platform/window_gl.h"
 
+#include <vtkCommand.h>
 #include <vtkObjectFactory.h>
+#include <vtkOpenGLFramebufferObject.h>
 #include <vtkOpenGLState.h>
 #include <vtk_glew.h>
 
@@ -77,6 +79,7 @@ void vtkMyWin32OpenGLRenderWindow::ContextCreated() {
 void vtkMyWin32OpenGLRenderWindow::ContextGoing() {
     if (ContextInitialized) this->ReleaseGraphicsResources(this);
     ContextInitialized = false;
+    DisplayFramebufferBehind = false;
     this->SetMapped(0);
 }
 
@@ -110,11 +113,20 @@ void vtkMyWin32OpenGLRenderWindow::Render() {
     if (!ContextInitialized) ContextCreated();
     const SIZE surface = platform::GLSurfaceSize(Window);
     if (surface.cx <= 0 || surface.cy <= 0) return;
+    // A render that is not shown (a pick's) draws over the render
+    // framebuffer: the frame on screen is kept readable first.
+    if (!this->GetSwapBuffers()) CopyToDisplayFramebuffer();
+    // Without multisampling the frame needs no resolve: it goes to the
+    // surface in one copy instead of two (see Frame).
+    ShowsRenderFramebuffer = this->GetSwapBuffers() && this->GetMultiSamples() <= 1;
+    FrameLeftBehind = false;
     InRender = true;
     this->Superclass::Render();
     InRender = false;
+    const bool direct = FrameLeftBehind;
+    ShowsRenderFramebuffer = FrameLeftBehind = false;
 
-    // Show the frame: VTK's display framebuffer into the surface's own.
+    // Show the frame in the surface's own framebuffer.
     vtkOpenGLState* state = this->GetState();
     state->PushDrawFramebufferBinding();
     state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, platform::GLFramebuffer(Window));
@@ -126,18 +138,59 @@ void vtkMyWin32OpenGLRenderWindow::Render() {
         // frame drawn before a resize reaches the render window.
         const int* size = this->GetSize();
         const bool same = size[0] == surface.cx && size[1] == surface.cy;
-        this->BlitDisplayFramebuffer(0, 0, 0, size[0], size[1], 0, 0, surface.cx, surface.cy, GL_COLOR_BUFFER_BIT,
-                                     same ? GL_NEAREST : GL_LINEAR);
-        // An opaque panel: the scene's alpha must not let what lies behind
-        // the window show through.
-        vtkOpenGLState::ScopedglColorMask mask(state);
-        vtkOpenGLState::ScopedglClearColor clear(state);
-        vtkOpenGLState::ScopedglViewport viewport(state);
-        state->vtkglColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-        state->vtkglClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        state->vtkglViewport(0, 0, surface.cx, surface.cy);
-        state->vtkglClear(GL_COLOR_BUFFER_BIT);
+        // The surface keeps no alpha (an opaque panel), so the scene's alpha
+        // goes with the blit.
+        if (direct) {
+            state->PushReadFramebufferBinding();
+            this->RenderFramebuffer->Bind(GL_READ_FRAMEBUFFER);
+            this->RenderFramebuffer->ActivateReadBuffer(0);
+            state->vtkglBlitFramebuffer(0, 0, size[0], size[1], 0, 0, surface.cx, surface.cy, GL_COLOR_BUFFER_BIT,
+                                        same ? GL_NEAREST : GL_LINEAR);
+            state->PopReadFramebufferBinding();
+        } else {
+            this->BlitDisplayFramebuffer(0, 0, 0, size[0], size[1], 0, 0, surface.cx, surface.cy,
+                                         GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        }
     }
     state->PopDrawFramebufferBinding();
     if (!inPaint) platform::GLFrameDrawn(Window);
+}
+
+void vtkMyWin32OpenGLRenderWindow::Frame() {
+    // The end of a shown render: VTK would copy the render framebuffer
+    // (colour and depth) into its display framebuffer, and Render copy that
+    // into the surface. The copy into the display framebuffer waits until
+    // something reads it.
+    if (InRender && ShowsRenderFramebuffer) {
+        DisplayFramebufferBehind = FrameLeftBehind = true;
+        this->InvokeEvent(vtkCommand::WindowFrameEvent, nullptr);
+        return;
+    }
+    DisplayFramebufferBehind = false;
+    this->Superclass::Frame();
+}
+
+void vtkMyWin32OpenGLRenderWindow::CopyToDisplayFramebuffer() {
+    if (!DisplayFramebufferBehind || !this->RenderFramebuffer || !this->DisplayFramebuffer) return;
+    DisplayFramebufferBehind = false;
+    vtkOpenGLState* state = this->GetState();
+    state->PushFramebufferBindings();
+    this->DisplayFramebuffer->Bind(GL_DRAW_FRAMEBUFFER);
+    this->DisplayFramebuffer->ActivateDrawBuffer(0);
+    this->RenderFramebuffer->Bind(GL_READ_FRAMEBUFFER);
+    this->RenderFramebuffer->ActivateReadBuffer(0);
+    {
+        vtkOpenGLState::ScopedglEnableDisable scissor(state, GL_SCISSOR_TEST);
+        state->vtkglDisable(GL_SCISSOR_TEST);
+        const int* size = this->DisplayFramebuffer->GetLastSize();
+        state->vtkglBlitFramebuffer(0, 0, size[0], size[1], 0, 0, size[0], size[1],
+                                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    state->PopFramebufferBindings();
+}
+
+int vtkMyWin32OpenGLRenderWindow::ReadPixels(const vtkRecti& rect, int front, int glFormat, int glType, void* data,
+                                             int right) {
+    if (front && DisplayFramebufferBehind && platform::GLMakeCurrent(Window)) CopyToDisplayFramebuffer();
+    return this->Superclass::ReadPixels(rect, front, glFormat, glType, data, right);
 }

@@ -24,6 +24,7 @@ public:
 
     void Start() override;
     void Render() override;
+    void Frame() override;
     void MakeCurrent() override;
     bool IsCurrent() override;
     int SupportsOpenGL() override;
@@ -37,13 +38,24 @@ protected:
     vtkMyWin32OpenGLRenderWindow();
     ~vtkMyWin32OpenGLRenderWindow() override;
 
+    // Reads of the front buffer see the frame last shown.
+    int ReadPixels(const vtkRecti& rect, int front, int glFormat, int glType, void* data, int right) override;
+
 private:
     void ContextCreated();
     void ContextGoing();
+    // VTK's copy of the render framebuffer into its display framebuffer,
+    // made only when something reads it.
+    void CopyToDisplayFramebuffer();
 
     HWND Window = nullptr;
     bool ContextInitialized = false;
     bool InRender = false;
+    // This render's frame goes straight from the render framebuffer to the
+    // surface (VTK's display framebuffer is left behind until read).
+    bool ShowsRenderFramebuffer = false;
+    bool DisplayFramebufferBehind = false;
+    bool FrameLeftBehind = false;  // by this render
 
     vtkMyWin32OpenGLRenderWindow(const vtkMyWin32OpenGLRenderWindow&) = delete;
     void operator=(const vtkMyWin32OpenGLRenderWindow&) = delete;

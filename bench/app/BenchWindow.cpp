@@ -344,6 +344,9 @@ void BM_WindowPlanStep(benchmark::State& state) {
     static bool planned = false;
     if (!planned) {
         planned = true;
+        // The moves timed before leave tooth 5 where they left it: a plan
+        // from there may be too long, and the warning is answered here.
+        platform::Responder warnings([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
         p.Press(toolbutton::kNewPlan);
         auto bookmark = [&](int steps) {
             ToothActor* tooth = panel->GetDentalArch()->GetTooth(kMovedTooth);

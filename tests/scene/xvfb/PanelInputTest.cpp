@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <array>
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QTest>
@@ -153,6 +154,36 @@ TEST_F(ShownPanel, PaintRendersWithoutAVtkEventAndDrawsTheScene) {
     QTest::qWait(30);
     EXPECT_EQ(rig->log, (Log{"render"}));
     EXPECT_EQ(qGreen(Centre()), 255);
+}
+
+// A render that is not shown (a hardware pick's passes) draws only into the
+// render framebuffer: reads of the front buffer keep the frame last shown,
+// reads of the back buffer see the new drawing; the next shown render shows
+// it. (A grab of the surface draws anew, so it cannot tell.)
+TEST_F(ShownPanel, ARenderNotShownLeavesTheShownFrameOnTheSurfaceAndInTheFrontBuffer) {
+    rig->renderWindow->Render();
+    QTest::qWait(30);
+    ASSERT_EQ(qRed(Centre()), 255);
+
+    auto pixel = [&](int front) {
+        unsigned char* px = rig->renderWindow->GetPixelData(100, 75, 100, 75, front, 0);
+        const std::array<int, 3> rgb = {px[0], px[1], px[2]};
+        delete[] px;
+        return rgb;
+    };
+    renderer->SetBackground(0, 0, 1);
+    rig->renderWindow->SwapBuffersOff();
+    rig->renderWindow->Render();
+    rig->renderWindow->SwapBuffersOn();
+    QTest::qWait(30);
+    EXPECT_EQ(pixel(1), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(0), (std::array<int, 3>{0, 0, 255}));
+
+    rig->renderWindow->Render();
+    QTest::qWait(30);
+    EXPECT_EQ(qBlue(Centre()), 255);
+    EXPECT_EQ(qRed(Centre()), 0);
+    EXPECT_EQ(pixel(1), (std::array<int, 3>{0, 0, 255}));
 }
 
 TEST_F(ShownPanel, ResizeTimerAndCloseFollowTheTable) {
