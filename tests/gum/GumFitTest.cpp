@@ -37,15 +37,15 @@ testsupport::GumFit Measure(const gumfixtures::GumCaseOfKind& c) {
 // the gum line where its plane crosses it, the column past each tip along
 // the tip, the columns past the end teeth on planes turning about the base
 // lines' ends, the flanks eased along the arch), which holds the gap on the
-// sample's second surface and leaves it at 0.3-0.4 mm at a few high tips of
-// the sample's lines and of the real molars; on the real second surface the
+// sample's surfaces and leaves it at 0.3-0.4 mm at two real gum lines, where
+// a molar's line bends between two columns; on the real second surface the
 // end tooth 2 (a crown opened only at a small corner loop) stays 1.4 mm off.
 // The second gum still folds a little past the end teeth's tips where the
 // fit fades into the cap. The first gum neither folds nor crosses itself on
 // the sample (a few folds remain beside the real lower jaw's front cap), but
-// stays 0.3-0.4 mm off at the rounded tips of a few gum lines where two
-// teeth's tips pass each other between two columns, and its papillae rise a
-// tenth of a millimetre into the canines' crowns; on the real crowns opened
+// its papillae rise a tenth of a millimetre into the canines' crowns, where a
+// canine's crown reaches past its gum line's tip over the neighbour's tip
+// between two columns; on the real crowns opened
 // at a small corner loop the crest still covers part of the closed crown.
 // Run with --gtest_also_run_disabled_tests to see the figures.
 TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
