@@ -16,6 +16,7 @@
 #include "model/ToothDataFile.h"
 #include "model/ToothPointMarkers.h"
 #include "platform/fs.h"
+#include "platform/window_gl.h"
 #include "scene/AxesGlyphAssembly.h"
 #include "scene/BackgroundRenderer.h"
 #include "scene/LogoActors.h"
@@ -185,7 +186,10 @@ void CDisplayPanel::OnTimer(UINT_PTR id) {
                 KillTimer(kLogoTimer);
             }
         }
-        Render();
+        // Before the window's first frame is on screen a draw would only hold
+        // it back (the frame drawn at its first paint waits to be shown); the
+        // next draw shows the logo where it stands.
+        if (platform::GLFrameShown(GetSafeHwnd())) Render();
     }
     Window::OnTimer(id);
 }

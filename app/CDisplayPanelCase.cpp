@@ -82,7 +82,9 @@ std::string CDisplayPanel::CommandLineCasePath(const std::string& commandLine) {
 void CDisplayPanel::OpenFromCommandLine(const std::string& commandLine) {
     const std::string path = CommandLineCasePath(commandLine);
     if (path.empty()) return;
-    if (!CloseCase()) return;
+    // With no case open there is nothing to close (and no frame to draw
+    // again before the open).
+    if (planningCase->IsOpen() && !CloseCase()) return;
     OpenCase(path);
     // The open itself does not draw: without this draw a hand-over would
     // leave the frame before it on screen.

@@ -353,12 +353,15 @@ vtkSmartPointer<vtkImageData> CommonImageFromBlob(const char* blob, std::size_t 
     image->SetDimensions(dims);
     image->SetSpacing(spacing);
     image->AllocateScalars(VTK_UNSIGNED_CHAR, components);
-    vtkDataArray* scalars = image->GetPointData()->GetScalars();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(blob);
-    for (int i = 0; i < pixels; ++i) {
-        float tuple[4] = {0, 0, 0, 0};
-        for (int c = 0; c < 3; ++c) tuple[c] = static_cast<float>(bytes[offset++]);
-        scalars->SetTuple(i, tuple);
+    // Three bytes a pixel in the blob; an image of fewer components keeps
+    // the first ones, a fourth component is zero. Copied straight into the
+    // scalars: a start loads images of the screen's size.
+    auto* out = static_cast<unsigned char*>(image->GetScalarPointer());
+    const auto* in = reinterpret_cast<const unsigned char*>(blob) + offset;
+    const int kept = std::min(components, 3);
+    for (int i = 0; i < pixels; ++i, in += 3, out += components) {
+        for (int c = 0; c < kept; ++c) out[c] = in[c];
+        if (components == 4) out[3] = 0;
     }
     return image;
 }

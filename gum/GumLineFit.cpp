@@ -6,6 +6,8 @@
 #include "gum/GumSurfaceCommon.h"
 #include "model/ToothActor.h"
 
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace gum {
 
@@ -38,6 +41,10 @@ constexpr double kEndParts = 2.0;
 constexpr double kFrontShare = 0.38;
 // How far down a flank the pull towards the rim fades out.
 constexpr double kFlankFade = 6.0;
+// The gum keeps this far beneath a crown's underside, looked for on the
+// crowns whose gum lines' middles lie this close to the column's crest.
+constexpr double kUndersideClearance = 0.2;
+constexpr double kUndersideReach = 12.0;
 
 struct Column {
     std::vector<Vector3d> points;
@@ -49,13 +56,18 @@ Vector3d GridPoint(const float* grid, int columns, int r, int c) {
     return Vector3d(p[0], p[1], p[2]);
 }
 
-// The length along the polyline of its point nearest q, and that distance.
-double NearestAlong(const Column& col, const Vector3d& q, double* distance) {
-    double best = 1e300, at = 0.0;
+// The length along the polyline of its point nearest q, looked for between
+// lengths from and to, and that distance.
+double NearestAlong(const Column& col, const Vector3d& q, double* distance, double from = 0.0, double to = 1e300) {
+    double best = 1e300, at = from;
     for (std::size_t i = 1; i < col.points.size(); ++i) {
+        const double s0 = col.along[i - 1], s1 = col.along[i];
+        if (s1 < from || s0 > to) continue;
         const Vector3d a = col.points[i - 1], e = col.points[i] - a;
         const double ee = e.Dot(e);
-        const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
+        const double lo = s1 > s0 ? std::max(0.0, (from - s0) / (s1 - s0)) : 0.0;
+        const double hi = s1 > s0 ? std::min(1.0, (to - s0) / (s1 - s0)) : 1.0;
+        const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, lo, hi) : lo;
         const double d = (a + e * t - q).Length();
         if (d < best) {
             best = d;
@@ -142,6 +154,53 @@ double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n,
 
 }  // namespace
 
+void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vector3d& x, const Vector3d& y,
+                           const Vector3d& z) {
+    crown_ = crown;
+    low_.clear();
+    vtkPoints* points = crown ? crown->GetPoints() : nullptr;
+    if (!points || points->GetNumberOfPoints() == 0) return;
+    origin_ = origin;
+    axes_[0] = x;
+    axes_[1] = y;
+    axes_[2] = z;
+    const vtkIdType count = points->GetNumberOfPoints();
+    std::vector<Vector3d> local(static_cast<std::size_t>(count));
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (vtkIdType i = 0; i < count; ++i) {
+        double p[3];
+        points->GetPoint(i, p);
+        const Vector3d d = Vector3d(p[0], p[1], p[2]) - origin;
+        local[i] = Vector3d(d.Dot(x), d.Dot(y), d.Dot(z));
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], local[i][a]);
+            hi[a] = std::max(hi[a], local[i][a]);
+        }
+    }
+    x0_ = lo[0];
+    y0_ = lo[1];
+    nx_ = static_cast<int>((hi[0] - lo[0]) / kCell) + 1;
+    ny_ = static_cast<int>((hi[1] - lo[1]) / kCell) + 1;
+    low_.assign(static_cast<std::size_t>(nx_) * ny_, std::numeric_limits<float>::max());
+    for (const Vector3d& q : local) {
+        const int i = static_cast<int>((q.x - x0_) / kCell), j = static_cast<int>((q.y - y0_) / kCell);
+        float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
+        cell = std::min(cell, static_cast<float>(q.z));
+    }
+}
+
+bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance) const {
+    if (low_.empty()) return false;
+    const Vector3d d = p - origin_;
+    const double lx = d.Dot(axes_[0]), ly = d.Dot(axes_[1]), lz = d.Dot(axes_[2]);
+    const int i = static_cast<int>(std::floor((lx - x0_) / kCell)), j = static_cast<int>(std::floor((ly - y0_) / kCell));
+    if (i < 0 || j < 0 || i >= nx_ || j >= ny_) return false;
+    const float low = low_[static_cast<std::size_t>(j) * nx_ + i];
+    if (low == std::numeric_limits<float>::max() || lz <= low - clearance) return false;
+    p = p - axes_[2] * (lz - (low - clearance));
+    return true;
+}
+
 std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines, int jaw) {
     std::vector<SceneGumLine> out;
     if (!lines) return out;
@@ -171,6 +230,15 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
             most = std::max(most, p.Dot(scene.across));
         }
         scene.width = most - least;
+        scene.slot = s;
+        vtkMatrix4x4* m = world->GetMatrix();
+        vtkNew<vtkMatrix4x4> inverse;
+        vtkMatrix4x4::Invert(m, inverse);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 4; ++k) {
+                scene.toScene[4 * r + k] = m->GetElement(r, k);
+                scene.toMesh[4 * r + k] = inverse->GetElement(r, k);
+            }
         out.push_back(std::move(scene));
     }
     return out;
@@ -274,6 +342,12 @@ void PlaceAlong(const std::vector<Vector3d>& line, int steps, std::vector<Vector
 }
 
 Vector3d OntoPlane(const Vector3d& p, const Vector3d& o, const Vector3d& n) { return p - n * (p - o).Dot(n); }
+
+// p through a 3 x 4 matrix stored row by row.
+Vector3d Apply(const double (&m)[12], const Vector3d& p) {
+    return Vector3d(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                    m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
+}
 
 }  // namespace
 
@@ -425,11 +499,16 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 st.fade = 1.0;
                 st.line = front ? 0 : n - 1;
             } else {
-                // Past the tip the fit fades out towards the cap.
+                // Past the tip the fit fades out towards the cap, smoothly at
+                // both ends: the cap may stand a millimetre or two above the
+                // gum line only a millimetre beyond the tip, and a column
+                // there taking a share of the fit drops the crest next to
+                // the cap into a ridge folded against the cap's lid.
                 const Vector3d& tip = tips[front ? 0 : n - 1][front ? 0 : 1];
                 const double reach = (tooth.origin - cap.origin).Dot(st.normal);
                 const double at = std::abs(reach) > 1e-9 ? (tip - cap.origin).Dot(st.normal) / reach : 0.0;
-                st.fade = at > 1e-9 ? std::clamp(f / at, 0.0, 1.0) : 0.0;
+                const double t = at > 1e-9 ? std::clamp(f / at, 0.0, 1.0) : 0.0;
+                st.fade = t * t * (3.0 - 2.0 * t);
             }
             continue;
         }
@@ -545,11 +624,21 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         }
         const Column col = SmoothColumn(raw);
         double s[2], d[2];
-        for (int side = 0; side < 2; ++side) {
-            const Vector3d rim = OntoPlane(st.rim[side], st.origin, st.normal);
-            s[side] = NearestAlong(col, rim, &d[side]);
-            st.rim[side] = PointAlong(col, s[side]) + (rim - PointAlong(col, s[side])) * st.fade;
+        const Vector3d rims[2] = {OntoPlane(st.rim[0], st.origin, st.normal), OntoPlane(st.rim[1], st.origin, st.normal)};
+        for (int side = 0; side < 2; ++side) s[side] = NearestAlong(col, rims[side], &d[side]);
+        if (!(s[0] < s[1])) {
+            // The skin passes over a small gum line to one side of it (a
+            // crown opened only at a corner), and both rims lie nearest the
+            // same flank: each rim is met on its own side of the point
+            // nearest their middle, at least as far apart as the rims.
+            const double middle = NearestAlong(col, (rims[0] + rims[1]) * 0.5, nullptr);
+            const double half = 0.5 * (rims[1] - rims[0]).Length();
+            s[0] = std::max(0.0, std::min(NearestAlong(col, rims[0], nullptr, 0.0, middle), middle - half));
+            s[1] = std::min(col.along.back(), std::max(NearestAlong(col, rims[1], nullptr, middle), middle + half));
+            for (int side = 0; side < 2; ++side) d[side] = (rims[side] - PointAlong(col, s[side])).Length();
         }
+        for (int side = 0; side < 2; ++side)
+            st.rim[side] = PointAlong(col, s[side]) + (rims[side] - PointAlong(col, s[side])) * st.fade;
         std::vector<Vector3d>& placed = placedColumns[c];
         if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReach) {
             // Nothing to meet: the column as cut, laid out as the others.
@@ -624,7 +713,31 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             placedColumns = std::move(eased);
         }
     }
-    for (int c = 1; c + 1 < columns; ++c)
+    // Beneath a crown that hangs over the gum the flanks keep clear of its
+    // lowest surface: a scanned crown opened only at a corner is closed
+    // over the rest of its foot, and a leaning crown overhangs its own gum
+    // and its neighbour's.
+    // Columns left as skinned (past the end teeth, and the caps' own) and
+    // columns only partly fitted keep beneath the crowns along their whole
+    // length: their crest does not run on a gum line.
+    for (int c = 0; c < columns; ++c) {
+        std::vector<Vector3d>& placed = placedColumns[c];
+        const bool fitted = placed.size() == static_cast<std::size_t>(rows);
+        if (!fitted) {
+            placed.clear();
+            for (int r = 0; r < rows; ++r) placed.push_back(GridPoint(grid, columns, r, c));
+        }
+        for (int i = 0; i < n; ++i) {
+            const SceneGumLine& line = *lines[i];
+            if (!line.underside || (centres[i] - placed[rows / 2]).Length() > kUndersideReach) continue;
+            for (int r = 0; r < rows; ++r) {
+                if (fitted && stations[c].fade == 1.0 && r >= rimRow0 && r <= rimRow1) continue;
+                Vector3d q = Apply(line.toMesh, placed[r]);
+                if (line.underside->KeepBeneath(q, kUndersideClearance)) placed[r] = Apply(line.toScene, q);
+            }
+        }
+    }
+    for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows && r < static_cast<int>(placedColumns[c].size()); ++r) {
             float* p = grid + 3 * (static_cast<long>(r) * columns + c);
             p[0] = static_cast<float>(placedColumns[c][r].x);

@@ -20,10 +20,34 @@
 #include <vector>
 
 class IGumLineInfo;
+class vtkPolyData;
 
 namespace gum {
 
 class DentalArchView;
+
+// The lowest surface of a crown seen along its biting axis, as heights over
+// square cells of its own frame (in the crown's mesh coordinates): the gum
+// keeps beneath it where the crown hangs over the gum, as a crown opened
+// only at a corner does over its closed underside.
+class CrownUnderside {
+public:
+    static constexpr double kCell = 0.5;
+    // origin and unit axes x, y, z (z towards the biting side) in the mesh's
+    // coordinates.
+    void Build(vtkPolyData* crown, const Vector3d& origin, const Vector3d& x, const Vector3d& y, const Vector3d& z);
+    bool IsEmpty() const { return low_.empty(); }
+    const vtkPolyData* GetCrown() const { return crown_; }
+    // Keeps p (mesh coordinates) clear beneath the crown; whether it moved.
+    bool KeepBeneath(Vector3d& p, double clearance) const;
+
+private:
+    const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
+    Vector3d origin_, axes_[3];
+    double x0_ = 0.0, y0_ = 0.0;
+    int nx_ = 0, ny_ = 0;
+    std::vector<float> low_;  // per cell; above every crown point where there is none
+};
 
 // A tooth's gum line in the scene and the tooth's bucco-lingual direction
 // (towards side 1, the back base line).
@@ -32,6 +56,12 @@ struct SceneGumLine {
     Vector3d across;
     Vector3d along;      // the tooth's mesio-distal axis
     double width = 0.0;  // of the line along `across`
+    int slot = -1;
+    // The crown's underside, when the gum is to keep beneath it, and the
+    // tooth's placement (mesh to scene, row by row) and its inverse.
+    const CrownUnderside* underside = nullptr;
+    double toScene[12] = {};
+    double toMesh[12] = {};
 };
 
 // The gum lines of the jaw's teeth that are there, not extracted and have one.

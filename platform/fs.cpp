@@ -165,10 +165,18 @@ bool ReadFile(std::string_view path, std::string& bytes, std::string* error) {
         if (error) *error = "cannot open " + p + ": " + std::strerror(errno);
         return false;
     }
+    // Read straight into a buffer of the file's size: growing it chunk by
+    // chunk copies and touches a large file's memory several times over.
+    struct stat st {};
+    std::size_t expected = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
     std::string data;
-    char buf[65536];
+    std::size_t used = 0;
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+        // One byte more than expected, so that the end of the file is seen
+        // without another grow; a file that grew meanwhile is read on.
+        if (used == data.size()) data.resize(used == 0 ? expected + 1 : std::max(used + 65536, used * 2));
+        const ssize_t n = read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (error) *error = "cannot read " + p + ": " + std::strerror(errno);
@@ -176,9 +184,10 @@ bool ReadFile(std::string_view path, std::string& bytes, std::string* error) {
             return false;
         }
         if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
     close(fd);
+    data.resize(used);
     bytes = std::move(data);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstring>
 
@@ -47,6 +48,7 @@ public:
     bool inPaint = false;
     bool frameFresh = false;  // drawn outside paint and not yet shown
     bool frameShown = false;  // a frame reached the screen
+    bool grabbing = false;    // the frame is drawn to be read back
 
 protected:
     void initializeGL() override {
@@ -65,9 +67,17 @@ protected:
             frameFresh = false;
             return;
         }
+        // The paint Qt makes while showing the window, before the window is
+        // on the screen, is never seen: the paint for its exposure follows
+        // and draws the frame that is shown.
+        if (!frameShown && !grabbing && !OnScreen()) return;
         inPaint = true;
         if (HWND h = hwnd()) SendMessage(h, WM_PAINT, 0, 0);
         inPaint = false;
+    }
+    bool OnScreen() const {
+        const QWindow* top = window()->windowHandle();
+        return top && top->isExposed();
     }
     void resizeEvent(QResizeEvent* e) override {
         // The window hears of its new size before the surface repaints.
@@ -133,6 +143,11 @@ void GLFrameDrawn(HWND hwnd) {
     w->update();
 }
 
+bool GLFrameShown(HWND hwnd) {
+    GLWidget* w = GLOf(hwnd);
+    return w && w->frameShown;
+}
+
 bool GLWaitForFirstFrame(HWND hwnd, int timeoutMs) {
     GLWidget* w = GLOf(hwnd);
     if (!w || !w->isVisible()) return false;
@@ -159,7 +174,9 @@ std::vector<unsigned char> GLGrabFrame(HWND hwnd, int* width, int* height) {
     *width = *height = 0;
     GLWidget* w = GLOf(hwnd);
     if (!w || !GLSurfaceReady(hwnd)) return {};
+    w->grabbing = true;
     const QImage image = w->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    w->grabbing = false;
     if (image.isNull()) return {};
     std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width()) * image.height() * 3);
     for (int row = 0; row < image.height(); ++row)

@@ -34,6 +34,8 @@ unsigned GLFramebuffer(HWND hwnd);
 bool GLInPaint(HWND hwnd);
 // A frame was drawn outside paint: show it.
 void GLFrameDrawn(HWND hwnd);
+// True once the surface has shown a frame on the screen.
+bool GLFrameShown(HWND hwnd);
 // Runs the events, taking no input, until the surface has shown its first
 // frame on the screen or timeoutMs ran out; true when it was shown.
 bool GLWaitForFirstFrame(HWND hwnd, int timeoutMs);

@@ -30,14 +30,21 @@ namespace {
 class SwapLog : public QObject {
 public:
     std::function<bool()> caseOpen, toolWindowsMade;
+    // Called at each event of an OpenGL widget (before it can paint).
+    std::function<void()> widgetEvent;
+    std::function<int()> drawsSoFar;
     std::vector<bool> swaps, toolWindowsAtSwap;
+    std::vector<int> drawsAtSwap;
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (auto* gl = qobject_cast<QOpenGLWidget*>(object); gl && !gl->property("swapLogged").toBool()) {
+        auto* gl = qobject_cast<QOpenGLWidget*>(object);
+        if (gl && widgetEvent) widgetEvent();
+        if (gl && !gl->property("swapLogged").toBool()) {
             gl->setProperty("swapLogged", true);
             QObject::connect(gl, &QOpenGLWidget::frameSwapped, this,
                              [this] {
                                  swaps.push_back(caseOpen && caseOpen());
                                  toolWindowsAtSwap.push_back(toolWindowsMade && toolWindowsMade());
+                                 drawsAtSwap.push_back(drawsSoFar ? drawsSoFar() : 0);
                              });
         }
         return QObject::eventFilter(object, event);
@@ -175,11 +182,25 @@ TEST_F(MainWindowFrames, AMouseMoveThatTurnsTheCameraDrawsOneFrame) {
 
 // Neither the case nor the hidden tool windows (the first of them loads the
 // fonts) hold back the window's first frame; both are there once started.
+// The first frame is drawn by one paint (the interactor and the panel each
+// draw at a paint): neither the paint Qt makes while showing the window,
+// before it is on the screen, nor the logo's timer draw it before.
 TEST_F(MainWindowFrames, TheWindowShowsItsBackgroundBeforeTheCaseIsRead) {
     SwapLog log;
     log.caseOpen = [this] { return app && app->GetMainWnd() && app->GetMainWnd()->GetDisplayPanel()->GetDentalArch(); };
     log.toolWindowsMade = [this] {
         return app && app->GetMainWnd() && app->GetMainWnd()->GetDisplayPanel()->GetCollisionTable();
+    };
+    bool counting = false;
+    log.drawsSoFar = [this] { return draws; };
+    log.widgetEvent = [&] {
+        if (counting || !app || !app->GetMainWnd()) return;
+        vtkRenderWindow* window = app->GetMainWnd()->GetDisplayPanel()->GetRenderWindow();
+        if (!window) return;
+        counting = true;
+        counter->SetClientData(&draws);
+        counter->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
+        window->AddObserver(vtkCommand::EndEvent, counter);
     };
     // The tool windows the program registers.
     RegisterTreatmentParts(parts);
@@ -192,6 +213,8 @@ TEST_F(MainWindowFrames, TheWindowShowsItsBackgroundBeforeTheCaseIsRead) {
     ASSERT_GE(log.swaps.size(), 2u);
     EXPECT_FALSE(log.swaps.front()) << "the first frame on screen waited for the case";
     EXPECT_FALSE(log.toolWindowsAtSwap.front()) << "the first frame on screen waited for the tool windows";
+    ASSERT_TRUE(counting);
+    EXPECT_LE(log.drawsAtSwap.front(), 2) << "the window was drawn more than once before its first frame was shown";
     EXPECT_TRUE(log.swaps.back());
     EXPECT_TRUE(log.toolWindowsAtSwap.back());
     CDisplayPanel* started = app->GetMainWnd()->GetDisplayPanel();

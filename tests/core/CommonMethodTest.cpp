@@ -498,6 +498,25 @@ TEST(CommonImageBlob, MissingBmpGivesNullAndRefusedBlobsGiveNull) {
     EXPECT_NE(CommonImageFromBlob(ok.data(), ok.size()), nullptr);
 }
 
+// The blob holds three bytes a pixel whatever the image's components: fewer
+// keep the first bytes, a fourth is zero.
+TEST(CommonImageBlob, EveryComponentCountTakesItsBytesFromThreeAPixel) {
+    for (int components = 1; components <= 4; ++components) {
+        std::vector<char> blob(32 + 3 * 3);
+        int o = 0;
+        for (int v : {components, 3, 3, 1, 1}) byteio::PutInt(blob.data(), o, v);
+        for (int i = 0; i < 3; ++i) byteio::PutFloat(blob.data(), o, 1.0f);
+        for (int i = 0; i < 9; ++i) blob[32 + i] = static_cast<char>(10 + 20 * i);
+        vtkSmartPointer<vtkImageData> image = CommonImageFromBlob(blob.data(), blob.size());
+        ASSERT_NE(image, nullptr) << components;
+        vtkDataArray* scalars = image->GetPointData()->GetScalars();
+        ASSERT_EQ(scalars->GetNumberOfComponents(), components);
+        for (int p = 0; p < 3; ++p)
+            for (int c = 0; c < components; ++c)
+                EXPECT_EQ(scalars->GetComponent(p, c), c < 3 ? 10 + 20 * (3 * p + c) : 0) << components << " " << p << " " << c;
+    }
+}
+
 TEST(CommonSplitString, SplitsAtOneCharacter) {
     struct Case {
         std::string text;

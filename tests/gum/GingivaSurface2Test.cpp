@@ -2,6 +2,7 @@
 
 #include "core/NurbsCurve.h"
 #include "core/Registry.h"
+#include "gum/GumLineFit.h"
 #include "gum/GumParts.h"
 #include "support/TempEnv.h"
 
@@ -554,6 +555,44 @@ TEST(GumSurfaceKind, TheSettingChoosesTheSurface) {
     // Text is not the number the setting asks for.
     ASSERT_TRUE(registry.WriteString("GumSurfaceKind", "2"));
     EXPECT_FALSE(dynamic_cast<gum::GingivaSurface2*>(gum::CreateConfiguredGingivaSurface().get()));
+}
+
+// A crown hanging over the gum: the gum keeps beneath its lowest surface
+// where the crown is, and is left alone beside it and beneath it already.
+TEST(GumUnderCrowns, TheGumKeepsBeneathACrownsUnderside) {
+    // A slab 4 x 4 mm over the frame's XY plane, its underside tilted from
+    // height 1 at x = 0 to height 3 at x = 4.
+    vtkNew<vtkPoints> points;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j) {
+            const double x = 0.5 * i, y = 0.5 * j;
+            points->InsertNextPoint(x, y, 1.0 + 0.5 * x);
+            points->InsertNextPoint(x, y, 6.0);
+        }
+    vtkNew<vtkPolyData> crown;
+    crown->SetPoints(points);
+    // The frame stands at (1, 1, 0) with its axes turned: X along -y, Y along x.
+    gum::CrownUnderside underside;
+    underside.Build(crown, Vector3d(1, 1, 0), Vector3d(0, -1, 0), Vector3d(1, 0, 0), Vector3d(0, 0, 1));
+    ASSERT_FALSE(underside.IsEmpty());
+    const struct {
+        Vector3d at;
+        bool moves;
+        double height;  // afterwards
+    } cases[] = {
+        {{0.2, 1.0, 2.0}, true, 0.9},    // under the low end, inside the crown
+        {{3.7, 2.2, 4.5}, true, 2.65},   // under the high end, inside the crown
+        {{3.7, 2.2, 2.0}, false, 2.0},   // beneath it already
+        {{-2.0, 2.0, 3.0}, false, 3.0},  // beside the crown
+        {{2.0, 5.5, 3.0}, false, 3.0},   // beyond its other side
+    };
+    for (const auto& c : cases) {
+        Vector3d p = c.at;
+        EXPECT_EQ(underside.KeepBeneath(p, 0.1), c.moves) << c.at.x << " " << c.at.y << " " << c.at.z;
+        EXPECT_NEAR(p.z, c.height, 1e-6);
+        EXPECT_DOUBLE_EQ(p.x, c.at.x);
+        EXPECT_DOUBLE_EQ(p.y, c.at.y);
+    }
 }
 
 }  // namespace

@@ -33,22 +33,7 @@ testsupport::GumFit Measure(const gumfixtures::GumCaseOfKind& c) {
     return testsupport::MeasureGumFit(c.arch(), c.gumLines, c.gum->GetJawPolyData(0), c.gum->GetJawPolyData(1));
 }
 
-// Not held yet. The skin is brought onto the gum lines (each column through
-// the gum line where its plane crosses it, the column past each tip along
-// the tip, the columns past the end teeth on planes turning about the base
-// lines' ends, the flanks eased along the arch), which holds the gap on the
-// sample's surfaces and leaves it at 0.3-0.4 mm at two real gum lines, where
-// a molar's line bends between two columns; on the real second surface the
-// end tooth 2 (a crown opened only at a small corner loop) stays 1.4 mm off.
-// The second gum still folds a little past the end teeth's tips where the
-// fit fades into the cap. The first gum neither folds nor crosses itself on
-// the sample (a few folds remain beside the real lower jaw's front cap), but
-// its papillae rise a tenth of a millimetre into the canines' crowns, where a
-// canine's crown reaches past its gum line's tip over the neighbour's tip
-// between two columns; on the real crowns opened
-// at a small corner loop the crest still covers part of the closed crown.
-// Run with --gtest_also_run_disabled_tests to see the figures.
-TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
+TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     gumfixtures::GumCaseOfKind c(GetParam().which, GetParam().kind);
     ASSERT_NE(c.gum, nullptr) << c.error;
     EXPECT_TRUE(c.withoutGumLine.empty()) << "teeth without a gum line: " << c.withoutGumLine.size();
@@ -74,12 +59,31 @@ TEST_P(GumFit, DISABLED_TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesI
 }
 
 const FitCase kFitCases[] = {
-    {GumCase::Sample, 0, "SampleFirstSurface"},
     {GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleSecondSurface"},
+};
+INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), Name);
+
+// Not held yet. The skin is brought onto the gum lines (each column through
+// the gum line where its plane crosses it, the column past each tip along
+// the tip, the columns past the end teeth on planes turning about the base
+// lines' ends, the flanks eased along the arch). The first gum meets the
+// sample's gum lines and neither folds nor crosses itself there (a few folds
+// remain beside the real lower jaw's front cap), but its papillae rise a
+// tenth of a millimetre into the canines' crowns, where a canine's crown
+// reaches past its gum line's tip between two columns; it stays 0.3-0.4 mm
+// off two real molars' gum lines where they bend between two columns, and on
+// the real crowns opened at a small corner loop the crest still covers part
+// of the closed crown. The real second gum stays 0.3-0.4 mm off at a few tips, folds
+// and crosses itself at the upper jaw's end caps and at the rims of the
+// spaces between irregular gum lines, and still covers a little of the
+// crowns leaning over their gum. Run with --gtest_also_run_disabled_tests to
+// see the figures.
+const FitCase kFitCasesNotHeld[] = {
+    {GumCase::Sample, 0, "SampleFirstSurface"},
     {GumCase::Real, 0, "RealFirstSurface"},
     {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
 };
-INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), Name);
+INSTANTIATE_TEST_SUITE_P(DISABLED_CaseAndSurface, GumFit, testing::ValuesIn(kFitCasesNotHeld), Name);
 
 // A scanned crown opened at its lowest corner has a small gum line off to
 // one side of its pose frame's origin, which the planes through the origin

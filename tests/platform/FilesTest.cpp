@@ -105,6 +105,31 @@ TEST(Folders, ReplaceFileIsAtomicAndLeavesNoTemporaryFile) {
     EXPECT_NE(error.find("missing"), std::string::npos);
 }
 
+// Sizes around the read's first buffer (the file's size) and its later
+// grows, and a file whose size is not known beforehand.
+TEST(Folders, ReadFileGivesEveryByteOfFilesOfAnySize) {
+    TempFolder temp;
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(65535), std::size_t(65536),
+                                   std::size_t(65537), std::size_t(3) << 20}) {
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 131) >> 3);
+        const std::string path = temp / ("file" + std::to_string(size));
+        Touch(path, content);
+        std::string back = "old";
+        ASSERT_TRUE(files::ReadFile(path, back)) << size;
+        EXPECT_EQ(back.size(), size);
+        EXPECT_TRUE(back == content) << size;
+    }
+    // A file of the kernel's reports no size.
+    std::string status;
+    ASSERT_TRUE(files::ReadFile("/proc/self/status", status));
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_EQ(status.back(), '\n');
+    std::string missing = "kept";
+    EXPECT_FALSE(files::ReadFile(temp / "missing", missing));
+    EXPECT_EQ(missing, "kept");
+}
+
 TEST(Folders, MakeFoldersCreatesParents) {
     TempFolder t;
     EXPECT_TRUE(files::MakeFolders(t / "a/b/c/"));

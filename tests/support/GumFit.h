@@ -49,6 +49,7 @@ struct GumFit {
     int selfIntersections = 0;   // pairs of gum triangles without a shared corner that cross
     int missingJaws = 0;         // jaws with teeth but no gum triangles
     std::string worstTooth;      // where the largest gum-line gap is: the tooth and the part of its line
+    std::string places;          // where the folds, crossings and covered points are, tooth by tooth
 
     bool Holds() const {
         return missingJaws == 0 && gumLinePointsOff == 0 && coveredCrownPoints == 0 && folds == 0 &&
@@ -61,7 +62,7 @@ struct GumFit {
                       "self-intersections %d, jaws without gum %d",
                       gumLineGap, gumLinePointsOff, kGumLineReach, worstTooth.c_str(), coveredCrownPoints, folds,
                       selfIntersections, missingJaws);
-        return text;
+        return places.empty() ? std::string(text) : std::string(text) + "; at " + places;
     }
 };
 
@@ -127,7 +128,8 @@ inline std::vector<Triangle> TrianglesOf(vtkPolyData* mesh) {
 
 // Pairs of neighbouring triangles whose faces, taken with one orientation,
 // turn away from each other by more than kFoldAngle, away from the papillae.
-inline int CountFolds(const std::vector<Triangle>& tris, const std::vector<Vector3d>& papillae) {
+inline int CountFolds(const std::vector<Triangle>& tris, const std::vector<Vector3d>& papillae,
+                      std::vector<Vector3d>* where = nullptr) {
     std::map<std::pair<vtkIdType, vtkIdType>, std::vector<std::pair<int, bool>>> edges;
     for (int i = 0; i < static_cast<int>(tris.size()); ++i)
         for (int k = 0; k < 3; ++k) {
@@ -156,7 +158,9 @@ inline int CountFolds(const std::vector<Triangle>& tris, const std::vector<Vecto
                 papilla = true;
                 break;
             }
-        if (!papilla) ++folds;
+        if (papilla) continue;
+        ++folds;
+        if (where) where->push_back(m);
     }
     return folds;
 }
@@ -170,7 +174,7 @@ inline bool ShareCorner(const Triangle& s, const Triangle& t) {
 
 // Crossing pairs of triangles that share no corner: a sweep along X with a
 // box test before the exact one.
-inline int CountSelfIntersections(std::vector<Triangle> tris) {
+inline int CountSelfIntersections(std::vector<Triangle> tris, std::vector<Vector3d>* where = nullptr) {
     tris.erase(std::remove_if(tris.begin(), tris.end(), [](const Triangle& t) { return t.normal.Length() == 0.0; }),
                tris.end());
     std::sort(tris.begin(), tris.end(), [](const Triangle& a, const Triangle& b) { return a.lo[0] < b.lo[0]; });
@@ -181,11 +185,53 @@ inline int CountSelfIntersections(std::vector<Triangle> tris) {
             const Triangle& t = tris[j];
             if (t.lo[1] > s.hi[1] || t.hi[1] < s.lo[1] || t.lo[2] > s.hi[2] || t.hi[2] < s.lo[2]) continue;
             if (ShareCorner(s, t)) continue;
-            if (vtkTriangle::TrianglesIntersect(&s.p[0].x, &s.p[1].x, &s.p[2].x, &t.p[0].x, &t.p[1].x, &t.p[2].x) == 1)
-                ++crossings;
+            if (vtkTriangle::TrianglesIntersect(&s.p[0].x, &s.p[1].x, &s.p[2].x, &t.p[0].x, &t.p[1].x, &t.p[2].x) != 1)
+                continue;
+            ++crossings;
+            if (where) where->push_back((s.p[0] + s.p[1] + s.p[2]) * (1.0 / 3.0));
         }
     }
     return crossings;
+}
+
+// Where a point of the gum lies: the tooth whose gum line is nearest, and
+// "cap" when it lies beyond the jaw's first or last tooth's line along that
+// tooth's mesio-distal axis. lines[i] belongs to slots[i], in the scene.
+inline std::string PlaceOf(const Vector3d& p, const std::vector<int>& slots,
+                           const std::vector<std::vector<Vector3d>>& lines, const std::vector<Vector3d>& axes) {
+    double best = 1e300;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (const Vector3d& q : lines[i])
+            if ((q - p).Length() < best) {
+                best = (q - p).Length();
+                at = i;
+            }
+    std::string name = "tooth " + std::to_string(slots[at]);
+    if ((at == 0 || at + 1 == lines.size()) && !lines[at].empty()) {
+        double lo = 1e300, hi = -1e300;
+        for (const Vector3d& q : lines[at]) {
+            lo = std::min(lo, q.Dot(axes[at]));
+            hi = std::max(hi, q.Dot(axes[at]));
+        }
+        const double x = p.Dot(axes[at]);
+        if (x < lo || x > hi) name += " cap";
+    }
+    return name;
+}
+
+// "what: place count, ..." for the places of one kind of fault, most first.
+inline std::string CountPlaces(const char* what, const std::vector<std::string>& places) {
+    if (places.empty()) return {};
+    std::map<std::string, int> counts;
+    for (const std::string& p : places) ++counts[p];
+    std::vector<std::pair<int, std::string>> order;
+    for (const auto& [place, count] : counts) order.push_back({-count, place});
+    std::sort(order.begin(), order.end());
+    std::string text = std::string(what) + ":";
+    for (const auto& [count, place] : order) text += " " + place + " " + std::to_string(-count) + ",";
+    text.pop_back();
+    return text;
 }
 
 }  // namespace gumfit
@@ -223,10 +269,12 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
 
         // The gum meets every crown at its gum line.
         std::vector<std::vector<Vector3d>> lines(slots.size());
+        std::vector<Vector3d> axes(slots.size());
         for (std::size_t i = 0; i < slots.size(); ++i) {
             // The line's extent along the tooth's mesio-distal axis, to name
             // the part of it where the gum stays off.
             const Vector3d x = arch->GetTooth(slots[i])->GetFrame(1)->GetXAxis();
+            worlds[i]->TransformVector(&x.x, &axes[i].x);
             double lo = 1e300, hi = -1e300;
             for (const Vector3d& p : gumLines[slots[i]]) {
                 lo = std::min(lo, p.Dot(x));
@@ -264,6 +312,7 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
 
         // No crown above its gum line lies inside the gum.
         vtkNew<vtkPoints> above;
+        std::vector<int> owners;  // the slot of each point above
         for (std::size_t i = 0; i < slots.size(); ++i) {
             ToothActor* tooth = arch->GetTooth(slots[i]);
             const std::vector<Vector3d>& line = gumLines[slots[i]];
@@ -289,8 +338,10 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
                 if (height <= kCrownClearance) continue;
                 const Vector3d q = gumfit::Apply(worlds[i], p);
                 above->InsertNextPoint(q.x, q.y, q.z);
+                owners.push_back(slots[i]);
             }
         }
+        std::vector<std::string> coveredAt;
         if (above->GetNumberOfPoints() > 0) {
             vtkNew<vtkPolyData> candidates;
             candidates->SetPoints(above);
@@ -306,13 +357,23 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
                 vtkIdType cell;
                 int sub;
                 locator->FindClosestPoint(q, closest, cell, sub, d2);
-                if (std::sqrt(d2) > kInsideDepth) ++fit.coveredCrownPoints;
+                if (std::sqrt(d2) <= kInsideDepth) continue;
+                ++fit.coveredCrownPoints;
+                coveredAt.push_back("tooth " + std::to_string(owners[static_cast<std::size_t>(k)]));
             }
         }
 
         const std::vector<gumfit::Triangle> tris = gumfit::TrianglesOf(mesh);
-        fit.folds += gumfit::CountFolds(tris, papillae);
-        fit.selfIntersections += gumfit::CountSelfIntersections(tris);
+        std::vector<Vector3d> folded, crossed;
+        fit.folds += gumfit::CountFolds(tris, papillae, &folded);
+        fit.selfIntersections += gumfit::CountSelfIntersections(tris, &crossed);
+        // Where, tooth by tooth.
+        std::vector<std::string> foldsAt, crossingsAt;
+        for (const Vector3d& p : folded) foldsAt.push_back(gumfit::PlaceOf(p, slots, lines, axes));
+        for (const Vector3d& p : crossed) crossingsAt.push_back(gumfit::PlaceOf(p, slots, lines, axes));
+        for (const std::string& part : {gumfit::CountPlaces("covered", coveredAt), gumfit::CountPlaces("folds", foldsAt),
+                                        gumfit::CountPlaces("crossings", crossingsAt)})
+            if (!part.empty()) fit.places += (fit.places.empty() ? "" : "; ") + part;
     }
     return fit;
 }

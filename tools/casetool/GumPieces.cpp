@@ -128,15 +128,35 @@ vtkSmartPointer<vtkPolyData> BuildGumPiece(ToothActor* tooth) {
         rim[j] = Vector3d(p[0], p[1], p[2]);
         rimMiddle = rimMiddle + rim[j] * (1.0 / n);
     }
-    const Vector3d from = Surrounds(rim, centre, up) ? centre : rimMiddle;
+    const bool surrounds = Surrounds(rim, centre, up);
+    const Vector3d from = surrounds ? centre : rimMiddle;
+    std::vector<Vector3d> outs(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        Vector3d out = rim[j] - from;
+        out = out - up * out.Dot(up);
+        out.Normalize();
+        outs[j] = out;
+    }
+    if (!surrounds) {
+        // A small border is seldom round: seen from its middle its points
+        // turn back and forth, and the skirt's rows, each leaning its own
+        // way, would cross. The leanings are evened out along the border.
+        const int reach = std::max(1, n / 8);
+        std::vector<Vector3d> even(outs.size());
+        for (int j = 0; j < n; ++j) {
+            Vector3d sum(0, 0, 0);
+            for (int k = -reach; k <= reach; ++k) sum = sum + outs[((j + k) % n + n) % n];
+            sum = sum - up * sum.Dot(up);
+            even[j] = sum.Length() > 1e-9 ? sum * (1.0 / sum.Length()) : outs[j];
+        }
+        outs = std::move(even);
+    }
 
     vtkNew<vtkPoints> points;
     points->SetNumberOfPoints(static_cast<vtkIdType>(n) * (kRows + 1));
     for (int j = 0; j < n; ++j) {
         const Vector3d at = rim[j];
-        Vector3d out = at - from;
-        out = out - up * out.Dot(up);
-        out.Normalize();
+        const Vector3d out = outs[j];
         const double drop = std::max(kMinDrop, (at - centre).Dot(up) - (top - kEdgeBelowTop));
         const double length = drop / kDownward;
         for (int r = 0; r <= kRows; ++r) {
