@@ -268,7 +268,7 @@ void GingivaSurface::BuildJaw(int jaw) {
         surface.SetGridSize(kGridAlong, kGridAcross);
         surface.Build();
         surface.BuildSampleGrid();
-        FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
+        FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, true);
         ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
         times_.skin = watch.Lap();
         output = surface.BuildOutput();

@@ -351,7 +351,7 @@ Vector3d Apply(const double (&m)[12], const Vector3d& p) {
 
 }  // namespace
 
-void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all) {
+void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs) {
     if (!grid || rows < 8 || columns < 8 || all.empty()) return;
     // Most rows for the flanks, which show; the crest lies beneath the crowns.
     const int rimRow0 = static_cast<int>(std::lround(kFrontShare * (rows - 1)));
@@ -558,6 +558,28 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             std::sort(beyond.begin(), beyond.end(),
                       [&](const Vector3d& a, const Vector3d& b) { return a.Dot(line.across) < b.Dot(line.across); });
             arcs[c] = std::move(beyond);
+        }
+    }
+    // Between two teeth whose tips fall between the same two columns, each
+    // column crosses only its own tooth's line: it carries that line's tip
+    // beyond its plane as well, which its neighbour does not cross.
+    for (int c = 1; c + 1 < columns; ++c) {
+        const Station& st = stations[c];
+        if (!tipArcs || st.line < 0 || st.end || st.papilla.size() != 2 || !arcs[c].empty()) continue;
+        for (const int nb : {c - 1, c + 1}) {
+            if (nb < 1 || nb + 1 >= columns || stations[nb].line == st.line) continue;
+            const double sign = nb < c ? -1.0 : 1.0;
+            const SceneGumLine& line = *lines[st.line];
+            std::vector<Vector3d> beyond;
+            for (const Vector3d& p : line.points)
+                if ((p - st.origin).Dot(st.normal) * sign > 0.0) beyond.push_back(p);
+            if (beyond.empty()) continue;
+            std::sort(beyond.begin(), beyond.end(),
+                      [&](const Vector3d& a, const Vector3d& b) { return a.Dot(line.across) < b.Dot(line.across); });
+            beyond.insert(beyond.begin(), st.papilla.front());
+            beyond.push_back(st.papilla.back());
+            arcs[c] = std::move(beyond);
+            break;
         }
     }
     for (int c = 1; c + 1 < columns; ++c) {

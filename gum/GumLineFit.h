@@ -71,7 +71,9 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
 // front base line, column 0 and the last column on the end caps. The rims
 // go to the same two rows of every column and the rest of each column is
 // laid evenly along its length: the skin's own rows slide along its columns
-// with every rebuild.
-void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines);
+// with every rebuild. With tipArcs, a column crossing a tooth's gum line
+// next to one that does not also carries the line's tip beyond its plane.
+void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                       bool tipArcs = false);
 
 }  // namespace gum

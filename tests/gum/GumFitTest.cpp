@@ -66,13 +66,14 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), N
 // Not held yet. The skin is brought onto the gum lines (each column through
 // the gum line where its plane crosses it, the column past each tip along
 // the tip, the columns past the end teeth on planes turning about the base
-// lines' ends, the flanks eased along the arch). The first gum neither folds
-// nor crosses itself on the sample (a few folds remain beside the real lower
-// jaw's front cap), but stays 0.3-0.4 mm off at the rounded tips of a few gum
-// lines where two teeth's tips pass each other between two columns, and its
-// papillae rise a tenth of a millimetre into the canines' crowns; on the real
-// crowns opened at a small corner loop the crest still covers part of the
-// closed crown. The real second gum stays 0.3-0.4 mm off at a few tips, folds
+// lines' ends, the flanks eased along the arch). The first gum meets the
+// sample's gum lines and neither folds nor crosses itself there (a few folds
+// remain beside the real lower jaw's front cap), but its papillae rise a
+// tenth of a millimetre into the canines' crowns, where a canine's crown
+// reaches past its gum line's tip between two columns; it stays 0.3-0.4 mm
+// off two real molars' gum lines where they bend between two columns, and on
+// the real crowns opened at a small corner loop the crest still covers part
+// of the closed crown. The real second gum stays 0.3-0.4 mm off at a few tips, folds
 // and crosses itself at the upper jaw's end caps and at the rims of the
 // spaces between irregular gum lines, and still covers a little of the
 // crowns leaning over their gum. Run with --gtest_also_run_disabled_tests to
