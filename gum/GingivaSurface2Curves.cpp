@@ -3,6 +3,7 @@
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface2.h"
 #include "gum/GumLineFit.h"
+#include "gum/GumSkinEnds.h"
 #include "gum/GumSurfaceCommon.h"
 
 #include "core/NurbsCurve.h"
@@ -339,6 +340,7 @@ void GingivaSurface2::BuildJaw(int jaw) {
             surface.Build();
             surface.BuildSampleGrid();
             FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
+            ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
             if (vtkSmartPointer<vtkPolyData> output = surface.BuildOutput()) gumPolyData_[jaw]->DeepCopy(output);
         } else {
             int added = 0;

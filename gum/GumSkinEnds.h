@@ -1,4 +1,4 @@
-// Where the first gum surface's skinned grid meets its closing caps. The caps
+// Where a gum surface's skinned grid meets its closing caps. The caps
 // close each end with a fan from the end column's first point and the bottom
 // with a strip between the first and the last row; both only close the gum
 // cleanly when the grid leaves them at an open angle.

@@ -73,10 +73,11 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), N
 // reaches past its gum line's tip between two columns; it stays 0.3-0.4 mm
 // off two real molars' gum lines where they bend between two columns, and on
 // the real crowns opened at a small corner loop the crest still covers part
-// of the closed crown. The real second gum stays 0.3-0.4 mm off at a few tips, folds
-// and crosses itself at the upper jaw's end caps and at the rims of the
-// spaces between irregular gum lines, and still covers a little of the
-// crowns leaning over their gum. Run with --gtest_also_run_disabled_tests to
+// of the closed crown. The real second gum stays 0.3-0.4 mm off at a few
+// tips, still crosses itself where the upper end cap meets the corner-loop
+// molar beside it and, after a move, where a flank is kept beneath the moved
+// neighbour's overhang, and still covers a little of the crowns leaning over
+// their gum. Run with --gtest_also_run_disabled_tests to
 // see the figures.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
