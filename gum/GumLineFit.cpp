@@ -349,6 +349,17 @@ Vector3d Apply(const double (&m)[12], const Vector3d& p) {
                     m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
 }
 
+// The points of the line on the side of the plane (o, n) that sign picks,
+// in order across the tooth.
+std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, double sign) {
+    std::vector<Vector3d> beyond;
+    for (const Vector3d& p : line.points)
+        if ((p - o).Dot(n) * sign > 0.0) beyond.push_back(p);
+    std::sort(beyond.begin(), beyond.end(),
+              [&](const Vector3d& a, const Vector3d& b) { return a.Dot(line.across) < b.Dot(line.across); });
+    return beyond;
+}
+
 }  // namespace
 
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs) {
@@ -549,33 +560,21 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         for (const int nb : {c - 1, c + 1}) {
             const Station& other = stations[nb];
             if (nb < 1 || nb + 1 >= columns || other.line < 0 || other.fade < 1.0) continue;
-            const double sign = nb < c ? 1.0 : -1.0;
-            const SceneGumLine& line = *lines[other.line];
-            std::vector<Vector3d> beyond;
-            for (const Vector3d& p : line.points)
-                if ((p - other.origin).Dot(other.normal) * sign > 0.0) beyond.push_back(p);
-            if (beyond.size() <= arcs[c].size()) continue;
-            std::sort(beyond.begin(), beyond.end(),
-                      [&](const Vector3d& a, const Vector3d& b) { return a.Dot(line.across) < b.Dot(line.across); });
-            arcs[c] = std::move(beyond);
+            std::vector<Vector3d> beyond =
+                LineBeyond(*lines[other.line], other.origin, other.normal, nb < c ? 1.0 : -1.0);
+            if (beyond.size() > arcs[c].size()) arcs[c] = std::move(beyond);
         }
     }
     // Between two teeth whose tips fall between the same two columns, each
     // column crosses only its own tooth's line: it carries that line's tip
     // beyond its plane as well, which its neighbour does not cross.
-    for (int c = 1; c + 1 < columns; ++c) {
+    for (int c = 1; tipArcs && c + 1 < columns; ++c) {
         const Station& st = stations[c];
-        if (!tipArcs || st.line < 0 || st.end || st.papilla.size() != 2 || !arcs[c].empty()) continue;
+        if (st.line < 0 || st.end || st.papilla.size() != 2 || !arcs[c].empty()) continue;
         for (const int nb : {c - 1, c + 1}) {
             if (nb < 1 || nb + 1 >= columns || stations[nb].line == st.line) continue;
-            const double sign = nb < c ? -1.0 : 1.0;
-            const SceneGumLine& line = *lines[st.line];
-            std::vector<Vector3d> beyond;
-            for (const Vector3d& p : line.points)
-                if ((p - st.origin).Dot(st.normal) * sign > 0.0) beyond.push_back(p);
+            std::vector<Vector3d> beyond = LineBeyond(*lines[st.line], st.origin, st.normal, nb < c ? -1.0 : 1.0);
             if (beyond.empty()) continue;
-            std::sort(beyond.begin(), beyond.end(),
-                      [&](const Vector3d& a, const Vector3d& b) { return a.Dot(line.across) < b.Dot(line.across); });
             beyond.insert(beyond.begin(), st.papilla.front());
             beyond.push_back(st.papilla.back());
             arcs[c] = std::move(beyond);
