@@ -45,6 +45,10 @@ constexpr double kFlankFade = 6.0;
 // crowns whose gum lines' middles lie this close to the column's crest.
 constexpr double kUndersideClearance = 0.2;
 constexpr double kUndersideReach = 12.0;
+// A rim standing higher than this above the crest's end next to it is laid
+// on that end, where the rims lie closer together than kNarrowRims.
+constexpr double kRimAboveCrest = 0.1;
+constexpr double kNarrowRims = 3.0;
 
 struct Column {
     std::vector<Vector3d> points;
@@ -690,6 +694,19 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             const Vector3d way = st.rim[1] - st.rim[0];
             if ((first - st.rim[0]).Dot(way) < 0.0) st.rim[0] = first;
             if ((st.rim[1] - last).Dot(way) < 0.0) st.rim[1] = last;
+            // Nor may a rim stand above the crest's end where the rims lie
+            // close together (beside a small corner line): mixed from the
+            // rims of the teeth on either side, it may lie nearer the crowns
+            // than the line it meets, and the flank would rise past the
+            // crest and fold back onto it. Between wider rims the papilla
+            // rises gently enough from them.
+            if (!st.end && (st.rim[1] - st.rim[0]).Length() < kNarrowRims) {
+                const Vector3d w = UnitVector(way);
+                Vector3d up = PointAlong(col, CrestTop(col)) - (col.points.front() + col.points.back()) * 0.5;
+                up = UnitVector(up - w * up.Dot(w));
+                if ((st.rim[0] - first).Dot(up) > kRimAboveCrest) st.rim[0] = first;
+                if ((st.rim[1] - last).Dot(up) > kRimAboveCrest) st.rim[1] = last;
+            }
         }
         const double s0 = s[0], s1 = s[1];
         const Vector3d d0 = st.rim[0] - PointAlong(col, s0), d1 = st.rim[1] - PointAlong(col, s1);
