@@ -767,9 +767,10 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     // lowest surface: a scanned crown opened only at a corner is closed
     // over the rest of its foot, and a leaning crown overhangs its own gum
     // and its neighbour's.
-    // Columns left as skinned (past the end teeth, and the caps' own) and
-    // columns only partly fitted keep beneath the crowns along their whole
-    // length: their crest does not run on a gum line.
+    // Columns left as skinned (past the end teeth, and the caps' own),
+    // columns only partly fitted and columns between two teeth whose crest
+    // runs on no gum line (it rises through a papilla mixed from the two
+    // tips, or none) keep beneath the crowns along their whole length.
     for (int c = 0; c < columns; ++c) {
         std::vector<Vector3d>& placed = placedColumns[c];
         const bool fitted = placed.size() == static_cast<std::size_t>(rows);
@@ -777,11 +778,13 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             placed.clear();
             for (int r = 0; r < rows; ++r) placed.push_back(GridPoint(grid, columns, r, c));
         }
+        const Station& st = stations[c];
+        const bool crestOnLine = fitted && st.fade == 1.0 && (st.line >= 0 || st.papilla.size() > 1);
         for (int i = 0; i < n; ++i) {
             const SceneGumLine& line = *lines[i];
             if (!line.underside || (centres[i] - placed[rows / 2]).Length() > kUndersideReach) continue;
             for (int r = 0; r < rows; ++r) {
-                if (fitted && stations[c].fade == 1.0 && r >= rimRow0 && r <= rimRow1) continue;
+                if (crestOnLine && r >= rimRow0 && r <= rimRow1) continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
                 if (line.underside->KeepBeneath(q, kUndersideClearance)) placed[r] = Apply(line.toScene, q);
             }
