@@ -381,7 +381,8 @@ std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, co
 
 }  // namespace
 
-void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs) {
+void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs,
+                       bool endRimsOnTip) {
     if (!grid || rows < 8 || columns < 8 || all.empty()) return;
     // Most rows for the flanks, which show; the crest lies beneath the crowns.
     const int rimRow0 = static_cast<int>(std::lround(kFrontShare * (rows - 1)));
@@ -607,8 +608,11 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         const int count = std::min<int>(static_cast<int>(arc.size()), lineSteps + 1);
         Station& st = stations[c];
         // Past an end tooth there is no neighbour to bridge to: the rims
-        // close on the tip's own ends.
-        if (st.end) {
+        // close on the tip's own ends. Or they stay the tooth's own and close
+        // on the tip's ends only where those stand beyond them (below): a tip
+        // curling in well inside them leaves the flank to run across the
+        // crest's flat top, on rows the skin beside it spends on the crest.
+        if (st.end && endRimsOnTip) {
             st.rim[0] = arc.front();
             st.rim[1] = arc.back();
         }

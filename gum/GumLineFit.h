@@ -73,7 +73,10 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
 // laid evenly along its length: the skin's own rows slide along its columns
 // with every rebuild. With tipArcs, a column crossing a tooth's gum line
 // next to one that does not also carries the line's tip beyond its plane.
+// With endRimsOnTip, the columns along an end tooth's tip close their rims
+// on the tip's ends; without, they keep the tooth's rims where the tip's
+// ends lie inside them.
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                       bool tipArcs = false);
+                       bool tipArcs = false, bool endRimsOnTip = true);
 
 }  // namespace gum
