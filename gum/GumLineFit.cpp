@@ -167,7 +167,7 @@ double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n,
 }  // namespace
 
 void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vector3d& x, const Vector3d& y,
-                           const Vector3d& z) {
+                           const Vector3d& z, const std::vector<Vector3d>& gumLine, double rise) {
     crown_ = crown;
     low_.clear();
     vtkPoints* points = crown ? crown->GetPoints() : nullptr;
@@ -189,12 +189,32 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
             hi[a] = std::max(hi[a], local[i][a]);
         }
     }
-    x0_ = lo[0];
-    y0_ = lo[1];
-    nx_ = static_cast<int>((hi[0] - lo[0]) / kCell) + 1;
-    ny_ = static_cast<int>((hi[1] - lo[1]) / kCell) + 1;
+    // Cells stand on the frame's own grid, so that a crown and its mirror
+    // image get mirrored maps.
+    x0_ = (std::floor(lo[0] / kCell + 0.5) - 0.5) * kCell;
+    y0_ = (std::floor(lo[1] / kCell + 0.5) - 0.5) * kCell;
+    nx_ = static_cast<int>((hi[0] - x0_) / kCell) + 1;
+    ny_ = static_cast<int>((hi[1] - y0_) / kCell) + 1;
     low_.assign(static_cast<std::size_t>(nx_) * ny_, std::numeric_limits<float>::max());
+    // The gum line in the same frame: the crown's foot up to `rise` above it
+    // is where the gum meets the crown, not what overhangs the gum.
+    std::vector<Vector3d> line;
+    for (const Vector3d& g : gumLine) {
+        const Vector3d d = g - origin;
+        line.emplace_back(d.Dot(x), d.Dot(y), d.Dot(z));
+    }
     for (const Vector3d& q : local) {
+        if (!line.empty()) {
+            double best = 1e300, height = 0.0;
+            for (const Vector3d& g : line) {
+                const double a = (q.x - g.x) * (q.x - g.x) + (q.y - g.y) * (q.y - g.y);
+                if (a < best) {
+                    best = a;
+                    height = q.z - g.z;
+                }
+            }
+            if (height < rise) continue;
+        }
         const int i = static_cast<int>((q.x - x0_) / kCell), j = static_cast<int>((q.y - y0_) / kCell);
         float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
         cell = std::min(cell, static_cast<float>(q.z));
