@@ -73,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), N
 // reaches past its gum line's tip between two columns; it stays 0.3-0.4 mm
 // off two real molars' gum lines where they bend between two columns, and on
 // the real crowns opened at a small corner loop the crest still covers part
-// of the closed crown. The real second gum neither folds nor crosses
-// itself, at rest and after the move, but stays 0.3-0.4 mm off six points
-// where a gum line bends between two columns (teeth 2, 14, 18, 21, 30) and
-// lies a hair (0.05 mm) into the corner-loop molar 30 where its crest runs
-// along the tip between two columns. Run with
-// --gtest_also_run_disabled_tests to see the figures.
+// of the closed crown. The real second gum does not cross itself, but stays
+// 0.3-0.4 mm off six points where a gum line bends between two columns
+// (teeth 2, 14, 18, 21, 30), still covers a little of the corner-loop molar
+// 30, whose steep closed foot the crown's underside map samples only cell
+// by cell, and after the move folds twice beside the upper front cap. Run
+// with --gtest_also_run_disabled_tests to see the figures.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
     {GumCase::Real, 0, "RealFirstSurface"},
