@@ -575,6 +575,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     // lies between the two columns and is not crossed by either.
     const int lineSteps = rimRow1 - rimRow0 - 2;
     std::vector<std::vector<Vector3d>> arcs(columns);
+    std::vector<int> arcLines(columns, -1);  // whose line each arc is
     for (int c = 1; c + 1 < columns; ++c) {
         if (stations[c].line >= 0 || !stations[c].valid) continue;
         for (const int nb : {c - 1, c + 1}) {
@@ -582,7 +583,10 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             if (nb < 1 || nb + 1 >= columns || other.line < 0 || other.fade < 1.0) continue;
             std::vector<Vector3d> beyond =
                 LineBeyond(*lines[other.line], other.origin, other.normal, nb < c ? 1.0 : -1.0);
-            if (beyond.size() > arcs[c].size()) arcs[c] = std::move(beyond);
+            if (beyond.size() > arcs[c].size()) {
+                arcs[c] = std::move(beyond);
+                arcLines[c] = other.line;
+            }
         }
     }
     // Between two teeth whose tips fall between the same two columns, each
@@ -598,7 +602,27 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             beyond.insert(beyond.begin(), st.papilla.front());
             beyond.push_back(st.papilla.back());
             arcs[c] = std::move(beyond);
+            arcLines[c] = st.line;
             break;
+        }
+    }
+    // A tip's arc laid onto a column's plane may land beneath the
+    // neighbouring crown where the line itself does not lie beneath it:
+    // there it keeps beneath that crown, as the flanks do.
+    for (int c = 1; tipArcs && c + 1 < columns; ++c) {
+        if (arcs[c].size() < 2) continue;
+        const Station& st = stations[c];
+        for (Vector3d& p : arcs[c]) {
+            Vector3d onto = OntoPlane(p, st.origin, st.normal);
+            for (int i = 0; i < n; ++i) {
+                const SceneGumLine& line = *lines[i];
+                if (i == arcLines[c] || !line.underside || (centres[i] - onto).Length() > kUndersideReach) continue;
+                Vector3d at = Apply(line.toMesh, p), q = Apply(line.toMesh, onto);
+                if (!line.underside->KeepBeneath(at, kUndersideClearance) &&
+                    line.underside->KeepBeneath(q, kUndersideClearance))
+                    onto = Apply(line.toScene, q);
+            }
+            p = onto;
         }
     }
     for (int c = 1; c + 1 < columns; ++c) {
@@ -746,11 +770,14 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             placed.clear();
             for (int r = 0; r < rows; ++r) placed.push_back(GridPoint(grid, columns, r, c));
         }
+        // A crest running between two tips, on neither gum line, keeps
+        // beneath the crowns as well.
+        const bool onLine = fitted && stations[c].fade == 1.0 && (stations[c].line >= 0 || arcs[c].size() >= 2);
         for (int i = 0; i < n; ++i) {
             const SceneGumLine& line = *lines[i];
             if (!line.underside || (centres[i] - placed[rows / 2]).Length() > kUndersideReach) continue;
             for (int r = 0; r < rows; ++r) {
-                if (fitted && stations[c].fade == 1.0 && r >= rimRow0 && r <= rimRow1) continue;
+                if (onLine && r >= rimRow0 && r <= rimRow1) continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
                 if (line.underside->KeepBeneath(q, kUndersideClearance)) placed[r] = Apply(line.toScene, q);
             }
