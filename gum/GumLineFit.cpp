@@ -99,23 +99,31 @@ void SamplePart(const Column& col, double s, double e, int count, Move move, std
     }
 }
 
+// The point of the polyline farthest from the line joining its ends, and
+// that distance.
+std::size_t FarthestFromEnds(const std::vector<Vector3d>& p, double* distance) {
+    const Vector3d a = p.front(), u = UnitVector(p.back() - a);
+    double far = 0.0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Vector3d d = p[i] - a;
+        const double off = (d - u * d.Dot(u)).Length();
+        if (off > far) {
+            far = off;
+            at = i;
+        }
+    }
+    *distance = far;
+    return at;
+}
+
 // The plane of a column: through its ends and the point farthest from the
 // line joining them.
 Vector3d ColumnNormal(const std::vector<Vector3d>& p) {
     const Vector3d a = p.front(), e = p.back() - a;
-    const double el = e.Length();
-    if (el < 1e-6) return Vector3d(0, 0, 0);
-    const Vector3d u = e * (1.0 / el);
+    if (e.Length() < 1e-6) return Vector3d(0, 0, 0);
     double far = 0.0;
-    Vector3d top = a;
-    for (const Vector3d& q : p) {
-        const Vector3d d = q - a;
-        const double off = (d - u * d.Dot(u)).Length();
-        if (off > far) {
-            far = off;
-            top = q;
-        }
-    }
+    const Vector3d top = p[FarthestFromEnds(p, &far)];
     if (far < 1e-3) return Vector3d(0, 0, 0);
     return UnitVector(Vector3d::Cross(e, top - a));
 }
@@ -302,6 +310,13 @@ Column SmoothColumn(const std::vector<Vector3d>& raw) {
         col.along.push_back(walked);
     }
     return col;
+}
+
+// The length along the column of its crest's top: the point farthest from
+// the line joining its two base points.
+double CrestTop(const Column& col) {
+    double far = 0.0;
+    return col.along[FarthestFromEnds(col.points, &far)];
 }
 
 // The skin cut by a plane: per row, where the row crosses it nearest the
@@ -672,6 +687,25 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         double s[2], d[2];
         const Vector3d rims[2] = {OntoPlane(st.rim[0], st.origin, st.normal), OntoPlane(st.rim[1], st.origin, st.normal)};
         for (int side = 0; side < 2; ++side) s[side] = NearestAlong(col, rims[side], &d[side]);
+        if (s[0] < s[1]) {
+            // Where the skin bulges out above a narrow neck between two
+            // teeth, the rim of one side may lie nearest the other side's
+            // flank: the whole bulge would then hang from that rim as its
+            // flank. Each rim is met on its own side of the crest's top,
+            // when it lies within reach there.
+            const double top = CrestTop(col);
+            if (s[1] < top || s[0] > top) {
+                double e[2];
+                const double t0 = NearestAlong(col, rims[0], &e[0], 0.0, top);
+                const double t1 = NearestAlong(col, rims[1], &e[1], top);
+                if (t0 < t1 && std::max(e[0], e[1]) <= kColumnReach) {
+                    s[0] = t0;
+                    s[1] = t1;
+                    d[0] = e[0];
+                    d[1] = e[1];
+                }
+            }
+        }
         if (!(s[0] < s[1])) {
             // The skin passes over a small gum line to one side of it (a
             // crown opened only at a corner), and both rims lie nearest the
