@@ -75,7 +75,9 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
 // go to the same two rows of every column and the rest of each column is
 // laid evenly along its length: the skin's own rows slide along its columns
 // with every rebuild. With tipArcs, a column crossing a tooth's gum line
-// next to one that does not also carries the line's tip beyond its plane.
+// next to one that does not also carries the line's tip beyond its plane,
+// and a tip laid onto a column's plane keeps beneath the neighbouring crowns
+// where the line itself does not lie beneath them.
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                        bool tipArcs = false);
 

@@ -66,19 +66,18 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), N
 // Not held yet. The skin is brought onto the gum lines (each column through
 // the gum line where its plane crosses it, the column past each tip along
 // the tip, the columns past the end teeth on planes turning about the base
-// lines' ends, the flanks eased along the arch). The first gum meets the
-// sample's gum lines and neither folds nor crosses itself there (a few folds
-// remain beside the real lower jaw's front cap), but its papillae rise a
-// tenth of a millimetre into the canines' crowns, where a canine's crown
-// reaches past its gum line's tip between two columns; it stays 0.3-0.4 mm
-// off two real molars' gum lines where they bend between two columns, and on
-// the real crowns opened at a small corner loop the crest still covers part
-// of the closed crown. The real second gum stays 0.3-0.4 mm off at a few
-// tips, still crosses itself where the upper end cap meets the corner-loop
-// molar beside it and, after a move, where a flank is kept beneath the moved
-// neighbour's overhang, and still covers a little of the crowns leaning over
-// their gum. Run with --gtest_also_run_disabled_tests to
-// see the figures.
+// lines' ends, the flanks eased along the arch, and whatever does not lie on
+// a gum line kept beneath the crowns). The first gum neither folds nor
+// crosses itself and covers no real crown, but on the sample its papillae
+// still rise a tenth of a millimetre into the lower canines' crowns, where
+// the first premolar's gum line stands 2-4 mm higher than the canine's only
+// a column away; on the real case it stays 0.33-0.37 mm off two molars' gum
+// lines where they turn a corner between two columns. The real second gum
+// stays 0.3-0.4 mm off at a few tips, still crosses itself where the upper
+// end cap meets the corner-loop molar beside it and, after a move, where a
+// flank is kept beneath the moved neighbour's overhang, and still covers a
+// little of the crowns leaning over their gum. Run with
+// --gtest_also_run_disabled_tests to see the figures.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
     {GumCase::Real, 0, "RealFirstSurface"},
