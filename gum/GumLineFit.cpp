@@ -286,6 +286,7 @@ struct Station {
     int near = 0;             // the skin's column nearest it
     bool valid = false;
     int line = -1;  // the gum line it crosses
+    bool rimOnLine[2] = {false, false};  // whether each rim lies on that line
     bool end = false;  // between an end tooth and its cap
     // Between two teeth: where the plane crosses the ends of their gum
     // lines, or the papilla between their tips, from side 0 to side 1.
@@ -492,6 +493,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         st.normal = skinNormalAt(st.origin, &st.near);
         st.valid = CrossLine(*lines[i], st.origin, st.normal, st.rim) > 0.0;
         st.line = i;
+        st.rimOnLine[0] = st.rimOnLine[1] = true;
         return st;
     };
     // Where a cap's column stands.
@@ -595,6 +597,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     // lies between the two columns and is not crossed by either.
     const int lineSteps = rimRow1 - rimRow0 - 2;
     std::vector<std::vector<Vector3d>> arcs(columns);
+    std::vector<int> arcLines(columns, -1);  // whose line each arc is
     for (int c = 1; c + 1 < columns; ++c) {
         if (stations[c].line >= 0 || !stations[c].valid) continue;
         for (const int nb : {c - 1, c + 1}) {
@@ -602,7 +605,10 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             if (nb < 1 || nb + 1 >= columns || other.line < 0 || other.fade < 1.0) continue;
             std::vector<Vector3d> beyond =
                 LineBeyond(*lines[other.line], other.origin, other.normal, nb < c ? 1.0 : -1.0);
-            if (beyond.size() > arcs[c].size()) arcs[c] = std::move(beyond);
+            if (beyond.size() > arcs[c].size()) {
+                arcs[c] = std::move(beyond);
+                arcLines[c] = other.line;
+            }
         }
     }
     // Between two teeth whose tips fall between the same two columns, each
@@ -618,7 +624,27 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             beyond.insert(beyond.begin(), st.papilla.front());
             beyond.push_back(st.papilla.back());
             arcs[c] = std::move(beyond);
+            arcLines[c] = st.line;
             break;
+        }
+    }
+    // A tip's arc laid onto a column's plane may land beneath the
+    // neighbouring crown where the line itself does not lie beneath it:
+    // there it keeps beneath that crown, as the flanks do.
+    for (int c = 1; tipArcs && c + 1 < columns; ++c) {
+        if (arcs[c].size() < 2) continue;
+        const Station& st = stations[c];
+        for (Vector3d& p : arcs[c]) {
+            Vector3d onto = OntoPlane(p, st.origin, st.normal);
+            for (int i = 0; i < n; ++i) {
+                const SceneGumLine& line = *lines[i];
+                if (i == arcLines[c] || !line.underside || (centres[i] - onto).Length() > kUndersideReach) continue;
+                Vector3d at = Apply(line.toMesh, p), q = Apply(line.toMesh, onto);
+                if (!line.underside->KeepBeneath(at, kUndersideClearance) &&
+                    line.underside->KeepBeneath(q, kUndersideClearance))
+                    onto = Apply(line.toScene, q);
+            }
+            p = onto;
         }
     }
     for (int c = 1; c + 1 < columns; ++c) {
@@ -635,6 +661,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         if (st.end && endRimsOnTip) {
             st.rim[0] = arc.front();
             st.rim[1] = arc.back();
+            st.rimOnLine[0] = st.rimOnLine[1] = true;
         }
         st.papilla.clear();
         for (int k = 0; k < count; ++k)
@@ -716,8 +743,14 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             const Vector3d first = OntoPlane(st.papilla.front(), st.origin, st.normal);
             const Vector3d last = OntoPlane(st.papilla.back(), st.origin, st.normal);
             const Vector3d way = st.rim[1] - st.rim[0];
-            if ((first - st.rim[0]).Dot(way) < 0.0) st.rim[0] = first;
-            if ((st.rim[1] - last).Dot(way) < 0.0) st.rim[1] = last;
+            if ((first - st.rim[0]).Dot(way) < 0.0) {
+                st.rim[0] = first;
+                st.rimOnLine[0] = true;
+            }
+            if ((st.rim[1] - last).Dot(way) < 0.0) {
+                st.rim[1] = last;
+                st.rimOnLine[1] = true;
+            }
             // Nor may a rim stand above the crest's end where the rims lie
             // close together (beside a small corner line): mixed from the
             // rims of the teeth on either side, it may lie nearer the crowns
@@ -728,8 +761,14 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 const Vector3d w = UnitVector(way);
                 Vector3d up = PointAlong(col, CrestTop(col)) - (col.points.front() + col.points.back()) * 0.5;
                 up = UnitVector(up - w * up.Dot(w));
-                if ((st.rim[0] - first).Dot(up) > kRimAboveCrest) st.rim[0] = first;
-                if ((st.rim[1] - last).Dot(up) > kRimAboveCrest) st.rim[1] = last;
+                if ((st.rim[0] - first).Dot(up) > kRimAboveCrest) {
+                    st.rim[0] = first;
+                    st.rimOnLine[0] = true;
+                }
+                if ((st.rim[1] - last).Dot(up) > kRimAboveCrest) {
+                    st.rim[1] = last;
+                    st.rimOnLine[1] = true;
+                }
             }
         }
         const double s0 = s[0], s1 = s[1];
@@ -802,13 +841,18 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             placed.clear();
             for (int r = 0; r < rows; ++r) placed.push_back(GridPoint(grid, columns, r, c));
         }
+        // A crest running between two tips, on neither gum line, keeps
+        // beneath the crowns as well, and so do rims standing between the
+        // rims of two teeth.
         const Station& st = stations[c];
-        const bool crestOnLine = fitted && st.fade == 1.0 && (st.line >= 0 || st.papilla.size() > 1);
+        const bool onLine = fitted && st.fade == 1.0 && (st.line >= 0 || arcs[c].size() >= 2);
         for (int i = 0; i < n; ++i) {
             const SceneGumLine& line = *lines[i];
             if (!line.underside || (centres[i] - placed[rows / 2]).Length() > kUndersideReach) continue;
             for (int r = 0; r < rows; ++r) {
-                if (crestOnLine && r >= rimRow0 && r <= rimRow1) continue;
+                if (onLine && r >= rimRow0 && r <= rimRow1 && (r != rimRow0 || st.rimOnLine[0]) &&
+                    (r != rimRow1 || st.rimOnLine[1]))
+                    continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
                 if (line.underside->KeepBeneath(q, kUndersideClearance)) placed[r] = Apply(line.toScene, q);
             }

@@ -16,6 +16,12 @@ namespace {
 constexpr double kLeastFootAngle = 50.0 * M_PI / 180.0;
 // Rows over which a raised flank rounds onto its base.
 constexpr int kFootRounding = 3;
+// How much farther in over the bottom each row above the back base line lies
+// than the one below it: rows level with each other there (a column near a
+// cap that overshot its base and was set back) leave slivers standing across
+// the flank, which fold against their neighbours. The front flank shows, and
+// keeps its rows as they are where they lie in order.
+constexpr double kRowStep = 0.15;
 // The least turn from one row to the next as an end column's first point
 // sees them.
 constexpr double kFanStep = 0.002;
@@ -101,10 +107,11 @@ void StandOnFoot(float* grid, int rows, int columns, int c, int foot, int next, 
         if (r <= 0 || r >= rows - 1) break;
         Vector3d p = At(grid, columns, r, c);
         const double in = (p - f).Dot(bottom), high = (p - f).Dot(up);
-        if (in < reachedIn) p = p + bottom * (reachedIn - in);
+        const double least = std::max(in, reachedIn + (foot == 0 ? 0.0 : kRowStep));
+        p = p + bottom * (least - in);
         if (high < reachedUp) p = p + up * (reachedUp - high);
         Put(grid, columns, r, c, p);
-        reachedIn = std::max(in, reachedIn);
+        reachedIn = least;
         reachedUp = std::max(high, reachedUp);
     }
 }

@@ -595,4 +595,42 @@ TEST(GumUnderCrowns, TheGumKeepsBeneathACrownsUnderside) {
     }
 }
 
+// The gum meets a crown at its gum line: the crown's foot just above the
+// line is not what overhangs the gum. And a crown's mirror image keeps the
+// gum beneath it at the mirrored places, so a case laid out the other way
+// gets the mirror image of the gum.
+TEST(GumUnderCrowns, TheFootAtTheGumLineIsLeftToTheGumAndAMirroredCrownActsMirrored) {
+    // A wall over x from 0.3 to 1.1 whose underside rises with x, its gum
+    // line along its foot.
+    auto wall = [](double sign) {
+        vtkNew<vtkPoints> points;
+        for (int i = 0; i <= 8; ++i)
+            for (int k = 0; k <= 12; ++k) points->InsertNextPoint(sign * (0.3 + 0.1 * i), 1.0, 0.3 * i + 0.25 * k);
+        auto crown = vtkSmartPointer<vtkPolyData>::New();
+        crown->SetPoints(points);
+        return crown;
+    };
+    const Vector3d o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    std::vector<Vector3d> line;
+    for (int i = 0; i <= 8; ++i) line.emplace_back(0.3 + 0.1 * i, 1.0, 0.3 * i);
+
+    vtkSmartPointer<vtkPolyData> crown = wall(1.0), mirrored = wall(-1.0);
+    gum::CrownUnderside whole, aboveFoot, mirror;
+    whole.Build(crown, o, x, y, z);
+    aboveFoot.Build(crown, o, x, y, z, line, 0.2);
+    mirror.Build(mirrored, o, x, y, z);
+    // Right at the foot of the wall, 0.1 above its gum line.
+    Vector3d p(0.3, 1.0, 0.1), q = p;
+    EXPECT_TRUE(whole.KeepBeneath(p, 0.1));
+    EXPECT_FALSE(aboveFoot.KeepBeneath(q, 0.1));
+    // Higher up the wall is kept beneath all the same.
+    Vector3d r(0.3, 1.0, 2.0);
+    EXPECT_TRUE(aboveFoot.KeepBeneath(r, 0.1));
+    for (const double at : {0.32, 0.55, 0.65, 0.8, 0.95, 1.08}) {
+        Vector3d a(at, 1.2, 5.0), b(-at, 1.2, 5.0);
+        EXPECT_EQ(whole.KeepBeneath(a, 0.1), mirror.KeepBeneath(b, 0.1)) << at;
+        EXPECT_DOUBLE_EQ(a.z, b.z) << at;
+    }
+}
+
 }  // namespace
