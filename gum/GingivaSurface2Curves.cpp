@@ -325,7 +325,11 @@ void GingivaSurface2::BuildJaw(int jaw) {
             surface.SetGridSize(kGridAlong, kGridAcross);
             surface.Build();
             surface.BuildSampleGrid();
-            FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
+            // The end teeth's rims stay their own past a tip curling in (a
+            // real last molar's): the end columns then match the skin's
+            // rows beside them, where the fit fades into the cap.
+            FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, false,
+                              false);
             ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
             if (vtkSmartPointer<vtkPolyData> output = surface.BuildOutput()) gumPolyData_[jaw]->DeepCopy(output);
         } else {

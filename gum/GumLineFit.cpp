@@ -45,6 +45,10 @@ constexpr double kFlankFade = 6.0;
 // crowns whose gum lines' middles lie this close to the column's crest.
 constexpr double kUndersideClearance = 0.2;
 constexpr double kUndersideReach = 12.0;
+// A rim standing higher than this above the crest's end next to it is laid
+// on that end, where the rims lie closer together than kNarrowRims.
+constexpr double kRimAboveCrest = 0.1;
+constexpr double kNarrowRims = 3.0;
 
 struct Column {
     std::vector<Vector3d> points;
@@ -398,7 +402,8 @@ std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, co
 
 }  // namespace
 
-void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs) {
+void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs,
+                       bool endRimsOnTip) {
     if (!grid || rows < 8 || columns < 8 || all.empty()) return;
     // Most rows for the flanks, which show; the crest lies beneath the crowns.
     const int rimRow0 = static_cast<int>(std::lround(kFrontShare * (rows - 1)));
@@ -649,8 +654,11 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         const int count = std::min<int>(static_cast<int>(arc.size()), lineSteps + 1);
         Station& st = stations[c];
         // Past an end tooth there is no neighbour to bridge to: the rims
-        // close on the tip's own ends.
-        if (st.end) {
+        // close on the tip's own ends. Or they stay the tooth's own and close
+        // on the tip's ends only where those stand beyond them (below): a tip
+        // curling in well inside them leaves the flank to run across the
+        // crest's flat top, on rows the skin beside it spends on the crest.
+        if (st.end && endRimsOnTip) {
             st.rim[0] = arc.front();
             st.rim[1] = arc.back();
             st.rimOnLine[0] = st.rimOnLine[1] = true;
@@ -743,6 +751,25 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 st.rim[1] = last;
                 st.rimOnLine[1] = true;
             }
+            // Nor may a rim stand above the crest's end where the rims lie
+            // close together (beside a small corner line): mixed from the
+            // rims of the teeth on either side, it may lie nearer the crowns
+            // than the line it meets, and the flank would rise past the
+            // crest and fold back onto it. Between wider rims the papilla
+            // rises gently enough from them.
+            if (!st.end && (st.rim[1] - st.rim[0]).Length() < kNarrowRims) {
+                const Vector3d w = UnitVector(way);
+                Vector3d up = PointAlong(col, CrestTop(col)) - (col.points.front() + col.points.back()) * 0.5;
+                up = UnitVector(up - w * up.Dot(w));
+                if ((st.rim[0] - first).Dot(up) > kRimAboveCrest) {
+                    st.rim[0] = first;
+                    st.rimOnLine[0] = true;
+                }
+                if ((st.rim[1] - last).Dot(up) > kRimAboveCrest) {
+                    st.rim[1] = last;
+                    st.rimOnLine[1] = true;
+                }
+            }
         }
         const double s0 = s[0], s1 = s[1];
         const Vector3d d0 = st.rim[0] - PointAlong(col, s0), d1 = st.rim[1] - PointAlong(col, s1);
@@ -803,9 +830,10 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     // lowest surface: a scanned crown opened only at a corner is closed
     // over the rest of its foot, and a leaning crown overhangs its own gum
     // and its neighbour's.
-    // Columns left as skinned (past the end teeth, and the caps' own) and
-    // columns only partly fitted keep beneath the crowns along their whole
-    // length: their crest does not run on a gum line.
+    // Columns left as skinned (past the end teeth, and the caps' own),
+    // columns only partly fitted and columns between two teeth whose crest
+    // runs on no gum line (it rises through a papilla mixed from the two
+    // tips, or none) keep beneath the crowns along their whole length.
     for (int c = 0; c < columns; ++c) {
         std::vector<Vector3d>& placed = placedColumns[c];
         const bool fitted = placed.size() == static_cast<std::size_t>(rows);

@@ -77,8 +77,10 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
 // with every rebuild. With tipArcs, a column crossing a tooth's gum line
 // next to one that does not also carries the line's tip beyond its plane,
 // and a tip laid onto a column's plane keeps beneath the neighbouring crowns
-// where the line itself does not lie beneath them.
+// where the line itself does not lie beneath them. With endRimsOnTip, the
+// columns along an end tooth's tip close their rims on the tip's ends;
+// without, they keep the tooth's rims where the tip's ends lie inside them.
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                       bool tipArcs = false);
+                       bool tipArcs = false, bool endRimsOnTip = true);
 
 }  // namespace gum
