@@ -63,6 +63,7 @@ public:
     int ProjectPointAlongDirection(const double point[3], double out[3], ObbTreeHolder* surface,
                                    const double direction[3], bool keepLocal);
 
+    void Render() override;
     // Translucent props are blended over the opaque scene in their order,
     // unsorted (no order-independent pass): the image actors draw their
     // translucent-pass pictures straight into the frame.
