@@ -10,6 +10,7 @@
 #include <vtkNew.h>
 #include <vtkOpenGLRenderer.h>
 #include <vtkSmartPointer.h>
+#include <vtkTimeStamp.h>
 
 #include <string>
 
@@ -79,6 +80,7 @@ private:
 
     vtkNew<vtkPolyDataMethod> ProjectionObject;
     vtkNew<vtkPropPicker> Picker;
+    vtkTimeStamp StaticMarkTime;  // the mappers' last look (Render)
     ResFilesCollection* ResourcePackage = nullptr;  // not owned
     CVtkDisplayPanel* OwnerPanel = nullptr;       // not owned
     vtkCamera* Camera = nullptr;                  // not owned
