@@ -5,21 +5,62 @@
 #include "core/ViewConversion.h"
 #include "core/vtkPolyDataMethod.h"
 
+#include <vtkActor.h>
+#include <vtkAssembly.h>
 #include <vtkCamera.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkObjectFactory.h>
+#include <vtkMapper.h>
 #include <vtkPolyData.h>
 #include <vtkProp.h>
+#include <vtkProp3DCollection.h>
 #include <vtkPropCollection.h>
 #include <vtkPropPicker.h>
 #include <vtkRenderWindow.h>
+#include <vtkTrivialProducer.h>
 
 vtkStandardNewMacro(ToothRenderer);
+
+namespace {
+
+// A mapper fed a data object rather than a filter has no pipeline to bring
+// up to date: marked static, it skips the pipeline's update in its bounds
+// (asked of every prop at every draw, by the culling) and in its draw, and
+// still redraws when its data change. A mapper changed since the last draw
+// (a new input is a change) is looked at again, so one given a filter later
+// is updated as before.
+void MarkStaticMappers(vtkProp* prop, vtkMTimeType since) {
+    if (!prop->GetVisibility()) return;
+    if (auto* assembly = vtkAssembly::SafeDownCast(prop)) {
+        vtkProp3DCollection* parts = assembly->GetParts();
+        vtkCollectionSimpleIterator it;
+        parts->InitTraversal(it);
+        while (vtkProp3D* part = parts->GetNextProp3D(it)) MarkStaticMappers(part, since);
+        return;
+    }
+    auto* actor = vtkActor::SafeDownCast(prop);
+    vtkMapper* mapper = actor ? actor->GetMapper() : nullptr;
+    if (!mapper || mapper->GetMTime() <= since) return;
+    const bool fed = mapper->GetNumberOfInputConnections(0) > 0 &&
+                     vtkTrivialProducer::SafeDownCast(mapper->GetInputAlgorithm()) != nullptr;
+    if (mapper->GetStatic() != static_cast<vtkTypeBool>(fed)) mapper->SetStatic(fed);
+}
+
+}  // namespace
 
 ToothRenderer::ToothRenderer() = default;
 
 ToothRenderer::~ToothRenderer() = default;
+
+void ToothRenderer::Render() {
+    vtkCollectionSimpleIterator it;
+    vtkPropCollection* props = GetViewProps();
+    props->InitTraversal(it);
+    while (vtkProp* prop = props->GetNextProp(it)) MarkStaticMappers(prop, StaticMarkTime.GetMTime());
+    StaticMarkTime.Modified();
+    Superclass::Render();
+}
 
 void ToothRenderer::DeviceRenderTranslucentPolygonalGeometry(vtkFrameBufferObjectBase* fbo) {
     if (UseDepthPeeling) {

@@ -10,6 +10,7 @@
 #include <vtkNew.h>
 #include <vtkOpenGLRenderer.h>
 #include <vtkSmartPointer.h>
+#include <vtkTimeStamp.h>
 
 #include <string>
 
@@ -63,6 +64,7 @@ public:
     int ProjectPointAlongDirection(const double point[3], double out[3], ObbTreeHolder* surface,
                                    const double direction[3], bool keepLocal);
 
+    void Render() override;
     // Translucent props are blended over the opaque scene in their order,
     // unsorted (no order-independent pass): the image actors draw their
     // translucent-pass pictures straight into the frame.
@@ -78,6 +80,7 @@ private:
 
     vtkNew<vtkPolyDataMethod> ProjectionObject;
     vtkNew<vtkPropPicker> Picker;
+    vtkTimeStamp StaticMarkTime;  // the mappers' last look (Render)
     ResFilesCollection* ResourcePackage = nullptr;  // not owned
     CVtkDisplayPanel* OwnerPanel = nullptr;       // not owned
     vtkCamera* Camera = nullptr;                  // not owned

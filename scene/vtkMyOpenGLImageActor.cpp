@@ -4,10 +4,10 @@
 #include <vtkImageData.h>
 #include <vtkMatrix3x3.h>
 #include <vtkMatrix4x4.h>
+#include <vtkOpenGLBufferObject.h>
 #include <vtkObjectFactory.h>
 #include <vtkOpenGLActor.h>
 #include <vtkOpenGLCamera.h>
-#include <vtkOpenGLRenderUtilities.h>
 #include <vtkOpenGLRenderWindow.h>
 #include <vtkOpenGLShaderCache.h>
 #include <vtkOpenGLState.h>
@@ -132,13 +132,15 @@ void vtkMyOpenGLImageActor::Load(vtkRenderer* renderer) {
         Texture->SetMinificationFilter(Interpolate ? vtkTextureObject::Linear : vtkTextureObject::Nearest);
         Texture->SetMagnificationFilter(Interpolate ? vtkTextureObject::Linear : vtkTextureObject::Nearest);
         Texture->Create2DFromRaw(xsize, ysize, 4, VTK_UNSIGNED_CHAR, const_cast<unsigned char*>(data.data()));
+        QuadUploaded = false;  // new corners
         Index = Texture->GetHandle();
         TextureSize[0] = xsize;
         TextureSize[1] = ysize;
         LoadTime.Modified();
     }
 
-    vtkShaderProgram* program = window->GetShaderCache()->ReadyShaderProgram(kVertexShader, kFragmentShader, "");
+    vtkShaderProgram* program = Program ? window->GetShaderCache()->ReadyShaderProgram(Program.GetPointer()) : nullptr;
+    if (!program) program = Program = window->GetShaderCache()->ReadyShaderProgram(kVertexShader, kFragmentShader, "");
     if (!program) return;
 
     vtkMatrix4x4* wcvc = nullptr;
@@ -170,12 +172,34 @@ void vtkMyOpenGLImageActor::Load(vtkRenderer* renderer) {
     program->SetUniformi("picture", Texture->GetTextureUnit());
     program->SetUniformf("opacity", static_cast<float>(Opacity));
     program->SetUniformMatrix("MCDCMatrix", mcdc);
-    float verts[12], tcoords[8];
-    for (int i = 0; i < 12; ++i) verts[i] = static_cast<float>(Coords[i]);
-    for (int i = 0; i < 8; ++i) tcoords[i] = static_cast<float>(TCoords[i]);
-    vtkOpenGLRenderUtilities::RenderQuad(verts, tcoords, program, QuadVAO);
+    BindQuad(program);
+    glDrawRangeElements(GL_TRIANGLES, 0, 3, 6, GL_UNSIGNED_INT, nullptr);
+    QuadIndices->Release();
     QuadVAO->Release();
     Texture->Deactivate();
+}
+
+void vtkMyOpenGLImageActor::BindQuad(vtkShaderProgram* program) {
+    if (!QuadUploaded) {
+        float verts[12], tcoords[8];
+        for (int i = 0; i < 12; ++i) verts[i] = static_cast<float>(Coords[i]);
+        for (int i = 0; i < 8; ++i) tcoords[i] = static_cast<float>(TCoords[i]);
+        static const unsigned int indices[6] = {0, 1, 2, 0, 2, 3};
+        QuadVertices->Upload(verts, 12, vtkOpenGLBufferObject::ArrayBuffer);
+        QuadTCoords->Upload(tcoords, 8, vtkOpenGLBufferObject::ArrayBuffer);
+        QuadIndices->Upload(indices, 6, vtkOpenGLBufferObject::ElementArrayBuffer);
+        QuadUploaded = true;
+        QuadProgram = nullptr;
+    }
+    QuadVAO->Bind();
+    if (QuadProgram != program) {
+        QuadVAO->RemoveAttributeArray("vertexMC");
+        QuadVAO->RemoveAttributeArray("tcoordMC");
+        QuadVAO->AddAttributeArray(program, QuadVertices, "vertexMC", 0, sizeof(float) * 3, VTK_FLOAT, 3, false);
+        QuadVAO->AddAttributeArray(program, QuadTCoords, "tcoordMC", 0, sizeof(float) * 2, VTK_FLOAT, 2, false);
+        QuadProgram = program;
+    }
+    QuadIndices->Bind();
 }
 
 std::vector<unsigned char> vtkMyOpenGLImageActor::MakeDataSuitable(int& xsize, int& ysize) {
@@ -250,8 +274,14 @@ void vtkMyOpenGLImageActor::ReleaseGraphicsResources(vtkWindow* window) {
     if (Index != 0 && window) {
         Texture->ReleaseGraphicsResources(window);
         QuadVAO->ReleaseGraphicsResources();
+        QuadVertices->ReleaseGraphicsResources();
+        QuadTCoords->ReleaseGraphicsResources();
+        QuadIndices->ReleaseGraphicsResources();
         TextureSize[0] = TextureSize[1] = 0;
     }
+    QuadUploaded = false;
+    QuadProgram = nullptr;
+    Program = nullptr;
     Index = 0;
     RenderWindow = nullptr;
     Superclass::ReleaseGraphicsResources(window);

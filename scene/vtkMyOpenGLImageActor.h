@@ -14,7 +14,9 @@
 
 #include <vector>
 
+class vtkOpenGLBufferObject;
 class vtkOpenGLVertexArrayObject;
+class vtkShaderProgram;
 class vtkTextureObject;
 
 class vtkMyOpenGLImageActor : public vtkMyImageActor {
@@ -66,6 +68,18 @@ private:
     vtkMyOpenGLImageActor(const vtkMyOpenGLImageActor&) = delete;
     void operator=(const vtkMyOpenGLImageActor&) = delete;
 
+    // Binds the quad's buffers to the program, uploading them first after a
+    // load: a draw of an unchanged picture uploads nothing.
+    void BindQuad(vtkShaderProgram* program);
+
     vtkNew<vtkTextureObject> Texture;
     vtkNew<vtkOpenGLVertexArrayObject> QuadVAO;
+    vtkNew<vtkOpenGLBufferObject> QuadVertices;
+    vtkNew<vtkOpenGLBufferObject> QuadTCoords;
+    vtkNew<vtkOpenGLBufferObject> QuadIndices;
+    bool QuadUploaded = false;
+    // The window's program for pictures, found by its code once.
+    vtkWeakPointer<vtkShaderProgram> Program;
+    // The program the quad's attributes were set for; only compared.
+    vtkShaderProgram* QuadProgram = nullptr;
 };

@@ -26,16 +26,14 @@
 #include "platform/process.h"
 #include "platform/ui.h"
 #include "platform/window_gl.h"
-#include "scene/ArrowActor.h"
-#include "scene/AxesGlyphAssembly.h"
 #include "scene/BitmapImageActor.h"
 #include "scene/ImageButton.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/SceneRenderer.h"
-#include "scene/SelectedToothRenderer.h"
 #include "scene/ToolButtonIds.h"
 #include "scene/ViewCamera.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
+#include "support/MoveArrowOnScreen.h"
 #include "support/PlanInTimeline.h"
 #include "support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
@@ -60,12 +58,12 @@
 #include <vtkNew.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
-#include <vtkProp3DCollection.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -171,26 +169,15 @@ struct Program {
     QPoint WidgetPoint(double x, double y) const {
         return QPoint(int(x + 0.5), panel->GetWidget()->height() - 1 - int(y + 0.5));
     }
-    // Where the inset draws the named arrow of the selected tooth.
-    QPoint ArrowPoint(const char* name) {
-        SelectedToothRenderer* inset = panel->GetSelectedToothRenderer();
-        AxesGlyphAssembly* glyph = inset->GetAxesGlyph();
-        vtkProp3DCollection* list = glyph->GetParts();
-        vtkCollectionSimpleIterator it;
-        list->InitTraversal(it);
-        while (vtkProp3D* part = list->GetNextProp3D(it)) {
-            auto* arrow = ArrowActor::SafeDownCast(part);
-            if (!arrow || std::string(arrow->GetName()) != name) continue;
-            double b[6];
-            arrow->GetBounds(b);
-            double p[4] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2, 1};
-            glyph->GetMatrix()->MultiplyPoint(p, p);
-            double d[3];
-            inset->WorldToDisplay(p[0], p[1], p[2], d);
-            return WidgetPoint(d[0], d[1]);
-        }
-        Fail("no move arrow");
-        return {};
+    // Where the inset shows the named arrow of the selected tooth in the
+    // frame on screen, and the arrow's direction in the scene.
+    QPoint ArrowPoint(const char* name, Vector3d* direction) {
+        QPoint at;
+        double d[3];
+        if (!testsupport::FindMoveArrowOnScreen(panel, Surface()->grabFramebuffer(), name, &at, d))
+            Fail("a move arrow is not seen on screen");
+        *direction = Vector3d(d[0], d[1], d[2]);
+        return at;
     }
     void Press(int id) {
         ImageButton button;
@@ -272,12 +259,17 @@ void MoveByArrow(benchmark::State& state, bool contacts) {
     if (p.panel->GetSelectedTooth() != tooth) p.panel->SelectTooth(tooth);
     p.panel->Render();
     p.Settle();
-    bool plus = false;
+    // X+ and X- by turns bring the tooth back: the arrows stay where they are.
+    Vector3d directions[2];
+    const QPoint points[2] = {p.ArrowPoint("X+", &directions[0]), p.ArrowPoint("X-", &directions[1])};
+    p.Settle();
+    const double step = p.panel->GetTranslationStep();
+    int which = 1;
     double total = 0;
     int pressDraws = 0, clickDraws = 0;
     for (auto _ : state) {
-        plus = !plus;
-        const QPoint at = p.ArrowPoint(plus ? "X+" : "X-");
+        which = 1 - which;
+        const QPoint at = points[which];
         const int drawsBefore = p.draws;
         const Vector3d before(tooth->GetCenter()[0], tooth->GetCenter()[1], tooth->GetCenter()[2]);
         const double t0 = NowMs();
@@ -289,8 +281,10 @@ void MoveByArrow(benchmark::State& state, bool contacts) {
         QTest::mouseRelease(p.panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
         p.Settle();
         clickDraws += p.draws - drawsBefore;
-        if (tooth->GetCenter()[0] == before.x && tooth->GetCenter()[1] == before.y && tooth->GetCenter()[2] == before.z)
-            Fail("the press did not move the tooth");
+        const Vector3d& d = directions[which];
+        const double along = (tooth->GetCenter()[0] - before.x) * d.x + (tooth->GetCenter()[1] - before.y) * d.y +
+                             (tooth->GetCenter()[2] - before.z) * d.z;
+        if (std::abs(along - step) > 1e-3) Fail("the press did not move the tooth one step along its arrow");
     }
     state.counters["draws_press"] = pressDraws / double(state.iterations());
     state.counters["draws_click"] = clickDraws / double(state.iterations());
@@ -344,8 +338,8 @@ void BM_WindowPlanStep(benchmark::State& state) {
     static bool planned = false;
     if (!planned) {
         planned = true;
-        // The moves timed before leave tooth 5 where they left it: a plan
-        // from there may be too long, and the warning is answered here.
+        // The moves timed before may leave tooth 5 a step off (an odd count
+        // of presses): a warning about the plan is answered here.
         platform::Responder warnings([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
         p.Press(toolbutton::kNewPlan);
         auto bookmark = [&](int steps) {

@@ -3,13 +3,11 @@
 // each shown by one draw, and a start shows the window's background before
 // the case is read.
 #include "MainWindowShots.h"
+#include "support/MoveArrowOnScreen.h"
 
 #include "analysis/AnalysisParts.h"
 #include "treatment/TreatmentParts.h"
 
-#include "scene/ArrowActor.h"
-#include "scene/AxesGlyphAssembly.h"
-#include "scene/SelectedToothRenderer.h"
 #include "scene/ViewCamera.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 
@@ -17,10 +15,7 @@
 
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
-#include <vtkMatrix4x4.h>
-#include <vtkProp3DCollection.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -60,65 +55,13 @@ protected:
         counter->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
         panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
     }
-    // A point where the inset shows the named arrow of the selected tooth
-    // (rows from the top), and the arrow's direction in the scene. The arrows
-    // cross each other on screen (a thin shaft in front of another arrow's
-    // middle), so the point is one whose pixel and its neighbours have the
-    // arrow's colour in the frame on screen.
+    // A point where the inset shows the named arrow of the selected tooth in
+    // the frame on screen, and the arrow's direction in the scene.
     QPoint ArrowPoint(const char* name, double direction[3]) {
-        SelectedToothRenderer* inset = panel->GetSelectedToothRenderer();
-        AxesGlyphAssembly* glyph = inset->GetAxesGlyph();
-        vtkProp3DCollection* parts = glyph->GetParts();
-        vtkCollectionSimpleIterator it;
-        parts->InitTraversal(it);
-        while (vtkProp3D* part = parts->GetNextProp3D(it)) {
-            auto* arrow = ArrowActor::SafeDownCast(part);
-            if (!arrow || std::strcmp(arrow->GetName(), name) != 0) continue;
-            double b[6];
-            arrow->GetBounds(b);
-            double p[4] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2, 1};
-            glyph->GetMatrix()->MultiplyPoint(p, p);
-            // The six arrows stand round the glyph's origin, the middle of them all.
-            double all[6];
-            glyph->GetBounds(all);
-            const double o[3] = {(all[0] + all[1]) / 2, (all[2] + all[3]) / 2, (all[4] + all[5]) / 2};
-            const double length = std::hypot(p[0] - o[0], p[1] - o[1], p[2] - o[2]);
-            for (int i = 0; i < 3; ++i) direction[i] = (p[i] - o[i]) / length;
-            // From the origin to the arrow's tip on screen, rows from the top.
-            const int h = panel->GetWidget()->height();
-            double from[3], to[3];
-            inset->WorldToDisplay(o[0], o[1], o[2], from);
-            inset->WorldToDisplay(2 * p[0] - o[0], 2 * p[1] - o[1], 2 * p[2] - o[2], to);
-            from[1] = h - 1 - from[1];
-            to[1] = h - 1 - to[1];
-            const double dx = to[0] - from[0], dy = to[1] - from[1], span = std::hypot(dx, dy);
-            if (span < 4) break;
-            const QImage frame = Frame();
-            const int axis = name[0] - 'X';
-            for (double t : {0.5, 0.6, 0.4, 0.7, 0.3, 0.8, 0.9}) {
-                for (int side : {0, 3, -3, 6, -6}) {
-                    const QPoint at(int(from[0] + t * dx - side * dy / span + 0.5),
-                                    int(from[1] + t * dy + side * dx / span + 0.5));
-                    bool seen = true;
-                    for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
-                        seen = seen && frame.rect().contains(at + d) && HasAxisColour(frame.pixel(at + d), axis);
-                    if (seen) return at;
-                }
-            }
+        QPoint at;
+        if (!testsupport::FindMoveArrowOnScreen(panel, Frame(), name, &at, direction))
             ADD_FAILURE() << "arrow " << name << " is not seen on screen";
-            return {};
-        }
-        ADD_FAILURE() << "no arrow " << name;
-        return {};
-    }
-    // X arrows are red, Y green, Z yellow, each in light and shade.
-    static bool HasAxisColour(QRgb c, int axis) {
-        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-        switch (axis) {
-        case 0: return r > 60 && r > 2 * g && r > 2 * b;
-        case 1: return g > 60 && g > 2 * r && g > 2 * b;
-        default: return r > 60 && g > 60 && 2 * b < std::min(r, g) && std::abs(r - g) < std::max(r, g) / 3;
-        }
+        return at;
     }
 
     vtkNew<vtkCallbackCommand> counter;
