@@ -24,7 +24,6 @@ class vtkPolyDataMapper;
 
 namespace gum {
 
-class CrownUnderside;
 class PolylineGather;
 
 class GingivaSurface2 : public GumSurfaceBase {
@@ -124,9 +123,6 @@ private:
     std::unique_ptr<NurbsCurve> BendAlongCrown(int slot, int position, const NurbsCurve& along);
     std::unique_ptr<NurbsCurve> BuildEndCap(const NurbsCurve& from, const Vector3d& direction, int jaw);
     void BuildGapCurves(int jaw, int slot, int last, PolylineGather& gathered);
-    // The slot's crown underside, made again when the crown is not the one
-    // it was made from.
-    const CrownUnderside* UndersideOf(int slot);
 
     bool cutDisplayMode_ = false;
     GumStation* stationViews_[2][kStations] = {};
@@ -141,7 +137,6 @@ private:
     // Whether a cut ever gave the slot's position a profile.
     bool hasProfile_[kSlots][3] = {};
     int skinCurveCounts_[2] = {};
-    std::unique_ptr<CrownUnderside> undersides_[kSlots];
 };
 
 }  // namespace gum

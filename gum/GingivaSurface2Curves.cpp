@@ -250,20 +250,6 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
     return gathered.NewResult();
 }
 
-const CrownUnderside* GingivaSurface2::UndersideOf(int slot) {
-    ToothActor* tooth = slot >= 0 && slot < kSlots ? arch_.GetTooth(slot) : nullptr;
-    vtkPolyData* crown = tooth ? tooth->GetMesh() : nullptr;
-    if (!crown) return nullptr;
-    std::unique_ptr<CrownUnderside>& underside = undersides_[slot];
-    if (!underside || underside->GetCrown() != crown) {
-        underside = std::make_unique<CrownUnderside>();
-        ToothLocalFrame* frame = tooth->GetFrame(0);
-        underside->Build(crown, frame->HomePoint, UnitVector(frame->GetXAxis()), UnitVector(frame->GetYAxis()),
-                         UnitVector(frame->GetZAxis()));
-    }
-    return underside->IsEmpty() ? nullptr : underside.get();
-}
-
 void GingivaSurface2::ClearChangedFlags(int jaw) { ClearJawFlags(tables_.changed, jaw); }
 
 void GingivaSurface2::ClearRestoredStates(int jaw) { ClearJawRestoredStates(tables_.states, jaw); }

@@ -260,7 +260,9 @@ void GingivaSurface::BuildJaw(int jaw) {
         for (auto& curve : stations_[jaw][i]->curves)
             if (curve) runs.back().push_back(curve.get());
     }
-    const std::vector<SceneGumLine> lines = JawGumLines(arch_, gumLineInfo_, jaw);
+    // The gum keeps beneath what a crown overhangs.
+    std::vector<SceneGumLine> lines = JawGumLines(arch_, gumLineInfo_, jaw);
+    for (SceneGumLine& line : lines) line.underside = UndersideOf(line.slot);
     vtkSmartPointer<vtkPolyData> output;
     if (runs.size() == 1) {
         GingivaArchSurface surface;

@@ -99,23 +99,31 @@ void SamplePart(const Column& col, double s, double e, int count, Move move, std
     }
 }
 
+// The point of the polyline farthest from the line joining its ends, and
+// that distance.
+std::size_t FarthestFromEnds(const std::vector<Vector3d>& p, double* distance) {
+    const Vector3d a = p.front(), u = UnitVector(p.back() - a);
+    double far = 0.0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Vector3d d = p[i] - a;
+        const double off = (d - u * d.Dot(u)).Length();
+        if (off > far) {
+            far = off;
+            at = i;
+        }
+    }
+    *distance = far;
+    return at;
+}
+
 // The plane of a column: through its ends and the point farthest from the
 // line joining them.
 Vector3d ColumnNormal(const std::vector<Vector3d>& p) {
     const Vector3d a = p.front(), e = p.back() - a;
-    const double el = e.Length();
-    if (el < 1e-6) return Vector3d(0, 0, 0);
-    const Vector3d u = e * (1.0 / el);
+    if (e.Length() < 1e-6) return Vector3d(0, 0, 0);
     double far = 0.0;
-    Vector3d top = a;
-    for (const Vector3d& q : p) {
-        const Vector3d d = q - a;
-        const double off = (d - u * d.Dot(u)).Length();
-        if (off > far) {
-            far = off;
-            top = q;
-        }
-    }
+    const Vector3d top = p[FarthestFromEnds(p, &far)];
     if (far < 1e-3) return Vector3d(0, 0, 0);
     return UnitVector(Vector3d::Cross(e, top - a));
 }
@@ -155,7 +163,7 @@ double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n,
 }  // namespace
 
 void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vector3d& x, const Vector3d& y,
-                           const Vector3d& z) {
+                           const Vector3d& z, const std::vector<Vector3d>& gumLine, double rise) {
     crown_ = crown;
     low_.clear();
     vtkPoints* points = crown ? crown->GetPoints() : nullptr;
@@ -177,12 +185,32 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
             hi[a] = std::max(hi[a], local[i][a]);
         }
     }
-    x0_ = lo[0];
-    y0_ = lo[1];
-    nx_ = static_cast<int>((hi[0] - lo[0]) / kCell) + 1;
-    ny_ = static_cast<int>((hi[1] - lo[1]) / kCell) + 1;
+    // Cells stand on the frame's own grid, so that a crown and its mirror
+    // image get mirrored maps.
+    x0_ = (std::floor(lo[0] / kCell + 0.5) - 0.5) * kCell;
+    y0_ = (std::floor(lo[1] / kCell + 0.5) - 0.5) * kCell;
+    nx_ = static_cast<int>((hi[0] - x0_) / kCell) + 1;
+    ny_ = static_cast<int>((hi[1] - y0_) / kCell) + 1;
     low_.assign(static_cast<std::size_t>(nx_) * ny_, std::numeric_limits<float>::max());
+    // The gum line in the same frame: the crown's foot up to `rise` above it
+    // is where the gum meets the crown, not what overhangs the gum.
+    std::vector<Vector3d> line;
+    for (const Vector3d& g : gumLine) {
+        const Vector3d d = g - origin;
+        line.emplace_back(d.Dot(x), d.Dot(y), d.Dot(z));
+    }
     for (const Vector3d& q : local) {
+        if (!line.empty()) {
+            double best = 1e300, height = 0.0;
+            for (const Vector3d& g : line) {
+                const double a = (q.x - g.x) * (q.x - g.x) + (q.y - g.y) * (q.y - g.y);
+                if (a < best) {
+                    best = a;
+                    height = q.z - g.z;
+                }
+            }
+            if (height < rise) continue;
+        }
         const int i = static_cast<int>((q.x - x0_) / kCell), j = static_cast<int>((q.y - y0_) / kCell);
         float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
         cell = std::min(cell, static_cast<float>(q.z));
@@ -281,6 +309,13 @@ Column SmoothColumn(const std::vector<Vector3d>& raw) {
         col.along.push_back(walked);
     }
     return col;
+}
+
+// The length along the column of its crest's top: the point farthest from
+// the line joining its two base points.
+double CrestTop(const Column& col) {
+    double far = 0.0;
+    return col.along[FarthestFromEnds(col.points, &far)];
 }
 
 // The skin cut by a plane: per row, where the row crosses it nearest the
@@ -625,6 +660,25 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         double s[2], d[2];
         const Vector3d rims[2] = {OntoPlane(st.rim[0], st.origin, st.normal), OntoPlane(st.rim[1], st.origin, st.normal)};
         for (int side = 0; side < 2; ++side) s[side] = NearestAlong(col, rims[side], &d[side]);
+        if (s[0] < s[1]) {
+            // Where the skin bulges out above a narrow neck between two
+            // teeth, the rim of one side may lie nearest the other side's
+            // flank: the whole bulge would then hang from that rim as its
+            // flank. Each rim is met on its own side of the crest's top,
+            // when it lies within reach there.
+            const double top = CrestTop(col);
+            if (s[1] < top || s[0] > top) {
+                double e[2];
+                const double t0 = NearestAlong(col, rims[0], &e[0], 0.0, top);
+                const double t1 = NearestAlong(col, rims[1], &e[1], top);
+                if (t0 < t1 && std::max(e[0], e[1]) <= kColumnReach) {
+                    s[0] = t0;
+                    s[1] = t1;
+                    d[0] = e[0];
+                    d[1] = e[1];
+                }
+            }
+        }
         if (!(s[0] < s[1])) {
             // The skin passes over a small gum line to one side of it (a
             // crown opened only at a corner), and both rims lie nearest the

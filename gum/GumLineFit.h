@@ -35,7 +35,10 @@ public:
     static constexpr double kCell = 0.5;
     // origin and unit axes x, y, z (z towards the biting side) in the mesh's
     // coordinates.
-    void Build(vtkPolyData* crown, const Vector3d& origin, const Vector3d& x, const Vector3d& y, const Vector3d& z);
+    // With a gum line (mesh coordinates), only the crown above `rise` over
+    // the line is kept beneath.
+    void Build(vtkPolyData* crown, const Vector3d& origin, const Vector3d& x, const Vector3d& y, const Vector3d& z,
+               const std::vector<Vector3d>& gumLine = {}, double rise = 0.0);
     bool IsEmpty() const { return low_.empty(); }
     const vtkPolyData* GetCrown() const { return crown_; }
     // Keeps p (mesh coordinates) clear beneath the crown; whether it moved.

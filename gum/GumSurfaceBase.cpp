@@ -1,12 +1,18 @@
 #include "gum/GumSurfaceBase.h"
 
 #include "app/IGumLineInfo.h"
+#include "gum/GumLineFit.h"
 #include "gum/GumSurfaceCommon.h"
+
+#include "core/ToothLocalFrame.h"
+#include "model/ToothActor.h"
 
 #include <vtkActor.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkRenderer.h>
+
+#include <vector>
 
 namespace gum {
 
@@ -65,5 +71,32 @@ void GumSurfaceBase::LinkClassifiedSlots(SlotLink (&links)[kSlots]) {
 GumStation* GumSurfaceBase::GetStationOfSlot(int slot) const { return StationOfSlot(stations_, slot); }
 
 bool GumSurfaceBase::LinesLoaded() const { return gumLineInfo_ && gumLineInfo_->IsLoaded(); }
+
+namespace {
+// How far up a crown's foot, above its gum line, the gum may meet the crown:
+// the gum keeps beneath only what lies above.
+constexpr double kGumOnCrown = 0.2;
+}  // namespace
+
+const CrownUnderside* GumSurfaceBase::UndersideOf(int slot) {
+    ToothActor* tooth = slot >= 0 && slot < kSlots ? arch_.GetTooth(slot) : nullptr;
+    vtkPolyData* crown = tooth ? tooth->GetMesh() : nullptr;
+    if (!crown) return nullptr;
+    std::unique_ptr<CrownUnderside>& underside = undersides_[slot];
+    if (!underside || underside->GetCrown() != crown) {
+        underside = std::make_unique<CrownUnderside>();
+        ToothLocalFrame* frame = tooth->GetFrame(0);
+        std::vector<Vector3d> line;
+        if (vtkPolyData* gumLine = gumLineInfo_ ? gumLineInfo_->GetToothGumLine(slot) : nullptr)
+            for (vtkIdType i = 0; i < gumLine->GetNumberOfPoints(); ++i) {
+                double p[3];
+                gumLine->GetPoint(i, p);
+                line.emplace_back(p[0], p[1], p[2]);
+            }
+        underside->Build(crown, frame->HomePoint, UnitVector(frame->GetXAxis()), UnitVector(frame->GetYAxis()),
+                         UnitVector(frame->GetZAxis()), line, kGumOnCrown);
+    }
+    return underside->IsEmpty() ? nullptr : underside.get();
+}
 
 }  // namespace gum

@@ -17,6 +17,8 @@ class vtkPolyDataMapper;
 
 namespace gum {
 
+class CrownUnderside;
+
 class GumSurfaceBase : public IGingivaSurface {
 public:
     static constexpr int kSlots = 40;
@@ -65,6 +67,9 @@ public:
 
 protected:
     bool LinesLoaded() const;
+    // The slot's crown underside, above the crown's foot at its gum line;
+    // made again when the crown is not the one it was made from.
+    const CrownUnderside* UndersideOf(int slot);
 
     ToothPointMarkers* pointMarkers_ = nullptr;  // not owned
     bool autoUpdate_ = true;
@@ -82,6 +87,7 @@ protected:
     vtkSmartPointer<vtkPolyData> gumPolyData_[2];
     float toothWidths_[kSlots] = {};
     int buildCounts_[2] = {};
+    std::unique_ptr<CrownUnderside> undersides_[kSlots];
 };
 
 }  // namespace gum
