@@ -169,6 +169,9 @@ public:
     // A command line in the Windows shape: the leading (quoted) program path,
     // then the tooth data file to open.
     void OpenFromCommandLine(const std::string& commandLine);
+    // Starts reading the command line's case files while the window shows;
+    // OpenFromCommandLine takes them.
+    void PrefetchCommandLineCase(const std::string& commandLine);
     void OnOpenData();
     // Opens the case without drawing it: the caller draws.
     void OpenCase(const std::string& path);

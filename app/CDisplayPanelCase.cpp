@@ -79,13 +79,23 @@ std::string CDisplayPanel::CommandLineCasePath(const std::string& commandLine) {
     return Trim(Trim(remainder, " "), "\"");
 }
 
+void CDisplayPanel::PrefetchCommandLineCase(const std::string& commandLine) {
+    const std::string path = CommandLineCasePath(commandLine);
+    if (!path.empty()) PlanningCase::PrefetchFiles(path);
+}
+
 void CDisplayPanel::OpenFromCommandLine(const std::string& commandLine) {
     const std::string path = CommandLineCasePath(commandLine);
     if (path.empty()) return;
     // With no case open there is nothing to close (and no frame to draw
     // again before the open).
-    if (planningCase->IsOpen() && !CloseCase()) return;
+    if (planningCase->IsOpen() && !CloseCase()) {
+        files::DropPrefetchedFiles();
+        return;
+    }
     OpenCase(path);
+    // What the open did not take of the start's prefetch is let go.
+    files::DropPrefetchedFiles();
     // The open itself does not draw: without this draw a hand-over would
     // leave the frame before it on screen.
     Render();

@@ -55,7 +55,9 @@ BOOL CMalvoraApp::InitInstance(const std::string& programFolder, const std::stri
     frame_->SetWindowText(CMainFrame::kTitle);
     if (CMalvoraView* view = frame_->GetActiveView()) {
         // The window shows with its background before the case is read,
-        // instead of staying black until the case is drawn.
+        // instead of staying black until the case is drawn; its largest
+        // files are read meanwhile.
+        view->displayPanel.PrefetchCommandLineCase(commandLine);
         platform::GLWaitForFirstFrame(view->displayPanel.GetSafeHwnd(), kFirstFrameWaitMs);
         view->displayPanel.CreateToolWindows();
         view->displayPanel.OpenFromCommandLine(commandLine);

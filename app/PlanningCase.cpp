@@ -121,6 +121,12 @@ bool PlanningCase::Open(const std::string& path) {
     return true;
 }
 
+void PlanningCase::PrefetchFiles(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    files::PrefetchFiles({path, files::FindPath(folder, "Working Folder\\bufferdata.dat"),
+                          files::FindPath(folder, "Working Folder\\GumLineInfo.gl")});
+}
+
 std::string PlanningCase::WorkingFile(const char* name) const {
     return files::FindPath(caseFolder, std::string("Working Folder\\") + name);
 }

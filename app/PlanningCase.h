@@ -65,6 +65,9 @@ public:
     // when the file was refused: no case is open then, and
     // GetLastCaseMessage says which file and why.
     bool Open(const std::string& path);
+    // Starts reading the largest files an open of this tooth data file reads,
+    // on a thread of their own, so that the open finds them read.
+    static void PrefetchFiles(const std::string& path);
     // Writes back the files the case read (or found missing) and releases
     // the case. Without an open case only the selection is cleared.
     void Close();

@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,8 +163,31 @@ bool MakeFolders(std::string_view folder) {
     return IsFolder(path);
 }
 
-bool ReadFile(std::string_view path, std::string& bytes, std::string* error) {
-    std::string p(path);
+namespace {
+constexpr std::size_t kPrefaultBytes = std::size_t(1) << 20;
+
+// Makes the whole pages of a buffer present and writable at once; where the
+// system cannot, they are faulted in on first touch as usual.
+void Prefault(char* start, std::size_t size) {
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+// Which file a path named, and the state it was read in.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    long long changedNs = 0;
+};
+
+FileId IdOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+bool ReadWholeFile(const std::string& p, std::string& bytes, std::string* error, FileId* id) {
     int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = "cannot open " + p + ": " + std::strerror(errno);
@@ -170,7 +198,14 @@ bool ReadFile(std::string_view path, std::string& bytes, std::string* error) {
     struct stat st {};
     std::size_t expected = 0;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
+    if (id) *id = IdOf(st);
     std::string data;
+    if (expected >= kPrefaultBytes) {
+        // Faulting a large fresh buffer in page by page costs several times
+        // what one request for all of its pages costs.
+        data.reserve(expected + 1);
+        Prefault(data.data(), expected + 1);
+    }
     std::size_t used = 0;
     for (;;) {
         // One byte more than expected, so that the end of the file is seen
@@ -190,6 +225,113 @@ bool ReadFile(std::string_view path, std::string& bytes, std::string* error) {
     data.resize(used);
     bytes = std::move(data);
     return true;
+}
+
+// The files a prefetch reads, each taken by the first read of it.
+struct PrefetchEntry {
+    std::string path;
+    FileId wanted;  // when the prefetch was asked for
+    bool done = false;
+    bool read = false;
+    FileId found;  // when it was read
+    std::string bytes;
+};
+
+struct Prefetch {
+    std::mutex mutex;
+    std::condition_variable progress;
+    std::vector<PrefetchEntry> entries;
+    std::thread worker;
+    ~Prefetch() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+Prefetch& ThePrefetch() {
+    static Prefetch prefetch;
+    return prefetch;
+}
+
+bool SameFile(const FileId& a, const FileId& b) { return a.device == b.device && a.inode == b.inode; }
+
+bool TakePrefetched(const std::string& path, std::string& bytes) {
+    Prefetch& prefetch = ThePrefetch();
+    std::unique_lock lock(prefetch.mutex);
+    if (prefetch.entries.empty()) return false;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    const FileId now = IdOf(st);
+    for (std::size_t i = 0; i < prefetch.entries.size(); ++i) {
+        if (!SameFile(prefetch.entries[i].wanted, now)) continue;
+        prefetch.progress.wait(lock, [&] { return i >= prefetch.entries.size() || prefetch.entries[i].done; });
+        if (i >= prefetch.entries.size()) return false;
+        PrefetchEntry& entry = prefetch.entries[i];
+        const bool same = entry.read && SameFile(entry.found, now) && entry.found.size == now.size &&
+                          entry.found.changedNs == now.changedNs;
+        if (same) bytes = std::move(entry.bytes);
+        // Taken once: a later read reads the file itself.
+        entry.wanted = FileId{};
+        entry.read = false;
+        entry.bytes = std::string();
+        return same;
+    }
+    return false;
+}
+
+}  // namespace
+
+void PrefetchFiles(std::vector<std::string> paths) {
+    DropPrefetchedFiles();
+    Prefetch& prefetch = ThePrefetch();
+    {
+        std::lock_guard lock(prefetch.mutex);
+        for (std::string& path : paths) {
+            struct stat st {};
+            if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            PrefetchEntry entry;
+            entry.path = std::move(path);
+            entry.wanted = IdOf(st);
+            prefetch.entries.push_back(std::move(entry));
+        }
+        if (prefetch.entries.empty()) return;
+    }
+    prefetch.worker = std::thread([&prefetch, count = prefetch.entries.size()] {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string path;
+            {
+                std::lock_guard lock(prefetch.mutex);
+                path = prefetch.entries[i].path;
+            }
+            std::string bytes;
+            FileId found;
+            const bool read = ReadWholeFile(path, bytes, nullptr, &found);
+            {
+                std::lock_guard lock(prefetch.mutex);
+                PrefetchEntry& entry = prefetch.entries[i];
+                entry.read = read;
+                entry.found = found;
+                entry.bytes = std::move(bytes);
+                entry.done = true;
+            }
+            prefetch.progress.notify_all();
+        }
+    });
+}
+
+void DropPrefetchedFiles() {
+    Prefetch& prefetch = ThePrefetch();
+    if (prefetch.worker.joinable()) prefetch.worker.join();
+    {
+        std::lock_guard lock(prefetch.mutex);
+        prefetch.entries.clear();
+    }
+    prefetch.progress.notify_all();
+}
+
+bool ReadFile(std::string_view path, std::string& bytes, std::string* error) {
+    const std::string p(path);
+    if (TakePrefetched(p, bytes)) return true;
+    return ReadWholeFile(p, bytes, error, nullptr);
 }
 
 bool ReplaceFile(std::string_view path, std::string_view bytes, std::string* error) {

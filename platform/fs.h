@@ -53,6 +53,13 @@ bool MakeFolders(std::string_view folder);
 
 // Reads a whole file; false (with *error) when it cannot be read.
 bool ReadFile(std::string_view path, std::string& bytes, std::string* error = nullptr);
+// Starts reading the files on a thread of their own. The first ReadFile of
+// one of them afterwards (by any spelling of its path) takes the bytes read,
+// waiting for them if need be, when the file is still the one that was read
+// (same file, size and time of change); else it reads the file anew.
+void PrefetchFiles(std::vector<std::string> paths);
+// Waits for the prefetch and lets go of the bytes no read has taken.
+void DropPrefetchedFiles();
 // Replaces the file atomically: writes a temporary file in the same folder,
 // flushes it to disk and renames it over the target. On failure the old file
 // is untouched, the temporary removed, and *error says why.

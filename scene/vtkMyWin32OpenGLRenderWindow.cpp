@@ -87,6 +87,8 @@ void vtkMyWin32OpenGLRenderWindow::Start() {
     // Inside a render this is VTK's start of a frame; called on its own (the
     // interactor's Initialize) it only makes sure the context is set up.
     if (InRender) {
+        if (ShowsRenderFramebuffer) LeaveSpareFramebuffersEmpty();
+        else FillSpareFramebuffers();
         this->Superclass::Start();
         return;
     }
@@ -170,9 +172,47 @@ void vtkMyWin32OpenGLRenderWindow::Frame() {
     this->Superclass::Frame();
 }
 
+void vtkMyWin32OpenGLRenderWindow::LeaveSpareFramebuffersEmpty() {
+    // VTK only resizes a framebuffer object it finds made: made without
+    // buffers, these stay without until filled.
+    if (this->DisplayFramebuffer->GetFBOIndex() && this->ResolveFramebuffer->GetFBOIndex()) return;
+    vtkOpenGLState* state = this->GetState();
+    state->PushFramebufferBindings();
+    this->DisplayFramebuffer->Bind();
+    this->ResolveFramebuffer->Bind();
+    state->PopFramebufferBindings();
+}
+
+void vtkMyWin32OpenGLRenderWindow::FillSpareFramebuffers() {
+    const int* size = this->RenderFramebuffer->GetLastSize();
+    if (!this->RenderFramebuffer->GetFBOIndex() || size[0] <= 0 || size[1] <= 0) return;
+    // The buffers VTK gives them when it makes them itself.
+    vtkOpenGLState* state = this->GetState();
+    const bool stencil = this->StencilCapable != 0;
+    if (this->DisplayFramebuffer->GetFBOIndex() && this->DisplayFramebuffer->GetNumberOfColorAttachments() == 0) {
+        state->PushFramebufferBindings();
+        this->DisplayFramebuffer->PopulateFramebuffer(size[0], size[1], true, 2, VTK_UNSIGNED_CHAR, true, 32, 0,
+                                                      stencil);
+        state->PopFramebufferBindings();
+    }
+    if (this->ResolveFramebuffer->GetFBOIndex() && this->ResolveFramebuffer->GetNumberOfColorAttachments() == 0) {
+        state->PushFramebufferBindings();
+        this->ResolveFramebuffer->PopulateFramebuffer(size[0], size[1], true, 1, VTK_UNSIGNED_CHAR, true, 32, 0,
+                                                      stencil);
+        state->PopFramebufferBindings();
+    }
+}
+
+void vtkMyWin32OpenGLRenderWindow::ReadyDisplayFramebuffer() {
+    if (!platform::GLMakeCurrent(Window)) return;
+    FillSpareFramebuffers();
+    CopyToDisplayFramebuffer();
+}
+
 void vtkMyWin32OpenGLRenderWindow::CopyToDisplayFramebuffer() {
     if (!DisplayFramebufferBehind || !this->RenderFramebuffer || !this->DisplayFramebuffer) return;
     DisplayFramebufferBehind = false;
+    FillSpareFramebuffers();
     vtkOpenGLState* state = this->GetState();
     state->PushFramebufferBindings();
     this->DisplayFramebuffer->Bind(GL_DRAW_FRAMEBUFFER);
@@ -191,6 +231,24 @@ void vtkMyWin32OpenGLRenderWindow::CopyToDisplayFramebuffer() {
 
 int vtkMyWin32OpenGLRenderWindow::ReadPixels(const vtkRecti& rect, int front, int glFormat, int glType, void* data,
                                              int right) {
-    if (front && DisplayFramebufferBehind && platform::GLMakeCurrent(Window)) CopyToDisplayFramebuffer();
+    if (front) ReadyDisplayFramebuffer();
     return this->Superclass::ReadPixels(rect, front, glFormat, glType, data, right);
+}
+
+int vtkMyWin32OpenGLRenderWindow::SetPixelData(int x1, int y1, int x2, int y2, unsigned char* data, int front,
+                                               int right) {
+    if (front) ReadyDisplayFramebuffer();
+    return this->Superclass::SetPixelData(x1, y1, x2, y2, data, front, right);
+}
+
+int vtkMyWin32OpenGLRenderWindow::SetRGBAPixelData(int x1, int y1, int x2, int y2, float* data, int front, int blend,
+                                                   int right) {
+    if (front) ReadyDisplayFramebuffer();
+    return this->Superclass::SetRGBAPixelData(x1, y1, x2, y2, data, front, blend, right);
+}
+
+int vtkMyWin32OpenGLRenderWindow::SetRGBACharPixelData(int x1, int y1, int x2, int y2, unsigned char* data, int front,
+                                                       int blend, int right) {
+    if (front) ReadyDisplayFramebuffer();
+    return this->Superclass::SetRGBACharPixelData(x1, y1, x2, y2, data, front, blend, right);
 }

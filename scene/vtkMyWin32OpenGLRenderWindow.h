@@ -30,6 +30,15 @@ public:
     int SupportsOpenGL() override;
     vtkTypeBool IsDirect() override;
 
+    // Writes to the front buffer find VTK's display framebuffer made.
+    using vtkGenericOpenGLRenderWindow::SetPixelData;
+    using vtkGenericOpenGLRenderWindow::SetRGBACharPixelData;
+    using vtkGenericOpenGLRenderWindow::SetRGBAPixelData;
+    int SetPixelData(int x1, int y1, int x2, int y2, unsigned char* data, int front, int right) override;
+    int SetRGBAPixelData(int x1, int y1, int x2, int y2, float* data, int front, int blend, int right) override;
+    int SetRGBACharPixelData(int x1, int y1, int x2, int y2, unsigned char* data, int front, int blend,
+                             int right) override;
+
     // True while the object is alive: the window procedure checks the
     // address it finds in a window's user data against this.
     static bool IsLive(const void* address);
@@ -47,6 +56,15 @@ private:
     // VTK's copy of the render framebuffer into its display framebuffer,
     // made only when something reads it.
     void CopyToDisplayFramebuffer();
+    // While every frame is shown from the render framebuffer, VTK's display
+    // and resolve framebuffers stay empty: each would cost a full-window
+    // colour and depth allocation at the first render and at every resize.
+    // They get their buffers when something first needs them.
+    void LeaveSpareFramebuffersEmpty();
+    void FillSpareFramebuffers();
+    // The display framebuffer made and holding the frame last shown, for a
+    // read or write of the front buffer.
+    void ReadyDisplayFramebuffer();
 
     HWND Window = nullptr;
     bool ContextInitialized = false;

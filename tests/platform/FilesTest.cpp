@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -128,6 +129,58 @@ TEST(Folders, ReadFileGivesEveryByteOfFilesOfAnySize) {
     std::string missing = "kept";
     EXPECT_FALSE(files::ReadFile(temp / "missing", missing));
     EXPECT_EQ(missing, "kept");
+}
+
+// Overwrites a file in place and gives it back its old time of change, so
+// that only its bytes tell the two apart.
+void RewriteKeepingItsTime(const std::string& path, const std::string& content) {
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out) << content;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A prefetched file is taken by the first read of it, by any spelling of its
+// path; a file replaced or changed since is read anew, as is every later
+// read of the same file.
+TEST(Folders, APrefetchedFileIsTakenByItsFirstReadWhileItIsUnchanged) {
+    TempFolder temp;
+    const std::string big(std::size_t(3) << 20, 'a');
+    Touch(temp / "kept", big);
+    Touch(temp / "replaced", "old");
+    Touch(temp / "grown", "old");
+    Touch(temp / "later", "old");
+    files::PrefetchFiles({temp / "kept", temp / "replaced", temp / "grown", temp / "missing", temp / "later"});
+    ASSERT_TRUE(files::ReplaceFile(temp / "replaced", "new"));
+    std::ofstream(temp / "grown", std::ios::binary | std::ios::app) << "er";
+    std::string bytes;
+    // The last file of the prefetch read: every one before it is read too.
+    ASSERT_TRUE(files::ReadFile(temp / "later", bytes));
+    EXPECT_EQ(bytes, "old");
+
+    RewriteKeepingItsTime(temp / "kept", "b");
+    ASSERT_TRUE(files::ReadFile(temp / "./kept", bytes));
+    EXPECT_EQ(bytes.size(), big.size());
+    EXPECT_TRUE(bytes == big);
+    ASSERT_TRUE(files::ReadFile(temp / "kept", bytes));
+    EXPECT_EQ(bytes.substr(0, 2), "ba");
+
+    const std::pair<const char*, const char*> changed[] = {{"replaced", "new"}, {"grown", "older"}};
+    for (const auto& [name, content] : changed) {
+        ASSERT_TRUE(files::ReadFile(temp / name, bytes)) << name;
+        EXPECT_EQ(bytes, content) << name;
+    }
+    std::string error;
+    EXPECT_FALSE(files::ReadFile(temp / "missing", bytes, &error));
+    EXPECT_NE(error.find("missing"), std::string::npos);
+
+    // Bytes no read took go with the drop.
+    files::PrefetchFiles({temp / "later"});
+    files::DropPrefetchedFiles();
+    RewriteKeepingItsTime(temp / "later", "new");
+    ASSERT_TRUE(files::ReadFile(temp / "later", bytes));
+    EXPECT_EQ(bytes, "new");
 }
 
 TEST(Folders, MakeFoldersCreatesParents) {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <vtkOpenGLFramebufferObject.h>
 #include <vtkRenderer.h>
 
 using namespace routing;
@@ -35,6 +36,7 @@ struct ShownPanel : testing::Test {
     void SetUp() override {
         rig = std::make_unique<Rig>(true, 200, 150);
         rig->renderWindow->drawForReal = true;
+        if (multiSamples >= 0) rig->renderWindow->SetMultiSamples(multiSamples);
         rig->renderWindow->AddRenderer(renderer);
         renderer->SetBackground(1, 0, 0);
         rig->top.ShowWindow(SW_SHOW);
@@ -56,10 +58,23 @@ struct ShownPanel : testing::Test {
         QImage image = static_cast<QOpenGLWidget*>(widget)->grabFramebuffer();
         return image.pixel(image.width() / 2, image.height() / 2);
     }
+    // The render window's own read of a pixel of its front or back buffer.
+    std::array<int, 3> Pixel(int front, int x = 100, int y = 75) {
+        unsigned char* px = rig->renderWindow->GetPixelData(x, y, x, y, front, 0);
+        const std::array<int, 3> rgb = {px[0], px[1], px[2]};
+        delete[] px;
+        return rgb;
+    }
 
     std::unique_ptr<Rig> rig;
     vtkNew<vtkRenderer> renderer;
     QWidget* widget = nullptr;
+    int multiSamples = -1;  // VTK's default unless set
+};
+
+// As the program's 3-D panels draw: without multisampling.
+struct ShownPanelWithoutMultisampling : ShownPanel {
+    ShownPanelWithoutMultisampling() { multiSamples = 0; }
 };
 
 void Move(QWidget* w, QPoint p, Qt::MouseButtons buttons = Qt::NoButton) {
@@ -165,25 +180,48 @@ TEST_F(ShownPanel, ARenderNotShownLeavesTheShownFrameOnTheSurfaceAndInTheFrontBu
     QTest::qWait(30);
     ASSERT_EQ(qRed(Centre()), 255);
 
-    auto pixel = [&](int front) {
-        unsigned char* px = rig->renderWindow->GetPixelData(100, 75, 100, 75, front, 0);
-        const std::array<int, 3> rgb = {px[0], px[1], px[2]};
-        delete[] px;
-        return rgb;
-    };
     renderer->SetBackground(0, 0, 1);
     rig->renderWindow->SwapBuffersOff();
     rig->renderWindow->Render();
     rig->renderWindow->SwapBuffersOn();
     QTest::qWait(30);
-    EXPECT_EQ(pixel(1), (std::array<int, 3>{255, 0, 0}));
-    EXPECT_EQ(pixel(0), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(Pixel(1), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(Pixel(0), (std::array<int, 3>{0, 0, 255}));
 
     rig->renderWindow->Render();
     QTest::qWait(30);
     EXPECT_EQ(qBlue(Centre()), 255);
     EXPECT_EQ(qRed(Centre()), 0);
-    EXPECT_EQ(pixel(1), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(Pixel(1), (std::array<int, 3>{0, 0, 255}));
+}
+
+// While every frame goes from the render framebuffer to the surface, VTK's
+// display framebuffer holds no buffers (each a full-window allocation at the
+// first render and at every resize). The first use of the front buffer gives
+// it its buffers, holding the frame shown; a write to the front buffer stays
+// there.
+TEST_F(ShownPanelWithoutMultisampling, TheFrontBufferGetsItsBuffersWhenFirstUsedAndHoldsWhatWasShownOrWritten) {
+    vtkOpenGLFramebufferObject* display = rig->renderWindow->GetDisplayFramebuffer();
+    rig->renderWindow->Render();
+    rig->panel.MoveWindow(0, 0, 180, 140);
+    QApplication::processEvents();
+    rig->renderWindow->Render();
+    QTest::qWait(30);
+    ASSERT_EQ(rig->renderWindow->GetSize()[0], 180);
+    EXPECT_EQ(display->GetNumberOfColorAttachments(), 0);
+    EXPECT_EQ(rig->renderWindow->GetRenderFramebuffer()->GetNumberOfColorAttachments(), 1);
+
+    EXPECT_EQ(Pixel(1), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(display->GetNumberOfColorAttachments(), 2);
+    EXPECT_EQ(Pixel(1, 179, 139), (std::array<int, 3>{255, 0, 0}));
+
+    renderer->SetBackground(0, 0, 1);
+    rig->renderWindow->Render();
+    QTest::qWait(30);
+    unsigned char green[3] = {0, 255, 0};
+    ASSERT_EQ(rig->renderWindow->SetPixelData(100, 75, 100, 75, green, 1, 0), VTK_OK);
+    EXPECT_EQ(Pixel(1), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(Pixel(1, 20, 20), (std::array<int, 3>{0, 0, 255}));
 }
 
 TEST_F(ShownPanel, ResizeTimerAndCloseFollowTheTable) {
