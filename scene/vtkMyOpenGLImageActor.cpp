@@ -132,7 +132,6 @@ void vtkMyOpenGLImageActor::Load(vtkRenderer* renderer) {
         Texture->SetMinificationFilter(Interpolate ? vtkTextureObject::Linear : vtkTextureObject::Nearest);
         Texture->SetMagnificationFilter(Interpolate ? vtkTextureObject::Linear : vtkTextureObject::Nearest);
         Texture->Create2DFromRaw(xsize, ysize, 4, VTK_UNSIGNED_CHAR, const_cast<unsigned char*>(data.data()));
-        QuadUploaded = false;  // new corners
         Index = Texture->GetHandle();
         TextureSize[0] = xsize;
         TextureSize[1] = ysize;
