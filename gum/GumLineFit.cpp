@@ -49,6 +49,11 @@ constexpr double kUndersideReach = 12.0;
 // on that end, where the rims lie closer together than kNarrowRims.
 constexpr double kRimAboveCrest = 0.1;
 constexpr double kNarrowRims = 3.0;
+// A gum line straying farther than this between two columns from the edge
+// joining the points where they carry it moves a tooth column's rim along the
+// line onto its bend, at most kRimShift from where its plane crosses it.
+constexpr double kLineStray = 0.25;
+constexpr double kRimShift = 0.75;
 
 struct Column {
     std::vector<Vector3d> points;
@@ -288,10 +293,59 @@ struct Station {
     int line = -1;  // the gum line it crosses
     bool rimOnLine[2] = {false, false};  // whether each rim lies on that line
     bool end = false;  // between an end tooth and its cap
+    // A rim moved along its gum line off the plane, onto a bend of the line
+    // between this column and the next.
+    Vector3d shift[2] = {Vector3d(0, 0, 0), Vector3d(0, 0, 0)};
     // Between two teeth: where the plane crosses the ends of their gum
     // lines, or the papilla between their tips, from side 0 to side 1.
     std::vector<Vector3d> papilla;
 };
+
+// Where along a closed line a point lies: the index of the piece nearest it
+// plus the share of the way along that piece.
+double PlaceOnLine(const std::vector<Vector3d>& q, const Vector3d& p) {
+    const int count = static_cast<int>(q.size());
+    double best = 1e300, at = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const Vector3d a = q[i], e = q[(i + 1) % count] - a;
+        const double ee = e.Dot(e);
+        const double t = ee > 0.0 ? std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
+        const double d = (a + e * t - p).Length();
+        if (d < best) {
+            best = d;
+            at = i + t;
+        }
+    }
+    return at >= count ? at - count : at;
+}
+
+// Calls f with each of the closed line's point indices strictly between
+// places a and b, going the short way round.
+template <class F>
+void ForEachBetween(int count, double a, double b, F f) {
+    double ahead = std::fmod(b - a, static_cast<double>(count));
+    if (ahead < 0.0) ahead += count;
+    if (ahead <= 0.5 * count)
+        for (int m = static_cast<int>(std::floor(a)) + 1; m < a + ahead; ++m) f(m % count);
+    else
+        for (int m = static_cast<int>(std::ceil(a)) - 1; m > a - (count - ahead); --m) f(((m % count) + count) % count);
+}
+
+double DistanceToSegment(const Vector3d& p, const Vector3d& a, const Vector3d& b) {
+    const Vector3d e = b - a;
+    const double ee = e.Dot(e);
+    const double t = ee > 0.0 ? std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
+    return (a + e * t - p).Length();
+}
+
+// How far the line strays between two of its places from the straight edge
+// joining the mesh's points there.
+double Stray(const std::vector<Vector3d>& q, const Vector3d& a, double placeA, const Vector3d& b, double placeB) {
+    double most = 0.0;
+    ForEachBetween(static_cast<int>(q.size()), placeA, placeB,
+                   [&](int k) { most = std::max(most, DistanceToSegment(q[k], a, b)); });
+    return most;
+}
 
 // A column laid evenly along the smooth curve through the points.
 Column SmoothColumn(const std::vector<Vector3d>& raw) {
@@ -670,6 +724,80 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         st.fade = 1.0;
     }
 
+    // Between two columns the mesh joins the points where they carry a gum
+    // line by a straight edge. A scanned line turns sharp corners and
+    // zigzags between two columns, and may stray from that edge by more than
+    // the gum may lie off it: there a tooth column's rim moves along the line
+    // onto the bend, wherever that leaves the line nearest the edges on
+    // either side. Only the line's own columns take part, so a tooth moving
+    // changes nothing along its neighbours' lines.
+    {
+        struct Carried {
+            int column;
+            Vector3d at;   // the mesh's point
+            double place;  // along the line
+            bool movable;
+        };
+        std::vector<Carried> chain;
+        for (int i = 0; i < n; ++i) {
+            const std::vector<Vector3d>& q = lines[i]->points;
+            for (int side = 0; side < 2; ++side) {
+                chain.clear();
+                // The last column, a cap's, carries no line and closes the run.
+                for (int c = 1; c < columns; ++c) {
+                    const Station* st = c + 1 < columns ? &stations[c] : nullptr;
+                    const bool tooth = st && st->valid && st->fade == 1.0 && st->line == i && st->papilla.empty() &&
+                                       st->rimOnLine[side];
+                    const bool crest = st && st->valid && st->fade == 1.0 && st->papilla.size() >= 2 &&
+                                       (arcLines[c] == i || (arcLines[c] < 0 && st->line == i));
+                    if (tooth || crest) {
+                        const Vector3d onLine = tooth ? st->rim[side] : side == 0 ? st->papilla.front() : st->papilla.back();
+                        chain.push_back({c, tooth ? onLine : OntoPlane(onLine, st->origin, st->normal), PlaceOnLine(q, onLine),
+                                         tooth});
+                        continue;
+                    }
+                    // The run of columns carrying the line on this side ends.
+                    for (int pass = 0; pass < 2; ++pass)
+                        for (std::size_t j = 1; j + 1 < chain.size(); ++j) {
+                            Carried& v = chain[j];
+                            if (!v.movable) continue;
+                            const Carried &before = chain[j - 1], &after = chain[j + 1];
+                            auto stray = [&](const Vector3d& p, double place) {
+                                return std::max(Stray(q, before.at, before.place, p, place),
+                                                Stray(q, p, place, after.at, after.place));
+                            };
+                            double least = stray(v.at, v.place);
+                            if (least <= kLineStray) continue;
+                            // The rim stays in the middle half of the way from its plane
+                            // to either neighbour's point, and close to the plane: farther
+                            // the column would be drawn across to its neighbour or bent
+                            // along its flank.
+                            const Station& at = stations[v.column];
+                            const double back = (before.at - at.origin).Dot(at.normal);
+                            const double ahead = (after.at - at.origin).Dot(at.normal);
+                            if (!(back < 0.0 && ahead > 0.0)) continue;
+                            int best = -1;
+                            ForEachBetween(static_cast<int>(q.size()), before.place, after.place, [&](int k) {
+                                const double off = (q[k] - at.origin).Dot(at.normal);
+                                if (off < 0.5 * back || off > 0.5 * ahead) return;
+                                if ((q[k] - at.rim[side]).Length() > kRimShift) return;
+                                const double s = stray(q[k], k);
+                                if (s < least - 1e-3) {
+                                    least = s;
+                                    best = k;
+                                }
+                            });
+                            if (best < 0) continue;
+                            v.at = q[best];
+                            v.place = best;
+                            stations[v.column].shift[side] = v.at - stations[v.column].rim[side];
+                        }
+                    chain.clear();
+                }
+            }
+        }
+    }
+
     // Each inner column afresh: the skin cut by its plane, bent through its
     // rims, laid evenly along its length.
     std::vector<std::vector<Vector3d>> placedColumns(columns);
@@ -726,7 +854,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             for (int side = 0; side < 2; ++side) d[side] = (rims[side] - PointAlong(col, s[side])).Length();
         }
         for (int side = 0; side < 2; ++side)
-            st.rim[side] = PointAlong(col, s[side]) + (rims[side] - PointAlong(col, s[side])) * st.fade;
+            st.rim[side] = PointAlong(col, s[side]) + (rims[side] + st.shift[side] - PointAlong(col, s[side])) * st.fade;
         std::vector<Vector3d>& placed = placedColumns[c];
         if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReach) {
             // Nothing to meet: the column as cut, laid out as the others.

@@ -60,28 +60,25 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 
 const FitCase kFitCases[] = {
     {GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleSecondSurface"},
+    {GumCase::Real, 0, "RealFirstSurface"},
 };
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), Name);
 
 // Not held yet. The skin is brought onto the gum lines (each column through
-// the gum line where its plane crosses it, the column past each tip along
+// the gum line where its plane crosses it, a tooth column's rim moved along
+// the line onto a bend between two columns, the column past each tip along
 // the tip, the columns past the end teeth on planes turning about the base
 // lines' ends, the flanks eased along the arch, and whatever does not lie on
-// a gum line kept beneath the crowns). The first gum neither folds nor
-// crosses itself and covers no real crown, but on the sample its papillae
-// still rise a tenth of a millimetre into the lower canines' crowns, where
-// the first premolar's gum line stands 2-4 mm higher than the canine's only
-// a column away; on the real case it stays 0.33-0.37 mm off two molars' gum
-// lines where they turn a corner between two columns. The real second gum
-// does not cross itself, but stays 0.3-0.4 mm off six points where a gum
-// line bends between two columns (teeth 2, 14, 18, 21, 30), still covers a
-// little of the corner-loop molar 30, whose steep closed foot the crown's
-// underside map samples only cell by cell, and after the move folds twice
-// beside the upper front cap. Run with --gtest_also_run_disabled_tests to
-// see the figures.
+// a gum line kept beneath the crowns). On the sample the first gum's
+// papillae still rise a tenth of a millimetre into the lower canines'
+// crowns, where the first premolar's gum line stands 2-4 mm higher than the
+// canine's only a column away. The real second gum meets every gum line
+// and does not cross itself, but still covers a little of the corner-loop
+// molar 30, whose steep closed foot the crown's underside map samples only
+// cell by cell, and after the move folds twice beside the upper front cap.
+// Run with --gtest_also_run_disabled_tests to see the figures.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
-    {GumCase::Real, 0, "RealFirstSurface"},
     {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_CaseAndSurface, GumFit, testing::ValuesIn(kFitCasesNotHeld), Name);
