@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -82,6 +83,65 @@ const FitCase kFitCasesNotHeld[] = {
     {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_CaseAndSurface, GumFit, testing::ValuesIn(kFitCasesNotHeld), Name);
+
+// A scanned gum line zigzags and turns sharp corners between two columns of
+// the gum. Along the side of a tooth the gum still meets a notch raised
+// towards the crown, wherever the notch lies.
+TEST(GumFitBends, TheGumMeetsASharpNotchAlongTheSideOfATooth) {
+    for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds) {
+        SCOPED_TRACE(kind.name);
+        gumfixtures::GumCaseOfKind c(GumCase::Sample, kind.kind);
+        ASSERT_NE(c.gum, nullptr) << c.error;
+        for (const int slot : {4, 29}) {
+            ToothActor* tooth = c.tooth(slot);
+            vtkPoints* points = c.lines->GetToothGumLine(slot)->GetPoints();
+            const int count = static_cast<int>(points->GetNumberOfPoints());
+            std::vector<Vector3d> line;
+            for (int i = 0; i < count; ++i) {
+                double p[3];
+                points->GetPoint(i, p);
+                line.emplace_back(p[0], p[1], p[2]);
+            }
+            Vector3d up = tooth->GetFrame(0)->ZVector, along = tooth->GetFrame(1)->XVector;
+            up.Normalize();
+            along.Normalize();
+            double lo = 1e30, hi = -1e30;
+            for (const Vector3d& p : line) {
+                lo = std::min(lo, p.Dot(along));
+                hi = std::max(hi, p.Dot(along));
+            }
+            // Notches 0.45 mm high and 1.6 mm wide, one at a time, at every
+            // other point of the middle half of either side.
+            int notches = 0;
+            for (int tip = 0; tip < count; tip += 2) {
+                const double x = (line[tip].Dot(along) - lo) / (hi - lo);
+                if (x < 0.25 || x > 0.75) continue;
+                ++notches;
+                for (int i = 0; i < count; ++i) {
+                    const int from = std::min(std::abs(i - tip), count - std::abs(i - tip));
+                    const Vector3d p = line[i] + up * (from < 2 ? 0.45 * (1.0 - 0.5 * from) : 0.0);
+                    points->SetPoint(i, p.x, p.y, p.z);
+                }
+                points->Modified();
+                c.surface->CutTooth(tooth, c.folder.path());
+                const int slots[] = {slot};
+                c.surface->MarkTeethChanged(slot < 17 ? 0 : 1, slots, 1);
+                vtkSmartPointer<vtkPolyData> gum =
+                    testsupport::gumfit::MergedTriangles(c.gum->GetJawPolyData(slot < 17 ? 0 : 1));
+                vtkNew<vtkStaticCellLocator> locator;
+                locator->SetDataSet(gum);
+                locator->BuildLocator();
+                const Vector3d at = testsupport::gumfit::Apply(tooth->GetWorldTransformRef(false), line[tip] + up * 0.45);
+                double closest[3], d2;
+                vtkIdType cell;
+                int sub;
+                locator->FindClosestPoint(&at.x, closest, cell, sub, d2);
+                EXPECT_LT(std::sqrt(d2), testsupport::kGumLineReach) << "tooth " << slot << " notch at " << tip;
+            }
+            EXPECT_GT(notches, 8) << "tooth " << slot;
+        }
+    }
+}
 
 // A scanned crown opened at its lowest corner has a small gum line off to
 // one side of its pose frame's origin, which the planes through the origin
