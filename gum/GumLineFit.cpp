@@ -6,6 +6,7 @@
 #include "gum/GumSurfaceCommon.h"
 #include "model/ToothActor.h"
 
+#include <vtkCellArray.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
@@ -203,7 +204,9 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
         const Vector3d d = g - origin;
         line.emplace_back(d.Dot(x), d.Dot(y), d.Dot(z));
     }
-    for (const Vector3d& q : local) {
+    std::vector<char> kept(local.size(), 1);
+    for (std::size_t k = 0; k < local.size(); ++k) {
+        const Vector3d& q = local[k];
         if (!line.empty()) {
             double best = 1e300, height = 0.0;
             for (const Vector3d& g : line) {
@@ -213,11 +216,43 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
                     height = q.z - g.z;
                 }
             }
-            if (height < rise) continue;
+            if (height < rise) {
+                kept[k] = 0;
+                continue;
+            }
         }
         const int i = static_cast<int>((q.x - x0_) / kCell), j = static_cast<int>((q.y - y0_) / kCell);
         float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
         cell = std::min(cell, static_cast<float>(q.z));
+    }
+    // A steep foot's faces span cells that hold none of their corners: the
+    // faces whose corners are all kept are sampled finer than the cells.
+    vtkCellArray* polys = crown->GetPolys();
+    if (!polys) return;
+    vtkIdType n = 0;
+    const vtkIdType* ids = nullptr;
+    for (polys->InitTraversal(); polys->GetNextCell(n, ids);) {
+        bool all = n >= 3;
+        for (vtkIdType k = 0; k < n && all; ++k)
+            all = ids[k] >= 0 && ids[k] < count && kept[static_cast<std::size_t>(ids[k])];
+        if (!all) continue;
+        const Vector3d& a = local[static_cast<std::size_t>(ids[0])];
+        for (vtkIdType k = 1; k + 1 < n; ++k) {
+            const Vector3d& b = local[static_cast<std::size_t>(ids[k])];
+            const Vector3d& c = local[static_cast<std::size_t>(ids[k + 1])];
+            const double longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y),
+                                              std::hypot(a.x - c.x, a.y - c.y)});
+            const int steps = static_cast<int>(std::ceil(longest / (0.5 * kCell)));
+            if (steps < 2) continue;
+            for (int u = 0; u <= steps; ++u)
+                for (int v = 0; u + v <= steps; ++v) {
+                    const Vector3d q = a + (b - a) * (double(u) / steps) + (c - a) * (double(v) / steps);
+                    const int i = std::clamp(static_cast<int>((q.x - x0_) / kCell), 0, nx_ - 1);
+                    const int j = std::clamp(static_cast<int>((q.y - y0_) / kCell), 0, ny_ - 1);
+                    float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
+                    cell = std::min(cell, static_cast<float>(q.z));
+                }
+        }
     }
 }
 
