@@ -256,14 +256,26 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
     }
 }
 
-bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance) const {
+bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) const {
     if (low_.empty()) return false;
     const Vector3d d = p - origin_;
     const double lx = d.Dot(axes_[0]), ly = d.Dot(axes_[1]), lz = d.Dot(axes_[2]);
     const int i = static_cast<int>(std::floor((lx - x0_) / kCell)), j = static_cast<int>(std::floor((ly - y0_) / kCell));
-    if (i < 0 || j < 0 || i >= nx_ || j >= ny_) return false;
-    const float low = low_[static_cast<std::size_t>(j) * nx_ + i];
-    if (low == std::numeric_limits<float>::max() || lz <= low - clearance) return false;
+    // The height over p's cell and, around it, over the cells beside it,
+    // those rising with the distance from p: the gum's edges run on from p
+    // towards them, and the height has no step where p, less than a cell's
+    // width times the slope inside the crown, crosses from one cell into
+    // the next.
+    double low = std::numeric_limits<double>::max();
+    for (int b = std::max(0, j - 1); b <= std::min(ny_ - 1, j + 1); ++b)
+        for (int a = std::max(0, i - 1); a <= std::min(nx_ - 1, i + 1); ++a) {
+            const float cell = low_[static_cast<std::size_t>(b) * nx_ + a];
+            if (cell >= low || (!around && (a != i || b != j))) continue;
+            const double gx = std::max({x0_ + a * kCell - lx, lx - (x0_ + (a + 1) * kCell), 0.0});
+            const double gy = std::max({y0_ + b * kCell - ly, ly - (y0_ + (b + 1) * kCell), 0.0});
+            low = std::min(low, cell + kSlope * std::hypot(gx, gy));
+        }
+    if (low == std::numeric_limits<double>::max() || lz <= low - clearance) return false;
     p = p - axes_[2] * (lz - (low - clearance));
     return true;
 }
@@ -438,7 +450,7 @@ std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, co
 }  // namespace
 
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs,
-                       bool endRimsOnTip) {
+                       bool endRimsOnTip, bool beneathAround) {
     if (!grid || rows < 8 || columns < 8 || all.empty()) return;
     // Most rows for the flanks, which show; the crest lies beneath the crowns.
     const int rimRow0 = static_cast<int>(std::lround(kFrontShare * (rows - 1)));
@@ -665,7 +677,10 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     }
     // A tip's arc laid onto a column's plane may land beneath the
     // neighbouring crown where the line itself does not lie beneath it:
-    // there it keeps beneath that crown, as the flanks do.
+    // there it keeps beneath that crown, as the flanks do. Each point is
+    // judged by the cell beneath it alone: lowered by the cells beside it
+    // too, the arc drops off the crown's wall and the gum between it and
+    // the next column rises onto that crown.
     for (int c = 1; tipArcs && c + 1 < columns; ++c) {
         if (arcs[c].size() < 2) continue;
         const Station& st = stations[c];
@@ -675,8 +690,8 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 const SceneGumLine& line = *lines[i];
                 if (i == arcLines[c] || !line.underside || (centres[i] - onto).Length() > kUndersideReach) continue;
                 Vector3d at = Apply(line.toMesh, p), q = Apply(line.toMesh, onto);
-                if (!line.underside->KeepBeneath(at, kUndersideClearance) &&
-                    line.underside->KeepBeneath(q, kUndersideClearance))
+                if (!line.underside->KeepBeneath(at, kUndersideClearance, false) &&
+                    line.underside->KeepBeneath(q, kUndersideClearance, false))
                     onto = Apply(line.toScene, q);
             }
             p = onto;
@@ -889,7 +904,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                     (r != rimRow1 || st.rimOnLine[1]))
                     continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
-                if (line.underside->KeepBeneath(q, kUndersideClearance)) placed[r] = Apply(line.toScene, q);
+                if (line.underside->KeepBeneath(q, kUndersideClearance, beneathAround)) placed[r] = Apply(line.toScene, q);
             }
         }
     }

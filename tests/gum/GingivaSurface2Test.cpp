@@ -647,6 +647,38 @@ TEST(GumUnderCrowns, TheGumKeepsBeneathAFaceBetweenItsCorners) {
     }
 }
 
+// A gum point sliding a little as the skin is rebuilt is kept beneath a
+// crown by a little more or less, never by a step: a step there moves the
+// gum far from the tooth that moved.
+TEST(GumUnderCrowns, TheHeightKeptBeneathHasNoStepsBetweenCells) {
+    // A slab 2 x 2 mm whose underside drops from 3 to 1 across its edge cells.
+    vtkNew<vtkPoints> points;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j) {
+            const double x = 0.25 * i, y = 0.25 * j;
+            points->InsertNextPoint(x, y, x < 0.3 ? 1.0 : 3.0);
+            points->InsertNextPoint(x, y, 6.0);
+        }
+    vtkNew<vtkPolyData> crown;
+    crown->SetPoints(points);
+    gum::CrownUnderside underside;
+    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    ASSERT_FALSE(underside.IsEmpty());
+    // From beside the slab, across its low edge, into its middle, less than
+    // the slope over a cell's width above the underside.
+    constexpr double step = 0.01;
+    double last = 0.0;
+    for (int k = 0; k <= 200; ++k) {
+        Vector3d p(-0.8 + step * k, 1.0, 2.5);
+        underside.KeepBeneath(p, 0.1);
+        if (k > 0) EXPECT_LE(std::abs(p.z - last), gum::CrownUnderside::kSlope * step + 1e-6) << p.x;
+        last = p.z;
+        // Over the slab the gum stays beneath it.
+        if (p.x >= 0.0 && p.x <= 0.25) EXPECT_LE(p.z, 0.9 + 1e-6) << p.x;
+        if (p.x > 0.25) EXPECT_LE(p.z, 2.9 + 1e-6) << p.x;
+    }
+}
+
 // The gum meets a crown at its gum line: the crown's foot just above the
 // line is not what overhangs the gum. And a crown's mirror image keeps the
 // gum beneath it at the mirrored places, so a case laid out the other way

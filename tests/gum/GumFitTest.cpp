@@ -73,12 +73,10 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), N
 // the first premolar's gum line stands 2-4 mm higher than the canine's only
 // a column away; on the real case it stays 0.33-0.37 mm off two molars' gum
 // lines where they turn a corner between two columns. The real second gum
-// does not cross itself, but stays 0.3-0.4 mm off six points where a gum
-// line bends between two columns (teeth 2, 14, 18, 21, 30), still covers a
-// little of the corner-loop molar 30, whose steep closed foot the crown's
-// underside map samples only cell by cell, and after the move folds twice
-// beside the upper front cap. Run with --gtest_also_run_disabled_tests to
-// see the figures.
+// covers no crown and neither folds nor crosses itself, at rest and after
+// the move, but stays 0.3-0.4 mm off six points where a gum line bends
+// between two columns (teeth 2, 14, 18, 21, 30). Run with
+// --gtest_also_run_disabled_tests to see the figures.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
     {GumCase::Real, 0, "RealFirstSurface"},
