@@ -6,6 +6,7 @@
 #include "gum/GumSurfaceCommon.h"
 #include "model/ToothActor.h"
 
+#include <vtkCellArray.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
@@ -216,7 +217,9 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
         const Vector3d d = g - origin;
         line.emplace_back(d.Dot(x), d.Dot(y), d.Dot(z));
     }
-    for (const Vector3d& q : local) {
+    std::vector<char> kept(local.size(), 1);
+    for (std::size_t k = 0; k < local.size(); ++k) {
+        const Vector3d& q = local[k];
         if (!line.empty()) {
             double best = 1e300, height = 0.0;
             for (const Vector3d& g : line) {
@@ -226,22 +229,66 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
                     height = q.z - g.z;
                 }
             }
-            if (height < rise) continue;
+            if (height < rise) {
+                kept[k] = 0;
+                continue;
+            }
         }
         const int i = static_cast<int>((q.x - x0_) / kCell), j = static_cast<int>((q.y - y0_) / kCell);
         float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
         cell = std::min(cell, static_cast<float>(q.z));
     }
+    // A steep foot's faces span cells that hold none of their corners: the
+    // faces whose corners are all kept are sampled finer than the cells.
+    vtkCellArray* polys = crown->GetPolys();
+    if (!polys) return;
+    vtkIdType n = 0;
+    const vtkIdType* ids = nullptr;
+    for (polys->InitTraversal(); polys->GetNextCell(n, ids);) {
+        bool all = n >= 3;
+        for (vtkIdType k = 0; k < n && all; ++k)
+            all = ids[k] >= 0 && ids[k] < count && kept[static_cast<std::size_t>(ids[k])];
+        if (!all) continue;
+        const Vector3d& a = local[static_cast<std::size_t>(ids[0])];
+        for (vtkIdType k = 1; k + 1 < n; ++k) {
+            const Vector3d& b = local[static_cast<std::size_t>(ids[k])];
+            const Vector3d& c = local[static_cast<std::size_t>(ids[k + 1])];
+            const double longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y),
+                                              std::hypot(a.x - c.x, a.y - c.y)});
+            const int steps = static_cast<int>(std::ceil(longest / (0.5 * kCell)));
+            if (steps < 2) continue;
+            for (int u = 0; u <= steps; ++u)
+                for (int v = 0; u + v <= steps; ++v) {
+                    const Vector3d q = a + (b - a) * (double(u) / steps) + (c - a) * (double(v) / steps);
+                    const int i = std::clamp(static_cast<int>((q.x - x0_) / kCell), 0, nx_ - 1);
+                    const int j = std::clamp(static_cast<int>((q.y - y0_) / kCell), 0, ny_ - 1);
+                    float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
+                    cell = std::min(cell, static_cast<float>(q.z));
+                }
+        }
+    }
 }
 
-bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance) const {
+bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) const {
     if (low_.empty()) return false;
     const Vector3d d = p - origin_;
     const double lx = d.Dot(axes_[0]), ly = d.Dot(axes_[1]), lz = d.Dot(axes_[2]);
     const int i = static_cast<int>(std::floor((lx - x0_) / kCell)), j = static_cast<int>(std::floor((ly - y0_) / kCell));
-    if (i < 0 || j < 0 || i >= nx_ || j >= ny_) return false;
-    const float low = low_[static_cast<std::size_t>(j) * nx_ + i];
-    if (low == std::numeric_limits<float>::max() || lz <= low - clearance) return false;
+    // The height over p's cell and, around it, over the cells beside it,
+    // those rising with the distance from p: the gum's edges run on from p
+    // towards them, and the height has no step where p, less than a cell's
+    // width times the slope inside the crown, crosses from one cell into
+    // the next.
+    double low = std::numeric_limits<double>::max();
+    for (int b = std::max(0, j - 1); b <= std::min(ny_ - 1, j + 1); ++b)
+        for (int a = std::max(0, i - 1); a <= std::min(nx_ - 1, i + 1); ++a) {
+            const float cell = low_[static_cast<std::size_t>(b) * nx_ + a];
+            if (cell >= low || (!around && (a != i || b != j))) continue;
+            const double gx = std::max({x0_ + a * kCell - lx, lx - (x0_ + (a + 1) * kCell), 0.0});
+            const double gy = std::max({y0_ + b * kCell - ly, ly - (y0_ + (b + 1) * kCell), 0.0});
+            low = std::min(low, cell + kSlope * std::hypot(gx, gy));
+        }
+    if (low == std::numeric_limits<double>::max() || lz <= low - clearance) return false;
     p = p - axes_[2] * (lz - (low - clearance));
     return true;
 }
@@ -531,7 +578,7 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, int side, std::vector<Car
 }  // namespace
 
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs,
-                       bool endRimsOnTip) {
+                       bool endRimsOnTip, bool beneathAround) {
     if (!grid || rows < 8 || columns < 8 || all.empty()) return;
     // Most rows for the flanks, which show; the crest lies beneath the crowns.
     const int rimRow0 = static_cast<int>(std::lround(kFrontShare * (rows - 1)));
@@ -765,7 +812,10 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     }
     // A tip's arc laid onto a column's plane may land beneath the
     // neighbouring crown where the line itself does not lie beneath it:
-    // there it keeps beneath that crown, as the flanks do.
+    // there it keeps beneath that crown, as the flanks do. Each point is
+    // judged by the cell beneath it alone: lowered by the cells beside it
+    // too, the arc drops off the crown's wall and the gum between it and
+    // the next column rises onto that crown.
     for (int c = 1; tipArcs && c + 1 < columns; ++c) {
         if (arcs[c].size() < 2) continue;
         const Station& st = stations[c];
@@ -775,8 +825,8 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 const SceneGumLine& line = *lines[i];
                 if (i == arcLines[c] || !line.underside || (centres[i] - onto).Length() > kUndersideReach) continue;
                 Vector3d at = Apply(line.toMesh, p), q = Apply(line.toMesh, onto);
-                if (!line.underside->KeepBeneath(at, kUndersideClearance) &&
-                    line.underside->KeepBeneath(q, kUndersideClearance))
+                if (!line.underside->KeepBeneath(at, kUndersideClearance, false) &&
+                    line.underside->KeepBeneath(q, kUndersideClearance, false))
                     onto = Apply(line.toScene, q);
             }
             p = onto;
@@ -1016,7 +1066,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                     (r != rimRow1 || st.rimOnLine[1]))
                     continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
-                if (line.underside->KeepBeneath(q, kUndersideClearance)) placed[r] = Apply(line.toScene, q);
+                if (line.underside->KeepBeneath(q, kUndersideClearance, beneathAround)) placed[r] = Apply(line.toScene, q);
             }
         }
     }

@@ -74,10 +74,8 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), N
 // papillae still rise a tenth of a millimetre into the lower canines'
 // crowns, where the first premolar's gum line stands 2-4 mm higher than the
 // canine's only a column away. The real second gum meets every gum line
-// and does not cross itself, but still covers a little of the corner-loop
-// molar 30, whose steep closed foot the crown's underside map samples only
-// cell by cell, and after the move folds twice beside the upper front cap.
-// Run with --gtest_also_run_disabled_tests to see the figures.
+// and neither folds nor crosses itself at rest; what it still covers and
+// how it folds after the move show with --gtest_also_run_disabled_tests.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
     {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
