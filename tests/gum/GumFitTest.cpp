@@ -62,6 +62,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 const FitCase kFitCases[] = {
     {GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleSecondSurface"},
     {GumCase::Real, 0, "RealFirstSurface"},
+    {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
 };
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), Name);
 
@@ -73,12 +74,10 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), N
 // a gum line kept beneath the crowns). On the sample the first gum's
 // papillae still rise a tenth of a millimetre into the lower canines'
 // crowns, where the first premolar's gum line stands 2-4 mm higher than the
-// canine's only a column away. The real second gum meets every gum line
-// and neither folds nor crosses itself at rest; what it still covers and
-// how it folds after the move show with --gtest_also_run_disabled_tests.
+// canine's only a column away. Run with --gtest_also_run_disabled_tests to
+// see the figures.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
-    {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_CaseAndSurface, GumFit, testing::ValuesIn(kFitCasesNotHeld), Name);
 
