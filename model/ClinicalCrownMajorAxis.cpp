@@ -91,6 +91,10 @@ ClinicalCrownMajorAxis::ClinicalCrownMajorAxis() {
         AxisMarkers[slot]->GetProperty()->SetColor(0, 1, 0);
         AxisMarkers[slot]->SetScale(kMarkerScale + 0.001 * slot);
         MarkerPickSet->AddPart(AxisMarkers[slot]);
+        // The balls of the higher slots are the larger ones.
+        std::vector<vtkActor*> outer;
+        for (int larger = slot + 1; larger < kSlotCount; ++larger) outer.push_back(AxisMarkers[larger]);
+        AxisMarkers[slot]->SetOuterMarkers(std::move(outer));
 
         PlanePoints[slot].Set(-1, -1, -1);
         WorldAxes[slot].Set(0, 0, 0);
@@ -102,6 +106,8 @@ ClinicalCrownMajorAxis::ClinicalCrownMajorAxis() {
 }
 
 ClinicalCrownMajorAxis::~ClinicalCrownMajorAxis() {
+    // A renderer may keep a ball a little longer than the others.
+    for (auto& marker : AxisMarkers) marker->SetOuterMarkers({});
     if (!Renderer) return;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         Renderer->RemoveActor(ContourActors[slot]);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "model/AxisPointMarkerActor.h"
 #include "model/ToothPointMarkers.h"
 
 #include <vtkNew.h>
@@ -108,7 +109,7 @@ private:
     int MarkerIndices[kSlotCount];
     int AnchorX = -1, AnchorY = -1;
     int SelectedKind = 0;
-    vtkNew<vtkOpenGLActor> AxisMarkers[kSlotCount];
+    vtkNew<AxisPointMarkerActor> AxisMarkers[kSlotCount];
     vtkNew<vtkPolyDataMapper> MarkerMappers[kSlotCount];
     bool HideAxisArrows = false;
     Vector3d HighestPoints[kSlotCount];

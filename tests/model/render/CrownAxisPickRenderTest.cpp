@@ -4,7 +4,9 @@
 #include "support/SampleArch.h"
 #include "support/TestFolder.h"
 
+#include "model/AxisPointMarkerActor.h"
 #include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 #include "scene/ArrowActor.h"
 #include "scene/ToothRenderer.h"
@@ -17,10 +19,14 @@
 #include <vtkOpenGLActor.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkSmartPointer.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 TEST(CrownAxisPick, PressSelectsTheMarkerAndDragsStepAlongTheContour) {
     fixtures::SampleArch sample(false);
@@ -84,4 +90,89 @@ TEST(CrownAxisPick, PressSelectsTheMarkerAndDragsStepAlongTheContour) {
     EXPECT_EQ(axes->GetPointIndex(27, false), 1);
     axes->SelectAt(2, 2);  // nothing there
     EXPECT_EQ(axes->GetSelectedSlot(), -1);
+}
+
+namespace {
+
+// The window's pixels after a draw.
+std::vector<unsigned char> Pixels(vtkRenderWindow* window) {
+    window->Render();
+    const int* size = window->GetSize();
+    unsigned char* data = window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1);
+    std::vector<unsigned char> pixels(data, data + static_cast<std::size_t>(size[0]) * size[1] * 3);
+    delete[] data;
+    return pixels;
+}
+
+void LookAtTheOrigin(vtkRenderer* renderer) {
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->SetFocalPoint(0, 0, 0);
+    camera->SetPosition(0, -3, 1);
+    camera->SetViewUp(0, 0, 1);
+    renderer->ResetCameraClippingRange();
+}
+
+}  // namespace
+
+// Every axis point not yet placed waits at the origin, its ball inside the
+// balls of the higher slots: only the outermost shown ball is drawn, the
+// picture is that one ball's, a press on it picks it, and every ball stays
+// shown as before.
+TEST(CrownAxisPick, UnplacedBallsAtTheOriginDrawOnlyTheOutermost) {
+    fixtures::SampleArch sample(false);
+    ASSERT_TRUE(sample.file && sample.arch);
+    vtkNew<vtkRenderWindow> window;
+    window->SetSize(200, 200);
+    window->SetMultiSamples(0);
+    vtkNew<ToothRenderer> renderer;
+    window->AddRenderer(renderer);
+    vtkSmartPointer<ClinicalCrownMajorAxis> axes = ClinicalCrownMajorAxis::New(0.2f);
+    axes->SetDentalArch(sample.arch);
+    axes->AddToRenderer(renderer);
+    LookAtTheOrigin(renderer);
+
+    auto* outermost = static_cast<AxisPointMarkerActor*>(axes->GetAxisMarker(39));
+    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
+        auto* marker = static_cast<AxisPointMarkerActor*>(axes->GetAxisMarker(slot));
+        EXPECT_TRUE(marker->GetVisibility()) << slot;
+        EXPECT_EQ(marker->IsEnclosed(), slot != 39) << slot;
+    }
+    const std::vector<unsigned char> drawn = Pixels(window);
+
+    // The same ball alone, in a window of its own.
+    vtkNew<vtkRenderWindow> alone;
+    alone->SetSize(200, 200);
+    alone->SetMultiSamples(0);
+    vtkNew<ToothRenderer> aloneRenderer;
+    alone->AddRenderer(aloneRenderer);
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputData(axes->GetMarkerSphere());
+    vtkNew<vtkOpenGLActor> ball;
+    ball->SetMapper(mapper);
+    ball->GetProperty()->SetColor(0, 1, 0);
+    ball->SetScale(outermost->GetScale());
+    aloneRenderer->AddActor(ball);
+    LookAtTheOrigin(aloneRenderer);
+    const std::vector<unsigned char> one = Pixels(alone);
+    EXPECT_EQ(drawn, one);
+    int green = 0;  // the ball fills part of the window
+    for (std::size_t i = 0; i + 2 < one.size(); i += 3) green += one[i + 1] > 60 && one[i] < 30 && one[i + 2] < 30;
+    EXPECT_GT(green, 2000);
+
+    double display[3];
+    renderer->WorldToDisplay(0, 0, 0, display);
+    axes->SelectAt(static_cast<int>(display[0] + 0.5), static_cast<int>(display[1] + 0.5));
+    EXPECT_EQ(axes->GetSelectedSlot(), 39);
+
+    // A hidden outermost ball leaves the next one drawn.
+    axes->ClearSlot(39);
+    EXPECT_FALSE(static_cast<AxisPointMarkerActor*>(axes->GetAxisMarker(38))->IsEnclosed());
+    EXPECT_TRUE(static_cast<AxisPointMarkerActor*>(axes->GetAxisMarker(37))->IsEnclosed());
+    axes->SelectAt(static_cast<int>(display[0] + 0.5), static_cast<int>(display[1] + 0.5));
+    EXPECT_EQ(axes->GetSelectedSlot(), 38);
+    // A ball placed elsewhere is drawn, and hides none of those left behind.
+    axes->GetAxisMarker(38)->SetPosition(1, 0, 0);
+    EXPECT_FALSE(static_cast<AxisPointMarkerActor*>(axes->GetAxisMarker(38))->IsEnclosed());
+    EXPECT_FALSE(static_cast<AxisPointMarkerActor*>(axes->GetAxisMarker(37))->IsEnclosed());
+    EXPECT_TRUE(static_cast<AxisPointMarkerActor*>(axes->GetAxisMarker(36))->IsEnclosed());
 }
