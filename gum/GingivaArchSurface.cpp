@@ -1,13 +1,13 @@
 #include "gum/GingivaArchSurface.h"
 
 #include "core/PolylineBuilders.h"
+#include "gum/GumNormals.h"
 
 #include <vtkAppendPolyData.h>
 #include <vtkCellArray.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
-#include <vtkPolyDataNormals.h>
 
 namespace gum {
 
@@ -40,10 +40,9 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildBorderCaps(const float* gr
 }
 
 vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
-    auto result = vtkSmartPointer<vtkPolyData>::New();
     float* grid = GetGridPoints();
     const int R = GetGridRows(), C = GetGridColumns();
-    if (!grid || R < 2 || C < 2) return result;
+    if (!grid || R < 2 || C < 2) return vtkSmartPointer<vtkPolyData>::New();
     // Every second triangle of the bottom strip and of the grid is wound
     // the other way, as the normals' consistency pass would wind it (each
     // piece keeps the winding of its first triangle): the pass, a walk over
@@ -58,13 +57,9 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
     append->AddInputData(caps);
     append->AddInputData(skin);
     // The normals run straight on the joined pieces; their output is new
-    // and owned by nothing else, so it is taken over rather than copied.
-    vtkNew<vtkPolyDataNormals> normals;
-    normals->SetInputConnection(append->GetOutputPort());
-    normals->ConsistencyOff();
-    normals->Update();
-    result->ShallowCopy(normals->GetOutput());
-    return result;
+    // and owned by nothing else.
+    append->Update();
+    return NormalsSplitAtSharpEdges(append->GetOutput());
 }
 
 }  // namespace gum

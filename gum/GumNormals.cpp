@@ -1,0 +1,232 @@
+#include "gum/GumNormals.h"
+
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkCellData.h>
+#include <vtkFloatArray.h>
+#include <vtkMath.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataNormals.h>
+#include <vtkPolygon.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace gum {
+
+namespace {
+
+constexpr double kFeatureAngle = 30.0;  // the filter's default
+
+vtkSmartPointer<vtkPolyData> ThroughTheFilter(vtkPolyData* mesh) {
+    vtkNew<vtkPolyDataNormals> normals;
+    normals->SetInputData(mesh);
+    normals->ConsistencyOff();
+    normals->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->ShallowCopy(normals->GetOutput());
+    return out;
+}
+
+// The cells around each point, in cell order.
+struct Links {
+    std::vector<vtkIdType> start, cells;
+    Links(vtkIdType points, const std::vector<vtkIdType>& offsets, const std::vector<vtkIdType>& ids) {
+        start.assign(static_cast<std::size_t>(points) + 1, 0);
+        for (vtkIdType id : ids) ++start[static_cast<std::size_t>(id) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        cells.resize(ids.size());
+        std::vector<vtkIdType> next(start.begin(), start.end() - 1);
+        for (std::size_t c = 0; c + 1 < offsets.size(); ++c)
+            for (vtkIdType k = offsets[c]; k < offsets[c + 1]; ++k)
+                cells[static_cast<std::size_t>(next[static_cast<std::size_t>(ids[static_cast<std::size_t>(k)])]++)] =
+                    static_cast<vtkIdType>(c);
+    }
+    const vtkIdType* Begin(vtkIdType p) const { return cells.data() + start[static_cast<std::size_t>(p)]; }
+    const vtkIdType* End(vtkIdType p) const { return cells.data() + start[static_cast<std::size_t>(p) + 1]; }
+};
+
+}  // namespace
+
+vtkSmartPointer<vtkPolyData> NormalsSplitAtSharpEdges(vtkPolyData* mesh) {
+    if (!mesh) return nullptr;
+    const vtkIdType numPts = mesh->GetNumberOfPoints();
+    const vtkIdType numPolys = mesh->GetNumberOfPolys();
+    if (numPts < 1 || numPolys < 1 || mesh->GetNumberOfVerts() > 0 || mesh->GetNumberOfLines() > 0 ||
+        mesh->GetNumberOfStrips() > 0)
+        return ThroughTheFilter(mesh);
+    vtkPoints* inPoints = mesh->GetPoints();
+    vtkCellArray* polys = mesh->GetPolys();
+
+    std::vector<vtkIdType> offsets, ids;
+    offsets.reserve(static_cast<std::size_t>(numPolys) + 1);
+    ids.reserve(static_cast<std::size_t>(polys->GetNumberOfConnectivityIds()));
+    offsets.push_back(0);
+    {
+        auto it = vtk::TakeSmartPointer(polys->NewIterator());
+        for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+            vtkIdType n;
+            const vtkIdType* pts;
+            it->GetCurrentCell(n, pts);
+            ids.insert(ids.end(), pts, pts + n);
+            offsets.push_back(static_cast<vtkIdType>(ids.size()));
+        }
+    }
+    for (vtkIdType id : ids)
+        if (id < 0 || id >= numPts) return ThroughTheFilter(mesh);
+
+    // Each polygon's own normal, kept in float as the filter keeps it.
+    std::vector<float> cellNormals(3 * static_cast<std::size_t>(numPolys));
+    for (vtkIdType c = 0; c < numPolys; ++c) {
+        double n[3];
+        vtkPolygon::ComputeNormal(inPoints, static_cast<int>(offsets[c + 1] - offsets[c]), ids.data() + offsets[c], n);
+        for (int k = 0; k < 3; ++k) cellNormals[3 * c + k] = static_cast<float>(n[k]);
+    }
+    auto normalOf = [&](vtkIdType c, double n[3]) {
+        for (int k = 0; k < 3; ++k) n[k] = cellNormals[3 * static_cast<std::size_t>(c) + k];
+    };
+
+    // Around every point, the cells joined across edges that are not sharp
+    // make a region; each region after the first gets its own copy of the
+    // point, numbered after those made so far.
+    const Links links(numPts, offsets, ids);
+    const double cosAngle = std::cos(vtkMath::RadiansFromDegrees(kFeatureAngle));
+    std::vector<vtkIdType> map(static_cast<std::size_t>(numPts));
+    std::iota(map.begin(), map.end(), vtkIdType(0));
+    std::vector<int> visited(static_cast<std::size_t>(numPolys), -1);
+    // The walk reads the cells as they came; the copies go into newIds.
+    std::vector<vtkIdType> newIds = ids;
+    auto spotOf = [&](vtkIdType c, vtkIdType p) {
+        vtkIdType spot = offsets[c];
+        while (spot < offsets[c + 1] && ids[spot] != p) ++spot;
+        return spot;
+    };
+    // The one other cell around p that also holds q, or -1 (none, or more).
+    auto edgeNeighbour = [&](vtkIdType cell, vtkIdType p, vtkIdType q) {
+        vtkIdType found = -1;
+        int count = 0;
+        for (const vtkIdType* c = links.Begin(p); c != links.End(p); ++c) {
+            if (*c == cell) continue;
+            for (vtkIdType k = offsets[*c]; k < offsets[*c + 1]; ++k)
+                if (ids[k] == q) {
+                    found = *c;
+                    ++count;
+                    break;
+                }
+        }
+        return count == 1 ? found : -1;
+    };
+    for (vtkIdType p = 0; p < numPts; ++p) {
+        const vtkIdType* cells = links.Begin(p);
+        const vtkIdType ncells = links.End(p) - cells;
+        if (ncells <= 1) continue;
+        for (vtkIdType i = 0; i < ncells; ++i) visited[cells[i]] = -1;
+        int regions = 0;
+        for (vtkIdType j = 0; j < ncells; ++j) {
+            if (visited[cells[j]] >= 0) continue;
+            visited[cells[j]] = regions;
+            const vtkIdType first = offsets[cells[j]], count = offsets[cells[j] + 1] - first;
+            const vtkIdType spot = spotOf(cells[j], p) - first;
+            vtkIdType neighbours[2];
+            if (spot == 0) {
+                neighbours[0] = ids[first + 1];
+                neighbours[1] = ids[first + count - 1];
+            } else if (spot == count - 1) {
+                neighbours[0] = ids[first + spot - 1];
+                neighbours[1] = ids[first];
+            } else {
+                neighbours[0] = ids[first + spot + 1];
+                neighbours[1] = ids[first + spot - 1];
+            }
+            for (vtkIdType nei : neighbours) {
+                vtkIdType cell = cells[j];
+                while (cell >= 0) {
+                    const vtkIdType next = edgeNeighbour(cell, p, nei);
+                    if (next < 0 || visited[next] >= 0) break;
+                    double a[3], b[3];
+                    normalOf(cell, a);
+                    normalOf(next, b);
+                    if (!(vtkMath::Dot(a, b) > cosAngle)) break;
+                    visited[next] = regions;
+                    cell = next;
+                    const vtkIdType f = offsets[cell], n = offsets[cell + 1] - f;
+                    const vtkIdType s = spotOf(cell, p) - f;
+                    if (s == 0)
+                        nei = ids[f + 1] != nei ? ids[f + 1] : ids[f + n - 1];
+                    else if (s == n - 1)
+                        nei = ids[f + s - 1] != nei ? ids[f + s - 1] : ids[f];
+                    else
+                        nei = ids[f + s + 1] != nei ? ids[f + s + 1] : ids[f + s - 1];
+                }
+            }
+            ++regions;
+        }
+        if (regions <= 1) continue;
+        const vtkIdType last = static_cast<vtkIdType>(map.size());
+        map.resize(static_cast<std::size_t>(last + regions - 1));
+        for (vtkIdType j = 0; j < ncells; ++j) {
+            const int region = visited[cells[j]];
+            if (region <= 0) continue;
+            const vtkIdType copy = last + region - 1;
+            map[static_cast<std::size_t>(copy)] = p;
+            newIds[spotOf(cells[j], p)] = copy;
+        }
+    }
+
+    // The output as the filter makes it: copied points and point data,
+    // the cells with the copies put in, the cell data passed on.
+    const vtkIdType numNewPts = static_cast<vtkIdType>(map.size());
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->GetCellData()->PassData(mesh->GetCellData());
+    vtkPointData* inPD = mesh->GetPointData();
+    vtkPointData* outPD = out->GetPointData();
+    outPD->CopyNormalsOff();
+    outPD->CopyAllocate(inPD, numNewPts);
+    vtkNew<vtkPoints> newPoints;
+    newPoints->SetDataType(inPoints->GetDataType());
+    newPoints->SetNumberOfPoints(numNewPts);
+    for (vtkIdType i = 0; i < numNewPts; ++i) {
+        const vtkIdType old = map[static_cast<std::size_t>(i)];
+        newPoints->SetPoint(i, inPoints->GetPoint(old));
+        outPD->CopyData(inPD, old, i);
+    }
+    vtkNew<vtkCellArray> newPolys;
+    if (polys->IsStorage64Bit())
+        newPolys->Use64BitStorage();
+    else
+        newPolys->Use32BitStorage();
+    newPolys->AllocateExact(numPolys, static_cast<vtkIdType>(newIds.size()));
+    for (vtkIdType c = 0; c < numPolys; ++c) newPolys->InsertNextCell(offsets[c + 1] - offsets[c], newIds.data() + offsets[c]);
+
+    vtkNew<vtkFloatArray> normals;
+    normals->SetName("Normals");
+    normals->SetNumberOfComponents(3);
+    normals->SetNumberOfTuples(numNewPts);
+    float* f = normals->GetPointer(0);
+    std::fill_n(f, 3 * numNewPts, 0.0f);
+    for (vtkIdType c = 0; c < numPolys; ++c)
+        for (vtkIdType k = offsets[c]; k < offsets[c + 1]; ++k) {
+            float* n = f + 3 * newIds[static_cast<std::size_t>(k)];
+            for (int i = 0; i < 3; ++i) n[i] += cellNormals[3 * static_cast<std::size_t>(c) + i];
+        }
+    for (vtkIdType i = 0; i < numNewPts; ++i) {
+        float* n = f + 3 * i;
+        // The squares summed in float, the root and the division in double.
+        const float squares = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        const double length = std::sqrt(static_cast<double>(squares));
+        if (length != 0.0)
+            for (int k = 0; k < 3; ++k) n[k] = static_cast<float>(n[k] / length);
+    }
+    out->SetPoints(newPoints);
+    outPD->SetNormals(normals);
+    out->SetPolys(newPolys);
+    out->SetVerts(mesh->GetVerts());
+    out->SetLines(mesh->GetLines());
+    return out;
+}
+
+}  // namespace gum
