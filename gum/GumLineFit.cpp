@@ -184,6 +184,7 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
                            const Vector3d& z, const std::vector<Vector3d>& gumLine, double rise) {
     crown_ = crown;
     low_.clear();
+    reach_ = 0.0;
     vtkPoints* points = crown ? crown->GetPoints() : nullptr;
     if (!points || points->GetNumberOfPoints() == 0) return;
     origin_ = origin;
@@ -202,7 +203,10 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
             lo[a] = std::min(lo[a], local[i][a]);
             hi[a] = std::max(hi[a], local[i][a]);
         }
+        reach_ = std::max(reach_, std::hypot(local[i].x, local[i].y));
     }
+    // A point's cells reach a cell and a half beyond its own.
+    reach_ += 3.0 * kCell;
     // Cells stand on the frame's own grid, so that a crown and its mirror
     // image get mirrored maps.
     x0_ = (std::floor(lo[0] / kCell + 0.5) - 0.5) * kCell;
@@ -274,21 +278,31 @@ bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) con
     const Vector3d d = p - origin_;
     const double lx = d.Dot(axes_[0]), ly = d.Dot(axes_[1]), lz = d.Dot(axes_[2]);
     const int i = static_cast<int>(std::floor((lx - x0_) / kCell)), j = static_cast<int>(std::floor((ly - y0_) / kCell));
+    const int a0 = std::max(0, around ? i - 1 : i), a1 = std::min(nx_ - 1, around ? i + 1 : i);
+    const int b0 = std::max(0, around ? j - 1 : j), b1 = std::min(ny_ - 1, around ? j + 1 : j);
+    // Most points lie well beneath every cell in reach.
+    float least = std::numeric_limits<float>::max();
+    for (int b = b0; b <= b1; ++b)
+        for (int a = a0; a <= a1; ++a) least = std::min(least, low_[static_cast<std::size_t>(b) * nx_ + a]);
+    if (least == std::numeric_limits<float>::max() || lz <= least - clearance) return false;
     // The height over p's cell and, around it, over the cells beside it,
     // those rising with the distance from p: the gum's edges run on from p
     // towards them, and the height has no step where p, less than a cell's
     // width times the slope inside the crown, crosses from one cell into
     // the next.
-    double low = std::numeric_limits<double>::max();
-    for (int b = std::max(0, j - 1); b <= std::min(ny_ - 1, j + 1); ++b)
-        for (int a = std::max(0, i - 1); a <= std::min(nx_ - 1, i + 1); ++a) {
-            const float cell = low_[static_cast<std::size_t>(b) * nx_ + a];
-            if (cell >= low || (!around && (a != i || b != j))) continue;
-            const double gx = std::max({x0_ + a * kCell - lx, lx - (x0_ + (a + 1) * kCell), 0.0});
-            const double gy = std::max({y0_ + b * kCell - ly, ly - (y0_ + (b + 1) * kCell), 0.0});
-            low = std::min(low, cell + kSlope * std::hypot(gx, gy));
-        }
-    if (low == std::numeric_limits<double>::max() || lz <= low - clearance) return false;
+    double low = least;
+    if (around) {
+        low = std::numeric_limits<double>::max();
+        for (int b = b0; b <= b1; ++b)
+            for (int a = a0; a <= a1; ++a) {
+                const float cell = low_[static_cast<std::size_t>(b) * nx_ + a];
+                if (cell >= low) continue;
+                const double gx = std::max({x0_ + a * kCell - lx, lx - (x0_ + (a + 1) * kCell), 0.0});
+                const double gy = std::max({y0_ + b * kCell - ly, ly - (y0_ + (b + 1) * kCell), 0.0});
+                low = std::min(low, cell + kSlope * std::sqrt(gx * gx + gy * gy));
+            }
+    }
+    if (lz <= low - clearance) return false;
     p = p - axes_[2] * (lz - (low - clearance));
     return true;
 }
@@ -1061,10 +1075,18 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         for (int i = 0; i < n; ++i) {
             const SceneGumLine& line = *lines[i];
             if (!line.underside || (centres[i] - placed[rows / 2]).Length() > kUndersideReach) continue;
+            // The crown's axis in the scene: points farther from it than the
+            // underside reaches are left alone at once.
+            const Vector3d axisAt = Apply(line.toScene, line.underside->GetOrigin());
+            const Vector3d axis = Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt;
+            const double reach = line.underside->GetReach();
             for (int r = 0; r < rows; ++r) {
                 if (onLine && r >= rimRow0 && r <= rimRow1 && (r != rimRow0 || st.rimOnLine[0]) &&
                     (r != rimRow1 || st.rimOnLine[1]))
                     continue;
+                const Vector3d off = placed[r] - axisAt;
+                const double along = off.Dot(axis);
+                if (off.Dot(off) - along * along > reach * reach) continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
                 if (line.underside->KeepBeneath(q, kUndersideClearance, beneathAround)) placed[r] = Apply(line.toScene, q);
             }

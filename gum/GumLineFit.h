@@ -43,6 +43,11 @@ public:
                const std::vector<Vector3d>& gumLine = {}, double rise = 0.0);
     bool IsEmpty() const { return low_.empty(); }
     const vtkPolyData* GetCrown() const { return crown_; }
+    // The frame's origin and biting axis, and how far from that axis a point
+    // may stand and still be kept beneath the crown.
+    const Vector3d& GetOrigin() const { return origin_; }
+    const Vector3d& GetAxis() const { return axes_[2]; }
+    double GetReach() const { return reach_; }
     // Keeps p (mesh coordinates) clear beneath the crown; whether it moved.
     // Around, beneath the cells beside p's as well, less the further they
     // lie (kSlope); else beneath p's own cell alone.
@@ -51,7 +56,7 @@ public:
 private:
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
     Vector3d origin_, axes_[3];
-    double x0_ = 0.0, y0_ = 0.0;
+    double x0_ = 0.0, y0_ = 0.0, reach_ = 0.0;
     int nx_ = 0, ny_ = 0;
     std::vector<float> low_;  // per cell; above every crown point where there is none
 };
