@@ -270,7 +270,11 @@ void GingivaSurface::BuildJaw(int jaw) {
         surface.SetGridSize(kGridAlong, kGridAcross);
         surface.Build();
         surface.BuildSampleGrid();
-        FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, true);
+        // Each point keeps beneath its own cell of a crown's underside:
+        // lowered by the cells around it too, the gum beside a canine's tip
+        // arc steps down along the canine's wall.
+        FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, true, true,
+                          false);
         ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
         times_.skin = watch.Lap();
         output = surface.BuildOutput();

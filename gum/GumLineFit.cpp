@@ -6,6 +6,7 @@
 #include "gum/GumSurfaceCommon.h"
 #include "model/ToothActor.h"
 
+#include <vtkCellArray.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
@@ -49,6 +50,11 @@ constexpr double kUndersideReach = 12.0;
 // on that end, where the rims lie closer together than kNarrowRims.
 constexpr double kRimAboveCrest = 0.1;
 constexpr double kNarrowRims = 3.0;
+// A gum line straying farther than this between two columns from the edge
+// joining the points where they carry it moves a tooth column's rim along the
+// line onto its bend, at most kRimShift from where its plane crosses it.
+constexpr double kLineStray = 0.25;
+constexpr double kRimShift = 0.75;
 
 struct Column {
     std::vector<Vector3d> points;
@@ -69,16 +75,18 @@ double NearestAlong(const Column& col, const Vector3d& q, double* distance, doub
         if (s1 < from || s0 > to) continue;
         const Vector3d a = col.points[i - 1], e = col.points[i] - a;
         const double ee = e.Dot(e);
-        const double lo = s1 > s0 ? std::max(0.0, (from - s0) / (s1 - s0)) : 0.0;
-        const double hi = s1 > s0 ? std::min(1.0, (to - s0) / (s1 - s0)) : 1.0;
+        // Only a piece reaching past from or to is clipped.
+        const double lo = s1 > s0 && s0 < from ? std::max(0.0, (from - s0) / (s1 - s0)) : 0.0;
+        const double hi = s1 > s0 && s1 > to ? std::min(1.0, (to - s0) / (s1 - s0)) : 1.0;
         const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, lo, hi) : lo;
-        const double d = (a + e * t - q).Length();
+        const Vector3d off = a + e * t - q;
+        const double d = off.Dot(off);  // squared: one root at the end
         if (d < best) {
             best = d;
             at = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
         }
     }
-    if (distance) *distance = best;
+    if (distance) *distance = std::sqrt(best);
     return at;
 }
 
@@ -110,14 +118,14 @@ std::size_t FarthestFromEnds(const std::vector<Vector3d>& p, double* distance) {
     double far = 0.0;
     std::size_t at = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
-        const Vector3d d = p[i] - a;
-        const double off = (d - u * d.Dot(u)).Length();
+        const Vector3d d = p[i] - a, across = d - u * d.Dot(u);
+        const double off = across.Dot(across);  // squared: one root at the end
         if (off > far) {
             far = off;
             at = i;
         }
     }
-    *distance = far;
+    *distance = std::sqrt(far);
     return at;
 }
 
@@ -135,8 +143,10 @@ Vector3d ColumnNormal(const std::vector<Vector3d>& p) {
 // Where the plane (through o, normal n) crosses the closed line: the two
 // crossings farthest apart along `across`, side 0 first, and how far apart
 // they lie as a share of the line's width (0 when it crosses fewer than
-// twice).
-double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, Vector3d out[2]) {
+// twice). places, when given, gets where along the line each crossing lies:
+// the index of its piece plus the share of the way along it.
+double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, Vector3d out[2],
+                 double places[2] = nullptr) {
     const std::vector<Vector3d>& q = line.points;
     const std::size_t count = q.size();
     double lo = 1e300, hi = -1e300;
@@ -147,15 +157,19 @@ double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n,
         const Vector3d& b = q[i];
         const double db = (b - o).Dot(n);
         if ((da < 0.0) != (db < 0.0)) {
-            const Vector3d x = a + (b - a) * (da / (da - db));
+            const double t = da / (da - db);
+            const Vector3d x = a + (b - a) * t;
             const double s = x.Dot(line.across);
+            const double place = (i == 0 ? static_cast<double>(count - 1) : i - 1.0) + t;
             if (s < lo) {
                 lo = s;
                 out[0] = x;
+                if (places) places[0] = place;
             }
             if (s > hi) {
                 hi = s;
                 out[1] = x;
+                if (places) places[1] = place;
             }
             ++found;
         }
@@ -203,7 +217,9 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
         const Vector3d d = g - origin;
         line.emplace_back(d.Dot(x), d.Dot(y), d.Dot(z));
     }
-    for (const Vector3d& q : local) {
+    std::vector<char> kept(local.size(), 1);
+    for (std::size_t k = 0; k < local.size(); ++k) {
+        const Vector3d& q = local[k];
         if (!line.empty()) {
             double best = 1e300, height = 0.0;
             for (const Vector3d& g : line) {
@@ -213,22 +229,66 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
                     height = q.z - g.z;
                 }
             }
-            if (height < rise) continue;
+            if (height < rise) {
+                kept[k] = 0;
+                continue;
+            }
         }
         const int i = static_cast<int>((q.x - x0_) / kCell), j = static_cast<int>((q.y - y0_) / kCell);
         float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
         cell = std::min(cell, static_cast<float>(q.z));
     }
+    // A steep foot's faces span cells that hold none of their corners: the
+    // faces whose corners are all kept are sampled finer than the cells.
+    vtkCellArray* polys = crown->GetPolys();
+    if (!polys) return;
+    vtkIdType n = 0;
+    const vtkIdType* ids = nullptr;
+    for (polys->InitTraversal(); polys->GetNextCell(n, ids);) {
+        bool all = n >= 3;
+        for (vtkIdType k = 0; k < n && all; ++k)
+            all = ids[k] >= 0 && ids[k] < count && kept[static_cast<std::size_t>(ids[k])];
+        if (!all) continue;
+        const Vector3d& a = local[static_cast<std::size_t>(ids[0])];
+        for (vtkIdType k = 1; k + 1 < n; ++k) {
+            const Vector3d& b = local[static_cast<std::size_t>(ids[k])];
+            const Vector3d& c = local[static_cast<std::size_t>(ids[k + 1])];
+            const double longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y),
+                                              std::hypot(a.x - c.x, a.y - c.y)});
+            const int steps = static_cast<int>(std::ceil(longest / (0.5 * kCell)));
+            if (steps < 2) continue;
+            for (int u = 0; u <= steps; ++u)
+                for (int v = 0; u + v <= steps; ++v) {
+                    const Vector3d q = a + (b - a) * (double(u) / steps) + (c - a) * (double(v) / steps);
+                    const int i = std::clamp(static_cast<int>((q.x - x0_) / kCell), 0, nx_ - 1);
+                    const int j = std::clamp(static_cast<int>((q.y - y0_) / kCell), 0, ny_ - 1);
+                    float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
+                    cell = std::min(cell, static_cast<float>(q.z));
+                }
+        }
+    }
 }
 
-bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance) const {
+bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) const {
     if (low_.empty()) return false;
     const Vector3d d = p - origin_;
     const double lx = d.Dot(axes_[0]), ly = d.Dot(axes_[1]), lz = d.Dot(axes_[2]);
     const int i = static_cast<int>(std::floor((lx - x0_) / kCell)), j = static_cast<int>(std::floor((ly - y0_) / kCell));
-    if (i < 0 || j < 0 || i >= nx_ || j >= ny_) return false;
-    const float low = low_[static_cast<std::size_t>(j) * nx_ + i];
-    if (low == std::numeric_limits<float>::max() || lz <= low - clearance) return false;
+    // The height over p's cell and, around it, over the cells beside it,
+    // those rising with the distance from p: the gum's edges run on from p
+    // towards them, and the height has no step where p, less than a cell's
+    // width times the slope inside the crown, crosses from one cell into
+    // the next.
+    double low = std::numeric_limits<double>::max();
+    for (int b = std::max(0, j - 1); b <= std::min(ny_ - 1, j + 1); ++b)
+        for (int a = std::max(0, i - 1); a <= std::min(nx_ - 1, i + 1); ++a) {
+            const float cell = low_[static_cast<std::size_t>(b) * nx_ + a];
+            if (cell >= low || (!around && (a != i || b != j))) continue;
+            const double gx = std::max({x0_ + a * kCell - lx, lx - (x0_ + (a + 1) * kCell), 0.0});
+            const double gy = std::max({y0_ + b * kCell - ly, ly - (y0_ + (b + 1) * kCell), 0.0});
+            low = std::min(low, cell + kSlope * std::hypot(gx, gy));
+        }
+    if (low == std::numeric_limits<double>::max() || lz <= low - clearance) return false;
     p = p - axes_[2] * (lz - (low - clearance));
     return true;
 }
@@ -288,10 +348,45 @@ struct Station {
     int line = -1;  // the gum line it crosses
     bool rimOnLine[2] = {false, false};  // whether each rim lies on that line
     bool end = false;  // between an end tooth and its cap
+    // Where along its line the rims lie on a tooth, or the crest's ends
+    // between two teeth (see CrossLine), or the ends of the tip it carries.
+    double place[2] = {-1.0, -1.0};
+    // A rim moved along its gum line off the plane, onto a bend of the line
+    // between this column and the next.
+    Vector3d shift[2] = {Vector3d(0, 0, 0), Vector3d(0, 0, 0)};
     // Between two teeth: where the plane crosses the ends of their gum
     // lines, or the papilla between their tips, from side 0 to side 1.
     std::vector<Vector3d> papilla;
 };
+
+// Calls f with each of the closed line's point indices strictly between
+// places a and b, going the short way round.
+template <class F>
+void ForEachBetween(int count, double a, double b, F f) {
+    double ahead = std::fmod(b - a, static_cast<double>(count));
+    if (ahead < 0.0) ahead += count;
+    if (ahead <= 0.5 * count)
+        for (int m = static_cast<int>(std::floor(a)) + 1; m < a + ahead; ++m) f(m % count);
+    else
+        for (int m = static_cast<int>(std::ceil(a)) - 1; m > a - (count - ahead); --m) f(((m % count) + count) % count);
+}
+
+double SquaredDistanceToSegment(const Vector3d& p, const Vector3d& a, const Vector3d& b) {
+    const Vector3d e = b - a;
+    const double ee = e.Dot(e);
+    const double t = ee > 0.0 ? std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
+    const Vector3d d = a + e * t - p;
+    return d.Dot(d);
+}
+
+// How far the line strays between two of its places from the straight edge
+// joining the mesh's points there.
+double Stray(const std::vector<Vector3d>& q, const Vector3d& a, double placeA, const Vector3d& b, double placeB) {
+    double most = 0.0;
+    ForEachBetween(static_cast<int>(q.size()), placeA, placeB,
+                   [&](int k) { most = std::max(most, SquaredDistanceToSegment(q[k], a, b)); });
+    return std::sqrt(most);
+}
 
 // A column laid evenly along the smooth curve through the points.
 Column SmoothColumn(const std::vector<Vector3d>& raw) {
@@ -332,31 +427,37 @@ bool CutSkin(const float* grid, int rows, int columns, const Vector3d& o, const 
              std::vector<Vector3d>& out) {
     out.clear();
     const int from = std::max(0, near - kCutWindow), to = std::min(columns - 1, near + kCutWindow);
+    double side[2 * kCutWindow + 1];  // each point's distance from the plane, in a plain loop of its own
     for (int r = 0; r < rows; ++r) {
-        double best = 1e300, closest = 1e300;
-        Vector3d at, end;
-        Vector3d a = GridPoint(grid, columns, r, from);
-        double da = (a - o).Dot(n);
+        const float* row = grid + 3 * static_cast<long>(r) * columns;
         for (int c = from; c <= to; ++c) {
-            const Vector3d b = GridPoint(grid, columns, r, c);
-            const double db = (b - o).Dot(n);
-            if (std::abs(db) < closest) {
-                closest = std::abs(db);
-                end = b;
-            }
-            if (c > from && (da < 0.0) != (db < 0.0)) {
-                const Vector3d x = a + (b - a) * (da / (da - db));
-                const double d = (x - o).Length();
-                if (d < best) {
-                    best = d;
-                    at = x;
-                }
-            }
-            a = b;
-            da = db;
+            const float* p = row + 3 * c;
+            side[c - from] = (p[0] - o.x) * n.x + (p[1] - o.y) * n.y + (p[2] - o.z) * n.z;
         }
-        if (best == 1e300 && !toEnd) return false;
-        out.push_back(best == 1e300 ? end : at);
+        double best = 1e300;
+        Vector3d at;
+        for (int c = from + 1; c <= to; ++c) {
+            const double da = side[c - 1 - from], db = side[c - from];
+            if ((da < 0.0) == (db < 0.0)) continue;
+            const Vector3d a = GridPoint(grid, columns, r, c - 1);
+            const Vector3d x = a + (GridPoint(grid, columns, r, c) - a) * (da / (da - db));
+            const Vector3d off = x - o;
+            const double d = off.Dot(off);
+            if (d < best) {
+                best = d;
+                at = x;
+            }
+        }
+        if (best == 1e300) {
+            if (!toEnd) return false;
+            double closest = 1e300;
+            for (int c = from; c <= to; ++c)
+                if (std::abs(side[c - from]) < closest) {
+                    closest = std::abs(side[c - from]);
+                    at = GridPoint(grid, columns, r, c);
+                }
+        }
+        out.push_back(at);
     }
     return true;
 }
@@ -390,20 +491,94 @@ Vector3d Apply(const double (&m)[12], const Vector3d& p) {
 }
 
 // The points of the line on the side of the plane (o, n) that sign picks,
-// in order across the tooth.
-std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, double sign) {
+// in order across the tooth; ends gets the indices of the first and last.
+std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, double sign,
+                                 double ends[2]) {
     std::vector<Vector3d> beyond;
-    for (const Vector3d& p : line.points)
-        if ((p - o).Dot(n) * sign > 0.0) beyond.push_back(p);
+    double lo = 1e300, hi = -1e300;
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+        const Vector3d& p = line.points[i];
+        if ((p - o).Dot(n) * sign <= 0.0) continue;
+        beyond.push_back(p);
+        const double s = p.Dot(line.across);
+        if (s < lo) {
+            lo = s;
+            ends[0] = static_cast<double>(i);
+        }
+        if (s > hi) {
+            hi = s;
+            ends[1] = static_cast<double>(i);
+        }
+    }
     std::sort(beyond.begin(), beyond.end(),
               [&](const Vector3d& a, const Vector3d& b) { return a.Dot(line.across) < b.Dot(line.across); });
     return beyond;
 }
 
+// A point where a column carries one side of a gum line: a tooth column's
+// rim, which may move along the line, or a crest's end between two teeth.
+struct Carried {
+    int column;
+    Vector3d at;   // the mesh's point
+    double place;  // along the line (see CrossLine)
+    bool movable;
+};
+
+// A scanned gum line turns sharp corners and zigzags between two columns of
+// a run carrying it. Where it strays from the edge joining two columns'
+// points by more than kLineStray, a tooth column's rim moves along the line
+// onto the bend, wherever that leaves the line nearest the edges on either
+// side.
+void SettleRimsOnBends(const std::vector<Vector3d>& q, int side, std::vector<Carried>& run,
+                       std::vector<Station>& stations) {
+    const std::size_t count = run.size();
+    if (count < 3) return;
+    std::vector<double> strays(count - 1);
+    for (std::size_t j = 0; j + 1 < count; ++j)
+        strays[j] = Stray(q, run[j].at, run[j].place, run[j + 1].at, run[j + 1].place);
+    for (int pass = 0; pass < 2; ++pass) {
+        bool moved = false;
+        for (std::size_t j = 1; j + 1 < count; ++j) {
+            Carried& v = run[j];
+            double least = std::max(strays[j - 1], strays[j]);
+            if (!v.movable || least <= kLineStray) continue;
+            const Carried &before = run[j - 1], &after = run[j + 1];
+            // The rim stays in the middle half of the way from its plane to
+            // either neighbour's point, and close to the plane: farther the
+            // column would be drawn across to its neighbour or bent along
+            // its flank.
+            Station& st = stations[v.column];
+            const double back = (before.at - st.origin).Dot(st.normal), ahead = (after.at - st.origin).Dot(st.normal);
+            if (!(back < 0.0 && ahead > 0.0)) continue;
+            int best = -1;
+            double bestStrays[2];
+            ForEachBetween(static_cast<int>(q.size()), before.place, after.place, [&](int k) {
+                const double off = (q[k] - st.origin).Dot(st.normal);
+                if (off < 0.5 * back || off > 0.5 * ahead || (q[k] - st.rim[side]).Length() > kRimShift) return;
+                const double a = Stray(q, before.at, before.place, q[k], k), b = Stray(q, q[k], k, after.at, after.place);
+                if (std::max(a, b) < least - 1e-3) {
+                    least = std::max(a, b);
+                    best = k;
+                    bestStrays[0] = a;
+                    bestStrays[1] = b;
+                }
+            });
+            if (best < 0) continue;
+            v.at = q[best];
+            v.place = best;
+            st.shift[side] = v.at - st.rim[side];
+            strays[j - 1] = bestStrays[0];
+            strays[j] = bestStrays[1];
+            moved = true;
+        }
+        if (!moved) break;
+    }
+}
+
 }  // namespace
 
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs,
-                       bool endRimsOnTip) {
+                       bool endRimsOnTip, bool beneathAround) {
     if (!grid || rows < 8 || columns < 8 || all.empty()) return;
     // Most rows for the flanks, which show; the crest lies beneath the crowns.
     const int rimRow0 = static_cast<int>(std::lround(kFrontShare * (rows - 1)));
@@ -491,7 +666,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         const double x = lo[i] + (kShoulder + f * (1.0 - 2.0 * kShoulder)) * (hi[i] - lo[i]);
         st.origin = centres[i] + axes[i] * x;
         st.normal = skinNormalAt(st.origin, &st.near);
-        st.valid = CrossLine(*lines[i], st.origin, st.normal, st.rim) > 0.0;
+        st.valid = CrossLine(*lines[i], st.origin, st.normal, st.rim, st.place) > 0.0;
         st.line = i;
         st.rimOnLine[0] = st.rimOnLine[1] = true;
         return st;
@@ -547,7 +722,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             // Up to the end of the last tooth's gum line the crest runs
             // through it; beyond, the fit fades out towards the cap.
             Vector3d ends[2];
-            if (CrossLine(*lines[front ? 0 : n - 1], st.origin, st.normal, ends) > 0.0) {
+            if (CrossLine(*lines[front ? 0 : n - 1], st.origin, st.normal, ends, st.place) > 0.0) {
                 st.papilla = {ends[0], ends[1]};
                 st.fade = 1.0;
                 st.line = front ? 0 : n - 1;
@@ -578,11 +753,14 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         st.rim[0] = Mix(lasts[i].rim[0], firsts[i + 1].rim[0], f);
         st.rim[1] = Mix(lasts[i].rim[1], firsts[i + 1].rim[1], f);
         Vector3d a[2], b[2];
-        const double spanA = CrossLine(*lines[i], st.origin, st.normal, a);
-        const double spanB = CrossLine(*lines[i + 1], st.origin, st.normal, b);
+        double placesA[2], placesB[2];
+        const double spanA = CrossLine(*lines[i], st.origin, st.normal, a, placesA);
+        const double spanB = CrossLine(*lines[i + 1], st.origin, st.normal, b, placesB);
         if (spanA > 0.0 || spanB > 0.0) {
             const Vector3d* ends = spanA >= spanB ? a : b;
             st.papilla = {ends[0], ends[1]};
+            st.place[0] = spanA >= spanB ? placesA[0] : placesB[0];
+            st.place[1] = spanA >= spanB ? placesA[1] : placesB[1];
             st.line = spanA >= spanB ? i : i + 1;
         } else {
             const double da = (tips[i][1] - st.origin).Dot(st.normal), db = (tips[i + 1][0] - st.origin).Dot(st.normal);
@@ -603,11 +781,14 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         for (const int nb : {c - 1, c + 1}) {
             const Station& other = stations[nb];
             if (nb < 1 || nb + 1 >= columns || other.line < 0 || other.fade < 1.0) continue;
+            double ends[2];
             std::vector<Vector3d> beyond =
-                LineBeyond(*lines[other.line], other.origin, other.normal, nb < c ? 1.0 : -1.0);
+                LineBeyond(*lines[other.line], other.origin, other.normal, nb < c ? 1.0 : -1.0, ends);
             if (beyond.size() > arcs[c].size()) {
                 arcs[c] = std::move(beyond);
                 arcLines[c] = other.line;
+                stations[c].place[0] = ends[0];
+                stations[c].place[1] = ends[1];
             }
         }
     }
@@ -619,7 +800,8 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         if (st.line < 0 || st.end || st.papilla.size() != 2 || !arcs[c].empty()) continue;
         for (const int nb : {c - 1, c + 1}) {
             if (nb < 1 || nb + 1 >= columns || stations[nb].line == st.line) continue;
-            std::vector<Vector3d> beyond = LineBeyond(*lines[st.line], st.origin, st.normal, nb < c ? -1.0 : 1.0);
+            double ends[2];
+            std::vector<Vector3d> beyond = LineBeyond(*lines[st.line], st.origin, st.normal, nb < c ? -1.0 : 1.0, ends);
             if (beyond.empty()) continue;
             beyond.insert(beyond.begin(), st.papilla.front());
             beyond.push_back(st.papilla.back());
@@ -630,7 +812,10 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     }
     // A tip's arc laid onto a column's plane may land beneath the
     // neighbouring crown where the line itself does not lie beneath it:
-    // there it keeps beneath that crown, as the flanks do.
+    // there it keeps beneath that crown, as the flanks do. Each point is
+    // judged by the cell beneath it alone: lowered by the cells beside it
+    // too, the arc drops off the crown's wall and the gum between it and
+    // the next column rises onto that crown.
     for (int c = 1; tipArcs && c + 1 < columns; ++c) {
         if (arcs[c].size() < 2) continue;
         const Station& st = stations[c];
@@ -640,8 +825,8 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 const SceneGumLine& line = *lines[i];
                 if (i == arcLines[c] || !line.underside || (centres[i] - onto).Length() > kUndersideReach) continue;
                 Vector3d at = Apply(line.toMesh, p), q = Apply(line.toMesh, onto);
-                if (!line.underside->KeepBeneath(at, kUndersideClearance) &&
-                    line.underside->KeepBeneath(q, kUndersideClearance))
+                if (!line.underside->KeepBeneath(at, kUndersideClearance, false) &&
+                    line.underside->KeepBeneath(q, kUndersideClearance, false))
                     onto = Apply(line.toScene, q);
             }
             p = onto;
@@ -669,6 +854,33 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                 std::lround(static_cast<double>(k) * (static_cast<double>(arc.size()) - 1.0) / (count - 1)))]);
         st.fade = 1.0;
     }
+
+    // Between two columns the mesh joins the points where they carry a gum
+    // line by a straight edge, which the line may stray from by more than
+    // the gum may lie off it: tooth columns' rims move onto its bends. Each
+    // run of columns carrying one side of a line takes part on its own, so a
+    // tooth moving changes nothing along its neighbours' lines.
+    std::vector<Carried> run;
+    for (int i = 0; i < n; ++i)
+        for (int side = 0; side < 2; ++side) {
+            // The last column, a cap's, carries no line and closes the run.
+            for (int c = 1; c < columns; ++c) {
+                const Station* st = c + 1 < columns ? &stations[c] : nullptr;
+                const bool tooth = st && st->valid && st->fade == 1.0 && st->line == i && st->papilla.empty() &&
+                                   st->rimOnLine[side];
+                const bool crest = st && st->valid && st->fade == 1.0 && st->papilla.size() >= 2 &&
+                                   (arcLines[c] == i || (arcLines[c] < 0 && st->line == i));
+                if (tooth)
+                    run.push_back({c, st->rim[side], st->place[side], true});
+                else if (crest)
+                    run.push_back({c, OntoPlane(side == 0 ? st->papilla.front() : st->papilla.back(), st->origin, st->normal),
+                                   st->place[side], false});
+                else {
+                    SettleRimsOnBends(lines[i]->points, side, run, stations);
+                    run.clear();
+                }
+            }
+        }
 
     // Each inner column afresh: the skin cut by its plane, bent through its
     // rims, laid evenly along its length.
@@ -726,7 +938,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
             for (int side = 0; side < 2; ++side) d[side] = (rims[side] - PointAlong(col, s[side])).Length();
         }
         for (int side = 0; side < 2; ++side)
-            st.rim[side] = PointAlong(col, s[side]) + (rims[side] - PointAlong(col, s[side])) * st.fade;
+            st.rim[side] = PointAlong(col, s[side]) + (rims[side] + st.shift[side] - PointAlong(col, s[side])) * st.fade;
         std::vector<Vector3d>& placed = placedColumns[c];
         if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReach) {
             // Nothing to meet: the column as cut, laid out as the others.
@@ -854,7 +1066,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                     (r != rimRow1 || st.rimOnLine[1]))
                     continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
-                if (line.underside->KeepBeneath(q, kUndersideClearance)) placed[r] = Apply(line.toScene, q);
+                if (line.underside->KeepBeneath(q, kUndersideClearance, beneathAround)) placed[r] = Apply(line.toScene, q);
             }
         }
     }

@@ -33,6 +33,8 @@ class DentalArchView;
 class CrownUnderside {
 public:
     static constexpr double kCell = 0.5;
+    // How steeply the underside may rise from a cell to the points beside it.
+    static constexpr double kSlope = 4.0;
     // origin and unit axes x, y, z (z towards the biting side) in the mesh's
     // coordinates.
     // With a gum line (mesh coordinates), only the crown above `rise` over
@@ -42,7 +44,9 @@ public:
     bool IsEmpty() const { return low_.empty(); }
     const vtkPolyData* GetCrown() const { return crown_; }
     // Keeps p (mesh coordinates) clear beneath the crown; whether it moved.
-    bool KeepBeneath(Vector3d& p, double clearance) const;
+    // Around, beneath the cells beside p's as well, less the further they
+    // lie (kSlope); else beneath p's own cell alone.
+    bool KeepBeneath(Vector3d& p, double clearance, bool around = true) const;
 
 private:
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
@@ -80,7 +84,10 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
 // where the line itself does not lie beneath them. With endRimsOnTip, the
 // columns along an end tooth's tip close their rims on the tip's ends;
 // without, they keep the tooth's rims where the tip's ends lie inside them.
+// With beneathAround, the points kept beneath a crown keep beneath the
+// cells around them as well (CrownUnderside::KeepBeneath), so that the
+// gum's edges between them pass beneath a steep or closed crown foot too.
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                       bool tipArcs = false, bool endRimsOnTip = true);
+                       bool tipArcs = false, bool endRimsOnTip = true, bool beneathAround = true);
 
 }  // namespace gum

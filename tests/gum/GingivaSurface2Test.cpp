@@ -595,6 +595,90 @@ TEST(GumUnderCrowns, TheGumKeepsBeneathACrownsUnderside) {
     }
 }
 
+// A scanned crown's steep foot has faces wider than the map's cells: the gum
+// keeps beneath a face where none of its corners lies, and a face wholly on
+// the foot at the gum line is left out.
+TEST(GumUnderCrowns, TheGumKeepsBeneathAFaceBetweenItsCorners) {
+    vtkNew<vtkPoints> points;
+    // A sloping face 2.4 mm wide whose lowest corner stands at height 1.
+    points->InsertNextPoint(0.1, 0.1, 1.0);
+    points->InsertNextPoint(2.4, 0.1, 2.0);
+    points->InsertNextPoint(1.2, 2.4, 3.0);
+    // A face on the foot, 0.1 over the gum line at height 0, beside it.
+    points->InsertNextPoint(4.1, 0.1, 0.1);
+    points->InsertNextPoint(6.4, 0.1, 0.1);
+    points->InsertNextPoint(5.2, 2.4, 0.1);
+    vtkNew<vtkCellArray> faces;
+    const vtkIdType slope[3] = {0, 1, 2}, foot[3] = {3, 4, 5};
+    faces->InsertNextCell(3, slope);
+    faces->InsertNextCell(3, foot);
+    vtkNew<vtkPolyData> crown;
+    crown->SetPoints(points);
+    crown->SetPolys(faces);
+    const std::vector<Vector3d> line = {{4.1, 0.1, 0.0}, {6.4, 0.1, 0.0}, {5.2, 2.4, 0.0}, {0.1, 0.1, -5.0}};
+    gum::CrownUnderside underside;
+    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1), line, 0.2);
+    ASSERT_FALSE(underside.IsEmpty());
+    const struct {
+        Vector3d at;
+        bool moves;
+    } cases[] = {
+        {{1.2, 0.9, 2.0}, true},    // under the face's middle, no corner in its cell
+        {{2.0, 0.6, 2.1}, true},    // nearer its high corner
+        {{1.2, 0.9, 0.5}, false},   // beneath its lowest corner already
+        {{5.2, 0.9, 0.05}, false},  // at the foot's face
+        {{8.0, 0.9, 2.0}, false},   // beside the crown
+    };
+    // The sloping face's height over (x, y).
+    const Vector3d a(0.1, 0.1, 1.0), u = Vector3d(2.4, 0.1, 2.0) - a, v = Vector3d(1.2, 2.4, 3.0) - a;
+    auto faceHeight = [&](double x, double y) {
+        const double det = u.x * v.y - u.y * v.x, s = ((x - a.x) * v.y - (y - a.y) * v.x) / det,
+                     t = (u.x * (y - a.y) - u.y * (x - a.x)) / det;
+        return a.z + s * u.z + t * v.z;
+    };
+    for (const auto& c : cases) {
+        Vector3d p = c.at;
+        EXPECT_EQ(underside.KeepBeneath(p, 0.1), c.moves) << c.at.x << " " << c.at.y << " " << c.at.z;
+        if (c.moves) {
+            EXPECT_LE(p.z, faceHeight(p.x, p.y) - 0.1 + 1e-6) << c.at.x << " " << c.at.y;
+            // Not pushed down to the face's lowest corner far from it.
+            EXPECT_GT(p.z, 1.0) << c.at.x << " " << c.at.y;
+        }
+    }
+}
+
+// A gum point sliding a little as the skin is rebuilt is kept beneath a
+// crown by a little more or less, never by a step: a step there moves the
+// gum far from the tooth that moved.
+TEST(GumUnderCrowns, TheHeightKeptBeneathHasNoStepsBetweenCells) {
+    // A slab 2 x 2 mm whose underside drops from 3 to 1 across its edge cells.
+    vtkNew<vtkPoints> points;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j) {
+            const double x = 0.25 * i, y = 0.25 * j;
+            points->InsertNextPoint(x, y, x < 0.3 ? 1.0 : 3.0);
+            points->InsertNextPoint(x, y, 6.0);
+        }
+    vtkNew<vtkPolyData> crown;
+    crown->SetPoints(points);
+    gum::CrownUnderside underside;
+    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    ASSERT_FALSE(underside.IsEmpty());
+    // From beside the slab, across its low edge, into its middle, less than
+    // the slope over a cell's width above the underside.
+    constexpr double step = 0.01;
+    double last = 0.0;
+    for (int k = 0; k <= 200; ++k) {
+        Vector3d p(-0.8 + step * k, 1.0, 2.5);
+        underside.KeepBeneath(p, 0.1);
+        if (k > 0) EXPECT_LE(std::abs(p.z - last), gum::CrownUnderside::kSlope * step + 1e-6) << p.x;
+        last = p.z;
+        // Over the slab the gum stays beneath it.
+        if (p.x >= 0.0 && p.x <= 0.25) EXPECT_LE(p.z, 0.9 + 1e-6) << p.x;
+        if (p.x > 0.25) EXPECT_LE(p.z, 2.9 + 1e-6) << p.x;
+    }
+}
+
 // The gum meets a crown at its gum line: the crown's foot just above the
 // line is not what overhangs the gum. And a crown's mirror image keeps the
 // gum beneath it at the mirrored places, so a case laid out the other way

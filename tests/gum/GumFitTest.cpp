@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -60,31 +61,84 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 
 const FitCase kFitCases[] = {
     {GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleSecondSurface"},
+    {GumCase::Real, 0, "RealFirstSurface"},
+    {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
 };
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), Name);
 
 // Not held yet. The skin is brought onto the gum lines (each column through
-// the gum line where its plane crosses it, the column past each tip along
+// the gum line where its plane crosses it, a tooth column's rim moved along
+// the line onto a bend between two columns, the column past each tip along
 // the tip, the columns past the end teeth on planes turning about the base
 // lines' ends, the flanks eased along the arch, and whatever does not lie on
-// a gum line kept beneath the crowns). The first gum neither folds nor
-// crosses itself and covers no real crown, but on the sample its papillae
-// still rise a tenth of a millimetre into the lower canines' crowns, where
-// the first premolar's gum line stands 2-4 mm higher than the canine's only
-// a column away; on the real case it stays 0.33-0.37 mm off two molars' gum
-// lines where they turn a corner between two columns. The real second gum
-// does not cross itself, but stays 0.3-0.4 mm off six points where a gum
-// line bends between two columns (teeth 2, 14, 18, 21, 30), still covers a
-// little of the corner-loop molar 30, whose steep closed foot the crown's
-// underside map samples only cell by cell, and after the move folds twice
-// beside the upper front cap. Run with --gtest_also_run_disabled_tests to
+// a gum line kept beneath the crowns). On the sample the first gum's
+// papillae still rise a tenth of a millimetre into the lower canines'
+// crowns, where the first premolar's gum line stands 2-4 mm higher than the
+// canine's only a column away. Run with --gtest_also_run_disabled_tests to
 // see the figures.
 const FitCase kFitCasesNotHeld[] = {
     {GumCase::Sample, 0, "SampleFirstSurface"},
-    {GumCase::Real, 0, "RealFirstSurface"},
-    {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_CaseAndSurface, GumFit, testing::ValuesIn(kFitCasesNotHeld), Name);
+
+// A scanned gum line zigzags and turns sharp corners between two columns of
+// the gum. Along the side of a tooth the gum still meets a notch raised
+// towards the crown, wherever the notch lies.
+TEST(GumFitBends, TheGumMeetsASharpNotchAlongTheSideOfATooth) {
+    for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds) {
+        SCOPED_TRACE(kind.name);
+        gumfixtures::GumCaseOfKind c(GumCase::Sample, kind.kind);
+        ASSERT_NE(c.gum, nullptr) << c.error;
+        for (const int slot : {4, 29}) {
+            ToothActor* tooth = c.tooth(slot);
+            vtkPoints* points = c.lines->GetToothGumLine(slot)->GetPoints();
+            const int count = static_cast<int>(points->GetNumberOfPoints());
+            std::vector<Vector3d> line;
+            for (int i = 0; i < count; ++i) {
+                double p[3];
+                points->GetPoint(i, p);
+                line.emplace_back(p[0], p[1], p[2]);
+            }
+            Vector3d up = tooth->GetFrame(0)->ZVector, along = tooth->GetFrame(1)->XVector;
+            up.Normalize();
+            along.Normalize();
+            double lo = 1e30, hi = -1e30;
+            for (const Vector3d& p : line) {
+                lo = std::min(lo, p.Dot(along));
+                hi = std::max(hi, p.Dot(along));
+            }
+            // Notches 0.45 mm high and 1.6 mm wide, one at a time, at every
+            // other point of the middle half of either side.
+            int notches = 0;
+            for (int tip = 0; tip < count; tip += 2) {
+                const double x = (line[tip].Dot(along) - lo) / (hi - lo);
+                if (x < 0.25 || x > 0.75) continue;
+                ++notches;
+                for (int i = 0; i < count; ++i) {
+                    const int from = std::min(std::abs(i - tip), count - std::abs(i - tip));
+                    const Vector3d p = line[i] + up * (from < 2 ? 0.45 * (1.0 - 0.5 * from) : 0.0);
+                    points->SetPoint(i, p.x, p.y, p.z);
+                }
+                points->Modified();
+                c.surface->CutTooth(tooth, c.folder.path());
+                const int slots[] = {slot};
+                c.surface->MarkTeethChanged(slot < 17 ? 0 : 1, slots, 1);
+                vtkSmartPointer<vtkPolyData> gum =
+                    testsupport::gumfit::MergedTriangles(c.gum->GetJawPolyData(slot < 17 ? 0 : 1));
+                vtkNew<vtkStaticCellLocator> locator;
+                locator->SetDataSet(gum);
+                locator->BuildLocator();
+                const Vector3d at = testsupport::gumfit::Apply(tooth->GetWorldTransformRef(false), line[tip] + up * 0.45);
+                double closest[3], d2;
+                vtkIdType cell;
+                int sub;
+                locator->FindClosestPoint(&at.x, closest, cell, sub, d2);
+                EXPECT_LT(std::sqrt(d2), testsupport::kGumLineReach) << "tooth " << slot << " notch at " << tip;
+            }
+            EXPECT_GT(notches, 8) << "tooth " << slot;
+        }
+    }
+}
 
 // A scanned crown opened at its lowest corner has a small gum line off to
 // one side of its pose frame's origin, which the planes through the origin
