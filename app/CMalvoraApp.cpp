@@ -41,6 +41,9 @@ BOOL CMalvoraApp::InitInstance(const std::string& programFolder, const std::stri
     if (!CheckSingleInstance(commandLine)) return FALSE;
     // From here on a titled window is found by a second start.
     ipc::ServeTopLevelWindows();
+    // The start fills hundreds of megabytes of the heap (the case's meshes,
+    // the drawing's buffers); whole huge pages cost a fraction of the faults.
+    process::GrowHeapOnHugePages(std::size_t(512) << 20);
     frame_ = std::make_unique<CMainFrame>();
     frame_->GetDisplayPanel()->PutOffToolWindows();
     if (!frame_->CreateFrame(programFolder, parts_)) {

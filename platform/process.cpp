@@ -6,11 +6,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <malloc.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -40,6 +44,35 @@ int DecodeStatus(int status) {
 }
 
 }  // namespace
+
+std::size_t GrowHeapOnHugePages(std::size_t bytes) {
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    constexpr int kLargestFromHeap = 32 << 20;  // the allocator's ceiling for this
+    static std::size_t advised = 0;
+    if (advised || bytes < kHugePage || bytes > (std::size_t(1) << 30)) return advised;
+    // Large blocks (the drawing's buffers and textures) come from the heap
+    // too, and what is freed at its top stays for the next ones.
+    mallopt(M_MMAP_THRESHOLD, kLargestFromHeap);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
+    // Blocks taken until one makes the heap grow (by the pad besides), then
+    // given back; the heap's growth is as before afterwards.
+    auto* const before = static_cast<char*>(sbrk(0));
+    mallopt(M_TOP_PAD, static_cast<int>(bytes));
+    std::vector<void*> probes;
+    for (int i = 0; i < 64 && sbrk(0) == before; ++i) {
+        void* probe = std::malloc(kLargestFromHeap - 4096);
+        if (!probe) break;
+        probes.push_back(probe);
+    }
+    for (void* p : probes) std::free(p);
+    mallopt(M_TOP_PAD, 128 * 1024);
+    auto* const after = static_cast<char*>(sbrk(0));
+    const auto first = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
+    if (last <= first || madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) != 0) return 0;
+    advised = last - first;
+    return advised;
+}
 
 std::string ExecutablePath() {
     char buf[4096];

@@ -3,12 +3,20 @@
 // layer opens is close-on-exec, so a child inherits only stdin/out/err.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace process {
+
+// Grows the main heap by at least `bytes` at once and asks for huge pages
+// there (where the system gives them only when asked), and has blocks up to
+// 32 MB taken from the heap and kept there when freed: work that fills
+// hundreds of megabytes then takes a page fault per 2 MB instead of per 4 KB.
+// Once per process; returns the size of the stretch so advised, 0 when none.
+std::size_t GrowHeapOnHugePages(std::size_t bytes);
 
 // The path of the running executable.
 std::string ExecutablePath();

@@ -21,11 +21,17 @@
 #include <algorithm>
 #include <atomic>
 #include <clocale>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The record behind a window handle.
 // Qt objects go from the event loop: one may be the timer whose signal runs now.
@@ -150,6 +156,21 @@ Dispatcher* TheDispatcher() {
     return dispatcher;
 }
 
+bool IsSocket(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+bool OnSearchPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::stringstream folders(path);
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
 HWND g_capture = nullptr;
 QPointer<QWidget> g_cursorWidget;
 
@@ -166,11 +187,23 @@ struct WindowAccess {
 
 namespace platform {
 
+bool NoSessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsSocket(std::string(runtime) + "/bus"))
+        return false;
+    return !OnSearchPath("dbus-launch");
+}
+
 void EnsureApplication() {
     if (QCoreApplication::instance()) return;
     static int argc = 1;
     static char name[] = "malvora";
     static char* argv[] = {name, nullptr};
+    // The first window's show asks for the desktop's session bus (for
+    // accessibility). Without one the bus library would fork the whole
+    // program to look for the helper that starts one, and the show would wait
+    // tens of milliseconds for that to fail: it is told at once.
+    if (NoSessionBus()) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     new QApplication(argc, argv);
     // Qt takes the numeric locale from the environment; numbers stay C.
     std::setlocale(LC_NUMERIC, "C");

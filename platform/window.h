@@ -118,6 +118,11 @@ namespace platform {
 // numeric locale. Every window and prompt calls it.
 void EnsureApplication();
 
+// True when the desktop has no session bus to reach (no address, no bus
+// socket in the user's runtime folder) and none can be started (no
+// dbus-launch on the search path).
+bool NoSessionBus();
+
 // Called on the GUI thread when a top-level window gets a title, changes it,
 // or (with an empty title) is destroyed. The cross-process message service
 // listens on it so that windows can be found by title from other processes.

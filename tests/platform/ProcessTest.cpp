@@ -7,8 +7,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -76,3 +82,42 @@ TEST(Processes, CommandLineHasTheWindowsShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flags of the mapping holding `address`, from /proc/self/smaps.
+std::string MappingFlags(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        unsigned long long start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &start, &end) == 2 && line.find(':') > line.find(' ')) {
+            inside = at >= start && at < end;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line.substr(8) + " ";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(HeapOnHugePages, LargeBlocksComeFromTheAdvisedStretchAndStayThereWhenFreed) {
+    constexpr std::size_t kAsked = std::size_t(64) << 20;
+    const std::size_t advised = process::GrowHeapOnHugePages(kAsked);
+    ASSERT_GE(advised, kAsked - (std::size_t(4) << 20));
+    EXPECT_EQ(advised % (std::size_t(2) << 20), 0u);
+    // A block of 8 MB, which the allocator would otherwise map on its own.
+    constexpr std::size_t kBlock = std::size_t(8) << 20;
+    auto* block = static_cast<char*>(std::malloc(kBlock));
+    ASSERT_NE(block, nullptr);
+    const std::string flags = MappingFlags(block + kBlock - 1);
+    EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+    void* const end = sbrk(0);
+    EXPECT_LT(static_cast<void*>(block), end);
+    std::free(block);
+    EXPECT_EQ(sbrk(0), end);  // the heap keeps it
+    EXPECT_EQ(process::GrowHeapOnHugePages(kAsked), advised);
+}

@@ -2,6 +2,8 @@
 // pre-translation, close and quit, titles.
 #include "platform/window.h"
 
+#include "support/TempEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,8 +15,16 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -388,3 +398,61 @@ TEST_F(Fixture, TitledTopLevelWindowsAreFoundAndReported) {
 }
 
 }  // namespace
+
+// ---- The desktop's session bus -------------------------------------------------
+
+namespace {
+
+struct BusCase {
+    const char* name;
+    bool address;         // an address in the environment
+    const char* runtime;  // what the runtime folder holds as "bus": "", "socket" or "file"
+    const char* launcher; // dbus-launch on the path: "", "program" or "text" (not executable)
+    bool none;
+};
+
+void PutLauncher(const std::string& folder, bool executable) {
+    const std::string path = folder + "/dbus-launch";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("#!/bin/sh\nexit 1\n", f);
+    std::fclose(f);
+    ::chmod(path.c_str(), executable ? 0755 : 0644);
+}
+
+void PutBusSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+}
+
+}  // namespace
+
+TEST(SessionBus, IsMissingOnlyWhenNoneCanBeReachedOrStarted) {
+    const BusCase cases[] = {
+        {"address given", true, "", "", false},
+        {"socket in the runtime folder", false, "socket", "", false},
+        {"launcher on the path", false, "", "program", false},
+        {"nothing", false, "", "", true},
+        {"a plain file named bus", false, "file", "", true},
+        {"a launcher that cannot run", false, "", "text", true},
+    };
+    for (const BusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder runtime, bin;
+        testsupport::ScopedEnv env;
+        if (c.address) env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime / "elsewhere");
+        else env.Unset("DBUS_SESSION_BUS_ADDRESS");
+        env.Set("XDG_RUNTIME_DIR", runtime.path());
+        env.Set("PATH", bin.path());
+        if (std::string(c.runtime) == "socket") PutBusSocket(runtime / "bus");
+        if (std::string(c.runtime) == "file") std::fclose(std::fopen((runtime / "bus").c_str(), "w"));
+        if (*c.launcher) PutLauncher(bin.path(), std::string(c.launcher) == "program");
+        EXPECT_EQ(platform::NoSessionBus(), c.none);
+    }
+}

@@ -44,14 +44,21 @@ public:
         }
     }
     void Set(const std::string& name, const std::string& value) {
-        if (!saved_.count(name)) {
-            const char* v = std::getenv(name.c_str());
-            saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
-        }
+        Save(name);
         setenv(name.c_str(), value.c_str(), 1);
+    }
+    void Unset(const std::string& name) {
+        Save(name);
+        unsetenv(name.c_str());
     }
 
 private:
+    void Save(const std::string& name) {
+        if (saved_.count(name)) return;
+        const char* v = std::getenv(name.c_str());
+        saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
+    }
+
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
