@@ -4,6 +4,8 @@
 // be seen or picked.
 #pragma once
 
+#include "core/VtkTypeUnderBaseName.h"
+
 #include <vtkOpenGLActor.h>
 
 #include <vector>
@@ -11,7 +13,8 @@
 class AxisPointMarkerActor : public vtkOpenGLActor {
 public:
     static AxisPointMarkerActor* New();
-    vtkTypeMacro(AxisPointMarkerActor, vtkOpenGLActor);
+    // Shown as the plain actor it draws like.
+    vtkTypeMacroUnderBaseName(AxisPointMarkerActor, vtkOpenGLActor);
 
     // The balls that may stand around this one (borrowed; their owner
     // empties the list before they go).

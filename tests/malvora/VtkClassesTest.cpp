@@ -10,6 +10,7 @@
 #include "core/vtkPolyDataMethod.h"
 #include "gum/GumLineInfo.h"
 #include "model/ArchFormChart.h"
+#include "model/AxisPointMarkerActor.h"
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/CrownRegionCutter.h"
 #include "model/DentalArchAssembly.h"
@@ -113,6 +114,7 @@ std::vector<VtkClassRow> Rows() {
         RowOf<CollDisplayAssembly>("CollDisplayAssembly", "vtkAssembly"),
         // model
         RowOf<ArchFormChart>("ArchFormChart", "vtkOpenGLActor"),
+        RowOf<AxisPointMarkerActor>("AxisPointMarkerActor", "vtkOpenGLActor"),
         RowOf<ClinicalCrownMajorAxis>("ClinicalCrownMajorAxis", "vtkAssembly"),
         RowOf<DentalArchAssembly>("DentalArchAssembly", "vtkAssembly"),
         RowOf<JawAssembly>("JawAssembly", "vtkAssembly"),
