@@ -9,6 +9,8 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
+#include <cmath>
+
 namespace gum {
 
 vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildBorderCaps(const float* grid, int rows, int columns) {
@@ -39,6 +41,56 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildBorderCaps(const float* gr
     return caps;
 }
 
+vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildGridSkin(const float* grid, int rows, int columns, int outSide) {
+    const int R = rows, C = columns;
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToFloat();
+    points->SetNumberOfPoints(static_cast<vtkIdType>(R) * C);
+    for (vtkIdType i = 0; i < static_cast<vtkIdType>(R) * C; ++i) points->SetPoint(i, grid + 3 * i);
+    vtkNew<vtkCellArray> triangles;
+    triangles->AllocateEstimate(2 * static_cast<vtkIdType>(R - 1) * (C - 1), 3);
+    auto p = [&](vtkIdType id) { return grid + 3 * id; };
+    for (vtkIdType r = 0; r + 1 < R; ++r) {
+        for (vtkIdType c = 0; c + 1 < C; ++c) {
+            const vtkIdType e = r * C + c, f = (r + 1) * C + c;
+            const float *a = p(e), *b = p(f), *d = p(f + 1), *g = p(e + 1);
+            // A quad may be cut along the diagonal that lies deeper in the gum,
+            // so a bent quad does not bulge out towards the crowns.
+            float u[3], v[3], n[3], w[3];
+            for (int k = 0; k < 3; ++k) {
+                u[k] = d[k] - a[k];
+                v[k] = g[k] - b[k];
+                w[k] = (a[k] + d[k]) - (b[k] + g[k]);
+            }
+            n[0] = u[1] * v[2] - u[2] * v[1];
+            n[1] = u[2] * v[0] - u[0] * v[2];
+            n[2] = u[0] * v[1] - u[1] * v[0];
+            const float out = static_cast<float>(outSide) * (n[0] * w[0] + n[1] * w[1] + n[2] * w[2]);
+            const float nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            // Flat quads take the shorter diagonal, so a mirrored grid is cut alike.
+            float l1 = 0.0f, l2 = 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                l1 += u[k] * u[k];
+                l2 += v[k] * v[k];
+            }
+            const bool flat = std::fabs(out) <= 1e-4f * nn;
+            if (outSide != 0 && ((!flat && out < 0.0f) || (flat && l1 < l2))) {
+                const vtkIdType t1[3] = {e, f, f + 1}, t2[3] = {e, f + 1, e + 1};
+                triangles->InsertNextCell(3, t1);
+                triangles->InsertNextCell(3, t2);
+            } else {
+                const vtkIdType t1[3] = {f, e + 1, e}, t2[3] = {e + 1, f, f + 1};
+                triangles->InsertNextCell(3, t1);
+                triangles->InsertNextCell(3, t2);
+            }
+        }
+    }
+    auto skin = vtkSmartPointer<vtkPolyData>::New();
+    skin->SetPoints(points);
+    skin->SetPolys(triangles);
+    return skin;
+}
+
 vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
     float* grid = GetGridPoints();
     const int R = GetGridRows(), C = GetGridColumns();
@@ -50,9 +102,7 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
     vtkSmartPointer<vtkPolyData> caps = BuildBorderCaps(grid, R, C);
     vtkCellArray* capCells = caps->GetPolys();
     for (vtkIdType k = 2 * (R - 2) + 1; k < capCells->GetNumberOfCells(); k += 2) capCells->ReverseCellAtId(k);
-    vtkSmartPointer<vtkPolyData> skin = BuildGridSurface(grid, C, R);
-    vtkCellArray* skinCells = skin->GetPolys();
-    for (vtkIdType k = 1; k < skinCells->GetNumberOfCells(); k += 2) skinCells->ReverseCellAtId(k);
+    vtkSmartPointer<vtkPolyData> skin = BuildGridSkin(grid, R, C, outSide_);
     vtkNew<vtkAppendPolyData> append;
     append->AddInputData(caps);
     append->AddInputData(skin);

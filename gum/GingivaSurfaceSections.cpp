@@ -277,6 +277,7 @@ void GingivaSurface::BuildJaw(int jaw) {
                           false);
         ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
         times_.skin = watch.Lap();
+        surface.SetDeepDiagonals(arch_.GetArchXSign(jaw) < 0.0 ? -1 : 1);
         output = surface.BuildOutput();
     } else {
         output = SkinGumPieces(runs, kGridAlong, kGridAcross, lines);

@@ -140,6 +140,38 @@ TEST(GumSurfaceMesh, CapsOfTheGumGridCloseItsEndsAndBottom) {
     EXPECT_EQ(ids[2], 337);
 }
 
+// A bent quad of the grid is cut along the diagonal lying deeper in the gum,
+// on whichever side of the winding the gum's outside lies; the mirror image
+// of the grid, whose winding faces the other way, is cut along the same one.
+TEST(GumSurfaceMesh, ABentQuadIsCutAlongItsDeeperDiagonalAndItsMirrorImageAlike) {
+    // Row 0: (0,0) (1,0); row 1: (0,1) (1,1); the diagonal 0-3 raised.
+    const float grid[12] = {0, 0, 1, 1, 0, 0, 0, 1, 0, 1, 1, 1};
+    float mirrored[12];
+    for (int i = 0; i < 12; ++i) mirrored[i] = i % 3 == 0 ? -grid[i] : grid[i];
+    auto diagonal = [](const float* points, int outSide) {
+        vtkSmartPointer<vtkPolyData> skin = gum::GingivaArchSurface::BuildGridSkin(points, 2, 2, outSide);
+        EXPECT_EQ(skin->GetNumberOfPolys(), 2);
+        std::set<vtkIdType> shared[2];
+        for (vtkIdType k = 0; k < 2; ++k) {
+            vtkIdType n;
+            const vtkIdType* ids;
+            skin->GetPolys()->GetCellAtId(k, n, ids);
+            shared[k] = std::set<vtkIdType>(ids, ids + n);
+        }
+        std::set<vtkIdType> both;
+        for (vtkIdType id : shared[0])
+            if (shared[1].count(id)) both.insert(id);
+        return both;
+    };
+    // Winding facing down (+1) puts the gum's inside above: 0-3 is deeper.
+    EXPECT_EQ(diagonal(grid, 1), (std::set<vtkIdType>{0, 3}));
+    EXPECT_EQ(diagonal(grid, -1), (std::set<vtkIdType>{1, 2}));
+    EXPECT_EQ(diagonal(mirrored, -1), (std::set<vtkIdType>{0, 3}));
+    EXPECT_EQ(diagonal(mirrored, 1), (std::set<vtkIdType>{1, 2}));
+    // Without the rule every quad is cut alike.
+    EXPECT_EQ(diagonal(grid, 0), (std::set<vtkIdType>{1, 2}));
+}
+
 // The gum mesh is wound and shaded exactly as the normals filter with its
 // consistency pass makes it of the caps and the skin as they are built: on
 // the sample's own sections, and with a crease folded into the grid so that
