@@ -1101,4 +1101,37 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         }
 }
 
+void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                double most) {
+    auto at = [&](int r, int c) { return grid + 3 * (static_cast<long>(r) * columns + c); };
+    // The end caps' columns and the base rows stay where they are.
+    for (int r = 1; r + 1 < rows; ++r)
+        for (int c = 2; c + 3 < columns; ++c) {
+            float* ends[2] = {at(r, c), at(r, c + 1)};
+            const Vector3d p0(ends[0][0], ends[0][1], ends[0][2]), p1(ends[1][0], ends[1][1], ends[1][2]);
+            const Vector3d mid = (p0 + p1) * 0.5;
+            for (const SceneGumLine& line : lines) {
+                if (!line.underside) continue;
+                const Vector3d axisAt = Apply(line.toScene, line.underside->GetOrigin());
+                const Vector3d axis =
+                    Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt;
+                // Only an edge climbing a step from one gum line to a much
+                // higher one beside it.
+                if (std::fabs((p0 - p1).Dot(axis)) < 1.5) continue;
+                const Vector3d off = mid - axisAt;
+                const double along = off.Dot(axis), reach = line.underside->GetReach();
+                if (off.Dot(off) - along * along > reach * reach) continue;
+                Vector3d q = Apply(line.toMesh, mid);
+                if (!line.underside->KeepBeneath(q, kUndersideClearance, false)) continue;
+                // The edge's middle dips into the crown: its lower end goes
+                // down twice as far, so the middle comes out beneath.
+                const double drop = std::min(2.0 * (mid - Apply(line.toScene, q)).Length(), most);
+                float* low = (p0 - axisAt).Dot(axis) < (p1 - axisAt).Dot(axis) ? ends[0] : ends[1];
+                low[0] -= static_cast<float>(axis.x * drop);
+                low[1] -= static_cast<float>(axis.y * drop);
+                low[2] -= static_cast<float>(axis.z * drop);
+            }
+        }
+}
+
 }  // namespace gum

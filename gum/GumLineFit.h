@@ -95,4 +95,11 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                        bool tipArcs = false, bool endRimsOnTip = true, bool beneathAround = true);
 
+// Where an edge of the grid along its rows climbs more than 1.5 mm (from a
+// low gum line onto a much higher one a column away) and its middle dips
+// into a crown, the edge's lower end goes down beneath it, by at most `most`.
+// The end caps' columns and the base rows are left alone.
+void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                double most);
+
 }  // namespace gum
