@@ -1104,17 +1104,28 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
 void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                 double most) {
     auto at = [&](int r, int c) { return grid + 3 * (static_cast<long>(r) * columns + c); };
+    // Each crown's axis in the scene, taken once for all edges.
+    struct CrownAxis {
+        const SceneGumLine* line;
+        Vector3d at, axis;
+    };
+    std::vector<CrownAxis> crowns;
+    for (const SceneGumLine& line : lines) {
+        if (!line.underside) continue;
+        const Vector3d axisAt = Apply(line.toScene, line.underside->GetOrigin());
+        crowns.push_back({&line, axisAt,
+                          Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt});
+    }
     // The end caps' columns and the base rows stay where they are.
     for (int r = 1; r + 1 < rows; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
             float* ends[2] = {at(r, c), at(r, c + 1)};
             const Vector3d p0(ends[0][0], ends[0][1], ends[0][2]), p1(ends[1][0], ends[1][1], ends[1][2]);
             const Vector3d mid = (p0 + p1) * 0.5;
-            for (const SceneGumLine& line : lines) {
-                if (!line.underside) continue;
-                const Vector3d axisAt = Apply(line.toScene, line.underside->GetOrigin());
-                const Vector3d axis =
-                    Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt;
+            for (const CrownAxis& crown : crowns) {
+                const SceneGumLine& line = *crown.line;
+                const Vector3d& axisAt = crown.at;
+                const Vector3d& axis = crown.axis;
                 // Only an edge climbing a step from one gum line to a much
                 // higher one beside it.
                 if (std::fabs((p0 - p1).Dot(axis)) < 1.5) continue;
