@@ -29,15 +29,20 @@ namespace fixtures {
 
 // The sample case on disk with its arch data, written once per test program.
 inline const std::string& SampleCaseFolder() {
-    static testsupport::TempFolder* folder = [] {
-        auto* f = new testsupport::TempFolder;  // kept to the end of the program
+    // Removed when the program ends: every test runs in a process of its own,
+    // and a folder left behind by each would fill the disk.
+    static const testsupport::TempFolder folder;
+    static const bool written = [] {
         std::string error;
-        if (!casetool::WriteSampleCase(f->path(), casetool::SampleOptions(), &error) ||
-            !casetool::RebuildArchData(f->path(), &error))
+        if (!casetool::WriteSampleCase(folder.path(), casetool::SampleOptions(), &error) ||
+            !casetool::RebuildArchData(folder.path(), &error)) {
             ADD_FAILURE() << error;
-        return f;
+            return false;
+        }
+        return true;
     }();
-    return folder->path();
+    (void)written;
+    return folder.path();
 }
 
 class OpenPanel : public ::testing::Test {

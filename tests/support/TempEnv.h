@@ -10,6 +10,7 @@
 #include <string>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -21,6 +22,8 @@ public:
         path_ = tmpl;
     }
     ~TempFolder() {
+        // A forked child leaving through exit() must not take its parent's folder.
+        if (getpid() != owner_) return;
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -31,6 +34,7 @@ public:
 
 private:
     std::string path_;
+    pid_t owner_ = getpid();
 };
 
 // Sets variables and restores their old values when destroyed.
