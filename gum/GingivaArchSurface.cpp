@@ -3,15 +3,52 @@
 #include "core/PolylineBuilders.h"
 #include "gum/GumNormals.h"
 
-#include <vtkAppendPolyData.h>
 #include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
 #include <cmath>
+#include <vector>
 
 namespace gum {
+
+namespace {
+
+// The points and cells of a, then those of b renumbered after a's: the
+// mesh the append filter makes of two meshes of float points and polygons,
+// without the filter's pipeline.
+vtkSmartPointer<vtkPolyData> Joined(vtkPolyData* a, vtkPolyData* b) {
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToFloat();
+    points->SetNumberOfPoints(a->GetNumberOfPoints() + b->GetNumberOfPoints());
+    vtkNew<vtkCellArray> polys;
+    polys->AllocateExact(a->GetNumberOfPolys() + b->GetNumberOfPolys(),
+                         a->GetPolys()->GetNumberOfConnectivityIds() + b->GetPolys()->GetNumberOfConnectivityIds());
+    vtkIdType first = 0;
+    std::vector<vtkIdType> shifted;
+    for (vtkPolyData* part : {a, b}) {
+        const vtkIdType n = part->GetNumberOfPoints();
+        for (vtkIdType i = 0; i < n; ++i) points->SetPoint(first + i, part->GetPoint(i));
+        auto it = vtk::TakeSmartPointer(part->GetPolys()->NewIterator());
+        for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+            vtkIdType count;
+            const vtkIdType* ids;
+            it->GetCurrentCell(count, ids);
+            shifted.assign(ids, ids + count);
+            for (vtkIdType& id : shifted) id += first;
+            polys->InsertNextCell(count, shifted.data());
+        }
+        first += n;
+    }
+    auto joined = vtkSmartPointer<vtkPolyData>::New();
+    joined->SetPoints(points);
+    joined->SetPolys(polys);
+    return joined;
+}
+
+}  // namespace
 
 vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildBorderCaps(const float* grid, int rows, int columns) {
     const int R = rows, C = columns;
@@ -103,13 +140,9 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
     vtkCellArray* capCells = caps->GetPolys();
     for (vtkIdType k = 2 * (R - 2) + 1; k < capCells->GetNumberOfCells(); k += 2) capCells->ReverseCellAtId(k);
     vtkSmartPointer<vtkPolyData> skin = BuildGridSkin(grid, R, C, outSide_);
-    vtkNew<vtkAppendPolyData> append;
-    append->AddInputData(caps);
-    append->AddInputData(skin);
     // The normals run straight on the joined pieces; their output is new
     // and owned by nothing else.
-    append->Update();
-    return NormalsSplitAtSharpEdges(append->GetOutput());
+    return NormalsSplitAtSharpEdges(Joined(caps, skin));
 }
 
 }  // namespace gum
