@@ -5,12 +5,12 @@
 
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
+#include <vtkIdTypeArray.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
 #include <cmath>
-#include <vector>
 
 namespace gum {
 
@@ -23,11 +23,11 @@ vtkSmartPointer<vtkPolyData> Joined(vtkPolyData* a, vtkPolyData* b) {
     vtkNew<vtkPoints> points;
     points->SetDataTypeToFloat();
     points->SetNumberOfPoints(a->GetNumberOfPoints() + b->GetNumberOfPoints());
-    vtkNew<vtkCellArray> polys;
-    polys->AllocateExact(a->GetNumberOfPolys() + b->GetNumberOfPolys(),
-                         a->GetPolys()->GetNumberOfConnectivityIds() + b->GetPolys()->GetNumberOfConnectivityIds());
+    vtkNew<vtkIdTypeArray> offsets, connectivity;
+    offsets->Allocate(a->GetNumberOfPolys() + b->GetNumberOfPolys() + 1);
+    connectivity->Allocate(a->GetPolys()->GetNumberOfConnectivityIds() + b->GetPolys()->GetNumberOfConnectivityIds());
+    offsets->InsertNextValue(0);
     vtkIdType first = 0;
-    std::vector<vtkIdType> shifted;
     for (vtkPolyData* part : {a, b}) {
         const vtkIdType n = part->GetNumberOfPoints();
         for (vtkIdType i = 0; i < n; ++i) points->SetPoint(first + i, part->GetPoint(i));
@@ -36,12 +36,13 @@ vtkSmartPointer<vtkPolyData> Joined(vtkPolyData* a, vtkPolyData* b) {
             vtkIdType count;
             const vtkIdType* ids;
             it->GetCurrentCell(count, ids);
-            shifted.assign(ids, ids + count);
-            for (vtkIdType& id : shifted) id += first;
-            polys->InsertNextCell(count, shifted.data());
+            for (vtkIdType k = 0; k < count; ++k) connectivity->InsertNextValue(ids[k] + first);
+            offsets->InsertNextValue(connectivity->GetNumberOfValues());
         }
         first += n;
     }
+    vtkNew<vtkCellArray> polys;
+    polys->SetData(offsets, connectivity);
     auto joined = vtkSmartPointer<vtkPolyData>::New();
     joined->SetPoints(points);
     joined->SetPolys(polys);
