@@ -3,8 +3,9 @@
 #include "core/PolylineBuilders.h"
 #include "gum/GumNormals.h"
 
-#include <vtkAppendPolyData.h>
 #include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkIdTypeArray.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -12,6 +13,43 @@
 #include <cmath>
 
 namespace gum {
+
+namespace {
+
+// The points and cells of a, then those of b renumbered after a's: the
+// mesh the append filter makes of two meshes of float points and polygons,
+// without the filter's pipeline.
+vtkSmartPointer<vtkPolyData> Joined(vtkPolyData* a, vtkPolyData* b) {
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToFloat();
+    points->SetNumberOfPoints(a->GetNumberOfPoints() + b->GetNumberOfPoints());
+    vtkNew<vtkIdTypeArray> offsets, connectivity;
+    offsets->Allocate(a->GetNumberOfPolys() + b->GetNumberOfPolys() + 1);
+    connectivity->Allocate(a->GetPolys()->GetNumberOfConnectivityIds() + b->GetPolys()->GetNumberOfConnectivityIds());
+    offsets->InsertNextValue(0);
+    vtkIdType first = 0;
+    for (vtkPolyData* part : {a, b}) {
+        const vtkIdType n = part->GetNumberOfPoints();
+        for (vtkIdType i = 0; i < n; ++i) points->SetPoint(first + i, part->GetPoint(i));
+        auto it = vtk::TakeSmartPointer(part->GetPolys()->NewIterator());
+        for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+            vtkIdType count;
+            const vtkIdType* ids;
+            it->GetCurrentCell(count, ids);
+            for (vtkIdType k = 0; k < count; ++k) connectivity->InsertNextValue(ids[k] + first);
+            offsets->InsertNextValue(connectivity->GetNumberOfValues());
+        }
+        first += n;
+    }
+    vtkNew<vtkCellArray> polys;
+    polys->SetData(offsets, connectivity);
+    auto joined = vtkSmartPointer<vtkPolyData>::New();
+    joined->SetPoints(points);
+    joined->SetPolys(polys);
+    return joined;
+}
+
+}  // namespace
 
 vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildBorderCaps(const float* grid, int rows, int columns) {
     const int R = rows, C = columns;
@@ -103,13 +141,9 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
     vtkCellArray* capCells = caps->GetPolys();
     for (vtkIdType k = 2 * (R - 2) + 1; k < capCells->GetNumberOfCells(); k += 2) capCells->ReverseCellAtId(k);
     vtkSmartPointer<vtkPolyData> skin = BuildGridSkin(grid, R, C, outSide_);
-    vtkNew<vtkAppendPolyData> append;
-    append->AddInputData(caps);
-    append->AddInputData(skin);
     // The normals run straight on the joined pieces; their output is new
     // and owned by nothing else.
-    append->Update();
-    return NormalsSplitAtSharpEdges(append->GetOutput());
+    return NormalsSplitAtSharpEdges(Joined(caps, skin));
 }
 
 }  // namespace gum

@@ -406,6 +406,8 @@ double Stray(const std::vector<Vector3d>& q, const Vector3d& a, double placeA, c
 Column SmoothColumn(const std::vector<Vector3d>& raw) {
     Column col;
     const int rows = static_cast<int>(raw.size());
+    col.points.reserve(static_cast<std::size_t>(std::max(rows - 1, 0)) * kDensity + 1);
+    col.along.reserve(col.points.capacity());
     for (int r = 0; r + 1 < rows; ++r) {
         const Vector3d &p0 = raw[r > 0 ? r - 1 : 0], &p1 = raw[r], &p2 = raw[r + 1],
                        &p3 = raw[r + 2 < rows ? r + 2 : rows - 1];
@@ -1033,8 +1035,9 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     // base on the inside of a tight curve, and their columns would cross.
     {
         const int passes = 12;
+        std::vector<std::vector<Vector3d>> eased;  // kept across passes: its columns are copied into, not made anew
         for (int pass = 0; pass < passes; ++pass) {
-            std::vector<std::vector<Vector3d>> eased = placedColumns;
+            eased = placedColumns;
             for (int c = 2; c + 2 < columns; ++c) {
                 if (placedColumns[c].size() != static_cast<std::size_t>(rows) ||
                     placedColumns[c - 1].size() != static_cast<std::size_t>(rows) ||
@@ -1049,7 +1052,7 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                     eased[c][r] = placedColumns[c][r] + (mid - placedColumns[c][r]) * (0.5 * w);
                 }
             }
-            placedColumns = std::move(eased);
+            placedColumns.swap(eased);
         }
     }
     // Beneath a crown that hangs over the gum the flanks keep clear of its

@@ -11,9 +11,12 @@
 #include <vtkPolyData.h>
 #include <vtkPolyDataNormals.h>
 #include <vtkPolygon.h>
+#include <vtkTriangle.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 namespace gum {
@@ -63,10 +66,16 @@ vtkSmartPointer<vtkPolyData> NormalsSplitAtSharpEdges(vtkPolyData* mesh) {
     vtkCellArray* polys = mesh->GetPolys();
 
     std::vector<vtkIdType> offsets, ids;
-    offsets.reserve(static_cast<std::size_t>(numPolys) + 1);
-    ids.reserve(static_cast<std::size_t>(polys->GetNumberOfConnectivityIds()));
-    offsets.push_back(0);
-    {
+    if (polys->IsStorage64Bit() && std::is_same_v<vtkTypeInt64, vtkIdType>) {
+        // The cell array's own offsets and ids, taken as they are.
+        const auto* o = reinterpret_cast<const vtkIdType*>(polys->GetOffsetsArray64()->GetPointer(0));
+        const auto* c = reinterpret_cast<const vtkIdType*>(polys->GetConnectivityArray64()->GetPointer(0));
+        offsets.assign(o, o + numPolys + 1);
+        ids.assign(c, c + polys->GetNumberOfConnectivityIds());
+    } else {
+        offsets.reserve(static_cast<std::size_t>(numPolys) + 1);
+        ids.reserve(static_cast<std::size_t>(polys->GetNumberOfConnectivityIds()));
+        offsets.push_back(0);
         auto it = vtk::TakeSmartPointer(polys->NewIterator());
         for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
             vtkIdType n;
@@ -80,10 +89,22 @@ vtkSmartPointer<vtkPolyData> NormalsSplitAtSharpEdges(vtkPolyData* mesh) {
         if (id < 0 || id >= numPts) return ThroughTheFilter(mesh);
 
     // Each polygon's own normal, kept in float as the filter keeps it.
+    // Triangles of float points are read straight from the array: the same
+    // doubles and the same sums as through the points' accessors.
+    auto* floats = vtkFloatArray::FastDownCast(inPoints->GetData());
+    const float* xyz = floats && floats->GetNumberOfComponents() == 3 ? floats->GetPointer(0) : nullptr;
     std::vector<float> cellNormals(3 * static_cast<std::size_t>(numPolys));
     for (vtkIdType c = 0; c < numPolys; ++c) {
         double n[3];
-        vtkPolygon::ComputeNormal(inPoints, static_cast<int>(offsets[c + 1] - offsets[c]), ids.data() + offsets[c], n);
+        const vtkIdType* pts = ids.data() + offsets[c];
+        if (xyz && offsets[c + 1] - offsets[c] == 3) {
+            double v[3][3];
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k) v[i][k] = xyz[3 * pts[i] + k];
+            vtkTriangle::ComputeNormal(v[0], v[1], v[2], n);
+        } else {
+            vtkPolygon::ComputeNormal(inPoints, static_cast<int>(offsets[c + 1] - offsets[c]), pts, n);
+        }
         for (int k = 0; k < 3; ++k) cellNormals[3 * c + k] = static_cast<float>(n[k]);
     }
     auto normalOf = [&](vtkIdType c, double n[3]) {
@@ -106,17 +127,18 @@ vtkSmartPointer<vtkPolyData> NormalsSplitAtSharpEdges(vtkPolyData* mesh) {
         return spot;
     };
     // The one other cell around p that also holds q, or -1 (none, or more).
+    // Both points' cells are in cell order: one pass over the two lists
+    // finds those around both (a cell holding p twice counts twice).
     auto edgeNeighbour = [&](vtkIdType cell, vtkIdType p, vtkIdType q) {
         vtkIdType found = -1;
         int count = 0;
+        const vtkIdType *b = links.Begin(q), *e = links.End(q);
         for (const vtkIdType* c = links.Begin(p); c != links.End(p); ++c) {
-            if (*c == cell) continue;
-            for (vtkIdType k = offsets[*c]; k < offsets[*c + 1]; ++k)
-                if (ids[k] == q) {
-                    found = *c;
-                    ++count;
-                    break;
-                }
+            while (b != e && *b < *c) ++b;
+            if (b == e) break;
+            if (*c == cell || *b != *c) continue;
+            found = *c;
+            ++count;
         }
         return count == 1 ? found : -1;
     };
@@ -189,18 +211,32 @@ vtkSmartPointer<vtkPolyData> NormalsSplitAtSharpEdges(vtkPolyData* mesh) {
     vtkNew<vtkPoints> newPoints;
     newPoints->SetDataType(inPoints->GetDataType());
     newPoints->SetNumberOfPoints(numNewPts);
-    for (vtkIdType i = 0; i < numNewPts; ++i) {
-        const vtkIdType old = map[static_cast<std::size_t>(i)];
-        newPoints->SetPoint(i, inPoints->GetPoint(old));
-        outPD->CopyData(inPD, old, i);
+    auto* newFloats = vtkFloatArray::FastDownCast(newPoints->GetData());
+    if (xyz && newFloats) {
+        float* to = newFloats->GetPointer(0);
+        for (vtkIdType i = 0; i < numNewPts; ++i) std::copy_n(xyz + 3 * map[static_cast<std::size_t>(i)], 3, to + 3 * i);
+    } else {
+        for (vtkIdType i = 0; i < numNewPts; ++i) newPoints->SetPoint(i, inPoints->GetPoint(map[static_cast<std::size_t>(i)]));
     }
+    if (inPD->GetNumberOfArrays() > 0)
+        for (vtkIdType i = 0; i < numNewPts; ++i) outPD->CopyData(inPD, map[static_cast<std::size_t>(i)], i);
     vtkNew<vtkCellArray> newPolys;
-    if (polys->IsStorage64Bit())
-        newPolys->Use64BitStorage();
-    else
-        newPolys->Use32BitStorage();
-    newPolys->AllocateExact(numPolys, static_cast<vtkIdType>(newIds.size()));
-    for (vtkIdType c = 0; c < numPolys; ++c) newPolys->InsertNextCell(offsets[c + 1] - offsets[c], newIds.data() + offsets[c]);
+    if (polys->IsStorage64Bit() && std::is_same_v<vtkTypeInt64, vtkIdType>) {
+        vtkNew<vtkCellArray::ArrayType64> newOffsets, newConnectivity;
+        newOffsets->SetNumberOfValues(numPolys + 1);
+        std::copy(offsets.begin(), offsets.end(), newOffsets->GetPointer(0));
+        newConnectivity->SetNumberOfValues(static_cast<vtkIdType>(newIds.size()));
+        std::copy(newIds.begin(), newIds.end(), newConnectivity->GetPointer(0));
+        newPolys->SetData(newOffsets, newConnectivity);
+    } else {
+        if (polys->IsStorage64Bit())
+            newPolys->Use64BitStorage();
+        else
+            newPolys->Use32BitStorage();
+        newPolys->AllocateExact(numPolys, static_cast<vtkIdType>(newIds.size()));
+        for (vtkIdType c = 0; c < numPolys; ++c)
+            newPolys->InsertNextCell(offsets[c + 1] - offsets[c], newIds.data() + offsets[c]);
+    }
 
     vtkNew<vtkFloatArray> normals;
     normals->SetName("Normals");

@@ -53,14 +53,19 @@ WPARAM MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
 
 DWORD Now() { return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch()); }
 
-MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+// A mouse message carries its event's screen point; any other takes the
+// cursor's, which asks the window system and waits for its answer.
+MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const QPoint* screenPoint = nullptr) {
     MSG m;
     m.hwnd = hwnd;
     m.message = message;
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = Now();
-    GetCursorPos(&m.pt);
+    if (screenPoint)
+        m.pt = POINT{screenPoint->x(), screenPoint->y()};
+    else
+        GetCursorPos(&m.pt);
     return m;
 }
 
@@ -220,7 +225,9 @@ void MouseButton(HWND hwnd, QWidget* widget, QMouseEvent* e, ButtonAction action
     // Down, up and double click follow each other in Win32's numbering.
     const UINT message = base + (action == ButtonAction::Release ? 1 : action == ButtonAction::DoubleClick ? 2 : 0);
     if (action != ButtonAction::Release) SetCursorMessage(hwnd, message);
-    MSG m = MakeMsg(hwnd, message, MouseFlags(e->buttons(), e->modifiers()), MAKELPARAM(e->pos().x(), e->pos().y()));
+    const QPoint screen = e->globalPos();
+    MSG m = MakeMsg(hwnd, message, MouseFlags(e->buttons(), e->modifiers()), MAKELPARAM(e->pos().x(), e->pos().y()),
+                    &screen);
     DeliverInput(m);
 }
 
@@ -230,8 +237,9 @@ void MouseMove(HWND hwnd, QWidget* widget, QMouseEvent* e) {
     NoteMouseWidget(widget);
     NoteModifiers(e->modifiers(), e->buttons());
     SetCursorMessage(hwnd, WM_MOUSEMOVE);
+    const QPoint screen = e->globalPos();
     MSG m = MakeMsg(hwnd, WM_MOUSEMOVE, MouseFlags(e->buttons(), e->modifiers()),
-                    MAKELPARAM(e->pos().x(), e->pos().y()));
+                    MAKELPARAM(e->pos().x(), e->pos().y()), &screen);
     DeliverInput(m);
 }
 
@@ -244,7 +252,7 @@ void Wheel(HWND hwnd, QWidget*, QWheelEvent* e) {
     // Win32 gives the wheel's pointer position in screen coordinates.
     const QPoint screen = e->globalPosition().toPoint();
     const WPARAM wParam = MAKEWPARAM(static_cast<int>(MouseFlags(e->buttons(), e->modifiers())), delta);
-    MSG m = MakeMsg(hwnd, WM_MOUSEWHEEL, wParam, MAKELPARAM(screen.x(), screen.y()));
+    MSG m = MakeMsg(hwnd, WM_MOUSEWHEEL, wParam, MAKELPARAM(screen.x(), screen.y()), &screen);
     DeliverInput(m);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,9 +51,11 @@ class RecordingWindow : public Window {
 public:
     std::vector<Seen> seen;
     std::vector<UINT> all;
+    std::vector<POINT> mousePoints;  // each mouse message's point, as pre-translated
     BOOL consumeLeftArrow = FALSE;
 
     BOOL PreTranslateMessage(MSG* m) override {
+        if (m->message >= WM_MOUSEMOVE && m->message <= WM_MOUSEWHEEL) mousePoints.push_back(m->pt);
         return consumeLeftArrow && m->message == WM_KEYDOWN && m->wParam == VK_LEFT;
     }
 
@@ -115,6 +119,43 @@ TEST_F(Fixture, ReplacedProcedureSeesEveryMessageFirstAndCanCallThrough) {
 }
 
 // ---- Qt input as Win32 messages -----------------------------------------------
+
+// A mouse message's point is where its event happened on screen, not where
+// the pointer is when the message is made (the pointer stays elsewhere
+// while the events are sent).
+TEST_F(Fixture, MouseMessagesCarryTheirEventsScreenPoint) {
+    QWidget* w = child.GetWidget();
+    QCursor::setPos(w->mapToGlobal(QPoint(150, 120)));
+    struct Case {
+        const char* name;
+        QPoint at;
+        std::function<void(QPoint)> act;
+    };
+    const std::vector<Case> cases = {
+        {"press and release", QPoint(10, 20), [&](QPoint p) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p); }},
+        {"right press and release", QPoint(31, 7), [&](QPoint p) { QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, p); }},
+        {"move", QPoint(44, 55), [&](QPoint p) {
+             QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(w, &e);
+         }},
+        {"wheel", QPoint(60, 9), [&](QPoint p) {
+             QWheelEvent e(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(w, &e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        child.mousePoints.clear();
+        c.act(c.at);
+        const QPoint screen = w->mapToGlobal(c.at);
+        ASSERT_FALSE(child.mousePoints.empty());
+        for (const POINT& p : child.mousePoints) {
+            EXPECT_EQ(p.x, screen.x());
+            EXPECT_EQ(p.y, screen.y());
+        }
+    }
+}
 
 void SendWheel(QWidget* w, QPoint pos, int delta, Qt::KeyboardModifiers mods) {
     QWheelEvent e(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
