@@ -330,14 +330,14 @@ bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, 
                                    Vector3d* point, double (&weights)[3]) const {
     if (low_.empty()) return false;
     Vector3d t[3];
-    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
     for (int k = 0; k < 3; ++k) {
         const Vector3d d = triangle[k] - origin_;
         t[k] = Vector3d(d.Dot(axes_[0]), d.Dot(axes_[1]), d.Dot(axes_[2]));
-        lo[0] = std::min(lo[0], t[k].x);
-        lo[1] = std::min(lo[1], t[k].y);
-        hi[0] = std::max(hi[0], t[k].x);
-        hi[1] = std::max(hi[1], t[k].y);
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], t[k][a]);
+            hi[a] = std::max(hi[a], t[k][a]);
+        }
     }
     const Vector3d e1 = t[1] - t[0], e2 = t[2] - t[0], n = Vector3d::Cross(e1, e2);
     const double area2 = n.Dot(n);
@@ -356,7 +356,9 @@ bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, 
             const std::size_t cell = static_cast<std::size_t>(j) * nx_ + i;
             for (int k = pointStart_[cell]; k < pointStart_[cell + 1]; ++k) {
                 const std::array<float, 4>& q = points_[static_cast<std::size_t>(k)];
-                if (q[3] < above) continue;
+                // The sight line runs level: only points at the triangle's
+                // heights can be hidden by it.
+                if (q[2] < lo[2] || q[2] > hi[2] || q[3] < above) continue;
                 const Vector3d v(q[0], q[1], q[2]), from(0.0, 0.0, q[2]);
                 // The sight line from the axis to the point crosses the
                 // triangle's plane, the point beyond it.
@@ -1227,15 +1229,21 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
             }
         moves.push_back({r, c, by});
     };
+    // Which edges along the rows are long enough to climb a step: few are.
+    std::vector<char> climbs(static_cast<std::size_t>(rows) * columns, 0);
+    for (int r = 1; r + 1 < rows; ++r)
+        for (int c = 2; c + 3 < columns; ++c) {
+            const float* a = grid + 3 * (static_cast<long>(r) * columns + c);
+            const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
+            climbs[static_cast<std::size_t>(r) * columns + c] = dx * dx + dy * dy + dz * dz >= kGridStep * kGridStep;
+        }
     for (int r = 1; r + 2 < rows; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
+            if (!climbs[static_cast<std::size_t>(r) * columns + c] && !climbs[static_cast<std::size_t>(r + 1) * columns + c])
+                continue;
             const int rs[4] = {r, r + 1, r + 1, r}, cs[4] = {c, c, c + 1, c + 1};
             Vector3d q[4];
             for (int k = 0; k < 4; ++k) q[k] = point(rs[k], cs[k]);
-            // Neither edge along the rows long enough to climb a step.
-            if ((q[0] - q[3]).Dot(q[0] - q[3]) < kGridStep * kGridStep &&
-                (q[1] - q[2]).Dot(q[1] - q[2]) < kGridStep * kGridStep)
-                continue;
             const Vector3d middle = (q[0] + q[1] + q[2] + q[3]) * 0.25;
             for (const CrownAxis& crown : crowns) {
                 if (std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStep &&
