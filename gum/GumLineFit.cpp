@@ -1186,6 +1186,9 @@ constexpr double kGridStep = 1.5;
 constexpr double kStepAbove = 0.5;
 constexpr double kStepClearance = 0.05;
 constexpr double kStepDepth = 0.5;
+// The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
+// either diagonal: the skin picks the diagonal later.
+constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
 
 // Each crown's axis in the scene, taken once for the whole grid.
 struct CrownAxis {
@@ -1251,9 +1254,7 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
                     continue;
                 if (!WithinReach(crown, middle)) continue;
                 const SceneGumLine& line = *crown.line;
-                // Either diagonal may cut the quad.
-                static constexpr int kCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
-                for (const auto& cut : kCuts) {
+                for (const auto& cut : kQuadCuts) {
                     const Vector3d corners[3] = {q[cut[0]], q[cut[1]], q[cut[2]]};
                     const Vector3d mesh[3] = {Apply(line.toMesh, corners[0]), Apply(line.toMesh, corners[1]),
                                               Apply(line.toMesh, corners[2])};
@@ -1285,8 +1286,7 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
                     before[k] = point(rs[k], cs[k]);
                     after[k] = rs[k] == r && cs[k] == c ? to : before[k];
                 }
-                static constexpr int kCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
-                for (const auto& cut : kCuts) {
+                for (const auto& cut : kQuadCuts) {
                     const Vector3d n0 = Vector3d::Cross(before[cut[1]] - before[cut[0]], before[cut[2]] - before[cut[0]]);
                     const Vector3d n1 = Vector3d::Cross(after[cut[1]] - after[cut[0]], after[cut[2]] - after[cut[0]]);
                     if (n0.Dot(n1) < 0.5 * n0.Length() * n1.Length()) return true;

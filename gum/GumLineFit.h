@@ -30,7 +30,8 @@ class DentalArchView;
 // The lowest surface of a crown seen along its biting axis, as heights over
 // square cells of its own frame (in the crown's mesh coordinates): the gum
 // keeps beneath it where the crown hangs over the gum, as a crown opened
-// only at a corner does over its closed underside.
+// only at a corner does over its closed underside. It keeps the crown's
+// points over its foot as well, for what a steep piece of gum hides.
 class CrownUnderside {
 public:
     static constexpr double kCell = 0.5;
