@@ -278,6 +278,7 @@ void GingivaSurface::BuildJaw(int jaw) {
         ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
         KeepGridEdgesBeneathCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                    0.3);
+        KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, 0.3);
         times_.skin = watch.Lap();
         surface.SetDeepDiagonals(arch_.GetArchXSign(jaw) < 0.0 ? -1 : 1);
         output = surface.BuildOutput();

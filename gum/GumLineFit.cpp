@@ -222,6 +222,7 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
         line.emplace_back(d.Dot(x), d.Dot(y), d.Dot(z));
     }
     std::vector<char> kept(local.size(), 1);
+    std::vector<float> heights(local.size(), std::numeric_limits<float>::max());
     for (std::size_t k = 0; k < local.size(); ++k) {
         const Vector3d& q = local[k];
         if (!line.empty()) {
@@ -233,6 +234,7 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
                     height = q.z - g.z;
                 }
             }
+            heights[k] = static_cast<float>(height);
             if (height < rise) {
                 kept[k] = 0;
                 continue;
@@ -241,6 +243,23 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
         const int i = static_cast<int>((q.x - x0_) / kCell), j = static_cast<int>((q.y - y0_) / kCell);
         float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
         cell = std::min(cell, static_cast<float>(q.z));
+    }
+    // The points over the foot, sorted into their cells.
+    pointStart_.assign(low_.size() + 1, 0);
+    auto cellOf = [&](const Vector3d& q) {
+        return static_cast<std::size_t>(static_cast<int>((q.y - y0_) / kCell)) * nx_ + static_cast<int>((q.x - x0_) / kCell);
+    };
+    for (std::size_t k = 0; k < local.size(); ++k)
+        if (kept[k]) ++pointStart_[cellOf(local[k]) + 1];
+    for (std::size_t k = 1; k < pointStart_.size(); ++k) pointStart_[k] += pointStart_[k - 1];
+    points_.assign(static_cast<std::size_t>(pointStart_.back()), {});
+    {
+        std::vector<int> next(pointStart_.begin(), pointStart_.end() - 1);
+        for (std::size_t k = 0; k < local.size(); ++k)
+            if (kept[k])
+                points_[static_cast<std::size_t>(next[cellOf(local[k])]++)] = {
+                    static_cast<float>(local[k].x), static_cast<float>(local[k].y), static_cast<float>(local[k].z),
+                    heights[k]};
     }
     // A steep foot's faces span cells that hold none of their corners: the
     // faces whose corners are all kept are sampled finer than the cells.
@@ -305,6 +324,62 @@ bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) con
     if (lz <= low - clearance) return false;
     p = p - axes_[2] * (lz - (low - clearance));
     return true;
+}
+
+bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth,
+                                   Vector3d* point, double (&weights)[3]) const {
+    if (low_.empty()) return false;
+    Vector3d t[3];
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int k = 0; k < 3; ++k) {
+        const Vector3d d = triangle[k] - origin_;
+        t[k] = Vector3d(d.Dot(axes_[0]), d.Dot(axes_[1]), d.Dot(axes_[2]));
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], t[k][a]);
+            hi[a] = std::max(hi[a], t[k][a]);
+        }
+    }
+    const Vector3d e1 = t[1] - t[0], e2 = t[2] - t[0], n = Vector3d::Cross(e1, e2);
+    const double area2 = n.Dot(n);
+    if (area2 < 1e-12) return false;
+    const double length = std::sqrt(area2);
+    // A point hidden no deeper than `within` lies that close to the
+    // triangle's side.
+    const int i0 = std::max(0, static_cast<int>(std::floor((lo[0] - within - x0_) / kCell)));
+    const int i1 = std::min(nx_ - 1, static_cast<int>(std::floor((hi[0] + within - x0_) / kCell)));
+    const int j0 = std::max(0, static_cast<int>(std::floor((lo[1] - within - y0_) / kCell)));
+    const int j1 = std::min(ny_ - 1, static_cast<int>(std::floor((hi[1] + within - y0_) / kCell)));
+    bool found = false;
+    double deepest = 0.0;
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            const std::size_t cell = static_cast<std::size_t>(j) * nx_ + i;
+            for (int k = pointStart_[cell]; k < pointStart_[cell + 1]; ++k) {
+                const std::array<float, 4>& q = points_[static_cast<std::size_t>(k)];
+                // The sight line runs level: only points at the triangle's
+                // heights can be hidden by it.
+                if (q[2] < lo[2] || q[2] > hi[2] || q[3] < above) continue;
+                const Vector3d v(q[0], q[1], q[2]), from(0.0, 0.0, q[2]);
+                // The sight line from the axis to the point crosses the
+                // triangle's plane, the point beyond it.
+                const double sFrom = (from - t[0]).Dot(n), sTo = (v - t[0]).Dot(n);
+                if ((sFrom < 0.0) == (sTo < 0.0) || sTo == 0.0) continue;
+                const double d = std::abs(sTo) / length;
+                if (d > within || d <= deepest) continue;
+                const Vector3d x = from + (v - from) * (sFrom / (sFrom - sTo)) - t[0];
+                // Where it crosses, in the triangle's weights.
+                const double b1 = Vector3d::Cross(x, e2).Dot(n) / area2, b2 = Vector3d::Cross(e1, x).Dot(n) / area2;
+                if (b1 < 0.0 || b2 < 0.0 || b1 + b2 > 1.0) continue;
+                found = true;
+                deepest = d;
+                weights[0] = 1.0 - b1 - b2;
+                weights[1] = b1;
+                weights[2] = b2;
+                *point = origin_ + axes_[0] * v.x + axes_[1] * v.y + axes_[2] * v.z;
+            }
+        }
+    if (found) *depth = deepest;
+    return found;
 }
 
 std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines, int jaw) {
@@ -1104,14 +1179,27 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         }
 }
 
-void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                double most) {
-    auto at = [&](int r, int c) { return grid + 3 * (static_cast<long>(r) * columns + c); };
-    // Each crown's axis in the scene, taken once for all edges.
-    struct CrownAxis {
-        const SceneGumLine* line;
-        Vector3d at, axis;
-    };
+namespace {
+
+// An edge along the grid's rows climbing farther than this along a crown's
+// axis steps from one gum line onto a much higher one beside it.
+constexpr double kGridStep = 1.5;
+// The crown above its gum line by this much stays clear of the gum's steps,
+// by kStepClearance; only what a step hides to this depth is its own.
+constexpr double kStepAbove = 0.5;
+constexpr double kStepClearance = 0.05;
+constexpr double kStepDepth = 0.5;
+// The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
+// either diagonal: the skin picks the diagonal later.
+constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
+
+// Each crown's axis in the scene, taken once for the whole grid.
+struct CrownAxis {
+    const SceneGumLine* line;
+    Vector3d at, axis;
+};
+
+std::vector<CrownAxis> CrownAxes(const std::vector<SceneGumLine>& lines) {
     std::vector<CrownAxis> crowns;
     for (const SceneGumLine& line : lines) {
         if (!line.underside) continue;
@@ -1119,11 +1207,119 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
         crowns.push_back({&line, axisAt,
                           Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt});
     }
+    return crowns;
+}
+
+bool WithinReach(const CrownAxis& crown, const Vector3d& p) {
+    const Vector3d off = p - crown.at;
+    const double along = off.Dot(crown.axis), reach = crown.line->underside->GetReach();
+    return off.Dot(off) - along * along <= reach * reach;
+}
+
+}  // namespace
+
+void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
+    const std::vector<CrownAxis> crowns = CrownAxes(lines);
+    auto point = [&](int r, int c) { return GridPoint(grid, columns, r, c); };
+    // Per grid point the largest move asked of it.
+    struct Move {
+        int r, c;
+        Vector3d by;
+    };
+    std::vector<Move> moves;
+    auto ask = [&](int r, int c, const Vector3d& by) {
+        for (Move& m : moves)
+            if (m.r == r && m.c == c) {
+                if (by.Dot(by) > m.by.Dot(m.by)) m.by = by;
+                return;
+            }
+        moves.push_back({r, c, by});
+    };
+    // Which edges along the rows are long enough to climb a step: few are.
+    std::vector<char> climbs(static_cast<std::size_t>(rows) * columns, 0);
+    for (int r = 1; r + 1 < rows; ++r)
+        for (int c = 2; c + 3 < columns; ++c) {
+            const float* a = grid + 3 * (static_cast<long>(r) * columns + c);
+            const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
+            climbs[static_cast<std::size_t>(r) * columns + c] = dx * dx + dy * dy + dz * dz >= kGridStep * kGridStep;
+        }
+    for (int r = 1; r + 2 < rows; ++r)
+        for (int c = 2; c + 3 < columns; ++c) {
+            if (!climbs[static_cast<std::size_t>(r) * columns + c] && !climbs[static_cast<std::size_t>(r + 1) * columns + c])
+                continue;
+            const int rs[4] = {r, r + 1, r + 1, r}, cs[4] = {c, c, c + 1, c + 1};
+            Vector3d q[4];
+            for (int k = 0; k < 4; ++k) q[k] = point(rs[k], cs[k]);
+            const Vector3d middle = (q[0] + q[1] + q[2] + q[3]) * 0.25;
+            for (const CrownAxis& crown : crowns) {
+                if (std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStep &&
+                    std::fabs((q[1] - q[2]).Dot(crown.axis)) < kGridStep)
+                    continue;
+                if (!WithinReach(crown, middle)) continue;
+                const SceneGumLine& line = *crown.line;
+                for (const auto& cut : kQuadCuts) {
+                    const Vector3d corners[3] = {q[cut[0]], q[cut[1]], q[cut[2]]};
+                    const Vector3d mesh[3] = {Apply(line.toMesh, corners[0]), Apply(line.toMesh, corners[1]),
+                                              Apply(line.toMesh, corners[2])};
+                    double depth = 0.0, w[3];
+                    Vector3d hidden;
+                    if (!line.underside->DeepestHidden(mesh, kStepAbove, kStepDepth, &depth, &hidden, w)) continue;
+                    // Away from the crown, across the triangle: the least
+                    // moves of its corners that carry the triangle beyond
+                    // the hidden point.
+                    Vector3d away = UnitVector(Vector3d::Cross(corners[1] - corners[0], corners[2] - corners[0]));
+                    if ((Apply(line.toScene, hidden) - corners[0]).Dot(away) < 0.0) away = away * -1.0;
+                    const double push = depth + kStepClearance, weight = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+                    for (int k = 0; k < 3; ++k)
+                        if (w[k] > 0.0) ask(rs[cut[k]], cs[cut[k]], away * (push * w[k] / weight));
+                }
+            }
+        }
+    if (moves.empty()) return;
+    // A move is halved, or left out, where a triangle of the quads around
+    // the point would turn over.
+    auto turnsOver = [&](int r, int c, const Vector3d& to) {
+        for (int dr = -1; dr <= 0; ++dr)
+            for (int dc = -1; dc <= 0; ++dc) {
+                const int r0 = r + dr, c0 = c + dc;
+                if (r0 < 0 || c0 < 0 || r0 + 1 >= rows || c0 + 1 >= columns) continue;
+                const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
+                Vector3d before[4], after[4];
+                for (int k = 0; k < 4; ++k) {
+                    before[k] = point(rs[k], cs[k]);
+                    after[k] = rs[k] == r && cs[k] == c ? to : before[k];
+                }
+                for (const auto& cut : kQuadCuts) {
+                    const Vector3d n0 = Vector3d::Cross(before[cut[1]] - before[cut[0]], before[cut[2]] - before[cut[0]]);
+                    const Vector3d n1 = Vector3d::Cross(after[cut[1]] - after[cut[0]], after[cut[2]] - after[cut[0]]);
+                    if (n0.Dot(n1) < 0.5 * n0.Length() * n1.Length()) return true;
+                }
+            }
+        return false;
+    };
+    for (const Move& m : moves) {
+        const double length = m.by.Length();
+        Vector3d by = length > most ? m.by * (most / length) : m.by;
+        const Vector3d from = point(m.r, m.c);
+        for (int tries = 0; tries < 3 && turnsOver(m.r, m.c, from + by); ++tries) by = by * 0.5;
+        if (turnsOver(m.r, m.c, from + by)) continue;
+        float* p = grid + 3 * (static_cast<long>(m.r) * columns + m.c);
+        p[0] = static_cast<float>(from.x + by.x);
+        p[1] = static_cast<float>(from.y + by.y);
+        p[2] = static_cast<float>(from.z + by.z);
+    }
+}
+
+void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                double most) {
+    auto at = [&](int r, int c) { return grid + 3 * (static_cast<long>(r) * columns + c); };
+    const std::vector<CrownAxis> crowns = CrownAxes(lines);
     // The end caps' columns and the base rows stay where they are.
     for (int r = 1; r + 1 < rows; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
             float* ends[2] = {at(r, c), at(r, c + 1)};
             const Vector3d p0(ends[0][0], ends[0][1], ends[0][2]), p1(ends[1][0], ends[1][1], ends[1][2]);
+            if ((p0 - p1).Dot(p0 - p1) < kGridStep * kGridStep) continue;
             const Vector3d mid = (p0 + p1) * 0.5;
             for (const CrownAxis& crown : crowns) {
                 const SceneGumLine& line = *crown.line;
@@ -1131,10 +1327,7 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
                 const Vector3d& axis = crown.axis;
                 // Only an edge climbing a step from one gum line to a much
                 // higher one beside it.
-                if (std::fabs((p0 - p1).Dot(axis)) < 1.5) continue;
-                const Vector3d off = mid - axisAt;
-                const double along = off.Dot(axis), reach = line.underside->GetReach();
-                if (off.Dot(off) - along * along > reach * reach) continue;
+                if (std::fabs((p0 - p1).Dot(axis)) < kGridStep || !WithinReach(crown, mid)) continue;
                 Vector3d q = Apply(line.toMesh, mid);
                 if (!line.underside->KeepBeneath(q, kUndersideClearance, false)) continue;
                 // The edge's middle dips into the crown: its lower end goes

@@ -17,6 +17,7 @@
 
 #include "core/VectorTypes.h"
 
+#include <array>
 #include <vector>
 
 class IGumLineInfo;
@@ -29,7 +30,8 @@ class DentalArchView;
 // The lowest surface of a crown seen along its biting axis, as heights over
 // square cells of its own frame (in the crown's mesh coordinates): the gum
 // keeps beneath it where the crown hangs over the gum, as a crown opened
-// only at a corner does over its closed underside.
+// only at a corner does over its closed underside. It keeps the crown's
+// points over its foot as well, for what a steep piece of gum hides.
 class CrownUnderside {
 public:
     static constexpr double kCell = 0.5;
@@ -52,6 +54,13 @@ public:
     // Around, beneath the cells beside p's as well, less the further they
     // lie (kSlope); else beneath p's own cell alone.
     bool KeepBeneath(Vector3d& p, double clearance, bool around = true) const;
+    // The crown point at least `above` over the gum line that lies deepest
+    // behind the triangle (mesh coordinates), seen from the crown's axis at
+    // the point's height, and no deeper than `within`: its depth behind the
+    // triangle's plane, the point itself and the triangle's weights where the
+    // sight line crosses it. False when the triangle hides no crown point.
+    bool DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth, Vector3d* point,
+                       double (&weights)[3]) const;
 
 private:
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
@@ -59,6 +68,10 @@ private:
     double x0_ = 0.0, y0_ = 0.0, reach_ = 0.0;
     int nx_ = 0, ny_ = 0;
     std::vector<float> low_;  // per cell; above every crown point where there is none
+    // The crown's points over its foot (frame coordinates and height over the
+    // gum line), cell by cell: those of cell k from pointStart_[k] on.
+    std::vector<std::array<float, 4>> points_;
+    std::vector<int> pointStart_;
 };
 
 // A tooth's gum line in the scene and the tooth's bucco-lingual direction
@@ -101,5 +114,13 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
 // The end caps' columns and the base rows are left alone.
 void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                 double most);
+
+// Where a quad of the grid climbs such a step beside a crown and hides
+// some of the crown above its gum line, seen from the crown's axis, the
+// quad's corners move away from the crown, each the less the farther it lies
+// from where the crown is hidden, by at most `most`. A move that would turn a
+// neighbouring triangle over is left out. The end caps' columns and the base
+// rows are left alone.
+void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
 
 }  // namespace gum

@@ -60,26 +60,12 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 }
 
 const FitCase kFitCases[] = {
+    {GumCase::Sample, 0, "SampleFirstSurface"},
     {GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleSecondSurface"},
     {GumCase::Real, 0, "RealFirstSurface"},
     {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealSecondSurface"},
 };
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(kFitCases), Name);
-
-// Not held yet. The skin is brought onto the gum lines (each column through
-// the gum line where its plane crosses it, a tooth column's rim moved along
-// the line onto a bend between two columns, the column past each tip along
-// the tip, the columns past the end teeth on planes turning about the base
-// lines' ends, the flanks eased along the arch, and whatever does not lie on
-// a gum line kept beneath the crowns). On the sample the first gum's
-// papillae still rise a tenth of a millimetre into the lower canines'
-// crowns, where the first premolar's gum line stands 2-4 mm higher than the
-// canine's only a column away. Run with --gtest_also_run_disabled_tests to
-// see the figures.
-const FitCase kFitCasesNotHeld[] = {
-    {GumCase::Sample, 0, "SampleFirstSurface"},
-};
-INSTANTIATE_TEST_SUITE_P(DISABLED_CaseAndSurface, GumFit, testing::ValuesIn(kFitCasesNotHeld), Name);
 
 // A scanned gum line zigzags and turns sharp corners between two columns of
 // the gum. Along the side of a tooth the gum still meets a notch raised
