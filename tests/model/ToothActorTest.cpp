@@ -50,6 +50,16 @@ vtkSmartPointer<vtkMatrix4x4> ExpectedWorld(ToothActor* tooth) {
     return m;
 }
 
+// A random frame 0 and motion, put on the prop.
+void PlaceAtRandom(std::mt19937& rng, ToothActor* tooth) {
+    fixtures::RandomFrame(rng, tooth->GetFrame(0));
+    vtkNew<vtkTransform> t;
+    fixtures::RandomRigid(rng, t);
+    tooth->GetMotionTransform()->SetMatrix(t->GetMatrix());
+    tooth->SetMoved(true);
+    tooth->UpdatePropPose();
+}
+
 }  // namespace
 
 TEST(ToothActor, WorldTransformAndItsInverseForRandomFactors) {
@@ -158,12 +168,7 @@ TEST(ToothActor, UpdatePropPoseDrawsTheWorldTransform) {
     std::mt19937 rng(8);
     fixtures::Arch a;
     ToothActor* tooth = a.AddTooth(12);
-    fixtures::RandomFrame(rng, tooth->GetFrame(0));
-    vtkNew<vtkTransform> t;
-    fixtures::RandomRigid(rng, t);
-    tooth->GetMotionTransform()->SetMatrix(t->GetMatrix());
-    tooth->SetMoved(true);
-    tooth->UpdatePropPose();
+    PlaceAtRandom(rng, tooth);
     ExpectSameMatrix(tooth->GetMatrix(), tooth->GetWorldTransformRef(false)->GetMatrix(), 1e-9);
 }
 
@@ -423,22 +428,15 @@ TEST(ToothActor, HighestPointIgnoresTheJawPlacementAndMotion) {
 
 // The arch's passes (bounds, drawing, picking) poke each path's matrix into
 // its tooth. With the jaws at their default pose that matrix is the tooth's
-// own: the arch keeps its paths from pass to pass and its bounds. Poked
-// into an assembly that is placed elsewhere, a tooth still takes the path's
-// matrix for the pass and has its own back afterwards.
-TEST(ToothActor, AnArchPassedAgainKeepsItsPathsAndAPlacedAssemblyStillCarriesTheTooth) {
+// own: the arch keeps its paths from pass to pass and its bounds. Another
+// matrix poked in (an assembly placed elsewhere) is still the tooth's for
+// the pass, and its own comes back afterwards.
+TEST(ToothActor, AnArchPassedAgainKeepsItsPathsAndAnotherPokedMatrixStillPlacesTheTooth) {
     std::mt19937 rng(31);
     fixtures::Arch a;
     ToothActor* upper = a.AddTooth(3);
     ToothActor* lower = a.AddTooth(20);
-    for (ToothActor* tooth : {upper, lower}) {
-        fixtures::RandomFrame(rng, tooth->GetFrame(0));
-        vtkNew<vtkTransform> t;
-        fixtures::RandomRigid(rng, t);
-        tooth->GetMotionTransform()->SetMatrix(t->GetMatrix());
-        tooth->SetMoved(true);
-        tooth->UpdatePropPose();
-    }
+    for (ToothActor* tooth : {upper, lower}) PlaceAtRandom(rng, tooth);
     double own[2][6];
     upper->GetBounds(own[0]);
     lower->GetBounds(own[1]);
