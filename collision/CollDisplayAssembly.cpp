@@ -14,28 +14,47 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 vtkStandardNewMacro(CollDisplayAssembly);
 
+CollDisplayAssembly::CollDisplayAssembly() = default;
+
+CollDisplayAssembly::~CollDisplayAssembly() = default;
+
+vtkSmartPointer<TextLabelFollower> CollDisplayAssembly::TakeLabel(const char* text) {
+    if (Kept.empty()) {
+        auto label = vtkSmartPointer<TextLabelFollower>::New();
+        // Laid out beside its contact, a label may stand over a crown.
+        DrawInFront(label);
+        return label;
+    }
+    // The same text keeps its glyphs and their buffers.
+    auto same = std::find_if(Kept.begin(), Kept.end(),
+                             [text](const auto& label) { return std::strcmp(label->GetText(), text) == 0; });
+    if (same == Kept.end()) same = Kept.end() - 1;
+    vtkSmartPointer<TextLabelFollower> label = *same;
+    Kept.erase(same);
+    return label;
+}
+
 void CollDisplayAssembly::AddDepthLabel(const std::string& text, const Vector3d& point, vtkCamera* camera) {
     double d[3] = {0.0, 0.0, 0.0};
     if (camera) camera->GetDirectionOfProjection(d);
-    vtkNew<TextLabelFollower> label;
+    // std::strtod follows the C numeric locale the program runs in.
+    const double value = std::strtod(text.c_str(), nullptr);
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%0.2f", std::fabs(value));
+    vtkSmartPointer<TextLabelFollower> label = TakeLabel(shown);
     label->SetAnchorPoint(Vector3d(point.x - 5.0 * d[0], point.y - 5.0 * d[1], point.z - 5.0 * d[2]));
     label->SetScale(2.0, 2.0, 2.0);
     label->SetCamera(camera);
-    // std::strtod follows the C numeric locale the program runs in.
-    const double value = std::strtod(text.c_str(), nullptr);
     if (value > 0.0)
         label->GetProperty()->SetColor(1.0, 0.0, 0.0);
     else
         label->GetProperty()->SetColor(0.0, 0.0, 1.0);
-    char shown[64];
-    std::snprintf(shown, sizeof shown, "%0.2f", std::fabs(value));
     label->SetText(shown);
-    // Laid out beside its contact, a label may stand over a crown.
-    DrawInFront(label);
     AddPart(label);
 }
 
@@ -45,7 +64,10 @@ void CollDisplayAssembly::RemoveAllParts() {
     vtkCollectionSimpleIterator it;
     list->InitTraversal(it);
     while (vtkProp3D* part = list->GetNextProp3D(it)) parts.push_back(part);
-    for (vtkProp3D* part : parts) RemovePart(part);
+    for (vtkProp3D* part : parts) {
+        if (auto* label = TextLabelFollower::SafeDownCast(part)) Kept.emplace_back(label);
+        RemovePart(part);
+    }
     Modified();
 }
 

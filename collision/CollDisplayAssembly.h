@@ -7,9 +7,12 @@
 #include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkAssembly.h>
+#include <vtkSmartPointer.h>
 
 #include <string>
+#include <vector>
 
+class TextLabelFollower;
 class vtkCamera;
 
 class CollDisplayAssembly : public vtkAssembly {
@@ -20,7 +23,9 @@ public:
     // Adds a label five units from the point towards the viewer. The text is
     // read as a number; its absolute value is shown with "%0.2f".
     void AddDepthLabel(const std::string& text, const Vector3d& point, vtkCamera* camera);
-    // Removes and releases every label; marks the assembly modified.
+    // Removes every label; marks the assembly modified. The labels are kept
+    // aside for the next ones added (a move redoes them all), which take the
+    // one of their own text where there is one.
     void RemoveAllParts();
     // Lays the labels out for reading from the camera: each beside its point,
     // above, below or to a side, where it covers no earlier label. Several
@@ -28,10 +33,15 @@ public:
     void SpreadLabels(vtkCamera* camera);
 
 protected:
-    CollDisplayAssembly() = default;
-    ~CollDisplayAssembly() override = default;
+    CollDisplayAssembly();
+    ~CollDisplayAssembly() override;
 
 private:
     CollDisplayAssembly(const CollDisplayAssembly&) = delete;
     void operator=(const CollDisplayAssembly&) = delete;
+
+    // A kept label showing text, else any kept one, else a new one.
+    vtkSmartPointer<TextLabelFollower> TakeLabel(const char* text);
+
+    std::vector<vtkSmartPointer<TextLabelFollower>> Kept;
 };

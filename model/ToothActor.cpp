@@ -428,6 +428,18 @@ void ToothActor::SetRootVisible(bool visible) {
     if (roots != nullptr && roots->HasRoot(n)) roots->GetRoot(n)->SetVisible(visible);
 }
 
+void ToothActor::PokeMatrix(vtkMatrix4x4* matrix) {
+    if (matrix) {
+        const double* own = GetMatrix()->GetData();
+        PokeLeftOut = std::equal(own, own + 16, matrix->GetData());
+        if (PokeLeftOut) return;
+    } else if (PokeLeftOut) {
+        PokeLeftOut = false;
+        return;
+    }
+    Superclass::PokeMatrix(matrix);
+}
+
 void ToothActor::VisibilityOn() {
     SetRootVisible(true);
     vtkOpenGLActor::VisibilityOn();

@@ -150,6 +150,13 @@ public:
     // Besides the actor, the tooth's root when the arch model has one for it.
     void VisibilityOn() override;
     void VisibilityOff() override;
+    // An assembly draws and picks its parts through the matrices of its
+    // paths, poked in for the pass. In the arch the jaws keep their own pose
+    // at the defaults, so the path's matrix is the tooth's own: taking it
+    // changes nothing drawn and would only mark the tooth modified, making
+    // the arch rebuild its paths at every pass of every draw. Such a matrix
+    // is left out.
+    void PokeMatrix(vtkMatrix4x4* matrix) override;
     float GetDistanceValue() const { return DistanceValue; }
     void SetDistanceValue(float value) { DistanceValue = value; }
 
@@ -291,6 +298,7 @@ private:
     std::string Name;
     CollToothType* CollisionState = nullptr;  // not owned
     float DistanceValue = 0.0f;
+    bool PokeLeftOut = false;  // the matrix poked in last was the tooth's own
 
     // Crown geometry results.
     std::vector<Vector3d> CrownPoints;

@@ -166,8 +166,20 @@ void OverlayTextMapper::RenderOverlay(vtkViewport* viewport, vtkActor2D* actor) 
     if (TextProperty->GetShadow()) DrawShadow(viewport, actor, x + 1.0, y - 1.0);
     vtkTextProperty* user = TextProperty;
     TextProperty = DrawProperty;
+    FreshTextureFor(this, Input, DrawProperty, viewport, DrawnText, DrawnProperty);
     Superclass::RenderOverlay(viewport, PlaceAt(TextActor, actor, x, y));
     TextProperty = user;
+}
+
+void OverlayTextMapper::FreshTextureFor(vtkTextMapper* mapper, const std::string& text, vtkTextProperty* property,
+                                        vtkViewport* viewport, std::string& drawnText, vtkMTimeType& drawnProperty) {
+    const vtkMTimeType propertyTime = property->GetMTime();
+    if (text == drawnText && propertyTime == drawnProperty) return;
+    // Nothing drawn yet holds no texture to replace.
+    if (drawnProperty != 0)
+        if (vtkWindow* window = viewport->GetVTKWindow()) mapper->vtkTextMapper::ReleaseGraphicsResources(window);
+    drawnText = text;
+    drawnProperty = propertyTime;
 }
 
 // VTK's 2-D mapper draws at an actor's position coordinate, not at its
@@ -190,10 +202,14 @@ void OverlayTextMapper::DrawShadow(vtkViewport* viewport, vtkActor2D* actor, dou
         ShadowProperty->SetColor(grey, grey, grey);
     }
     if (!ShadowMapper->GetInput() || std::string(ShadowMapper->GetInput()) != Input) ShadowMapper->SetInput(Input);
+    FreshTextureFor(ShadowMapper, Input, ShadowProperty, viewport, ShadowText, ShadowDrawnProperty);
     ShadowMapper->RenderOverlay(viewport, PlaceAt(ShadowActor, actor, x, y));
 }
 
 void OverlayTextMapper::ReleaseGraphicsResources(vtkWindow* window) {
     ShadowMapper->ReleaseGraphicsResources(window);
     Superclass::ReleaseGraphicsResources(window);
+    DrawnText.clear();
+    ShadowText.clear();
+    DrawnProperty = ShadowDrawnProperty = 0;
 }

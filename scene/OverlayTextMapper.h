@@ -53,10 +53,18 @@ private:
     // The shadow's text at (x, y) in viewport pixels.
     void DrawShadow(vtkViewport* viewport, vtkActor2D* actor, double x, double y);
     static vtkActor2D* PlaceAt(vtkActor2D* proxy, vtkActor2D* actor, double x, double y);
+    // A text drawn anew goes into a new texture. Filling the old one again
+    // would make a software rasteriser finish every frame still queued that
+    // reads it (the frame being drawn among them) before the upload.
+    static void FreshTextureFor(vtkTextMapper* mapper, const std::string& text, vtkTextProperty* property,
+                                vtkViewport* viewport, std::string& drawnText, vtkMTimeType& drawnProperty);
 
     vtkNew<vtkTextProperty> DrawProperty;
     vtkNew<vtkTextProperty> ShadowProperty;
     vtkNew<vtkTextMapper> ShadowMapper;
     vtkNew<vtkActor2D> TextActor;
     vtkNew<vtkActor2D> ShadowActor;
+    // What each texture holds: the text and the drawing property's time.
+    std::string DrawnText, ShadowText;
+    vtkMTimeType DrawnProperty = 0, ShadowDrawnProperty = 0;
 };

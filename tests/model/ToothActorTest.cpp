@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vtkAssemblyNode.h>
+#include <vtkAssemblyPath.h>
 #include <vtkMatrix4x4.h>
 #include <vtkProperty.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -45,6 +48,16 @@ vtkSmartPointer<vtkMatrix4x4> ExpectedWorld(ToothActor* tooth) {
     Times(m, tooth->GetFrame(0)->GetMatrix());
     Times(m, jaw->GetFrame()->GetMatrix());
     return m;
+}
+
+// A random frame 0 and motion, put on the prop.
+void PlaceAtRandom(std::mt19937& rng, ToothActor* tooth) {
+    fixtures::RandomFrame(rng, tooth->GetFrame(0));
+    vtkNew<vtkTransform> t;
+    fixtures::RandomRigid(rng, t);
+    tooth->GetMotionTransform()->SetMatrix(t->GetMatrix());
+    tooth->SetMoved(true);
+    tooth->UpdatePropPose();
 }
 
 }  // namespace
@@ -155,12 +168,7 @@ TEST(ToothActor, UpdatePropPoseDrawsTheWorldTransform) {
     std::mt19937 rng(8);
     fixtures::Arch a;
     ToothActor* tooth = a.AddTooth(12);
-    fixtures::RandomFrame(rng, tooth->GetFrame(0));
-    vtkNew<vtkTransform> t;
-    fixtures::RandomRigid(rng, t);
-    tooth->GetMotionTransform()->SetMatrix(t->GetMatrix());
-    tooth->SetMoved(true);
-    tooth->UpdatePropPose();
+    PlaceAtRandom(rng, tooth);
     ExpectSameMatrix(tooth->GetMatrix(), tooth->GetWorldTransformRef(false)->GetMatrix(), 1e-9);
 }
 
@@ -416,4 +424,59 @@ TEST(ToothActor, HighestPointIgnoresTheJawPlacementAndMotion) {
     tooth->GetMotionTransform()->Translate(0, 0, 7, 2, 7.0);
     EXPECT_EQ(tooth->GetHighestPointCached(), cached);
     EXPECT_EQ(cached->z, 3.0f);
+}
+
+// The arch's passes (bounds, drawing, picking) poke each path's matrix into
+// its tooth. With the jaws at their default pose that matrix is the tooth's
+// own: the arch keeps its paths from pass to pass and its bounds. Another
+// matrix poked in (an assembly placed elsewhere) is still the tooth's for
+// the pass, and its own comes back afterwards.
+TEST(ToothActor, AnArchPassedAgainKeepsItsPathsAndAnotherPokedMatrixStillPlacesTheTooth) {
+    std::mt19937 rng(31);
+    fixtures::Arch a;
+    ToothActor* upper = a.AddTooth(3);
+    ToothActor* lower = a.AddTooth(20);
+    for (ToothActor* tooth : {upper, lower}) PlaceAtRandom(rng, tooth);
+    double own[2][6];
+    upper->GetBounds(own[0]);
+    lower->GetBounds(own[1]);
+    double bounds[6];
+    a.arch->GetBounds(bounds);
+    const vtkMTimeType settled = a.arch->GetMTime();
+    for (int pass = 0; pass < 3; ++pass) {
+        double again[6];
+        a.arch->GetBounds(again);
+        a.arch->InitPathTraversal();
+        while (vtkAssemblyPath* path = a.arch->GetNextPath()) {
+            auto* part = vtkProp3D::SafeDownCast(path->GetLastNode()->GetViewProp());
+            part->PokeMatrix(path->GetLastNode()->GetMatrix());
+            part->PokeMatrix(nullptr);
+        }
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(again[k], bounds[k]) << k;
+        EXPECT_EQ(a.arch->GetMTime(), settled) << pass;
+    }
+    for (int k = 0; k < 6; k += 2) {
+        EXPECT_EQ(bounds[k], std::min(own[0][k], own[1][k]));
+        EXPECT_EQ(bounds[k + 1], std::max(own[0][k + 1], own[1][k + 1]));
+    }
+
+    // A move is still seen by the next pass.
+    upper->GetMotionTransform()->Translate(0, 0, 3, 3, 3.0);
+    upper->UpdatePropPose();
+    upper->GetBounds(own[0]);
+    a.arch->GetBounds(bounds);
+    EXPECT_EQ(bounds[5], std::max(own[0][5], own[1][5]));
+
+    // Another matrix poked in is the tooth's for the pass; its own comes back.
+    const auto before = Copy(upper->GetMatrix());
+    vtkNew<vtkMatrix4x4> elsewhere;
+    elsewhere->DeepCopy(before);
+    elsewhere->SetElement(0, 3, before->GetElement(0, 3) + 10);
+    upper->PokeMatrix(elsewhere);
+    ExpectSameMatrix(upper->GetMatrix(), elsewhere, 0.0);
+    upper->PokeMatrix(nullptr);
+    ExpectSameMatrix(upper->GetMatrix(), before, 0.0);
+    double after[6];
+    upper->GetBounds(after);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(after[k], own[0][k]) << k;
 }

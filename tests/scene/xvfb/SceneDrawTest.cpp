@@ -340,6 +340,36 @@ TEST(TextDrawing, GbkAndUtf8DrawTheSameGlyphs) {
     EXPECT_TRUE(Grab(view.window) == degreesGbk);
 }
 
+// Each change of text or look gives the text a new texture: the actor still
+// draws what a new actor draws, through changes of length, colour and shadow,
+// back to an earlier text, and after showing nothing.
+TEST(TextDrawing, AChangedTextDrawsAsANewActorDrawsIt) {
+    struct Step {
+        const char* text;
+        double r, g, b;
+        bool shadow;
+    };
+    const Step steps[] = {{"0.20", 1, 1, 1, true},  {"0.40", 1, 1, 1, true},   {"0.20", 1, 1, 1, true},
+                          {"12.60", 1, 1, 1, true}, {"12.60", 1, 0.8, 0, true}, {"12.60", 1, 0.8, 0, false},
+                          {"", 1, 0.8, 0, false},   {"0.40", 0, 0, 0.2, true}};
+    TextView kept;
+    auto apply = [](TextView& view, const Step& step) {
+        view.actor->SetInput(step.text);
+        view.actor->GetTextProperty()->SetColor(step.r, step.g, step.b);
+        view.actor->GetTextProperty()->SetShadow(step.shadow);
+    };
+    for (const Step& step : steps) {
+        apply(kept, step);
+        const Frame drawn = Grab(kept.window);
+        TextView fresh;
+        apply(fresh, step);
+        EXPECT_TRUE(drawn == Grab(fresh.window)) << '"' << step.text << "\" " << step.g << " " << step.shadow;
+        if (*step.text) {
+            EXPECT_GT(drawn.Count([](Rgb c) { return !IsGrey(c); }), 50) << step.text;
+        }
+    }
+}
+
 TEST(TextDrawing, ShadowGreyFollowsTheTextColour) {
     struct Case {
         double r, g, b;
