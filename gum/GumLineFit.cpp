@@ -666,6 +666,31 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, int side, std::vector<Car
     }
 }
 
+// A crown's axis in the scene, taken once for the whole grid: points farther
+// from it than its underside reaches are left alone at once.
+struct CrownAxis {
+    const SceneGumLine* line;
+    Vector3d at, axis;
+};
+
+CrownAxis CrownAxisOf(const SceneGumLine& line) {
+    const Vector3d axisAt = Apply(line.toScene, line.underside->GetOrigin());
+    return {&line, axisAt, Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt};
+}
+
+std::vector<CrownAxis> CrownAxes(const std::vector<SceneGumLine>& lines) {
+    std::vector<CrownAxis> crowns;
+    for (const SceneGumLine& line : lines)
+        if (line.underside) crowns.push_back(CrownAxisOf(line));
+    return crowns;
+}
+
+bool WithinReach(const CrownAxis& crown, const Vector3d& p) {
+    const Vector3d off = p - crown.at;
+    const double along = off.Dot(crown.axis), reach = crown.line->underside->GetReach();
+    return off.Dot(off) - along * along <= reach * reach;
+}
+
 }  // namespace
 
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs,
@@ -1138,6 +1163,9 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     // columns only partly fitted and columns between two teeth whose crest
     // runs on no gum line (it rises through a papilla mixed from the two
     // tips, or none) keep beneath the crowns along their whole length.
+    std::vector<CrownAxis> crownAxes(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (lines[i]->underside) crownAxes[i] = CrownAxisOf(*lines[i]);
     for (int c = 0; c < columns; ++c) {
         std::vector<Vector3d>& placed = placedColumns[c];
         const bool fitted = placed.size() == static_cast<std::size_t>(rows);
@@ -1153,18 +1181,11 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
         for (int i = 0; i < n; ++i) {
             const SceneGumLine& line = *lines[i];
             if (!line.underside || (centres[i] - placed[rows / 2]).Length() > kUndersideReach) continue;
-            // The crown's axis in the scene: points farther from it than the
-            // underside reaches are left alone at once.
-            const Vector3d axisAt = Apply(line.toScene, line.underside->GetOrigin());
-            const Vector3d axis = Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt;
-            const double reach = line.underside->GetReach();
             for (int r = 0; r < rows; ++r) {
                 if (onLine && r >= rimRow0 && r <= rimRow1 && (r != rimRow0 || st.rimOnLine[0]) &&
                     (r != rimRow1 || st.rimOnLine[1]))
                     continue;
-                const Vector3d off = placed[r] - axisAt;
-                const double along = off.Dot(axis);
-                if (off.Dot(off) - along * along > reach * reach) continue;
+                if (!WithinReach(crownAxes[i], placed[r])) continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
                 if (line.underside->KeepBeneath(q, kUndersideClearance, beneathAround)) placed[r] = Apply(line.toScene, q);
             }
@@ -1192,29 +1213,6 @@ constexpr double kStepDepth = 0.5;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
-
-// Each crown's axis in the scene, taken once for the whole grid.
-struct CrownAxis {
-    const SceneGumLine* line;
-    Vector3d at, axis;
-};
-
-std::vector<CrownAxis> CrownAxes(const std::vector<SceneGumLine>& lines) {
-    std::vector<CrownAxis> crowns;
-    for (const SceneGumLine& line : lines) {
-        if (!line.underside) continue;
-        const Vector3d axisAt = Apply(line.toScene, line.underside->GetOrigin());
-        crowns.push_back({&line, axisAt,
-                          Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt});
-    }
-    return crowns;
-}
-
-bool WithinReach(const CrownAxis& crown, const Vector3d& p) {
-    const Vector3d off = p - crown.at;
-    const double along = off.Dot(crown.axis), reach = crown.line->underside->GetReach();
-    return off.Dot(off) - along * along <= reach * reach;
-}
 
 }  // namespace
 
