@@ -37,11 +37,10 @@ Vector3d GumLineMiddle(vtkPolyData* line, const Vector3d& origin) {
 }
 
 void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPolyDataMapper>& mapper,
-                 vtkSmartPointer<vtkActor>& actor) {
+                 vtkActor* actor) {
     polyData = vtkSmartPointer<vtkPolyData>::New();
     mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
     mapper->SetInputData(polyData);
-    actor = vtkSmartPointer<vtkActor>::New();
     actor->SetMapper(mapper);
     actor->GetProperty()->SetColor(1.0, 0.47, 0.47);
     actor->GetProperty()->SetLineWidth(8.0f);
