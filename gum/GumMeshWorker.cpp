@@ -7,7 +7,18 @@
 
 namespace gum {
 
+namespace {
+std::atomic<int> pendingBuilds{0};
+}  // namespace
+
 GumMeshWorker::~GumMeshWorker() { Drop(); }
+
+bool GumMeshWorker::AnyPending() { return pendingBuilds.load() > 0; }
+
+void GumMeshWorker::SetJaw(int jaw) noexcept {
+    pendingBuilds += (jaw >= 0 ? 1 : 0) - (jaw_ >= 0 ? 1 : 0);
+    jaw_ = jaw;
+}
 
 bool GumMeshWorker::Join() noexcept {
     if (jaw_ < 0) return false;
@@ -19,7 +30,7 @@ void GumMeshWorker::Start(int jaw, Build build) {
     Finish();
     mesh_ = nullptr;
     error_ = nullptr;
-    jaw_ = jaw;
+    SetJaw(jaw);
     auto run = [this, build = std::move(build)]() noexcept {
         try {
             mesh_ = build();
@@ -43,7 +54,8 @@ void GumMeshWorker::Finish(int jaw) {
 
 void GumMeshWorker::FinishForDraw(int jaw) noexcept {
     if (!IsPending(jaw) || !Join()) return;
-    const int built = std::exchange(jaw_, -1);
+    const int built = jaw_;
+    SetJaw(-1);
     vtkSmartPointer<vtkPolyData> mesh = std::exchange(mesh_, nullptr);
     if (std::exception_ptr error = std::exchange(error_, nullptr)) {
         kept_ = error;
@@ -58,7 +70,7 @@ void GumMeshWorker::FinishForDraw(int jaw) noexcept {
 
 void GumMeshWorker::Drop() noexcept {
     Join();
-    jaw_ = -1;
+    SetJaw(-1);
     mesh_ = nullptr;
     error_ = nullptr;
     kept_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include <vtkSmartPointer.h>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -42,10 +43,14 @@ public:
     void FinishForDraw(int jaw) noexcept;
     // Waits for a build still running and drops its mesh and any error.
     void Drop() noexcept;
+    // Whether any worker has a build pending: while none has, culling asks
+    // no actor about its gum.
+    static bool AnyPending();
 
 private:
     // Waits for the worker; true when a build was pending.
     bool Join() noexcept;
+    void SetJaw(int jaw) noexcept;
 
     Show show_;
     int jaw_ = -1;

@@ -1,7 +1,7 @@
 #include "gum/GumSurfaceBase.h"
 
 #include "app/IGumLineInfo.h"
-#include "gum/GumActor.h"
+#include "gum/GumMapper.h"
 #include "gum/GumLineFit.h"
 #include "gum/GumSurfaceCommon.h"
 
@@ -19,8 +19,8 @@ namespace gum {
 
 GumSurfaceBase::GumSurfaceBase() : meshWorker_([this](int jaw, vtkPolyData* mesh) { ShowBuiltMesh(jaw, mesh); }) {
     for (int jaw = 0; jaw < 2; ++jaw) {
-        gumActors_[jaw] = vtkSmartPointer<GumActor>::New();
-        gumActors_[jaw]->SetMeshWorker(&meshWorker_, jaw);
+        gumMappers_[jaw] = vtkSmartPointer<GumMapper>::New();
+        gumMappers_[jaw]->SetMeshWorker(&meshWorker_, jaw);
         MakeGumMesh(gumPolyData_[jaw], gumMappers_[jaw], gumActors_[jaw]);
         for (auto& station : stations_[jaw]) station = std::make_unique<GumStation>();
     }
@@ -34,7 +34,7 @@ GumSurfaceBase::~GumSurfaceBase() {
     meshWorker_.Drop();
     for (int jaw = 0; jaw < 2; ++jaw) {
         // The renderer may keep the actor a while longer.
-        gumActors_[jaw]->SetMeshWorker(nullptr, jaw);
+        gumMappers_[jaw]->SetMeshWorker(nullptr, jaw);
         gumMappers_[jaw]->SetInputData(nullptr);
         if (renderer_) renderer_->RemoveActor(gumActors_[jaw]);
     }

@@ -19,7 +19,7 @@ class vtkPolyDataMapper;
 namespace gum {
 
 class CrownUnderside;
-class GumActor;
+class GumMapper;
 
 class GumSurfaceBase : public IGingivaSurface {
 public:
@@ -98,8 +98,8 @@ protected:
     DentalArchView arch_;
     vtkRenderer* renderer_ = nullptr;      // not owned
     IGumLineInfo* gumLineInfo_ = nullptr;  // not owned
-    vtkSmartPointer<GumActor> gumActors_[2];
-    vtkSmartPointer<vtkPolyDataMapper> gumMappers_[2];
+    vtkSmartPointer<vtkActor> gumActors_[2];
+    vtkSmartPointer<GumMapper> gumMappers_[2];
     vtkSmartPointer<vtkPolyData> gumPolyData_[2];
     float toothWidths_[kSlots] = {};
     int buildCounts_[2] = {};

@@ -53,9 +53,9 @@ Vector3d UnitVector(Vector3d v);
 // the crown's middle. The origin itself when the line has no points.
 Vector3d GumLineMiddle(vtkPolyData* line, const Vector3d& origin);
 
-// A jaw's gum mesh: empty poly data drawn through its mapper by the pink actor given.
-void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPolyDataMapper>& mapper,
-                 vtkActor* actor);
+// A jaw's gum mesh: empty poly data drawn through the mapper given by a pink actor.
+void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkPolyDataMapper* mapper,
+                 vtkSmartPointer<vtkActor>& actor);
 
 // How many gum-line key points the slot has (1 for a line kept elsewhere).
 int GumLinePointCount(IGumLineInfo* lines, int slot);

@@ -3,7 +3,7 @@
 // and the gum surfaces of both kinds building their moved jaw on it.
 #include "gum/GumMeshWorker.h"
 
-#include "gum/GumActor.h"
+#include "gum/GumMapper.h"
 #include "support/GumKindFixtures.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +64,7 @@ TEST(GumMeshWorker, AMeshIsShownOnTheFinishingThreadOnceAndOnlyForItsJaw) {
     EXPECT_TRUE(worker.IsPending());
     EXPECT_TRUE(worker.IsPending(1));
     EXPECT_FALSE(worker.IsPending(0));
+    EXPECT_TRUE(gum::GumMeshWorker::AnyPending());
     // The other jaw's reader does not wait.
     worker.FinishForDraw(0);
     EXPECT_TRUE(shown.meshes.empty());
@@ -73,6 +74,7 @@ TEST(GumMeshWorker, AMeshIsShownOnTheFinishingThreadOnceAndOnlyForItsJaw) {
     EXPECT_EQ(shown.meshes[0], std::make_pair(1, vtkIdType{7}));
     EXPECT_EQ(shown.thread, std::this_thread::get_id());
     EXPECT_FALSE(worker.IsPending());
+    EXPECT_FALSE(gum::GumMeshWorker::AnyPending());
     worker.Finish();
     worker.FinishForDraw(1);
     EXPECT_EQ(shown.meshes.size(), 1u);
@@ -139,6 +141,7 @@ TEST(GumMeshWorker, ADroppedBuildIsWaitedForAndNeverShown) {
         // Goes with its build still running.
     }
     EXPECT_TRUE(shown.meshes.empty());
+    EXPECT_FALSE(gum::GumMeshWorker::AnyPending());
 }
 
 namespace {
@@ -196,9 +199,12 @@ TEST(GumBuildBesideTheWindow, TheGumReadAfterAnyMoveIsTheOneBuiltForIt) {
         EXPECT_NE(steps[0], steps[1]);
         const int builds = hurried.gum->GetBuildCount(0);
         for (double step : {0.2, 0.3, -0.1}) Nudge(hurried, step);
-        // The lower jaw's actor answers without waiting for the upper's build.
+        // The lower jaw's actor answers without waiting for the upper's build;
+        // the upper's is known to draw a mesh still being built.
         hurried.gum->GetJawActor(1)->GetBounds();
         EXPECT_TRUE(hurried.gum->IsMeshBuildPending());
+        EXPECT_TRUE(gum::GumMapper::DrawsPendingMesh(hurried.gum->GetJawActor(0)));
+        EXPECT_FALSE(gum::GumMapper::DrawsPendingMesh(hurried.gum->GetJawActor(1)));
         EXPECT_EQ(BytesOf(hurried.gum->GetJawPolyData(0)), steps.back());
         EXPECT_EQ(hurried.gum->GetBuildCount(0), builds + 3);
         EXPECT_EQ(BytesOf(hurried.gum->GetJawPolyData(1)), lowerBefore);
@@ -219,7 +225,7 @@ TEST(GumBuildBesideTheWindow, ACaseClosedDuringABuildWaitsForItAndLeavesNoReader
         ASSERT_TRUE(s.gum->IsMeshBuildPending());
         s.surface.reset();
         s.gum = nullptr;
-        EXPECT_FALSE(gum::GumActor::SafeDownCast(kept)->IsMeshPending());
+        EXPECT_FALSE(gum::GumMapper::DrawsPendingMesh(kept));
         EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), 0);
         kept->GetBounds();
     }

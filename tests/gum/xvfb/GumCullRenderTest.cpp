@@ -4,7 +4,7 @@
 // of it.
 #include "support/GumKindFixtures.h"
 
-#include "gum/GumActor.h"
+#include "gum/GumMapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
-#include "gum/GumActor.h"
+#include "gum/GumMapper.h"
 
 #include "gum/GumMeshWorker.h"
 
+#include <vtkActor.h>
 #include <vtkCullerCollection.h>
+#include <vtkNew.h>
 #include <vtkObjectFactory.h>
 #include <vtkRenderer.h>
 
@@ -11,59 +13,53 @@
 
 namespace gum {
 
-vtkStandardNewMacro(GumActor);
+vtkStandardNewMacro(GumMapper);
 
-void GumActor::SetMeshWorker(GumMeshWorker* worker, int jaw) {
+void GumMapper::SetMeshWorker(GumMeshWorker* worker, int jaw) {
     worker_ = worker;
     jaw_ = jaw;
 }
 
-bool GumActor::IsMeshPending() const { return worker_ && worker_->IsPending(jaw_); }
+bool GumMapper::IsMeshPending() const { return worker_ && worker_->IsPending(jaw_); }
 
-void GumActor::FinishMesh() {
+bool GumMapper::DrawsPendingMesh(vtkProp* prop) {
+    vtkActor* actor = vtkActor::SafeDownCast(prop);
+    const GumMapper* mapper = actor ? GumMapper::SafeDownCast(actor->GetMapper()) : nullptr;
+    return mapper && mapper->IsMeshPending();
+}
+
+void GumMapper::FinishMesh() {
     if (worker_) worker_->FinishForDraw(jaw_);
 }
 
-double* GumActor::GetBounds() {
+double* GumMapper::GetBounds() {
     FinishMesh();
-    return vtkOpenGLActor::GetBounds();
+    return vtkOpenGLPolyDataMapper::GetBounds();
 }
 
-vtkMapper* GumActor::GetMapper() {
+void GumMapper::Render(vtkRenderer* renderer, vtkActor* actor) {
     FinishMesh();
-    return vtkOpenGLActor::GetMapper();
+    vtkOpenGLPolyDataMapper::Render(renderer, actor);
 }
 
-int GumActor::RenderOpaqueGeometry(vtkViewport* viewport) {
+bool GumMapper::HasOpaqueGeometry() {
     FinishMesh();
-    return vtkOpenGLActor::RenderOpaqueGeometry(viewport);
+    return vtkOpenGLPolyDataMapper::HasOpaqueGeometry();
 }
 
-int GumActor::RenderTranslucentPolygonalGeometry(vtkViewport* viewport) {
+bool GumMapper::HasTranslucentPolygonalGeometry() {
     FinishMesh();
-    return vtkOpenGLActor::RenderTranslucentPolygonalGeometry(viewport);
-}
-
-vtkTypeBool GumActor::HasTranslucentPolygonalGeometry() {
-    FinishMesh();
-    return vtkOpenGLActor::HasTranslucentPolygonalGeometry();
-}
-
-vtkTypeBool GumActor::HasOpaqueGeometry() {
-    FinishMesh();
-    return vtkOpenGLActor::HasOpaqueGeometry();
+    return vtkOpenGLPolyDataMapper::HasTranslucentPolygonalGeometry();
 }
 
 vtkStandardNewMacro(GumCuller);
 
 double GumCuller::Cull(vtkRenderer* renderer, vtkProp** props, int& count, int& initialized) {
-    auto pending = [](vtkProp* prop) {
-        const GumActor* gum = GumActor::SafeDownCast(prop);
-        return gum && gum->IsMeshPending();
-    };
+    auto pending = [](vtkProp* prop) { return GumMapper::DrawsPendingMesh(prop); };
     // A sorted list would come back in another order; the held props could
     // not keep their places in it.
-    if (GetSortingStyle() != VTK_CULLER_SORT_NONE || std::none_of(props, props + count, pending))
+    if (!GumMeshWorker::AnyPending() || GetSortingStyle() != VTK_CULLER_SORT_NONE ||
+        std::none_of(props, props + count, pending))
         return vtkFrustumCoverageCuller::Cull(renderer, props, count, initialized);
     const std::vector<vtkProp*> all(props, props + count);
     int tested = 0;

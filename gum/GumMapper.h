@@ -1,14 +1,15 @@
-// The actor of one jaw's gum mesh. While the mesh is being built on a worker
-// (GumMeshWorker), the actor waits for it before anything reads the mesh
-// through it: its bounds, its draw, a pick. The renderer's culling takes the
-// gum's bounds before any prop is drawn; GumCuller leaves a gum whose mesh
-// is still being built to its draw, so the teeth are drawn meanwhile.
+// The mapper of one jaw's gum mesh. While the mesh is being built on a worker
+// (GumMeshWorker), the mapper waits for it before anything reads the mesh
+// through it: its bounds (the actor's, a pick's), whether it is opaque, its
+// draw. The renderer's culling takes every prop's bounds before any is drawn;
+// GumCuller leaves a gum whose mesh is still being built to its draw, so the
+// teeth are drawn meanwhile.
 #pragma once
 
 #include "core/VtkTypeUnderBaseName.h"
 
 #include <vtkFrustumCoverageCuller.h>
-#include <vtkOpenGLActor.h>
+#include <vtkOpenGLPolyDataMapper.h>
 
 class vtkRenderer;
 
@@ -16,38 +17,38 @@ namespace gum {
 
 class GumMeshWorker;
 
-class GumActor : public vtkOpenGLActor {
+class GumMapper : public vtkOpenGLPolyDataMapper {
 public:
-    static GumActor* New();
-    vtkTypeMacroUnderBaseName(GumActor, vtkOpenGLActor);
+    static GumMapper* New();
+    vtkTypeMacroUnderBaseName(GumMapper, vtkOpenGLPolyDataMapper);
 
     // The worker that builds this jaw's mesh; null when none (the surface is gone).
     void SetMeshWorker(GumMeshWorker* worker, int jaw);
     // Whether the mesh is still being built.
     bool IsMeshPending() const;
+    // Whether the prop is an actor drawing a gum mesh still being built.
+    static bool DrawsPendingMesh(vtkProp* prop);
 
     double* GetBounds() override;
-    using vtkOpenGLActor::GetBounds;
-    vtkMapper* GetMapper() override;
-    int RenderOpaqueGeometry(vtkViewport* viewport) override;
-    int RenderTranslucentPolygonalGeometry(vtkViewport* viewport) override;
-    vtkTypeBool HasTranslucentPolygonalGeometry() override;
-    vtkTypeBool HasOpaqueGeometry() override;
+    using vtkOpenGLPolyDataMapper::GetBounds;
+    void Render(vtkRenderer* renderer, vtkActor* actor) override;
+    bool HasOpaqueGeometry() override;
+    bool HasTranslucentPolygonalGeometry() override;
 
 protected:
-    GumActor() = default;
-    ~GumActor() override = default;
+    GumMapper() = default;
+    ~GumMapper() override = default;
 
 private:
-    GumActor(const GumActor&) = delete;
-    void operator=(const GumActor&) = delete;
+    GumMapper(const GumMapper&) = delete;
+    void operator=(const GumMapper&) = delete;
     void FinishMesh();
 
     GumMeshWorker* worker_ = nullptr;  // not owned
     int jaw_ = 0;
 };
 
-// The frustum culler, except that a gum actor whose mesh is still being
+// The frustum culler, except that an actor whose gum mesh is still being
 // built is kept in its place untested: outside the view its draw leaves no
 // pixel, so the picture is the one culling its finished mesh gives.
 class GumCuller : public vtkFrustumCoverageCuller {
