@@ -58,7 +58,9 @@ int GumSurfaceBase::GetBuildCount(int jaw) const {
 void GumSurfaceBase::StartMeshBuild(int jaw, GumMeshWorker::Build build) { meshWorker_.Start(jaw, std::move(build)); }
 
 void GumSurfaceBase::ShowBuiltMesh(int jaw, vtkPolyData* mesh) {
-    gumPolyData_[jaw]->DeepCopy(mesh);
+    // Every build makes a new mesh that nothing else holds: its arrays are
+    // taken as they are instead of copied during the draw.
+    gumPolyData_[jaw]->ShallowCopy(mesh);
     ++buildCounts_[jaw];
 }
 

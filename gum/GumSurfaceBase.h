@@ -76,7 +76,7 @@ protected:
     // Builds the jaw's mesh on the worker (see GumMeshWorker); it is shown
     // by ShowBuiltMesh when first read.
     void StartMeshBuild(int jaw, GumMeshWorker::Build build);
-    // Puts a built mesh into the jaw's shown mesh.
+    // Puts a built mesh, new and held by nothing else, into the jaw's shown mesh.
     virtual void ShowBuiltMesh(int jaw, vtkPolyData* mesh);
     // Waits for a build still running and drops it: the builds read what a
     // surface's destructor is about to release.
