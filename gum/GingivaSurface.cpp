@@ -36,7 +36,7 @@ GingivaSurface::GingivaSurface() {
     std::fill(std::begin(changedFlags_), std::end(changedFlags_), std::uint8_t{1});
 }
 
-GingivaSurface::~GingivaSurface() = default;
+GingivaSurface::~GingivaSurface() { DropMeshBuild(); }
 
 int GingivaSurface::KeyPointCount(int slot) const { return GumLinePointCount(gumLineInfo_, slot); }
 

@@ -100,7 +100,13 @@ public:
         double caps = 0.0;     // caps, grid mesh and normals
         double copies = 0.0;   // into the displayed mesh
     };
-    const BuildTimes& GetLastBuildTimes() const { return times_; }
+    const BuildTimes& GetLastBuildTimes() const {
+        FinishMeshBuild();
+        return times_;
+    }
+
+protected:
+    void ShowBuiltMesh(int jaw, vtkPolyData* mesh) override;
 
 private:
     static int JawOfSlot(int slot) { return slot < 17 ? 0 : 1; }

@@ -64,6 +64,7 @@ GingivaSurface2::GingivaSurface2() {
 }
 
 GingivaSurface2::~GingivaSurface2() {
+    DropMeshBuild();
     // The gum meshes go with the base.
     if (renderer_) renderer_->RemoveActor(cutLineActor_);
     for (auto& slot : cutPolyData_)

@@ -196,6 +196,7 @@ void GingivaSurface2::BuildGapCurves(int jaw, int t, int last, PolylineGather& g
 }
 
 vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
+    FinishMeshBuild();
     PolylineGather gathered;
     auto keep = [&](vtkSmartPointer<vtkPolyData> polyline) { gathered.Keep(std::move(polyline)); };
     const int from = jaw == 0 ? 1 : 17, to = jaw == 0 ? 16 : 32;
@@ -259,6 +260,8 @@ void GingivaSurface2::ClearRestoredStates(int jaw) { ClearJawRestoredStates(tabl
 void GingivaSurface2::BuildJaw(int jaw) {
     DentalArchAssembly* arch = arch_.GetDentalArch();
     if (!arch || !arch->JawHasTeeth(jaw)) return;
+    // The curves below renew what a build still running reads.
+    FinishMeshBuild();
     ClassifyGaps();
     if (!cutDisplayMode_) {
         DeformGumProfiles(jaw);
@@ -317,33 +320,43 @@ void GingivaSurface2::BuildJaw(int jaw) {
         std::vector<SceneGumLine> lines = JawGumLines(arch_, gumLineInfo_, jaw);
         for (SceneGumLine& line : lines) line.underside = UndersideOf(line.slot);
         if (runs.size() == 1) {
-            GingivaArchSurface surface;
+            // What the skin takes of the curves, counted as it takes them.
+            GingivaArchSurface counted;
             int added = 0;
             for (NurbsCurve* curve : runs[0])
-                if (surface.AddSectionCurve(curve)) ++added;
+                if (counted.AddSectionCurve(curve)) ++added;
             skinCurveCounts_[jaw] = added;
-            surface.SetGridSize(kGridAlong, kGridAcross);
-            surface.Build();
-            surface.BuildSampleGrid();
-            // The end teeth's rims stay their own past a tip curling in (a
-            // real last molar's): the end columns then match the skin's
-            // rows beside them, where the fit fades into the cap.
-            FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, false,
-                              false);
-            ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
-            if (vtkSmartPointer<vtkPolyData> output = surface.BuildOutput()) gumPolyData_[jaw]->DeepCopy(output);
-        } else {
-            int added = 0;
-            for (const auto& run : runs) added += static_cast<int>(run.size());
-            skinCurveCounts_[jaw] = added;
-            gumPolyData_[jaw]->DeepCopy(SkinGumPieces(runs, kGridAlong, kGridAcross, lines));
+            cutLineActor_->SetVisibility(false);
+            ClearChangedFlags(jaw);
+            // The rest reads only the section curves, the gum lines and the
+            // crowns' undersides, none of which changes before it is
+            // finished: it runs on the worker.
+            StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines)] {
+                GingivaArchSurface surface;
+                for (NurbsCurve* curve : curves) surface.AddSectionCurve(curve);
+                surface.SetGridSize(kGridAlong, kGridAcross);
+                surface.Build();
+                surface.BuildSampleGrid();
+                // The end teeth's rims stay their own past a tip curling in (a
+                // real last molar's): the end columns then match the skin's
+                // rows beside them, where the fit fades into the cap.
+                FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
+                                  false, false);
+                ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
+                return surface.BuildOutput();
+            });
+            return;
         }
+        int added = 0;
+        for (const auto& run : runs) added += static_cast<int>(run.size());
+        skinCurveCounts_[jaw] = added;
+        ShowBuiltMesh(jaw, SkinGumPieces(runs, kGridAlong, kGridAcross, lines));
         cutLineActor_->SetVisibility(false);
     } else {
         cutLineActor_->SetVisibility(true);
+        ++buildCounts_[jaw];
     }
     ClearChangedFlags(jaw);
-    ++buildCounts_[jaw];
 }
 
 }  // namespace gum

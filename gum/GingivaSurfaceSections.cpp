@@ -159,6 +159,7 @@ void GingivaSurface::BuildSectionCurve(int jaw, int code, int k, int first, int 
 }
 
 void GingivaSurface::BuildSectionCurves(int jaw) {
+    FinishMeshBuild();
     const int first = arch_.GetFirstTooth(jaw, false), last = arch_.GetLastTooth(jaw, false);
     const float standard[2] = {0.3f, 0.6f}, none[2] = {0.0f, 0.0f};
     auto changed = [&](int slot) { return slot >= 0 && (changedFlags_[slot] || toothStates_[slot] == 2); };
@@ -239,6 +240,8 @@ void GingivaSurface::ClearRestoredStates(int jaw) { ClearJawRestoredStates(tooth
 void GingivaSurface::BuildJaw(int jaw) {
     DentalArchAssembly* arch = arch_.GetDentalArch();
     if (!arch || !arch->JawHasTeeth(jaw)) return;
+    // The curves below renew what a build still running reads.
+    FinishMeshBuild();
     Stopwatch watch;
     ClassifyGaps();
     BuildJawGumCurve(jaw);
@@ -263,36 +266,51 @@ void GingivaSurface::BuildJaw(int jaw) {
     // The gum keeps beneath what a crown overhangs.
     std::vector<SceneGumLine> lines = JawGumLines(arch_, gumLineInfo_, jaw);
     for (SceneGumLine& line : lines) line.underside = UndersideOf(line.slot);
-    vtkSmartPointer<vtkPolyData> output;
-    if (runs.size() == 1) {
-        GingivaArchSurface surface;
-        for (NurbsCurve* curve : runs[0]) surface.AddSectionCurve(curve);
-        surface.SetGridSize(kGridAlong, kGridAcross);
-        surface.Build();
-        surface.BuildSampleGrid();
-        // Each point keeps beneath its own cell of a crown's underside:
-        // lowered by the cells around it too, the gum beside a canine's tip
-        // arc steps down along the canine's wall.
-        FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, true, true,
-                          false);
-        ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
-        KeepGridEdgesBeneathCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
-                                   0.3);
-        KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, 0.3);
-        times_.skin = watch.Lap();
-        surface.SetDeepDiagonals(arch_.GetArchXSign(jaw) < 0.0 ? -1 : 1);
-        output = surface.BuildOutput();
-    } else {
-        output = SkinGumPieces(runs, kGridAlong, kGridAcross, lines);
-        times_.skin = watch.Lap();
-    }
-    times_.caps = watch.Lap();
-    gumPolyData_[jaw]->DeepCopy(output);
     ClearChangedFlags(jaw);
-    // Released inside the copies' lap, as it always was.
-    output = nullptr;
+    const int outSide = arch_.GetArchXSign(jaw) < 0.0 ? -1 : 1;
+    // From here on the build reads only the section curves, the gum lines
+    // and the crowns' undersides, none of which changes before it is
+    // finished: one skin runs on the worker; pieces (their append filter's
+    // pipeline) are built here.
+    const bool onWorker = runs.size() == 1;
+    auto build = [this, runs = std::move(runs), lines = std::move(lines), outSide, watch]() mutable {
+        vtkSmartPointer<vtkPolyData> output;
+        if (runs.size() == 1) {
+            GingivaArchSurface surface;
+            for (NurbsCurve* curve : runs[0]) surface.AddSectionCurve(curve);
+            surface.SetGridSize(kGridAlong, kGridAcross);
+            surface.Build();
+            surface.BuildSampleGrid();
+            // Each point keeps beneath its own cell of a crown's underside:
+            // lowered by the cells around it too, the gum beside a canine's tip
+            // arc steps down along the canine's wall.
+            FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, true,
+                              true, false);
+            ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
+            KeepGridEdgesBeneathCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
+                                       0.3);
+            KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
+                                   0.3);
+            times_.skin = watch.Lap();
+            surface.SetDeepDiagonals(outSide);
+            output = surface.BuildOutput();
+        } else {
+            output = SkinGumPieces(runs, kGridAlong, kGridAcross, lines);
+            times_.skin = watch.Lap();
+        }
+        times_.caps = watch.Lap();
+        return output;
+    };
+    if (onWorker)
+        StartMeshBuild(jaw, std::move(build));
+    else
+        ShowBuiltMesh(jaw, build());
+}
+
+void GingivaSurface::ShowBuiltMesh(int jaw, vtkPolyData* mesh) {
+    Stopwatch watch;
+    GumSurfaceBase::ShowBuiltMesh(jaw, mesh);
     times_.copies = watch.Lap();
-    ++buildCounts_[jaw];
 }
 
 void GingivaSurface::Rebuild() {

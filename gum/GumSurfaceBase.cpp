@@ -1,6 +1,7 @@
 #include "gum/GumSurfaceBase.h"
 
 #include "app/IGumLineInfo.h"
+#include "gum/GumMapper.h"
 #include "gum/GumLineFit.h"
 #include "gum/GumSurfaceCommon.h"
 
@@ -16,8 +17,10 @@
 
 namespace gum {
 
-GumSurfaceBase::GumSurfaceBase() {
+GumSurfaceBase::GumSurfaceBase() : meshWorker_([this](int jaw, vtkPolyData* mesh) { ShowBuiltMesh(jaw, mesh); }) {
     for (int jaw = 0; jaw < 2; ++jaw) {
+        gumMappers_[jaw] = vtkSmartPointer<GumMapper>::New();
+        gumMappers_[jaw]->SetMeshWorker(&meshWorker_, jaw);
         MakeGumMesh(gumPolyData_[jaw], gumMappers_[jaw], gumActors_[jaw]);
         for (auto& station : stations_[jaw]) station = std::make_unique<GumStation>();
     }
@@ -28,19 +31,46 @@ GumSurfaceBase::GumSurfaceBase() {
 }
 
 GumSurfaceBase::~GumSurfaceBase() {
+    meshWorker_.Drop();
     for (int jaw = 0; jaw < 2; ++jaw) {
+        // The renderer may keep the actor a while longer.
+        gumMappers_[jaw]->SetMeshWorker(nullptr, jaw);
         gumMappers_[jaw]->SetInputData(nullptr);
         if (renderer_) renderer_->RemoveActor(gumActors_[jaw]);
     }
 }
 
-vtkPolyData* GumSurfaceBase::GetJawPolyData(int jaw) const { return gumPolyData_[jaw == 0 ? 0 : 1]; }
+vtkPolyData* GumSurfaceBase::GetJawPolyData(int jaw) const {
+    FinishMeshBuild();
+    return gumPolyData_[jaw == 0 ? 0 : 1];
+}
+
+GumStation* GumSurfaceBase::GetStation(int jaw, int index) const {
+    FinishMeshBuild();
+    return stations_[jaw][index].get();
+}
+
+int GumSurfaceBase::GetBuildCount(int jaw) const {
+    FinishMeshBuild();
+    return buildCounts_[jaw];
+}
+
+void GumSurfaceBase::StartMeshBuild(int jaw, GumMeshWorker::Build build) { meshWorker_.Start(jaw, std::move(build)); }
+
+void GumSurfaceBase::ShowBuiltMesh(int jaw, vtkPolyData* mesh) {
+    // Every build makes a new mesh that nothing else holds: its arrays are
+    // taken as they are instead of copied during the draw.
+    gumPolyData_[jaw]->ShallowCopy(mesh);
+    ++buildCounts_[jaw];
+}
 
 vtkActor* GumSurfaceBase::GetJawActor(int jaw) const { return gumActors_[jaw == 0 ? 0 : 1]; }
 
 void GumSurfaceBase::SetRenderer(vtkRenderer* renderer) {
     renderer_ = renderer;
     if (!renderer_) return;
+    // The teeth are drawn while a moved jaw's gum is still being built.
+    GumCuller::InstallIn(renderer_);
     renderer_->AddActor(gumActors_[0]);
     renderer_->AddActor(gumActors_[1]);
 }

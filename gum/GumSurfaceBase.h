@@ -5,6 +5,7 @@
 
 #include "app/IGingivaSurface.h"
 #include "gum/GumArchView.h"
+#include "gum/GumMeshWorker.h"
 #include "gum/GumStation.h"
 
 #include <vtkSmartPointer.h>
@@ -18,6 +19,7 @@ class vtkPolyDataMapper;
 namespace gum {
 
 class CrownUnderside;
+class GumMapper;
 
 class GumSurfaceBase : public IGingivaSurface {
 public:
@@ -54,18 +56,32 @@ public:
     const SlotLink& GetSlotLink(int slot) const { return slotLinks_[slot]; }
     // Links every slot of class 0 or more to the previous and next such slot.
     static void LinkClassifiedSlots(SlotLink (&links)[kSlots]);
+    // The shown mesh, once any build still running has finished.
     vtkPolyData* GetUpperPolyData() const { return GetJawPolyData(0); }
     vtkPolyData* GetLowerPolyData() const { return GetJawPolyData(1); }
     vtkPolyData* GetJawPolyData(int jaw) const;
     vtkActor* GetJawActor(int jaw) const;
-    GumStation* GetStation(int jaw, int index) const { return stations_[jaw][index].get(); }
+    GumStation* GetStation(int jaw, int index) const;
     GumStation* GetStationOfSlot(int slot) const;
     float GetToothWidth(int slot) const { return toothWidths_[slot]; }
     DentalArchView& GetArchView() { return arch_; }
     // How many jaw rebuilds ran, per jaw.
-    int GetBuildCount(int jaw) const { return buildCounts_[jaw]; }
+    int GetBuildCount(int jaw) const;
+    // Whether a jaw's mesh is still being built on the worker; waiting for it
+    // (and showing it) throws what the build threw.
+    bool IsMeshBuildPending() const { return meshWorker_.IsPending(); }
+    void FinishMeshBuild() const { meshWorker_.Finish(); }
 
 protected:
+    // Builds the jaw's mesh on the worker (see GumMeshWorker); it is shown
+    // by ShowBuiltMesh when first read.
+    void StartMeshBuild(int jaw, GumMeshWorker::Build build);
+    // Puts a built mesh, new and held by nothing else, into the jaw's shown mesh.
+    virtual void ShowBuiltMesh(int jaw, vtkPolyData* mesh);
+    // Waits for a build still running and drops it: the builds read what a
+    // surface's destructor is about to release.
+    void DropMeshBuild() { meshWorker_.Drop(); }
+
     bool LinesLoaded() const;
     // The slot's crown underside, above the crown's foot at its gum line;
     // made again when the crown is not the one it was made from.
@@ -83,11 +99,13 @@ protected:
     vtkRenderer* renderer_ = nullptr;      // not owned
     IGumLineInfo* gumLineInfo_ = nullptr;  // not owned
     vtkSmartPointer<vtkActor> gumActors_[2];
-    vtkSmartPointer<vtkPolyDataMapper> gumMappers_[2];
+    vtkSmartPointer<GumMapper> gumMappers_[2];
     vtkSmartPointer<vtkPolyData> gumPolyData_[2];
     float toothWidths_[kSlots] = {};
     int buildCounts_[2] = {};
     std::unique_ptr<CrownUnderside> undersides_[kSlots];
+    // Last: finished before any member a build reads goes.
+    mutable GumMeshWorker meshWorker_;
 };
 
 }  // namespace gum

@@ -36,10 +36,9 @@ Vector3d GumLineMiddle(vtkPolyData* line, const Vector3d& origin) {
     return sum * (1.0 / static_cast<double>(n));
 }
 
-void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPolyDataMapper>& mapper,
+void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkPolyDataMapper* mapper,
                  vtkSmartPointer<vtkActor>& actor) {
     polyData = vtkSmartPointer<vtkPolyData>::New();
-    mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
     mapper->SetInputData(polyData);
     actor = vtkSmartPointer<vtkActor>::New();
     actor->SetMapper(mapper);

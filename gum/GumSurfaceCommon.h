@@ -53,8 +53,8 @@ Vector3d UnitVector(Vector3d v);
 // the crown's middle. The origin itself when the line has no points.
 Vector3d GumLineMiddle(vtkPolyData* line, const Vector3d& origin);
 
-// A jaw's gum mesh: empty poly data drawn through its mapper by a pink actor.
-void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkSmartPointer<vtkPolyDataMapper>& mapper,
+// A jaw's gum mesh: empty poly data drawn through the mapper given by a pink actor.
+void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkPolyDataMapper* mapper,
                  vtkSmartPointer<vtkActor>& actor);
 
 // How many gum-line key points the slot has (1 for a line kept elsewhere).

@@ -7,6 +7,8 @@
 // On the real dentition shared beside the project: the gum-line finder over
 // all 28 crowns, as `casetool gen-gumlines` runs it, and one moved tooth
 // rebuilding its jaw for each kind and each jaw.
+// A moved jaw's mesh is built on a worker thread: each rebuild waits for it,
+// and the CPU time counts every thread of the process.
 // Run on one core:
 //   taskset -c 0 build/bench/gum/bench_gum
 #include "support/GumCaseFixtures.h"
@@ -61,6 +63,7 @@ void BM_MovedToothRebuildsItsJaw(benchmark::State& state) {
     for (auto _ : state) {
         Nudge(tooth, step);
         s.gum->MarkTeethChanged(0, slots, 1);
+        s.gum->FinishMeshBuild();
         if (!first) continue;
         const auto& t = first->GetLastBuildTimes();
         sum.curves += t.curves;
@@ -78,13 +81,16 @@ void BM_FullRebuild(benchmark::State& state) {
         state.SkipWithError("no sample gum");
         return;
     }
-    for (auto _ : state) s.gum->Rebuild();
+    for (auto _ : state) {
+        s.gum->Rebuild();
+        s.gum->FinishMeshBuild();
+    }
 }
 
 void GumKinds(benchmark::internal::Benchmark* b) {
     b->ArgName("kind");
     for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds) b->Arg(kind.kind);
-    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_MovedToothRebuildsItsJaw)->Apply(GumKinds);
 BENCHMARK(BM_FullRebuild)->Apply(GumKinds);
@@ -127,13 +133,14 @@ void BM_RealMovedToothRebuildsItsJaw(benchmark::State& state) {
     for (auto _ : state) {
         Nudge(tooth, step);
         c.surface->MarkTeethChanged(jaw, slots, 1);
+        c.gum->FinishMeshBuild();
     }
 }
 void GumKindsAndJaws(benchmark::internal::Benchmark* b) {
     b->ArgNames({"kind", "jaw"});
     for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds)
         for (int jaw = 0; jaw < 2; ++jaw) b->Args({kind.kind, jaw});
-    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_RealMovedToothRebuildsItsJaw)->Apply(GumKindsAndJaws);
 

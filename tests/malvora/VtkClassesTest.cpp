@@ -8,6 +8,7 @@
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "core/vtkPolyDataMethod.h"
+#include "gum/GumMapper.h"
 #include "gum/GumLineInfo.h"
 #include "model/ArchFormChart.h"
 #include "model/AxisPointMarkerActor.h"
@@ -133,6 +134,8 @@ std::vector<VtkClassRow> Rows() {
         RowOf<ToothButtonHandleActor>("ToothButtonHandleActor", "ToothButtonHandleActor"),
         RowOf<ToothButtonHandleAssembly>("ToothButtonHandleAssembly", "ToothButtonHandleAssembly"),
         // gum
+        RowOf<gum::GumCuller>("GumCuller", "vtkFrustumCoverageCuller"),
+        RowOf<gum::GumMapper>("GumMapper", "vtkOpenGLPolyDataMapper"),
         RowOf<GumLineInfo>("GumLineInfo", "vtkAssembly"),
     };
 }
