@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using crowns::FakeEngine;
@@ -237,12 +238,29 @@ TEST(CollToothState, FacingSearchKeepsItsPointsWhereTheJawIsDrawn) {
     }
 }
 
-TEST(CollToothState, PaintingAndClearingFollowTheKindOfMark) {
-    FakeEngine engine;  // quick mode: bite marks are those of direction 2
+namespace {
+
+std::unique_ptr<TestCrown> ColouredBox() {
     auto crown = MakeBox(0, 1, 0, 1, 0, 1, 1, 1);  // 8 points
     crown->AddColorMesh();
-    CollToothType state(5, crown.get());
-    state.setMouth(&engine);
+    return crown;
+}
+
+// A box in the tooth colour with five directions, in a quick-mode engine
+// (bite marks are those of direction 2).
+struct PaintedBox {
+    FakeEngine engine;
+    std::unique_ptr<TestCrown> crown = ColouredBox();
+    CollToothType state{5, crown.get()};
+    PaintedBox() { state.setMouth(&engine); }
+};
+
+}  // namespace
+
+TEST(CollToothState, PaintingAndClearingFollowTheKindOfMark) {
+    PaintedBox box;
+    auto& crown = box.crown;
+    CollToothType& state = box.state;
     // point: flag, direction, other tooth
     state.setVertexFlag(0, 2, 2, 9);  // bite collision with 9
     state.setVertexFlag(1, 1, 0, 9);  // neighbour contact with 9
@@ -299,11 +317,9 @@ TEST(CollToothState, PaintingAndClearingFollowTheKindOfMark) {
 // The crown's colours are marked modified (and so drawn into new buffers)
 // only when they differ from those last marked, or were marked elsewhere.
 TEST(CollToothState, ColoursAreMarkedModifiedOnlyWhenTheyChange) {
-    FakeEngine engine;  // quick mode: bite marks are those of direction 2
-    auto crown = MakeBox(0, 1, 0, 1, 0, 1, 1, 1);  // 8 points
-    crown->AddColorMesh();
-    CollToothType state(5, crown.get());
-    state.setMouth(&engine);
+    PaintedBox box;
+    auto& crown = box.crown;
+    CollToothType& state = box.state;
     state.setVertexFlag(0, 2, 2, 9);  // bite collision with 9
     state.setVertexFlag(1, 1, 2, 7);  // bite contact with 7
     auto* rgb = vtkUnsignedCharArray::SafeDownCast(crown->colorMesh->GetPointData()->GetArray("RGB"));
