@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "core/VexalinRegEditInfo.h"
+#include "core/VtkThreadCount.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 #include "platform/window_gl.h"
@@ -44,6 +45,8 @@ BOOL CMalvoraApp::InitInstance(const std::string& programFolder, const std::stri
     // The start fills hundreds of megabytes of the heap (the case's meshes,
     // the drawing's buffers); whole huge pages cost a fraction of the faults.
     process::GrowHeapOnHugePages(std::size_t(512) << 20);
+    // Every draw takes bounds and ranges through VTK's parallel loops.
+    SettleVtkThreadCount();
     frame_ = std::make_unique<CMainFrame>();
     frame_->GetDisplayPanel()->PutOffToolWindows();
     if (!frame_->CreateFrame(programFolder, parts_)) {

@@ -5,8 +5,8 @@
 
 #include "core/VectorTypes.h"
 #include "core/VtkTypeUnderBaseName.h"
+#include "scene/PathKeepingAssembly.h"
 
-#include <vtkAssembly.h>
 #include <vtkSmartPointer.h>
 
 #include <string>
@@ -15,10 +15,10 @@
 class TextLabelFollower;
 class vtkCamera;
 
-class CollDisplayAssembly : public vtkAssembly {
+class CollDisplayAssembly : public PathKeepingAssembly {
 public:
     static CollDisplayAssembly* New();
-    vtkTypeMacroUnderBaseName(CollDisplayAssembly, vtkAssembly);
+    vtkTypeMacroUnderBaseName(CollDisplayAssembly, PathKeepingAssembly);
 
     // Adds a label five units from the point towards the viewer. The text is
     // read as a number; its absolute value is shown with "%0.2f".

@@ -141,11 +141,12 @@ bool CollMouthType::detect() {
     }
     if (d_biteShown) paintBiteMarks();
     if (d_neighbourShown) paintNeighbourMarks();
-    if (d_biteShown || d_neighbourShown) {
-        forEachTooth([this](CollToothType* t) {
-            if (wasCollided(t->getToothId())) t->markModified();
-        });
-    }
+    // The pair tests clear the marks of teeth that touch no more, shown or not.
+    const bool shown = d_biteShown || d_neighbourShown;
+    forEachTooth([this, shown](CollToothType* t) {
+        if (shown && wasCollided(t->getToothId())) t->markModified();
+        else t->markChangedColours();
+    });
     return any;
 }
 

@@ -238,7 +238,6 @@ void CollToothType::paint(bool bite) {
         else
             SetColor(colours, i, r, g, b);
     }
-    rgb->Modified();
 }
 
 void CollToothType::clear(bool bite, int otherTooth) {
@@ -257,13 +256,29 @@ void CollToothType::clear(bool bite, int otherTooth) {
         d_vertexFlag[i] = kNoMark;
         if (otherTooth >= 0) d_vertexTooth[i] = 0;
     }
-    if (rgb) rgb->Modified();
+}
+
+bool CollToothType::markChangedColours() {
+    vtkUnsignedCharArray* rgb = colors();
+    if (!rgb) return false;
+    const unsigned char* bytes = rgb->GetPointer(0);
+    const std::size_t count = static_cast<std::size_t>(rgb->GetNumberOfValues());
+    // Marked elsewhere since (a new tooth colour), the drawn colours are not
+    // known here: marked again.
+    if (rgb == d_markedArray && rgb->GetMTime() == d_markedTime && d_markedColours.size() == count &&
+        std::equal(bytes, bytes + count, d_markedColours.begin()))
+        return false;
+    d_markedColours.assign(bytes, bytes + count);
+    d_markedArray = rgb;
+    rgb->Modified();
+    d_markedTime = rgb->GetMTime();
+    return true;
 }
 
 void CollToothType::markModified() {
     vtkPolyData* mesh = d_tooth ? d_tooth->GetColorMesh() : nullptr;
     if (!mesh) return;
-    if (vtkUnsignedCharArray* rgb = colors()) rgb->Modified();
+    if (colors() && !markChangedColours()) return;
     mesh->Modified();
 }
 

@@ -8,6 +8,10 @@
 #include "collision/CollBufferType.h"
 #include "core/VectorTypes.h"
 
+#include <vtkType.h>
+#include <vtkUnsignedCharArray.h>
+#include <vtkWeakPointer.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,7 +20,6 @@ class CollEngineView;
 class CollidableMesh;
 class Markup;
 class vtkActor;
-class vtkUnsignedCharArray;
 
 class CollToothType {
 public:
@@ -95,8 +98,14 @@ public:
     void clearNeighbour() { clear(false, -1); }
     void clearBiteFrom(int otherTooth) { clear(true, otherTooth); }
     void clearNeighbourFrom(int otherTooth) { clear(false, otherTooth); }
-    // Marks the crown mesh modified so that it is drawn again.
+    // Painting and clearing leave the colours unmarked: a round of tests
+    // may clear marks and paint the same ones again. These mark the crown
+    // mesh modified, so that it is drawn again, when its colours differ from
+    // those last marked here or were marked modified elsewhere since;
+    // markModified marks a mesh without colours too.
     void markModified();
+    // Whether the colours were marked.
+    bool markChangedColours();
 
     // The direction whose buffer faces the neighbour (side 0 or 1 of a
     // neighbour test), or -1 when the line between the two rotation centres
@@ -146,4 +155,8 @@ private:
     Vector3d d_sidePoints[2][3] = {};
     vtkActor* d_actor = nullptr;  // not owned
     bool d_built = false;
+    // The colours as last marked modified here, the array and its time then.
+    std::vector<unsigned char> d_markedColours;
+    vtkWeakPointer<vtkUnsignedCharArray> d_markedArray;
+    vtkMTimeType d_markedTime = 0;
 };

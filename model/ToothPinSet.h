@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "scene/PathKeepingAssembly.h"
 
-#include <vtkAssembly.h>
 
 #include <string>
 
@@ -16,7 +16,7 @@ class JawAssembly;
 class ToothActor;
 class vtkPolyData;
 
-class ToothPinSet : public vtkAssembly {
+class ToothPinSet : public PathKeepingAssembly {
 public:
     static constexpr int kSlotCount = 40;
     static constexpr int kPinsPerSlot = 2;
@@ -26,7 +26,7 @@ public:
     static constexpr float kPinRadius = 0.8f;
 
     static ToothPinSet* New();
-    vtkTypeMacro(ToothPinSet, vtkAssembly);
+    vtkTypeMacro(ToothPinSet, PathKeepingAssembly);
 
     // `values` holds kValueCount floats in the order above.
     void SetAllLocalPins(const float* values);

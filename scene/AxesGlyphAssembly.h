@@ -6,16 +6,16 @@
 #include "core/VectorTypes.h"
 #include "core/VtkTypeUnderBaseName.h"
 
-#include <vtkAssembly.h>
+#include "scene/PathKeepingAssembly.h"
 
-class AxesGlyphAssembly : public vtkAssembly {
+class AxesGlyphAssembly : public PathKeepingAssembly {
 public:
     // An assembly without arrows (what NewInstance makes).
     static AxesGlyphAssembly* New();
     static AxesGlyphAssembly* New(double shaftRadiusX, double shaftRadiusY, double shaftRadiusZ, double tipRadius,
                                   double tipLength, int shaftResolution, int tipResolution, int scaleX, int scaleY,
                                   int scaleZ);
-    vtkTypeMacroUnderBaseName(AxesGlyphAssembly, vtkAssembly);
+    vtkTypeMacroUnderBaseName(AxesGlyphAssembly, PathKeepingAssembly);
 
     void SetArrows(const Vector3d& origin, const Vector3d& x, const Vector3d& y, const Vector3d& z);
 

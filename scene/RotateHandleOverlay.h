@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scene/ImageButton.h"
+#include "scene/PathKeepingAssembly.h"
 
 #include <vtkNew.h>
 
@@ -45,5 +46,5 @@ private:
     int HeldDirection = -1;
     unsigned char Visible = 0;
     vtkActor* ArrowActors[3] = {};  // kept alive by the assembly
-    vtkNew<vtkAssembly> Arrows;
+    vtkNew<PathKeepingAssembly> Arrows;
 };

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using crowns::FakeEngine;
@@ -236,12 +238,29 @@ TEST(CollToothState, FacingSearchKeepsItsPointsWhereTheJawIsDrawn) {
     }
 }
 
-TEST(CollToothState, PaintingAndClearingFollowTheKindOfMark) {
-    FakeEngine engine;  // quick mode: bite marks are those of direction 2
+namespace {
+
+std::unique_ptr<TestCrown> ColouredBox() {
     auto crown = MakeBox(0, 1, 0, 1, 0, 1, 1, 1);  // 8 points
     crown->AddColorMesh();
-    CollToothType state(5, crown.get());
-    state.setMouth(&engine);
+    return crown;
+}
+
+// A box in the tooth colour with five directions, in a quick-mode engine
+// (bite marks are those of direction 2).
+struct PaintedBox {
+    FakeEngine engine;
+    std::unique_ptr<TestCrown> crown = ColouredBox();
+    CollToothType state{5, crown.get()};
+    PaintedBox() { state.setMouth(&engine); }
+};
+
+}  // namespace
+
+TEST(CollToothState, PaintingAndClearingFollowTheKindOfMark) {
+    PaintedBox box;
+    auto& crown = box.crown;
+    CollToothType& state = box.state;
     // point: flag, direction, other tooth
     state.setVertexFlag(0, 2, 2, 9);  // bite collision with 9
     state.setVertexFlag(1, 1, 0, 9);  // neighbour contact with 9
@@ -288,9 +307,75 @@ TEST(CollToothState, PaintingAndClearingFollowTheKindOfMark) {
     EXPECT_EQ(state.getVertexFlag(3, direction), 0);
     EXPECT_EQ(state.getVertexFlag(2, direction), 2);
 
+    // Colours written without a mark are marked by markModified.
+    fill();
     const vtkMTimeType before = crown->colorMesh->GetMTime();
     state.markModified();
     EXPECT_GT(crown->colorMesh->GetMTime(), before);
+}
+
+// The crown's colours are marked modified (and so drawn into new buffers)
+// only when they differ from those last marked, or were marked elsewhere.
+TEST(CollToothState, ColoursAreMarkedModifiedOnlyWhenTheyChange) {
+    PaintedBox box;
+    auto& crown = box.crown;
+    CollToothType& state = box.state;
+    state.setVertexFlag(0, 2, 2, 9);  // bite collision with 9
+    state.setVertexFlag(1, 1, 2, 7);  // bite contact with 7
+    auto* rgb = vtkUnsignedCharArray::SafeDownCast(crown->colorMesh->GetPointData()->GetArray("RGB"));
+    using Rgb = std::array<int, 3>;
+    const Rgb base{200, 180, 160}, red{255, 0, 0}, yellow{255, 255, 0};
+
+    // Each step, ended as the engine ends a round of tests (by marking the
+    // colours), and whether they must count as changed after it.
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool changed;
+    };
+    const std::vector<Step> steps = {
+        {"first painting", [&] { state.paintBite(); }, true},
+        {"nothing done", [] {}, false},
+        {"the same marks found again",
+         [&] {
+             state.clearBiteFrom(9);
+             state.setVertexFlag(0, 2, 2, 9);
+             state.paintBite();
+         },
+         false},
+        {"neighbour marks cleared where there are none", [&] { state.clearNeighbour(); }, false},
+        {"a new collision", [&] { state.setVertexFlag(2, 2, 2, 9); state.paintBite(); }, true},
+        {"that collision gone again",
+         [&] {
+             state.clearBiteFrom(9);
+             state.setVertexFlag(0, 2, 2, 9);
+             state.paintBite();
+         },
+         true},
+        // A new tooth colour marked by the tooth, then the marks painted
+        // back to the colours marked here before: drawn anew all the same.
+        {"colours marked elsewhere, painted back",
+         [&] {
+             rgb->SetTypedComponent(5, 0, 10);
+             rgb->Modified();
+             rgb->SetTypedComponent(5, 0, static_cast<unsigned char>(base[0]));
+             state.paintBite();
+         },
+         true},
+        {"colours written unmarked", [&] { rgb->SetTypedComponent(6, 1, 3); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const vtkMTimeType before = crown->colorMesh->GetMTime();
+        step.run();
+        EXPECT_EQ(state.markChangedColours(), step.changed);
+        state.markModified();
+        if (step.changed) EXPECT_GT(crown->colorMesh->GetMTime(), before);
+        else EXPECT_EQ(crown->colorMesh->GetMTime(), before);
+    }
+    EXPECT_EQ(crown->ColorOf(0), red);
+    EXPECT_EQ(crown->ColorOf(1), yellow);
+    EXPECT_EQ(crown->ColorOf(2), base);
 }
 
 namespace {

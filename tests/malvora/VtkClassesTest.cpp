@@ -30,6 +30,7 @@
 #include "scene/MalvoraInteractorStyle.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/OverlayTextMapper.h"
+#include "scene/PathKeepingAssembly.h"
 #include "scene/SceneRenderer.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/TextLabelFollower.h"
@@ -92,6 +93,7 @@ std::vector<VtkClassRow> Rows() {
         // scene
         RowOf<ArrowActor>("ArrowActor", "vtkOpenGLActor"),
         RowOf<AxesGlyphAssembly>("AxesGlyphAssembly", "vtkAssembly"),
+        RowOf<PathKeepingAssembly>("PathKeepingAssembly", "vtkAssembly"),
         RowOf<BackgroundRenderer>("BackgroundRenderer", "BackgroundRenderer"),
         RowOf<BitmapImageActor>("BitmapImageActor", "BitmapImageActor"),
         RowOf<CylinderActor>("CylinderActor", "vtkOpenGLActor"),
