@@ -27,6 +27,16 @@ vtkStandardNewMacro(MalvoraInteractorStyle);
 
 namespace {
 
+bool PropChangedSince(vtkProp* prop, vtkMTimeType since);
+
+bool AnyPropChangedSince(vtkPropCollection* props, vtkMTimeType since) {
+    vtkCollectionSimpleIterator it;
+    props->InitTraversal(it);
+    while (vtkProp* prop = props->GetNextProp(it))
+        if (PropChangedSince(prop, since)) return true;
+    return false;
+}
+
 // Whether what the prop draws may have changed after the time `since`: its
 // own settings and, while shown, its mapper, input and parts.
 bool PropChangedSince(vtkProp* prop, vtkMTimeType since) {
@@ -35,19 +45,8 @@ bool PropChangedSince(vtkProp* prop, vtkMTimeType since) {
     if (prop->GetRedrawMTime() > since) return true;
     if (auto* flat = vtkActor2D::SafeDownCast(prop); flat && flat->GetMapper() && flat->GetMapper()->GetMTime() > since)
         return true;
-    if (auto* assembly = vtkAssembly::SafeDownCast(prop)) {
-        vtkProp3DCollection* parts = assembly->GetParts();
-        vtkCollectionSimpleIterator it;
-        parts->InitTraversal(it);
-        while (vtkProp3D* part = parts->GetNextProp3D(it))
-            if (PropChangedSince(part, since)) return true;
-    } else if (auto* group = vtkPropAssembly::SafeDownCast(prop)) {
-        vtkPropCollection* parts = group->GetParts();
-        vtkCollectionSimpleIterator it;
-        parts->InitTraversal(it);
-        while (vtkProp* part = parts->GetNextProp(it))
-            if (PropChangedSince(part, since)) return true;
-    }
+    if (auto* assembly = vtkAssembly::SafeDownCast(prop)) return AnyPropChangedSince(assembly->GetParts(), since);
+    if (auto* group = vtkPropAssembly::SafeDownCast(prop)) return AnyPropChangedSince(group->GetParts(), since);
     return false;
 }
 
@@ -68,11 +67,7 @@ bool SceneChangedSince(vtkRenderWindow* window, vtkMTimeType since) {
         lights->InitTraversal(lit);
         while (vtkLight* light = lights->GetNextLight(lit))
             if (light->GetMTime() > since) return true;
-        vtkPropCollection* props = renderer->GetViewProps();
-        vtkCollectionSimpleIterator pit;
-        props->InitTraversal(pit);
-        while (vtkProp* prop = props->GetNextProp(pit))
-            if (PropChangedSince(prop, since)) return true;
+        if (AnyPropChangedSince(renderer->GetViewProps(), since)) return true;
     }
     return false;
 }

@@ -69,6 +69,24 @@ protected:
         return at;
     }
 
+    // A click on the named arrow of the selected tooth, which must move the
+    // tooth one step along it; the draws by its press and by the whole click.
+    void ClickArrow(ToothActor* tooth, const char* name, int* pressDraws, int* clickDraws) {
+        double direction[3];
+        const QPoint at = ArrowPoint(name, direction);
+        double before[3];
+        std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, before);
+        draws = 0;
+        QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        *pressDraws = draws;
+        QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(50);
+        *clickDraws = draws;
+        const double* after = tooth->GetCenter();
+        const double along = (after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] +
+                             (after[2] - before[2]) * direction[2];
+        EXPECT_NEAR(along, panel->GetTranslationStep(), 1e-3);
+    }
     // The frame on screen, read back without drawing.
     std::vector<unsigned char> ShownPixels() {
         vtkRenderWindow* window = panel->GetRenderWindow();
@@ -92,20 +110,9 @@ TEST_F(MainWindowFrames, APressOnAMoveArrowMovesTheToothAlongItAndDrawsOneFrame)
     CountDraws();
     for (const char* name : {"X+", "X-", "Y+", "Y-", "Z+", "Z-"}) {
         SCOPED_TRACE(name);
-        double direction[3];
-        const QPoint at = ArrowPoint(name, direction);
-        double before[3];
-        std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, before);
-        draws = 0;
-        QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
-        EXPECT_EQ(draws, 1);
-        QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(50);
-        const double* after = tooth->GetCenter();
-        // One step along the arrow pressed.
-        const double along = (after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] +
-                             (after[2] - before[2]) * direction[2];
-        EXPECT_NEAR(along, panel->GetTranslationStep(), 1e-3);
+        int pressDraws = 0, clickDraws = 0;
+        ClickArrow(tooth, name, &pressDraws, &clickDraws);
+        EXPECT_EQ(pressDraws, 1);
     }
     // Beside the arrows nothing moves.
     double before[3];
@@ -158,20 +165,10 @@ TEST_F(MainWindowFrames, AClickOnAMoveArrowDrawsOnlyAtThePressAndATurnByDragEnds
         QTest::qWait(50);
         for (const char* name : {"X+", "X-", "X+"}) {
             SCOPED_TRACE(name);
-            double direction[3];
-            const QPoint at = ArrowPoint(name, direction);
-            double before[3];
-            std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, before);
-            draws = 0;
-            QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
-            EXPECT_EQ(draws, 1);
-            QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
-            QTest::qWait(50);
-            EXPECT_EQ(draws, 1) << "the release drew again";
-            const double* after = tooth->GetCenter();
-            EXPECT_NEAR((after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] +
-                            (after[2] - before[2]) * direction[2],
-                        panel->GetTranslationStep(), 1e-3);
+            int pressDraws = 0, clickDraws = 0;
+            ClickArrow(tooth, name, &pressDraws, &clickDraws);
+            EXPECT_EQ(pressDraws, 1);
+            EXPECT_EQ(clickDraws, 1) << "the release drew again";
             const std::vector<unsigned char> shown = ShownPixels();
             draws = 0;
             panel->Render();
