@@ -109,7 +109,7 @@ void CollDisplayAssembly::SpreadLabels(vtkCamera* camera) {
     while (vtkProp3D* part = list->GetNextProp3D(it)) {
         auto* label = TextLabelFollower::SafeDownCast(part);
         if (!label || !label->GetMapper()) continue;
-        label->GetMapper()->Update();
+        // The mapper brings its text up to date for its bounds.
         double text[6];
         label->GetMapper()->GetBounds(text);
         double scale[3];

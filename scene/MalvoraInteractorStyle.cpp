@@ -5,16 +5,88 @@
 #include "scene/ToothRenderer.h"
 #include "scene/ViewCamera.h"
 
+#include <vtkActor2D.h>
+#include <vtkAssembly.h>
 #include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
 #include <vtkCommand.h>
+#include <vtkLight.h>
+#include <vtkLightCollection.h>
+#include <vtkMapper2D.h>
 #include <vtkNew.h>
 #include <vtkObjectFactory.h>
+#include <vtkProp3DCollection.h>
+#include <vtkPropAssembly.h>
+#include <vtkPropCollection.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkRendererCollection.h>
 
 vtkStandardNewMacro(MalvoraInteractorStyle);
+
+namespace {
+
+bool PropChangedSince(vtkProp* prop, vtkMTimeType since);
+
+bool AnyPropChangedSince(vtkPropCollection* props, vtkMTimeType since) {
+    vtkCollectionSimpleIterator it;
+    props->InitTraversal(it);
+    while (vtkProp* prop = props->GetNextProp(it))
+        if (PropChangedSince(prop, since)) return true;
+    return false;
+}
+
+// Whether what the prop draws may have changed after the time `since`: its
+// own settings and, while shown, its mapper, input and parts.
+bool PropChangedSince(vtkProp* prop, vtkMTimeType since) {
+    if (prop->GetMTime() > since) return true;
+    if (!prop->GetVisibility()) return false;
+    if (prop->GetRedrawMTime() > since) return true;
+    if (auto* flat = vtkActor2D::SafeDownCast(prop); flat && flat->GetMapper() && flat->GetMapper()->GetMTime() > since)
+        return true;
+    if (auto* assembly = vtkAssembly::SafeDownCast(prop)) return AnyPropChangedSince(assembly->GetParts(), since);
+    if (auto* group = vtkPropAssembly::SafeDownCast(prop)) return AnyPropChangedSince(group->GetParts(), since);
+    return false;
+}
+
+// Whether anything the window's renderers draw may have changed after
+// `since`: their lists, cameras, lights and props. (A renderer's own time
+// moves with every conversion between display and world points, which draws
+// nothing.)
+bool SceneChangedSince(vtkRenderWindow* window, vtkMTimeType since) {
+    vtkRendererCollection* renderers = window->GetRenderers();
+    if (renderers->GetMTime() > since) return true;
+    vtkCollectionSimpleIterator rit;
+    renderers->InitTraversal(rit);
+    while (vtkRenderer* renderer = renderers->GetNextRenderer(rit)) {
+        if (renderer->GetViewProps()->GetMTime() > since || renderer->GetLights()->GetMTime() > since) return true;
+        if (renderer->IsActiveCameraCreated() && renderer->GetActiveCamera()->GetMTime() > since) return true;
+        vtkLightCollection* lights = renderer->GetLights();
+        vtkCollectionSimpleIterator lit;
+        lights->InitTraversal(lit);
+        while (vtkLight* light = lights->GetNextLight(lit))
+            if (light->GetMTime() > since) return true;
+        if (AnyPropChangedSince(renderer->GetViewProps(), since)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+MalvoraInteractorStyle::MalvoraInteractorStyle() {
+    FrameShown->SetClientData(this);
+    FrameShown->SetCallback([](vtkObject* caller, unsigned long, void* me, void*) {
+        // A render that is not shown (a pick's) leaves the screen as it was.
+        auto* window = static_cast<vtkRenderWindow*>(caller);
+        if (!window->GetSwapBuffers()) return;
+        auto* style = static_cast<MalvoraInteractorStyle*>(me);
+        ++style->FramesInState;
+        style->LastFrameEnd.Modified();
+    });
+}
+
+MalvoraInteractorStyle::~MalvoraInteractorStyle() { StopWatchingFrames(); }
 
 void MalvoraInteractorStyle::SetPanel(CVtkDisplayPanel* panel, ViewCamera* camera) {
     Panel = panel;
@@ -120,6 +192,42 @@ void MalvoraInteractorStyle::OnMouseMove() {
     if (moved && drawn == 0) Interactor->Render();
 }
 
+void MalvoraInteractorStyle::StartState(int newstate) {
+    Superclass::StartState(newstate);
+    StopWatchingFrames();
+    FramesInState = 0;
+    CameraMovedInState = false;
+    if (vtkRenderWindow* window = Interactor ? Interactor->GetRenderWindow() : nullptr) {
+        WatchedWindow = window;
+        FrameShownTag = window->AddObserver(vtkCommand::EndEvent, FrameShown);
+    }
+}
+
+void MalvoraInteractorStyle::StopWatchingFrames() {
+    if (WatchedWindow) WatchedWindow->RemoveObserver(FrameShownTag);
+    WatchedWindow = nullptr;
+    FrameShownTag = 0;
+}
+
+bool MalvoraInteractorStyle::StillFrameOwed() const {
+    if (CameraMovedInState || FramesInState == 0 || !WatchedWindow) return true;
+    return WatchedWindow != Interactor->GetRenderWindow() || SceneChangedSince(WatchedWindow, LastFrameEnd);
+}
+
+void MalvoraInteractorStyle::StopState() {
+    const bool owed = !Interactor || StillFrameOwed();
+    StopWatchingFrames();
+    if (owed || AnimState != VTKIS_ANIM_OFF) {
+        Superclass::StopState();
+        return;
+    }
+    // As the base class ends a state, without drawing the frame on screen again.
+    State = VTKIS_NONE;
+    Interactor->GetRenderWindow()->SetDesiredUpdateRate(Interactor->GetStillUpdateRate());
+    if (UseTimers && !Interactor->DestroyTimer(TimerId)) vtkErrorMacro(<< "Timer stop failed");
+    InvokeEvent(vtkCommand::EndInteractionEvent, nullptr);
+}
+
 void MalvoraInteractorStyle::Rotate() {
     if (TurnCamera()) Interactor->Render();
 }
@@ -151,6 +259,7 @@ bool MalvoraInteractorStyle::TurnCamera() {
     Camera->OrthogonalizeViewUp();
     if (AutoAdjustCameraClippingRange) CurrentRenderer->ResetCameraClippingRange();
     if (Interactor->GetLightFollowCamera()) CurrentRenderer->UpdateLightsGeometryToFollowCamera();
+    CameraMovedInState = true;
     return true;
 }
 
@@ -167,5 +276,6 @@ bool MalvoraInteractorStyle::PanCamera() {
     }
     Camera->OrthogonalizeViewUp();
     if (Interactor->GetLightFollowCamera()) CurrentRenderer->UpdateLightsGeometryToFollowCamera();
+    CameraMovedInState = true;
     return true;
 }

@@ -7,12 +7,22 @@
 //
 // The renderer under the pointer is the last-added interactive renderer whose
 // viewport holds it; where there is none, a press starts nothing.
+//
+// The end of a turn or pan (the release) draws its still frame unless that
+// frame is on screen already: a frame was shown after the press, the camera
+// did not move while the button was held, and nothing drawn changed since
+// that frame (a press on a move arrow draws the moved tooth itself).
 #pragma once
 
+#include <vtkCallbackCommand.h>
 #include <vtkInteractorStyleTrackballCamera.h>
+#include <vtkNew.h>
+#include <vtkTimeStamp.h>
+#include <vtkWeakPointer.h>
 
 class CVtkDisplayPanel;
 class ViewCamera;
+class vtkRenderWindow;
 
 class MalvoraInteractorStyle : public vtkInteractorStyleTrackballCamera {
 public:
@@ -42,10 +52,12 @@ public:
     void OnRightButtonUp() override;
     void Rotate() override;
     void Pan() override;
+    void StartState(int newstate) override;
+    void StopState() override;
 
 protected:
-    MalvoraInteractorStyle() = default;
-    ~MalvoraInteractorStyle() override = default;
+    MalvoraInteractorStyle();
+    ~MalvoraInteractorStyle() override;
 
 private:
     MalvoraInteractorStyle(const MalvoraInteractorStyle&) = delete;
@@ -57,10 +69,21 @@ private:
     // false when the camera did not move.
     bool TurnCamera();
     bool PanCamera();
+    // Whether the end of the state must draw (see the class comment).
+    bool StillFrameOwed() const;
+    void StopWatchingFrames();
 
     int EnableCounter = 0;
     bool CameraEnabled = true;
     int LeftButtonPans = 0;
     ViewCamera* Camera = nullptr;         // not owned
     CVtkDisplayPanel* Panel = nullptr;    // not owned
+
+    // The shown frames of the window while a state lasts.
+    vtkNew<vtkCallbackCommand> FrameShown;
+    vtkWeakPointer<vtkRenderWindow> WatchedWindow;
+    unsigned long FrameShownTag = 0;
+    int FramesInState = 0;
+    vtkTimeStamp LastFrameEnd;
+    bool CameraMovedInState = false;
 };

@@ -37,6 +37,12 @@ void SelectedToothRenderer::Init() {
     Glyph.TakeReference(AxesGlyphAssembly::New(0.02, 0.02, 0.02, 0.2, 0.4, 32, 32, 18, 18, 18));
     AddActor(Glyph);
     Glyph->VisibilityOff();
+    // A ray through the arrows' own triangles, nearest first: a pick by
+    // drawing would draw the whole window once more for every click.
+    ArrowPicker = vtkSmartPointer<vtkCellPicker>::New();
+    ArrowPicker->SetTolerance(0.0);
+    ArrowPicker->PickFromListOn();
+    ArrowPicker->AddPickList(Glyph);
 
     OwnCamera = vtkSmartPointer<ViewCamera>::New();
     OwnCamera->SetRenderer(this);
@@ -150,14 +156,8 @@ void SelectedToothRenderer::OnResize(int width, int height) {
 
 vtkProp* SelectedToothRenderer::PickArrow(int x, int y) {
     if (!Glyph) return nullptr;
-    // A ray through the arrows' own triangles, nearest first: a pick by
-    // drawing would draw the whole window once more for every click.
-    vtkNew<vtkCellPicker> picker;
-    picker->SetTolerance(0.0);
-    picker->PickFromListOn();
-    picker->AddPickList(Glyph);
-    if (!picker->Pick(x, y, 0.0, this)) return nullptr;
-    vtkAssemblyPath* path = picker->GetPath();
+    if (!ArrowPicker->Pick(x, y, 0.0, this)) return nullptr;
+    vtkAssemblyPath* path = ArrowPicker->GetPath();
     return path && path->GetLastNode() ? path->GetLastNode()->GetViewProp() : nullptr;
 }
 

@@ -21,6 +21,7 @@ class IToothMoveCommands;
 class SingleToothViewInfo;
 class SphereMarker;
 class ViewCamera;
+class vtkCellPicker;
 class vtkProp3D;
 
 class SelectedToothRenderer : public ToothRenderer {
@@ -72,6 +73,7 @@ private:
     bool ToothPlanted = false;
     int MoveMode = -1;
     vtkSmartPointer<AxesGlyphAssembly> Glyph;
+    vtkSmartPointer<vtkCellPicker> ArrowPicker;  // made once with the glyph
     vtkSmartPointer<ViewCamera> OwnCamera;
     int TargetX = 0, TargetY = 0;
     bool Visible = false;

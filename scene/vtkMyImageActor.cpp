@@ -8,6 +8,7 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
+#include <algorithm>
 #include <limits>
 
 vtkStandardNewMacro(vtkMyImageActor);
@@ -23,6 +24,11 @@ void vtkMyImageActor::SetInput(vtkImageData* input) {
 }
 
 vtkImageData* vtkMyImageActor::GetInput() { return Input; }
+
+vtkMTimeType vtkMyImageActor::GetRedrawMTime() {
+    const vtkMTimeType own = this->Superclass::GetRedrawMTime();
+    return Input ? std::max(own, Input->GetMTime()) : own;
+}
 
 void vtkMyImageActor::SetDisplayExtent(const int extent[6]) {
     bool changed = false;
@@ -75,7 +81,10 @@ void vtkMyImageActor::SetDefaultDisplayExtent() {
     int whole[6];
     WholeExtentOf(Input, whole);
     whole[5] = whole[4];
-    SetDisplayExtent(whole);
+    // The unset extent stands for this one: filling it in changes nothing
+    // drawn, and is no change of the actor (a look-up of its bounds would
+    // otherwise count as one).
+    for (int i = 0; i < 6; ++i) DisplayExtent[i] = whole[i];
 }
 
 float* vtkMyImageActor::GetDisplayBounds() {

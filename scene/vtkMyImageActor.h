@@ -41,6 +41,8 @@ public:
 
     // The display bounds carried through the actor's matrix.
     double* GetBounds() override;
+    // The picture changes with the input's pixels too.
+    vtkMTimeType GetRedrawMTime() override;
     using vtkOpenGLActor::GetBounds;
 
     int RenderOpaqueGeometry(vtkViewport* viewport) override;

@@ -8,6 +8,8 @@
 #include "analysis/AnalysisParts.h"
 #include "treatment/TreatmentParts.h"
 
+#include "collision/CollDisplayAssembly.h"
+#include "collision/CollMouthType.h"
 #include "scene/ViewCamera.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 
@@ -15,6 +17,9 @@
 
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
+#include <vtkProp3DCollection.h>
+#include <vtkRenderWindow.h>
+#include <vtkUnsignedCharArray.h>
 
 #include <vector>
 
@@ -64,6 +69,33 @@ protected:
         return at;
     }
 
+    // A click on the named arrow of the selected tooth, which must move the
+    // tooth one step along it; the draws by its press and by the whole click.
+    void ClickArrow(ToothActor* tooth, const char* name, int* pressDraws, int* clickDraws) {
+        double direction[3];
+        const QPoint at = ArrowPoint(name, direction);
+        double before[3];
+        std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, before);
+        draws = 0;
+        QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        *pressDraws = draws;
+        QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(50);
+        *clickDraws = draws;
+        const double* after = tooth->GetCenter();
+        const double along = (after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] +
+                             (after[2] - before[2]) * direction[2];
+        EXPECT_NEAR(along, panel->GetTranslationStep(), 1e-3);
+    }
+    // The frame on screen, read back without drawing.
+    std::vector<unsigned char> ShownPixels() {
+        vtkRenderWindow* window = panel->GetRenderWindow();
+        const int* size = window->GetSize();
+        vtkNew<vtkUnsignedCharArray> rgb;
+        window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1, rgb);
+        return std::vector<unsigned char>(rgb->GetPointer(0), rgb->GetPointer(0) + rgb->GetNumberOfValues());
+    }
+
     vtkNew<vtkCallbackCommand> counter;
     int draws = 0;
 };
@@ -78,20 +110,9 @@ TEST_F(MainWindowFrames, APressOnAMoveArrowMovesTheToothAlongItAndDrawsOneFrame)
     CountDraws();
     for (const char* name : {"X+", "X-", "Y+", "Y-", "Z+", "Z-"}) {
         SCOPED_TRACE(name);
-        double direction[3];
-        const QPoint at = ArrowPoint(name, direction);
-        double before[3];
-        std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, before);
-        draws = 0;
-        QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
-        EXPECT_EQ(draws, 1);
-        QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(50);
-        const double* after = tooth->GetCenter();
-        // One step along the arrow pressed.
-        const double along = (after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] +
-                             (after[2] - before[2]) * direction[2];
-        EXPECT_NEAR(along, panel->GetTranslationStep(), 1e-3);
+        int pressDraws = 0, clickDraws = 0;
+        ClickArrow(tooth, name, &pressDraws, &clickDraws);
+        EXPECT_EQ(pressDraws, 1);
     }
     // Beside the arrows nothing moves.
     double before[3];
@@ -121,6 +142,57 @@ TEST_F(MainWindowFrames, AMouseMoveThatTurnsTheCameraDrawsOneFrame) {
         EXPECT_EQ(draws, 1) << step;
     }
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, start + QPoint(24, 12));
+}
+
+// The frame drawn at a press on a move arrow shows the moved tooth: the
+// release after it draws nothing, with the contacts hidden and with both
+// contact displays on, and the screen then shows what a new draw shows. A
+// camera turn by drag still ends with its frame.
+TEST_F(MainWindowFrames, AClickOnAMoveArrowDrawsOnlyAtThePressAndATurnByDragEndsWithItsFrame) {
+    StartProgram(true);
+    if (HasFatalFailure()) return;
+    DentalArchAssembly* arch = panel->GetDentalArch();
+    CollMouthType* engine = arch->GetCollisionEngine();
+    ASSERT_NE(engine, nullptr);
+    ToothActor* tooth = arch->GetTooth(5);
+    CountDraws();
+    for (bool contacts : {false, true}) {
+        SCOPED_TRACE(contacts ? "contacts shown" : "contacts hidden");
+        if (engine->getIntraArch() != contacts) panel->ToggleIntraArchCollisions();
+        if (engine->getInterArch() != contacts) panel->ToggleInterArchCollisions();
+        if (panel->GetSelectedTooth() != tooth) panel->SelectTooth(tooth);
+        panel->Render();
+        QTest::qWait(50);
+        for (const char* name : {"X+", "X-", "X+"}) {
+            SCOPED_TRACE(name);
+            int pressDraws = 0, clickDraws = 0;
+            ClickArrow(tooth, name, &pressDraws, &clickDraws);
+            EXPECT_EQ(pressDraws, 1);
+            EXPECT_EQ(clickDraws, 1) << "the release drew again";
+            const std::vector<unsigned char> shown = ShownPixels();
+            draws = 0;
+            panel->Render();
+            EXPECT_TRUE(shown == ShownPixels()) << "the frame on screen is not the moved scene";
+        }
+        if (contacts) {
+            EXPECT_GT(arch->GetCollisionLabels()->GetParts()->GetNumberOfItems(), 0);
+        }
+    }
+
+    panel->DeselectTooth(tooth);
+    panel->Render();
+    QWidget* w = panel->GetWidget();
+    const QPoint start(w->width() / 3, w->height() / 2);
+    const Vector3f before = panel->GetCamera()->GetViewDirectionVector();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, start);
+    const QPoint to = start + QPoint(12, 6);
+    QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    const Vector3f after = panel->GetCamera()->GetViewDirectionVector();
+    EXPECT_GT(std::abs(after.x - before.x) + std::abs(after.y - before.y) + std::abs(after.z - before.z), 1e-4);
+    draws = 0;
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(draws, 1) << "the turn did not end with its frame";
 }
 
 // Neither the case nor the hidden tool windows (the first of them loads the

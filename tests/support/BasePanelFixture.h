@@ -18,6 +18,7 @@
 #include <QOpenGLWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class RecordingPanel : public CVtkDisplayPanel {
 public:
     explicit RecordingPanel(std::string folder) : folder_(std::move(folder)) {}
     std::vector<std::string> hooks;
+    // Run by the press hook after it is logged.
+    std::function<void()> onLeftButtonDown;
     int cameraChanges = 0;
     ViewCamera* changedCamera = nullptr;
 
@@ -37,7 +40,10 @@ public:
     }
     void OnVtkMouseMove() override { hooks.push_back("move"); }
     void OnVtkLeftButtonUp() override { hooks.push_back("up"); }
-    void OnVtkLeftButtonDown() override { hooks.push_back("down"); }
+    void OnVtkLeftButtonDown() override {
+        hooks.push_back("down");
+        if (onLeftButtonDown) onLeftButtonDown();
+    }
     void OnVtkRightButtonDown() override { hooks.push_back("right"); }
 
 protected:

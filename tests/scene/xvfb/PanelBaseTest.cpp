@@ -7,18 +7,29 @@
 #include "scene/SceneRenderer.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/ViewCamera.h"
+#include "scene/vtkMyOpenGLImageActor.h"
 #include "support/BasePanelFixture.h"
 #include "support/TestFolder.h"
 
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkImageData.h>
+#include <vtkLight.h>
+#include <vtkLightCollection.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkInteractorStyle.h>
 #include <vtkPlaneSource.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
+#include <vtkRenderWindow.h>
 #include <vtkRendererCollection.h>
+#include <vtkUnsignedCharArray.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace paneltest;
 
@@ -326,4 +337,124 @@ TEST_F(Panel, AfterAPanRotationKeepsTheTargetAtThePivot) {
     panel->GetSceneRenderer()->WorldToDisplay(t.x, t.y, t.z, after);
     EXPECT_NEAR(after[0], before[0], 1.5);
     EXPECT_NEAR(after[1], before[1], 1.5);
+}
+
+// The release that ends a press's turn draws the still frame only when the
+// frame on screen is not it already.
+TEST_F(Panel, AReleaseDrawsOnlyWhatIsNotOnScreenYet) {
+    vtkSmartPointer<vtkActor> quad = Quad(1.0, 1.0, 0.0, 0.0, 5.0);
+    panel->GetSceneRenderer()->AddActor(quad);
+    vtkSmartPointer<vtkActor> hidden = Quad(2.0, 0.0, 1.0, 0.0, 3.0);
+    hidden->VisibilityOff();
+    panel->GetSceneRenderer()->AddActor(hidden);
+    // A picture in the scene, over the quad's corner.
+    vtkNew<vtkMyOpenGLImageActor> picture;
+    picture->SetInput(scenetest::MakePicture(4, 4, [](int, int) { return scenetest::Rgb{200, 200, 0}; }));
+    picture->SetPosition(-4.0, -4.0, 3.0);
+    panel->GetSceneRenderer()->AddActor(picture);
+    auto repaint = [&] {
+        auto* p = static_cast<unsigned char*>(picture->GetInput()->GetScalarPointer());
+        for (int i = 0; i < 16; ++i) p[3 * i + 2] = p[3 * i + 2] == 0 ? 200 : 0;
+        picture->GetInput()->Modified();
+    };
+    vtkRenderWindow* window = panel->GetRenderWindow();
+    int draws = 0;
+    vtkNew<vtkCallbackCommand> count;
+    count->SetClientData(&draws);
+    count->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
+    window->AddObserver(vtkCommand::EndEvent, count);
+    auto shownPixels = [&] {
+        const int* size = window->GetSize();
+        vtkNew<vtkUnsignedCharArray> rgb;
+        window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1, rgb);
+        return std::vector<unsigned char>(rgb->GetPointer(0), rgb->GetPointer(0) + rgb->GetNumberOfValues());
+    };
+    panel->Render();
+    double shade = 0.0;
+    auto recolour = [&] {
+        shade = shade > 0.5 ? 0.2 : 0.8;
+        quad->GetProperty()->SetColor(shade, 0.0, 0.0);
+    };
+    auto moveInput = [&] {
+        vtkPolyData* mesh = vtkPolyData::SafeDownCast(quad->GetMapper()->GetInputDataObject(0, 0));
+        double p[3];
+        mesh->GetPoints()->GetPoint(0, p);
+        mesh->GetPoints()->SetPoint(0, p[0] + 0.5, p[1], p[2]);
+        mesh->GetPoints()->Modified();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        int releaseDraws;
+    };
+    const Case cases[] = {
+        {"the press draws nothing", [] {}, 1},
+        {"the press draws what it changed", [&] { recolour(); panel->Render(); }, 0},
+        {"the press draws twice", [&] { panel->Render(); recolour(); panel->Render(); }, 0},
+        {"the colour changes after the draw", [&] { panel->Render(); recolour(); }, 1},
+        {"the prop moves after the draw", [&] { panel->Render(); quad->AddPosition(0.5, 0.0, 0.0); }, 1},
+        {"a prop is shown after the draw", [&] { panel->Render(); hidden->VisibilityOn(); }, 1},
+        {"a prop is taken out after the draw",
+         [&] {
+             panel->Render();
+             panel->GetSceneRenderer()->RemoveActor(picture);
+         },
+         1},
+        {"the prop is put back and drawn", [&] { panel->GetSceneRenderer()->AddActor(picture); panel->Render(); }, 0},
+        {"the mesh changes after the draw", [&] { panel->Render(); moveInput(); }, 1},
+        {"a picture's pixels change after the draw", [&] { panel->Render(); repaint(); }, 1},
+        {"the light changes after the draw",
+         [&] {
+             panel->Render();
+             vtkLight* light = vtkLight::SafeDownCast(panel->GetSceneRenderer()->GetLights()->GetItemAsObject(0));
+             if (light) light->SetIntensity(light->GetIntensity() > 0.9 ? 0.8 : 1.0);
+             else recolour();
+         },
+         1},
+        {"the camera changes after the draw", [&] { panel->Render(); camera->Zoom(1.01); }, 1},
+        {"only a pick draws the change",
+         [&] {
+             recolour();
+             window->SwapBuffersOff();
+             panel->Render();
+             window->SwapBuffersOn();
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hidden->VisibilityOff();
+        panel->onLeftButtonDown = c.press;
+        Press(w, Qt::LeftButton, 200, 150);
+        ASSERT_EQ(style->GetState(), VTKIS_ROTATE);
+        draws = 0;
+        Release(w, Qt::LeftButton, 200, 150);
+        EXPECT_EQ(style->GetState(), VTKIS_NONE);
+        EXPECT_EQ(draws, c.releaseDraws);
+        // What is on screen now is what a new frame shows.
+        const std::vector<unsigned char> shown = shownPixels();
+        panel->Render();
+        EXPECT_TRUE(shown == shownPixels());
+    }
+    panel->onLeftButtonDown = [&] { panel->Render(); };
+
+    // A turn by drag ends with its still frame, as does a pan in left-pan mode.
+    Press(w, Qt::LeftButton, 200, 150);
+    Move(w, 220, 160, Qt::LeftButton);
+    draws = 0;
+    Release(w, Qt::LeftButton, 220, 160);
+    EXPECT_EQ(draws, 1);
+    style->SetLeftButtonPans(1);
+    Press(w, Qt::LeftButton, 200, 150);
+    Move(w, 210, 150, Qt::LeftButton);
+    draws = 0;
+    Release(w, Qt::LeftButton, 210, 150);
+    EXPECT_EQ(draws, 1);
+    // A pan press that drew its frame and moved nothing does not.
+    Press(w, Qt::LeftButton, 200, 150);
+    draws = 0;
+    Release(w, Qt::LeftButton, 200, 150);
+    EXPECT_EQ(draws, 0);
+    style->SetLeftButtonPans(0);
+    window->RemoveObserver(count);
 }
