@@ -1,96 +1,215 @@
-// The OpenGL surface of a window: a Qt OpenGL widget that sends WM_PAINT from
-// its paint and lets a render window draw into its framebuffer at any time.
+// The OpenGL surface of a window: a native window of its own inside the
+// window's widget, drawn by the render window and shown by its own swap. Qt
+// composes nothing over it, so a frame reaches the screen as a bare OpenGL
+// window's does: one copy into the back buffer and the swap.
 #include "platform/window_gl.h"
 
 #include "platform/window_bridge.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QExposeEvent>
 #include <QImage>
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
-class GLWidget : public platform::bridge::Bridged<QOpenGLWidget> {
+platform::GLFrameShownHook g_frameShownHook;
+
+class GLHost;
+
+// The native window the frames are shown in. Its input goes to the host
+// widget, which turns it into the window's messages.
+class GLSurfaceWindow : public QWindow {
 public:
-    explicit GLWidget(QWidget* parent) : Bridged<QOpenGLWidget>(parent) {
-        // What was drawn outside paint stays in the framebuffer until shown.
-        setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-        QSurfaceFormat fmt = QSurfaceFormat::defaultFormat();
-        fmt.setRenderableType(QSurfaceFormat::OpenGL);
-        fmt.setVersion(3, 2);
-        fmt.setProfile(QSurfaceFormat::CoreProfile);
-        fmt.setDepthBufferSize(24);
-        fmt.setStencilBufferSize(8);
-        fmt.setAlphaBufferSize(8);
-        setFormat(fmt);
-        // The surface is opaque: a texture without alpha shows it so, with no
-        // pass over every frame to make its alpha one.
-        setTextureFormat(GL_RGB8);
-        QObject::connect(this, &QOpenGLWidget::frameSwapped, this, [this] { frameShown = true; });
+    explicit GLSurfaceWindow(GLHost* host);
+
+protected:
+    bool event(QEvent* e) override;
+    void exposeEvent(QExposeEvent* e) override;
+
+private:
+    GLHost* host_;
+};
+
+class GLHost : public platform::bridge::Bridged<QWidget> {
+public:
+    explicit GLHost(QWidget* parent) : Bridged<QWidget>(parent), surface_(new GLSurfaceWindow(this)) {
+        // Nothing of this widget is painted: the native window covers it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        container_ = QWidget::createWindowContainer(surface_, this);
+        container_->installEventFilter(this);
+        container_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        container_->setFocusPolicy(Qt::NoFocus);
     }
 
-    // The base class destroys the context after this class is gone: the
-    // render window lets go of its resources here, while the callbacks and
-    // flags still exist, and the context's signal no longer reaches us.
-    ~GLWidget() override {
-        QOpenGLContext* current = context();
-        if (!current) return;
-        QObject::disconnect(current, &QOpenGLContext::aboutToBeDestroyed, this, nullptr);
-        if (ready) ReleaseContext();
+    ~GLHost() override {
+        if (context_) ReleaseContext();
     }
 
     platform::GLSurfaceCallbacks callbacks;
-    bool ready = false;
     bool inPaint = false;
-    bool frameFresh = false;  // drawn outside paint and not yet shown
-    bool frameShown = false;  // a frame reached the screen
-    bool grabbing = false;    // the frame is drawn to be read back
+    bool frameShown = false;
 
-protected:
-    void initializeGL() override {
-        ready = true;
-        QObject::connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { ReleaseContext(); });
-        if (callbacks.contextCreated) callbacks.contextCreated();
+    bool Ready() const { return context_ && context_->isValid(); }
+    QOpenGLContext* Context() const { return context_.get(); }
+
+    bool MakeCurrent() {
+        if (!Ready()) return false;
+        // Asked every time: another OpenGL window (a bare VTK one) may have
+        // made its own context current without Qt knowing.
+        return context_->makeCurrent(surface_);
     }
-    void ReleaseContext() {
-        makeCurrent();
-        if (callbacks.contextAboutToBeDestroyed) callbacks.contextAboutToBeDestroyed();
-        ready = false;
-        doneCurrent();
+
+    // The frame in the back buffer goes to the screen.
+    void Show() {
+        if (!Ready() || !surface_->isExposed()) return;
+        context_->swapBuffers(surface_);
+        frameShown = true;
+        if (g_frameShownHook) g_frameShownHook(hwnd());
     }
-    void paintGL() override {
-        if (frameFresh) {
-            frameFresh = false;
-            return;
-        }
-        // The paint Qt makes while showing the window, before the window is
-        // on the screen, is never seen: the paint for its exposure follows
-        // and draws the frame that is shown.
-        if (!frameShown && !grabbing && !OnScreen()) return;
+
+    // The window draws its frame (WM_PAINT) and it is shown.
+    void PaintAndShow() {
+        if (!surface_->isExposed()) return;
+        if (!Ready() && !CreateContext()) return;
+        Paint();
+        Show();
+    }
+    void Paint() {
+        if (!MakeCurrent()) return;
         inPaint = true;
         if (HWND h = hwnd()) SendMessage(h, WM_PAINT, 0, 0);
         inPaint = false;
     }
-    bool OnScreen() const {
-        const QWindow* top = window()->windowHandle();
-        return top && top->isExposed();
+
+    void SurfaceGoing() {
+        if (context_) ReleaseContext();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        // The context is made as soon as the native window exists, as Qt
+        // makes an OpenGL widget's: the window can draw from its first show
+        // on, and its first frame is shown when the window is exposed.
+        if (!Ready() && surface_->handle()) CreateContext();
+        Bridged<QWidget>::showEvent(e);
+    }
+    void paintEvent(QPaintEvent*) override {
+        // An invalidated window: its frame is drawn again on the surface.
+        if (Ready() || surface_->isExposed()) PaintAndShow();
     }
     void resizeEvent(QResizeEvent* e) override {
-        // The window hears of its new size before the surface repaints.
-        frameFresh = false;
+        container_->setGeometry(rect());
         platform::bridge::Resized(hwnd(), this);
-        Bridged<QOpenGLWidget>::resizeEvent(e);
+        Bridged<QWidget>::resizeEvent(e);
     }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // The native window covers the widget; painted somewhere else than
+        // on the screen (a grab of the widgets around it), its place shows
+        // the frame drawn again, as Qt shows its own OpenGL widgets.
+        if (watched == container_ && e->type() == QEvent::Paint) {
+            QPainter painter(container_);
+            QBackingStore* store = window()->backingStore();
+            if (!painter.paintEngine() || (store && painter.paintEngine()->paintDevice() == store->paintDevice()))
+                return true;
+            int width = 0, height = 0;
+            const std::vector<unsigned char> rgb = platform::GLGrabFrame(hwnd(), &width, &height);
+            if (!rgb.empty())
+                painter.drawImage(container_->rect(),
+                                  QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888));
+            return true;
+        }
+        return Bridged<QWidget>::eventFilter(watched, e);
+    }
+    bool event(QEvent* e) override {
+        // The pointer's shape over the window is the native window's.
+        if (e->type() == QEvent::CursorChange) surface_->setCursor(cursor());
+        return Bridged<QWidget>::event(e);
+    }
+
+private:
+    bool CreateContext() {
+        context_ = std::make_unique<QOpenGLContext>();
+        context_->setFormat(surface_->requestedFormat());
+        if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) context_->setShareContext(share);
+        if (!context_->create() || !context_->makeCurrent(surface_)) {
+            context_.reset();
+            return false;
+        }
+        if (callbacks.contextCreated) callbacks.contextCreated();
+        return true;
+    }
+    void ReleaseContext() {
+        if (context_->makeCurrent(surface_) && callbacks.contextAboutToBeDestroyed)
+            callbacks.contextAboutToBeDestroyed();
+        context_->doneCurrent();
+        context_.reset();
+    }
+
+    GLSurfaceWindow* surface_;
+    QWidget* container_ = nullptr;
+    std::unique_ptr<QOpenGLContext> context_;
 };
 
-GLWidget* GLOf(HWND hwnd) { return dynamic_cast<GLWidget*>(platform::WidgetOf(hwnd)); }
+GLSurfaceWindow::GLSurfaceWindow(GLHost* host) : host_(host) {
+    setSurfaceType(QWindow::OpenGLSurface);
+    QSurfaceFormat fmt = QSurfaceFormat::defaultFormat();
+    fmt.setRenderableType(QSurfaceFormat::OpenGL);
+    fmt.setVersion(3, 2);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    // The render window draws into framebuffers of its own and copies the
+    // colour here: the window needs neither depth nor alpha.
+    fmt.setDepthBufferSize(0);
+    fmt.setStencilBufferSize(0);
+    fmt.setAlphaBufferSize(0);
+    fmt.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    setFormat(fmt);
+}
+
+bool GLSurfaceWindow::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+        // The native window fills the host: its points are the host's.
+        QCoreApplication::sendEvent(host_, e);
+        return true;
+    case QEvent::FocusIn: host_->setFocus(Qt::MouseFocusReason); break;
+    case QEvent::PlatformSurface:
+        if (static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            host_->SurfaceGoing();
+        break;
+    default: break;
+    }
+    return QWindow::event(e);
+}
+
+void GLSurfaceWindow::exposeEvent(QExposeEvent*) {
+    if (isExposed()) host_->PaintAndShow();
+}
+
+GLHost* GLOf(HWND hwnd) { return dynamic_cast<GLHost*>(platform::WidgetOf(hwnd)); }
 
 }  // namespace
 
@@ -98,7 +217,7 @@ namespace platform {
 
 namespace bridge {
 QWidget* MakeGLWidget(QWidget* parent, bool topLevel) {
-    auto* w = new GLWidget(parent);
+    auto* w = new GLHost(parent);
     if (topLevel) w->setWindowFlags(Qt::Window);
     return w;
 }
@@ -107,52 +226,47 @@ QWidget* MakeGLWidget(QWidget* parent, bool topLevel) {
 bool IsOpenGLWindow(HWND hwnd) { return GLOf(hwnd) != nullptr; }
 
 void SetGLSurfaceCallbacks(HWND hwnd, GLSurfaceCallbacks callbacks) {
-    if (GLWidget* w = GLOf(hwnd)) w->callbacks = std::move(callbacks);
+    if (GLHost* w = GLOf(hwnd)) w->callbacks = std::move(callbacks);
 }
 
 bool GLSurfaceReady(HWND hwnd) {
-    GLWidget* w = GLOf(hwnd);
-    return w && w->ready && w->context() && w->context()->isValid();
+    GLHost* w = GLOf(hwnd);
+    return w && w->Ready();
 }
 
 bool GLMakeCurrent(HWND hwnd) {
-    if (!GLSurfaceReady(hwnd)) return false;
-    // Only the context: the renderer keeps track of its own framebuffer
-    // bindings, which rebinding the widget's framebuffer here would upset.
-    QOpenGLContext* context = GLOf(hwnd)->context();
-    if (QOpenGLContext::currentContext() == context) return true;
-    return context->makeCurrent(context->surface());
+    GLHost* w = GLOf(hwnd);
+    return w && w->MakeCurrent();
 }
 
 bool GLIsCurrent(HWND hwnd) {
-    GLWidget* w = GLOf(hwnd);
-    return w && w->context() && QOpenGLContext::currentContext() == w->context();
+    GLHost* w = GLOf(hwnd);
+    return w && w->Context() && QOpenGLContext::currentContext() == w->Context();
 }
 
 unsigned GLFramebuffer(HWND hwnd) {
-    GLWidget* w = GLOf(hwnd);
-    return w && w->ready ? w->defaultFramebufferObject() : 0;
+    GLHost* w = GLOf(hwnd);
+    return w && w->Ready() ? w->Context()->defaultFramebufferObject() : 0;
 }
 
 bool GLInPaint(HWND hwnd) {
-    GLWidget* w = GLOf(hwnd);
+    GLHost* w = GLOf(hwnd);
     return w && w->inPaint;
 }
 
 void GLFrameDrawn(HWND hwnd) {
-    GLWidget* w = GLOf(hwnd);
+    GLHost* w = GLOf(hwnd);
     if (!w || w->inPaint) return;
-    w->frameFresh = true;
-    w->update();
+    w->Show();
 }
 
 bool GLFrameShown(HWND hwnd) {
-    GLWidget* w = GLOf(hwnd);
+    GLHost* w = GLOf(hwnd);
     return w && w->frameShown;
 }
 
 bool GLWaitForFirstFrame(HWND hwnd, int timeoutMs) {
-    GLWidget* w = GLOf(hwnd);
+    GLHost* w = GLOf(hwnd);
     if (!w || !w->isVisible()) return false;
     QElapsedTimer clock;
     clock.start();
@@ -167,7 +281,7 @@ bool GLWaitForFirstFrame(HWND hwnd, int timeoutMs) {
 }
 
 SIZE GLSurfaceSize(HWND hwnd) {
-    GLWidget* w = GLOf(hwnd);
+    GLHost* w = GLOf(hwnd);
     if (!w) return SIZE{};
     const qreal r = w->devicePixelRatioF();
     return SIZE{static_cast<LONG>(w->width() * r), static_cast<LONG>(w->height() * r)};
@@ -175,19 +289,37 @@ SIZE GLSurfaceSize(HWND hwnd) {
 
 std::vector<unsigned char> GLGrabFrame(HWND hwnd, int* width, int* height) {
     *width = *height = 0;
-    GLWidget* w = GLOf(hwnd);
-    if (!w || !GLSurfaceReady(hwnd)) return {};
-    w->grabbing = true;
-    const QImage image = w->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
-    w->grabbing = false;
-    if (image.isNull()) return {};
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width()) * image.height() * 3);
-    for (int row = 0; row < image.height(); ++row)
-        std::memcpy(rgb.data() + static_cast<std::size_t>(row) * image.width() * 3, image.constScanLine(row),
-                    static_cast<std::size_t>(image.width()) * 3);
-    *width = image.width();
-    *height = image.height();
+    GLHost* w = GLOf(hwnd);
+    if (!w || !w->Ready()) return {};
+    w->Paint();
+    if (!w->MakeCurrent()) return {};
+    const SIZE size = GLSurfaceSize(hwnd);
+    if (size.cx <= 0 || size.cy <= 0) return {};
+    QOpenGLFunctions* gl = w->Context()->functions();
+    GLint readBinding = 0, packAlignment = 4;
+    gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    gl->glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, w->Context()->defaultFramebufferObject());
+    auto* extra = w->Context()->extraFunctions();
+    GLint readBuffer = GL_BACK;
+    gl->glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    extra->glReadBuffer(GL_BACK);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const std::size_t row = static_cast<std::size_t>(size.cx) * 3;
+    std::vector<unsigned char> bottomUp(row * size.cy);
+    gl->glReadPixels(0, 0, size.cx, size.cy, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    extra->glReadBuffer(static_cast<GLenum>(readBuffer));
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    std::vector<unsigned char> rgb(bottomUp.size());
+    for (LONG y = 0; y < size.cy; ++y)
+        std::memcpy(rgb.data() + static_cast<std::size_t>(y) * row,
+                    bottomUp.data() + static_cast<std::size_t>(size.cy - 1 - y) * row, row);
+    *width = size.cx;
+    *height = size.cy;
     return rgb;
 }
+
+void SetGLFrameShownHook(GLFrameShownHook hook) { g_frameShownHook = std::move(hook); }
 
 }  // namespace platform

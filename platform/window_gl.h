@@ -45,4 +45,9 @@ SIZE GLSurfaceSize(HWND hwnd);
 // (red, green, blue) per pixel. Empty when the surface is not ready.
 std::vector<unsigned char> GLGrabFrame(HWND hwnd, int* width, int* height);
 
+// Called with the window after every frame a surface put on the screen (one
+// observer for the whole program: tests and benchmarks time frames by it).
+using GLFrameShownHook = std::function<void(HWND)>;
+void SetGLFrameShownHook(GLFrameShownHook hook);
+
 }  // namespace platform

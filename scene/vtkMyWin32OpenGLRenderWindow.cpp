@@ -127,11 +127,17 @@ void vtkMyWin32OpenGLRenderWindow::Render() {
     InRender = false;
     const bool direct = FrameLeftBehind;
     ShowsRenderFramebuffer = FrameLeftBehind = false;
+    // The surface keeps the frame it shows: a render not to be shown leaves
+    // it alone.
+    if (!this->GetSwapBuffers()) return;
 
     // Show the frame in the surface's own framebuffer.
     vtkOpenGLState* state = this->GetState();
     state->PushDrawFramebufferBinding();
-    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, platform::GLFramebuffer(Window));
+    const unsigned shown = platform::GLFramebuffer(Window);
+    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown);
+    // A window's own framebuffer is drawn through its back buffer.
+    if (shown == 0) state->vtkglDrawBuffer(GL_BACK);
     {
         vtkOpenGLState::ScopedglEnableDisable scissor(state, GL_SCISSOR_TEST);
         state->vtkglDisable(GL_SCISSOR_TEST);  // a scissor would clip the blit

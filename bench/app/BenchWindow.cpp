@@ -47,7 +47,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QTest>
 
 #include <vtkActor.h>
@@ -83,23 +83,18 @@ void Fail(const char* what) {
     std::_Exit(1);
 }
 
-// Every swap of every OpenGL widget, with its time, seen from the widget's
-// first event on (before it can paint).
-class SwapWatch : public QObject {
+// Every frame any OpenGL surface puts on the screen, with its time.
+class SwapWatch {
 public:
     double lastSwapAt = 0;
     int swaps = 0;
     std::function<void()> onSwap;
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (auto* gl = qobject_cast<QOpenGLWidget*>(object); gl && !gl->property("swapWatched").toBool()) {
-            gl->setProperty("swapWatched", true);
-            QObject::connect(gl, &QOpenGLWidget::frameSwapped, this, [this] {
-                lastSwapAt = NowMs();
-                ++swaps;
-                if (onSwap) onSwap();
-            });
-        }
-        return QObject::eventFilter(object, event);
+    SwapWatch() {
+        platform::SetGLFrameShownHook([this](HWND) {
+            lastSwapAt = NowMs();
+            ++swaps;
+            if (onSwap) onSwap();
+        });
     }
 };
 
@@ -124,7 +119,6 @@ struct Program {
             !casetool::GenerateGumPieces(folder, &error))
             Fail(error.c_str());
         platform::EnsureApplication();
-        qApp->installEventFilter(&swaps);
         RegisterTreatmentParts(parts);
         RegisterGumParts(parts);
         const std::string commandLine =
@@ -153,7 +147,13 @@ struct Program {
                     initMs, backgroundMs, casePictureMs);
     }
 
-    QOpenGLWidget* Surface() const { return qobject_cast<QOpenGLWidget*>(panel->GetWidget()); }
+    // The frame the panel shows, drawn again.
+    QImage Frame() const {
+        int width = 0, height = 0;
+        const std::vector<unsigned char> rgb = platform::GLGrabFrame(panel->GetSafeHwnd(), &width, &height);
+        if (rgb.empty()) return QImage();
+        return QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888).copy();
+    }
 
     // Runs the events until a swap newer than `after`, at most 5 s; its time.
     double WaitForSwapAfter(double after) {
@@ -174,7 +174,7 @@ struct Program {
     QPoint ArrowPoint(const char* name, Vector3d* direction) {
         QPoint at;
         double d[3];
-        if (!testsupport::FindMoveArrowOnScreen(panel, Surface()->grabFramebuffer(), name, &at, d))
+        if (!testsupport::FindMoveArrowOnScreen(panel, Frame(), name, &at, d))
             Fail("a move arrow is not seen on screen");
         *direction = Vector3d(d[0], d[1], d[2]);
         return at;

@@ -4,6 +4,8 @@
 // the case is read.
 #include "MainWindowShots.h"
 #include "support/MoveArrowOnScreen.h"
+#include "platform/window.h"
+#include "platform/window_gl.h"
 
 #include "analysis/AnalysisParts.h"
 #include "treatment/TreatmentParts.h"
@@ -25,28 +27,27 @@
 
 namespace {
 
-// Every swap of every OpenGL widget, from the widget's first event on, and
-// whether the case was open by then.
+// Every frame an OpenGL window put on the screen, from the window's first
+// event on, and whether the case was open by then.
 class SwapLog : public QObject {
 public:
+    SwapLog() {
+        platform::SetGLFrameShownHook([this](HWND) {
+            swaps.push_back(caseOpen && caseOpen());
+            toolWindowsAtSwap.push_back(toolWindowsMade && toolWindowsMade());
+            drawsAtSwap.push_back(drawsSoFar ? drawsSoFar() : 0);
+        });
+    }
+    ~SwapLog() override { platform::SetGLFrameShownHook(nullptr); }
     std::function<bool()> caseOpen, toolWindowsMade;
-    // Called at each event of an OpenGL widget (before it can paint).
+    // Called at each event of an OpenGL window (before it can paint).
     std::function<void()> widgetEvent;
     std::function<int()> drawsSoFar;
     std::vector<bool> swaps, toolWindowsAtSwap;
     std::vector<int> drawsAtSwap;
     bool eventFilter(QObject* object, QEvent* event) override {
-        auto* gl = qobject_cast<QOpenGLWidget*>(object);
-        if (gl && widgetEvent) widgetEvent();
-        if (gl && !gl->property("swapLogged").toBool()) {
-            gl->setProperty("swapLogged", true);
-            QObject::connect(gl, &QOpenGLWidget::frameSwapped, this,
-                             [this] {
-                                 swaps.push_back(caseOpen && caseOpen());
-                                 toolWindowsAtSwap.push_back(toolWindowsMade && toolWindowsMade());
-                                 drawsAtSwap.push_back(drawsSoFar ? drawsSoFar() : 0);
-                             });
-        }
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget && widgetEvent && platform::IsOpenGLWindow(platform::HandleOf(widget))) widgetEvent();
         return QObject::eventFilter(object, event);
     }
 };

@@ -95,9 +95,7 @@ TEST_F(MainWindowPicking, TheModesThatPickPointsShowACrossPointer) {
     StartProgram();
     const QPoint over(Widget()->width() / 2, Widget()->height() / 2);
     auto pointerAfterMove = [&] {
-        QTest::mouseMove(Widget(), over + QPoint(3, 0));
-        QTest::mouseMove(Widget(), over);
-        QApplication::processEvents();
+        EXPECT_TRUE(PointerTo(over + QPoint(3, 0)) && PointerTo(over)) << "the pointer's moves reach the panel";
         return Widget()->cursor().shape();
     };
     ASSERT_NE(pointerAfterMove(), Qt::CrossCursor);

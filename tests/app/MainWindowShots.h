@@ -37,12 +37,13 @@
 #include "support/RealCase.h"
 #include "support/ImageBaseline.h"
 #include "support/ProgramWindow.h"
+#include "support/SurfaceFrame.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
-#include <QOpenGLWidget>
 
 #include <vtkActor.h>
 #include <vtkProp.h>
@@ -206,6 +207,30 @@ protected:
         QMouseEvent move(QEvent::MouseMove, QPointF(At(x, y)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(Widget(), &move);
         QApplication::processEvents();
+    }
+    // The pointer moved on the screen to a widget point, as a mouse moves it,
+    // once the panel has seen the move there. The window system delivers a
+    // moved pointer's motion some time later, and motions waiting together
+    // reach the widget as one, to the last point: a move back to where the
+    // pointer was would never arrive. Already there, the pointer goes a
+    // pixel aside first, so that a move to the point is always seen.
+    bool PointerTo(QPoint at) {
+        struct Seen : QObject {
+            QPoint last{-1, -1};
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::MouseMove) last = static_cast<QMouseEvent*>(e)->pos();
+                return false;
+            }
+        } seen;
+        Widget()->installEventFilter(&seen);
+        auto moveTo = [&](QPoint p) {
+            QTest::mouseMove(Widget(), p);
+            return QTest::qWaitFor([&] { return seen.last == p; }, 5000);
+        };
+        const QPoint aside = at + QPoint(at.x() > 0 ? -1 : 1, 0);
+        const bool moved = (QCursor::pos() != Widget()->mapToGlobal(at) || moveTo(aside)) && moveTo(at);
+        Widget()->removeEventFilter(&seen);
+        return moved;
     }
     // A click on the middle of a toolbar button.
     void ClickToolbar(int id) {
@@ -392,7 +417,7 @@ protected:
     void Click(int id) {
         const QPoint at = WhereDrawn(id);
         ASSERT_GE(at.x(), 0) << "button " << id << " is not drawn";
-        QTest::mouseMove(Widget(), at);
+        ASSERT_TRUE(PointerTo(at)) << "the pointer's move to button " << id << " never reached the panel";
         QTest::mousePress(Widget(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, at);
         QApplication::processEvents();
@@ -487,7 +512,7 @@ protected:
     PanelPartFactory parts;
     std::unique_ptr<CMalvoraApp> app;
     QWidget* Widget() const { return panel->GetWidget(); }
-    QImage Frame() const { return static_cast<QOpenGLWidget*>(Widget())->grabFramebuffer(); }
+    QImage Frame() const { return testsupport::SurfaceFrame(Widget()); }
     // Pixels of the frame on screen that change when the prop is hidden.
     int PixelsDrawnBy(vtkProp* prop) {
         const QImage shown = Frame();

@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QTest>
 
 #include <vtkPolyData.h>
@@ -44,6 +43,7 @@
 #include "model/ToothAnnotation.h"
 #include "model/ArchFormChartLibrary.h"
 #include "scene/ArchSelectorOverlay.h"
+#include "support/SurfaceFrame.h"
 #include <vtkProp3DCollection.h>
 #include <cmath>
 #include <cmath>
@@ -81,8 +81,7 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
     // The logo's 35 ticks of 60 ms (late on a busy machine).
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.GetLogoProgress() >= 50.0f && panel.GetLogoTickCount() == 0; }, 60000));
     panel.Render();
-    auto* widget = static_cast<QOpenGLWidget*>(panel.GetWidget());
-    const QImage shot = widget->grabFramebuffer();
+    const QImage shot = testsupport::SurfaceFrame(panel.GetWidget());
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(testsupport::MatchesBaseline(panel.GetRenderWindow(), "malvora-open-sample"));
 
@@ -99,7 +98,7 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
     EXPECT_LT(lower.x(), ToothPixel(panel, 24, shot.height()).x());
     panel.GetDentalArch()->SetVisibility(false);
     panel.Render();
-    const QImage bare = widget->grabFramebuffer();
+    const QImage bare = testsupport::SurfaceFrame(panel.GetWidget());
     panel.GetDentalArch()->SetVisibility(true);
     for (const QPoint& p : {upper, lower}) {
         ASSERT_TRUE(shot.rect().contains(p)) << p.x() << "," << p.y();

@@ -10,12 +10,12 @@
 #include "support/TestOutput.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
+#include "support/SurfaceFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QTest>
 
 #include <vtkSmartPointer.h>
@@ -57,7 +57,7 @@ TEST(ToothDisplayPnl, SampleTeethOnTheDarkBackgroundAllInViewAfterAResize) {
     }
 
     panel.Render();
-    QImage image = static_cast<QOpenGLWidget*>(panel.GetWidget())->grabFramebuffer();
+    QImage image = testsupport::SurfaceFrame(panel.GetWidget());
     image.save(QString::fromStdString(testsupport::TestOutputFile("tooth-display-panel.png").string()));
     const QRgb corner = image.pixel(2, 2);
     EXPECT_EQ(qRed(corner), 39);

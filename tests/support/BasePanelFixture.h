@@ -9,13 +9,13 @@
 #include "scene/MalvoraInteractorStyle.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "scene/vtkMyWin32RenderWindowInteractor.h"
+#include "support/SurfaceFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 #include <QTest>
 
 #include <functional>
@@ -78,12 +78,12 @@ struct Shown {
     // The frame just drawn; (x, y) with y counted from the bottom as VTK does.
     QRgb PixelAt(int x, int y) {
         panel.Render();
-        QImage image = static_cast<QOpenGLWidget*>(widget)->grabFramebuffer();
+        QImage image = testsupport::SurfaceFrame(widget);
         return image.pixel(x, image.height() - 1 - y);
     }
     QImage Frame() {
         panel.Render();
-        return static_cast<QOpenGLWidget*>(widget)->grabFramebuffer();
+        return testsupport::SurfaceFrame(widget);
     }
 };
 

@@ -34,10 +34,10 @@
 #include "treatment/TreatmentArchManager.h"
 #include "treatment/TreatmentTimelineTool.h"
 #include "treatment/TreatmentTimelineView.h"
+#include "support/SurfaceFrame.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -167,7 +167,7 @@ protected:
     }
     // Seen from the side of tooth 5, where its contact with 6 is.
     void LookAtToothFive() { testsupport::LookFromTheSideOf(panel, Arch()->GetTooth(5)); }
-    QImage Frame() const { return static_cast<QOpenGLWidget*>(panel->GetWidget())->grabFramebuffer(); }
+    QImage Frame() const { return testsupport::SurfaceFrame(panel->GetWidget()); }
     std::vector<int> ToolbarVisibility() const {
         std::vector<int> shown;
         ToolbarOverlay* toolbar = panel->GetOverlayRenderer()->GetToolbar();

@@ -17,6 +17,7 @@
 #include "scene/ViewCamera.h"
 #include "scene/vtkMyTextActor.h"
 #include "support/ImageBaseline.h"
+#include "support/SurfaceFrame.h"
 
 #include <cmath>
 
@@ -99,7 +100,7 @@ struct OverlayDraw : testing::Test {
     }
     QRgb PixelAt(int x, int y) {
         panel.Render();
-        QImage image = static_cast<QOpenGLWidget*>(widget)->grabFramebuffer();
+        QImage image = testsupport::SurfaceFrame(widget);
         return image.pixel(x, image.height() - 1 - y);
     }
     // The display point of a world point of the overlay.

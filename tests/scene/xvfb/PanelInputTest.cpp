@@ -3,14 +3,18 @@
 // panel's OpenGL surface.
 #include "../RoutingFixture.h"
 #include "platform/window_gl.h"
+#include "support/SurfaceFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QPixmap>
 #include <array>
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QTest>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include <vtkOpenGLFramebufferObject.h>
@@ -55,8 +59,13 @@ struct ShownPanel : testing::Test {
         rig->Start();
     }
     QRgb Centre() {
-        QImage image = static_cast<QOpenGLWidget*>(widget)->grabFramebuffer();
+        QImage image = testsupport::SurfaceFrame(widget);
         return image.pixel(image.width() / 2, image.height() / 2);
+    }
+    // What the screen shows at a point of the panel (rows from the top).
+    QRgb OnScreen(int x, int y) {
+        const QPoint at = widget->mapToGlobal(QPoint(x, y));
+        return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
     }
     // The render window's own read of a pixel of its front or back buffer.
     std::array<int, 3> Pixel(int front, int x = 100, int y = 75) {
@@ -94,13 +103,24 @@ void Wheel(QWidget* w, QPoint p, int delta) {
     QApplication::sendEvent(w, &e);
 }
 
+struct Case {
+    const char* name;
+    std::function<void()> act;
+    Log expected;
+};
+
+// Each case's input, given on its own, reaches the panel as the case says.
+void ExpectRouted(ShownPanel& test, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test.Begin();
+        c.act();
+        EXPECT_EQ(test.rig->log, c.expected);
+    }
+}
+
 TEST_F(ShownPanel, RealInputFollowsTheRoutingTable) {
     const QPoint at(10, 20);
-    struct Case {
-        const char* name;
-        std::function<void()> act;
-        Log expected;
-    };
     const std::vector<Case> cases = {
         {"move", [&] { Move(widget, at); }, Expected({WM_MOUSEMOVE})},
         {"left click", [&] { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at); },
@@ -127,12 +147,7 @@ TEST_F(ShownPanel, RealInputFollowsTheRoutingTable) {
         {"arrow key", [&] { QTest::keyClick(widget, Qt::Key_Right); }, Expected({WM_KEYDOWN, WM_KEYUP})},
     };
     // The move's enter event belongs to the first move only.
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Begin();
-        c.act();
-        EXPECT_EQ(rig->log, c.expected);
-    }
+    ExpectRouted(*this, cases);
     // The double click and the wheel reached the panel unchanged.
     Begin();
     Wheel(widget, at, -120);
@@ -171,6 +186,55 @@ TEST_F(ShownPanel, PaintRendersWithoutAVtkEventAndDrawsTheScene) {
     EXPECT_EQ(qGreen(Centre()), 255);
 }
 
+// What the window system gives the native window the frames are shown in
+// reaches the panel as its widget's own input, at the same points.
+TEST_F(ShownPanel, InputOnTheNativeSurfaceFollowsTheRoutingTable) {
+    QWindow* surface = widget->window()->windowHandle()->findChild<QWindow*>();
+    ASSERT_NE(surface, nullptr);
+    const QPoint at(10, 20);
+    const std::vector<Case> cases = {
+        {"move", [&] { QTest::mouseMove(surface, at); }, Expected({WM_MOUSEMOVE})},
+        {"left click", [&] { QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at); },
+         Expected({WM_LBUTTONDOWN, WM_LBUTTONUP})},
+        {"right click", [&] { QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, at); },
+         Expected({WM_RBUTTONDOWN, WM_RBUTTONUP})},
+        {"letter key", [&] { QTest::keyClick(surface, Qt::Key_A); }, Expected({WM_KEYDOWN, WM_CHAR, WM_KEYUP})},
+    };
+    ExpectRouted(*this, cases);
+    Begin();
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    ASSERT_FALSE(rig->panel.seen.empty());
+    EXPECT_EQ(rig->panel.seen.back().message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(rig->panel.seen.back().lParam, MAKELPARAM(30, 40));
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+}
+
+// The frame is on the screen when the render returns, drawn outside paint
+// (no event loop turn between), at the first show and after a resize; a
+// grab draws the same frame again.
+TEST_F(ShownPanel, TheFrameIsOnTheScreenWhenTheRenderReturns) {
+    ASSERT_TRUE(platform::GLWaitForFirstFrame(rig->panel.GetSafeHwnd(), 5000));
+    EXPECT_EQ(OnScreen(100, 75), qRgb(255, 0, 0)) << "the first frame after showing";
+
+    renderer->SetBackground(0, 1, 0);
+    rig->renderWindow->Render();
+    EXPECT_EQ(OnScreen(100, 75), qRgb(0, 255, 0));
+    EXPECT_EQ(OnScreen(199, 149), qRgb(0, 255, 0));
+    EXPECT_EQ(Centre(), qRgb(0, 255, 0));
+
+    rig->top.MoveWindow(0, 0, 240, 180);
+    rig->panel.MoveWindow(0, 0, 240, 180);
+    QApplication::processEvents();
+    ASSERT_EQ(widget->size(), QSize(240, 180));
+    renderer->SetBackground(0, 0, 1);
+    rig->renderWindow->Render();
+    EXPECT_EQ(OnScreen(239, 179), qRgb(0, 0, 255)) << "the grown corner";
+    EXPECT_EQ(OnScreen(10, 10), qRgb(0, 0, 255));
+    const QImage grabbed = testsupport::SurfaceFrame(widget);
+    EXPECT_EQ(grabbed.size(), QSize(240, 180));
+    EXPECT_EQ(grabbed.pixel(239, 179), qRgb(0, 0, 255));
+}
+
 // A render that is not shown (a hardware pick's passes) draws only into the
 // render framebuffer: reads of the front buffer keep the frame last shown,
 // reads of the back buffer see the new drawing; the next shown render shows
@@ -180,16 +244,23 @@ TEST_F(ShownPanel, ARenderNotShownLeavesTheShownFrameOnTheSurfaceAndInTheFrontBu
     QTest::qWait(30);
     ASSERT_EQ(qRed(Centre()), 255);
 
+    int shown = 0;
+    platform::SetGLFrameShownHook([&](HWND) { ++shown; });
     renderer->SetBackground(0, 0, 1);
     rig->renderWindow->SwapBuffersOff();
     rig->renderWindow->Render();
     rig->renderWindow->SwapBuffersOn();
     QTest::qWait(30);
+    EXPECT_EQ(shown, 0) << "a render not to be shown was put on the screen";
+    EXPECT_EQ(OnScreen(100, 75), qRgb(255, 0, 0));
     EXPECT_EQ(Pixel(1), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(Pixel(0), (std::array<int, 3>{0, 0, 255}));
 
     rig->renderWindow->Render();
     QTest::qWait(30);
+    EXPECT_EQ(shown, 1);
+    platform::SetGLFrameShownHook(nullptr);
+    EXPECT_EQ(OnScreen(100, 75), qRgb(0, 0, 255));
     EXPECT_EQ(qBlue(Centre()), 255);
     EXPECT_EQ(qRed(Centre()), 0);
     EXPECT_EQ(Pixel(1), (std::array<int, 3>{0, 0, 255}));

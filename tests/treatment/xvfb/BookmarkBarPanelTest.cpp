@@ -22,12 +22,12 @@
 #include "treatment/TreatmentTimelineTool.h"
 #include "treatment/TreatmentParts.h"
 #include "analysis/AnalysisParts.h"
+#include "support/SurfaceFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QTest>
 
 #include <vtkMatrix4x4.h>
@@ -81,7 +81,7 @@ protected:
     double ToothShift(int slot) { return arch->GetTooth(slot)->GetMotionTransform()->GetMatrix()->GetElement(0, 3); }
     QImage Frame() {
         panel->Render();
-        return static_cast<QOpenGLWidget*>(panel->GetWidget())->grabFramebuffer();
+        return testsupport::SurfaceFrame(panel->GetWidget());
     }
 
     std::string casePath;
