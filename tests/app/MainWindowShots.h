@@ -36,6 +36,7 @@
 #include "tools/casetool/ArchBuilder.h"
 #include "support/RealCase.h"
 #include "support/ImageBaseline.h"
+#include "support/PointerOnScreen.h"
 #include "support/ProgramWindow.h"
 #include "support/SurfaceFrame.h"
 
@@ -208,30 +209,8 @@ protected:
         QApplication::sendEvent(Widget(), &move);
         QApplication::processEvents();
     }
-    // The pointer moved on the screen to a widget point, as a mouse moves it,
-    // once the panel has seen the move there. The window system delivers a
-    // moved pointer's motion some time later, and motions waiting together
-    // reach the widget as one, to the last point: a move back to where the
-    // pointer was would never arrive. Already there, the pointer goes a
-    // pixel aside first, so that a move to the point is always seen.
-    bool PointerTo(QPoint at) {
-        struct Seen : QObject {
-            QPoint last{-1, -1};
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::MouseMove) last = static_cast<QMouseEvent*>(e)->pos();
-                return false;
-            }
-        } seen;
-        Widget()->installEventFilter(&seen);
-        auto moveTo = [&](QPoint p) {
-            QTest::mouseMove(Widget(), p);
-            return QTest::qWaitFor([&] { return seen.last == p; }, 5000);
-        };
-        const QPoint aside = at + QPoint(at.x() > 0 ? -1 : 1, 0);
-        const bool moved = (QCursor::pos() != Widget()->mapToGlobal(at) || moveTo(aside)) && moveTo(at);
-        Widget()->removeEventFilter(&seen);
-        return moved;
-    }
+    // The pointer moved on the screen to a widget point, once the panel has seen it.
+    bool PointerTo(QPoint at) { return testsupport::PointerTo(Widget(), at); }
     // A click on the middle of a toolbar button.
     void ClickToolbar(int id) {
         ImageButton& b = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[id];

@@ -2,6 +2,7 @@
 // pre-translation, close and quit, titles.
 #include "platform/window.h"
 
+#include "support/PointerOnScreen.h"
 #include "support/TempEnv.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +200,12 @@ TEST_F(Fixture, QtInputArrivesAsWin32Messages) {
           {WM_LBUTTONDBLCLK, MK_LBUTTON, at},
           {WM_LBUTTONUP, 0, at}}},
         {"move",
-         [&] { QTest::mouseMove(w, QPoint(10, 20)); },
+         [&] {
+             // The window system delivers the motion later; only the last
+             // move, seen, is compared.
+             ASSERT_TRUE(testsupport::PointerTo(w, QPoint(10, 20)));
+             child.seen.erase(child.seen.begin(), child.seen.end() - 1);
+         },
          {{WM_MOUSEMOVE, 0, at}}},
         {"wheel away, one notch, screen coordinates",
          [&] { SendWheel(w, QPoint(10, 20), 120, Qt::NoModifier); },

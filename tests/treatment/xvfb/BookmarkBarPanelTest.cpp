@@ -22,6 +22,7 @@
 #include "treatment/TreatmentTimelineTool.h"
 #include "treatment/TreatmentParts.h"
 #include "analysis/AnalysisParts.h"
+#include "support/PointerOnScreen.h"
 #include "support/SurfaceFrame.h"
 
 #include <gtest/gtest.h>
@@ -184,8 +185,7 @@ TEST_F(BookmarkBarPanel, DrawnBarWithTheOpeningStatesLabel) {
     EXPECT_EQ(Shown(), (std::vector<int>{100, 101, 102, 103, 104, 116, 117, 118, 119}));
 
     // The pointer on the lower opening state shows its label.
-    QTest::mouseMove(panel->GetWidget(), On(bar->GetButtons()[16]));
-    QApplication::processEvents();
+    ASSERT_TRUE(testsupport::PointerTo(panel->GetWidget(), On(bar->GetButtons()[16])));
     EXPECT_FALSE(bar->GetLabel(0).GetVisibility());
     EXPECT_TRUE(bar->GetLabel(1).GetVisibility());
     EXPECT_TRUE(testsupport::MatchesBaseline(panel->GetRenderWindow(), "bookmark-bar"));
