@@ -4,7 +4,7 @@
 // the first kind, counters give the split of the last jaw rebuild in
 // milliseconds: section curves (classes, base lines, samples, curves),
 // skinning, caps with grid mesh and normals, and the copy into the shown mesh.
-// On the real dentition shared beside the project: the gum-line finder over
+// On the real dentition kept with the tests: the gum-line finder over
 // all 28 crowns, as `casetool gen-gumlines` runs it, and one moved tooth
 // rebuilding its jaw for each kind and each jaw.
 // A moved jaw's mesh is built on a worker thread: each rebuild waits for it,

@@ -147,7 +147,7 @@ protected:
     // The program started as its main starts it, on a copy of the sample case;
     // with the gum, the copy gets its gum lines and gum pieces and the panel
     // the gum creators the program registers.
-    // With realCase, the real dentition shared beside the project instead,
+    // With realCase, the real dentition kept with the tests instead,
     // with its arch data made as for the sample.
     void StartProgram(bool withGum = false, bool realCase = false) {
         if (realCase) {

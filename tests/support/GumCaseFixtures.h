@@ -1,7 +1,7 @@
 // A case with gum lines found on its crowns (as `casetool gen-gumlines` finds
 // them), gum pieces written beside it and a gum surface of either kind wired
 // and built as the panel does at case open: the synthetic sample, or the real
-// dentition shared beside the project (28 scanned crowns of one person).
+// dentition kept with the tests (28 scanned crowns of one person).
 #pragma once
 
 #include "support/ClosedCrownCase.h"
