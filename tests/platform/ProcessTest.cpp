@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -102,9 +103,19 @@ std::string MappingFlags(const void* address) {
     return {};
 }
 
+// Whether malloc is the C library's: a sanitizer's allocator takes its place
+// and keeps a heap of its own, where the C library's settings mean nothing.
+bool HeapIsTheCLibrarys() {
+    void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    const bool same = libc && dlsym(libc, "malloc") == dlsym(RTLD_DEFAULT, "malloc");
+    if (libc) dlclose(libc);
+    return same;
+}
+
 }  // namespace
 
 TEST(HeapOnHugePages, LargeBlocksComeFromTheAdvisedStretchAndStayThereWhenFreed) {
+    if (!HeapIsTheCLibrarys()) GTEST_SKIP() << "malloc here is not the C library's: its heap cannot be advised";
     constexpr std::size_t kAsked = std::size_t(64) << 20;
     const std::size_t advised = process::GrowHeapOnHugePages(kAsked);
     ASSERT_GE(advised, kAsked - (std::size_t(4) << 20));
