@@ -35,6 +35,9 @@ class GLHost;
 class GLSurfaceWindow : public QWindow {
 public:
     explicit GLSurfaceWindow(GLHost* host);
+    // The host is going: the window's own end (its surface's events) comes
+    // later, from the host's base, and must reach nothing.
+    void ForgetHost() { host_ = nullptr; }
 
 protected:
     bool event(QEvent* e) override;
@@ -58,6 +61,9 @@ public:
 
     ~GLHost() override {
         if (context_) ReleaseContext();
+        // QWidget's destructor ends the container and so this window after
+        // this object is no longer a GLHost.
+        surface_->ForgetHost();
     }
 
     platform::GLSurfaceCallbacks callbacks;
@@ -94,6 +100,15 @@ public:
         inPaint = true;
         if (HWND h = hwnd()) SendMessage(h, WM_PAINT, 0, 0);
         inPaint = false;
+    }
+
+    // What Qt does for a press on a widget of its own: the top-level is
+    // made active and the widget takes focus when its policy lets a click
+    // give it.
+    void TakeClickFocus() {
+        if (!(focusPolicy() & Qt::ClickFocus) || !isEnabled()) return;
+        if (!window()->isActiveWindow()) window()->activateWindow();
+        if (!hasFocus()) setFocus(Qt::MouseFocusReason);
     }
 
     void SurfaceGoing() {
@@ -167,6 +182,7 @@ private:
 
 GLSurfaceWindow::GLSurfaceWindow(GLHost* host) : host_(host) {
     setSurfaceType(QWindow::OpenGLSurface);
+    setFlag(Qt::WindowDoesNotAcceptFocus);
     QSurfaceFormat fmt = QSurfaceFormat::defaultFormat();
     fmt.setRenderableType(QSurfaceFormat::OpenGL);
     fmt.setVersion(3, 2);
@@ -181,10 +197,17 @@ GLSurfaceWindow::GLSurfaceWindow(GLHost* host) : host_(host) {
 }
 
 bool GLSurfaceWindow::event(QEvent* e) {
+    if (!host_) return QWindow::event(e);
     switch (e->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+        // A click in a native child window moves no keyboard focus: Qt gives
+        // a widget focus only for presses it delivers itself. The keys then
+        // went to the top-level and never reached the window under the click.
+        host_->TakeClickFocus();
+        QCoreApplication::sendEvent(host_, e);
+        return true;
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::KeyPress:
@@ -206,7 +229,7 @@ bool GLSurfaceWindow::event(QEvent* e) {
 }
 
 void GLSurfaceWindow::exposeEvent(QExposeEvent*) {
-    if (isExposed()) host_->PaintAndShow();
+    if (host_ && isExposed()) host_->PaintAndShow();
 }
 
 GLHost* GLOf(HWND hwnd) { return dynamic_cast<GLHost*>(platform::WidgetOf(hwnd)); }
