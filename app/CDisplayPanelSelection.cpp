@@ -111,7 +111,9 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
     captureClickReleased = false;
     int x, y;
     EventPosition(x, y);
-    if (!mousePickingEnabled || !Overlay()) return;
+    // Before any case is open the buttons shown (the case menu's) answer:
+    // picking is off only for a case that was opened to be measured.
+    if ((!mousePickingEnabled && Arch()) || !Overlay()) return;
     ImageButton* hit = Overlay()->HitTest(x, y);
     if (hit) OnToolButton(hit);
     Overlay()->OnLeftButtonUp(x, y, hit);

@@ -530,10 +530,25 @@ BOOL Dialog::OnCommand(WPARAM wParam, LPARAM) {
 void Dialog::OnClose() { OnCancel(); }
 
 LRESULT Dialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    // The dialog keys: Escape cancels, Return presses OK.
-    if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) return SendMessage(WM_COMMAND, IDCANCEL, 0);
+    // The dialog keys: Escape cancels, Return presses OK. A modeless
+    // window left by Escape goes as by its close box: a bare cancel would
+    // hide it without its own close steps.
+    if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) return SendMessage(modal_ ? WM_COMMAND : WM_CLOSE, modal_ ? IDCANCEL : 0, 0);
     if (msg == WM_KEYDOWN && wParam == VK_RETURN) return SendMessage(WM_COMMAND, IDOK, 0);
     return Window::DefWindowProc(msg, wParam, lParam);
+}
+
+BOOL Dialog::PreTranslateMessage(MSG* msg) {
+    // Escape leaves the dialog from whichever of its own windows holds the
+    // keys (a drawing panel inside it, say), not only from the dialog itself.
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && msg->hwnd != GetSafeHwnd()) {
+        QWidget* source = platform::WidgetOf(msg->hwnd);
+        if (source && GetWidget() && source->window() == GetWidget()) {
+            SendMessage(WM_KEYDOWN, VK_ESCAPE, msg->lParam);
+            return TRUE;
+        }
+    }
+    return Window::PreTranslateMessage(msg);
 }
 
 // ---- property sheets -----------------------------------------------------------

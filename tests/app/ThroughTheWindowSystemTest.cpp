@@ -1,9 +1,20 @@
 // The program's window driven as a user drives it: keys and clicks go to the
 // display through the X test extension and reach the program only the way a
 // keyboard's and a mouse's do.
+#include "BarCodeCase.h"
 #include "MainWindowShots.h"
 
+#include "analysis/AnalysisParts.h"
+#include "analysis/CDlgToothHeightVerify.h"
+#include "app/CMenuList.h"
+#include "app/ScreenShot.h"
+#include "platform/ScriptedArm.h"
+#include "platform/fs.h"
+#include "support/MoveArrowOnScreen.h"
 #include "support/WindowSystemInput.h"
+#include "treatment/TreatmentParts.h"
+
+#include <QLineEdit>
 
 #include <X11/keysym.h>
 
@@ -17,11 +28,27 @@ protected:
         MainWindowShots::SetUp();
         ASSERT_TRUE(xinput::Available()) << "the display has no X test extension";
     }
-    QWidget* Top() const { return app->GetMainWnd()->GetWidget()->window(); }
+    // The program started as its main starts it with no case named.
+    void StartWithoutCase() {
+        platform::EnsureApplication();
+        app = std::make_unique<CMalvoraApp>(&parts);
+        ASSERT_TRUE(app->InitInstance(MALVORA_PROGRAM_FOLDER,
+                                      CMalvoraApp::AbsoluteCommandLine(process::ExecutablePath(), {}, "")));
+        panel = app->GetMainWnd()->GetDisplayPanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return WhereDrawn(toolbutton::kSystemMenu).x() >= 0; }, 10000))
+            << "the case menu's button is drawn nowhere";
+    }
     // A click at a widget point of the panel (rows from the top).
     void ClickPanel(QPoint at) { xinput::ClickOn(Widget(), at); }
-    // An empty place of the scene: the middle of the panel, left of the arch's
-    // centre, low enough to miss the toolbar.
+    // A click on the middle of where a toolbar button is drawn.
+    void ClickButton(int id) {
+        const QPoint at = WhereDrawn(id);
+        ASSERT_GE(at.x(), 0) << "button " << id << " is drawn nowhere";
+        ClickPanel(at);
+    }
+    // An empty place of the scene: near the panel's left edge, half way down.
     QPoint EmptyPlace() const { return QPoint(40, Widget()->height() / 2); }
     // The first slot from a slot on that holds a tooth.
     int FirstSlotFrom(int slot) const {
@@ -29,6 +56,19 @@ protected:
         return slot;
     }
     int Selected() const { return panel->GetSelectedTooth() ? panel->GetSelectedTooth()->GetToothNumber() : 0; }
+    bool Capturing() const { return panel->GetScreenShot() && panel->GetScreenShot()->IsCaptureMode(); }
+    // The case menu opened by a click on its button: the items it offered,
+    // the one answered (0: the menu left without a choice).
+    std::vector<platform::MenuChoice> ClickCaseMenu(UINT choose = 0) {
+        std::vector<platform::MenuChoice> items;
+        platform::Responder menu([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::PopupMenu) return std::nullopt;
+            items = p.items;
+            return platform::Answer::Command(choose);
+        });
+        ClickButton(toolbutton::kSystemMenu);
+        return items;
+    }
 };
 
 TEST_F(ThroughTheWindowSystem, ArrowKeysWalkTheTeethAfterAClickInTheScene) {
@@ -43,6 +83,142 @@ TEST_F(ThroughTheWindowSystem, ArrowKeysWalkTheTeethAfterAClickInTheScene) {
     EXPECT_EQ(Selected(), second);
     xinput::Key(XK_Left);
     EXPECT_EQ(Selected(), first);
+    // Down goes to the opposing lower tooth, Up back to the upper jaw.
+    xinput::Key(XK_Down);
+    EXPECT_GT(Selected(), 16);
+    xinput::Key(XK_Up);
+    EXPECT_GE(Selected(), 1);
+    EXPECT_LE(Selected(), 16);
+}
+
+TEST_F(ThroughTheWindowSystem, ADoubleClickSelectsTheToothUnderItAndTheKeysGoOnFromThere) {
+    StartProgram();
+    if (HasFatalFailure()) return;
+    ToothActor* tooth = panel->GetDentalArch()->GetTooth(FirstSlotFrom(7));
+    ASSERT_NE(tooth, nullptr);
+    int x = 0, y = 0;
+    DisplayPointOf(tooth, x, y);
+    xinput::DoubleClick(Widget()->mapToGlobal(At(x, y)));
+    ASSERT_EQ(Selected(), tooth->GetToothNumber());
+    xinput::Key(XK_Right);
+    EXPECT_EQ(Selected(), FirstSlotFrom(tooth->GetToothNumber() + 1));
+}
+
+TEST_F(ThroughTheWindowSystem, ShiftAStartsTheScreenshotToolAndEscapeLeavesIt) {
+    StartProgram();
+    if (HasFatalFailure()) return;
+    ClickPanel(EmptyPlace());
+    ASSERT_FALSE(Capturing());
+    xinput::Key(XK_a, true);
+    EXPECT_TRUE(Capturing());
+    xinput::Key(XK_Escape);
+    EXPECT_FALSE(Capturing());
+}
+
+TEST_F(ThroughTheWindowSystem, F1AsksForTheHelpPage) {
+    StartProgram();
+    if (HasFatalFailure()) return;
+    // An opener that cannot start: the panel says which page it wanted.
+    user.env().Set("MALVORA_OPENER", user / "no-such-opener");
+    ClickPanel(EmptyPlace());
+    platform::Responder ok({platform::Answer::Id(IDOK)});
+    xinput::Key(XK_F1);
+    ASSERT_EQ(ok.Prompts().size(), 1u);
+    EXPECT_NE(ok.Prompts()[0].text.find("Vexalin3.0.html"), std::string::npos) << ok.Prompts()[0].text;
+}
+
+TEST_F(ThroughTheWindowSystem, AClickOnAMoveArrowMovesTheSelectedToothOneStep) {
+    StartProgram();
+    if (HasFatalFailure()) return;
+    ToothActor* tooth = panel->GetDentalArch()->GetTooth(FirstSlotFrom(7));
+    int x = 0, y = 0;
+    DisplayPointOf(tooth, x, y);
+    xinput::DoubleClick(Widget()->mapToGlobal(At(x, y)));
+    ASSERT_EQ(Selected(), tooth->GetToothNumber());
+    panel->Render();
+    QPoint at;
+    double direction[3];
+    ASSERT_TRUE(FindMoveArrowOnScreen(panel, Frame(), "X+", &at, direction));
+    double before[3];
+    std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, before);
+    ClickPanel(at);
+    const double* after = tooth->GetCenter();
+    const double along =
+        (after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] + (after[2] - before[2]) * direction[2];
+    EXPECT_NEAR(along, panel->GetTranslationStep(), 1e-3);
+    // The click left the keys with the scene.
+    xinput::Key(XK_Right);
+    EXPECT_EQ(Selected(), FirstSlotFrom(tooth->GetToothNumber() + 1));
+}
+
+TEST_F(ThroughTheWindowSystem, TheCaseMenuAnswersAtAFreshStartAndTheSceneStaysUnpicked) {
+    StartWithoutCase();
+    if (HasFatalFailure()) return;
+    const auto items = ClickCaseMenu();
+    ASSERT_FALSE(items.empty()) << "the case menu did not open";
+    const auto open = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.id == CMenuList::kOpenCase; });
+    ASSERT_NE(open, items.end());
+    EXPECT_TRUE(open->enabled);
+    // With no case a double click picks nothing and asks nothing.
+    xinput::DoubleClick(Widget()->mapToGlobal(QPoint(Widget()->width() / 2, Widget()->height() / 2)));
+    EXPECT_EQ(panel->GetDentalArch(), nullptr);
+}
+
+TEST_F(ThroughTheWindowSystem, EscapeInTheHeightWindowDoesWhatItsCloseBoxDoes) {
+    user.env().Set("MALVORA_DRIVES_DIR", user / "drives");
+    barcodecase::WriteCase(0);
+    // An arm that stays on its base.
+    const std::string script = user / "arm.txt";
+    ASSERT_TRUE(files::ReplaceFile(script, "0 0 10 0 100\n"));
+    user.env().Set(ScriptedArm::kScriptVariable, script);
+    RegisterTreatmentParts(parts);
+    RegisterAnalysisParts(parts);
+    StartProgram();
+    if (HasFatalFailure()) return;
+    ClickCaseMenu(CMenuList::kHeightCheck);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetHeightVerifyDialog() != nullptr; }, 5000));
+    auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(panel->GetHeightVerifyDialog());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->IsWindowVisible() && QApplication::focusWidget(); }, 5000));
+    {
+        testsupport::AnswerYesToUnkeptMoves letGo;
+        for (unsigned long key : {XK_1, XK_2, XK_3, XK_4, XK_5, XK_0, XK_0, XK_5, XK_Return}) xinput::Key(key);
+    }
+    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    ASSERT_EQ(panel->GetCaseNumber(), "12345");
+    EXPECT_FALSE(panel->IsMousePickingEnabled()) << "a case opened by its bar code is not picked in";
+
+    xinput::Key(XK_Escape);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    // As its close box: the case closed and the scene answers again.
+    EXPECT_EQ(panel->GetDentalArch(), nullptr);
+    EXPECT_TRUE(panel->IsMousePickingEnabled());
+    const auto items = ClickCaseMenu();
+    EXPECT_FALSE(items.empty()) << "the case menu no longer opens";
+}
+
+TEST_F(ThroughTheWindowSystem, EscapeInTheSingleToothWindowEndsItsViewAsItsCloseBoxDoes) {
+    RegisterAnalysisParts(parts);
+    StartProgram();
+    if (HasFatalFailure()) return;
+    ToothActor* tooth = panel->GetDentalArch()->GetTooth(FirstSlotFrom(8));
+    int x = 0, y = 0;
+    DisplayPointOf(tooth, x, y);
+    xinput::DoubleClick(Widget()->mapToGlobal(At(x, y)));
+    ASSERT_EQ(Selected(), tooth->GetToothNumber());
+    ClickButton(toolbutton::kSingleTooth);
+    ASSERT_TRUE(panel->IsSingleToothViewOn());
+    Window* window = panel->GetSingleToothDialog()->GetWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsWindowVisible(); }, 5000));
+    // The window that just opened holds the keys.
+    xinput::ClickOn(window->GetWidget(), QPoint(5, 5));
+    xinput::Key(XK_Escape);
+    EXPECT_FALSE(window->IsWindowVisible());
+    EXPECT_FALSE(panel->IsSingleToothViewOn());
+    // One click on the button brings it back.
+    ClickButton(toolbutton::kSingleTooth);
+    EXPECT_TRUE(panel->IsSingleToothViewOn());
+    EXPECT_TRUE(window->IsWindowVisible());
 }
 
 }  // namespace

@@ -321,3 +321,33 @@ TEST_F(ShownPanel, ResizeTimerAndCloseFollowTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+int OpenGLWindows() {
+    int count = 0;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->surfaceType() == QSurface::OpenGLSurface) ++count;
+    return count;
+}
+
+}  // namespace
+
+// A panel that goes while its window stays (a tool window closed, the program
+// handing its case over) takes its drawing surface with it, and the surface's
+// last events reach nothing of the panel that is already gone.
+TEST(PanelEnd, APanelEndedBeforeItsWindowTakesItsShownSurfaceWithIt) {
+    const int before = OpenGLWindows();
+    auto rig = std::make_unique<Rig>(true, 200, 150);
+    rig->top.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig->top.GetWidget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(rig->panel.GetSafeHwnd()); }, 5000));
+    ASSERT_EQ(OpenGLWindows(), before + 1);
+    rig->panel.DestroyWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OpenGLWindows(), before);
+    EXPECT_TRUE(rig->top.IsWindowVisible());
+    rig.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OpenGLWindows(), before);
+}
