@@ -91,6 +91,25 @@ TEST_F(ThroughTheWindowSystem, ArrowKeysWalkTheTeethAfterAClickInTheScene) {
     EXPECT_LE(Selected(), 16);
 }
 
+TEST_F(ThroughTheWindowSystem, TheKeysGoToTheSceneFromTheStartAndAfterAToolWindowCloses) {
+    RegisterAnalysisParts(parts);
+    StartProgram();
+    if (HasFatalFailure()) return;
+    // Nothing clicked yet: the pointer rests over the scene.
+    xinput::MoveTo(Widget()->mapToGlobal(EmptyPlace()));
+    xinput::Key(XK_Right);
+    const int first = FirstSlotFrom(1);
+    EXPECT_EQ(Selected(), first);
+    // The single-tooth window opened and closed by its button.
+    ClickButton(toolbutton::kSingleTooth);
+    Window* window = panel->GetSingleToothDialog()->GetWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsWindowVisible(); }, 5000));
+    ClickButton(toolbutton::kSingleTooth);
+    ASSERT_FALSE(window->IsWindowVisible());
+    xinput::Key(XK_Right);
+    EXPECT_EQ(Selected(), FirstSlotFrom(first + 1));
+}
+
 TEST_F(ThroughTheWindowSystem, ADoubleClickSelectsTheToothUnderItAndTheKeysGoOnFromThere) {
     StartProgram();
     if (HasFatalFailure()) return;
