@@ -337,6 +337,8 @@ int OpenGLWindows() {
 // handing its case over) takes its drawing surface with it, and the surface's
 // last events reach nothing of the panel that is already gone.
 TEST(PanelEnd, APanelEndedBeforeItsWindowTakesItsShownSurfaceWithIt) {
+    // Windows of earlier tests that are still to be deleted go first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int before = OpenGLWindows();
     auto rig = std::make_unique<Rig>(true, 200, 150);
     rig->top.ShowWindow(SW_SHOW);
