@@ -6,6 +6,7 @@
 
 #include "collision/CollMouthType.h"
 #include "support/PlanInTimeline.h"
+#include "support/TestOutput.h"
 #include "support/WindowSystemInput.h"
 #include "treatment/TreatmentParts.h"
 #include "treatment/TreatmentTimelineTool.h"
@@ -97,6 +98,7 @@ TEST_F(TimelineStepByMouse, AClickOnStepForwardShowsTheNextStepInOneFrame) {
         }
     }
     panel->GetRenderWindow()->RemoveObserver(counter);
+    Frame().save(QString::fromStdString(TestOutputFile("malvora-step-by-click.png").string()));
 }
 
 }  // namespace
