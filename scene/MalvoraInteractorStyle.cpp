@@ -22,6 +22,7 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkRendererCollection.h>
+#include <vtkSmartPointer.h>
 
 vtkStandardNewMacro(MalvoraInteractorStyle);
 
@@ -137,6 +138,13 @@ void MalvoraInteractorStyle::OnLeftButtonDown() {
 }
 
 void MalvoraInteractorStyle::OnLeftButtonUp() {
+    // The panel's release hook often draws (a button's command, a plan's
+    // step): the still frame the state owes waits for the hook and is drawn
+    // only when the hook showed no frame, so a click shows one frame.
+    // The hook may close the panel, which lets go of this style and of its
+    // interactor.
+    vtkSmartPointer<MalvoraInteractorStyle> keep(this);
+    StillFrameAfterHook = true;
     switch (State) {
     case VTKIS_ROTATE: EndRotate(); break;
     case VTKIS_PAN: EndPan(); break;
@@ -144,8 +152,14 @@ void MalvoraInteractorStyle::OnLeftButtonUp() {
     case VTKIS_DOLLY: EndDolly(); break;
     default: break;
     }
+    StillFrameAfterHook = false;
     if (Interactor) ReleaseFocus();
     if (Panel) Panel->OnVtkLeftButtonUp();
+    if (!StillFramePending) return;
+    StillFramePending = false;
+    const bool hookShowedFrame = FramesInState > FramesAtStateEnd;
+    StopWatchingFrames();
+    if (!hookShowedFrame && Interactor) Interactor->Render();
 }
 
 void MalvoraInteractorStyle::OnMiddleButtonDown() {
@@ -216,10 +230,17 @@ bool MalvoraInteractorStyle::StillFrameOwed() const {
 
 void MalvoraInteractorStyle::StopState() {
     const bool owed = !Interactor || StillFrameOwed();
-    StopWatchingFrames();
-    if (owed || AnimState != VTKIS_ANIM_OFF) {
+    if (AnimState != VTKIS_ANIM_OFF || (owed && (!StillFrameAfterHook || !Interactor))) {
+        StopWatchingFrames();
         Superclass::StopState();
         return;
+    }
+    // The frames the release hook shows are still watched.
+    if (owed) {
+        StillFramePending = true;
+        FramesAtStateEnd = FramesInState;
+    } else {
+        StopWatchingFrames();
     }
     // As the base class ends a state, without drawing the frame on screen again.
     State = VTKIS_NONE;

@@ -11,7 +11,9 @@
 // The end of a turn or pan (the release) draws its still frame unless that
 // frame is on screen already: a frame was shown after the press, the camera
 // did not move while the button was held, and nothing drawn changed since
-// that frame (a press on a move arrow draws the moved tooth itself).
+// that frame (a press on a move arrow draws the moved tooth itself). A left
+// release draws it after the panel's release hook, and only when the hook
+// showed no frame of its own (a click on a plan's step draws the step).
 #pragma once
 
 #include <vtkCallbackCommand.h>
@@ -86,4 +88,9 @@ private:
     int FramesInState = 0;
     vtkTimeStamp LastFrameEnd;
     bool CameraMovedInState = false;
+    // A left release's state end leaves its owed still frame to after the
+    // panel's hook (see OnLeftButtonUp).
+    bool StillFrameAfterHook = false;
+    bool StillFramePending = false;
+    int FramesAtStateEnd = 0;
 };

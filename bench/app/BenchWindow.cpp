@@ -6,13 +6,15 @@
 // - a press on the move arrow "X+" (then "X-") of the selected tooth, with
 //   the contacts hidden and with both contact displays on;
 // - a frame of a camera turn by mouse drag;
-// - a step of a plan (the timeline's step forward);
+// - a click on the timeline's step forward where it is drawn, to the frame
+//   that shows the next step, with the contacts hidden and shown;
 // - the playback of a plan of both jaws whose longer row has 70 steps, from
 //   the press on play to its end, beside the 71 periods of its timer.
 // Beside them, a bare VTK render of the same meshes (crowns and gum) with the
 // same camera, in a VTK window of the same size and multisampling, in the same run; each
 // window figure carries its ratio to that render ("x_bare"). Run under
-// xvfb-run -a -s "-screen 0 1280x1024x24".
+// xvfb-run -a -s "-screen 0 1280x1024x24"; with --real_case the real
+// dentition kept with the tests is opened instead of the sample.
 #include "app/CDisplayPanel.h"
 #include "app/CMainFrame.h"
 #include "app/CMalvoraApp.h"
@@ -35,6 +37,7 @@
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "support/MoveArrowOnScreen.h"
 #include "support/PlanInTimeline.h"
+#include "support/RealCase.h"
 #include "support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/GumLines.h"
@@ -67,12 +70,17 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
 constexpr int kMovedTooth = 5;
+
+// The real dentition instead of the sample (--real_case).
+bool realCase = false;
 
 double NowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -107,15 +115,21 @@ struct Program {
     // The start, from the call of InitInstance.
     double initMs = 0, backgroundMs = -1, casePictureMs = -1;
 
-    // The panel's VTK draws, counted.
-    vtkNew<vtkCallbackCommand> drawn;
+    // The panel's VTK draws, counted, and when the last one began.
+    vtkNew<vtkCallbackCommand> drawn, drawing;
     int draws = 0;
+    double drawStartedAt = 0;
 
     Program() {
-        const std::string folder = user / "sample-case";
+        const std::string folder = user / "bench-case";
         std::string error;
-        if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error) ||
-            !casetool::RebuildArchData(folder, &error) || !casetool::GenerateGumLines(folder, &error) ||
+        if (realCase) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(testsupport::RealCaseFile(), folder + "/toothdata.dat");
+        } else if (!casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error)) {
+            Fail(error.c_str());
+        }
+        if (!casetool::RebuildArchData(folder, &error) || !casetool::GenerateGumLines(folder, &error) ||
             !casetool::GenerateGumPieces(folder, &error))
             Fail(error.c_str());
         platform::EnsureApplication();
@@ -136,6 +150,10 @@ struct Program {
         drawn->SetClientData(this);
         drawn->SetCallback([](vtkObject*, unsigned long, void* me, void*) { ++static_cast<Program*>(me)->draws; });
         panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, drawn);
+        drawing->SetClientData(this);
+        drawing->SetCallback(
+            [](vtkObject*, unsigned long, void* me, void*) { static_cast<Program*>(me)->drawStartedAt = NowMs(); });
+        panel->GetRenderWindow()->AddObserver(vtkCommand::StartEvent, drawing);
         if (!QTest::qWaitFor([&] { return casePictureMs >= 0; }, 30000)) Fail("the case was not shown");
         swaps.onSwap = nullptr;
         // The logo's run ends before anything is timed.
@@ -247,14 +265,19 @@ void SetRatio(benchmark::State& state, double meanMs) {
     if (bareMs > 0) state.counters["x_bare"] = meanMs / bareMs;
 }
 
+// Both contact displays on or off.
+void ShowContacts(Program& p, bool contacts) {
+    CollMouthType* engine = p.panel->GetDentalArch()->GetCollisionEngine();
+    if (!engine) Fail("no collision engine");
+    if (engine->getIntraArch() != contacts) p.panel->ToggleIntraArchCollisions();
+    if (engine->getInterArch() != contacts) p.panel->ToggleInterArchCollisions();
+}
+
 // Press on the move arrow to the end of the swap that shows the moved tooth.
 void MoveByArrow(benchmark::State& state, bool contacts) {
     Program& p = TheProgram();
     DentalArchAssembly* arch = p.panel->GetDentalArch();
-    CollMouthType* engine = arch->GetCollisionEngine();
-    if (!engine) Fail("no collision engine");
-    if (engine->getIntraArch() != contacts) p.panel->ToggleIntraArchCollisions();
-    if (engine->getInterArch() != contacts) p.panel->ToggleInterArchCollisions();
+    ShowContacts(p, contacts);
     ToothActor* tooth = arch->GetTooth(kMovedTooth);
     if (p.panel->GetSelectedTooth() != tooth) p.panel->SelectTooth(tooth);
     p.panel->Render();
@@ -328,77 +351,123 @@ void BM_WindowTurnFrame(benchmark::State& state) {
     SetRatio(state, total / double(state.iterations()));
 }
 
-// A plan of two nodes in the upper jaw (tooth 5 moved 12 steps) and the
-// timeline's step forward through it, to the end of the step's swap.
-void BM_WindowPlanStep(benchmark::State& state) {
+// A plan of two nodes in the upper jaw (tooth 5 moved 12 steps), made once.
+void MakePlan(Program& p, TreatmentTimelineTool* tool) {
+    static bool planned = false;
+    if (planned) return;
+    planned = true;
+    CDisplayPanel* panel = p.panel;
+    // The moves timed before may leave tooth 5 a step off (an odd count
+    // of presses): a warning about the plan is answered here.
+    platform::Responder warnings([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+    p.Press(toolbutton::kNewPlan);
+    auto bookmark = [&](int steps) {
+        ToothActor* tooth = panel->GetDentalArch()->GetTooth(kMovedTooth);
+        panel->SelectTooth(tooth);
+        for (int i = 0; i < steps; ++i) panel->TranslatePlusX(0);
+        panel->DeselectTooth(tooth);
+        panel->ClearSelectedTooth();
+        platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        p.Press(toolbutton::kAddBookmark);
+    };
+    bookmark(0);
+    bookmark(12);
+    for (int id : {toolbutton::kFirstUpperPlace, toolbutton::kFirstUpperPlace + 1}) {
+        IBookmarkBarTool* bar = panel->GetOverlayRenderer()->GetBookmarkBar();
+        ImageButton* button = nullptr;
+        for (int i = 0; i < bar->GetButtonCount(); ++i)
+            if (bar->GetButtons()[i].GetId() == id) button = &bar->GetButtons()[i];
+        if (!button) Fail("no bookmark button");
+        TreatmentArchManager* row = tool->GetTimeline()->GetArchManager(0);
+        const TimelineImage& blank = row->GetBlankFrame()->GetImage();
+        double to[3], from[3], b[6];
+        panel->GetOverlayRenderer()->WorldToDisplay((blank.XMin() + blank.XMax()) / 2,
+                                                     (blank.YMin() + blank.YMax()) / 2, 0, to);
+        button->GetActor(0)->GetBounds(b);
+        panel->GetOverlayRenderer()->WorldToDisplay((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, 0, from);
+        const QPoint a = p.WidgetPoint(from[0], from[1]), z = p.WidgetPoint(to[0], to[1]);
+        QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(panel->GetWidget(), a + (z - a) * i / 4);
+        QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, z);
+        p.Settle();
+    }
+    if (tool->GetNodeCount(0) != 2) Fail("the plan was not made");
+    p.Press(toolbutton::kFirstStep);
+}
+
+// Where the timeline draws its step-forward button, as a widget point; the
+// overlay must find that button there.
+QPoint StepForwardPoint(Program& p, TreatmentTimelineTool* tool) {
+    ImageButton* button = nullptr;
+    for (int i = 0; i < tool->GetButtonCount(); ++i)
+        if (tool->GetButtons()[i].GetId() == toolbutton::kStepForward) button = &tool->GetButtons()[i];
+    if (!button || !button->GetActor(0)) Fail("the timeline has no step-forward button");
+    double b[6], at[3];
+    button->GetActor(0)->GetBounds(b);
+    p.panel->GetOverlayRenderer()->WorldToDisplay((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, 0, at);
+    ImageButton* hit = p.panel->GetOverlayRenderer()->HitTest(int(at[0] + 0.5), int(at[1] + 0.5));
+    if (!hit || hit->GetId() != toolbutton::kStepForward) Fail("the step-forward button is not where it is drawn");
+    return p.WidgetPoint(at[0], at[1]);
+}
+
+// A click (press and release) on the timeline's step forward where it is
+// drawn, from the press to the end of the swap of the first frame that shows
+// the next step.
+void StepByButton(benchmark::State& state, bool contacts) {
     Program& p = TheProgram();
     CDisplayPanel* panel = p.panel;
     auto* tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
     if (!tool) Fail("no timeline");
-    static bool planned = false;
-    if (!planned) {
-        planned = true;
-        // The moves timed before may leave tooth 5 a step off (an odd count
-        // of presses): a warning about the plan is answered here.
-        platform::Responder warnings([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
-        p.Press(toolbutton::kNewPlan);
-        auto bookmark = [&](int steps) {
-            ToothActor* tooth = panel->GetDentalArch()->GetTooth(kMovedTooth);
-            panel->SelectTooth(tooth);
-            for (int i = 0; i < steps; ++i) panel->TranslatePlusX(0);
-            panel->DeselectTooth(tooth);
-            panel->ClearSelectedTooth();
-            platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
-            p.Press(toolbutton::kAddBookmark);
-        };
-        bookmark(0);
-        bookmark(12);
-        for (int id : {toolbutton::kFirstUpperPlace, toolbutton::kFirstUpperPlace + 1}) {
-            IBookmarkBarTool* bar = panel->GetOverlayRenderer()->GetBookmarkBar();
-            ImageButton* button = nullptr;
-            for (int i = 0; i < bar->GetButtonCount(); ++i)
-                if (bar->GetButtons()[i].GetId() == id) button = &bar->GetButtons()[i];
-            if (!button) Fail("no bookmark button");
-            TreatmentArchManager* row = tool->GetTimeline()->GetArchManager(0);
-            const TimelineImage& blank = row->GetBlankFrame()->GetImage();
-            double to[3], from[3], b[6];
-            panel->GetOverlayRenderer()->WorldToDisplay((blank.XMin() + blank.XMax()) / 2,
-                                                         (blank.YMin() + blank.YMax()) / 2, 0, to);
-            button->GetActor(0)->GetBounds(b);
-            panel->GetOverlayRenderer()->WorldToDisplay((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, 0, from);
-            const QPoint a = p.WidgetPoint(from[0], from[1]), z = p.WidgetPoint(to[0], to[1]);
-            QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, a);
-            for (int i = 1; i <= 4; ++i) QTest::mouseMove(panel->GetWidget(), a + (z - a) * i / 4);
-            QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, z);
-            p.Settle();
-        }
-        if (tool->GetNodeCount(0) != 2) Fail("the plan was not made");
-        p.Press(toolbutton::kFirstStep);
-    }
-    double total = 0;
-    int steps = 0;
-    const int drawsBefore = p.draws;
+    MakePlan(p, tool);
+    ShowContacts(p, contacts);
+    panel->Render();
+    p.Settle();
+    const QPoint at = StepForwardPoint(p, tool);
+    // Where the time goes: the press, the release up to the start of the
+    // step's draw, and that draw to its swap.
+    double total = 0, pressMs = 0, untilDrawMs = 0, drawMs = 0;
+    int steps = 0, draws = 0;
     for (auto _ : state) {
         // A step forward at the plan's end changes nothing and draws no frame:
         // start over from the first step, untimed.
-        if (panel->GetCurrentStep() >= tool->GetMaxTotalSteps(panel->GetDentalArch()) - 1) {
+        if (panel->GetCurrentStep() >= tool->GetMaxTotalSteps(panel->GetDentalArch())) {
             state.PauseTiming();
             p.Press(toolbutton::kFirstStep);
             state.ResumeTiming();
         }
+        const int next = panel->GetCurrentStep() + 1;
+        double shownAt = -1, shownDrawStartedAt = -1;
+        p.swaps.onSwap = [&] {
+            if (shownAt >= 0 || panel->GetCurrentStep() != next) return;
+            shownAt = NowMs();
+            shownDrawStartedAt = p.drawStartedAt;
+        };
+        const int drawsBefore = p.draws;
         const double t0 = NowMs();
-        ImageButton button;
-        button.SetId(toolbutton::kStepForward);
-        panel->OnToolButton(&button);
-        const double ms = p.WaitForSwapAfter(t0) - t0;
+        QTest::mousePress(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        const double released = NowMs();
+        QTest::mouseRelease(panel->GetWidget(), Qt::LeftButton, Qt::NoModifier, at);
+        if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 5000)) Fail("the next step was not shown");
+        const double ms = shownAt - t0;
+        p.swaps.onSwap = nullptr;
         state.SetIterationTime(ms / 1000.0);
         total += ms;
+        pressMs += released - t0;
+        untilDrawMs += shownDrawStartedAt - released;
+        drawMs += shownAt - shownDrawStartedAt;
         p.Settle();
+        draws += p.draws - drawsBefore;
         ++steps;
     }
-    state.counters["draws_step"] = (p.draws - drawsBefore) / double(steps);
+    state.counters["draws_click"] = draws / double(steps);
+    state.counters["press_ms"] = pressMs / steps;
+    state.counters["release_to_draw_ms"] = untilDrawMs / steps;
+    state.counters["step_draw_ms"] = drawMs / steps;
     SetRatio(state, total / double(state.iterations()));
 }
+
+void BM_WindowPlanStepContactsHidden(benchmark::State& state) { StepByButton(state, false); }
+void BM_WindowPlanStepContactsShown(benchmark::State& state) { StepByButton(state, true); }
 
 // The plan replaced by one of both jaws, the upper row of 70 steps, and
 // played by its button to the end, every step drawn.
@@ -433,11 +502,19 @@ BENCHMARK(BM_BareVtkRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 BENCHMARK(BM_WindowMoveContactsHidden)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_WindowMoveContactsShown)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_WindowTurnFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(BM_WindowPlanStep)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_WindowPlanStepContactsHidden)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_WindowPlanStepContactsShown)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_WindowPlayback)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--real_case") == 0) {
+            realCase = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     TheProgram();
     benchmark::RunSpecifiedBenchmarks();

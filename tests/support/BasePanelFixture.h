@@ -29,8 +29,8 @@ class RecordingPanel : public CVtkDisplayPanel {
 public:
     explicit RecordingPanel(std::string folder) : folder_(std::move(folder)) {}
     std::vector<std::string> hooks;
-    // Run by the press hook after it is logged.
-    std::function<void()> onLeftButtonDown;
+    // Run by the press and release hooks after they are logged.
+    std::function<void()> onLeftButtonDown, onLeftButtonUp;
     int cameraChanges = 0;
     ViewCamera* changedCamera = nullptr;
 
@@ -39,7 +39,10 @@ public:
         changedCamera = camera;
     }
     void OnVtkMouseMove() override { hooks.push_back("move"); }
-    void OnVtkLeftButtonUp() override { hooks.push_back("up"); }
+    void OnVtkLeftButtonUp() override {
+        hooks.push_back("up");
+        if (onLeftButtonUp) onLeftButtonUp();
+    }
     void OnVtkLeftButtonDown() override {
         hooks.push_back("down");
         if (onLeftButtonDown) onLeftButtonDown();

@@ -386,9 +386,22 @@ TEST_F(Panel, AReleaseDrawsOnlyWhatIsNotOnScreenYet) {
         const char* what;
         std::function<void()> press;
         int releaseDraws;
+        // The panel's release hook (a button's command there).
+        std::function<void()> release = nullptr;
     };
     const Case cases[] = {
         {"the press draws nothing", [] {}, 1},
+        {"the release hook draws", [] {}, 1, [&] { recolour(); panel->Render(); }},
+        {"the release hook draws after a press that drew", [&] { panel->Render(); }, 1,
+         [&] { recolour(); panel->Render(); }},
+        // The pick's render and the still frame.
+        {"the release hook draws only a pick", [] {}, 2,
+         [&] {
+             window->SwapBuffersOff();
+             panel->Render();
+             window->SwapBuffersOn();
+         }},
+        {"the release hook changes what it does not draw", [] {}, 1, [&] { recolour(); }},
         {"the press draws what it changed", [&] { recolour(); panel->Render(); }, 0},
         {"the press draws twice", [&] { panel->Render(); recolour(); panel->Render(); }, 0},
         {"the colour changes after the draw", [&] { panel->Render(); recolour(); }, 1},
@@ -425,6 +438,7 @@ TEST_F(Panel, AReleaseDrawsOnlyWhatIsNotOnScreenYet) {
         SCOPED_TRACE(c.what);
         hidden->VisibilityOff();
         panel->onLeftButtonDown = c.press;
+        panel->onLeftButtonUp = c.release;
         Press(w, Qt::LeftButton, 200, 150);
         ASSERT_EQ(style->GetState(), VTKIS_ROTATE);
         draws = 0;
@@ -437,6 +451,7 @@ TEST_F(Panel, AReleaseDrawsOnlyWhatIsNotOnScreenYet) {
         EXPECT_TRUE(shown == shownPixels());
     }
     panel->onLeftButtonDown = [&] { panel->Render(); };
+    panel->onLeftButtonUp = nullptr;
 
     // A turn by drag ends with its still frame, as does a pan in left-pan mode.
     Press(w, Qt::LeftButton, 200, 150);
@@ -444,6 +459,14 @@ TEST_F(Panel, AReleaseDrawsOnlyWhatIsNotOnScreenYet) {
     draws = 0;
     Release(w, Qt::LeftButton, 220, 160);
     EXPECT_EQ(draws, 1);
+    // The frame a release hook draws after a turn is the turn's still frame.
+    Press(w, Qt::LeftButton, 200, 150);
+    Move(w, 220, 160, Qt::LeftButton);
+    panel->onLeftButtonUp = [&] { panel->Render(); };
+    draws = 0;
+    Release(w, Qt::LeftButton, 220, 160);
+    EXPECT_EQ(draws, 1);
+    panel->onLeftButtonUp = nullptr;
     style->SetLeftButtonPans(1);
     Press(w, Qt::LeftButton, 200, 150);
     Move(w, 210, 150, Qt::LeftButton);
