@@ -265,6 +265,9 @@ public:
     // seen from the biting side, a marker on each tooth's highest point,
     // picking off. Draws also when no case opened.
     void OpenCaseAtBarCodeStep(PathInfo& info);
+    // Why the case a bar code names cannot be opened (naming it once); empty
+    // when it can.
+    std::string WhyBarCodeCaseNotOpenable(PathInfo& info);
     // True: the height check's display (markers shown, logo letters and
     // bookmark buttons hidden); false: the working display (toolbar shown,
     // logo letters hidden).
