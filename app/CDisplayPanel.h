@@ -30,6 +30,7 @@
 #include <vtkAssembly.h>
 #include <vtkSmartPointer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,11 @@ public:
     // whose teeth were moved since the last bookmark or plan save); nothing
     // changes then.
     bool CloseCase();
+    // While the question about unkept moves is open (its box runs events:
+    // requests from outside may arrive meanwhile).
+    bool IsAskingAboutMoves() const { return askingAboutMoves; }
+    // Told each time that question is answered: whether the moves were let go.
+    void SetMovesAnswered(std::function<void(bool letGo)> told) { movesAnswered = std::move(told); }
     void ResetModes() override;
     void ClearHighlights() override;
     // What the command line holds after its leading program path, trimmed of
@@ -565,6 +571,8 @@ private:
     int screenWidth = 0;
     int screenHeight = 0;
     int demoRunning = 0;
+    bool askingAboutMoves = false;
+    std::function<void(bool)> movesAnswered;
     int lowerJawHighlighted = 0;
     int upperJawHighlighted = 0;
     int selectedToothAsPoints = 0;

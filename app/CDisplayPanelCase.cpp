@@ -381,9 +381,15 @@ bool CDisplayPanel::CloseCase() {
         return false;
     }
     // Close writes no tooth poses: moves kept in no bookmark or plan are lost.
-    if (planningCase->HasUnkeptMoves() &&
-        MessageBox(GetSafeHwnd(), kUnkeptMovesQuestion, "", MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
+    if (planningCase->HasUnkeptMoves()) {
+        // A close asked for while the question is open is answered by it.
+        if (askingAboutMoves) return false;
+        askingAboutMoves = true;
+        const bool letGo = MessageBox(GetSafeHwnd(), kUnkeptMovesQuestion, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        askingAboutMoves = false;
+        if (movesAnswered) movesAnswered(letGo);
+        if (!letGo) return false;
+    }
     planningCase->Close();
     Background->ShowBackground(0);
     Render();
