@@ -397,6 +397,9 @@ public:
     // the panel's client width less the window's width, its y 26 (below the
     // toolbar). Nothing for a window not yet created.
     static constexpr int kToolWindowTop = 26;
+    static constexpr int kToolbarHoverDrop = 6;
+    // The row below the toolbar: tool windows placed at the top stand there.
+    int ToolWindowTop();
     void PlaceToolWindowTopRight(IToolWindow* window);
 
     // ---- views, zoom and jaw display
