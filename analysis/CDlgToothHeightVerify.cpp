@@ -330,9 +330,19 @@ void CDlgToothHeightVerify::Refresh() {
 
 bool CDlgToothHeightVerify::HasCase() { return panel && panel->GetDentalArch(); }
 
-bool CDlgToothHeightVerify::CloseCase() { return panel && panel->CloseCase(); }
+bool CDlgToothHeightVerify::CloseCase() {
+    // The close may ask about the moves: the window shows the new code's
+    // state behind the question, not the last code's hint.
+    Refresh();
+    return panel && panel->CloseCase();
+}
+
+std::string CDlgToothHeightVerify::WhyNotOpenable(PathInfo& info) {
+    return panel ? panel->WhyBarCodeCaseNotOpenable(info) : std::string();
+}
 
 void CDlgToothHeightVerify::OpenAtBarCodeStep(PathInfo& info) {
+    Refresh();
     if (panel) panel->OpenCaseAtBarCodeStep(info);
 }
 

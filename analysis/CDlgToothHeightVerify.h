@@ -86,6 +86,7 @@ private:
     // ---- the panel, as the measuring reaches it
     bool HasCase() override;
     bool CloseCase() override;
+    std::string WhyNotOpenable(PathInfo& info) override;
     void OpenAtBarCodeStep(PathInfo& info) override;
     std::vector<std::pair<int, float>> ToothHeights(bool lowerJaw) override;
     void ColourTooth(int tooth, int red, int green, int blue) override;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -121,6 +122,12 @@ HeightVerification::CodeOutcome HeightVerification::EnterBarCode(const std::stri
         pathInfo.SetBarCode(code);
         pathInfo.SetBaseFolder(baseFolder);
         rows.clear();
+        // A code of a case that cannot be opened leaves the case on show as
+        // it is, moves and all.
+        if (std::string why = openCase.WhyNotOpenable(pathInfo); !why.empty()) {
+            hint = std::move(why);
+            return outcome;
+        }
         // The case on show is closed first, so its own files are kept and
         // nothing of it mixes with the new one; a refused close stops here.
         if (openCase.HasCase() && !openCase.CloseCase()) return outcome;

@@ -31,6 +31,9 @@ public:
     virtual bool HasCase() = 0;
     // False when the case stays open (the close was refused).
     virtual bool CloseCase() = 0;
+    // Why the case the code names cannot be opened, naming it once; empty
+    // when it can. Asked before the case on show is closed.
+    virtual std::string WhyNotOpenable(PathInfo& info) = 0;
     virtual void OpenAtBarCodeStep(PathInfo& info) = 0;
     // The present teeth of the jaw (slots 1-16 or 17-32), ascending, with the
     // height of each one's highest crown point.

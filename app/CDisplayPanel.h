@@ -30,6 +30,7 @@
 #include <vtkAssembly.h>
 #include <vtkSmartPointer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,11 @@ public:
     // whose teeth were moved since the last bookmark or plan save); nothing
     // changes then.
     bool CloseCase();
+    // While the question about unkept moves is open (its box runs events:
+    // requests from outside may arrive meanwhile).
+    bool IsAskingAboutMoves() const { return askingAboutMoves; }
+    // Told each time that question is answered: whether the moves were let go.
+    void SetMovesAnswered(std::function<void(bool letGo)> told) { movesAnswered = std::move(told); }
     void ResetModes() override;
     void ClearHighlights() override;
     // What the command line holds after its leading program path, trimmed of
@@ -265,6 +271,9 @@ public:
     // seen from the biting side, a marker on each tooth's highest point,
     // picking off. Draws also when no case opened.
     void OpenCaseAtBarCodeStep(PathInfo& info);
+    // Why the case a bar code names cannot be opened (naming it once); empty
+    // when it can.
+    std::string WhyBarCodeCaseNotOpenable(PathInfo& info);
     // True: the height check's display (markers shown, logo letters and
     // bookmark buttons hidden); false: the working display (toolbar shown,
     // logo letters hidden).
@@ -388,6 +397,9 @@ public:
     // the panel's client width less the window's width, its y 26 (below the
     // toolbar). Nothing for a window not yet created.
     static constexpr int kToolWindowTop = 26;
+    static constexpr int kToolbarHoverDrop = 6;
+    // The row below the toolbar: tool windows placed at the top stand there.
+    int ToolWindowTop();
     void PlaceToolWindowTopRight(IToolWindow* window);
 
     // ---- views, zoom and jaw display
@@ -562,6 +574,8 @@ private:
     int screenWidth = 0;
     int screenHeight = 0;
     int demoRunning = 0;
+    bool askingAboutMoves = false;
+    std::function<void(bool)> movesAnswered;
     int lowerJawHighlighted = 0;
     int upperJawHighlighted = 0;
     int selectedToothAsPoints = 0;

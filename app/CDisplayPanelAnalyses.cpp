@@ -201,7 +201,20 @@ void CDisplayPanel::ToggleJawBonePanel() {
 
 // ---- the spacing and movement tables ----------------------------------------------------
 
+namespace {
+
+// A second press of the button that opened a tool window closes it.
+bool HideIfShown(IToolWindow* tool) {
+    Window* window = tool ? tool->GetWindow() : nullptr;
+    if (!window || !window->GetSafeHwnd() || !window->IsWindowVisible()) return false;
+    tool->Show(false);
+    return true;
+}
+
+}  // namespace
+
 void CDisplayPanel::ShowCollisionTable() {
+    if (HideIfShown(collisionInfoDialog.get())) return;
     if (!Arch() || !Arch()->IsDataLoaded()) {
         MessageBox(GetSafeHwnd(), kLackInformationText, "", MB_OK);
         return;
@@ -219,6 +232,7 @@ void CDisplayPanel::ShowCollisionTable() {
 }
 
 void CDisplayPanel::ShowMovementTable() {
+    if (HideIfShown(moveInfoDialog.get())) return;
     if (!Arch()) return;
     if (IPlanTable* table = moveInfoDialog ? moveInfoDialog->GetPlanTable() : nullptr) {
         table->SetTreatmentArches(Timeline());

@@ -47,6 +47,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -291,6 +292,21 @@ void CDisplayPanel::PlaceStandardArchWindow() {
     window->MoveWindow(panel.left, panel.bottom - height, width, height);
 }
 
+int CDisplayPanel::ToolWindowTop() {
+    OverlayRenderer* overlay = Overlay();
+    ToolbarOverlay* toolbar = overlay ? overlay->GetToolbar() : nullptr;
+    if (!toolbar) return kToolWindowTop;
+    int rect[4];
+    toolbar->GetRect(rect);
+    double bottom[3];
+    overlay->WorldToDisplay(rect[0], rect[3], 0, bottom);
+    RECT client;
+    GetClientRect(&client);
+    // Rows from the top; a hovered button grows and drops a few pixels more.
+    const int row = (client.bottom - client.top) - static_cast<int>(bottom[1]) + kToolbarHoverDrop;
+    return std::max(kToolWindowTop, row);
+}
+
 void CDisplayPanel::PlaceToolWindowTopRight(IToolWindow* tool) {
     Window* window = tool ? tool->GetWindow() : nullptr;
     if (!window || !window->GetSafeHwnd()) return;
@@ -298,7 +314,7 @@ void CDisplayPanel::PlaceToolWindowTopRight(IToolWindow* tool) {
     GetClientRect(&panel);
     window->GetWindowRect(&own);
     const int width = own.right - own.left, height = own.bottom - own.top;
-    POINT at{panel.right - panel.left - width, kToolWindowTop};
+    POINT at{panel.right - panel.left - width, ToolWindowTop()};
     // A dialog is a window of its own, placed in screen coordinates: the
     // point is the panel's, carried to the screen.
     if (!(GetWindowLongPtr(window->GetSafeHwnd(), GWL_STYLE) & WS_CHILD)) ::ClientToScreen(GetSafeHwnd(), &at);
@@ -381,9 +397,15 @@ bool CDisplayPanel::CloseCase() {
         return false;
     }
     // Close writes no tooth poses: moves kept in no bookmark or plan are lost.
-    if (planningCase->HasUnkeptMoves() &&
-        MessageBox(GetSafeHwnd(), kUnkeptMovesQuestion, "", MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
+    if (planningCase->HasUnkeptMoves()) {
+        // A close asked for while the question is open is answered by it.
+        if (askingAboutMoves) return false;
+        askingAboutMoves = true;
+        const bool letGo = MessageBox(GetSafeHwnd(), kUnkeptMovesQuestion, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        askingAboutMoves = false;
+        if (movesAnswered) movesAnswered(letGo);
+        if (!letGo) return false;
+    }
     planningCase->Close();
     Background->ShowBackground(0);
     Render();

@@ -6,6 +6,7 @@
 #include "app/IPanelToolWindows.h"
 #include "app/PanelOverlayTools.h"
 #include "app/PanelPartFactory.h"
+#include "app/PlanningCase.h"
 #include "core/PathInfo.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
@@ -42,6 +43,10 @@ void CDisplayPanel::SetCaseDisplay(bool heightCheck) {
     }
     if (ToolbarOverlay* toolbar = overlay ? overlay->GetToolbar() : nullptr) toolbar->SetVisible(true);
     if (LogoActors* logo = overlay ? overlay->GetLogo() : nullptr) logo->SetVisible(false);
+}
+
+std::string CDisplayPanel::WhyBarCodeCaseNotOpenable(PathInfo& info) {
+    return PlanningCase::WhyToothDataRefused(info.GetDataFileName());
 }
 
 void CDisplayPanel::OpenCaseAtBarCodeStep(PathInfo& info) {

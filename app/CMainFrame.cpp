@@ -18,6 +18,7 @@ BOOL CMainFrame::CreateFrame(const std::string& programFolder, const PanelPartFa
     RECT client;
     GetClientRect(&client);
     if (!view_.Create(this, client, WS_CHILD | WS_VISIBLE, 0)) return FALSE;
+    panel.SetMovesAnswered([this](bool letGo) { PostMessage(kMovesAnswered, letGo ? 1 : 0, 0); });
     return TRUE;
 }
 
@@ -30,9 +31,35 @@ int CMainFrame::OnCreate() {
 
 void CMainFrame::OnClose() {
     if (CMalvoraView* view = GetActiveView()) {
-        if (!view->displayPanel.CloseCase()) return;
+        if (view->displayPanel.IsAskingAboutMoves()) {
+            closeWaiting_ = true;
+            return;
+        }
+        if (!view->displayPanel.CloseCase()) {
+            DropWaiting();
+            return;
+        }
     }
     Window::OnClose();
+}
+
+void CMainFrame::OpenHandedOver(const std::string& commandLine) {
+    CDisplayPanel& panel = view_.displayPanel;
+    if (panel.GetDentalArch() && !panel.CloseCase()) {
+        DropWaiting();
+        return;
+    }
+    if (closeWaiting_) {
+        DropWaiting();
+        PostMessage(WM_CLOSE);
+        return;
+    }
+    panel.OpenFromCommandLine(commandLine);
+}
+
+void CMainFrame::DropWaiting() {
+    closeWaiting_ = false;
+    handOverWaiting_.reset();
 }
 
 void CMainFrame::OnDestroy() {
@@ -60,7 +87,22 @@ BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
     } else if (msg == kOpenHandedOver) {
         std::string commandLine;
         VexalinRegEditInfo::GetToothDataForOpen(commandLine);
-        if (CMalvoraView* view = GetActiveView()) view->displayPanel.OpenFromCommandLine(commandLine);
+        // The second start is let go at once; its case waits for the answer.
+        if (GetActiveView() && view_.displayPanel.IsAskingAboutMoves()) handOverWaiting_ = commandLine;
+        else if (GetActiveView()) OpenHandedOver(commandLine);
+    } else if (msg == kMovesAnswered) {
+        // "No" keeps the case for what waited too; "Yes" lets it go on, a
+        // close before a hand-over.
+        if (wParam == 0) {
+            DropWaiting();
+        } else if (closeWaiting_) {
+            DropWaiting();
+            PostMessage(WM_CLOSE);
+        } else if (handOverWaiting_) {
+            const std::string commandLine = *handOverWaiting_;
+            handOverWaiting_.reset();
+            OpenHandedOver(commandLine);
+        }
     }
     return Window::OnWndMsg(msg, wParam, lParam, result);
 }

@@ -9,6 +9,7 @@
 #include "platform/window.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class PanelPartFactory;
@@ -18,6 +19,8 @@ public:
     static constexpr const char* kTitle = "Vexalin V3.5";
     // A second start's command line waits in the registry for this message.
     static constexpr UINT kOpenHandedOver = WM_USER + 0x130;
+    // Posted when the question about unkept moves was answered (wParam: let go).
+    static constexpr UINT kMovesAnswered = WM_USER + 0x131;
 
     CMainFrame() = default;
     ~CMainFrame() override;
@@ -42,6 +45,15 @@ protected:
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
+    // The open case is closed first; a close asked for during its question
+    // then ends the program instead of the open.
+    void OpenHandedOver(const std::string& commandLine);
+    void DropWaiting();
+
     CMalvoraView view_;
     bool quitOnDestroy_ = false;
+    // Requests from outside that came while the question about unkept moves
+    // was open: its answer answers them too.
+    bool closeWaiting_ = false;
+    std::optional<std::string> handOverWaiting_;
 };

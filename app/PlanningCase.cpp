@@ -127,6 +127,15 @@ void PlanningCase::PrefetchFiles(const std::string& path) {
                           files::FindPath(folder, "Working Folder\\GumLineInfo.gl")});
 }
 
+std::string PlanningCase::WhyToothDataRefused(const std::string& path) {
+    if (path.empty()) return "No tooth data file is named.";
+    if (!files::Exists(path)) return "The tooth data file does not exist:\n" + path;
+    ToothDataFile data;
+    if (data.Read(path)) return std::string();
+    const std::string& why = data.GetLastError();
+    return "The tooth data file cannot be opened:\n" + (why.find(path) != std::string::npos ? why : path + "\n" + why);
+}
+
 std::string PlanningCase::WorkingFile(const char* name) const {
     return files::FindPath(caseFolder, std::string("Working Folder\\") + name);
 }

@@ -68,6 +68,9 @@ public:
     // Starts reading the largest files an open of this tooth data file reads,
     // on a thread of their own, so that the open finds them read.
     static void PrefetchFiles(const std::string& path);
+    // Why Open would refuse the tooth data file, naming it once; empty when
+    // it reads.
+    static std::string WhyToothDataRefused(const std::string& path);
     // Writes back the files the case read (or found missing) and releases
     // the case. Without an open case only the selection is cleared.
     void Close();

@@ -24,6 +24,7 @@ struct RecordingCase : IHeightCase {
     bool open = false;
     bool closes = true;
     bool opens = true;
+    std::string refusal;  // why the named case cannot be opened
     Calls calls;
     std::vector<std::pair<int, float>> teeth;
     bool HasCase() override { return open; }
@@ -32,6 +33,7 @@ struct RecordingCase : IHeightCase {
         if (closes) open = false;
         return closes;
     }
+    std::string WhyNotOpenable(PathInfo&) override { return refusal; }
     void OpenAtBarCodeStep(PathInfo& info) override {
         calls.push_back("Open(" + info.GetBarCode() + ")");
         open = opens;
@@ -156,6 +158,19 @@ TEST_F(HeightVerify, ACodeOpensItsCaseAfterClosingTheOneOnShow) {
     scene.closes = false;
     const auto outcome = check.EnterBarCode("12345105", scene, user / "toothdata");
     EXPECT_EQ(scene.calls, Calls{"Close"});
+    EXPECT_FALSE(outcome.startArm);
+    EXPECT_TRUE(check.GetRows().empty());
+}
+
+TEST_F(HeightVerify, ACodeOfACaseThatCannotBeOpenedLeavesTheCaseOnShow) {
+    scene.open = true;
+    check.EnterBarCode("1234", scene, user / "toothdata");
+    ASSERT_EQ(check.GetHint(), "条形码信息不正确");
+    scene.refusal = "The tooth data file does not exist:\n/somewhere/54321";
+    const auto outcome = check.EnterBarCode("54321005", scene, user / "toothdata");
+    EXPECT_TRUE(scene.calls.empty()) << "the case on show was touched";
+    EXPECT_TRUE(scene.open);
+    EXPECT_EQ(check.GetHint(), scene.refusal) << "the bad code's hint stays";
     EXPECT_FALSE(outcome.startArm);
     EXPECT_TRUE(check.GetRows().empty());
 }

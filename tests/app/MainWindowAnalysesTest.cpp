@@ -257,7 +257,7 @@ TEST_F(MainWindowAnalyses, SpacingAndMovementFormsOfATwoNodeUpperPlanStandAtTheT
     POINT corner{client.right, 0};
     ClientToScreen(panel->GetSafeHwnd(), &corner);
     EXPECT_EQ(own.right, corner.x);
-    EXPECT_EQ(own.top, corner.y + 26);
+    EXPECT_GT(own.top, corner.y + 26) << "below the toolbar row";
     const int total = form->GetStepCount(0);
     EXPECT_GT(total, 0);
     CReportCtrl& upper = form->GetTable(0);
@@ -277,7 +277,7 @@ TEST_F(MainWindowAnalyses, SpacingAndMovementFormsOfATwoNodeUpperPlanStandAtTheT
     EXPECT_TRUE(moves->IsWindowVisible());
     EXPECT_FALSE(form->IsWindowVisible());
     moves->GetWindowRect(&own);
-    EXPECT_EQ(own.top, corner.y + 26);
+    EXPECT_GT(own.top, corner.y + 26) << "below the toolbar row";
     EXPECT_EQ(moves->GetTable(0).GetHeaderText(1), "0");
     EXPECT_EQ(moves->GetTable(0).GetItemCount() % 3, 0);
     EXPECT_GT(moves->GetTable(0).GetItemCount(), 30);

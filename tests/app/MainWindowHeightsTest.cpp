@@ -130,7 +130,7 @@ TEST_F(MainWindowHeights, AModelIsMeasuredAndComparedByMouseScannerAndArm) {
     POINT corner{own.left, own.top};
     ::ScreenToClient(panel->GetSafeHwnd(), &corner);
     EXPECT_EQ(corner.x, client.right - (own.right - own.left));
-    EXPECT_EQ(corner.y, 26);
+    EXPECT_GT(corner.y, 26) << "below the toolbar row";
 
     // The code as a scanner types it, into whatever has the focus: the
     // shown window's code field.

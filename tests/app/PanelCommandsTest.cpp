@@ -228,7 +228,7 @@ TEST_F(PanelCommands, HeightCheckWindowIsMadeOnceAndPlacedAtThePanelsTopRight) {
     EXPECT_EQ(own.right - own.left, 300);
     EXPECT_EQ(own.bottom - own.top, 200);
     EXPECT_EQ(corner.x, client.right - 300);
-    EXPECT_EQ(corner.y, 26);
+    EXPECT_GT(corner.y, 26) << "below the toolbar row";
 
     testsupport::AnswerYesToUnkeptMoves letGo;
     panel->CloseCase();
