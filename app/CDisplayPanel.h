@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,11 @@ public:
     // The row below the toolbar: tool windows placed at the top stand there.
     int ToolWindowTop();
     void PlaceToolWindowTopRight(IToolWindow* window);
+    // Shows a tool window that has no place of its own. The first time it is
+    // moved beside the drawn teeth, below the toolbar, on the side of the
+    // panel where they leave the most room; later it stays where the user
+    // left it.
+    void ShowToolWindowBesideTeeth(IToolWindow* window);
 
     // ---- views, zoom and jaw display
     static constexpr int kMinZoomLevel = -5;
@@ -593,6 +599,7 @@ private:
     std::unique_ptr<IToolWindow> moveInfoDialog;
     std::unique_ptr<IToolWindow> jawBoneMoveDialog;
     std::unique_ptr<ScreenShot> screenShot;
+    std::set<const Window*> toolWindowsPlaced;
     int currentStep = 0;
     std::unique_ptr<ISingleToothWindow> singleToothDialog;
     std::unique_ptr<SphereMarker> sphereMarker;

@@ -91,7 +91,7 @@ void CDisplayPanel::OnCrowdingTool() {
     if (model) model->ComputeBolton();
     if (crowdingDialog) {
         crowdingDialog->UpdateValues();
-        crowdingDialog->Show(true);
+        ShowToolWindowBesideTeeth(crowdingDialog.get());
     }
     if (planningCase->GetGingivaSurface() && !planningCase->GetGingivaSurface()->IsEnabled()) ToggleGumSurface();
     Render();
@@ -180,7 +180,7 @@ void CDisplayPanel::ToggleSingleToothView() {
         singleToothViewOn = true;
         ExitOtherModes(toolbutton::kSingleTooth);
         ShowSingleToothView();
-        if (singleToothDialog) singleToothDialog->Show(true);
+        if (singleToothDialog) ShowToolWindowBesideTeeth(singleToothDialog.get());
     } else {
         singleToothViewOn = false;
         if (singleToothDialog) singleToothDialog->Show(false);
@@ -196,7 +196,7 @@ void CDisplayPanel::ToggleJawBonePanel() {
     ExitOtherModes(toolbutton::kJawBonePanel);
     ShowBothJaws();
     jawBonePanelShown = 1;
-    if (jawBoneMoveDialog) jawBoneMoveDialog->Show(true);
+    if (jawBoneMoveDialog) ShowToolWindowBesideTeeth(jawBoneMoveDialog.get());
 }
 
 // ---- the spacing and movement tables ----------------------------------------------------

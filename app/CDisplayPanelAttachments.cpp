@@ -51,11 +51,11 @@ void CDisplayPanel::OnAttachmentTool() {
         if (selectedTooth) DeselectTooth(selectedTooth);
         if (items->GetKind() == 1) {
             if (bracketSelectDialog) {
-                bracketSelectDialog->Show(true);
+                ShowToolWindowBesideTeeth(bracketSelectDialog.get());
                 bracketSelectDialog->SelectFirstItem();
             }
         } else if (attachmentSelectDialog) {
-            attachmentSelectDialog->Show(true);
+            ShowToolWindowBesideTeeth(attachmentSelectDialog.get());
             attachmentSelectDialog->SelectFirstItem();
         }
     } else {

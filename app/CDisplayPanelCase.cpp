@@ -321,6 +321,49 @@ void CDisplayPanel::PlaceToolWindowTopRight(IToolWindow* tool) {
     window->MoveWindow(at.x, at.y, width, height);
 }
 
+void CDisplayPanel::ShowToolWindowBesideTeeth(IToolWindow* tool) {
+    Window* window = tool ? tool->GetWindow() : nullptr;
+    if (window && window->GetSafeHwnd() && toolWindowsPlaced.insert(window).second && Arch() && Scene) {
+        RECT panel, own;
+        GetClientRect(&panel);
+        window->GetWindowRect(&own);
+        const int width = own.right - own.left, height = own.bottom - own.top;
+        // The drawn teeth: their scene box's corners on the screen (rows from the top).
+        double box[6];
+        Arch()->GetBounds(box);
+        double teeth[4] = {1e9, -1e9, 1e9, -1e9};
+        for (int corner = 0; corner < 8; ++corner) {
+            double d[3];
+            Scene->WorldToDisplay(box[corner & 1], box[2 + ((corner >> 1) & 1)], box[4 + ((corner >> 2) & 1)], d);
+            const double row = panel.bottom - 1 - d[1];
+            teeth[0] = std::min(teeth[0], d[0]);
+            teeth[1] = std::max(teeth[1], d[0]);
+            teeth[2] = std::min(teeth[2], row);
+            teeth[3] = std::max(teeth[3], row);
+        }
+        // Of the panel's four corners below the toolbar, the one where the
+        // window hides the least of them; the top right on a tie.
+        const int top = ToolWindowTop();
+        const POINT corners[4] = {{panel.right - width, top},
+                                  {panel.left, top},
+                                  {panel.right - width, std::max(top, static_cast<int>(panel.bottom) - height)},
+                                  {panel.left, std::max(top, static_cast<int>(panel.bottom) - height)}};
+        POINT at = corners[0];
+        double least = -1;
+        for (const POINT& c : corners) {
+            const double across = std::max(0.0, std::min<double>(c.x + width, teeth[1]) - std::max<double>(c.x, teeth[0]));
+            const double down = std::max(0.0, std::min<double>(c.y + height, teeth[3]) - std::max<double>(c.y, teeth[2]));
+            if (least < 0 || across * down < least) {
+                least = across * down;
+                at = c;
+            }
+        }
+        if (!(GetWindowLongPtr(window->GetSafeHwnd(), GWL_STYLE) & WS_CHILD)) ::ClientToScreen(GetSafeHwnd(), &at);
+        window->MoveWindow(at.x, at.y, width, height);
+    }
+    if (tool) tool->Show(true);
+}
+
 void CDisplayPanel::PrepareChoosers() {
     if (!attachmentSelectDialog && partFactory && (attachmentSelectDialog = partFactory->MakeAttachmentChooser())) {
         attachmentSelectDialog->CreateHidden(this);

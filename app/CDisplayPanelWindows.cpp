@@ -18,7 +18,7 @@ void CDisplayPanel::OpenToothDataSettings() {
         toothDataSettingDialog->CreateHidden(this);
     }
     toothDataSettingDialog->SetDisplayPanel(this);
-    toothDataSettingDialog->Show(true);
+    ShowToolWindowBesideTeeth(toothDataSettingDialog.get());
 }
 
 IReferencePointPicker* CDisplayPanel::ReferencePointPicker() const {

@@ -12,6 +12,9 @@
 
 #include <QApplication>
 
+#include <array>
+#include <functional>
+
 namespace {
 
 using namespace testsupport;
@@ -79,6 +82,77 @@ TEST_F(ToolWindowPlaces, TheTimelinesTablesStandBelowTheToolbarAndASecondClickCl
         }
         ClickDrawn(table.button);
         EXPECT_FALSE(window->IsWindowVisible()) << "a second click left table " << table.button << " open";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The teeth's drawn box (panel pixels, rows from the top) as the scene
+// projects the arch's box: left, right, top, bottom.
+std::array<double, 4> TeethBox(CDisplayPanel* panel, int height) {
+    double box[6];
+    panel->GetDentalArch()->GetBounds(box);
+    std::array<double, 4> r = {1e9, -1e9, 1e9, -1e9};
+    for (int corner = 0; corner < 8; ++corner) {
+        double d[3];
+        panel->GetSceneRenderer()->WorldToDisplay(box[corner & 1], box[2 + ((corner >> 1) & 1)],
+                                                  box[4 + ((corner >> 2) & 1)], d);
+        r[0] = std::min(r[0], d[0]);
+        r[1] = std::max(r[1], d[0]);
+        r[2] = std::min(r[2], height - 1 - d[1]);
+        r[3] = std::max(r[3], height - 1 - d[1]);
+    }
+    return r;
+}
+
+TEST_F(ToolWindowPlaces, WindowsWithoutAPlaceOfTheirOwnOpenBesideTheTeethAndStayWhereTheyAreMoved) {
+    RegisterTreatmentParts(parts);
+    RegisterAnalysisParts(parts);
+    StartProgram();
+    if (HasFatalFailure()) return;
+    const QPoint panelCorner = Widget()->mapToGlobal(QPoint(0, 0));
+    const int toolbarBottom = ToolbarBottomRow();
+    struct Tool {
+        int button;
+        std::function<IToolWindow*()> window;
+    };
+    for (const Tool& tool : {Tool{toolbutton::kJawBonePanel, [&] { return panel->GetJawMoveDialog(); }},
+                             Tool{toolbutton::kCrowding, [&] { return panel->GetCrowdingDialog(); }}}) {
+        ClickDrawn(tool.button);
+        IToolWindow* shown = tool.window();
+        ASSERT_NE(shown, nullptr) << tool.button;
+        Window* window = shown->GetWindow();
+        ASSERT_TRUE(window->IsWindowVisible()) << tool.button;
+        // Both views are those the tool shows, with the window open.
+        const std::array<double, 4> teeth = TeethBox(panel, Widget()->height());
+        RECT own;
+        window->GetWindowRect(&own);
+        const int ownLeft = own.left - panelCorner.x(), ownRight = own.right - panelCorner.x();
+        const int ownTop = own.top - panelCorner.y(), ownBottom = own.bottom - panelCorner.y();
+        const bool besides = ownRight <= teeth[0] || ownLeft >= teeth[1] || ownBottom <= teeth[2] || ownTop >= teeth[3];
+        const double roomLeft = teeth[0], roomRight = Widget()->width() - teeth[1];
+        // Where the window fits beside the teeth it covers none of them; a
+        // larger one leaves at least their middle in sight.
+        if (own.right - own.left <= std::max(roomLeft, roomRight))
+            EXPECT_TRUE(besides) << "tool " << tool.button << " at " << ownLeft << "-" << ownRight << " over the teeth at "
+                                 << teeth[0] << "-" << teeth[1];
+        const double midX = (teeth[0] + teeth[1]) / 2, midY = (teeth[2] + teeth[3]) / 2;
+        EXPECT_FALSE(midX >= ownLeft && midX < ownRight && midY >= ownTop && midY < ownBottom)
+            << "tool " << tool.button << " covers the teeth's middle";
+        EXPECT_GT(own.top, panelCorner.y() + toolbarBottom) << tool.button << " covers the toolbar";
+        // Moved by the user, closed and opened again: it stays where it was left.
+        window->MoveWindow(own.left - 20, own.top + 30, own.right - own.left, own.bottom - own.top);
+        ClickDrawn(tool.button);
+        ASSERT_FALSE(window->IsWindowVisible()) << tool.button;
+        ClickDrawn(tool.button);
+        ASSERT_TRUE(window->IsWindowVisible()) << tool.button;
+        RECT again;
+        window->GetWindowRect(&again);
+        EXPECT_EQ(again.left, own.left - 20) << tool.button;
+        EXPECT_EQ(again.top, own.top + 30) << tool.button;
+        ClickDrawn(tool.button);
     }
 }
 
