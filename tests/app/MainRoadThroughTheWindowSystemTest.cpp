@@ -139,4 +139,35 @@ TEST_F(MainRoadThroughTheWindowSystem, APlanTableOpensWithoutMovingTheTeethFromT
     }
 }
 
+TEST_F(MainRoadThroughTheWindowSystem, TheLowerBookmarksComeBackWithTheLowerJaw) {
+    Start();
+    if (HasFatalFailure()) return;
+    // A second bookmark of each jaw besides the opening states.
+    MoveAndBookmark(5, 20, 3);
+    if (HasFatalFailure()) return;
+    const int upper[] = {toolbutton::kFirstUpperPlace, toolbutton::kFirstUpperPlace + 1};
+    const int lower[] = {toolbutton::kFirstLowerPlace, toolbutton::kFirstLowerPlace + 1};
+    auto expectShown = [&](const int(&ids)[2], bool shown, const char* when) {
+        for (int id : ids) EXPECT_EQ(Drawn(id), shown) << "bookmark " << id << " " << when;
+    };
+    expectShown(upper, true, "at open");
+    expectShown(lower, true, "at open");
+
+    ClickByHand(toolbutton::kUpperJawOnly);
+    ASSERT_TRUE(panel->GetDentalArch()->IsLowerJawHidden());
+    expectShown(upper, true, "with the upper jaw alone");
+    expectShown(lower, false, "with the upper jaw alone");
+
+    // Tooth axes on and off again: the bar goes and comes back.
+    ClickByHand(toolbutton::kFrameAdjust);
+    EXPECT_FALSE(Drawn(toolbutton::kAddBookmark));
+    ClickByHand(toolbutton::kFrameAdjust);
+    EXPECT_TRUE(Drawn(toolbutton::kAddBookmark));
+
+    ClickByHand(toolbutton::kBothJaws);
+    ASSERT_FALSE(panel->GetDentalArch()->IsLowerJawHidden());
+    expectShown(upper, true, "with both jaws again");
+    expectShown(lower, true, "with both jaws again");
+}
+
 }  // namespace
