@@ -170,4 +170,43 @@ TEST_F(MainRoadThroughTheWindowSystem, TheLowerBookmarksComeBackWithTheLowerJaw)
     expectShown(lower, true, "with both jaws again");
 }
 
+class CrownAxesAtOpen : public MainRoadThroughTheWindowSystem {
+protected:
+    // Opened with crown axes on every crown: none of their lines, balls or
+    // rods shows, and the frame is the frame without them.
+    void ExpectNoneDrawn(bool realCase) {
+        Start(realCase, true);
+        if (HasFatalFailure()) return;
+        ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes();
+        ASSERT_NE(axes, nullptr);
+        ASSERT_TRUE(axes->IsLoaded());
+        std::vector<vtkProp*> parts;
+        int placed = 0;
+        for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
+            if (axes->GetPointIndex(slot, false) >= 0) ++placed;
+            parts.push_back(axes->GetContourActor(slot));
+            parts.push_back(axes->GetAxisMarker(slot));
+            parts.push_back(axes->GetAxisArrow(slot));
+        }
+        EXPECT_GE(placed, 24);
+        panel->Render();
+        const QImage opened = Frame();
+        int shown = 0;
+        for (vtkProp* part : parts) {
+            shown += part->GetVisibility() ? 1 : 0;
+            part->SetVisibility(false);
+        }
+        panel->Render();
+        const QImage bare = Frame();
+        int changed = 0;
+        for (int row = 0; row < opened.height(); ++row)
+            for (int col = 0; col < opened.width(); ++col) changed += opened.pixel(col, row) != bare.pixel(col, row);
+        EXPECT_EQ(changed, 0) << "pixels of crown axes at open (" << shown << " parts shown)";
+    }
+};
+
+TEST_F(CrownAxesAtOpen, OfTheSampleNoneIsDrawn) { ExpectNoneDrawn(false); }
+
+TEST_F(CrownAxesAtOpen, OfTheRealDentitionNoneIsDrawn) { ExpectNoneDrawn(true); }
+
 }  // namespace
