@@ -209,4 +209,35 @@ TEST_F(CrownAxesAtOpen, OfTheSampleNoneIsDrawn) { ExpectNoneDrawn(false); }
 
 TEST_F(CrownAxesAtOpen, OfTheRealDentitionNoneIsDrawn) { ExpectNoneDrawn(true); }
 
+TEST_F(MainRoadThroughTheWindowSystem, TheScreenshotHoldsOnlyTheSceneInsideTheBand) {
+    Start();
+    if (HasFatalFailure()) return;
+    ScreenShot* shot = panel->GetScreenShot();
+    ASSERT_NE(shot, nullptr);
+    panel->Render();
+    const QPoint a(Widget()->width() * 3 / 10, Widget()->height() * 3 / 10);
+    const QPoint b(Widget()->width() * 6 / 10, Widget()->height() * 7 / 10);
+    const std::string file = user / "band.bmp";
+
+    ClickByHand(toolbutton::kScreenShot);
+    ASSERT_TRUE(shot->IsCaptureMode());
+    {
+        platform::Responder save({platform::Answer::Path(file)});
+        const QPoint from = Widget()->mapToGlobal(a), to = Widget()->mapToGlobal(b);
+        xinput::MoveTo(from);
+        xinput::Press();
+        for (int i = 1; i <= 4; ++i) xinput::MoveTo(from + (to - from) * i / 4);
+        xinput::Settle(200);
+        ASSERT_TRUE(shot->HasRectangle()) << "no band while dragging";
+        xinput::Release();
+        xinput::Settle(300);
+        ASSERT_EQ(save.Prompts().size(), 1u);
+    }
+    EXPECT_FALSE(shot->IsCaptureMode());
+    std::string bytes;
+    ASSERT_TRUE(files::ReadFile(file, bytes));
+    // The scene as drawn once the band is gone, one pixel inside the band's line.
+    ExpectPicture(bytes, Frame(), a, b);
+}
+
 }  // namespace
