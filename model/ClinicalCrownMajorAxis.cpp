@@ -90,8 +90,6 @@ ClinicalCrownMajorAxis::ClinicalCrownMajorAxis() {
         AxisMarkers[slot]->SetMapper(MarkerMappers[slot]);
         AxisMarkers[slot]->GetProperty()->SetColor(0, 1, 0);
         AxisMarkers[slot]->SetScale(kMarkerScale + 0.001 * slot);
-        // Unplaced, the ball would stand at the origin of the scene.
-        AxisMarkers[slot]->VisibilityOff();
         MarkerPickSet->AddPart(AxisMarkers[slot]);
         // The balls of the higher slots are the larger ones.
         std::vector<vtkActor*> outer;
