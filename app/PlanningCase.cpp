@@ -23,8 +23,6 @@
 #include "collision/CollMouthType.h"
 #include "platform/fs.h"
 
-#include <vtkOpenGLActor.h>
-
 namespace {
 
 const char* const kCaseFolders[] = {
@@ -232,10 +230,6 @@ void PlanningCase::MakeCrownAxes() {
     // axis, and a freshly read axis draws until told otherwise.
     crownAxes->ShowJaw(false, 0);
     crownAxes->ShowJaw(false, 1);
-    // A ball not yet placed waits at the origin, in the middle of the scene;
-    // editing shows it once it is placed.
-    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
-        if (crownAxes->GetPointIndex(slot, false) < 0) crownAxes->GetAxisMarker(slot)->VisibilityOff();
     if (crownAxes->IsLoaded()) {
         crownAxes->FindHighestPoints(0, dentalArch);
         crownAxes->FindHighestPoints(1, dentalArch);

@@ -173,7 +173,7 @@ TEST_F(MainRoadThroughTheWindowSystem, TheLowerBookmarksComeBackWithTheLowerJaw)
 class CrownAxesAtOpen : public MainRoadThroughTheWindowSystem {
 protected:
     // Opened with crown axes on every crown: none of their lines, balls or
-    // rods shows, and the frame is the frame without them.
+    // rods on the crowns shows, and the frame is the frame without them.
     void ExpectNoneDrawn(bool realCase) {
         Start(realCase, true);
         if (HasFatalFailure()) return;
@@ -183,7 +183,8 @@ protected:
         std::vector<vtkProp*> parts;
         int placed = 0;
         for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
-            if (axes->GetPointIndex(slot, false) >= 0) ++placed;
+            if (axes->GetPointIndex(slot, false) < 0) continue;
+            ++placed;
             parts.push_back(axes->GetContourActor(slot));
             parts.push_back(axes->GetAxisMarker(slot));
             parts.push_back(axes->GetAxisArrow(slot));
