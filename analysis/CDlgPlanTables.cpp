@@ -3,6 +3,7 @@
 #include "analysis/PlanTables.h"
 #include "app/CDisplayPanel.h"
 #include "app/IPanelOverlayTools.h"
+#include "core/MotionTransform.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 
@@ -11,11 +12,48 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <vtkSmartPointer.h>
+
+#include <array>
 #include <vector>
 
 namespace {
 
 constexpr DWORD kTableStyles = 0x31;  // grid lines, header drag and drop, full-row selection
+
+// The teeth as they stand before a fill walks them through the plan, put
+// back when the fill ends: opening a table moves no tooth, and the step the
+// timeline shows (and a bookmark saved next) stays the one the user chose.
+class KeptToothPoses {
+public:
+    explicit KeptToothPoses(DentalArchAssembly* arch) : arch(arch) {
+        for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
+            ToothActor* tooth = arch->GetTooth(slot);
+            if (!tooth) continue;
+            motions[slot] = vtkSmartPointer<MotionTransform>::New();
+            motions[slot]->Copy(tooth->GetMotionTransform());
+            extracted[slot] = tooth->IsExtracted();
+        }
+    }
+    ~KeptToothPoses() {
+        for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
+            ToothActor* tooth = arch->GetTooth(slot);
+            if (!tooth || !motions[slot]) continue;
+            // Restoring a tooth resets its motion, so the pose comes after.
+            tooth->SetExtracted(extracted[slot]);
+            tooth->GetMotionTransform()->Copy(motions[slot]);
+            tooth->SetMoved(true);
+            tooth->UpdatePropPose();
+        }
+    }
+    KeptToothPoses(const KeptToothPoses&) = delete;
+    KeptToothPoses& operator=(const KeptToothPoses&) = delete;
+
+private:
+    DentalArchAssembly* arch;  // the case's
+    std::array<vtkSmartPointer<MotionTransform>, DentalArchAssembly::kSlotCount> motions;
+    std::array<bool, DentalArchAssembly::kSlotCount> extracted{};
+};
 
 }  // namespace
 
@@ -104,6 +142,7 @@ void CDlgShowCollideInfo::RebuildColumns() {
 void CDlgShowCollideInfo::FillTables() {
     DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
     if (!arch) return;
+    const KeptToothPoses kept(arch);
     for (int jaw = 0; jaw < 2; ++jaw) {
         const int total = stepCount[jaw];
         CReportCtrl& table = GetTable(jaw);
@@ -148,6 +187,7 @@ void CDlgShowMoveInfo::RebuildColumns() {
 void CDlgShowMoveInfo::FillTable() {
     DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
     if (!arch) return;
+    const KeptToothPoses kept(arch);
     for (int jaw = 0; jaw < 2; ++jaw) {
         const int total = stepCount[jaw];
         CReportCtrl& table = GetTable(jaw);

@@ -1,8 +1,8 @@
 // The spacing form (contact depth between neighbours at every step of the
 // plans) and the movement information (each tooth's step translation,
 // rotation and marker distances), one table per jaw on two tabs. Filling
-// them walks the teeth through the steps of each jaw's plan; the teeth stay
-// at the last step.
+// them walks the teeth through the steps of each jaw's plan and puts them
+// back where they stood.
 #pragma once
 
 #include "app/IPanelToolWindows.h"

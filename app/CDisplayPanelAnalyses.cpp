@@ -226,6 +226,8 @@ void CDisplayPanel::ShowCollisionTable() {
     if (IPlanTable* table = collisionInfoDialog ? collisionInfoDialog->GetPlanTable() : nullptr)
         table->SetTreatmentArches(Timeline());
     if (switchedOn) engine->setIntraArch(false);
+    // The fill put the teeth back; the contacts shown are theirs again.
+    Arch()->RefreshCollisions(false);
     if (collisionInfoDialog) collisionInfoDialog->Show(true);
     if (moveInfoDialog) moveInfoDialog->Show(false);
     PlaceToolWindowTopRight(collisionInfoDialog.get());

@@ -137,6 +137,8 @@ void CDisplayPanel::ShowJaw(int jaw, bool show) {
     if (planningCase->GetGumLineInfo())
         if (vtkAssembly* lines = planningCase->GetGumLineInfo()->GetJawAssembly(jaw)) lines->SetVisibility(show);
 
+    if (IPanelBookmarkBar* bar = overlayTools->GetPanelBookmarkBar()) bar->FollowJaw(jaw, show);
+
     // The bone keeps following its wish, whichever way the jaw goes.
     if (JawBoneLibrary* bones = GetJawBoneLibrary()) {
         const bool wanted = jaw == 0 ? upperJawBoneWanted : lowerJawBoneWanted;

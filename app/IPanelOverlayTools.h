@@ -113,6 +113,8 @@ public:
     virtual void SetVisible(bool visible) = 0;
     // The button of a held place (jaw 0 upper, 1 lower; place 0-14).
     virtual void ShowPlaceButton(int jaw, int place, bool visible) { (void)jaw; (void)place; (void)visible; }
+    // While the bar is shown, a jaw's held places show and hide with the jaw.
+    virtual void FollowJaw(int jaw, bool shown) { (void)jaw; (void)shown; }
     // Every button and label of the bar hidden.
     virtual void HideAll() = 0;
 };

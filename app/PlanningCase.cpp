@@ -234,9 +234,11 @@ void PlanningCase::MakeCrownAxes() {
     crownAxes = ClinicalCrownMajorAxis::New(0.2f);
     crownAxes->SetDentalArch(dentalArch);
     if (viewSteps) viewSteps->WireCrownAxes(crownAxes);
+    crownAxes->LoadFile(caseFolder, dentalArch);
+    // Both jaws' axes hidden once loaded: a slot shows only when it holds an
+    // axis, and a freshly read axis draws until told otherwise.
     crownAxes->ShowJaw(false, 0);
     crownAxes->ShowJaw(false, 1);
-    crownAxes->LoadFile(caseFolder, dentalArch);
     if (crownAxes->IsLoaded()) {
         crownAxes->FindHighestPoints(0, dentalArch);
         crownAxes->FindHighestPoints(1, dentalArch);

@@ -64,6 +64,9 @@ void ScreenShot::UpdateDrag(int x, int y) {
 
 void ScreenShot::EndDrag() {
     if (dragging) {
+        // The band is drawn a few pixels wide: taken away first, so only the
+        // scene inside it goes into the picture.
+        RemoveRectangle();
         const Picture picture = Capture();
         // A band without area captures nothing and asks nothing.
         if (picture.width > 0 && picture.height > 0) SavePicture(picture);

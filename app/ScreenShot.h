@@ -42,7 +42,7 @@ public:
 
     void BeginDrag(int x, int y);
     void UpdateDrag(int x, int y);
-    // Captures when a drag was under way.
+    // Captures when a drag was under way, the band taken away first.
     void EndDrag();
     void RemoveRectangle();
     bool IsDragging() const { return dragging; }

@@ -79,9 +79,10 @@ void BookmarkDataManagerActors::ShowButtons(DentalArchAssembly* model) {
     SetButtonVisible(0, true);
     const bool upper = !model || !model->IsUpperJawHidden();
     const bool lower = !model || !model->IsLowerJawHidden();
+    // A hidden jaw's buttons go, whatever showed them before.
     for (int place = 0; place < BookmarkList::kPlaces; ++place) {
-        if (upper) ShowUpperButton(place, true);
-        if (lower) ShowLowerButton(place, true);
+        ShowUpperButton(place, upper);
+        ShowLowerButton(place, lower);
     }
 }
 
@@ -107,6 +108,12 @@ void BookmarkDataManagerActors::SetVisible(bool visible) {
         HideAll();
     else if (bookmarks)  // nothing to show without a case
         ShowButtons(arch);
+}
+
+void BookmarkDataManagerActors::FollowJaw(int jaw, bool shown) {
+    // A mode that hid the whole bar brings the shown jaws' buttons back itself.
+    if (!buttons[0].GetVisibility()) return;
+    for (int place = 0; place < BookmarkList::kPlaces; ++place) ShowPlaceButton(jaw, place, shown);
 }
 
 void BookmarkDataManagerActors::ShowPlaceButton(int jaw, int place, bool visible) {

@@ -43,7 +43,8 @@ public:
     // Only for a place the list holds.
     void ShowUpperButton(int place, bool visible);
     void ShowLowerButton(int place, bool visible);
-    // The save button and the held places of each shown jaw.
+    // The save button and the held places of each shown jaw; a hidden
+    // jaw's places hidden.
     void ShowButtons(DentalArchAssembly* arch);
     void HideAll() override;
     void ShowOneJaw(bool upper);
@@ -59,6 +60,7 @@ public:
     // Shown: the buttons of the case's arch model; hidden: everything.
     void SetVisible(bool visible) override;
     void ShowPlaceButton(int jaw, int place, bool visible) override;
+    void FollowJaw(int jaw, bool shown) override;
 
 private:
     ImageButton buttons[kButtons];

@@ -41,7 +41,8 @@ TEST_F(MainWindowShots, ScreenshotToolSavesThePanelInsideTheBandAsA24BitBitmap) 
     EXPECT_TRUE(panel->GetInteractorStyle()->IsCameraInteractionEnabled());
     std::string bytes;
     ASSERT_TRUE(files::ReadFile(first, bytes));
-    ExpectPicture(bytes, frame, a, b);
+    // The scene inside the band, as drawn once the band is gone.
+    ExpectPicture(bytes, Frame(), a, b);
     // The band as the user saw it before letting go.
     EXPECT_TRUE(testsupport::QImageMatchesBaseline(frame, "malvora-screenshot-band"));
     std::filesystem::copy_file(first, testsupport::TestOutputFile("malvora-screenshot-tool.bmp"),
