@@ -1,6 +1,10 @@
 // The real dentition opened by the program with its gum. Each view chosen by
 // a click on its toolbar button through the window system draws the shown
-// teeth in the middle of what the toolbar leaves of the view, whole.
+// teeth in the middle of what the toolbar leaves of the view, whole; the gum
+// the program builds meets every crown without creases.
+// Before Qt, whose keywords are macros.
+#include "support/GumFit.h"
+
 #include "MainWindowShots.h"
 
 #include "support/TestOutput.h"
@@ -92,6 +96,33 @@ TEST_F(RealCaseInProgram, EachSideAndOcclusalViewDrawsTheTeethInTheMiddleBelowTh
         // In the middle of what is left, to a twentieth of it.
         EXPECT_NEAR(teeth.center().x(), width / 2, width / 20);
         EXPECT_NEAR(teeth.center().y(), (top + height) / 2, (height - top) / 20) << "toolbar ends at row " << top;
+    }
+}
+
+// The gum as the program builds it at case open, on the teeth as the
+// program has placed and drawn them: it meets every crown at its gum line,
+// covers none, and its faces run without creases along the arch.
+TEST_F(RealCaseInProgram, TheGumMeetsEveryCrownAndShowsNoCreases) {
+    StartProgram(true, true);
+    if (HasFatalFailure()) return;
+    shots::GumInProgram gum(panel->GetGingivaSurface());
+    ASSERT_NE(gum.first, nullptr);
+    IGumLineInfo* info = panel->GetGumLineInfo();
+    std::vector<Vector3d> lines[40];
+    for (int slot = 1; slot <= 32; ++slot) {
+        vtkPolyData* line = panel->GetDentalArch()->GetTooth(slot) ? info->GetToothGumLine(slot) : nullptr;
+        if (!line || !line->GetPoints()) continue;
+        for (vtkIdType i = 0; i < line->GetNumberOfPoints(); ++i) {
+            double p[3];
+            line->GetPoint(i, p);
+            lines[slot].emplace_back(p[0], p[1], p[2]);
+        }
+    }
+    const GumFit fit = MeasureGumFit(panel->GetDentalArch(), lines, gum.Mesh(0), gum.Mesh(1));
+    EXPECT_TRUE(fit.Holds()) << fit.Describe();
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        const Creases creases = FlankCreases(panel->GetDentalArch(), lines, gum.Mesh(jaw), jaw);
+        EXPECT_EQ(creases.count, 0) << (jaw == 0 ? "upper" : "lower") << " gum: " << creases.places;
     }
 }
 
