@@ -7,7 +7,6 @@
 
 #include "MainWindowShots.h"
 
-#include "support/TestOutput.h"
 #include "support/WindowSystemInput.h"
 
 #include <vtkPoints.h>
@@ -62,7 +61,6 @@ protected:
         for (int id : {0, 4, 10, 20, 28}) bottom = std::max(bottom, Where(id).y() + 3);
         return bottom;
     }
-    void SaveShot(const std::string& name) { Frame().save(QString::fromStdString(TestOutputFile(name + ".png").string())); }
 };
 
 TEST_F(RealCaseInProgram, EachSideAndOcclusalViewDrawsTheTeethInTheMiddleBelowTheToolbar) {
@@ -87,7 +85,7 @@ TEST_F(RealCaseInProgram, EachSideAndOcclusalViewDrawsTheTeethInTheMiddleBelowTh
             if (HasFatalFailure()) return;
         }
         const QRectF teeth = DrawnTeeth();
-        SaveShot(std::string("malvora-real-") + v.name);
+        ExpectShot(std::string("malvora-real-") + v.name);
         // Whole, below the toolbar and within the window.
         EXPECT_GT(teeth.top(), top) << "the teeth reach under the toolbar";
         EXPECT_GT(teeth.left(), 0);
