@@ -419,6 +419,9 @@ public:
     // The occlusal view of the one jaw shown; nothing while both are shown.
     void OnOcclusalView();
     void OnLowerOcclusalView();
+    // Pans the shown teeth into the middle of the view below the toolbar,
+    // the rotation target staying where the pan puts it.
+    void CentreShownTeeth();
     // One step each, within kMinZoomLevel..kMaxZoomLevel; neither draws.
     void OnZoomIn();
     void OnZoomOut();

@@ -127,6 +127,7 @@ void CDisplayPanel::OnOpenData() {
     if (DentalArchAssembly* arch = Arch(); arch && Camera) {
         if (arch->IsUpperJawHidden()) Camera->ShowLowerOcclusalView();
         else if (arch->IsLowerJawHidden()) Camera->ShowUpperOcclusalView();
+        CentreShownTeeth();
     }
     Render();
 }

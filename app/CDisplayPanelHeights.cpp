@@ -62,6 +62,7 @@ void CDisplayPanel::OpenCaseAtBarCodeStep(PathInfo& info) {
             ShowUpperJawOnly();
             GetCamera()->ShowLowerOcclusalView();
         }
+        CentreShownTeeth();
         if (IPanelTimeline* timeline = Timeline()) {
             const std::string file = info.GetFirstPlanFile();
             if (!file.empty() && timeline->LoadPlan(info.GetPlanFolder(), file, arch))

@@ -17,10 +17,16 @@
 #include "scene/ArchSelectorOverlay.h"
 #include "scene/MalvoraInteractorStyle.h"
 #include "scene/OverlayRenderer.h"
+#include "scene/ToolbarOverlay.h"
 #include "scene/ViewCamera.h"
 
 #include <vtkAssembly.h>
+#include <vtkPolyData.h>
 #include <vtkProperty.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <cmath>
 
 // ---- views -------------------------------------------------------------------------
 
@@ -33,15 +39,69 @@ void CDisplayPanel::OnBackView() {
 }
 
 void CDisplayPanel::OnSideView1() {
-    if (Arch()) Camera->ShowSideView1();
+    if (!Arch()) return;
+    Camera->ShowSideView1();
+    CentreShownTeeth();
 }
 
 void CDisplayPanel::OnSideView2() {
-    if (Arch()) Camera->ShowSideView2();
+    if (!Arch()) return;
+    Camera->ShowSideView2();
+    CentreShownTeeth();
 }
 
 void CDisplayPanel::OnLowerOcclusalView() {
-    if (Arch()) Camera->ShowLowerOcclusalView();
+    if (!Arch()) return;
+    Camera->ShowLowerOcclusalView();
+    CentreShownTeeth();
+}
+
+// The view frame's centre lies between the last molars: seen from the side
+// or from the biting side the front teeth stand far off it, up to under the
+// toolbar. The pan sets the zoom pivot as a user's pan does, so that turning
+// the view keeps the teeth where they are put.
+void CDisplayPanel::CentreShownTeeth() {
+    DentalArchAssembly* arch = Arch();
+    if (!arch || !Camera || !Scene) return;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int slot = 1; slot <= 32; ++slot) {
+        ToothActor* tooth = arch->GetTooth(slot);
+        if (!tooth || tooth->IsExtracted() || !tooth->GetMesh()) continue;
+        if (slot < 17 ? arch->IsUpperJawHidden() : arch->IsLowerJawHidden()) continue;
+        double b[6];
+        tooth->GetMesh()->GetBounds(b);
+        vtkTransform* world = tooth->GetWorldTransformRef(false);
+        for (int corner = 0; corner < 8; ++corner) {
+            const double p[3] = {b[corner & 1], b[2 + ((corner >> 1) & 1)], b[4 + ((corner >> 2) & 1)]};
+            double q[3], d[3];
+            world->TransformPoint(p, q);
+            Scene->WorldToDisplay(q[0], q[1], q[2], d);
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], d[k]);
+                hi[k] = std::max(hi[k], d[k]);
+            }
+        }
+    }
+    if (lo[0] > hi[0]) return;
+    const int* size = Scene->GetSize();
+    double top = size[1];
+    ToolbarOverlay* toolbar = Overlay() ? Overlay()->GetToolbar() : nullptr;
+    if (toolbar && toolbar->GetButtons()[ToolbarOverlay::ButtonAt(0)].GetVisibility()) {
+        int rect[4];
+        toolbar->GetRect(rect);
+        double bottom[3];
+        Overlay()->WorldToDisplay(rect[0], rect[3], 0.0, bottom);
+        if (bottom[1] > 0.0 && bottom[1] < top) top = bottom[1];
+    }
+    const int x = static_cast<int>(std::lround(size[0] / 2.0));
+    const int y = static_cast<int>(std::lround(top / 2.0));
+    Camera->PanByDisplayPoints(x, y, static_cast<int>(std::lround((lo[0] + hi[0]) / 2)),
+                               static_cast<int>(std::lround((lo[1] + hi[1]) / 2)));
+    double target[3];
+    const Vector3f& t = Camera->GetRotationTarget();
+    Scene->WorldToDisplay(t.x, t.y, t.z, target);
+    Camera->SetZoomPivot(target[0], target[1]);
+    Camera->UpdateTargetDisplayPoint();
 }
 
 void CDisplayPanel::OnOcclusalView() {
@@ -66,6 +126,7 @@ void CDisplayPanel::OnOcclusalView() {
         look(0);
         Camera->ShowLowerOcclusalView();
     }
+    CentreShownTeeth();
 }
 
 // ---- zoom and pan ------------------------------------------------------------------

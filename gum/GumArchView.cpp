@@ -4,6 +4,7 @@
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 
+#include <vtkPolyData.h>
 #include <vtkTransform.h>
 
 #include <memory>
@@ -66,12 +67,19 @@ vtkTransform* DentalArchView::GetTranslationTransform(int slot) {
 
 void DentalArchView::ComputeRearMidpoint() {
     if (!arch_) return;
+    // The crown's box carried through the tooth's world transform: the prop's
+    // own bounds hold the jaw's placement only once the prop has been posed,
+    // and the midpoint must not depend on whether it was drawn yet.
     auto centre = [&](int slot) {
         ToothActor* tooth = GetTooth(slot);
         double b[6];
-        tooth->GetBounds(b);
-        if (b[0] <= b[1]) return Vector3d((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2);
-        return GetWorldCenter(tooth);
+        if (!tooth->GetMesh()) return GetWorldCenter(tooth);
+        tooth->GetMesh()->GetBounds(b);
+        if (b[0] > b[1]) return GetWorldCenter(tooth);
+        const double middle[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+        double world[3];
+        tooth->GetWorldTransformRef(false)->TransformPoint(middle, world);
+        return Vector3d(world[0], world[1], world[2]);
     };
     auto pair = [](int jaw, int k, int& a, int& b) {
         a = jaw == 0 ? 9 - k : 25 - k;

@@ -40,6 +40,8 @@ constexpr double kGapParts = 3.0;
 constexpr double kEndParts = 2.0;
 // The share of a column's rows on either flank.
 constexpr double kFrontShare = 0.38;
+// Steps in which a shoulder's plane that misses its gum line moves in.
+constexpr int kShoulderSteps = 5;
 // How far down a flank the pull towards the rim fades out.
 constexpr double kFlankFade = 6.0;
 // The gum keeps this far beneath a crown's underside, looked for on the
@@ -797,9 +799,19 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
     };
     const Station frontCap = capStation(0), backCap = capStation(columns - 1);
     std::vector<Station> firsts(n), lasts(n);
+    // A shoulder's plane that misses its line (the plane leaning along a
+    // line that ends in a narrow tip) moves in towards the line's middle:
+    // one tooth left without its shoulders would leave the whole jaw's skin
+    // unfitted.
+    auto shoulderStation = [&](int i, double end) {
+        Station st;
+        for (int step = 0; step <= kShoulderSteps && !st.valid; ++step)
+            st = toothStation(i, end + (0.5 - end) * step / kShoulderSteps);
+        return st;
+    };
     for (int i = 0; i < n; ++i) {
-        firsts[i] = toothStation(i, 0.0);
-        lasts[i] = toothStation(i, 1.0);
+        firsts[i] = shoulderStation(i, 0.0);
+        lasts[i] = shoulderStation(i, 1.0);
         if (!firsts[i].valid || !lasts[i].valid) return;
     }
 

@@ -220,4 +220,26 @@ TEST(GumWithoutGumLines, NoGumIsBuiltAcrossTeethWithoutAGumLine) {
     }
 }
 
+// The gum's faces towards the lips, the cheeks, the tongue and the palate
+// run smooth along the arch: no crease down them that the mapper would shade
+// as a dark line. The first surface, which the program builds unless the
+// setting asks for the second.
+class GumCreases : public testing::TestWithParam<FitCase> {};
+
+TEST_P(GumCreases, TheGumsFacesShowNoCreasesAlongTheArch) {
+    gumfixtures::GumCaseOfKind c(GetParam().which, GetParam().kind);
+    ASSERT_NE(c.gum, nullptr) << c.error;
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        const testsupport::Creases creases =
+            testsupport::FlankCreases(c.arch(), c.gumLines, c.gum->GetJawPolyData(jaw), jaw);
+        EXPECT_EQ(creases.count, 0) << (jaw == 0 ? "upper" : "lower") << " gum: " << creases.places;
+    }
+}
+
+const FitCase kFirstSurfaceCases[] = {
+    {GumCase::Sample, 0, "SampleFirstSurface"},
+    {GumCase::Real, 0, "RealFirstSurface"},
+};
+INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumCreases, testing::ValuesIn(kFirstSurfaceCases), Name);
+
 }  // namespace

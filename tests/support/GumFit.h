@@ -378,4 +378,99 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
     return fit;
 }
 
+// Creases down the gum's faces towards the lips, cheeks, tongue and palate:
+// neighbouring triangles that bend by more than the normals' feature angle
+// (the mapper shades such an edge as a dark line), away from the gum lines
+// and from the gum's foot. A crease is a run of such edges beside one tooth;
+// the end teeth, where the flanks turn into the end caps, are left out.
+constexpr double kCreaseAngle = 30.0;
+constexpr double kCreaseClearance = 2.0;  // from a gum line and from the foot
+constexpr int kCreaseEdges = 3;           // sharp edges beside one tooth that make a crease
+struct Creases {
+    int count = 0;       // sharp edges beside teeth that have a crease
+    std::string places;  // tooth by tooth, most first
+};
+
+inline Creases FlankCreases(DentalArchAssembly* arch, const std::vector<Vector3d> (&gumLines)[40], vtkPolyData* gum,
+                            int jaw) {
+    Creases creases;
+    if (!gum || gum->GetNumberOfPolys() == 0) return creases;
+    vtkSmartPointer<vtkPolyData> mesh = gumfit::MergedTriangles(gum);
+    const std::vector<gumfit::Triangle> tris = gumfit::TrianglesOf(mesh);
+    // The jaw's biting direction and middle, and its gum lines in the scene.
+    Vector3d up(0, 0, 0), middle(0, 0, 0);
+    std::vector<Vector3d> line;
+    std::vector<int> owner;
+    int teeth = 0;
+    for (int s = jaw == 0 ? 1 : 17; s <= (jaw == 0 ? 16 : 32); ++s) {
+        ToothActor* tooth = arch->GetTooth(s);
+        if (!tooth || tooth->IsExtracted()) continue;
+        vtkTransform* world = tooth->GetWorldTransformRef(false);
+        Vector3d z = tooth->GetFrame(0)->ZVector, w;
+        world->TransformVector(&z.x, &w.x);
+        w.Normalize();
+        up = up + w;
+        double b[6];
+        tooth->GetMesh()->GetBounds(b);
+        middle = middle + gumfit::Apply(world, Vector3d((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2));
+        ++teeth;
+        for (const Vector3d& p : gumLines[s]) {
+            line.push_back(gumfit::Apply(world, p));
+            owner.push_back(s);
+        }
+    }
+    if (teeth == 0 || line.empty()) return creases;
+    const int firstTooth = owner.front(), lastTooth = owner.back();
+    up.Normalize();
+    middle = middle * (1.0 / teeth);
+    double foot = 1e300;
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+        double g[3];
+        mesh->GetPoint(i, g);
+        foot = std::min(foot, Vector3d(g[0], g[1], g[2]).Dot(up));
+    }
+    std::map<std::pair<vtkIdType, vtkIdType>, std::vector<int>> edges;
+    for (int i = 0; i < static_cast<int>(tris.size()); ++i)
+        for (int k = 0; k < 3; ++k) {
+            const vtkIdType a = tris[i].ids[k], b = tris[i].ids[(k + 1) % 3];
+            edges[{std::min(a, b), std::max(a, b)}].push_back(i);
+        }
+    const double limit = std::cos(kCreaseAngle * M_PI / 180.0);
+    std::vector<std::string> at;
+    for (const auto& [edge, users] : edges) {
+        if (users.size() != 2) continue;
+        const gumfit::Triangle& s = tris[users[0]];
+        const gumfit::Triangle& t = tris[users[1]];
+        if (s.normal.Length() == 0.0 || t.normal.Length() == 0.0) continue;
+        if (std::fabs(s.normal.Dot(t.normal)) >= limit) continue;
+        double p[3], q[3];
+        mesh->GetPoint(edge.first, p);
+        mesh->GetPoint(edge.second, q);
+        const Vector3d m((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2);
+        if (m.Dot(up) < foot + kCreaseClearance) continue;
+        // On a face towards the lips and cheeks or the tongue and palate.
+        Vector3d radial = m - middle;
+        radial = radial - up * radial.Dot(up);
+        radial.Normalize();
+        if (std::fabs(s.normal.Dot(radial)) < 0.5) continue;
+        double nearest = 1e300;
+        int who = -1;
+        for (std::size_t i = 0; i < line.size(); ++i)
+            if ((line[i] - m).Length() < nearest) {
+                nearest = (line[i] - m).Length();
+                who = owner[i];
+            }
+        if (nearest < kCreaseClearance || who == firstTooth || who == lastTooth) continue;
+        at.push_back("tooth " + std::to_string(who));
+    }
+    std::map<std::string, int> perTooth;
+    for (const std::string& place : at) ++perTooth[place];
+    std::vector<std::string> creased;
+    for (const std::string& place : at)
+        if (perTooth[place] >= kCreaseEdges) creased.push_back(place);
+    creases.count = static_cast<int>(creased.size());
+    creases.places = gumfit::CountPlaces("creases", creased);
+    return creases;
+}
+
 }  // namespace testsupport
