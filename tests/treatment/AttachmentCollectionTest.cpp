@@ -251,10 +251,16 @@ TEST_F(AttachmentCollection, ADamagedBlockIsRefusedBeforeAnythingChanges) {
     };
     const std::int32_t eleven = 11, minus = -1, ten = 10, zero = 0, three = 3, one = 1;
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double far = 1e12, huge = 1.7e308, beyond = 1000.5;
     const struct {
         const char* what;
         std::string block;
     } cases[] = {
+        {"a position 1e12 mm out", with(1760 + 121 + 25, &far, 8)},
+        {"a position of 1.7e308", with(1760 + 121 + 25 + 16, &huge, 8)},
+        {"a position just beyond a case", with(1760 + 121 + 25 + 8, &beyond, 8)},
+        {"a direction 1e12 long", with(1760 + 121 + 25 + 24 + 8, &far, 8)},
+        {"a normal of 1.7e308", with(1760 + 121 + 25 + 72, &huge, 8)},
         {"a count over 10", with(4 * 5, &eleven, 4)},
         {"a negative count", with(4 * 5, &minus, 4)},
         {"a slot outside 0-9", with(160 + 40 * 5 + 4, &ten, 4)},
