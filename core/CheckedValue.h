@@ -12,6 +12,8 @@ namespace checked {
 inline constexpr double kCoordinateLimit = 1000.0;
 // The columns of a rotation part are of unit length and orthogonal within this.
 inline constexpr double kRigidTolerance = 1e-3;
+// No angle correction of a case goes past a full turn (degrees).
+inline constexpr double kAngleLimit = 360.0;
 // A step limit (mm or degrees) must be above this.
 inline constexpr double kStepFloor = 0.001;
 
@@ -31,6 +33,12 @@ bool InRange(T v, double low, double high) {
 template <typename T>
 bool Coordinate(T v) {
     return InRange(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+// An angle correction, in degrees.
+template <typename T>
+bool Angle(T v) {
+    return InRange(v, -kAngleLimit, kAngleLimit);
 }
 
 template <typename T>
