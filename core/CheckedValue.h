@@ -14,6 +14,9 @@ inline constexpr double kCoordinateLimit = 1000.0;
 inline constexpr double kRigidTolerance = 1e-3;
 // No angle correction of a case goes past a full turn (degrees).
 inline constexpr double kAngleLimit = 360.0;
+// A tooth's recorded turn about one axis sums every turn the user gave it,
+// back and forth: ten full turns is past any plan (degrees).
+inline constexpr double kRecordedTurnLimit = 3600.0;
 // A step limit (mm or degrees) must be above this.
 inline constexpr double kStepFloor = 0.001;
 
@@ -39,6 +42,12 @@ bool Coordinate(T v) {
 template <typename T>
 bool Angle(T v) {
     return InRange(v, -kAngleLimit, kAngleLimit);
+}
+
+// A recorded turn about one axis, in degrees.
+template <typename T>
+bool RecordedTurn(T v) {
+    return InRange(v, -kRecordedTurnLimit, kRecordedTurnLimit);
 }
 
 template <typename T>
