@@ -1,6 +1,7 @@
 #include "analysis/CrowdingRules.h"
 
 #include "core/ByteIO.h"
+#include "core/CheckedValue.h"
 #include "core/NurbsCurve.h"
 
 #include <cmath>
@@ -141,7 +142,8 @@ bool ReadCrowdFile(const std::string& bytes, std::vector<Vector3f>& upper, std::
             p.x = byteio::GetFloat(bytes.data(), at);
             p.y = byteio::GetFloat(bytes.data(), at);
             p.z = byteio::GetFloat(bytes.data(), at);
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+            // Points beyond a case would enter the arch curves.
+            if (!checked::Coordinate(p.x) || !checked::Coordinate(p.y) || !checked::Coordinate(p.z)) return false;
             read[jaw].push_back(p);
         }
     upper = std::move(read[0]);

@@ -1,9 +1,12 @@
 #include "analysis/HeightVerification.h"
 
+#include "core/CheckedValue.h"
+#include "core/NumberText.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -295,21 +298,36 @@ bool HeightVerification::WriteHeightReport() {
 }
 
 bool HeightVerification::ReadHeightFile(const std::string& path) {
-    heightsFromFile = true;
-    rows.clear();
     std::string bytes;
     if (path.empty() || !files::ReadFile(path, bytes)) {
+        heightsFromFile = true;
+        rows.clear();
         hint = kFileOpenHint;
         return false;
     }
+    // The whole file is checked before the list changes: a row of a tooth
+    // no jaw has or a height no model has is damage, not a row to compare.
+    std::vector<std::pair<std::string, std::string>> read;
     std::istringstream in(bytes);
     for (std::string tooth; in >> tooth;) {
         // A token that is no tooth number (a heading) starts no row.
         if (std::atoi(tooth.c_str()) == 0) continue;
         std::string model;
         if (!(in >> model)) break;
-        AddRow(tooth, model);
+        int slot = 0;
+        const auto whole = std::from_chars(tooth.data(), tooth.data() + tooth.size(), slot);
+        float height = 0;
+        std::size_t end = 0;
+        if (whole.ec != std::errc() || whole.ptr != tooth.data() + tooth.size() || slot < 1 || slot > kLastSlot ||
+            !FiniteNumberC(model, height, &end) || end != model.size() || !checked::Coordinate(height)) {
+            hint = kDamagedFileHint + path;
+            return false;
+        }
+        read.emplace_back(tooth, model);
     }
+    heightsFromFile = true;
+    rows.clear();
+    for (const auto& [tooth, model] : read) AddRow(tooth, model);
     currentRow = 0;
     return true;
 }

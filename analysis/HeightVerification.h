@@ -58,6 +58,9 @@ public:
     static constexpr const char* kFailedHint = "高度不合格\n无法生成校验码";
     static constexpr const char* kTooManyPassesHint = "重复测量不能超过3次";
     static constexpr const char* kFileOpenHint = "高度文件打开出错";
+    static constexpr const char* kDamagedFileHint = "高度文件已损坏：";
+    // Height files hold slots 0 to 39; slot 0 reads as a heading.
+    static constexpr int kLastSlot = 39;
     static constexpr const char* kReportFailedHint = "高度报告无法写入：";
     static constexpr float kTolerance = 0.2f;
     static constexpr int kMaxPasses = 3;
@@ -97,7 +100,9 @@ public:
     // naming the file) when it could not be written.
     bool WriteHeightReport();
     // The file's rows of tooth number and model height; false (and the hint)
-    // when it cannot be read.
+    // when it cannot be read. A damaged file (a tooth number past the slots,
+    // a height that is no number or beyond a case) changes nothing and the
+    // hint names it.
     bool ReadHeightFile(const std::string& path);
 
     // ---- state

@@ -121,7 +121,8 @@ bool MotionTransform::IsSoundStored(const char* buffer, int recordLength) {
     const int count = StoredSize(recordLength) / 4;
     std::memcpy(v, buffer, 4 * static_cast<std::size_t>(count));
     if (!checked::Rigid(v)) return false;
+    // The recorded turns beside the placement are shown and spread over steps.
     for (int i = 16; i < 19; ++i)
-        if (!checked::Finite(v[i])) return false;
+        if (!checked::RecordedTurn(v[i])) return false;
     return checked::Coordinates(v + 19, static_cast<std::size_t>(count - 19));
 }

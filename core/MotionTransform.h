@@ -54,7 +54,8 @@ public:
     // tooth can take (see IsSoundStored).
     bool ReadBytes(const char* buffer, std::size_t size, int& offset, int recordLength);
     // True when the stored form at buffer (all its bytes present) holds a rigid
-    // matrix, finite angles and translations within a case.
+    // matrix, recorded turns within checked::kRecordedTurnLimit and
+    // translations within a case.
     static bool IsSoundStored(const char* buffer, int recordLength);
     static int StoredSize(int recordLength) {
         return recordLength == kLegacyRecordLength ? 76 : kByteSize;

@@ -1,6 +1,7 @@
 #include "core/ToothLocalFrame.h"
 
 #include "core/ByteIO.h"
+#include "core/CheckedValue.h"
 #include "core/LinearTransformVectors.h"
 
 #include <vtkMatrix4x4.h>
@@ -153,22 +154,9 @@ void ToothLocalFrame::ReadBytes(const char* buffer, int& offset) {
 bool ToothLocalFrame::IsSoundRecord(const char* buffer, std::size_t size, int offset) {
     if (buffer == nullptr || !byteio::Fits(size, offset, kByteSize)) return false;
     double v[12];
-    for (double& value : v) {
-        value = static_cast<double>(byteio::GetFloat(buffer, offset));
-        if (!std::isfinite(value)) return false;
-    }
-    Vector3d axes[3];
-    for (int a = 0; a < 3; ++a) {
-        const double length = std::sqrt(v[3 * a] * v[3 * a] + v[3 * a + 1] * v[3 * a + 1] + v[3 * a + 2] * v[3 * a + 2]);
-        if (!(length > 0.0)) return false;
-        axes[a] = Vector3d(v[3 * a] / length, v[3 * a + 1] / length, v[3 * a + 2] / length);
-    }
-    // Unit axes in one plane leave nothing to turn back with.
-    const Vector3d& x = axes[0];
-    const Vector3d& y = axes[1];
-    const Vector3d& z = axes[2];
-    const double volume = x.x * (y.y * z.z - y.z * z.y) - x.y * (y.x * z.z - y.z * z.x) + x.z * (y.x * z.y - y.y * z.x);
-    return std::abs(volume) > 1e-6;
+    for (double& value : v) value = static_cast<double>(byteio::GetFloat(buffer, offset));
+    // Written as X, Y, Z axis, then the origin.
+    return checked::Frame(v + 9, v, v + 3, v + 6);
 }
 
 bool ToothLocalFrame::ReadBytes(const char* buffer, std::size_t size, int& offset) {

@@ -60,9 +60,9 @@ public:
     void ReadBytes(const char* buffer, int& offset);
     // For bytes from a file: false (nothing changed) when 48 bytes do not fit.
     bool ReadBytes(const char* buffer, std::size_t size, int& offset);
-    // Whether the 48 bytes at offset make a usable frame: every value a
-    // finite number and the three axes of length and not in one plane
-    // (rebuilding from anything else gives a frame of NaN).
+    // Whether the 48 bytes at offset make a usable frame: its origin within
+    // a case, the three axes of length and not in one plane (rebuilding from
+    // anything else gives a frame of NaN).
     static bool IsSoundRecord(const char* buffer, std::size_t size, int offset);
 
     void SetModified() { modified_ = true; }

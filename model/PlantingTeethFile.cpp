@@ -3,6 +3,7 @@
 // (origin, X, Y, Z axis), little-endian, nothing after the last record.
 #include "model/PlantingTeethCollection.h"
 
+#include "core/CheckedValue.h"
 #include "core/CommonMethod.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
@@ -28,14 +29,8 @@ struct Record {
     double frame[12];
 };
 
-// Every value finite and three axes of length: a frame a tooth can stand on.
-bool SoundFrame(const double* v) {
-    for (int i = 0; i < 12; ++i)
-        if (!std::isfinite(v[i])) return false;
-    for (int axis = 1; axis < 4; ++axis)
-        if (!(std::hypot(v[3 * axis], v[3 * axis + 1], v[3 * axis + 2]) > 1e-9)) return false;
-    return true;
-}
+// A frame a tooth can stand on: origin, X, Y, Z axis.
+bool SoundFrame(const double* v) { return checked::Frame(v, v + 3, v + 6, v + 9); }
 
 // The records of the whole file, or false when any byte does not fit.
 bool ParseFile(const std::string& bytes, std::vector<Record>& records) {

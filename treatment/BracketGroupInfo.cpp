@@ -1,6 +1,8 @@
 #include "treatment/BracketGroupInfo.h"
 
 #include "app/PlanningCase.h"
+#include "core/CheckedValue.h"
+#include "core/NumberText.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 
@@ -109,13 +111,22 @@ float BracketGroupInfo::GetToothGroupValue4(int slot) const { return ValidSlot(s
 void BracketGroupInfo::LoadAdjustPositions(const std::string& path) {
     std::string bytes;
     if (!files::ReadFile(path, bytes)) return;
+    // Read whole before the table changes: one value no correction can hold
+    // (not a number, or beyond what the angle dialog's presses reach) would
+    // turn a bracket's placement into NaN, so it refuses the file.
+    auto read = Adjustments;
     for (const std::string& line : TextLines(bytes)) {
         const std::vector<std::string> f = EntryFields(line);
         if (f.size() < 5) continue;
         const int slot = std::atoi(f[0].c_str());
         if (!ValidSlot(slot)) continue;
-        for (int k = 0; k < 4; ++k) Adjustments[slot][k] = static_cast<float>(std::atof(f[1 + k].c_str()));
+        for (int k = 0; k < 4; ++k) {
+            float v = 0;
+            if (!FiniteNumberC(f[1 + k], v) || !(k < 3 ? checked::Angle(v) : checked::Coordinate(v))) return;
+            read[slot][k] = v;
+        }
     }
+    Adjustments = read;
 }
 
 bool BracketGroupInfo::SaveAdjustPositions(const std::string& path, std::string* reason) const {

@@ -32,7 +32,8 @@ public:
     void LoadFile(const std::string& path) override { LoadGroups(path); }
     // The groups of a joined text (see above).
     void ReadGroupsText(const std::string& text);
-    // A file that cannot be read leaves the corrections as they are.
+    // A file that cannot be read, or holds a correction no case can have,
+    // leaves the corrections as they are.
     void LoadAdjustPositions(const std::string& path) override;
     // Writes slots 1-32 through a temporary file; false with *reason when
     // the file could not be written.

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,8 +32,8 @@ constexpr const char* kObservations[] = {"咬合关系", "拥挤度", "牙弓形
 QDateTime AsDateTime(std::time_t t) { return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t)); }
 
 // The record's lines: CR LF or LF ended, each cut to the limit on a
-// character boundary.
-std::vector<std::string> RecordLines(const std::string& bytes) {
+// character boundary. *ok goes false on a broken GBK sequence.
+std::vector<std::string> RecordLines(const std::string& bytes, bool* ok) {
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -40,11 +41,25 @@ std::vector<std::string> RecordLines(const std::string& bytes) {
         if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        line.resize(text::GbkPrefixLength(line, CDlgCaseHistory::kLineLimit));
-        lines.push_back(text::GbkToUtf8(line));
+        // Only a line past the limit is cut; a lead byte that ends a shorter
+        // line is a split pair, which the decoding below refuses.
+        if (line.size() > static_cast<std::size_t>(CDlgCaseHistory::kLineLimit))
+            line.resize(text::GbkPrefixLength(line, CDlgCaseHistory::kLineLimit));
+        bool whole = true;
+        lines.push_back(text::GbkToUtf8(line, &whole));
+        if (!whole) *ok = false;
         at = end + 1;
     }
     return lines;
+}
+
+// The age line: empty, or a whole number of years a patient can have.
+bool ReadAge(const std::string& line, int& age) {
+    age = 0;
+    if (line.empty()) return true;
+    const auto result = std::from_chars(line.data(), line.data() + line.size(), age);
+    return result.ec == std::errc() && result.ptr == line.data() + line.size() && age >= 0 &&
+           age <= CDlgCaseHistory::kAgeLimit;
 }
 
 }  // namespace
@@ -75,13 +90,22 @@ bool CDlgCaseHistory::WriteRecord(const std::string& path) const {
     return files::ReplaceFile(path, bytes);
 }
 
-void CDlgCaseHistory::LoadRecord(const std::string& path) {
+bool CDlgCaseHistory::LoadRecord(const std::string& path) {
     std::string bytes;
-    if (!files::ReadFile(path, bytes)) return;
-    const std::vector<std::string> lines = RecordLines(bytes);
+    if (!files::ReadFile(path, bytes)) return false;
+    // Checked whole first: a broken GBK pair shown as a replacement character
+    // would be written back as '?' by the next OK.
+    bool ok = true;
+    const std::vector<std::string> lines = RecordLines(bytes, &ok);
+    int age = 0;
+    if (!ok || !ReadAge(lines.size() > 5 ? lines[5] : std::string(), age)) {
+        AppMessageBox(DamagedText(path), MB_OK);
+        return false;
+    }
     std::string* fields[] = {&name_, &nativePlace_, &number_, &doctor_, &course_};
     for (std::size_t i = 0; i < 5; ++i) *fields[i] = i < lines.size() ? lines[i] : std::string();
-    age_ = lines.size() > 5 ? std::atoi(lines[5].c_str()) : 0;
+    age_ = age;
+    return true;
 }
 
 QLineEdit* CDlgCaseHistory::Edit(int id) const {

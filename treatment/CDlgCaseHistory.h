@@ -32,6 +32,8 @@ public:
     };
     // Longest field line read back, in bytes.
     static constexpr int kLineLimit = 99;
+    // Oldest age a record holds, in years.
+    static constexpr int kAgeLimit = 150;
 
     explicit CDlgCaseHistory(Window* parent = nullptr);
     ~CDlgCaseHistory() override;
@@ -54,8 +56,13 @@ public:
     bool WriteRecord(const std::string& path) const;
     // Reads a record back; a file that does not open changes nothing. A
     // line longer than the limit keeps its first 99 bytes, the rest of that
-    // line is skipped, so the later fields stay in their places.
-    void LoadRecord(const std::string& path);
+    // line is skipped, so the later fields stay in their places. A damaged
+    // record (a broken GBK sequence, an age no patient has) changes nothing
+    // and says so with DamagedText.
+    bool LoadRecord(const std::string& path);
+    static std::string DamagedText(const std::string& path) {
+        return "The case record " + path + " is damaged and was not read.";
+    }
     // Local midnight of "year-month-day"; 0 for a text of another form.
     static std::time_t ParseDate(const std::string& text);
 

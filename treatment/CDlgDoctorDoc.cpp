@@ -54,7 +54,12 @@ bool CDlgDoctorDoc::ReadNotes(const std::string& path, std::string* text) {
     // Only a length that the file holds: anything else is a damaged file,
     // not a text to show in part.
     if (n < 0 || static_cast<std::size_t>(n) > bytes.size() - kLengthSize) return false;
-    *text = text::GbkToUtf8(std::string_view(bytes).substr(kLengthSize, static_cast<std::size_t>(n)));
+    // A broken GBK sequence is damage too: shown as a replacement character
+    // it would be the one thing the next save refuses.
+    bool ok = true;
+    std::string decoded = text::GbkToUtf8(std::string_view(bytes).substr(kLengthSize, static_cast<std::size_t>(n)), &ok);
+    if (!ok) return false;
+    *text = std::move(decoded);
     return true;
 }
 
@@ -91,7 +96,7 @@ BOOL CDlgDoctorDoc::OnInitDialog() {
     ConnectButton(cancel, IDCANCEL);
 
     std::string text;
-    if (!ReadNotes(GetNotesPath(), &text)) AppMessageBox(kDamagedText, MB_OK);
+    if (!ReadNotes(GetNotesPath(), &text)) AppMessageBox(DamagedText(GetNotesPath()), MB_OK);
     edit_->setPlainText(FromCrLf(text));
     QObject::connect(edit_, &QPlainTextEdit::textChanged, d, [this] { KeepWithinLimit(); });
     KeepWithinLimit();

@@ -17,7 +17,9 @@ public:
     // The edit takes at most this many characters (a line break counts two).
     static constexpr int kTextLimit = 0x80000;
 
-    static constexpr const char* kDamagedText = "The doctor's notes file is damaged, its text cannot be shown!";
+    static std::string DamagedText(const std::string& path) {
+        return "The doctor's notes file " + path + " is damaged, its text cannot be shown!";
+    }
     static constexpr const char* kNotGbkText =
         "The notes hold characters that cannot be saved, please remove them and save again!";
     static constexpr const char* kNotSavedText = "The notes could not be saved: ";

@@ -1,6 +1,7 @@
 #include "treatment/StateMatch.h"
 
 #include "app/CDisplayPanel.h"
+#include "core/CheckedValue.h"
 #include "core/CommonMethod.h"
 #include "core/NumberText.h"
 #include "core/ToothLocalFrame.h"
@@ -98,11 +99,11 @@ void StateMatch::LoadMatrix(int jaw) {
     if (!files::ReadFile(files::FindPath(folder, MatrixName(jaw)), bytes) || bytes.size() != kMatrixBytes) return;
     float values[16];
     std::memcpy(values, bytes.data(), sizeof values);
+    // The bite scan is placed by a turn and a shift within a case, as every
+    // other placement: a sheared, scaled or far-off matrix is damage.
+    if (!checked::Rigid(values)) return;
     double elements[16];
-    for (int i = 0; i < 16; ++i) {
-        if (!std::isfinite(values[i])) return;
-        elements[i] = values[i];
-    }
+    for (int i = 0; i < 16; ++i) elements[i] = values[i];
     transforms[jaw]->SetMatrix(elements);
     actors[jaw]->SetUserTransform(transforms[jaw]);
 }

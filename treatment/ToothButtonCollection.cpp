@@ -3,6 +3,7 @@
 #include "app/IBracketHost.h"
 #include "app/IPanelOverlayTools.h"
 #include "collision/CollidableMesh.h"
+#include "core/CheckedValue.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/AndrewsPlane.h"
@@ -51,14 +52,12 @@ std::int32_t GetInt(const std::string& bytes, std::size_t at) {
 
 void PutInt(std::string& bytes, std::size_t at, std::int32_t v) { std::memcpy(&bytes[at], &v, 4); }
 
-// The four vectors of a record are finite numbers.
-bool RecordIsFinite(const char* record) {
-    for (int k = 0; k < 12; ++k) {
-        double v;
-        std::memcpy(&v, record + 25 + 8 * k, 8);
-        if (!std::isfinite(v)) return false;
-    }
-    return true;
+// The pick point and the three directions of a record lie within a case:
+// an attachment placed beyond it would stand far from its tooth.
+bool RecordIsSound(const char* record) {
+    double v[12];
+    std::memcpy(v, record + 25, sizeof v);
+    return checked::Coordinates(v, 12);
 }
 
 std::vector<std::string> BracketGroupEntries(const std::string& group) { return BracketGroupInfo::GroupEntries(group); }
@@ -611,7 +610,7 @@ bool ToothButtonCollection::ReadJaw(int jaw, const std::string& block) {
             const std::int32_t type = GetInt(block, at);
             const std::int32_t cell = GetInt(block, at + 16);
             if (type < 0 || type >= MapperCount || !Mappers[type] || cell < 0 || cell >= mesh->GetNumberOfTriangles() ||
-                !RecordIsFinite(record))
+                !RecordIsSound(record))
                 return false;
             entries.push_back({slot, k, at});
             at += kRecord;

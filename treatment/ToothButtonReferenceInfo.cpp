@@ -1,5 +1,6 @@
 #include "treatment/ToothButtonReferenceInfo.h"
 
+#include "core/CheckedValue.h"
 #include "core/CommonMethod.h"
 #include "core/ToothLocalFrame.h"
 #include "model/JawAssembly.h"
@@ -232,8 +233,11 @@ bool ToothButtonReferenceInfo::Parse(const char* buffer, std::size_t size, int& 
     if (offset < 0 || static_cast<std::size_t>(offset) > size || size - static_cast<std::size_t>(offset) < kFloats * 4)
         return false;
     std::memcpy(record.points, buffer + offset, kFloats * 4);
-    for (float v : record.points)
-        if (!std::isfinite(v)) return false;
+    // Each point lies within a case and its index is one an int holds (unset: all -1).
+    for (int k = 0; k < kFloats; k += 4) {
+        const float* r = record.points + k;
+        if (!checked::Coordinates(r, 3) || !checked::InRange(r[3], -1.0, 2147483520.0)) return false;
+    }
     int at = offset + kFloats * 4;
     for (auto& section : record.sections) {
         section = vtkSmartPointer<vtkPolyData>::New();
@@ -241,7 +245,7 @@ bool ToothButtonReferenceInfo::Parse(const char* buffer, std::size_t size, int& 
         for (vtkIdType i = 0; i < section->GetNumberOfPoints(); ++i) {
             double p[3];
             section->GetPoint(i, p);
-            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return false;
+            if (!checked::Coordinates(p, 3)) return false;
         }
     }
     offset = at;

@@ -64,12 +64,13 @@ std::vector<char> TreatmentNodePoses::Serialize() const {
 bool TreatmentNodePoses::ReadVersion1Record(const char* blob, std::size_t size, bool first) {
     if (blob == nullptr || size < std::size_t(kVersion1Slots) * kVersion1SlotSize) return false;
     constexpr int kPoseSize = 76;  // 19 float32, as the 3280-byte records hold them
+    // Both poses of every slot, whichever one is taken: a pose the plan reader
+    // would refuse must not reach a plan file.
     for (int slot = 0; slot < kVersion1Slots; ++slot)
-        for (int v = 0; v < 2 * kPoseSize / 4; ++v) {
-            float f;
-            std::memcpy(&f, blob + slot * kVersion1SlotSize + 4 * v, 4);
-            if (!std::isfinite(f)) return false;
-        }
+        for (int pose = 0; pose < 2; ++pose)
+            if (!MotionTransform::IsSoundStored(blob + slot * kVersion1SlotSize + pose * kPoseSize,
+                                                MotionTransform::kLegacyRecordLength))
+                return false;
     for (int slot = 0; slot < kVersion1Slots; ++slot) {
         int offset = slot * kVersion1SlotSize;
         transforms[first ? slot : kSlots - 1]->ReadBytes(blob, offset, MotionTransform::kLegacyRecordLength);

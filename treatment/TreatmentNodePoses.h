@@ -50,7 +50,7 @@ public:
     // a byte skipped. With `first` the first pose goes into the slot and the
     // second into slot 39, else the other way round; every flag becomes 0.
     // False, and nothing changed, when the blob is shorter than 39 slots or
-    // a pose is not finite.
+    // holds a pose no tooth can take (MotionTransform::IsSoundStored).
     static constexpr int kVersion1Slots = 39;
     static constexpr int kVersion1SlotSize = 153;
     bool ReadVersion1Record(const char* blob, std::size_t size, bool first);

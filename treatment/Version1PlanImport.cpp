@@ -34,6 +34,8 @@ constexpr int kNewCaseTextSize = 30;
 constexpr const char* kOtherCaseText = "The Data Doesn't Match The Current Case!";
 constexpr const char* kDamagedText = "The version 1.0 treatment plan is damaged and cannot be imported: ";
 constexpr const char* kNotWrittenText = "The treatment plans could not be written: ";
+constexpr const char* kUnreadableText =
+    "The version 1.0 treatment plan cannot be imported: its plans would not read back: ";
 
 struct OldPlan {
     std::string caseText;
@@ -66,7 +68,7 @@ bool ParseOldPlan(const std::string& bytes, OldPlan* plan, std::string* why) {
         }
         auto node = std::make_unique<TreatmentNodePoses>();
         if (!node->ReadVersion1Record(p + start, std::size_t(length), true)) {
-            *why = "node " + std::to_string(i + 1) + " holds a pose that is not a number.";
+            *why = "node " + std::to_string(i + 1) + " holds a pose no tooth can take.";
             return false;
         }
         plan->nodes.push_back(std::move(node));
@@ -128,17 +130,22 @@ void TreatmentDataManagerActors::ComputeVersion1StepSizes(const TreatmentNodePos
             }
         }
     }
-    const int degrees = static_cast<int>(ang * 10000.0f);
+    // Checked poses keep both far inside an int; the bound keeps the
+    // conversion defined whatever the caller gives.
+    auto whole = [](float v) { return static_cast<int>(v * 10000.0f < 2e9f ? v * 10000.0f : 2e9f); };
+    const int degrees = whole(ang);
     *angular = static_cast<float>(degrees / 10000 + (degrees % 10000 != 0 ? 1 : 0));
-    const int tenths = static_cast<int>(lin * 10000.0f);
+    const int tenths = whole(lin);
     *linear = 0.5f * static_cast<float>(tenths / 5000 + (tenths % 5000 != 0 ? 1 : 0));
 }
 
 bool TreatmentDataManagerActors::ImportVersion1Plan(const std::string& path, CDisplayPanel* panel) {
     std::string bytes;
     if (panel == nullptr || !files::ReadFile(path, bytes)) return false;
+    // The message names the file after the reason.
+    const std::string named = " (" + path + ")";
     if (bytes.size() < kHeaderSize) {
-        AppMessageBox(std::string(kDamagedText) + "its header is incomplete.", MB_OK);
+        AppMessageBox(std::string(kDamagedText) + "its header is incomplete." + named, MB_OK);
         return false;
     }
     const std::string caseNumber = panel->GetCaseNumber();
@@ -150,7 +157,7 @@ bool TreatmentDataManagerActors::ImportVersion1Plan(const std::string& path, CDi
     OldPlan plan;
     std::string why;
     if (!ParseOldPlan(bytes, &plan, &why)) {
-        AppMessageBox(kDamagedText + why, MB_OK);
+        AppMessageBox(kDamagedText + why + named, MB_OK);
         return false;
     }
 
@@ -178,6 +185,15 @@ bool TreatmentDataManagerActors::ImportVersion1Plan(const std::string& path, CDi
     const std::string upper = EncodeJaw(plan, intervals, 0, panel->GetProgramVersion(), limits);
     const std::string lower = EncodeJaw(plan, intervals, 1, panel->GetProgramVersion(), limits);
     std::string error;
+    // Both plans must read back as the plan reader reads them before they
+    // replace anything: an import never leaves plans that cannot be opened.
+    for (const std::string* jaw : {&upper, &lower}) {
+        PlanFileContents check;
+        if (!DecodePlanFile(*jaw, &check, nullptr, &error)) {
+            AppMessageBox(kUnreadableText + error + named, MB_OK);
+            return false;
+        }
+    }
     if (!WriteBoth(files::JoinPath(names.GetFolder(), upperName), upper,
                    files::JoinPath(planfiles::JawFolder(caseFolder, 1), lowerName), lower, &error)) {
         AppMessageBox(kNotWrittenText + error, MB_OK);

@@ -170,6 +170,10 @@ TEST(CrowdFile, DamagedFilesChangeNothing) {
         {"longer", Int32s({1, 0}) + Floats({1, 2, 3, 4})},
         {"negative count", Int32s({-1, 1}) + Floats({1, 2, 3})},
         {"not a number", Int32s({1, 0}) + Floats({1, nan, 3})},
+        {"a point at 3.4e38", Int32s({1, 1}) + Floats({1, 2, 3, 3.4e38f, 0, 0})},
+        {"a point at -3.4e38", Int32s({1, 0}) + Floats({-3.4e38f, 2, 3})},
+        {"a point 1e9 out", Int32s({2, 0}) + Floats({1, 2, 3, 0, 1e9f, 0})},
+        {"a point just beyond a case", Int32s({0, 1}) + Floats({0, 0, -1000.5f})},
         {"no counts", "abc"},
     };
     for (const auto& [name, bytes] : damaged) {

@@ -302,4 +302,40 @@ TEST_F(HeightVerify, HeightFilesGiveRowsWithoutColours) {
     EXPECT_EQ(check.GetHint(), "高度文件打开出错");
 }
 
+TEST_F(HeightVerify, DamagedHeightFilesChangeNothingAndTheHintNamesThem) {
+    const std::string good = user / "good.txt";
+    ASSERT_TRUE(files::ReplaceFile(good, "牙齿ID 高度\n1   5.500000\n39   -6.250000\n"));
+    ASSERT_TRUE(check.ReadHeightFile(good));
+    const struct {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"a height that is not a number", "1   5.500000\n2   nan\n"},
+        {"a height of minus infinity", "1   -inf\n"},
+        {"a height beyond a float", "1   6e39\n"},
+        {"a height beyond a case", "1   1000.5\n"},
+        {"a height of plain text", "1   high\n"},
+        {"a height followed by text", "1   5.5mm\n"},
+        {"tooth number 500000", "500000   5.500000\n"},
+        {"tooth number 40", "40   5.500000\n"},
+        {"a negative tooth number", "-3   5.500000\n"},
+        {"a tooth number followed by text", "3a   5.500000\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = user / "damaged.txt";
+        ASSERT_TRUE(files::ReplaceFile(file, c.text));
+        EXPECT_FALSE(check.ReadHeightFile(file)) << c.what;
+        EXPECT_EQ(check.GetHint(), HeightVerification::kDamagedFileHint + file) << c.what;
+        ASSERT_EQ(check.GetRowCount(), 2) << c.what;
+        EXPECT_EQ(check.GetRows()[1].tooth, "39") << c.what;
+        EXPECT_EQ(check.GetRows()[1].model, "-6.250000") << c.what;
+    }
+    // The heights as the step export writes them read as they stand.
+    ASSERT_TRUE(files::ReplaceFile(good, "1   0.000000\n2   -1000.000000\n39   1000.000000\n"));
+    ASSERT_TRUE(check.ReadHeightFile(good));
+    ASSERT_EQ(check.GetRowCount(), 3);
+    EXPECT_EQ(check.GetRows()[1].model, "-1000.000000");
+    EXPECT_EQ(check.GetRows()[2].tooth, "39");
+}
+
 }  // namespace

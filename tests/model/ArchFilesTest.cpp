@@ -285,6 +285,29 @@ TEST(CoordinateFiles, FilesWithUnusableFramesAreSkipped) {
              int at = static_cast<int>(b.size()) - 4;
              byteio::PutFloat(b.data(), at, std::nanf(""));
          }},
+        // Written X, Y, Z axis, then the origin.
+        {"an origin 1e9 out in the first record",
+         [](std::string& b) {
+             int at = 36;
+             byteio::PutFloat(b.data(), at, 1e9f);
+         }},
+        {"an origin at 1e36 in the last record",
+         [](std::string& b) {
+             int at = static_cast<int>(b.size()) - 8;
+             byteio::PutFloat(b.data(), at, -1e36f);
+         }},
+        {"an origin just beyond a case",
+         [](std::string& b) {
+             int at = 48 + 44;
+             byteio::PutFloat(b.data(), at, 1000.5f);
+         }},
+        {"an axis component of 3.4e38",
+         [](std::string& b) {
+             int at = 48 + 16;
+             byteio::PutFloat(b.data(), at, 3.4e38f);
+         }},
+        {"a Z axis along the X axis",
+         [](std::string& b) { std::memcpy(&b[2 * 48 + 24], &b[2 * 48], 12); }},
     };
     for (const auto& f : faults) {
         SCOPED_TRACE(f.what);

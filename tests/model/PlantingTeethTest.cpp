@@ -214,6 +214,16 @@ TEST_F(PlantingTeeth, DamagedFilesPlantNothingAndAreKeptAsTheyAre) {
         {"bytes after the last record", good + "x"},
         {"a frame that is not a number", withDouble(frame, std::nan(""))},
         {"an axis of no length", withDouble(frame + 24, 0.0).replace(frame + 32, 16, std::string(16, '\0'))},
+        {"an axis component of -1.4e306", withDouble(frame + 24, -1.4e306)},
+        {"an axis longer than a case", withDouble(frame + 72 + 16, 1e4)},
+        {"an origin at -2.2e307", withDouble(frame, -2.2e307)},
+        {"an origin 1e9 out", withDouble(frame + 16, 1e9)},
+        {"an origin just beyond a case", withDouble(frame + 8, 1000.5)},
+        {"a Z axis along the X axis", [&] {
+             std::string bytes = good;
+             bytes.replace(frame + 72, 24, good.substr(frame + 24, 24));
+             return bytes;
+         }()},
         {"a second slot marked without its record", [&] {
              std::string bytes = good;
              bytes[30] = 1;

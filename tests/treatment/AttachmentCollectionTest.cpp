@@ -251,10 +251,16 @@ TEST_F(AttachmentCollection, ADamagedBlockIsRefusedBeforeAnythingChanges) {
     };
     const std::int32_t eleven = 11, minus = -1, ten = 10, zero = 0, three = 3, one = 1;
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double far = 1e12, huge = 1.7e308, beyond = 1000.5;
     const struct {
         const char* what;
         std::string block;
     } cases[] = {
+        {"a position 1e12 mm out", with(1760 + 121 + 25, &far, 8)},
+        {"a position of 1.7e308", with(1760 + 121 + 25 + 16, &huge, 8)},
+        {"a position just beyond a case", with(1760 + 121 + 25 + 8, &beyond, 8)},
+        {"a direction 1e12 long", with(1760 + 121 + 25 + 24 + 8, &far, 8)},
+        {"a normal of 1.7e308", with(1760 + 121 + 25 + 72, &huge, 8)},
         {"a count over 10", with(4 * 5, &eleven, 4)},
         {"a negative count", with(4 * 5, &minus, 4)},
         {"a slot outside 0-9", with(160 + 40 * 5 + 4, &ten, 4)},
@@ -447,6 +453,59 @@ TEST_F(AttachmentCollection, TheReferenceFileHoldsFortySizesAndOneRecordPerPrese
     EXPECT_FALSE(read.LoadReferenceFile(path));
     EXPECT_GT(read.GetReferenceInfo(2)->GetSection(0)->GetNumberOfPoints(), 0);
     arch = nullptr;
+}
+
+TEST_F(AttachmentCollection, AReferenceFileWithValuesNoCaseHoldsIsRefusedWhole) {
+    collection.RebuildReferenceInfo(Tooth(3));
+    Vector3d w;
+    FacingCell(3, w);
+    const double at[3] = {w.x, w.y, w.z};
+    collection.PickReferencePoint(at, Tooth(3));
+    TestFolder folder;
+    const std::string path = (folder.path() / "tooth button info.tbif").string();
+    std::string reason;
+    ASSERT_TRUE(collection.SaveReferenceFile(path, &reason)) << reason;
+    const std::string good = TestFolder::ReadFile(path);
+    // Tooth 3's record: 24 floats (six points of x, y, z, id), then its
+    // first section: three counts and the points.
+    std::size_t record = 160;
+    for (int slot = 0; slot < 3; ++slot) record += static_cast<std::size_t>(Int(good, 4 * slot));
+    ASSERT_GT(Int(good, 4 * 3), 96 + 12 + 12);
+    ASSERT_GT(Int(good, record + 96), 0) << "the first section has points";
+    auto with = [&](std::size_t offset, float v) {
+        std::string b = good;
+        std::memcpy(&b[record + offset], &v, 4);
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a reference point at 3.4e38", with(0, 3.4e38f)},
+        {"a reference point at -3.4e38", with(4 * 4 + 2 * 4, -3.4e38f)},
+        {"a reference point 1e9 out", with(4, 1e9f)},
+        {"a reference point just beyond a case", with(8 * 4 + 4, 1000.5f)},
+        {"a point id no int holds", with(3 * 4, 3.4e38f)},
+        {"a point id below unset", with(7 * 4, -2.0f)},
+        {"a section point 1e9 out", with(96 + 12, 1e9f)},
+        {"a section point at -3.4e38", with(96 + 12 + 8, -3.4e38f)},
+    };
+    ToothButtonCollection read;
+    Prepare(read);
+    read.RebuildReferenceInfo(Tooth(3));
+    const int size = read.GetReferenceInfo(3)->GetByteSize();
+    const std::string before(read.GetReferenceInfo(3)->ToBytes().get(), static_cast<std::size_t>(size));
+    for (const auto& c : cases) {
+        TestFolder::WriteFile(path, c.bytes);
+        EXPECT_FALSE(read.LoadReferenceFile(path)) << c.what;
+        ASSERT_EQ(read.GetReferenceInfo(3)->GetByteSize(), size) << c.what;
+        EXPECT_EQ(std::string(read.GetReferenceInfo(3)->ToBytes().get(), static_cast<std::size_t>(size)), before)
+            << c.what;
+    }
+    TestFolder::WriteFile(path, good);
+    ASSERT_TRUE(read.LoadReferenceFile(path));
+    ASSERT_TRUE(read.SaveReferenceFile(path, &reason)) << reason;
+    EXPECT_EQ(TestFolder::ReadFile(path), good) << "a sound file reads back byte for byte";
 }
 
 TEST(ReferenceSections, AWalkPastTheEndOfAnOpenSectionGivesNoPoint) {

@@ -582,6 +582,10 @@ TEST_F(Bookmarks, PosesNoToothCanTakeAreRefusedInEveryLayout) {
             {"NaN in a tooth's matrix", withFloat(entry * 5 + 4 * 5, NAN)},
             {"an x shift of 1e9 mm", withFloat(entry * 5 + 4 * 3, 1e9f)},
             {"a stretched tooth", withFloat(entry * 5 + 4 * 0, 3.0f)},
+            {"a recorded turn of 1e9 degrees", withFloat(entry * 5 + 4 * 16, 1e9f)},
+            {"a recorded turn of 3.4e38 degrees", withFloat(entry * 6 + 4 * 17, 3.4e38f)},
+            {"a recorded turn of -3.4e38 degrees", withFloat(entry * 7 + 4 * 18, -3.4e38f)},
+            {"a recorded turn past ten full turns", withFloat(entry * 5 + 4 * 16, 3600.5f)},
         };
         if (layout.withJaw) cases.push_back({"NaN in the jaw's matrix", withFloat(entry * 40 + 4 * 7, NAN)});
         if (layout.floats == 22) cases.push_back({"a recorded shift of 1e9 mm", withFloat(entry * 5 + 4 * 20, 1e9f)});

@@ -143,6 +143,46 @@ TEST(BracketCorrections, ALaterLineWinsAndHostileLinesAreSkipped) {
     EXPECT_FLOAT_EQ(g.GetAdjustment(3)[0], 5.5f) << "a missing file leaves the corrections";
 }
 
+TEST(BracketCorrections, AFileWithACorrectionNoPressCanReachIsRefusedWhole) {
+    TestFolder folder;
+    const auto path = folder.path() / "a.abp";
+    const struct {
+        const char* what;
+        const char* line;
+    } cases[] = {
+        {"not a number", "5 nan 0.0 0.0 0.0"},
+        {"not a number in capitals", "5 0.0 NAN 0.0 0.0"},
+        {"an infinite turn", "5 0.0 0.0 inf 0.0"},
+        {"an infinite offset", "5 0.0 0.0 0.0 -infinity"},
+        {"a turn of 1e38", "5 1e38 0.0 0.0 0.0"},
+        {"a value beyond a float", "5 0.0 1e39 0.0 0.0"},
+        {"a turn past a full turn", "5 0.0 -360.5 0.0 0.0"},
+        {"the uncontrolled turn past a full turn", "5 0.0 0.0 400.0 0.0"},
+        {"an offset far off the tooth", "5 0.0 0.0 0.0 1000.5"},
+    };
+    for (const auto& c : cases) {
+        BracketGroupInfo g;
+        g.GetAdjustment(3)[0] = 2.0f;
+        g.GetAdjustment(5)[3] = -0.3f;
+        // The damaged line comes after a sound one: nothing of the file is taken.
+        TestFolder::WriteFile(path, std::string("3 7.0 1.0 0.0 0.5\r\n") + c.line + "\r\n");
+        g.LoadAdjustPositions(path.string());
+        EXPECT_FLOAT_EQ(g.GetAdjustment(3)[0], 2.0f) << c.what;
+        EXPECT_FLOAT_EQ(g.GetAdjustment(3)[3], 0.0f) << c.what;
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(g.GetAdjustment(5)[k], 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(g.GetAdjustment(5)[3], -0.3f) << c.what;
+    }
+    // The extremes the presses can reach still read, and write back as they were.
+    const std::string edge = "5 360.0 -360.0 0.0 -1000.0\r\n";
+    TestFolder::WriteFile(path, edge);
+    BracketGroupInfo g;
+    g.LoadAdjustPositions(path.string());
+    EXPECT_FLOAT_EQ(g.GetAdjustment(5)[0], 360.0f);
+    EXPECT_FLOAT_EQ(g.GetAdjustment(5)[3], -1000.0f);
+    ASSERT_TRUE(g.SaveAdjustPositions(path.string()));
+    EXPECT_NE(TestFolder::ReadFile(path).find(edge), std::string::npos);
+}
+
 // ---- collections on the sample ------------------------------------------------------------------
 
 // A case file of one record of the type.

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -97,6 +98,50 @@ TEST_F(CaseRecord, ALineOverTheLimitLeavesTheLaterFieldsInPlace) {
     form.LoadRecord(path);
     EXPECT_EQ(form.GetName(), chinese.substr(0, 49 * 3));
     EXPECT_EQ(form.GetNativePlace(), "place");
+}
+
+TEST_F(CaseRecord, ADamagedRecordChangesNothingAndSaysSo) {
+    const std::string path = (dir.path() / "record.txt").string();
+    const std::string name = text::Utf8ToGbk("王小明");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a negative age", name + "\r\nplace\r\n7\r\ndoctor\r\ncourse\r\n-14\r\n"},
+        {"an age of -1", name + "\r\nplace\r\n7\r\ndoctor\r\ncourse\r\n-1\r\n"},
+        {"an age no patient has", name + "\r\nplace\r\n7\r\ndoctor\r\ncourse\r\n151\r\n"},
+        {"an age past an int", name + "\r\nplace\r\n7\r\ndoctor\r\ncourse\r\n99999999999\r\n"},
+        {"a GBK pair split by a line end", name.substr(0, 3) + "\r\nplace\r\n7\r\ndoctor\r\ncourse\r\n12\r\n"},
+        {"a lead byte before a blank", name + "\r\npl\xB3 ace\r\n7\r\ndoctor\r\ncourse\r\n12\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder::WriteFile(path, c.bytes);
+        CDlgCaseHistory form;
+        form.SetName("kept");
+        form.SetAge(9);
+        platform::Responder responder([](const Prompt&) { return Answer::Id(IDOK); });
+        EXPECT_FALSE(form.LoadRecord(path));
+        Texts shown;
+        for (const Prompt& p : responder.Prompts())
+            if (p.kind == PromptKind::MessageBox) shown.push_back(p.text);
+        EXPECT_EQ(shown, Texts{CDlgCaseHistory::DamagedText(path)});
+        EXPECT_EQ(form.GetName(), "kept");
+        EXPECT_EQ(form.GetNativePlace(), "");
+        EXPECT_EQ(form.GetAge(), 9);
+        EXPECT_EQ(TestFolder::ReadFile(path), c.bytes);
+    }
+    // A sound record, ages at both ends, reads and writes back byte for byte.
+    for (const char* age : {"0", "150"}) {
+        const std::string bytes = name + "\r\nplace\r\n7\r\ndoctor\r\ncourse\r\n" + age + "\r\n";
+        TestFolder::WriteFile(path, bytes);
+        CDlgCaseHistory form;
+        EXPECT_TRUE(form.LoadRecord(path));
+        EXPECT_EQ(form.GetName(), "王小明");
+        std::remove(path.c_str());
+        ASSERT_TRUE(form.WriteRecord(path));
+        EXPECT_EQ(TestFolder::ReadFile(path), bytes);
+    }
 }
 
 TEST_F(CaseRecord, DatesAreLocalMidnight) {

@@ -128,18 +128,52 @@ TEST_F(DoctorNotes, ALengthTheFileDoesNotHoldGivesAnEmptyEditAndAMessage) {
         CDlgDoctorDoc notes;
         notes.SetCaseFolder(CaseFolder().string());
         const Texts shown = Boxes([&] { ASSERT_TRUE(notes.CreateModeless()); });
-        EXPECT_EQ(shown, Texts{CDlgDoctorDoc::kDamagedText});
+        EXPECT_EQ(shown, Texts{CDlgDoctorDoc::DamagedText(NotesFile().string())});
         EXPECT_EQ(notes.TextEdit()->toPlainText().toStdString(), "");
         EXPECT_EQ(TestFolder::ReadFile(NotesFile()), bytes);
     }
     // A file too short for its length field is damaged too; the whole text
     // and an exact length are not.
     TestFolder::WriteFile(NotesFile(), "ab");
-    EXPECT_EQ(Open(), Texts{CDlgDoctorDoc::kDamagedText});
+    EXPECT_EQ(Open(), Texts{CDlgDoctorDoc::DamagedText(NotesFile().string())});
     std::string read;
     TestFolder::WriteFile(NotesFile(), NotesBytes(4, "kept notes"));
     EXPECT_TRUE(CDlgDoctorDoc::ReadNotes(NotesFile().string(), &read));
     EXPECT_EQ(read, "kept");
+}
+
+TEST_F(DoctorNotes, BrokenGbkIsADamagedFileNotAReplacementCharacter) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a lead byte before a line end", "notes \xD6\r\nmore"},
+        {"a lead byte before a blank", "\xD6 \xD0"},
+        {"a pair split by the end of the text", "notes \xD6"},
+        {"a byte GBK never uses", "\xFF notes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = NotesBytes(static_cast<std::int32_t>(c.bytes.size()), c.bytes);
+        TestFolder::WriteFile(NotesFile(), bytes);
+        std::string read = "left";
+        EXPECT_FALSE(CDlgDoctorDoc::ReadNotes(NotesFile().string(), &read));
+        EXPECT_EQ(read, "");
+        CDlgDoctorDoc notes;
+        notes.SetCaseFolder(CaseFolder().string());
+        const Texts shown = Boxes([&] { ASSERT_TRUE(notes.CreateModeless()); });
+        EXPECT_EQ(shown, Texts{CDlgDoctorDoc::DamagedText(NotesFile().string())});
+        EXPECT_EQ(notes.TextEdit()->toPlainText().toStdString(), "");
+        EXPECT_EQ(TestFolder::ReadFile(NotesFile()), bytes);
+    }
+    // Whole pairs read, and a save writes the same bytes back.
+    const std::string gbk = "\xD6\xD0\xCE\xC4 ab\r\nc";
+    const std::string bytes = NotesBytes(static_cast<std::int32_t>(gbk.size()), gbk);
+    TestFolder::WriteFile(NotesFile(), bytes);
+    EXPECT_EQ(Open(), Texts{});
+    EXPECT_EQ(Shown(), "\u4E2D\u6587 ab\nc");
+    EXPECT_EQ(Save(), Texts{});
+    EXPECT_EQ(TestFolder::ReadFile(NotesFile()), bytes);
 }
 
 TEST_F(DoctorNotes, ASaveThatCannotWriteSaysSoAndKeepsTheText) {

@@ -336,7 +336,10 @@ TEST_F(Timeline, HostilePlanFilesAreRefused) {
         withFloat(good, 236 + 3760 + 89 * 8 + 4 * 1, 3.4e38f), withFloat(good, 236 + 89 * 8 + 4 * 3, 1e9f),
         withFloat(good, 48, NAN), withFloat(good, 128 + 4, -1.0f), withFloat(good, 48 + 4 * 19, INFINITY),
         withFloat(legacy, 236 + 3280 * 2 + 77 * 8 + 4 * 1, 3.4e38f), withFloat(legacy, 236 + 77 * 8 + 4 * 3, 1e9f),
-        withFloat(legacy, 236 + 77 * 8 + 4 * 16, NAN)};
+        withFloat(legacy, 236 + 77 * 8 + 4 * 16, NAN),
+        // Recorded turns of 1e9 or 3.4e38 degrees beside a sound placement, in both node layouts.
+        withFloat(good, 236 + 89 * 8 + 4 * 16, 1e9f), withFloat(good, 236 + 3760 * 2 + 89 * 9 + 4 * 18, -3.4e38f),
+        withFloat(legacy, 236 + 77 * 8 + 4 * 17, 3.4e38f), withFloat(legacy, 236 + 3280 + 77 * 3 + 4 * 16, -1e9f)};
     for (const std::string& bytes : files) {
         messages.clear();
         std::ofstream(temp.path() + "/bad", std::ios::binary | std::ios::trunc) << bytes;

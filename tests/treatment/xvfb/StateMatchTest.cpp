@@ -182,15 +182,22 @@ TEST_F(StateMatchPanel, DamagedPlacementFilesAreNotUsed) {
     struct Case {
         const char* what;
         std::size_t size;
-        bool nan;
+        int at;  // the entry changed, -1 for none
+        float value;
         bool used;
     };
-    for (const Case& c : {Case{"63 bytes", 63, false, false}, Case{"65 bytes", 65, false, false},
-                          Case{"a NaN", 64, true, false}, Case{"whole", 64, false, true}}) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{"63 bytes", 63, -1, 0, false}, Case{"65 bytes", 65, -1, 0, false},
+                          Case{"a NaN", 64, 5, nan, false}, Case{"a shift of 1e9", 64, 3, 1e9f, false},
+                          Case{"a shift just beyond a case", 64, 11, -1000.5f, false},
+                          Case{"an entry of 3.4e38", 64, 0, 3.4e38f, false},
+                          Case{"a sheared turn", 64, 1, 0.5f, false}, Case{"a scaled turn", 64, 10, 2.0f, false},
+                          Case{"a last row that is no placement", 64, 12, 1.0f, false},
+                          Case{"whole", 64, -1, 0, true}}) {
         SCOPED_TRACE(c.what);
         float values[16];
         std::memcpy(values, shifted, sizeof values);
-        if (c.nan) values[5] = std::numeric_limits<float>::quiet_NaN();
+        if (c.at >= 0) values[c.at] = c.value;
         WriteMatrix(In("up.sm"), values, c.size);
         StateMatch fresh;
         fresh.LoadJaws(jaws);

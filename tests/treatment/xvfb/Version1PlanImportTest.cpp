@@ -38,8 +38,9 @@ struct OldFile {
     std::string caseText = "100001";
     std::vector<unsigned char> marks = {1, 1, 0};
     std::vector<int> stepCounts = {10, 8};
-    // Slot 5 stands at x = 2.0 * the pose's index (node 0's first pose 0,
-    // node 1's first 1 and second 2).
+    float start = 0.0f, step = 2.0f;
+    // Slot 5 stands at x = start + step * the pose's index (node 0's first
+    // pose 0, node 1's first 1 and second 2).
     std::string Bytes() const {
         std::string bytes(224, '\0');
         std::memcpy(&bytes[4], caseText.data(), caseText.size());
@@ -52,7 +53,7 @@ struct OldFile {
             std::string blob(kBlobSize, '\0');
             for (int s = 0; s < 39; ++s)
                 for (int pose = 0; pose < 2; ++pose) {
-                    const float x = s == 5 ? 2.0f * float(i + pose) : 0.0f;
+                    const float x = s == 5 ? start + step * float(i + pose) : 0.0f;
                     const float values[19] = {1, 0, 0, x, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0};
                     std::memcpy(&blob[s * 153 + pose * 76], values, sizeof values);
                 }
@@ -196,6 +197,12 @@ TEST_F(Version1PlanImport, DamagedFilesAreRefusedWholeAndWriteNothing) {
     fifteen.marks.push_back(0);
     OldFile none;
     none.marks = {0};
+    // Entry k of the pose of slot 5 in node `node` (pose 0 its own, 1 its end).
+    auto withEntry = [&](int node, int pose, int k, float v) {
+        std::string bytes = good;
+        std::memcpy(&bytes[224 + std::size_t(node) * kBlobSize + 5 * 153 + std::size_t(pose) * 76 + 4 * k], &v, 4);
+        return bytes;
+    };
     const std::vector<std::pair<std::string, std::string>> damaged = {
         {"a header under 224 bytes", good.substr(0, 223)},
         {"a blob under 39 slots", shortBlob},
@@ -205,12 +212,22 @@ TEST_F(Version1PlanImport, DamagedFilesAreRefusedWholeAndWriteNothing) {
         {"a pose that is not a number", nanPose},
         {"15 old nodes", fifteen.Bytes()},
         {"no node", none.Bytes()},
+        {"a pose shifted 1e9", withEntry(0, 0, 3, 1e9f)},
+        {"an end pose shifted just beyond a case", withEntry(1, 1, 7, -1000.5f)},
+        {"a pose entry of 3.4e38", withEntry(1, 0, 5, 3.4e38f)},
+        {"a scaled pose", withEntry(0, 0, 10, 2.0f)},
+        {"a sheared pose", withEntry(0, 1, 1, 0.5f)},
+        {"a pose whose last row is no placement", withEntry(1, 1, 14, 1.0f)},
+        {"a recorded turn of 1e9", withEntry(0, 0, 16, 1e9f)},
+        {"a recorded turn of -3.4e38", withEntry(1, 1, 18, -3.4e38f)},
     };
     for (const auto& [what, bytes] : damaged) {
         bool named = true;
-        const Texts said = Import(Write(bytes), IDOK, &named);
+        const std::string path = Write(bytes);
+        const Texts said = Import(path, IDOK, &named);
         ASSERT_EQ(said.size(), 1u) << what;
         EXPECT_EQ(said[0].rfind("The version 1.0 treatment plan is damaged", 0), 0u) << what << ": " << said[0];
+        EXPECT_NE(said[0].find(path), std::string::npos) << what << ": " << said[0];
         EXPECT_FALSE(named) << what;
         EXPECT_TRUE(Plans().empty()) << what;
     }
@@ -225,6 +242,28 @@ TEST_F(Version1PlanImport, DamagedFilesAreRefusedWholeAndWriteNothing) {
 
     // A file that does not open is passed over in silence.
     EXPECT_EQ(Import(user / "missing.tp"), Texts{});
+}
+
+TEST_F(Version1PlanImport, PlansThatWouldNotReadBackAreNeitherWrittenNorReportedAsImported) {
+    // Sound poses 1800 mm apart in one step: a step size no plan holds.
+    OldFile far;
+    far.marks = {1, 0};
+    far.stepCounts = {1};
+    far.start = -900.0f;
+    far.step = 1800.0f;
+    const std::string path = Write(far.Bytes());
+    bool named = false;
+    const Texts said = Import(path, IDOK, &named);
+    EXPECT_TRUE(named);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("The version 1.0 treatment plan cannot be imported: its plans would not read back", 0), 0u)
+        << said[0];
+    EXPECT_NE(said[0].find(path), std::string::npos) << said[0];
+    EXPECT_TRUE(Plans().empty());
+    // Half as far still makes plans that load.
+    far.step = 900.0f;
+    EXPECT_EQ(Import(Write(far.Bytes())), Texts{});
+    EXPECT_EQ(Plans().size(), 2u);
 }
 
 TEST_F(Version1PlanImport, ACancelledNameDialogWritesNothing) {
