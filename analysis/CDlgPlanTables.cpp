@@ -72,7 +72,7 @@ BOOL CDlgPlanTable::OnInitDialog() {
     tabs->setObjectName(QStringLiteral("1152"));
     tabs->addTab(QString::fromUtf8(tabTexts[0].c_str()));
     tabs->addTab(QString::fromUtf8(tabTexts[1].c_str()));
-    QObject::connect(tabs, &QTabBar::currentChanged, d, [this](int tab) { ShowJaw(tab == 1 ? 1 : 0); });
+    QObject::connect(tabs, &QTabBar::currentChanged, Receiver(), [this](int tab) { ShowJaw(tab == 1 ? 1 : 0); });
     auto* layout = new QVBoxLayout(d);
     layout->addWidget(noteLabel);
     layout->addWidget(tabs);

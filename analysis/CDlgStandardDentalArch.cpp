@@ -131,7 +131,7 @@ BOOL CDlgStandardDentalArch::OnInitDialog() {
     tabs->addTab(QStringLiteral("Position"));
     tabs->addTab(QStringLiteral("Size"));
     tabs->addTab(QStringLiteral("Shape"));
-    QObject::connect(tabs, &QTabBar::currentChanged, d, [this](int page) {
+    QObject::connect(tabs, &QTabBar::currentChanged, Receiver(), [this](int page) {
         if (page == 0) ShowPositionPage();
         if (page == 1) ShowSizePage();
         if (page == 2) ShowShapePage();

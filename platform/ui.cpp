@@ -442,7 +442,8 @@ void CentreOnOwner(QDialog* d, Window* parent) {
 
 }  // namespace
 
-Dialog::Dialog(const std::string& title, Window* parent) : title_(title), parent_(parent) {}
+Dialog::Dialog(const std::string& title, Window* parent)
+    : title_(title), parent_(parent), receiver_(std::make_unique<QObject>()) {}
 
 Dialog::~Dialog() { DestroyWindow(); }
 
@@ -510,7 +511,7 @@ void Dialog::EndDialog(int result) {
 }
 
 void Dialog::ConnectButton(QAbstractButton* button, UINT id) {
-    QObject::connect(button, &QAbstractButton::clicked, GetWidget(), [this, id] {
+    QObject::connect(button, &QAbstractButton::clicked, Receiver(), [this, id] {
         SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<int>(id), BN_CLICKED), 0);
     });
 }
@@ -579,7 +580,7 @@ BOOL PropertySheet::OnInitDialog() {
     ConnectButton(buttons->button(QDialogButtonBox::Cancel), IDCANCEL);
     active_ = 0;
     if (PropertyPage* first = GetPage(0)) first->OnSetActive();
-    QObject::connect(tabs_, &QTabWidget::currentChanged, d, [this](int index) {
+    QObject::connect(tabs_, &QTabWidget::currentChanged, Receiver(), [this](int index) {
         if (switching_ || index == active_) return;
         if (PropertyPage* old = GetPage(active_); old && !old->OnKillActive()) {
             switching_ = true;

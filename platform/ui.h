@@ -12,12 +12,14 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QAbstractButton;
 class QDialog;
+class QObject;
 class QTabWidget;
 
 namespace platform {
@@ -207,11 +209,17 @@ protected:
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // The context of Qt connections that call this object: they end with it,
+    // while the dialog's widgets are deleted later.
+    QObject* Receiver() const { return receiver_.get(); }
+
     std::string title_;
     Window* parent_;
 
 private:
     BOOL CreateDialogWindow(Window* parent);
+
+    std::unique_ptr<QObject> receiver_;
 
     bool modal_ = false;
     bool ended_ = false;
