@@ -64,10 +64,13 @@ protected:
         });
         xinput::ClickOn(Widget(), menu);
         xinput::Settle(300);
-        QTest::qWaitFor([&] { return panel->GetHeightVerifyDialog() != nullptr; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->GetHeightVerifyDialog() != nullptr; }, 5000))
+            << "the height window never opened";
         auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(panel->GetHeightVerifyDialog());
         // The keyboard goes to the shown window.
-        QTest::qWaitFor([&] { return dialog && QApplication::focusWidget() == static_cast<QWidget*>(dialog->GetBarCodeEdit()); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return dialog && QApplication::focusWidget() == static_cast<QWidget*>(dialog->GetBarCodeEdit()); }, 5000))
+            << "the bar code field never took the keyboard";
         return dialog;
     }
     static int Occurrences(const std::string& text, const std::string& part) {
@@ -112,8 +115,9 @@ TEST_F(HeightCheckCodes, ACodeOfNoCaseKeepsTheOpenCaseAndOneThatOpensAsksAboutTh
     EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked.front().text);
     EXPECT_EQ(panel->GetDentalArch(), shown) << "the open case was closed";
     EXPECT_EQ(panel->GetCaseNumber(), sample);
-    if (panel->GetDentalArch() == shown)
+    if (panel->GetDentalArch() == shown) {
         EXPECT_TRUE(shown->GetTooth(5)->GetMotionTransform()->IsSamePose(turned)) << "the moves were lost";
+    }
     const std::string hint = dialog->GetHintText()->text().toStdString();
     EXPECT_EQ(hint.find("条形码信息不正确"), std::string::npos) << hint;
     EXPECT_EQ(Occurrences(hint, PathInfo::DefaultBaseFolder() + "54321"), 1) << hint;

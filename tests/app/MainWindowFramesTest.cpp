@@ -88,14 +88,6 @@ protected:
                              (after[2] - before[2]) * direction[2];
         EXPECT_NEAR(along, panel->GetTranslationStep(), 1e-3);
     }
-    // The frame on screen, read back without drawing.
-    std::vector<unsigned char> ShownPixels() {
-        vtkRenderWindow* window = panel->GetRenderWindow();
-        const int* size = window->GetSize();
-        vtkNew<vtkUnsignedCharArray> rgb;
-        window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1, rgb);
-        return std::vector<unsigned char>(rgb->GetPointer(0), rgb->GetPointer(0) + rgb->GetNumberOfValues());
-    }
 
     vtkNew<vtkCallbackCommand> counter;
     int draws = 0;

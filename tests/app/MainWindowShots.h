@@ -52,9 +52,12 @@
 #include <vtkCellLocator.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
+#include <vtkRenderWindow.h>
+#include <vtkUnsignedCharArray.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -238,6 +241,14 @@ protected:
         panel->GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
         x = int(d[0] + 0.5);
         y = int(d[1] + 0.5);
+    }
+    // The frame on screen, read back without drawing.
+    std::vector<unsigned char> ShownPixels() {
+        vtkRenderWindow* window = panel->GetRenderWindow();
+        const int* size = window->GetSize();
+        vtkNew<vtkUnsignedCharArray> rgb;
+        window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1, rgb);
+        return std::vector<unsigned char>(rgb->GetPointer(0), rgb->GetPointer(0) + rgb->GetNumberOfValues());
     }
     // The panel drawn as it stands against its baseline (left in test-output).
     void ExpectShot(const std::string& name) {
@@ -463,30 +474,51 @@ protected:
     // the rotate handles' buttons and kept as bookmark 100, then the opening
     // state and that bookmark dropped onto the upper row: a two-node plan.
     void MakeTurnedToothPlan() {
+        MakeOneToothPlan(5, [this](ToothActor* five) {
+            double before[3], after[3];
+            five->GetMotionTransform()->GetOrientation(before);
+            for (int i = 0; i < 5; ++i) Click(toolbutton::kTurnOn);
+            five->GetMotionTransform()->GetOrientation(after);
+            EXPECT_GT(std::fabs(after[0] - before[0]) + std::fabs(after[1] - before[1]) + std::fabs(after[2] - before[2]),
+                      4.0);
+        });
+    }
+    // The same two-node plan of the upper row with the tooth in `slot` moved
+    // by `move` while it is selected.
+    void MakeOneToothPlan(int slot, const std::function<void(ToothActor*)>& move) {
         auto* tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(tool, nullptr);
         Click(toolbutton::kPlanManagement);
         ASSERT_TRUE(tool->IsVisible());
         Click(toolbutton::kNewPlan);
-        ToothActor* five = panel->GetDentalArch()->GetTooth(5);
-        ASSERT_NE(five, nullptr);
-        DoubleClickTooth(5);
-        ASSERT_EQ(panel->GetSelectedTooth(), five);
-        double before[3], after[3];
-        five->GetMotionTransform()->GetOrientation(before);
-        for (int i = 0; i < 5; ++i) Click(toolbutton::kTurnOn);
-        five->GetMotionTransform()->GetOrientation(after);
-        EXPECT_GT(std::fabs(after[0] - before[0]) + std::fabs(after[1] - before[1]) + std::fabs(after[2] - before[2]),
-                  4.0);
+        ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot);
+        ASSERT_NE(tooth, nullptr);
+        DoubleClickTooth(slot);
+        ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+        move(tooth);
         {
             platform::Responder notes([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
             Click(toolbutton::kAddBookmark);
         }
-        DoubleClickTooth(5);
+        DoubleClickTooth(slot);
         ASSERT_EQ(panel->GetSelectedTooth(), nullptr);
         DropBookmark(toolbutton::kFirstUpperPlace, 0);
         DropBookmark(toolbutton::kFirstUpperPlace + 1, 0);
         ASSERT_EQ(tool->GetNodeCount(0), 2);
+    }
+    // The gum lines of the case's crowns, each in its tooth's own frame.
+    void CaseGumLines(std::vector<Vector3d> (&lines)[40]) {
+        IGumLineInfo* info = panel->GetGumLineInfo();
+        ASSERT_NE(info, nullptr);
+        for (int slot = 1; slot <= 32; ++slot) {
+            vtkPolyData* line = panel->GetDentalArch()->GetTooth(slot) ? info->GetToothGumLine(slot) : nullptr;
+            if (!line || !line->GetPoints()) continue;
+            for (vtkIdType i = 0; i < line->GetNumberOfPoints(); ++i) {
+                double p[3];
+                line->GetPoint(i, p);
+                lines[slot].emplace_back(p[0], p[1], p[2]);
+            }
+        }
     }
     PanelPartFactory parts;
     std::unique_ptr<CMalvoraApp> app;

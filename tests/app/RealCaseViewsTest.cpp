@@ -105,17 +105,9 @@ TEST_F(RealCaseInProgram, TheGumMeetsEveryCrownAndShowsNoCreases) {
     if (HasFatalFailure()) return;
     shots::GumInProgram gum(panel->GetGingivaSurface());
     ASSERT_NE(gum.first, nullptr);
-    IGumLineInfo* info = panel->GetGumLineInfo();
     std::vector<Vector3d> lines[40];
-    for (int slot = 1; slot <= 32; ++slot) {
-        vtkPolyData* line = panel->GetDentalArch()->GetTooth(slot) ? info->GetToothGumLine(slot) : nullptr;
-        if (!line || !line->GetPoints()) continue;
-        for (vtkIdType i = 0; i < line->GetNumberOfPoints(); ++i) {
-            double p[3];
-            line->GetPoint(i, p);
-            lines[slot].emplace_back(p[0], p[1], p[2]);
-        }
-    }
+    CaseGumLines(lines);
+    if (HasFatalFailure()) return;
     const GumFit fit = MeasureGumFit(panel->GetDentalArch(), lines, gum.Mesh(0), gum.Mesh(1));
     EXPECT_TRUE(fit.Holds()) << fit.Describe();
     for (int jaw = 0; jaw < 2; ++jaw) {

@@ -40,6 +40,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return WhereDrawn(toolbutton::kSystemMenu).x() >= 0; }, 10000))
             << "the case menu's button is drawn nowhere";
     }
+    // A double click where the tooth's crown is drawn.
+    void DoubleClickOn(ToothActor* tooth) {
+        int x = 0, y = 0;
+        DisplayPointOf(tooth, x, y);
+        xinput::DoubleClick(Widget()->mapToGlobal(At(x, y)));
+    }
     // A click at a widget point of the panel (rows from the top).
     void ClickPanel(QPoint at) { xinput::ClickOn(Widget(), at); }
     // A click on the middle of where a toolbar button is drawn.
@@ -115,9 +121,7 @@ TEST_F(ThroughTheWindowSystem, ADoubleClickSelectsTheToothUnderItAndTheKeysGoOnF
     if (HasFatalFailure()) return;
     ToothActor* tooth = panel->GetDentalArch()->GetTooth(FirstSlotFrom(7));
     ASSERT_NE(tooth, nullptr);
-    int x = 0, y = 0;
-    DisplayPointOf(tooth, x, y);
-    xinput::DoubleClick(Widget()->mapToGlobal(At(x, y)));
+    DoubleClickOn(tooth);
     ASSERT_EQ(Selected(), tooth->GetToothNumber());
     xinput::Key(XK_Right);
     EXPECT_EQ(Selected(), FirstSlotFrom(tooth->GetToothNumber() + 1));
@@ -150,9 +154,7 @@ TEST_F(ThroughTheWindowSystem, AClickOnAMoveArrowMovesTheSelectedToothOneStep) {
     StartProgram();
     if (HasFatalFailure()) return;
     ToothActor* tooth = panel->GetDentalArch()->GetTooth(FirstSlotFrom(7));
-    int x = 0, y = 0;
-    DisplayPointOf(tooth, x, y);
-    xinput::DoubleClick(Widget()->mapToGlobal(At(x, y)));
+    DoubleClickOn(tooth);
     ASSERT_EQ(Selected(), tooth->GetToothNumber());
     panel->Render();
     QPoint at;
@@ -221,9 +223,7 @@ TEST_F(ThroughTheWindowSystem, EscapeInTheSingleToothWindowEndsItsViewAsItsClose
     StartProgram();
     if (HasFatalFailure()) return;
     ToothActor* tooth = panel->GetDentalArch()->GetTooth(FirstSlotFrom(8));
-    int x = 0, y = 0;
-    DisplayPointOf(tooth, x, y);
-    xinput::DoubleClick(Widget()->mapToGlobal(At(x, y)));
+    DoubleClickOn(tooth);
     ASSERT_EQ(Selected(), tooth->GetToothNumber());
     ClickButton(toolbutton::kSingleTooth);
     ASSERT_TRUE(panel->IsSingleToothViewOn());

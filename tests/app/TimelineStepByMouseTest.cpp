@@ -36,14 +36,6 @@ protected:
         });
         panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
     }
-    // The frame on screen, read back without drawing.
-    std::vector<unsigned char> ShownPixels() {
-        vtkRenderWindow* window = panel->GetRenderWindow();
-        const int* size = window->GetSize();
-        vtkNew<vtkUnsignedCharArray> rgb;
-        window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1, rgb);
-        return std::vector<unsigned char>(rgb->GetPointer(0), rgb->GetPointer(0) + rgb->GetNumberOfValues());
-    }
     void ShowContacts(bool on) {
         CollMouthType* engine = panel->GetDentalArch()->GetCollisionEngine();
         ASSERT_NE(engine, nullptr);

@@ -135,9 +135,10 @@ TEST_F(ToolWindowPlaces, WindowsWithoutAPlaceOfTheirOwnOpenBesideTheTeethAndStay
         const double roomLeft = teeth[0], roomRight = Widget()->width() - teeth[1];
         // Where the window fits beside the teeth it covers none of them; a
         // larger one leaves at least their middle in sight.
-        if (own.right - own.left <= std::max(roomLeft, roomRight))
+        if (own.right - own.left <= std::max(roomLeft, roomRight)) {
             EXPECT_TRUE(besides) << "tool " << tool.button << " at " << ownLeft << "-" << ownRight << " over the teeth at "
                                  << teeth[0] << "-" << teeth[1];
+        }
         const double midX = (teeth[0] + teeth[1]) / 2, midY = (teeth[2] + teeth[3]) / 2;
         EXPECT_FALSE(midX >= ownLeft && midX < ownRight && midY >= ownTop && midY < ownBottom)
             << "tool " << tool.button << " covers the teeth's middle";
