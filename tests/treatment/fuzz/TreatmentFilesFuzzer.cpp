@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -367,13 +368,22 @@ std::string Placement(double degrees, double x) {
     return std::string(reinterpret_cast<const char*>(values), sizeof values);
 }
 
-// The placement the jaw has, as the file keeps it ("" without one).
-std::string Kept(StateMatch& match, int jaw) {
+// The placement the jaw has, as the file keeps it (none without one).
+std::vector<float> Kept(StateMatch& match, int jaw) {
     vtkLinearTransform* t = vtkLinearTransform::SafeDownCast(match.GetJawActor(jaw)->GetUserTransform());
-    if (!t) return std::string();
-    float values[16];
-    for (int i = 0; i < 16; ++i) values[i] = static_cast<float>(t->GetMatrix()->GetElement(i / 4, i % 4));
-    return std::string(reinterpret_cast<const char*>(values), sizeof values);
+    if (!t) return {};
+    std::vector<float> values(16);
+    for (int i = 0; i < 16; ++i) values[std::size_t(i)] = static_cast<float>(t->GetMatrix()->GetElement(i / 4, i % 4));
+    return values;
+}
+
+// The file's values; compared as numbers, since the placement's product
+// turns a -0 into 0.
+std::vector<float> Floats(const std::string& bytes) {
+    if (bytes.size() != 64) return {};
+    std::vector<float> values(16);
+    std::memcpy(values.data(), bytes.data(), 64);
+    return values;
 }
 
 // The upper bite scan alone: reading a scan is the slow part of a load.
@@ -384,7 +394,7 @@ StateMatch& TheMatch() {
         fuzzsupport::WriteBytes(Folder() + "/up.sm", Placement(30.0, 5.0));
         auto* made = new StateMatch;
         made->LoadJaws(Folder());
-        if (!made->IsJawLoaded(0) || Kept(*made, 0) != Placement(30.0, 5.0)) std::abort();
+        if (!made->IsJawLoaded(0) || Kept(*made, 0) != Floats(Placement(30.0, 5.0))) std::abort();
         return made;
     }();
     return *match;
@@ -400,11 +410,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StateMatch& match = TheMatch();
     // What the last accepted input left: a refused file must keep it.
-    const std::string before = Kept(match, 0);
+    const std::vector<float> before = Kept(match, 0);
     fuzzsupport::WriteBytes(Folder() + "/up.sm", Input(data, size));
     match.LoadJaws(Folder());
-    const std::string read = Kept(match, 0);
-    fuzzsupport::Require(read == before || read == Input(data, size),
+    const std::vector<float> read = Kept(match, 0);
+    fuzzsupport::Require(read == before || read == Floats(Input(data, size)),
                          "the placement is neither the file's nor the one before");
     double m[16];
     vtkMatrix4x4::DeepCopy(m, vtkLinearTransform::SafeDownCast(match.GetJawActor(0)->GetUserTransform())->GetMatrix());
