@@ -6,6 +6,7 @@
 #include "platform/fs.h"
 #include "platform/text.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -35,6 +36,14 @@ std::vector<std::string> Pieces(const std::string& s, char separator) {
 }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < BracketGroupInfo::kSlots; }
+
+// A field that is a whole number, a '+' before it allowed.
+bool WholeNumber(const std::string& field, int& value) {
+    const char* begin = field.data() + (!field.empty() && field[0] == '+' ? 1 : 0);
+    const char* end = field.data() + field.size();
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
 
 }  // namespace
 
@@ -118,8 +127,10 @@ void BracketGroupInfo::LoadAdjustPositions(const std::string& path) {
     for (const std::string& line : TextLines(bytes)) {
         const std::vector<std::string> f = EntryFields(line);
         if (f.size() < 5) continue;
-        const int slot = std::atoi(f[0].c_str());
-        if (!ValidSlot(slot)) continue;
+        // A line whose first field is no slot number (atoi would make it
+        // slot 0) is skipped as one past the table is.
+        int slot = 0;
+        if (!WholeNumber(f[0], slot) || !ValidSlot(slot)) continue;
         for (int k = 0; k < 4; ++k) {
             float v = 0;
             if (!FiniteNumberC(f[1 + k], v) || !(k < 3 ? checked::Angle(v) : checked::Coordinate(v))) return;

@@ -1,7 +1,5 @@
-// Plans of the system's first version: one file for both jaws, a 224-byte
-// header (case text, old step counts, node marks, blob lengths), then one
-// blob per node with two poses per tooth slot. They become an upper and a
-// lower plan file of the current form holding the same poses.
+// The import of a first-version plan: the file read and converted, the
+// names asked for between the two, both plan files written or neither.
 #include "treatment/TreatmentDataManagerActors.h"
 
 #include "app/CDisplayPanel.h"
@@ -12,6 +10,7 @@
 #include "treatment/PlanFile.h"
 #include "treatment/PlanFileNames.h"
 #include "treatment/TreatmentInteractorIntervalInfo.h"
+#include "treatment/Version1Plan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +21,12 @@
 
 namespace {
 
+using version1plan::OldPlan;
+
 constexpr std::size_t kHeaderSize = 224;
 constexpr int kCaseTextOffset = 4, kCaseTextSize = 40;
 constexpr int kStepCountOffset = 44, kMarkOffset = 124, kBlobLengthOffset = 144;
-constexpr int kEntries = 20;
+constexpr int kEntries = OldPlan::kEntries;
 // A plan holds at most 15 nodes: the old nodes and the end poses of the last.
 constexpr int kMostOldNodes = PlanFileContents::kMaxNodes - 1;
 // The case text goes before the version texts of the new header (at 34).
@@ -36,14 +37,6 @@ constexpr const char* kDamagedText = "The version 1.0 treatment plan is damaged 
 constexpr const char* kNotWrittenText = "The treatment plans could not be written: ";
 constexpr const char* kUnreadableText =
     "The version 1.0 treatment plan cannot be imported: its plans would not read back: ";
-
-struct OldPlan {
-    std::string caseText;
-    int stepCounts[kEntries] = {};
-    // Both pose sets of each node: the node itself, and the end poses of the
-    // last node as one more.
-    std::vector<std::unique_ptr<TreatmentNodePoses>> nodes;
-};
 
 // The whole file checked and read; false with the reason when damaged.
 bool ParseOldPlan(const std::string& bytes, OldPlan* plan, std::string* why) {
@@ -113,6 +106,56 @@ bool WriteBoth(const std::string& upperPath, const std::string& upperBytes, cons
 
 }  // namespace
 
+bool version1plan::Read(const std::string& bytes, const std::string& caseNumber, const std::string& path, OldPlan* plan,
+                        std::string* message) {
+    // The message names the file after the reason.
+    const std::string named = " (" + path + ")";
+    if (bytes.size() < kHeaderSize) {
+        *message = std::string(kDamagedText) + "its header is incomplete." + named;
+        return false;
+    }
+    const std::string caseText(bytes.data() + kCaseTextOffset, strnlen(bytes.data() + kCaseTextOffset, kCaseTextSize));
+    if (caseNumber.find(caseText) == std::string::npos) {
+        *message = kOtherCaseText;
+        return false;
+    }
+    std::string why;
+    if (!ParseOldPlan(bytes, plan, &why)) {
+        *message = kDamagedText + why + named;
+        return false;
+    }
+    return true;
+}
+
+bool version1plan::Encode(const OldPlan& plan, const std::string& programVersion, float stepLimitVersion,
+                          const std::string& path, std::string* upper, std::string* lower, std::string* message) {
+    const int intervalCount = static_cast<int>(plan.nodes.size()) - 1;
+    std::vector<TreatmentInteractorIntervalInfo> intervals(static_cast<std::size_t>(intervalCount));
+    for (int i = 0; i < intervalCount; ++i) {
+        float linear = 0, angular = 0;
+        TreatmentDataManagerActors::ComputeVersion1StepSizes(*plan.nodes[i], *plan.nodes[i + 1], plan.stepCounts[i],
+                                                             &linear, &angular);
+        intervals[i].SetLinearStep(linear);
+        intervals[i].SetAngularStep(angular);
+        intervals[i].SetManualSteps(true);
+    }
+    std::string upperBytes = EncodeJaw(plan, intervals, 0, programVersion, stepLimitVersion);
+    std::string lowerBytes = EncodeJaw(plan, intervals, 1, programVersion, stepLimitVersion);
+    std::string error;
+    // Both plans must read back as the plan reader reads them before they
+    // replace anything: an import never leaves plans that cannot be opened.
+    for (const std::string* jaw : {&upperBytes, &lowerBytes}) {
+        PlanFileContents check;
+        if (!DecodePlanFile(*jaw, &check, nullptr, &error)) {
+            *message = kUnreadableText + error + " (" + path + ")";
+            return false;
+        }
+    }
+    *upper = std::move(upperBytes);
+    *lower = std::move(lowerBytes);
+    return true;
+}
+
 void TreatmentDataManagerActors::ComputeVersion1StepSizes(const TreatmentNodePoses& a, const TreatmentNodePoses& b,
                                                          int steps, float* linear, float* angular) {
     float lin = 0, ang = 0;
@@ -142,22 +185,11 @@ void TreatmentDataManagerActors::ComputeVersion1StepSizes(const TreatmentNodePos
 bool TreatmentDataManagerActors::ImportVersion1Plan(const std::string& path, CDisplayPanel* panel) {
     std::string bytes;
     if (panel == nullptr || !files::ReadFile(path, bytes)) return false;
-    // The message names the file after the reason.
-    const std::string named = " (" + path + ")";
-    if (bytes.size() < kHeaderSize) {
-        AppMessageBox(std::string(kDamagedText) + "its header is incomplete." + named, MB_OK);
-        return false;
-    }
     const std::string caseNumber = panel->GetCaseNumber();
-    const std::string caseText(bytes.data() + kCaseTextOffset, strnlen(bytes.data() + kCaseTextOffset, kCaseTextSize));
-    if (caseNumber.find(caseText) == std::string::npos) {
-        AppMessageBox(kOtherCaseText, MB_OK);
-        return false;
-    }
     OldPlan plan;
-    std::string why;
-    if (!ParseOldPlan(bytes, &plan, &why)) {
-        AppMessageBox(kDamagedText + why + named, MB_OK);
+    std::string message;
+    if (!version1plan::Read(bytes, caseNumber, path, &plan, &message)) {
+        AppMessageBox(message, MB_OK);
         return false;
     }
 
@@ -171,28 +203,12 @@ bool TreatmentDataManagerActors::ImportVersion1Plan(const std::string& path, CDi
     // The user's part of the name follows the prefix the dialog shows.
     const std::string lowerName = caseNumber + "下_" + upperName.substr(std::min(upperName.size(), caseNumber.size() + 3));
 
-    const int intervalCount = static_cast<int>(plan.nodes.size()) - 1;
-    std::vector<TreatmentInteractorIntervalInfo> intervals(static_cast<std::size_t>(intervalCount));
-    for (int i = 0; i < intervalCount; ++i) {
-        float linear = 0, angular = 0;
-        ComputeVersion1StepSizes(*plan.nodes[i], *plan.nodes[i + 1], plan.stepCounts[i], &linear, &angular);
-        intervals[i].SetLinearStep(linear);
-        intervals[i].SetAngularStep(angular);
-        intervals[i].SetManualSteps(true);
-    }
     // The versions of a plan saved now, so that loading it finds them current.
-    const float limits = stepArrInfos->GetStepLimitVersion();
-    const std::string upper = EncodeJaw(plan, intervals, 0, panel->GetProgramVersion(), limits);
-    const std::string lower = EncodeJaw(plan, intervals, 1, panel->GetProgramVersion(), limits);
-    std::string error;
-    // Both plans must read back as the plan reader reads them before they
-    // replace anything: an import never leaves plans that cannot be opened.
-    for (const std::string* jaw : {&upper, &lower}) {
-        PlanFileContents check;
-        if (!DecodePlanFile(*jaw, &check, nullptr, &error)) {
-            AppMessageBox(kUnreadableText + error + named, MB_OK);
-            return false;
-        }
+    std::string upper, lower, error;
+    if (!version1plan::Encode(plan, panel->GetProgramVersion(), stepArrInfos->GetStepLimitVersion(), path, &upper,
+                              &lower, &message)) {
+        AppMessageBox(message, MB_OK);
+        return false;
     }
     if (!WriteBoth(files::JoinPath(names.GetFolder(), upperName), upper,
                    files::JoinPath(planfiles::JawFolder(caseFolder, 1), lowerName), lower, &error)) {

@@ -132,12 +132,16 @@ TEST(BracketCorrections, SaveWritesThirtyTwoLinesAlsoWhereNoFileWas) {
 TEST(BracketCorrections, ALaterLineWinsAndHostileLinesAreSkipped) {
     TestFolder folder;
     const auto path = folder.path() / "a.abp";
-    TestFolder::WriteFile(path, "3 1.0 2.0 3.0 4.0\r\n3 5.5 0 0 0.2\n99 1 1 1 1\n-1 1 1 1 1\n4 1 1\n\ngarbage\n");
+    // Lines whose first field names no slot: not slot 0, nor the number it starts with.
+    TestFolder::WriteFile(path, "3 1.0 2.0 3.0 4.0\r\n3 5.5 0 0 0.2\n99 1 1 1 1\n-1 1 1 1 1\n4 1 1\n\ngarbage\n"
+                                "( -1 --.9 1 1\n6x 1 1 1 1\n7.0 1 1 1 1\n+8 1 1 1 1\n");
     BracketGroupInfo g;
     g.LoadAdjustPositions(path.string());
     EXPECT_FLOAT_EQ(g.GetAdjustment(3)[0], 5.5f);
     EXPECT_FLOAT_EQ(g.GetAdjustment(3)[3], 0.2f);
     EXPECT_FLOAT_EQ(g.GetAdjustment(4)[0], 0.0f);
+    for (int slot : {0, 6, 7}) EXPECT_FLOAT_EQ(g.GetAdjustment(slot)[0], 0.0f) << slot;
+    EXPECT_FLOAT_EQ(g.GetAdjustment(8)[0], 1.0f) << "a '+' before the slot, as the old reader took it";
     EXPECT_EQ(g.GetAdjustment(40), nullptr);
     g.LoadAdjustPositions((folder.path() / "missing.abp").string());
     EXPECT_FLOAT_EQ(g.GetAdjustment(3)[0], 5.5f) << "a missing file leaves the corrections";

@@ -2,7 +2,7 @@
 // with MALVORA_FUZZ), one define a reader: ROOT_FILE, CROWN_AXES,
 // ARCH_FORMS (an input starting with 'A' is read as the standard text file,
 // any other as a chart file), POINT_MARKERS, OCCLUSAL_PLACEMENT,
-// LINKING_AXIS. The model is built once from a small case. Whatever is read,
+// LINKING_AXIS, PLANTED_TEETH. The model is built once from a small case. Whatever is read,
 // what the model then holds lies within a case; a refused file changes
 // nothing.
 #include "ArchModelSeeds.h"
@@ -13,6 +13,7 @@
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/JawBone.h"
 #include "model/OcclusalPlane.h"
+#include "model/PlantingTeethCollection.h"
 #include "model/ToothPointMarkers.h"
 #include "model/ToothRoot.h"
 #include "platform/fs.h"
@@ -318,6 +319,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double m[16];
     vtkMatrix4x4::DeepCopy(m, plane.GetLowerDotGrid()->GetUserTransform()->GetMatrix());
     fuzzsupport::Require(checked::Rigid(m), "an accepted placement is not rigid");
+    return 0;
+}
+
+#elif defined(PLANTED_TEETH)
+
+namespace {
+
+// Two planted teeth, one in each jaw, with frames a library tooth gets.
+const std::string& Seed() {
+    static const std::string seed = [] {
+        PlantingTeethCollection planted;
+        planted.SetPanel(&TheModel().panel);
+        for (int slot : {5, 28}) {
+            vtkNew<ToothLocalFrame> frame;
+            frame->SetFrame(Vector3d(slot, 0.5, 0.5), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+            planted.PlantTooth(nullptr, fixtures::Box(slot - 1, slot + 1, 0, 1, 0, 1), slot, frame);
+        }
+        return planted.WriteBytes();
+    }();
+    return seed;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::SeedEmptyCorpus(argc, argv, {{"PlantingTeeth.ptee", Seed()}});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::WriteBytes(Working("PlantingTeeth.ptee"), Input(data, size));
+    PlantingTeethCollection planted;
+    planted.SetPanel(&TheModel().panel);
+    if (!planted.LoadFile()) {
+        for (int slot = 0; slot < PlantingTeethCollection::kSlotCount; ++slot)
+            fuzzsupport::Require(!planted.GetToothActor(slot), "a refused file planted a tooth");
+        return 0;
+    }
+    for (int slot = 0; slot < PlantingTeethCollection::kSlotCount; ++slot) {
+        ToothActor* tooth = planted.GetToothActor(slot);
+        fuzzsupport::Require(!tooth == (size <= std::size_t(slot) || data[slot] == 0),
+                             "the planted teeth are not those the file marks");
+        if (!tooth) continue;
+        fuzzsupport::Require(SoundMesh(tooth->GetMesh()), "a planted tooth beyond a case");
+        for (int k = 0; k < 3; ++k)
+            fuzzsupport::Require(fuzzseeds::SoundFrame(tooth->GetFrame(k)), "a planted tooth's frame is not usable");
+    }
     return 0;
 }
 

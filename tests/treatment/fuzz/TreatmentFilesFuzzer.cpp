@@ -1,26 +1,36 @@
 // libFuzzer targets for the treatment files (built only with MALVORA_FUZZ):
 // BOOKMARK_FILE the bookmark file, PLAN_FILE a jaw's plan file, STEP_LIMITS
 // the step-limit table (an input starting with 'T' is read as the text form,
-// any other as the binary form). A refused file leaves what was read before
-// as it was; an accepted one holds only poses a tooth can take and limits a
-// plan can count with.
+// any other as the binary form), VERSION1_PLAN a first-version plan as the
+// import reads and converts it, BITE_PLACEMENT the upper bite scan's
+// placement (up.sm). A refused file leaves what was read before as it was;
+// an accepted one holds only poses a tooth can take and limits a plan can
+// count with.
 #include "support/FuzzSupport.h"
 
 #include "core/CheckedValue.h"
 #include "core/MotionTransform.h"
+#include "platform/fs.h"
 #include "platform/ui.h"
 #include "treatment/BookmarkList.h"
 #include "treatment/BookmarkRecord.h"
 #include "treatment/PlanFile.h"
+#include "treatment/StateMatch.h"
 #include "treatment/StepLimitTable.h"
 #include "treatment/TreatmentInteractorIntervalInfo.h"
 #include "treatment/TreatmentStepArrInfos.h"
+#include "treatment/Version1Plan.h"
 
+#include <vtkActor.h>
+#include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
+#include <vtkNew.h>
 #include <vtkSmartPointer.h>
+#include <vtkTransform.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -169,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-#else  // STEP_LIMITS
+#elif defined(STEP_LIMITS)
 
 namespace {
 
@@ -242,6 +252,173 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int k = 0; k < 2; ++k)
             for (int tooth = 1; tooth <= 32; ++tooth)
                 fuzzsupport::Require(checked::StepLimit(t.Limit(pair, k, tooth)), "an accepted table holds an unusable limit");
+    return 0;
+}
+
+#elif defined(VERSION1_PLAN)
+
+namespace {
+
+constexpr const char* kCase = "100001";
+
+// A first-version file of two nodes: the header (case text, step counts,
+// node marks, blob lengths), then per node 39 slots of two 76-byte poses and
+// a flag byte.
+const std::string& Seed() {
+    static const std::string seed = [] {
+        constexpr int kBlob = TreatmentNodePoses::kVersion1Slots * TreatmentNodePoses::kVersion1SlotSize;
+        std::string bytes(224, '\0');
+        std::memcpy(&bytes[4], kCase, std::strlen(kCase));
+        PutInt(bytes, 44, 10);
+        PutInt(bytes, 48, 8);
+        bytes[124] = bytes[125] = 1;
+        for (int node = 0; node < 2; ++node) {
+            PutInt(bytes, 144 + 4 * std::size_t(node), kBlob);
+            std::string blob(kBlob, '\0');
+            for (int slot = 0; slot < TreatmentNodePoses::kVersion1Slots; ++slot)
+                for (int pose = 0; pose < 2; ++pose) {
+                    auto t = vtkSmartPointer<MotionTransform>::New();
+                    Turn(t, slot + node + pose);
+                    char stored[MotionTransform::kByteSize];
+                    int offset = 0;
+                    t->WriteBytes(stored, offset);
+                    std::memcpy(&blob[std::size_t(slot) * TreatmentNodePoses::kVersion1SlotSize + 76 * std::size_t(pose)],
+                                stored, 76);
+                }
+            bytes += blob;
+        }
+        return bytes;
+    }();
+    return seed;
+}
+
+bool SameMatrix(MotionTransform* a, MotionTransform* b) {
+    for (int i = 0; i < 16; ++i)
+        if (a->GetMatrix()->GetElement(i / 4, i % 4) != b->GetMatrix()->GetElement(i / 4, i % 4)) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::SeedEmptyCorpus(argc, argv, {{"plan.tp", Seed()}});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    version1plan::OldPlan plan;
+    std::string message;
+    if (!version1plan::Read(Input(data, size), kCase, "old.tp", &plan, &message)) {
+        fuzzsupport::Require(!message.empty(), "a refused plan without its message");
+        return 0;
+    }
+    fuzzsupport::Require(plan.nodes.size() >= 2 && plan.nodes.size() <= std::size_t(PlanFileContents::kMaxNodes),
+                         "an accepted plan with a node count no plan has");
+    std::string upper = "kept", lower = "kept";
+    if (!version1plan::Encode(plan, "3", 1.0f, "old.tp", &upper, &lower, &message)) {
+        fuzzsupport::Require(!message.empty(), "a refused conversion without its message");
+        fuzzsupport::Require(upper == "kept" && lower == "kept", "a refused conversion gave plans to write");
+        return 0;
+    }
+    // What the import writes opens as a plan of its jaw, with the old poses.
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        PlanFileContents read;
+        std::string error;
+        fuzzsupport::Require(DecodePlanFile(jaw == 0 ? upper : lower, &read, nullptr, &error),
+                             "a converted plan the plan reader refuses");
+        fuzzsupport::Require(read.arch == jaw, "a converted plan of the other jaw");
+        fuzzsupport::Require(read.nodes.size() == plan.nodes.size(), "a converted plan lost nodes");
+        for (int i = 0; i + 1 < int(read.nodes.size()); ++i)
+            fuzzsupport::Require(checked::Finite(read.linearSteps[i]) && checked::Finite(read.angularSteps[i]) &&
+                                     read.linearSteps[i] >= 0 && read.angularSteps[i] >= 0,
+                                 "a converted plan holds a step size no interval uses");
+        for (std::size_t n = 0; n < read.nodes.size(); ++n)
+            for (int slot = 0; slot < TreatmentNodePoses::kSlots; ++slot) {
+                fuzzsupport::Require(SoundPose(read.nodes[n]->GetTransform(slot)),
+                                     "a converted plan holds a pose no tooth takes");
+                fuzzsupport::Require(SameMatrix(read.nodes[n]->GetTransform(slot), plan.nodes[n]->GetTransform(slot)),
+                                     "a converted plan moved a pose");
+            }
+    }
+    return 0;
+}
+
+#else  // BITE_PLACEMENT
+
+namespace {
+
+std::string Folder() { return fuzzsupport::ScratchFolder() + "/bite"; }
+
+// A binary STL of one triangle.
+std::string Triangle() {
+    std::string bytes(84, '\0');
+    PutInt(bytes, 80, 1);
+    const float values[12] = {0, 0, 1, 0, 0, 0, 10, 0, 0, 0, 10, 0};
+    bytes.append(reinterpret_cast<const char*>(values), sizeof values);
+    return bytes + std::string(2, '\0');
+}
+
+// The 64 float bytes of a turn and a shift, row by row.
+std::string Placement(double degrees, double x) {
+    vtkNew<vtkTransform> t;
+    t->RotateZ(degrees);
+    t->Translate(x, -2.0, 1.5);
+    float values[16];
+    for (int i = 0; i < 16; ++i) values[i] = static_cast<float>(t->GetMatrix()->GetElement(i / 4, i % 4));
+    return std::string(reinterpret_cast<const char*>(values), sizeof values);
+}
+
+// The placement the jaw has, as the file keeps it (none without one).
+std::vector<float> Kept(StateMatch& match, int jaw) {
+    vtkLinearTransform* t = vtkLinearTransform::SafeDownCast(match.GetJawActor(jaw)->GetUserTransform());
+    if (!t) return {};
+    std::vector<float> values(16);
+    for (int i = 0; i < 16; ++i) values[std::size_t(i)] = static_cast<float>(t->GetMatrix()->GetElement(i / 4, i % 4));
+    return values;
+}
+
+// The file's values; compared as numbers, since the placement's product
+// turns a -0 into 0.
+std::vector<float> Floats(const std::string& bytes) {
+    if (bytes.size() != 64) return {};
+    std::vector<float> values(16);
+    std::memcpy(values.data(), bytes.data(), 64);
+    return values;
+}
+
+// The upper bite scan alone: reading a scan is the slow part of a load.
+StateMatch& TheMatch() {
+    static StateMatch* match = [] {
+        if (!files::MakeFolders(Folder())) std::abort();
+        fuzzsupport::WriteBytes(Folder() + "/up.stl", Triangle());
+        fuzzsupport::WriteBytes(Folder() + "/up.sm", Placement(30.0, 5.0));
+        auto* made = new StateMatch;
+        made->LoadJaws(Folder());
+        if (!made->IsJawLoaded(0) || Kept(*made, 0) != Floats(Placement(30.0, 5.0))) std::abort();
+        return made;
+    }();
+    return *match;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::SeedEmptyCorpus(argc, argv, {{"up.sm", Placement(7.5, -3.0)}});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    StateMatch& match = TheMatch();
+    // What the last accepted input left: a refused file must keep it.
+    const std::vector<float> before = Kept(match, 0);
+    fuzzsupport::WriteBytes(Folder() + "/up.sm", Input(data, size));
+    match.LoadJaws(Folder());
+    const std::vector<float> read = Kept(match, 0);
+    fuzzsupport::Require(read == before || read == Floats(Input(data, size)),
+                         "the placement is neither the file's nor the one before");
+    double m[16];
+    vtkMatrix4x4::DeepCopy(m, vtkLinearTransform::SafeDownCast(match.GetJawActor(0)->GetUserTransform())->GetMatrix());
+    fuzzsupport::Require(checked::Rigid(m), "an accepted placement is not a turn and a shift within a case");
     return 0;
 }
 
