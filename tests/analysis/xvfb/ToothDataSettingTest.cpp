@@ -323,7 +323,8 @@ TEST_F(ToothDataSettings, EveryGumLineFoundRebuildsTheGumLines) {
 TEST_F(ToothDataSettings, MergingWithoutTheLowerHeadSaysSoAndWritesNothing) {
     const std::string folder = user / "heads";
     std::filesystem::create_directories(folder);
-    ASSERT_TRUE(files::ReplaceFile(folder + "/CoorHeadU.dat", std::string(160, '\1')));
+    const std::vector<float> flags(40, 1.0f);
+    ASSERT_TRUE(files::ReplaceFile(folder + "/CoorHeadU.dat", std::string(reinterpret_cast<const char*>(flags.data()), 160)));
     platform::Responder answers({platform::Answer::Path(folder), platform::Answer::Id(IDOK)});
     ASSERT_TRUE(window->RunCommand(1191));
     ASSERT_EQ(answers.Prompts().size(), 2u);
@@ -337,9 +338,9 @@ TEST_F(ToothDataSettings, MergingWithoutTheLowerHeadSaysSoAndWritesNothing) {
 struct MergeInputs {
     std::map<std::string, std::string> files;
 
-    static std::string Head(std::initializer_list<int> slots) {
+    static std::string Head(std::initializer_list<int> flagged) {
         float flags[40] = {};
-        for (int slot : slots) flags[slot] = 1.0f;
+        for (int slot : flagged) flags[slot] = 1.0f;
         return std::string(reinterpret_cast<const char*>(flags), sizeof flags);
     }
     // Frames of unit axes whose origins tell them apart.
