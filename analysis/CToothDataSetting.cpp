@@ -730,8 +730,15 @@ void CToothDataSetting::MergeCoordinateHeads() {
             return;
         }
         std::memcpy(heads[h], bytes.data(), sizeof heads[h]);
+        if (!DentalArchAssembly::IsCoordinateHead(heads[h])) {
+            MessageBox(GetSafeHwnd(), kMergeDamagedText + path, "", MB_OK);
+            return;
+        }
     }
-    panel->GetDentalArch()->SaveNewCoordinates(heads[0], "UpCoor.dat", heads[1], "DownCoor.dat", folder);
+    std::string damaged;
+    if (!panel->GetDentalArch()->SaveNewCoordinates(heads[0], "UpCoor.dat", heads[1], "DownCoor.dat", folder, &damaged) &&
+        !damaged.empty())
+        MessageBox(GetSafeHwnd(), kMergeDamagedText + damaged, "", MB_OK);
 }
 
 void CToothDataSetting::MoveToWrongPinPose() {

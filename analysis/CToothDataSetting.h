@@ -48,6 +48,7 @@ public:
     static constexpr const char* kSingleJawText = "选择单颌";
     static constexpr const char* kToothFaultText = "号牙有问题！";
     static constexpr const char* kMergeHeadMissingText = "坐标系头文件不全，未合并：";
+    static constexpr const char* kMergeDamagedText = "坐标系文件已损坏，未合并：";
     static constexpr const char* kBufferSaveFailedText = "碰撞数据未能保存：";
 
     CToothDataSetting();

@@ -302,6 +302,25 @@ void CollMouthType::writeXml(Markup& xml) const {
         xml.SetBoolAttribute(("d_toothMask" + std::to_string(i)).c_str(), d_toothMask[i] != 0);
 }
 
+namespace {
+
+constexpr const char* kXmlFlags[] = {"d_archMoved", "d_precision", "d_interArch", "d_intraArch", "d_detectOnlyFlag"};
+
+}  // namespace
+
+bool CollMouthType::isSoundXml(Markup& xml) {
+    if (!xml.FindElement("Member")) return true;
+    auto sound = [&xml](const std::string& name) {
+        const std::string value = xml.GetAttribute(name.c_str());
+        return value.empty() || value == "true" || value == "false";
+    };
+    for (const char* name : kXmlFlags)
+        if (!sound(name)) return false;
+    for (int i = 0; i < kMaskSize; ++i)
+        if (!sound("d_toothMask" + std::to_string(i))) return false;
+    return true;
+}
+
 void CollMouthType::readXml(Markup& xml) {
     if (!xml.FindElement("Member")) return;
     auto flag = [&xml](const std::string& name) { return xml.GetAttribute(name.c_str()) == "true"; };

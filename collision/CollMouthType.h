@@ -128,6 +128,9 @@ public:
     // One element "Member" with the flags as "true"/"false" attributes.
     void writeXml(Markup& xml) const;
     void readXml(Markup& xml);
+    // Whether a present "Member" at the position holds only flags as
+    // written ("true", "false", or none). The position moves as readXml's.
+    static bool isSoundXml(Markup& xml);
     // 43 bytes: arch moved, precision, detect only, the 40 mask bytes.
     int byteSize() const { return kByteSize; }
     void writeBytes(char* buffer) const;

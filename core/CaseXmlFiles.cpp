@@ -28,14 +28,15 @@ bool CaseXmlFiles::Save(const std::string& path, void (ICaseXmlContent::*write)(
     return false;
 }
 
-bool CaseXmlFiles::Load(const std::string& path, void (ICaseXmlContent::*read)(Markup&)) {
+bool CaseXmlFiles::Load(const std::string& path, bool (ICaseXmlContent::*read)(Markup&)) {
     error.clear();
     if (!content || path.empty()) {
         error = "No case model or folder to read.";
         return false;
     }
+    // A document cut short or otherwise not well formed is refused whole.
     if (!document.LoadFile(path)) {
-        error = document.GetError();
+        error = "The file is damaged: " + path + (document.GetError().empty() ? "" : " (" + document.GetError() + ")");
         return false;
     }
     document.ResetPosition();
@@ -44,7 +45,8 @@ bool CaseXmlFiles::Load(const std::string& path, void (ICaseXmlContent::*read)(M
         error = "The file has no \"Month\" element: " + path;
         return false;
     }
-    (content->*read)(document);
+    const bool taken = (content->*read)(document);
     document.LeaveElement();
-    return true;
+    if (!taken) error = "The file is damaged: " + path;
+    return taken;
 }

@@ -10,13 +10,14 @@
 #include <string>
 
 // What the model writes inside, and reads from inside, the root element.
+// A reader returns false, having changed nothing, when the content is damaged.
 class ICaseXmlContent {
 public:
     virtual ~ICaseXmlContent() = default;
     virtual void SaveToothXml(Markup& xml) = 0;
-    virtual void LoadToothXml(Markup& xml) = 0;
+    virtual bool LoadToothXml(Markup& xml) = 0;
     virtual void SaveBookmarkXml(Markup& xml) = 0;
-    virtual void LoadBookmarkXml(Markup& xml) = 0;
+    virtual bool LoadBookmarkXml(Markup& xml) = 0;
 };
 
 class CaseXmlFiles {
@@ -35,7 +36,9 @@ public:
     void SetContent(ICaseXmlContent* model) { content = model; }
 
     // Each false, with the document's error, when there is no model, the
-    // file could not be written or read, or a read file has no "Month".
+    // file could not be written or read, or a read file has no "Month" or
+    // damaged content (then the model is as it was); a reader's error names
+    // the file.
     bool SaveToothXml();
     bool LoadToothXml();
     bool SaveBookmarkXml();
@@ -47,7 +50,7 @@ public:
 
 private:
     bool Save(const std::string& path, void (ICaseXmlContent::*write)(Markup&));
-    bool Load(const std::string& path, void (ICaseXmlContent::*read)(Markup&));
+    bool Load(const std::string& path, bool (ICaseXmlContent::*read)(Markup&));
 
     Markup document;
     std::string bookmarkPath;

@@ -43,6 +43,15 @@ bool FiniteNumberC(std::string_view text, T& value, std::size_t* end = nullptr) 
     return true;
 }
 
+// The attribute's text as FiniteNumberC reads it, for readers of case files:
+// false when the text starts with no number or the number is not finite.
+// Templated on the document type so that this header needs none.
+template <typename Document, typename T>
+bool NumberAttribute(const Document& doc, const char* name, T& value) {
+    std::size_t end = 0;
+    return FiniteNumberC(doc.GetAttribute(name), value, &end) && end > 0;
+}
+
 // A number as "%f" prints it (six decimals) in the C locale, whatever locale
 // the process runs in.
 inline std::string FixedC(double value) {

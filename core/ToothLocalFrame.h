@@ -52,6 +52,10 @@ public:
     // XML form: elements XVector, YVector, ZVector, HomePoint with X, Y, Z.
     void SaveXml(Markup& doc);
     void LoadXml(Markup& doc);
+    // Whether the four elements at the position are there, each with three
+    // numbers, and make a frame as IsSoundRecord takes one. The position
+    // moves as LoadXml moves it.
+    static bool IsSoundXml(Markup& doc);
 
     static constexpr int kByteSize = 48;
     int GetByteSize() const { return kByteSize; }

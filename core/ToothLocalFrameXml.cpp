@@ -3,6 +3,7 @@
 #include "core/ToothLocalFrame.h"
 
 #include "core/Markup.h"
+#include "core/CheckedValue.h"
 #include "core/NumberText.h"
 
 #include <string>
@@ -20,6 +21,16 @@ void ToothLocalFrame::SaveXml(Markup& doc) {
         doc.AddElement(kElements[e]);
         for (int a = 0; a < 3; ++a) doc.SetDoubleAttribute(kAttributes[a], (*values[e])[a]);
     }
+}
+
+bool ToothLocalFrame::IsSoundXml(Markup& doc) {
+    double values[4][3];
+    for (int e = 0; e < 4; ++e) {
+        if (!doc.FindElement(kElements[e])) return false;
+        for (int a = 0; a < 3; ++a)
+            if (!NumberAttribute(doc, kAttributes[a], values[e][a])) return false;
+    }
+    return checked::Frame(values[3], values[0], values[1], values[2]);
 }
 
 // A missing element leaves the position where it was, and that element's

@@ -44,11 +44,12 @@ public:
     // ---- the case's XML content: "CollisionInfo", "UpArch" and "DownArch"
     // (each jaw's frame and its teeth "tooth<n>"), and "Arch" with one
     // element per present tooth 1-34. Loading finds what was written and
-    // never creates a tooth.
+    // never creates a tooth; it takes the content whole or, when a value the
+    // model would take is damaged, not at all.
     void SaveToothXml(Markup& xml) override;
-    void LoadToothXml(Markup& xml) override;
+    bool LoadToothXml(Markup& xml) override;
     void SaveBookmarkXml(Markup& xml) override;
-    void LoadBookmarkXml(Markup& xml) override;
+    bool LoadBookmarkXml(Markup& xml) override;
 
     static DentalArchAssembly* New();
     vtkTypeMacroUnderBaseName(DentalArchAssembly, vtkAssembly);
@@ -161,8 +162,15 @@ public:
     // "CoorHead.dat", "PoseCoor.dat", "MoveCoor.dat", "CollCoor.dat" in folder.
     void LoadCoordinateFiles(const std::string& folder);
     void SaveCoordinateFiles(const std::string& folder, bool onlyMove);
-    void SaveNewCoordinates(const float upperFlags[40], const std::string& upperFile, const float lowerFlags[40],
-                            const std::string& lowerFile, const std::string& folder);
+    // "NewCoor.dat" of the folder from the records the heads flag in the two
+    // source files (a source that is missing gives nothing). False when it
+    // could not be written, or, the file left as it was and *error naming the
+    // source, when a source is damaged: shorter than its flags say or holding
+    // a record that is no frame.
+    bool SaveNewCoordinates(const float upperFlags[40], const std::string& upperFile, const float lowerFlags[40],
+                            const std::string& lowerFile, const std::string& folder, std::string* error = nullptr);
+    // A coordinate head as written: every flag 0 or 1.
+    static bool IsCoordinateHead(const float flags[40]);
     bool SaveJawBoneMatrices(const std::string& path);
     bool LoadJawBoneMatrices(const std::string& path);
     // The case name written into the arch data file (at most 9 characters kept).
@@ -294,6 +302,8 @@ protected:
     ~DentalArchAssembly() override;
 
 private:
+    bool IsSoundToothXml(Markup& xml);
+
     DentalArchAssembly(const DentalArchAssembly&) = delete;
     void operator=(const DentalArchAssembly&) = delete;
 };

@@ -8,6 +8,7 @@
 #include "collision/CollidableArchPair.h"
 #include "collision/CollidableMesh.h"
 #include "core/ByteIO.h"
+#include "core/CheckedValue.h"
 #include "core/ToothLocalFrame.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
@@ -51,7 +52,7 @@ std::string InFolder(const std::string& folder, const char* name) { return files
 
 // The jaw frames at `jawFrames` and the frame and rotation centre at the end
 // of every tooth block that the model takes: a frame that is not usable or a
-// centre that is not a finite point would become a NaN pose.
+// centre that is no point of a case would become a NaN or lost pose.
 bool SoundArchFrames(const DentalArchAssembly& arch, const std::string& bytes, int jawFrames,
                      const std::int64_t* toothStart, const std::int32_t* toothSize) {
     const std::size_t size = bytes.size();
@@ -64,7 +65,7 @@ bool SoundArchFrames(const DentalArchAssembly& arch, const std::string& bytes, i
         if (!ToothLocalFrame::IsSoundRecord(bytes.data(), size, at)) return false;
         at += kFrameBytes + kReservedBytes;
         for (int k = 0; k < 3; ++k)
-            if (!std::isfinite(byteio::GetFloat(bytes.data(), at))) return false;
+            if (!checked::Coordinate(byteio::GetFloat(bytes.data(), at))) return false;
     }
     return true;
 }
@@ -285,9 +286,15 @@ void DentalArchAssembly::SaveCoordinateFiles(const std::string& folder, bool onl
     files::ReplaceFile(InFolder(folder, "PoseCoor.dat"), frames(1));
 }
 
-void DentalArchAssembly::SaveNewCoordinates(const float upperFlags[40], const std::string& upperFile,
+bool DentalArchAssembly::IsCoordinateHead(const float flags[40]) {
+    for (int i = 0; i < kSlotCount; ++i)
+        if (flags[i] != 0.0f && flags[i] != 1.0f) return false;
+    return true;
+}
+
+bool DentalArchAssembly::SaveNewCoordinates(const float upperFlags[40], const std::string& upperFile,
                                             const float lowerFlags[40], const std::string& lowerFile,
-                                            const std::string& folder) {
+                                            const std::string& folder, std::string* error) {
     int upperCount = 0, skipCount = 0, lowerCount = 0;
     for (int i = 0; i <= 16; ++i) {
         if (upperFlags[i] == 1.0f) ++upperCount;
@@ -295,19 +302,29 @@ void DentalArchAssembly::SaveNewCoordinates(const float upperFlags[40], const st
     }
     for (int i = 17; i <= 34; ++i)
         if (lowerFlags[i] == 1.0f) ++lowerCount;
-    // A plain file name only: the sources lie in the folder.
-    auto source = [&](const std::string& name, std::string& data) {
-        return files::IsContainedRelativePath(name) && files::ReadFile(InFolder(folder, name.c_str()), data);
+    // The records taken from one source: [skip, skip + count) of its frames.
+    // A source that is there must hold them all, each a frame: a short or
+    // broken one would put frames of nothing into the merged file.
+    std::string out;
+    auto take = [&](const std::string& name, int skip, int count) {
+        std::string data;
+        // A plain file name only: the sources lie in the folder.
+        const std::string path = InFolder(folder, name.c_str());
+        if (!files::IsContainedRelativePath(name) || !files::ReadFile(path, data)) return true;
+        const std::size_t from = static_cast<std::size_t>(skip) * kFrameBytes;
+        const std::size_t length = static_cast<std::size_t>(count) * kFrameBytes;
+        bool sound = data.size() >= from + length;
+        for (std::size_t at = from; sound && at < from + length; at += kFrameBytes)
+            sound = ToothLocalFrame::IsSoundRecord(data.data(), data.size(), static_cast<int>(at));
+        if (!sound) {
+            if (error) *error = path;
+            return false;
+        }
+        out.append(data, from, length);
+        return true;
     };
-    std::string out, data;
-    if (source(upperFile, data))
-        out.append(data, 0, std::min<std::size_t>(data.size(), static_cast<std::size_t>(upperCount) * kFrameBytes));
-    if (source(lowerFile, data)) {
-        const std::size_t skip = static_cast<std::size_t>(skipCount) * kFrameBytes;
-        if (skip < data.size())
-            out.append(data, skip, std::min<std::size_t>(data.size() - skip, static_cast<std::size_t>(lowerCount) * kFrameBytes));
-    }
-    files::ReplaceFile(InFolder(folder, "NewCoor.dat"), out);
+    if (!take(upperFile, 0, upperCount) || !take(lowerFile, skipCount, lowerCount)) return false;
+    return files::ReplaceFile(InFolder(folder, "NewCoor.dat"), out);
 }
 
 // ---- jaw-bone placements: the first three rows of both matrices, float64

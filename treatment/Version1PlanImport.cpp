@@ -50,6 +50,12 @@ bool ParseOldPlan(const std::string& bytes, OldPlan* plan, std::string* why) {
         *why = "it holds " + std::to_string(n) + " nodes, a plan takes 1 to " + std::to_string(kMostOldNodes) + ".";
         return false;
     }
+    // Each node leads to the next (the last to its end poses) in its count of steps.
+    for (int i = 0; i < n; ++i)
+        if (plan->stepCounts[i] < 0) {
+            *why = "node " + std::to_string(i + 1) + " counts " + std::to_string(plan->stepCounts[i]) + " steps.";
+            return false;
+        }
     std::size_t start = kHeaderSize;
     const std::size_t blobSize = std::size_t(TreatmentNodePoses::kVersion1Slots) * TreatmentNodePoses::kVersion1SlotSize;
     for (int i = 0; i < n; ++i) {

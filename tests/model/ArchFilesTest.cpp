@@ -118,6 +118,17 @@ TEST(ArchDataFile, RefusedFilesLeaveTheModelAsItWas) {
              int at = static_cast<int>(toothStart) + firstTooth - 12;
              byteio::PutFloat(b.data(), at, INFINITY);
          }},
+        // Finite values no case holds.
+        {"rotation centre far beyond a case",
+         [&](std::string& b) {
+             int at = static_cast<int>(toothStart) + firstTooth - 12 + 4;
+             byteio::PutFloat(b.data(), at, 1.0e9f);
+         }},
+        {"upper jaw frame origin far beyond a case",
+         [](std::string& b) {
+             int at = 228 + 43 + 36;
+             byteio::PutFloat(b.data(), at, -1.0e9f);
+         }},
     };
     for (const auto& [name, fault] : faults) {
         SCOPED_TRACE(name);

@@ -1,4 +1,5 @@
 // The case's XML files with the arch model's content.
+#include "collision/CollMouthType.h"
 #include "core/CaseXmlFiles.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
@@ -117,6 +118,102 @@ TEST_F(CaseXml, MovedFramesAndCentresComeBackAndNoToothIsMade) {
         }
     }
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(sample.arch->UpperJaw->GetFrame()->HomePoint[k], jawHome[k], 1e-6);
+}
+
+// The text with the value of `attribute` of the first `element` after
+// `anchor` put in place of what was written.
+std::string WithAttribute(std::string text, const std::string& anchor, const std::string& element,
+                          const std::string& attribute, const std::string& value) {
+    const std::size_t at = text.find("<" + element, text.find(anchor));
+    const std::size_t start = text.find(" " + attribute + "=\"", at) + attribute.size() + 3;
+    EXPECT_LT(start, text.find('>', at)) << anchor << " " << element << " " << attribute;
+    return text.replace(start, text.find('"', start) - start, value);
+}
+
+// The text with the first element named `from` after `anchor` renamed.
+std::string Renamed(std::string text, const std::string& anchor, const std::string& from, const std::string& to) {
+    const std::size_t open = text.find("<" + from + ">", text.find(anchor));
+    text.replace(open + 1, from.size(), to);
+    const std::size_t close = text.find("</" + from + ">", open);
+    return text.replace(close + 2, from.size(), to);
+}
+
+TEST(CaseXmlDamaged, ADamagedToothFileIsRefusedNamedAndChangesNothing) {
+    fixtures::SampleArch sample(true, 3);
+    ASSERT_NE(sample.engine(), nullptr);
+    testsupport::TempFolder folder, snapshots;
+    CaseXmlFiles files, snapshot;
+    files.SetCaseFolder(folder.path());
+    files.SetContent(sample.arch);
+    snapshot.SetCaseFolder(snapshots.path());
+    snapshot.SetContent(sample.arch);
+    ASSERT_TRUE(files.SaveToothXml()) << files.GetError();
+    const std::string good = Read(files.GetToothPath());
+    const bool written = sample.engine()->getInterArch();
+
+    // The model then moves away from the file, so that any value taken shows.
+    for (int n = 1; n <= 32; ++n)
+        if (ToothActor* t = sample.arch->GetTooth(n)) {
+            t->GetFrame(0)->TranslateAlongAxes(0.5, -0.25, 1);
+            t->SetRotateCenter(4, 5, 6);
+        }
+    sample.arch->UpperJaw->GetFrame()->TranslateAlongAxes(1, 1, 1);
+    sample.engine()->setInterArch(!written);
+    auto state = [&] {
+        EXPECT_TRUE(snapshot.SaveToothXml()) << snapshot.GetError();
+        return Read(snapshot.GetToothPath());
+    };
+    const std::string before = state();
+
+    const struct {
+        const char* damage;
+        std::string text;
+    } rows[] = {
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"a tooth origin far beyond a case", WithAttribute(good, "<tooth3>", "HomePoint", "X", "1e9")},
+        {"a tooth axis that is not a number", WithAttribute(good, "<tooth3>", "XVector", "Y", "nan")},
+        {"a tooth axis of minus infinity", WithAttribute(good, "<tooth20>", "ZVector", "Z", "-inf")},
+        {"a tooth axis past any double", WithAttribute(good, "<tooth14>", "YVector", "X", "1e309")},
+        {"a coordinate that is no number", WithAttribute(good, "<tooth14>", "HomePoint", "Y", "abc")},
+        {"a tooth frame without its Z axis",
+         std::string(good).replace(good.find("<ZVector", good.find("<tooth5>")) + 1, 7, "WVector")},
+        {"the upper jaw's Z axis of no length",
+         WithAttribute(WithAttribute(WithAttribute(good, "<UpArch>", "ZVector", "X", "0"), "<UpArch>", "ZVector", "Y", "0"),
+                       "<UpArch>", "ZVector", "Z", "0")},
+        {"the lower jaw without its frame", Renamed(good, "<DownArch>", "Coordinate", "Frame")},
+        {"a rotation centre far beyond a case", WithAttribute(good, "<tooth20>", "Member", "RotateCenterY", "1e9")},
+        {"a rotation centre that is not a number", WithAttribute(good, "<tooth9>", "Member", "RotateCenterZ", "nan")},
+        {"a collision flag that is no flag", WithAttribute(good, "<CollisionInfo>", "Member", "d_interArch", "1")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.damage);
+        ASSERT_NE(row.text, good);
+        ASSERT_TRUE(files::ReplaceFile(files.GetToothPath(), row.text));
+        EXPECT_FALSE(files.LoadToothXml());
+        EXPECT_NE(files.GetError().find(files.GetToothPath()), std::string::npos) << files.GetError();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(sample.engine()->getInterArch(), !written);
+        EXPECT_EQ(Read(files.GetToothPath()), row.text);
+    }
+    // The file as written is still taken.
+    ASSERT_TRUE(files::ReplaceFile(files.GetToothPath(), good));
+    ASSERT_TRUE(files.LoadToothXml()) << files.GetError();
+    EXPECT_EQ(sample.engine()->getInterArch(), written);
+    EXPECT_NE(state(), before);
+    EXPECT_NE(sample.arch->GetTooth(9)->GetRotateCenter()[0], 4.0f);
+}
+
+TEST(CaseXmlDamaged, ABookmarkFileCutShortIsRefusedAndNamed) {
+    testsupport::TempFolder folder;
+    fixtures::SampleArch sample(false);
+    CaseXmlFiles files;
+    files.SetCaseFolder(folder.path());
+    files.SetContent(sample.arch);
+    ASSERT_TRUE(files.SaveBookmarkXml()) << files.GetError();
+    const std::string good = Read(files.GetBookmarkPath());
+    ASSERT_TRUE(files::ReplaceFile(files.GetBookmarkPath(), good.substr(0, good.size() - 20)));
+    EXPECT_FALSE(files.LoadBookmarkXml());
+    EXPECT_NE(files.GetError().find(files.GetBookmarkPath()), std::string::npos) << files.GetError();
 }
 
 TEST(CaseXmlFilesFrame, AnEmptyModelWritesTheBareElements) {

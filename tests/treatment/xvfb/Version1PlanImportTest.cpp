@@ -197,6 +197,8 @@ TEST_F(Version1PlanImport, DamagedFilesAreRefusedWholeAndWriteNothing) {
     fifteen.marks.push_back(0);
     OldFile none;
     none.marks = {0};
+    OldFile backwards;
+    backwards.stepCounts = {10, -8};
     // Entry k of the pose of slot 5 in node `node` (pose 0 its own, 1 its end).
     auto withEntry = [&](int node, int pose, int k, float v) {
         std::string bytes = good;
@@ -212,6 +214,7 @@ TEST_F(Version1PlanImport, DamagedFilesAreRefusedWholeAndWriteNothing) {
         {"a pose that is not a number", nanPose},
         {"15 old nodes", fifteen.Bytes()},
         {"no node", none.Bytes()},
+        {"a negative step count", backwards.Bytes()},
         {"a pose shifted 1e9", withEntry(0, 0, 3, 1e9f)},
         {"an end pose shifted just beyond a case", withEntry(1, 1, 7, -1000.5f)},
         {"a pose entry of 3.4e38", withEntry(1, 0, 5, 3.4e38f)},
