@@ -154,6 +154,8 @@ public:
     // block changes nothing, a damaged one is refused (false) unread.
     virtual std::string WriteJaw(int jaw) { (void)jaw; return {}; }
     virtual bool ReadJaw(int jaw, const std::string& block) { (void)jaw; (void)block; return true; }
+    // What ReadJaw would refuse, with nothing read.
+    virtual bool CheckJaw(int jaw, const std::string& block) const { (void)jaw; (void)block; return true; }
 
     // ---- what the tooth-data settings call
     // The reference sections of a tooth, and the points picked on them.

@@ -2,6 +2,7 @@
 
 #include "core/ByteIO.h"
 #include "core/FixedField.h"
+#include "core/IPlanPackageInputs.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
 
@@ -173,6 +174,10 @@ bool TreatmentPlanPackage::WritePackage(const std::string& caseTag, const std::s
             message_ = "Cannot read the file " + sources[i].string() + " completely, the .Rx file was not written!";
             return false;
         }
+        // Read back as the receiving program will, before anything is written.
+        if (inputs_ != nullptr &&
+            !inputs_->Check(i, sources[i].string(), std::string(e.data.begin(), e.data.end()), &message_))
+            return false;
         e.name = sources[i].filename().string();
         e.size = static_cast<std::int32_t>(e.data.size());
         total += e.size;

@@ -14,6 +14,8 @@
 
 #include "core/OpenCaseInfo.h"
 
+class IPlanPackageInputs;
+
 #include <string>
 
 class TreatmentPlanPackage {
@@ -31,9 +33,13 @@ public:
     // The case folder: the one holding "Working Folder".
     void SetProgramFolder(const std::string& caseFolder) { caseFolder_ = caseFolder; }
 
+    // The readers every packed file must pass (borrowed); without them the
+    // files are packed as they are.
+    void SetInputCheck(IPlanPackageInputs* inputs) { inputs_ = inputs; }
+
     // Writes the package (replacing the output only when complete). False
-    // when it cannot be written; the reason is shown in a message box and
-    // kept in GetMessage().
+    // when it cannot be written or a file to pack is refused by its reader;
+    // the reason is shown in a message box and kept in GetMessage().
     bool Write(const std::string& caseTag, const std::string& outputPath, const OpenCaseInfo& openCase);
 
     // Imports a package into the case folder: the plans under names made
@@ -64,6 +70,7 @@ private:
     bool ImportPackage(const std::string& packagePath, const OpenCaseInfo& openCase);
     void ShowMessage();
 
+    IPlanPackageInputs* inputs_ = nullptr;
     bool showMessages_ = true;
     std::string planName_;
     std::string importedUp_;

@@ -5,6 +5,7 @@
 #include "treatment/CDlgSaveRx.h"
 #include "treatment/DialogButton.h"
 #include "treatment/PlanFileNames.h"
+#include "treatment/PlanPackageInputs.h"
 #include "treatment/PlanTickList.h"
 
 #include <QDialog>
@@ -124,6 +125,10 @@ void CDlgCompressedRx::ExportPackage() {
     if (lowerChoice_ >= 0)
         package.SetDownArchPlanFile(files::JoinPath(planfiles::JawFolder(caseFolder_, 1), lowerPlanName_));
     package.SetProgramFolder(caseFolder_);
+    // A file the receiving program would refuse stops the export.
+    PlanPackageInputs inputs;
+    inputs.SetAttachments(attachments_);
+    package.SetInputCheck(&inputs);
     // The writer reports its own failures.
     package.Write(caseNumber_, names.GetFolder(), openCase_);
 }

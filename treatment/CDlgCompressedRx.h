@@ -9,6 +9,7 @@
 
 #include <string>
 
+class IToothButtonCollection;
 class QTableWidget;
 namespace treatmentdialogs {
 class PlanTickList;
@@ -35,6 +36,10 @@ public:
     // The open case's program version, number and data version, which the
     // package records.
     void SetOpenCase(const OpenCaseInfo& openCase) { openCase_ = openCase; }
+    // The open case's attachments (borrowed), which read the attachment data
+    // of the packed files; without them only the plans' poses and the notes
+    // are checked.
+    void SetAttachments(const IToothButtonCollection* attachments) { attachments_ = attachments; }
 
     int GetUpperChoice() const { return upperChoice_; }
     int GetLowerChoice() const { return lowerChoice_; }
@@ -69,6 +74,7 @@ private:
     std::string upperPlanName_;
     std::string caseFolder_;
     OpenCaseInfo openCase_;
+    const IToothButtonCollection* attachments_ = nullptr;
     treatmentdialogs::PlanTickList* lowerList_ = nullptr;
     treatmentdialogs::PlanTickList* upperList_ = nullptr;
 };

@@ -48,6 +48,11 @@ bool CDlgDoctorDoc::ReadNotes(const std::string& path, std::string* text) {
     std::string bytes;
     // A file that does not open (missing, or a folder of that name) reads as empty.
     if (files::IsFolder(path) || !files::ReadFile(path, bytes)) return true;
+    return DecodeNotes(bytes, text);
+}
+
+bool CDlgDoctorDoc::DecodeNotes(const std::string& bytes, std::string* text) {
+    text->clear();
     if (bytes.size() < kLengthSize) return false;
     std::int32_t n = 0;
     std::memcpy(&n, bytes.data(), kLengthSize);

@@ -36,6 +36,8 @@ public:
     // field is negative or larger than the bytes that follow (the text then
     // stays empty); a missing file reads as an empty text.
     static bool ReadNotes(const std::string& path, std::string* text);
+    // The same for the bytes of such a file.
+    static bool DecodeNotes(const std::string& bytes, std::string* text);
     // Replaces the file with the text in GBK behind its length. False, the
     // file untouched, when GBK cannot hold the text (*notGbk set) or the
     // file cannot be written (*error says why).

@@ -39,6 +39,13 @@ std::string EncodePlanFile(const std::string& programVersion, float stepLimitVer
 // records (an attachment block) is left to the caller: *end is its offset.
 bool DecodePlanFile(const std::string& bytes, PlanFileContents* out, std::size_t* end, std::string* error);
 
+// The message for a plan file its reader refuses, `why` being the reader's reason.
+inline std::string PlanUnreadableText(const std::string& path, const std::string& why) {
+    return "The treatment plan " + path + " cannot be read: " + why;
+}
+// The reason given for a plan whose attachment block is refused.
+constexpr const char* kPlanAttachmentsDamagedText = "The attachments of the treatment plan are damaged.";
+
 // Writes the plan to folder + name atomically; the name must be a plain file
 // name. False (the old file kept) when it cannot be written.
 bool WritePlanBytes(const std::string& folder, const std::string& name, const std::string& bytes,

@@ -581,17 +581,10 @@ void ToothButtonCollection::ClearJaw(int jaw) {
     Selected = nullptr;
 }
 
-bool ToothButtonCollection::ReadJaw(int jaw, const std::string& block) {
-    if (block.empty()) return true;
+bool ToothButtonCollection::ParseJaw(int jaw, const std::string& block, std::vector<BlockEntry>* entries) const {
     if (block.size() < static_cast<std::size_t>(kHeaderBytes)) return false;
     int first, last;
     Range(jaw, first, last);
-    // The whole block is checked before the jaw's attachments go.
-    struct Entry {
-        int slot, attachmentSlot;
-        std::size_t at;
-    };
-    std::vector<Entry> entries;
     std::size_t at = kHeaderBytes;
     for (int slot = first; slot <= last; ++slot) {
         const std::int32_t count = GetInt(block, 4 * static_cast<std::size_t>(slot));
@@ -612,12 +605,24 @@ bool ToothButtonCollection::ReadJaw(int jaw, const std::string& block) {
             if (type < 0 || type >= MapperCount || !Mappers[type] || cell < 0 || cell >= mesh->GetNumberOfTriangles() ||
                 !RecordIsSound(record))
                 return false;
-            entries.push_back({slot, k, at});
+            if (entries) entries->push_back({slot, k, at});
             at += kRecord;
         }
     }
+    return true;
+}
+
+bool ToothButtonCollection::CheckJaw(int jaw, const std::string& block) const {
+    return block.empty() || ParseJaw(jaw, block, nullptr);
+}
+
+bool ToothButtonCollection::ReadJaw(int jaw, const std::string& block) {
+    if (block.empty()) return true;
+    // The whole block is checked before the jaw's attachments go.
+    std::vector<BlockEntry> entries;
+    if (!ParseJaw(jaw, block, &entries)) return false;
     ClearJaw(jaw);
-    for (const Entry& e : entries) {
+    for (const BlockEntry& e : entries) {
         auto a = vtkSmartPointer<ToothButtonActor>::New();
         a->SetTooth(Arch->GetTooth(e.slot));
         int offset = static_cast<int>(e.at);

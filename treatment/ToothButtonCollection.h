@@ -187,6 +187,8 @@ public:
     // Replaces the jaw's attachments with those of the block. An empty block
     // changes nothing; a damaged one is refused (false) before anything changes.
     bool ReadJaw(int jaw, const std::string& block) override;
+    // What ReadJaw would refuse, with nothing read.
+    bool CheckJaw(int jaw, const std::string& block) const override;
     void ClearJaw(int jaw);
     bool SaveFile(const std::string& path) override;
     bool SaveFile(const std::string& path, std::string* reason);
@@ -200,8 +202,20 @@ public:
     void RefitToothHolder(ToothActor* tooth) override { RebuildReferenceInfo(tooth); }
     void OnHandlePress(int x, int y) override { DragHandle(x, y); }
 
+    // The message for a toothbutton.tb its reader refuses.
+    static std::string DamagedFileText(const std::string& path) {
+        return "The attachments of " + path + " were not read: their data are damaged.";
+    }
+
 protected:
     static void Range(int jaw, int& first, int& last);
+    // One record of a block: its tooth slot, attachment slot and offset.
+    struct BlockEntry {
+        int slot, attachmentSlot;
+        std::size_t at;
+    };
+    // The records of a sound block of the jaw; false for a damaged block.
+    bool ParseJaw(int jaw, const std::string& block, std::vector<BlockEntry>* entries) const;
     ToothRenderer* Picker() const;
     void Select(ToothButtonActor* attachment);
     // Takes the attachment out of the collection, the renderer and the assembly.

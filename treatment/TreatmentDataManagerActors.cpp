@@ -285,7 +285,7 @@ bool TreatmentDataManagerActors::LoadPlan(const std::string& folder, const std::
     std::string error;
     std::size_t end = 0;
     if (!DecodePlanFile(bytes, &plan, &end, &error)) {
-        AppMessageBox("The treatment plan " + files::JoinPath(folder, name) + " cannot be read: " + error, MB_OK);
+        AppMessageBox(PlanUnreadableText(files::JoinPath(folder, name), error), MB_OK);
         return false;
     }
     const int a = plan.arch;

@@ -41,6 +41,7 @@ void TreatmentPlanDialogs::RunPlanExport(const std::string& caseFolder, const st
     if (openCase)
         dialog.SetOpenCase(
             OpenCaseInfo(openCase->GetProgramVersion(), openCase->GetCaseNumber(), openCase->GetDataVersion()));
+    if (openCase) dialog.SetAttachments(openCase->GetPlanCollection());
     dialog.DoModal();
 }
 

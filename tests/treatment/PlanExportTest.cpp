@@ -9,7 +9,9 @@
 #include "app/PlanningCase.h"
 #include "core/OpenCaseInfo.h"
 #include "core/TreatmentPlanPackage.h"
+#include "treatment/PlanFile.h"
 #include "platform/fs.h"
+#include "support/PlanBytes.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +43,11 @@ void MakeCase(const fs::path& folder, const Texts& upper, const Texts& lower) {
     fs::create_directories(treatment / "UpArch");
     fs::create_directories(treatment / "DownArch");
     fs::create_directories(folder / "TPplans");
-    for (const std::string& n : upper) TestFolder::WriteFile(treatment / "UpArch" / n, "upper plan " + n);
-    for (const std::string& n : lower) TestFolder::WriteFile(treatment / "DownArch" / n, "lower plan " + n);
+    // Real plans, each of its own bytes.
+    for (std::size_t i = 0; i < upper.size(); ++i)
+        TestFolder::WriteFile(treatment / "UpArch" / upper[i], fixtures::PlanBytes(0, 1.0 + 0.5 * double(i)));
+    for (std::size_t i = 0; i < lower.size(); ++i)
+        TestFolder::WriteFile(treatment / "DownArch" / lower[i], fixtures::PlanBytes(1, 1.0 + 0.5 * double(i)));
     TestFolder::WriteFile(treatment / "Data.dat", std::string("\x05\0\0\0notes", 9));
 }
 
@@ -185,7 +190,9 @@ TEST_F(PlanExport, TheNameDialogProposesTheCasePackageInTPplans) {
     ASSERT_TRUE(files::ReadFile(Package().string(), package));
     EXPECT_EQ(std::string(package.data()), kCase);
     EXPECT_EQ(std::string(package.data() + 10), kVersion);
-    EXPECT_EQ(Entry(package, 0), (std::pair<std::string, int>{"12345UJ_Tp1", 22}));
+    const std::string plan = fixtures::PlanBytes(0, 1.0);
+    EXPECT_EQ(Entry(package, 0), (std::pair<std::string, int>{"12345UJ_Tp1", int(plan.size())}));
+    EXPECT_EQ(package.substr(300, plan.size()), plan);
 }
 
 TEST_F(PlanExport, OnlyALowerPlanTickedPacksTheLowerPlanAndTheNotes) {
@@ -195,9 +202,22 @@ TEST_F(PlanExport, OnlyALowerPlanTickedPacksTheLowerPlanAndTheNotes) {
     std::string package;
     ASSERT_TRUE(files::ReadFile(Package().string(), package));
     EXPECT_EQ(Entry(package, 0), (std::pair<std::string, int>{"", 0}));
-    EXPECT_EQ(Entry(package, 1), (std::pair<std::string, int>{"12345LJ_Tp2", 22}));
+    const std::string plan = fixtures::PlanBytes(1, 1.5);
+    EXPECT_EQ(Entry(package, 1), (std::pair<std::string, int>{"12345LJ_Tp2", int(plan.size())}));
     EXPECT_EQ(Entry(package, 2), (std::pair<std::string, int>{"Data.dat", 9}));
-    EXPECT_EQ(package.substr(300), "lower plan 12345LJ_Tp2" + std::string("\x05\0\0\0notes", 9));
+    EXPECT_EQ(package.substr(300), plan + std::string("\x05\0\0\0notes", 9));
+}
+
+TEST_F(PlanExport, APlanTheReaderRefusesIsReportedAndNoPackageIsWritten) {
+    Open({"12345UJ_Tp1"}, {"12345LJ_Tp1"});
+    const fs::path plan = CaseFolder() / "Working Folder/Treatment/UpArch/12345UJ_Tp1";
+    const std::string bytes = TestFolder::ReadFile(plan);
+    TestFolder::WriteFile(plan, bytes.substr(0, bytes.size() - 10));
+    Tick(dialog.UpperList(), 0);
+    Tick(dialog.LowerList(), 0);
+    EXPECT_EQ(ExportAsProposed(), Texts{PlanUnreadableText(plan.string(), "The plan file ends inside its nodes.")});
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(fs::is_empty(CaseFolder() / "TPplans"));
 }
 
 TEST_F(PlanExport, CancellingTheNameDialogWritesNothingAndEndsTheExport) {
