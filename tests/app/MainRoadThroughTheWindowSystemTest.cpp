@@ -98,13 +98,7 @@ TEST_F(MainRoadThroughTheWindowSystem, APlanTableOpensWithoutMovingTheTeethFromT
     Start();
     if (HasFatalFailure()) return;
     // A plan of two nodes in each jaw: tooth 5 and tooth 20 move 12 steps.
-    Press(toolbutton::kNewPlan);
-    MoveAndBookmark(5, 20, 0);
-    MoveAndBookmark(5, 20, 12);
-    DropBookmark(toolbutton::kFirstUpperPlace, 0);
-    DropBookmark(toolbutton::kFirstUpperPlace + 1, 0);
-    DropBookmark(toolbutton::kFirstLowerPlace, 1);
-    DropBookmark(toolbutton::kFirstLowerPlace + 1, 1);
+    MakeTwoNodePlan(true);
     if (HasFatalFailure()) return;
     Press(toolbutton::kLastStep);
     const int last = panel->GetCurrentStep();

@@ -234,11 +234,8 @@ TEST_F(MainWindowAnalyses, JawMovePanelMovesTheUpperJawAndResetsIt) {
 TEST_F(MainWindowAnalyses, SpacingAndMovementFormsOfATwoNodeUpperPlanStandAtTheTopRight) {
     Start();
     if (HasFatalFailure()) return;
-    Press(toolbutton::kNewPlan);
-    MoveAndBookmark(5, 20, 0);
-    MoveAndBookmark(5, 20, 12);
-    DropBookmark(toolbutton::kFirstUpperPlace, 0);
-    DropBookmark(toolbutton::kFirstUpperPlace + 1, 0);
+    MakeTwoNodePlan(false);
+    if (HasFatalFailure()) return;
     auto* timeline = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
     ASSERT_NE(timeline, nullptr);
     ASSERT_EQ(timeline->GetNodeCount(0), 2);

@@ -451,6 +451,18 @@ protected:
         platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
         Press(toolbutton::kAddBookmark);
     }
+    // A new plan of two nodes, tooth 5 and tooth 20 moved 12 steps between
+    // them, on the upper row and, with bothRows, on the lower one too.
+    void MakeTwoNodePlan(bool bothRows) {
+        Press(toolbutton::kNewPlan);
+        MoveAndBookmark(5, 20, 0);
+        MoveAndBookmark(5, 20, 12);
+        DropBookmark(toolbutton::kFirstUpperPlace, 0);
+        DropBookmark(toolbutton::kFirstUpperPlace + 1, 0);
+        if (!bothRows) return;
+        DropBookmark(toolbutton::kFirstLowerPlace, 1);
+        DropBookmark(toolbutton::kFirstLowerPlace + 1, 1);
+    }
     // Drags the bar's bookmark button onto the jaw's blank frame by mouse.
     void DropBookmark(int id, int jaw) {
         ImageButton* button = BarButton(id);

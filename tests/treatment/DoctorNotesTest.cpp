@@ -59,6 +59,16 @@ protected:
             if (p.kind == PromptKind::MessageBox) texts.push_back(p.text);
         return texts;
     }
+    // A dialog of its own opened on the notes file holding `bytes`: the file
+    // is named as damaged, the edit stays empty and the file as it was.
+    void ExpectRefusedOnOpen(const std::string& bytes) {
+        CDlgDoctorDoc notes;
+        notes.SetCaseFolder(CaseFolder().string());
+        const Texts shown = Boxes([&] { ASSERT_TRUE(notes.CreateModeless()); });
+        EXPECT_EQ(shown, Texts{CDlgDoctorDoc::DamagedText(NotesFile().string())});
+        EXPECT_EQ(notes.TextEdit()->toPlainText().toStdString(), "");
+        EXPECT_EQ(TestFolder::ReadFile(NotesFile()), bytes);
+    }
     QPushButton* ButtonOf(int id) { return dialog.GetDialogWidget()->findChild<QPushButton*>(QString::number(id)); }
     Texts Save() {
         return Boxes([&] { QTest::mouseClick(ButtonOf(IDOK), Qt::LeftButton); });
@@ -125,12 +135,7 @@ TEST_F(DoctorNotes, ALengthTheFileDoesNotHoldGivesAnEmptyEditAndAMessage) {
         SCOPED_TRACE(n);
         const std::string bytes = NotesBytes(n, text);
         TestFolder::WriteFile(NotesFile(), bytes);
-        CDlgDoctorDoc notes;
-        notes.SetCaseFolder(CaseFolder().string());
-        const Texts shown = Boxes([&] { ASSERT_TRUE(notes.CreateModeless()); });
-        EXPECT_EQ(shown, Texts{CDlgDoctorDoc::DamagedText(NotesFile().string())});
-        EXPECT_EQ(notes.TextEdit()->toPlainText().toStdString(), "");
-        EXPECT_EQ(TestFolder::ReadFile(NotesFile()), bytes);
+        ExpectRefusedOnOpen(bytes);
     }
     // A file too short for its length field is damaged too; the whole text
     // and an exact length are not.
@@ -159,12 +164,7 @@ TEST_F(DoctorNotes, BrokenGbkIsADamagedFileNotAReplacementCharacter) {
         std::string read = "left";
         EXPECT_FALSE(CDlgDoctorDoc::ReadNotes(NotesFile().string(), &read));
         EXPECT_EQ(read, "");
-        CDlgDoctorDoc notes;
-        notes.SetCaseFolder(CaseFolder().string());
-        const Texts shown = Boxes([&] { ASSERT_TRUE(notes.CreateModeless()); });
-        EXPECT_EQ(shown, Texts{CDlgDoctorDoc::DamagedText(NotesFile().string())});
-        EXPECT_EQ(notes.TextEdit()->toPlainText().toStdString(), "");
-        EXPECT_EQ(TestFolder::ReadFile(NotesFile()), bytes);
+        ExpectRefusedOnOpen(bytes);
     }
     // Whole pairs read, and a save writes the same bytes back.
     const std::string gbk = "\xD6\xD0\xCE\xC4 ab\r\nc";
