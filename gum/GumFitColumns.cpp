@@ -1,0 +1,273 @@
+// The grid fit's passes that lay each column: the skin cut by the column's
+// plane and bent through its rims and crest, the flanks eased along the
+// arch, kept beneath the crowns, and written back into the grid.
+#include "gum/GumFitPasses.h"
+#include "gum/GumSurfaceCommon.h"
+
+#include <cmath>
+
+namespace gum::fit {
+
+namespace {
+
+// The share of a column's rows on either flank.
+constexpr double kFrontShare = 0.38;
+// How far down a flank the pull towards the rim fades out.
+constexpr double kFlankFade = 6.0;
+// A rim standing higher than this above the crest's end next to it is laid
+// on that end, where the rims lie closer together than kNarrowRims.
+constexpr double kRimAboveCrest = 0.1;
+constexpr double kNarrowRims = 3.0;
+// Passes of easing the flanks' lower rows.
+constexpr int kEasePasses = 12;
+
+// count points evenly along the part of the column between lengths s and e
+// (s > e runs backwards), each moved by move(length).
+template <class Move>
+void SamplePart(const Column& col, double s, double e, int count, Move move, std::vector<Vector3d>& out) {
+    for (int i = 0; i < count; ++i) {
+        const double at = count > 1 ? s + (e - s) * i / (count - 1) : s;
+        out.push_back(PointAlong(col, at) + move(at));
+    }
+}
+
+// The pull fades out down a flank, and is gone at its base line however
+// short the flank.
+double Fading(double from, double flank) {
+    const double reach = std::min(kFlankFade, flank);
+    return from < reach ? 0.5 * (1.0 + std::cos(M_PI * from / reach)) : 0.0;
+}
+
+// Where along the column each rim (on the column's plane) is met, s, and
+// how far off the column it lies, d.
+void MeetRims(const Column& col, const Vector3d (&rims)[2], double (&s)[2], double (&d)[2]) {
+    for (int side = 0; side < 2; ++side) s[side] = NearestAlong(col, rims[side], &d[side]);
+    if (s[0] < s[1]) {
+        // Where the skin bulges out above a narrow neck between two
+        // teeth, the rim of one side may lie nearest the other side's
+        // flank: the whole bulge would then hang from that rim as its
+        // flank. Each rim is met on its own side of the crest's top,
+        // when it lies within reach there.
+        const double top = CrestTop(col);
+        if (s[1] < top || s[0] > top) {
+            double e[2];
+            const double t0 = NearestAlong(col, rims[0], &e[0], 0.0, top);
+            const double t1 = NearestAlong(col, rims[1], &e[1], top);
+            if (t0 < t1 && std::max(e[0], e[1]) <= kColumnReach) {
+                s[0] = t0;
+                s[1] = t1;
+                d[0] = e[0];
+                d[1] = e[1];
+            }
+        }
+    }
+    if (!(s[0] < s[1])) {
+        // The skin passes over a small gum line to one side of it (a
+        // crown opened only at a corner), and both rims lie nearest the
+        // same flank: each rim is met on its own side of the point
+        // nearest their middle, at least as far apart as the rims.
+        const double middle = NearestAlong(col, (rims[0] + rims[1]) * 0.5, nullptr);
+        const double half = 0.5 * (rims[1] - rims[0]).Length();
+        s[0] = std::max(0.0, std::min(NearestAlong(col, rims[0], nullptr, 0.0, middle), middle - half));
+        s[1] = std::min(col.along.back(), std::max(NearestAlong(col, rims[1], nullptr, middle), middle + half));
+        for (int side = 0; side < 2; ++side) d[side] = (rims[side] - PointAlong(col, s[side])).Length();
+    }
+}
+
+// A rim standing beyond the crest's first or last point would fold the
+// column back on itself there: it moves onto that point, and the flank
+// below is pulled up to it.
+void KeepRimsOffCrest(const Column& col, Station& st) {
+    const Vector3d first = OntoPlane(st.papilla.front(), st.origin, st.normal);
+    const Vector3d last = OntoPlane(st.papilla.back(), st.origin, st.normal);
+    const Vector3d way = st.rim[1] - st.rim[0];
+    if ((first - st.rim[0]).Dot(way) < 0.0) {
+        st.rim[0] = first;
+        st.rimOnLine[0] = true;
+    }
+    if ((st.rim[1] - last).Dot(way) < 0.0) {
+        st.rim[1] = last;
+        st.rimOnLine[1] = true;
+    }
+    // Nor may a rim stand above the crest's end where the rims lie
+    // close together (beside a small corner line): mixed from the
+    // rims of the teeth on either side, it may lie nearer the crowns
+    // than the line it meets, and the flank would rise past the
+    // crest and fold back onto it. Between wider rims the papilla
+    // rises gently enough from them.
+    if (!st.end && (st.rim[1] - st.rim[0]).Length() < kNarrowRims) {
+        const Vector3d w = UnitVector(way);
+        Vector3d up = PointAlong(col, CrestTop(col)) - (col.points.front() + col.points.back()) * 0.5;
+        up = UnitVector(up - w * up.Dot(w));
+        if ((st.rim[0] - first).Dot(up) > kRimAboveCrest) {
+            st.rim[0] = first;
+            st.rimOnLine[0] = true;
+        }
+        if ((st.rim[1] - last).Dot(up) > kRimAboveCrest) {
+            st.rim[1] = last;
+            st.rimOnLine[1] = true;
+        }
+    }
+}
+
+// The column's points: its flanks down from the rims at s0 and s1, the pull
+// towards each rim fading down the flank, and its crest between them.
+void LayColumn(const Column& col, const Station& st, double s0, double s1, int rows, RimRows rimRows,
+               std::vector<Vector3d>& placed) {
+    const int rimRow0 = rimRows.front, rimRow1 = rimRows.back, lineSteps = rimRows.LineSteps();
+    const Vector3d d0 = st.rim[0] - PointAlong(col, s0), d1 = st.rim[1] - PointAlong(col, s1);
+    SamplePart(col, 0.0, s0, rimRow0 + 1, [&](double at) { return d0 * Fading(s0 - at, s0); }, placed);
+    placed.pop_back();
+    // The crest runs straight across beneath the crown, or keeps its
+    // shape where the fit fades out; between two teeth it rises through
+    // their gum lines' ends (or the papilla between their tips), each
+    // on a row of its own.
+    // The rows next to the rims carry the gum line wherever the column
+    // crosses it (on a tooth the rims themselves), so the line runs
+    // along the mesh's edges from column to column.
+    if (st.fade == 1.0 && lineSteps >= 1) {
+        std::vector<Vector3d> inner;
+        if (st.papilla.empty()) inner = {st.rim[0], st.rim[1]};
+        for (const Vector3d& p : st.papilla) inner.push_back(OntoPlane(p, st.origin, st.normal));
+        if (inner.size() == 1) inner.push_back(inner.front());
+        placed.push_back(st.rim[0]);
+        PlaceAlong(inner, lineSteps, placed);
+        placed.push_back(st.rim[1]);
+    } else
+        SamplePart(col, s0, s1, rimRow1 - rimRow0 + 1,
+                   [&](double at) {
+                       const double t = (at - s0) / (s1 - s0);
+                       const Vector3d kept = PointAlong(col, at) + d0 + (d1 - d0) * t;
+                       const Vector3d straight = st.rim[0] + (st.rim[1] - st.rim[0]) * t;
+                       return (straight - kept) * st.fade + d0 + (d1 - d0) * t;
+                   },
+                   placed);
+    placed.pop_back();
+    SamplePart(col, s1, col.along.back(), rows - rimRow1,
+               [&](double at) { return d1 * Fading(at - s1, col.along.back() - s1); }, placed);
+}
+
+// Column c afresh, or nothing where the skin stays as it was. raw is kept
+// between calls for its room.
+void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vector<Vector3d>& raw,
+                 std::vector<Vector3d>& placed) {
+    // Past the end tooth's gum line the skin stays as it was: the caps
+    // are rebuilt with every change, and a plane cut there would shift
+    // with them.
+    if (st.fade <= 0.0) return;
+    if (!st.valid || !CutSkin(grid, st.origin, st.normal, st.near, st.end, raw)) {
+        raw.clear();
+        for (int r = 0; r < grid.rows; ++r) raw.push_back(GridPoint(grid, r, c));
+        st.fade = 0.0;
+    }
+    const Column col = SmoothColumn(raw);
+    double s[2], d[2];
+    const Vector3d rims[2] = {OntoPlane(st.rim[0], st.origin, st.normal), OntoPlane(st.rim[1], st.origin, st.normal)};
+    MeetRims(col, rims, s, d);
+    for (int side = 0; side < 2; ++side)
+        st.rim[side] = PointAlong(col, s[side]) + (rims[side] + st.shift[side] - PointAlong(col, s[side])) * st.fade;
+    if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReach) {
+        // Nothing to meet: the column as cut, laid out as the others.
+        s[0] = kFrontShare * col.along.back();
+        s[1] = (1.0 - kFrontShare) * col.along.back();
+        st.rim[0] = PointAlong(col, s[0]);
+        st.rim[1] = PointAlong(col, s[1]);
+        st.fade = 0.0;
+    }
+    if (st.fade == 1.0 && rimRows.LineSteps() >= 1 && !st.papilla.empty()) KeepRimsOffCrest(col, st);
+    LayColumn(col, st, s[0], s[1], grid.rows, rimRows, placed);
+}
+
+}  // namespace
+
+RimRows RimRowsFor(int rows) {
+    const int front = static_cast<int>(std::lround(kFrontShare * (rows - 1)));
+    return {front, rows - 1 - front};
+}
+
+std::vector<std::vector<Vector3d>> PlaceColumns(const Grid& grid, RimRows rims, std::vector<Station>& stations) {
+    std::vector<std::vector<Vector3d>> placed(grid.columns);
+    std::vector<Vector3d> raw;
+    for (int c = 1; c + 1 < grid.columns; ++c) PlaceColumn(grid, rims, c, stations[c], raw, placed[c]);
+    return placed;
+}
+
+void EaseFlanks(int rows, RimRows rims, std::vector<std::vector<Vector3d>>& placedColumns) {
+    const int columns = static_cast<int>(placedColumns.size()), rimRow0 = rims.front, rimRow1 = rims.back;
+    // Planes standing on neighbouring teeth may meet before the base on the
+    // inside of a tight curve.
+    std::vector<std::vector<Vector3d>> eased;  // kept across passes: its columns are copied into, not made anew
+    for (int pass = 0; pass < kEasePasses; ++pass) {
+        eased = placedColumns;
+        for (int c = 2; c + 2 < columns; ++c) {
+            if (placedColumns[c].size() != static_cast<std::size_t>(rows) ||
+                placedColumns[c - 1].size() != static_cast<std::size_t>(rows) ||
+                placedColumns[c + 1].size() != static_cast<std::size_t>(rows))
+                continue;
+            for (int r = 0; r < rows; ++r) {
+                const double w = r <= rimRow0 ? 1.0 - static_cast<double>(r) / rimRow0
+                                 : r >= rimRow1 ? static_cast<double>(r - rimRow1) / (rows - 1 - rimRow1)
+                                                : 0.0;
+                if (w <= 0.0) continue;
+                const Vector3d mid = (placedColumns[c - 1][r] + placedColumns[c + 1][r]) * 0.5;
+                eased[c][r] = placedColumns[c][r] + (mid - placedColumns[c][r]) * (0.5 * w);
+            }
+        }
+        placedColumns.swap(eased);
+    }
+}
+
+void KeepColumnsBeneathCrowns(const Grid& grid, RimRows rims, const std::vector<FitLine>& lines,
+                              const std::vector<Station>& stations, const TipArcs& tips, bool beneathAround,
+                              std::vector<std::vector<Vector3d>>& placedColumns) {
+    const int rows = grid.rows, columns = grid.columns, n = static_cast<int>(lines.size());
+    const int rimRow0 = rims.front, rimRow1 = rims.back;
+    // Beneath a crown that hangs over the gum the flanks keep clear of its
+    // lowest surface: a scanned crown opened only at a corner is closed
+    // over the rest of its foot, and a leaning crown overhangs its own gum
+    // and its neighbour's.
+    // Columns left as skinned (past the end teeth, and the caps' own),
+    // columns only partly fitted and columns between two teeth whose crest
+    // runs on no gum line (it rises through a papilla mixed from the two
+    // tips, or none) keep beneath the crowns along their whole length.
+    std::vector<CrownAxis> crownAxes(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (lines[i].line->underside) crownAxes[i] = CrownAxisOf(*lines[i].line);
+    for (int c = 0; c < columns; ++c) {
+        std::vector<Vector3d>& placed = placedColumns[c];
+        const bool fitted = placed.size() == static_cast<std::size_t>(rows);
+        if (!fitted) {
+            placed.clear();
+            for (int r = 0; r < rows; ++r) placed.push_back(GridPoint(grid, r, c));
+        }
+        // A crest running between two tips, on neither gum line, keeps
+        // beneath the crowns as well, and so do rims standing between the
+        // rims of two teeth.
+        const Station& st = stations[c];
+        const bool onLine = fitted && st.fade == 1.0 && (st.line >= 0 || tips.arcs[c].size() >= 2);
+        for (int i = 0; i < n; ++i) {
+            const SceneGumLine& line = *lines[i].line;
+            if (!line.underside || (lines[i].centre - placed[rows / 2]).Length() > kUndersideReach) continue;
+            for (int r = 0; r < rows; ++r) {
+                if (onLine && r >= rimRow0 && r <= rimRow1 && (r != rimRow0 || st.rimOnLine[0]) &&
+                    (r != rimRow1 || st.rimOnLine[1]))
+                    continue;
+                if (!WithinReach(crownAxes[i], placed[r])) continue;
+                Vector3d q = Apply(line.toMesh, placed[r]);
+                if (line.underside->KeepBeneath(q, kUndersideClearance, beneathAround)) placed[r] = Apply(line.toScene, q);
+            }
+        }
+    }
+}
+
+void WriteColumns(const std::vector<std::vector<Vector3d>>& placedColumns, const Grid& grid) {
+    for (int c = 0; c < grid.columns; ++c)
+        for (int r = 0; r < grid.rows && r < static_cast<int>(placedColumns[c].size()); ++r) {
+            float* p = grid.points + 3 * (static_cast<long>(r) * grid.columns + c);
+            p[0] = static_cast<float>(placedColumns[c][r].x);
+            p[1] = static_cast<float>(placedColumns[c][r].y);
+            p[2] = static_cast<float>(placedColumns[c][r].z);
+        }
+}
+
+}  // namespace gum::fit

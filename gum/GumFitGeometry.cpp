@@ -1,0 +1,227 @@
+// The geometry the grid fit's passes share: polylines along a column, a
+// plane crossing a gum line, the skin cut by a plane, a crown's axis.
+#include "gum/GumFitPasses.h"
+#include "gum/GumSurfaceCommon.h"
+
+#include <cmath>
+
+namespace gum::fit {
+
+namespace {
+
+// Points per row of a column taken along the curve through the rows.
+constexpr int kDensity = 4;
+// A plane cuts the skin's rows within this many columns of where it stands.
+constexpr int kCutWindow = 20;
+
+// The point of the polyline farthest from the line joining its ends, and
+// that distance.
+std::size_t FarthestFromEnds(const std::vector<Vector3d>& p, double* distance) {
+    const Vector3d a = p.front(), u = UnitVector(p.back() - a);
+    double far = 0.0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Vector3d d = p[i] - a, across = d - u * d.Dot(u);
+        const double off = across.Dot(across);  // squared: one root at the end
+        if (off > far) {
+            far = off;
+            at = i;
+        }
+    }
+    *distance = std::sqrt(far);
+    return at;
+}
+
+}  // namespace
+
+double NearestAlong(const Column& col, const Vector3d& q, double* distance, double from, double to) {
+    double best = 1e300, at = from;
+    for (std::size_t i = 1; i < col.points.size(); ++i) {
+        const double s0 = col.along[i - 1], s1 = col.along[i];
+        if (s1 < from || s0 > to) continue;
+        const Vector3d a = col.points[i - 1], e = col.points[i] - a;
+        const double ee = e.Dot(e);
+        // Only a piece reaching past from or to is clipped.
+        const double lo = s1 > s0 && s0 < from ? std::max(0.0, (from - s0) / (s1 - s0)) : 0.0;
+        const double hi = s1 > s0 && s1 > to ? std::min(1.0, (to - s0) / (s1 - s0)) : 1.0;
+        const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, lo, hi) : lo;
+        const Vector3d off = a + e * t - q;
+        const double d = off.Dot(off);  // squared: one root at the end
+        if (d < best) {
+            best = d;
+            at = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
+        }
+    }
+    if (distance) *distance = std::sqrt(best);
+    return at;
+}
+
+Column SmoothColumn(const std::vector<Vector3d>& raw) {
+    Column col;
+    const int rows = static_cast<int>(raw.size());
+    col.points.reserve(static_cast<std::size_t>(std::max(rows - 1, 0)) * kDensity + 1);
+    col.along.reserve(col.points.capacity());
+    for (int r = 0; r + 1 < rows; ++r) {
+        const Vector3d &p0 = raw[r > 0 ? r - 1 : 0], &p1 = raw[r], &p2 = raw[r + 1],
+                       &p3 = raw[r + 2 < rows ? r + 2 : rows - 1];
+        for (int k = 0; k < kDensity; ++k) {
+            const double t = static_cast<double>(k) / kDensity, t2 = t * t, t3 = t2 * t;
+            col.points.push_back(
+                (p1 * 2.0 + (p2 - p0) * t + (p0 * 2.0 - p1 * 5.0 + p2 * 4.0 - p3) * t2 + (p1 * 3.0 - p0 - p2 * 3.0 + p3) * t3) *
+                0.5);
+        }
+    }
+    col.points.push_back(raw.back());
+    double walked = 0.0;
+    for (std::size_t i = 0; i < col.points.size(); ++i) {
+        if (i > 0) walked += (col.points[i] - col.points[i - 1]).Length();
+        col.along.push_back(walked);
+    }
+    return col;
+}
+
+double CrestTop(const Column& col) {
+    double far = 0.0;
+    return col.along[FarthestFromEnds(col.points, &far)];
+}
+
+Vector3d ColumnNormal(const std::vector<Vector3d>& p) {
+    const Vector3d a = p.front(), e = p.back() - a;
+    if (e.Length() < 1e-6) return Vector3d(0, 0, 0);
+    double far = 0.0;
+    const Vector3d top = p[FarthestFromEnds(p, &far)];
+    if (far < 1e-3) return Vector3d(0, 0, 0);
+    return UnitVector(Vector3d::Cross(e, top - a));
+}
+
+void PlaceAlong(const std::vector<Vector3d>& line, int steps, std::vector<Vector3d>& out) {
+    const int pieces = static_cast<int>(line.size()) - 1;
+    std::vector<double> upTo{0.0};
+    for (int i = 0; i < pieces; ++i) upTo.push_back(upTo.back() + (line[i + 1] - line[i]).Length());
+    std::vector<int> at{0};
+    for (int i = 1; i < pieces; ++i) {
+        const int k = upTo.back() > 0.0 ? static_cast<int>(std::lround(steps * upTo[i] / upTo.back())) : i;
+        at.push_back(std::clamp(k, at.back() + 1, steps - (pieces - i)));
+    }
+    at.push_back(steps);
+    out.push_back(line.front());
+    for (int i = 0; i < pieces; ++i)
+        for (int k = at[i] + 1; k <= at[i + 1]; ++k)
+            out.push_back(Mix(line[i], line[i + 1], static_cast<double>(k - at[i]) / (at[i + 1] - at[i])));
+}
+
+double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, Vector3d out[2],
+                 double places[2]) {
+    const std::vector<Vector3d>& q = line.points;
+    const std::size_t count = q.size();
+    double lo = 1e300, hi = -1e300;
+    int found = 0;
+    double da = (q[count - 1] - o).Dot(n);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vector3d& a = q[i == 0 ? count - 1 : i - 1];
+        const Vector3d& b = q[i];
+        const double db = (b - o).Dot(n);
+        if ((da < 0.0) != (db < 0.0)) {
+            const double t = da / (da - db);
+            const Vector3d x = a + (b - a) * t;
+            const double s = x.Dot(line.across);
+            const double place = (i == 0 ? static_cast<double>(count - 1) : i - 1.0) + t;
+            if (s < lo) {
+                lo = s;
+                out[0] = x;
+                if (places) places[0] = place;
+            }
+            if (s > hi) {
+                hi = s;
+                out[1] = x;
+                if (places) places[1] = place;
+            }
+            ++found;
+        }
+        da = db;
+    }
+    return found >= 2 && line.width > 0.0 ? (hi - lo) / line.width : 0.0;
+}
+
+std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, double sign,
+                                 double ends[2]) {
+    std::vector<Vector3d> beyond;
+    double lo = 1e300, hi = -1e300;
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+        const Vector3d& p = line.points[i];
+        if ((p - o).Dot(n) * sign <= 0.0) continue;
+        beyond.push_back(p);
+        const double s = p.Dot(line.across);
+        if (s < lo) {
+            lo = s;
+            ends[0] = static_cast<double>(i);
+        }
+        if (s > hi) {
+            hi = s;
+            ends[1] = static_cast<double>(i);
+        }
+    }
+    std::sort(beyond.begin(), beyond.end(),
+              [&](const Vector3d& a, const Vector3d& b) { return a.Dot(line.across) < b.Dot(line.across); });
+    return beyond;
+}
+
+bool CutSkin(const Grid& skin, const Vector3d& o, const Vector3d& n, int near, bool toEnd, std::vector<Vector3d>& out) {
+    const float* grid = skin.points;
+    const int rows = skin.rows, columns = skin.columns;
+    out.clear();
+    const int from = std::max(0, near - kCutWindow), to = std::min(columns - 1, near + kCutWindow);
+    double side[2 * kCutWindow + 1];  // each point's distance from the plane, in a plain loop of its own
+    for (int r = 0; r < rows; ++r) {
+        const float* row = grid + 3 * static_cast<long>(r) * columns;
+        for (int c = from; c <= to; ++c) {
+            const float* p = row + 3 * c;
+            side[c - from] = (p[0] - o.x) * n.x + (p[1] - o.y) * n.y + (p[2] - o.z) * n.z;
+        }
+        double best = 1e300;
+        Vector3d at;
+        for (int c = from + 1; c <= to; ++c) {
+            const double da = side[c - 1 - from], db = side[c - from];
+            if ((da < 0.0) == (db < 0.0)) continue;
+            const Vector3d a = GridPoint(grid, columns, r, c - 1);
+            const Vector3d x = a + (GridPoint(grid, columns, r, c) - a) * (da / (da - db));
+            const Vector3d off = x - o;
+            const double d = off.Dot(off);
+            if (d < best) {
+                best = d;
+                at = x;
+            }
+        }
+        if (best == 1e300) {
+            if (!toEnd) return false;
+            double closest = 1e300;
+            for (int c = from; c <= to; ++c)
+                if (std::abs(side[c - from]) < closest) {
+                    closest = std::abs(side[c - from]);
+                    at = GridPoint(grid, columns, r, c);
+                }
+        }
+        out.push_back(at);
+    }
+    return true;
+}
+
+CrownAxis CrownAxisOf(const SceneGumLine& line) {
+    const Vector3d axisAt = Apply(line.toScene, line.underside->GetOrigin());
+    return {&line, axisAt, Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt};
+}
+
+std::vector<CrownAxis> CrownAxes(const std::vector<SceneGumLine>& lines) {
+    std::vector<CrownAxis> crowns;
+    for (const SceneGumLine& line : lines)
+        if (line.underside) crowns.push_back(CrownAxisOf(line));
+    return crowns;
+}
+
+bool WithinReach(const CrownAxis& crown, const Vector3d& p) {
+    const Vector3d off = p - crown.at;
+    const double along = off.Dot(crown.axis), reach = crown.line->underside->GetReach();
+    return off.Dot(off) - along * along <= reach * reach;
+}
+
+}  // namespace gum::fit

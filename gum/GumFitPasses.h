@@ -1,0 +1,219 @@
+// The passes FitGridToGumLines runs, in its order, each on its own so that it
+// can be tried alone: which gum lines the skin crosses and how each tooth
+// lies along it, where each inner column's plane stands and what it carries
+// (its rims, a crest through a papilla or along a tip), then each column cut
+// from the skin and bent through what it carries, its flanks eased, kept
+// beneath the crowns and written back into the grid. Internal to gum/.
+#pragma once
+
+#include "gum/GumLineFit.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace gum::fit {
+
+// A column crossing a gum line runs this close to it before it is bent.
+constexpr double kColumnReach = 6.0;
+// The gum keeps this far beneath a crown's underside, looked for on the
+// crowns whose gum lines' middles lie this close to the column's crest.
+constexpr double kUndersideClearance = 0.2;
+constexpr double kUndersideReach = 12.0;
+// A gum line straying farther than this between two columns from the edge
+// joining the points where they carry it moves a tooth column's rim along the
+// line onto its bend, at most kRimShift from where its plane crosses it.
+constexpr double kLineStray = 0.25;
+constexpr double kRimShift = 0.75;
+
+// The skin's grid: rows x columns points (x, y, z each) stored row by row.
+struct Grid {
+    float* points;
+    int rows, columns;
+};
+
+inline Vector3d GridPoint(const float* grid, int columns, int r, int c) {
+    const float* p = grid + 3 * (static_cast<long>(r) * columns + c);
+    return Vector3d(p[0], p[1], p[2]);
+}
+inline Vector3d GridPoint(const Grid& grid, int r, int c) { return GridPoint(grid.points, grid.columns, r, c); }
+
+inline Vector3d Mix(const Vector3d& a, const Vector3d& b, double t) { return a + (b - a) * t; }
+inline Vector3d OntoPlane(const Vector3d& p, const Vector3d& o, const Vector3d& n) { return p - n * (p - o).Dot(n); }
+// p through a 3 x 4 matrix stored row by row.
+inline Vector3d Apply(const double (&m)[12], const Vector3d& p) {
+    return Vector3d(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                    m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
+}
+
+// The rows every fitted column puts its rims on, the most of them for the
+// flanks, which show: the crest lies beneath the crowns.
+struct RimRows {
+    int front, back;
+    // Rows strictly between the rims less one: the steps of a crest laid
+    // along a gum line.
+    int LineSteps() const { return back - front - 2; }
+};
+RimRows RimRowsFor(int rows);
+
+// A polyline with the length along it to each point.
+struct Column {
+    std::vector<Vector3d> points;
+    std::vector<double> along;  // length from the front base line to each point
+};
+
+// The point at length s along the polyline.
+inline Vector3d PointAlong(const Column& col, double s) {
+    if (s <= 0.0) return col.points.front();
+    const auto it = std::lower_bound(col.along.begin() + 1, col.along.end(), s);
+    if (it == col.along.end()) return col.points.back();
+    const std::size_t i = static_cast<std::size_t>(it - col.along.begin());
+    const double len = col.along[i] - col.along[i - 1];
+    const double t = len > 0.0 ? (s - col.along[i - 1]) / len : 0.0;
+    return col.points[i - 1] + (col.points[i] - col.points[i - 1]) * t;
+}
+// The length along the polyline of its point nearest q, looked for between
+// lengths from and to, and that distance.
+double NearestAlong(const Column& col, const Vector3d& q, double* distance, double from = 0.0, double to = 1e300);
+// A column laid evenly along the smooth curve through the points.
+Column SmoothColumn(const std::vector<Vector3d>& raw);
+// The length along the column of its crest's top: the point farthest from
+// the line joining its two base points.
+double CrestTop(const Column& col);
+// The plane of a column: through its ends and the point farthest from the
+// line joining them; zero when they lie on one line.
+Vector3d ColumnNormal(const std::vector<Vector3d>& p);
+// steps + 1 points along the polyline, each of its corners on one of them,
+// the steps shared out by the lengths of its pieces.
+void PlaceAlong(const std::vector<Vector3d>& line, int steps, std::vector<Vector3d>& out);
+
+// Where the plane (through o, normal n) crosses the closed line: the two
+// crossings farthest apart along `across`, side 0 first, and how far apart
+// they lie as a share of the line's width (0 when it crosses fewer than
+// twice). places, when given, gets where along the line each crossing lies:
+// the index of its piece plus the share of the way along it.
+double CrossLine(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, Vector3d out[2],
+                 double places[2] = nullptr);
+// The points of the line on the side of the plane (o, n) that sign picks,
+// in order across the tooth; ends gets the indices of the first and last.
+std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, const Vector3d& n, double sign,
+                                 double ends[2]);
+// The skin cut by a plane: per row, where the row crosses it nearest the
+// plane's origin, looked for near column `near`. A row that misses it gives
+// false, or, when `toEnd`, its point nearest the plane: near an end cap the
+// base lines end at the end tooth while the cap reaches beyond it, and the
+// rows that end before the plane close onto the cap's own points.
+bool CutSkin(const Grid& grid, const Vector3d& o, const Vector3d& n, int near, bool toEnd, std::vector<Vector3d>& out);
+
+// A crown's axis in the scene, taken once for the whole grid: points farther
+// from it than its underside reaches are left alone at once.
+struct CrownAxis {
+    const SceneGumLine* line;
+    Vector3d at, axis;
+};
+CrownAxis CrownAxisOf(const SceneGumLine& line);
+std::vector<CrownAxis> CrownAxes(const std::vector<SceneGumLine>& lines);
+bool WithinReach(const CrownAxis& crown, const Vector3d& p);
+
+// A gum line the skin crosses, and how its tooth lies along the skin.
+struct FitLine {
+    const SceneGumLine* line = nullptr;
+    Vector3d centre;
+    Vector3d axis;  // the tooth's mesio-distal axis, turned the way the skin runs
+    double lo = 0.0, hi = 0.0;  // the line's extent along the axis from its centre
+    std::array<Vector3d, 2> tips;  // the line's points at lo and hi
+};
+
+// Where one column of the fitted grid stands and what it runs through.
+struct Station {
+    Vector3d origin, normal;  // its plane
+    Vector3d rim[2];          // sides 0 and 1
+    double fade = 1.0;        // how much of the fit it takes
+    int near = 0;             // the skin's column nearest it
+    bool valid = false;
+    int line = -1;  // the gum line it crosses
+    bool rimOnLine[2] = {false, false};  // whether each rim lies on that line
+    bool end = false;  // between an end tooth and its cap
+    // Where along its line the rims lie on a tooth, or the crest's ends
+    // between two teeth (see CrossLine), or the ends of the tip it carries.
+    double place[2] = {-1.0, -1.0};
+    // A rim moved along its gum line off the plane, onto a bend of the line
+    // between this column and the next.
+    Vector3d shift[2] = {Vector3d(0, 0, 0), Vector3d(0, 0, 0)};
+    // Between two teeth: where the plane crosses the ends of their gum
+    // lines, or the papilla between their tips, from side 0 to side 1.
+    std::vector<Vector3d> papilla;
+};
+
+// The skin's columns' lean: each column's plane and its middle row's point.
+struct SkinLean {
+    std::vector<Vector3d> normals, middles;
+    // The lean at o, mixed from the two columns o lies between, and the
+    // skin's column nearest o.
+    Vector3d NormalAt(const Vector3d& o, int* near) const;
+};
+
+// Each tooth's first and last column, standing in from its gum line's tips.
+struct Shoulders {
+    std::vector<Station> first, last;
+};
+
+// A gum line's tip carried along a column's crest.
+struct TipArcs {
+    std::vector<std::vector<Vector3d>> arcs;  // per column, empty where none
+    std::vector<int> lines;                   // whose line each arc is, -1 where none
+};
+
+// --- The passes, in the order FitGridToGumLines runs them. ---
+
+// The gum lines whose middles lie near the skin's middle row, away from its
+// end caps, in order along the skin; lines beyond the caps belong to gum on
+// the far side of a tooth without a gum line.
+std::vector<FitLine> LinesAcrossSkin(const Grid& grid, const std::vector<SceneGumLine>& all);
+// The way the skin runs: from the first line's middle to the last's.
+Vector3d WayAlongSkin(const Grid& grid, const std::vector<FitLine>& lines);
+// Each tooth's axis turned the way the skin runs there, its line's extent
+// along it and the tips at either end.
+void SpanLinesAlongSkin(std::vector<FitLine>& lines, const Vector3d& way);
+// The lean of every column of the skin, each normal turned along `way`.
+SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way);
+// A column across tooth i's gum line, at share f of the way between its
+// shoulders, leaning as the skin does there; valid when it crosses the line.
+Station ToothStation(const std::vector<FitLine>& lines, int i, const SkinLean& lean, double f);
+// Each tooth's first and last column; false when a tooth's planes all miss
+// its line, as the jaw's skin is then left unfitted.
+bool PlaceShoulders(const std::vector<FitLine>& lines, const SkinLean& lean, Shoulders& shoulders);
+// Every inner column's plane and what it runs through: the columns share out
+// among the teeth, the spaces between them and the ends by their count alone.
+std::vector<Station> ShareColumns(const Grid& grid, const std::vector<FitLine>& lines, const SkinLean& lean,
+                                  const Shoulders& shoulders);
+// The first column past a gum line's tip carries the part of the line
+// beyond its neighbour's plane.
+TipArcs ArcsPastTips(const std::vector<FitLine>& lines, std::vector<Station>& stations);
+// Between two teeth whose tips fall between the same two columns, each
+// column carries its own line's tip beyond its plane.
+void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs);
+// Each arc laid onto its column's plane, kept beneath a neighbouring crown
+// where the line itself does not lie beneath it.
+void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs);
+// A column carrying an arc runs its crest along it, a point a row at most.
+void RunCrestsAlongArcs(const TipArcs& arcs, int lineSteps, bool endRimsOnTip, std::vector<Station>& stations);
+// A tooth column's rim moves along its gum line onto a bend the line takes
+// between it and its neighbour, run by run of columns carrying one side.
+void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& arcs, std::vector<Station>& stations);
+// Each inner column afresh: the skin cut by its plane, bent through its
+// rims and crest, laid evenly along its length; empty where the skin stays.
+std::vector<std::vector<Vector3d>> PlaceColumns(const Grid& grid, RimRows rims, std::vector<Station>& stations);
+// The flanks' lower rows eased along the arch towards their neighbours, so
+// that the columns of a tight curve do not cross near the base.
+void EaseFlanks(int rows, RimRows rims, std::vector<std::vector<Vector3d>>& columns);
+// Columns left empty take the skin's own; every column then keeps beneath
+// the crowns near it, save the rows of a fitted column that carry its gum
+// line.
+void KeepColumnsBeneathCrowns(const Grid& grid, RimRows rims, const std::vector<FitLine>& lines,
+                              const std::vector<Station>& stations, const TipArcs& arcs, bool beneathAround,
+                              std::vector<std::vector<Vector3d>>& columns);
+// The columns back into the grid.
+void WriteColumns(const std::vector<std::vector<Vector3d>>& columns, const Grid& grid);
+
+}  // namespace gum::fit

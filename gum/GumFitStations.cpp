@@ -1,0 +1,481 @@
+// The grid fit's passes that decide where each inner column stands and what
+// it carries: the gum lines along the skin, the teeth's shoulders, the
+// columns shared out among teeth, spaces and ends, the tips carried past a
+// line's end, and the rims settled on the lines' bends.
+#include "gum/GumFitPasses.h"
+#include "gum/GumSurfaceCommon.h"
+
+#include <cmath>
+
+namespace gum::fit {
+
+namespace {
+
+// A tooth's columns stand this share of its length in from either end of its
+// gum line: nearer the tips a plane only grazes the line, both crossings lie
+// close together, and the column would be pulled in sideways.
+constexpr double kShoulder = 0.15;
+// Gum lines farther than this from the middle row of the skin are not its.
+constexpr double kLineReach = 8.0;
+// Shares of the columns: each tooth, each space between two teeth, each end.
+constexpr double kToothParts = 3.0;
+constexpr double kGapParts = 3.0;
+constexpr double kEndParts = 2.0;
+// Steps in which a shoulder's plane that misses its gum line moves in.
+constexpr int kShoulderSteps = 5;
+
+// Calls f with each of the closed line's point indices strictly between
+// places a and b, going the short way round.
+template <class F>
+void ForEachBetween(int count, double a, double b, F f) {
+    double ahead = std::fmod(b - a, static_cast<double>(count));
+    if (ahead < 0.0) ahead += count;
+    if (ahead <= 0.5 * count)
+        for (int m = static_cast<int>(std::floor(a)) + 1; m < a + ahead; ++m) f(m % count);
+    else
+        for (int m = static_cast<int>(std::ceil(a)) - 1; m > a - (count - ahead); --m) f(((m % count) + count) % count);
+}
+
+double SquaredDistanceToSegment(const Vector3d& p, const Vector3d& a, const Vector3d& b) {
+    const Vector3d e = b - a;
+    const double ee = e.Dot(e);
+    const double t = ee > 0.0 ? std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
+    const Vector3d d = a + e * t - p;
+    return d.Dot(d);
+}
+
+// How far the line strays between two of its places from the straight edge
+// joining the mesh's points there.
+double Stray(const std::vector<Vector3d>& q, const Vector3d& a, double placeA, const Vector3d& b, double placeB) {
+    double most = 0.0;
+    ForEachBetween(static_cast<int>(q.size()), placeA, placeB,
+                   [&](int k) { most = std::max(most, SquaredDistanceToSegment(q[k], a, b)); });
+    return std::sqrt(most);
+}
+
+// A point where a column carries one side of a gum line: a tooth column's
+// rim, which may move along the line, or a crest's end between two teeth.
+struct Carried {
+    int column;
+    Vector3d at;   // the mesh's point
+    double place;  // along the line (see CrossLine)
+    bool movable;
+};
+
+// A scanned gum line turns sharp corners and zigzags between two columns of
+// a run carrying it. Where it strays from the edge joining two columns'
+// points by more than kLineStray, a tooth column's rim moves along the line
+// onto the bend, wherever that leaves the line nearest the edges on either
+// side.
+void SettleRimsOnBends(const std::vector<Vector3d>& q, int side, std::vector<Carried>& run,
+                       std::vector<Station>& stations) {
+    const std::size_t count = run.size();
+    if (count < 3) return;
+    std::vector<double> strays(count - 1);
+    for (std::size_t j = 0; j + 1 < count; ++j)
+        strays[j] = Stray(q, run[j].at, run[j].place, run[j + 1].at, run[j + 1].place);
+    for (int pass = 0; pass < 2; ++pass) {
+        bool moved = false;
+        for (std::size_t j = 1; j + 1 < count; ++j) {
+            Carried& v = run[j];
+            double least = std::max(strays[j - 1], strays[j]);
+            if (!v.movable || least <= kLineStray) continue;
+            const Carried &before = run[j - 1], &after = run[j + 1];
+            // The rim stays in the middle half of the way from its plane to
+            // either neighbour's point, and close to the plane: farther the
+            // column would be drawn across to its neighbour or bent along
+            // its flank.
+            Station& st = stations[v.column];
+            const double back = (before.at - st.origin).Dot(st.normal), ahead = (after.at - st.origin).Dot(st.normal);
+            if (!(back < 0.0 && ahead > 0.0)) continue;
+            int best = -1;
+            double bestStrays[2];
+            ForEachBetween(static_cast<int>(q.size()), before.place, after.place, [&](int k) {
+                const double off = (q[k] - st.origin).Dot(st.normal);
+                if (off < 0.5 * back || off > 0.5 * ahead || (q[k] - st.rim[side]).Length() > kRimShift) return;
+                const double a = Stray(q, before.at, before.place, q[k], k), b = Stray(q, q[k], k, after.at, after.place);
+                if (std::max(a, b) < least - 1e-3) {
+                    least = std::max(a, b);
+                    best = k;
+                    bestStrays[0] = a;
+                    bestStrays[1] = b;
+                }
+            });
+            if (best < 0) continue;
+            v.at = q[best];
+            v.place = best;
+            st.shift[side] = v.at - st.rim[side];
+            strays[j - 1] = bestStrays[0];
+            strays[j] = bestStrays[1];
+            moved = true;
+        }
+        if (!moved) break;
+    }
+}
+
+// Where a cap's column stands.
+Station CapStation(const Grid& grid, int column) {
+    Station st;
+    st.origin = GridPoint(grid, grid.rows / 2, column);
+    st.near = column;
+    st.valid = true;
+    return st;
+}
+
+// A column between an end tooth and its cap, at share f of the way from
+// the cap (0) to the tooth's shoulder (1).
+Station EndStation(const Grid& grid, const std::vector<FitLine>& lines, const Station& cap, const Station& tooth,
+                   bool front, double f) {
+    const int rows = grid.rows, columns = grid.columns, n = static_cast<int>(lines.size());
+    Station st;
+    // The planes keep the end tooth's lean out to the cap: a cap's own
+    // plane turns with every rebuild (and a cap whose section barely
+    // rises has none to speak of).
+    // The planes turn about the line joining the ends of the base
+    // lines at the cap, from the cap's column to the tooth's: the
+    // base lines end there, and planes through that line reach
+    // every row and meet one another beneath the gum only.
+    st.origin = Mix(cap.origin, tooth.origin, f);
+    const int capColumn = front ? 0 : columns - 1;
+    const Vector3d footA = GridPoint(grid, 0, capColumn), footB = GridPoint(grid, rows - 1, capColumn);
+    st.normal = UnitVector(Vector3d::Cross(footB - footA, st.origin - footA));
+    if (st.normal.Length() == 0.0) st.normal = tooth.normal;
+    if (st.normal.Dot(tooth.normal) < 0.0) st.normal = st.normal * -1.0;
+    st.rim[0] = tooth.rim[0];
+    st.rim[1] = tooth.rim[1];
+    st.fade = f;
+    st.end = true;
+    st.near = static_cast<int>(std::lround(cap.near + (tooth.near - cap.near) * f));
+    st.valid = true;
+    // Up to the end of the last tooth's gum line the crest runs
+    // through it; beyond, the fit fades out towards the cap.
+    Vector3d ends[2];
+    if (CrossLine(*lines[front ? 0 : n - 1].line, st.origin, st.normal, ends, st.place) > 0.0) {
+        st.papilla = {ends[0], ends[1]};
+        st.fade = 1.0;
+        st.line = front ? 0 : n - 1;
+    } else {
+        // Past the tip the fit fades out towards the cap, smoothly at
+        // both ends: the cap may stand a millimetre or two above the
+        // gum line only a millimetre beyond the tip, and a column
+        // there taking a share of the fit drops the crest next to
+        // the cap into a ridge folded against the cap's lid.
+        const Vector3d& tip = lines[front ? 0 : n - 1].tips[front ? 0 : 1];
+        const double reach = (tooth.origin - cap.origin).Dot(st.normal);
+        const double at = std::abs(reach) > 1e-9 ? (tip - cap.origin).Dot(st.normal) / reach : 0.0;
+        const double t = at > 1e-9 ? std::clamp(f / at, 0.0, 1.0) : 0.0;
+        st.fade = t * t * (3.0 - 2.0 * t);
+    }
+    return st;
+}
+
+// A column in the space between teeth i and i + 1, at share f of the way
+// from the one's last column to the other's first.
+Station GapStation(const std::vector<FitLine>& lines, const Shoulders& shoulders, int i, double f) {
+    const Station &last = shoulders.last[i], &first = shoulders.first[i + 1];
+    Station st;
+    st.origin = Mix(last.origin, first.origin, f);
+    st.normal = UnitVector(Mix(last.normal, first.normal, f));
+    st.rim[0] = Mix(last.rim[0], first.rim[0], f);
+    st.rim[1] = Mix(last.rim[1], first.rim[1], f);
+    Vector3d a[2], b[2];
+    double placesA[2], placesB[2];
+    const double spanA = CrossLine(*lines[i].line, st.origin, st.normal, a, placesA);
+    const double spanB = CrossLine(*lines[i + 1].line, st.origin, st.normal, b, placesB);
+    if (spanA > 0.0 || spanB > 0.0) {
+        const Vector3d* ends = spanA >= spanB ? a : b;
+        st.papilla = {ends[0], ends[1]};
+        st.place[0] = spanA >= spanB ? placesA[0] : placesB[0];
+        st.place[1] = spanA >= spanB ? placesA[1] : placesB[1];
+        st.line = spanA >= spanB ? i : i + 1;
+    } else {
+        const Vector3d &tipA = lines[i].tips[1], &tipB = lines[i + 1].tips[0];
+        const double da = (tipA - st.origin).Dot(st.normal), db = (tipB - st.origin).Dot(st.normal);
+        if (da < 0.0 && db > 0.0) st.papilla = {Mix(tipA, tipB, -da / (db - da))};
+    }
+    st.near = static_cast<int>(std::lround(last.near + (first.near - last.near) * f));
+    st.valid = true;
+    return st;
+}
+
+}  // namespace
+
+std::vector<FitLine> LinesAcrossSkin(const Grid& grid, const std::vector<SceneGumLine>& all) {
+    const int rows = grid.rows, columns = grid.columns;
+    std::vector<FitLine> lines;
+    for (const SceneGumLine& line : all) {
+        Vector3d sum(0, 0, 0);
+        for (const Vector3d& p : line.points) sum = sum + p;
+        const Vector3d centre = sum * (1.0 / static_cast<double>(line.points.size()));
+        // A line beyond the skin's end caps belongs to the gum on the far
+        // side of a tooth without a gum line.
+        double nearest = 1e300;
+        int at = 0;
+        for (int c = 0; c < columns; ++c) {
+            const double d = (GridPoint(grid, rows / 2, c) - centre).Length();
+            if (d < nearest) {
+                nearest = d;
+                at = c;
+            }
+        }
+        if (nearest > kLineReach || at < 1 || at > columns - 2 || line.width <= 0.0) continue;
+        FitLine fit;
+        fit.line = &line;
+        fit.centre = centre;
+        lines.push_back(fit);
+    }
+    return lines;
+}
+
+Vector3d WayAlongSkin(const Grid& grid, const std::vector<FitLine>& lines) {
+    return lines.size() > 1 ? lines.back().centre - lines.front().centre
+                            : GridPoint(grid, grid.rows / 2, grid.columns - 1) - GridPoint(grid, grid.rows / 2, 0);
+}
+
+void SpanLinesAlongSkin(std::vector<FitLine>& lines, const Vector3d& way) {
+    const int n = static_cast<int>(lines.size());
+    for (int i = 0; i < n; ++i) {
+        FitLine& fit = lines[i];
+        const Vector3d towards = n > 1 ? lines[std::min(i + 1, n - 1)].centre - lines[std::max(i - 1, 0)].centre : way;
+        Vector3d a = fit.line->along;
+        if (a.Dot(towards) < 0.0) a = a * -1.0;
+        fit.axis = a;
+        fit.lo = 1e300;
+        fit.hi = -1e300;
+        for (const Vector3d& p : fit.line->points) {
+            const double x = (p - fit.centre).Dot(a);
+            if (x < fit.lo) fit.tips[0] = p;
+            if (x > fit.hi) fit.tips[1] = p;
+            fit.lo = std::min(fit.lo, x);
+            fit.hi = std::max(fit.hi, x);
+        }
+    }
+}
+
+SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way) {
+    SkinLean lean;
+    lean.normals.resize(grid.columns);
+    lean.middles.resize(grid.columns);
+    for (int c = 0; c < grid.columns; ++c) {
+        std::vector<Vector3d> raw;
+        for (int r = 0; r < grid.rows; ++r) raw.push_back(GridPoint(grid, r, c));
+        Vector3d normal = ColumnNormal(raw);
+        if (normal.Dot(way) < 0.0) normal = normal * -1.0;
+        lean.normals[c] = normal;
+        lean.middles[c] = raw[grid.rows / 2];
+    }
+    return lean;
+}
+
+Vector3d SkinLean::NormalAt(const Vector3d& o, int* near) const {
+    const int columns = static_cast<int>(normals.size());
+    double best = 1e300;
+    Vector3d normal = normals[0];
+    *near = 0;
+    for (int c = 0; c + 1 < columns; ++c) {
+        const double a = (o - middles[c]).Dot(normals[c]), b = (o - middles[c + 1]).Dot(normals[c + 1]);
+        if (a >= 0.0 && b < 0.0) {
+            const double d = (o - middles[c]).Length();
+            if (d < best) {
+                best = d;
+                normal = UnitVector(Mix(normals[c], normals[c + 1], a / (a - b)));
+                *near = c;
+            }
+        }
+    }
+    return normal;
+}
+
+Station ToothStation(const std::vector<FitLine>& lines, int i, const SkinLean& lean, double f) {
+    const FitLine& fit = lines[i];
+    Station st;
+    const double x = fit.lo + (kShoulder + f * (1.0 - 2.0 * kShoulder)) * (fit.hi - fit.lo);
+    st.origin = fit.centre + fit.axis * x;
+    st.normal = lean.NormalAt(st.origin, &st.near);
+    st.valid = CrossLine(*fit.line, st.origin, st.normal, st.rim, st.place) > 0.0;
+    st.line = i;
+    st.rimOnLine[0] = st.rimOnLine[1] = true;
+    return st;
+}
+
+bool PlaceShoulders(const std::vector<FitLine>& lines, const SkinLean& lean, Shoulders& shoulders) {
+    const int n = static_cast<int>(lines.size());
+    shoulders.first.assign(n, Station());
+    shoulders.last.assign(n, Station());
+    // A shoulder's plane that misses its line (the plane leaning along a
+    // line that ends in a narrow tip) moves in towards the line's middle:
+    // one tooth left without its shoulders would leave the whole jaw's skin
+    // unfitted.
+    auto shoulder = [&](int i, double end) {
+        Station st;
+        for (int step = 0; step <= kShoulderSteps && !st.valid; ++step)
+            st = ToothStation(lines, i, lean, end + (0.5 - end) * step / kShoulderSteps);
+        return st;
+    };
+    for (int i = 0; i < n; ++i) {
+        shoulders.first[i] = shoulder(i, 0.0);
+        shoulders.last[i] = shoulder(i, 1.0);
+        if (!shoulders.first[i].valid || !shoulders.last[i].valid) return false;
+    }
+    return true;
+}
+
+std::vector<Station> ShareColumns(const Grid& grid, const std::vector<FitLine>& lines, const SkinLean& lean,
+                                  const Shoulders& shoulders) {
+    const int columns = grid.columns, n = static_cast<int>(lines.size());
+    const Station frontCap = CapStation(grid, 0), backCap = CapStation(grid, columns - 1);
+    // By their count alone, so that moving one tooth moves no column
+    // elsewhere.
+    const double parts = kToothParts * n + kGapParts * (n - 1) + 2.0 * kEndParts;
+    std::vector<Station> stations(columns);
+    for (int c = 1; c + 1 < columns; ++c) {
+        const double u = (c - 0.5) / (columns - 2) * parts;
+        Station& st = stations[c];
+        if (u < kEndParts || u >= parts - kEndParts) {
+            const bool front = u < kEndParts;
+            const double f = (front ? u : parts - u) / kEndParts;  // 0 at the cap, 1 at the tooth
+            st = EndStation(grid, lines, front ? frontCap : backCap,
+                            front ? shoulders.first.front() : shoulders.last.back(), front, f);
+            continue;
+        }
+        const int i = std::min(static_cast<int>((u - kEndParts) / (kToothParts + kGapParts)), n - 1);
+        const double within = u - kEndParts - (kToothParts + kGapParts) * i;
+        if (within < kToothParts || i + 1 >= n) {
+            st = ToothStation(lines, i, lean, std::min(within / kToothParts, 1.0));
+            if (!st.valid) st = within < 0.5 * kToothParts ? shoulders.first[i] : shoulders.last[i];
+            continue;
+        }
+        st = GapStation(lines, shoulders, i, (within - kToothParts) / kGapParts);
+    }
+    return stations;
+}
+
+TipArcs ArcsPastTips(const std::vector<FitLine>& lines, std::vector<Station>& stations) {
+    const int columns = static_cast<int>(stations.size());
+    TipArcs tips;
+    tips.arcs.resize(columns);
+    tips.lines.assign(columns, -1);
+    // The tip, rounded or flat, lies between the two columns and is not
+    // crossed by either.
+    for (int c = 1; c + 1 < columns; ++c) {
+        if (stations[c].line >= 0 || !stations[c].valid) continue;
+        for (const int nb : {c - 1, c + 1}) {
+            const Station& other = stations[nb];
+            if (nb < 1 || nb + 1 >= columns || other.line < 0 || other.fade < 1.0) continue;
+            double ends[2];
+            std::vector<Vector3d> beyond =
+                LineBeyond(*lines[other.line].line, other.origin, other.normal, nb < c ? 1.0 : -1.0, ends);
+            if (beyond.size() > tips.arcs[c].size()) {
+                tips.arcs[c] = std::move(beyond);
+                tips.lines[c] = other.line;
+                stations[c].place[0] = ends[0];
+                stations[c].place[1] = ends[1];
+            }
+        }
+    }
+    return tips;
+}
+
+void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& tips) {
+    const int columns = static_cast<int>(stations.size());
+    // The neighbour does not cross this column's line.
+    for (int c = 1; c + 1 < columns; ++c) {
+        const Station& st = stations[c];
+        if (st.line < 0 || st.end || st.papilla.size() != 2 || !tips.arcs[c].empty()) continue;
+        for (const int nb : {c - 1, c + 1}) {
+            if (nb < 1 || nb + 1 >= columns || stations[nb].line == st.line) continue;
+            double ends[2];
+            std::vector<Vector3d> beyond =
+                LineBeyond(*lines[st.line].line, st.origin, st.normal, nb < c ? -1.0 : 1.0, ends);
+            if (beyond.empty()) continue;
+            beyond.insert(beyond.begin(), st.papilla.front());
+            beyond.push_back(st.papilla.back());
+            tips.arcs[c] = std::move(beyond);
+            tips.lines[c] = st.line;
+            break;
+        }
+    }
+}
+
+void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& tips) {
+    const int columns = static_cast<int>(stations.size()), n = static_cast<int>(lines.size());
+    // Each point is judged by the cell beneath it alone: lowered by the
+    // cells beside it too, the arc drops off the crown's wall and the gum
+    // between it and the next column rises onto that crown.
+    for (int c = 1; c + 1 < columns; ++c) {
+        if (tips.arcs[c].size() < 2) continue;
+        const Station& st = stations[c];
+        for (Vector3d& p : tips.arcs[c]) {
+            Vector3d onto = OntoPlane(p, st.origin, st.normal);
+            for (int i = 0; i < n; ++i) {
+                const SceneGumLine& line = *lines[i].line;
+                if (i == tips.lines[c] || !line.underside || (lines[i].centre - onto).Length() > kUndersideReach)
+                    continue;
+                Vector3d at = Apply(line.toMesh, p), q = Apply(line.toMesh, onto);
+                if (!line.underside->KeepBeneath(at, kUndersideClearance, false) &&
+                    line.underside->KeepBeneath(q, kUndersideClearance, false))
+                    onto = Apply(line.toScene, q);
+            }
+            p = onto;
+        }
+    }
+}
+
+void RunCrestsAlongArcs(const TipArcs& tips, int lineSteps, bool endRimsOnTip, std::vector<Station>& stations) {
+    const int columns = static_cast<int>(stations.size());
+    for (int c = 1; c + 1 < columns; ++c) {
+        const std::vector<Vector3d>& arc = tips.arcs[c];
+        if (arc.size() < 2) continue;
+        // At most one point a row.
+        const int count = std::min<int>(static_cast<int>(arc.size()), lineSteps + 1);
+        Station& st = stations[c];
+        // Past an end tooth there is no neighbour to bridge to: the rims
+        // close on the tip's own ends. Or they stay the tooth's own and close
+        // on the tip's ends only where those stand beyond them (as a column
+        // is placed): a tip curling in well inside them leaves the flank to
+        // run across the crest's flat top, on rows the skin beside it spends
+        // on the crest.
+        if (st.end && endRimsOnTip) {
+            st.rim[0] = arc.front();
+            st.rim[1] = arc.back();
+            st.rimOnLine[0] = st.rimOnLine[1] = true;
+        }
+        st.papilla.clear();
+        for (int k = 0; k < count; ++k)
+            st.papilla.push_back(arc[static_cast<std::size_t>(
+                std::lround(static_cast<double>(k) * (static_cast<double>(arc.size()) - 1.0) / (count - 1)))]);
+        st.fade = 1.0;
+    }
+}
+
+void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& tips, std::vector<Station>& stations) {
+    const int columns = static_cast<int>(stations.size()), n = static_cast<int>(lines.size());
+    // Between two columns the mesh joins the points where they carry a gum
+    // line by a straight edge, which the line may stray from by more than
+    // the gum may lie off it. Each run of columns carrying one side of a
+    // line takes part on its own, so a tooth moving changes nothing along
+    // its neighbours' lines.
+    std::vector<Carried> run;
+    for (int i = 0; i < n; ++i)
+        for (int side = 0; side < 2; ++side) {
+            // The last column, a cap's, carries no line and closes the run.
+            for (int c = 1; c < columns; ++c) {
+                const Station* st = c + 1 < columns ? &stations[c] : nullptr;
+                const bool tooth = st && st->valid && st->fade == 1.0 && st->line == i && st->papilla.empty() &&
+                                   st->rimOnLine[side];
+                const bool crest = st && st->valid && st->fade == 1.0 && st->papilla.size() >= 2 &&
+                                   (tips.lines[c] == i || (tips.lines[c] < 0 && st->line == i));
+                if (tooth)
+                    run.push_back({c, st->rim[side], st->place[side], true});
+                else if (crest)
+                    run.push_back({c, OntoPlane(side == 0 ? st->papilla.front() : st->papilla.back(), st->origin, st->normal),
+                                   st->place[side], false});
+                else {
+                    SettleRimsOnBends(lines[i].line->points, side, run, stations);
+                    run.clear();
+                }
+            }
+        }
+}
+
+}  // namespace gum::fit

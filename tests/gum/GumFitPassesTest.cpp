@@ -1,0 +1,184 @@
+// Passes of the grid fit tried alone, on a straight skin with flat gum
+// lines: what the whole fit's measures cannot single out.
+#include "gum/GumFitPasses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace gum::fit;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A straight ridge along X: each column a bump across Y from -6 to 6,
+// 3 mm high in the middle.
+std::vector<float> RidgeSkin(int rows, int columns, double length) {
+    std::vector<float> points;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const double y = -6.0 + 12.0 * r / (rows - 1);
+            points.push_back(static_cast<float>(length * c / (columns - 1)));
+            points.push_back(static_cast<float>(y));
+            points.push_back(static_cast<float>(3.0 * std::cos(kPi * y / 12.0)));
+        }
+    return points;
+}
+
+// A tooth's flat gum line: an ellipse about (x, 0, z), 3 mm across either
+// way from its middle in Y.
+gum::SceneGumLine ToothLine(double x, double halfLength, double z) {
+    gum::SceneGumLine line;
+    for (int k = 0; k < 32; ++k) {
+        const double t = 2.0 * kPi * k / 32;
+        line.points.emplace_back(x + halfLength * std::cos(t), 3.0 * std::sin(t), z);
+    }
+    line.across = Vector3d(0, 1, 0);
+    line.along = Vector3d(1, 0, 0);
+    line.width = 6.0;
+    return line;
+}
+
+struct StationsOf {
+    std::vector<FitLine> lines;
+    Shoulders shoulders;
+    std::vector<Station> stations;
+};
+
+StationsOf Share(const Grid& grid, const std::vector<gum::SceneGumLine>& all) {
+    StationsOf out;
+    out.lines = LinesAcrossSkin(grid, all);
+    const Vector3d way = WayAlongSkin(grid, out.lines);
+    SpanLinesAlongSkin(out.lines, way);
+    const SkinLean lean = LeanOfSkin(grid, way);
+    EXPECT_TRUE(PlaceShoulders(out.lines, lean, out.shoulders));
+    out.stations = ShareColumns(grid, out.lines, lean, out.shoulders);
+    return out;
+}
+
+// The columns stand on the teeth by their count alone: a tooth moving along
+// the arch moves its own columns and those of the spaces beside it, none
+// in front of its neighbour's last column.
+TEST(GumFitShareColumns, AToothMovingMovesNoColumnBeforeItsNeighbour) {
+    const int rows = 21, columns = 60;
+    std::vector<float> skin = RidgeSkin(rows, columns, 40.0);
+    const Grid grid{skin.data(), rows, columns};
+    std::vector<gum::SceneGumLine> teeth = {ToothLine(10.0, 3.5, 2.0), ToothLine(19.0, 3.5, 2.0),
+                                            ToothLine(28.0, 3.5, 2.0)};
+    const StationsOf before = Share(grid, teeth);
+    ASSERT_EQ(before.lines.size(), 3u);
+    teeth[2] = ToothLine(29.5, 4.0, 2.5);
+    const StationsOf after = Share(grid, teeth);
+
+    const double kept = before.shoulders.last[1].origin.x;
+    int same = 0, moved = 0;
+    for (int c = 1; c + 1 < columns; ++c) {
+        const Station &a = before.stations[c], &b = after.stations[c];
+        ASSERT_TRUE(a.valid && b.valid) << "column " << c;
+        const bool unchanged = a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z &&
+                               a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
+                               a.fade == b.fade && a.line == b.line;
+        if (a.origin.x <= kept) {
+            EXPECT_TRUE(unchanged) << "column " << c << " at x " << a.origin.x;
+            ++same;
+        } else
+            moved += unchanged ? 0 : 1;
+    }
+    // Both sides of the check have columns in them.
+    EXPECT_GT(same, 0);
+    EXPECT_GT(moved, 0);
+}
+
+// A scanned line bends between two tooth columns: where it strays from the
+// edge joining their rims by more than kLineStray, the column's rim moves
+// onto the bend, if the bend lies within kRimShift of it; else it stays.
+TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
+    struct Case {
+        const char* name;
+        double notch;  // how far the bend stands out from the straight side
+        bool onBend;
+    };
+    const Case cases[] = {
+        {"a bend within reach", 0.6, true},
+        {"a bend too far out", 0.9, false},
+        {"a bend the edge stays close to", 0.2, false},
+    };
+    // Side 0 runs along y = -3 from x = 6 to 14, side 1 back along y = 3;
+    // the notch is the point of side 0 at x = 9.75, between the columns at
+    // x = 9 and x = 10.
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        gum::SceneGumLine line;
+        for (int i = 0; i <= 32; ++i) {
+            const double x = 6.0 + 0.25 * i;
+            line.points.emplace_back(x, i == 15 ? -3.0 - k.notch : -3.0, 0.0);
+        }
+        for (int i = 32; i >= 0; --i) line.points.emplace_back(6.0 + 0.25 * i, 3.0, 0.0);
+        line.across = Vector3d(0, 1, 0);
+        line.along = Vector3d(1, 0, 0);
+        line.width = 6.0;
+        std::vector<FitLine> lines(1);
+        lines[0].line = &line;
+        // The caps' columns, and tooth columns at x = 8 to 12.
+        std::vector<Station> stations(7);
+        for (int c = 1; c <= 5; ++c) {
+            Station& st = stations[c];
+            st.origin = Vector3d(7.0 + c, 0.0, 0.0);
+            st.normal = Vector3d(1, 0, 0);
+            ASSERT_GT(CrossLine(line, st.origin, st.normal, st.rim, st.place), 0.0);
+            st.valid = true;
+            st.line = 0;
+            st.rimOnLine[0] = st.rimOnLine[1] = true;
+        }
+        SettleRimsOnLineBends(lines, TipArcs{std::vector<std::vector<Vector3d>>(7), std::vector<int>(7, -1)},
+                              stations);
+        const Vector3d notch(9.75, -3.0 - k.notch, 0.0);
+        const Vector3d expected = k.onBend ? notch - Vector3d(10.0, -3.0, 0.0) : Vector3d(0, 0, 0);
+        const Vector3d& shift = stations[3].shift[0];
+        EXPECT_NEAR(shift.x, expected.x, 1e-9);
+        EXPECT_NEAR(shift.y, expected.y, 1e-9);
+        EXPECT_NEAR(shift.z, expected.z, 1e-9);
+        // The straight side 1 and the first column, away from the bend, keep
+        // their rims; without a bend to settle on no rim moves. A rim that
+        // moves lands on a point of its line, within reach of its plane.
+        EXPECT_EQ(stations[1].shift[0].Length(), 0.0);
+        for (int c = 1; c <= 5; ++c) {
+            SCOPED_TRACE(c);
+            const Station& st = stations[c];
+            EXPECT_EQ(st.shift[1].Length(), 0.0);
+            if (!k.onBend) EXPECT_EQ(st.shift[0].Length(), 0.0);
+            if (st.shift[0].Length() == 0.0) continue;
+            EXPECT_LE(st.shift[0].Length(), kRimShift);
+            const Vector3d at = st.rim[0] + st.shift[0];
+            double nearest = 1e30;
+            for (const Vector3d& q : line.points) nearest = std::min(nearest, (q - at).Length());
+            EXPECT_LT(nearest, 1e-9);
+        }
+    }
+}
+
+// Easing the flanks draws their lower rows towards the neighbours' mean,
+// fully at the base rows and not at all from the rims up: the rows that
+// carry the gum line stay where the column put them.
+TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
+    const int rows = 21, columns = 9;
+    const RimRows rims = RimRowsFor(rows);
+    // Straight columns, the middle one pushed out along X.
+    std::vector<std::vector<Vector3d>> placed(columns);
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r) placed[c].emplace_back(c + (c == 4 ? 0.5 : 0.0), r, 0.0);
+    placed[6].clear();  // a column left as skinned: its neighbours are not eased
+    const std::vector<std::vector<Vector3d>> before = placed;
+    EaseFlanks(rows, rims, placed);
+    for (int r = rims.front; r <= rims.back; ++r) EXPECT_EQ(placed[4][r].x, before[4][r].x) << "row " << r;
+    for (const int r : {0, rows - 1}) {
+        EXPECT_LT(placed[4][r].x, before[4][r].x - 0.2) << "row " << r;
+        EXPECT_GT(placed[3][r].x, before[3][r].x) << "row " << r;
+    }
+    EXPECT_TRUE(placed[5] == before[5]);
+    EXPECT_TRUE(placed[6].empty());
+}
+
+}  // namespace
