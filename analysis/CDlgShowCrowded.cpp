@@ -9,6 +9,7 @@
 #include "scene/CylinderActor.h"
 #include "scene/SceneRenderer.h"
 #include "scene/TextLabelFollower.h"
+#include "scene/ToolButtonIds.h"
 
 #include <QDialog>
 #include <QFont>
@@ -35,7 +36,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-constexpr int kCrowdingButton = 16;
 constexpr float kBarRadius = 0.1f;
 constexpr double kBarLength = 10.0;   // mm along the tooth's -Y
 constexpr double kLabelDepth = 13.0;  // mm along the tooth's -Y
@@ -186,7 +186,7 @@ void CDlgShowCrowded::OnClose() {
     ShowWidthBars(false);
     if (panel) {
         if (panel->IsCrowdingMode()) panel->OnCrowdingTool();
-        panel->ReleaseToolbarButton(kCrowdingButton);
+        panel->ReleaseToolbarButton(toolbutton::kCrowding);
     }
     Show(false);
 }

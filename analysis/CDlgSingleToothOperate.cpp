@@ -4,6 +4,7 @@
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 #include "scene/CSingleToothOperateWnd.h"
+#include "scene/ToolButtonIds.h"
 
 #include <QDialog>
 
@@ -57,7 +58,7 @@ void CDlgSingleToothOperate::SelectTooth(ToothActor* tooth, ViewCamera* camera) 
 void CDlgSingleToothOperate::OnClose() {
     if (panel) {
         if (panel->IsSingleToothViewOn()) panel->ToggleSingleToothView();
-        panel->ReleaseToolbarButton(kSingleToothButton);
+        panel->ReleaseToolbarButton(toolbutton::kSingleTooth);
     }
     Show(false);
 }

@@ -14,7 +14,6 @@ class CDlgSingleToothOperate : public Dialog, public ISingleToothWindow {
 public:
     enum { IDD = 149 };
     static constexpr const char* kCaption = "Display single tooth";
-    static constexpr int kSingleToothButton = 12;
 
     CDlgSingleToothOperate();
     ~CDlgSingleToothOperate() override;

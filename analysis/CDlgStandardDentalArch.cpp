@@ -8,6 +8,7 @@
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/OcclusalPlane.h"
+#include "scene/ToolButtonIds.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -182,7 +183,7 @@ BOOL CDlgStandardDentalArch::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CDlgStandardDentalArch::OnClose() {
     if (panel) {
         if (panel->IsStandardArchOn()) panel->OnStandardArchTool();
-        panel->ReleaseToolbarButton(kStandardArchButton);
+        panel->ReleaseToolbarButton(toolbutton::kStandardArch);
     }
     Show(false);
 }

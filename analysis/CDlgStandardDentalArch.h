@@ -56,7 +56,6 @@ public:
         kPanLabel = 1238,
         kHeading = 1246,
     };
-    static constexpr int kStandardArchButton = 21;
 
     CDlgStandardDentalArch();
     ~CDlgStandardDentalArch() override;

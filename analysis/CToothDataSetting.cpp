@@ -1,7 +1,6 @@
 #include "analysis/CToothDataSetting.h"
 
 #include "analysis/BufferFaceGeometry.h"
-#include "analysis/CDlgAddStlAndPic.h"
 #include "analysis/CDlgInputPin.h"
 #include "analysis/DiscArrangement.h"
 #include "app/CDisplayPanel.h"
@@ -14,7 +13,6 @@
 #include "controls/DirDialog.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
-#include "core/VexalinRegEditInfo.h"
 #include "model/AndrewsPlane.h"
 #include "model/ArchFormChartLibrary.h"
 #include "model/ClinicalCrownMajorAxis.h"
@@ -28,7 +26,6 @@
 #include "model/ToothRoot.h"
 #include "platform/fs.h"
 #include "scene/SceneRenderer.h"
-#include "tools/tres/CResFilesPackage.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -53,6 +50,8 @@
 #include <cstdlib>
 #include <utility>
 
+using namespace toothdatasetting;
+
 namespace {
 
 struct ButtonEntry {
@@ -69,34 +68,42 @@ struct ButtonGroup {
 const std::vector<ButtonGroup>& Groups() {
     static const std::vector<ButtonGroup> groups = {
         {"移动",
-         {{1043, "x负移"}, {1014, "x正移"}, {1015, "y负移"}, {1016, "y正移"}, {1017, "z负移"}, {1018, "z正移"},
-          {1019, "x左旋"}, {1020, "x右旋"}, {1021, "y左旋"}, {1022, "y右旋"}, {1023, "z左旋"}, {1024, "z右旋"}}},
-        {"参照点", {{1167, "输入参照点"}, {1168, "<- ->"}, {1001, "-><-"}, {1027, "保存button参照信息"}}},
+         {{kTranslateMinusX, "x负移"}, {kTranslatePlusX, "x正移"}, {kTranslateMinusY, "y负移"}, {kTranslatePlusY, "y正移"},
+          {kTranslateMinusZ, "z负移"}, {kTranslatePlusZ, "z正移"}, {kRotatePlusX, "x左旋"}, {kRotateMinusX, "x右旋"},
+          {kRotatePlusY, "y左旋"}, {kRotateMinusY, "y右旋"}, {kRotatePlusZ, "z左旋"}, {kRotateMinusZ, "z右旋"}}},
+        {"参照点",
+         {{kReferenceInput, "输入参照点"}, {kWidenSections, "<- ->"}, {kNarrowSections, "-><-"},
+          {kSaveReferenceInfo, "保存button参照信息"}}},
         {"碰撞与坐标系",
-         {{1002, "计算buf"}, {1239, "计算简易buf"}, {1003, "保存buf"}, {1224, "显示buf面"}, {1025, "保存坐标系"},
-          {1026, "同步坐标系"}, {1191, "合并坐标系"}}},
+         {{kRebuildBuffers, "计算buf"}, {kRebuildSimpleBuffers, "计算简易buf"}, {kSaveBuffers, "保存buf"},
+          {kShowBufferFace, "显示buf面"}, {kSaveFrames, "保存坐标系"}, {kSyncFrames, "同步坐标系"}, {kMergeFrames, "合并坐标系"}}},
         {"牙齿数据",
-         {{1172, "生成新toothdat"}, {1197, "确定修改针位置"}, {1198, "更新牙齿"}, {1203, "生成牙根"},
-          {1286, "读入牙根STL"}, {1285, "保存牙根"}, {1284, "更新牙龈线"}, {1303, "按照姿态坐标系分解牙齿"}}},
+         {{kWriteToothData, "生成新toothdat"}, {kConfirmPinPositions, "确定修改针位置"}, {kReplaceToothMesh, "更新牙齿"},
+          {kBuildRoots, "生成牙根"}, {kImportRoots, "读入牙根STL"}, {kSaveRoots, "保存牙根"}, {kRebuildGumLines, "更新牙龈线"},
+          {kExportTeethStl, "按照姿态坐标系分解牙齿"}}},
         {"方案",
-         {{1169, "导入步进信息矩阵"}, {1028, "导入1.0TP"}, {1174, "碰撞报告"}, {1270, "更新移动幅度观察点"},
-          {1190, "保存来自matlab的move"}}},
+         {{kImportStepLimits, "导入步进信息矩阵"}, {kImportVersion1Plan, "导入1.0TP"}, {kStepReports, "碰撞报告"},
+          {kUpdateMoveExtents, "更新移动幅度观察点"}, {kApplyMoveFile, "保存来自matlab的move"}}},
         {"针",
-         {{1211, "导入pin文件"}, {1212, "导出pin文件"}, {1316, "输入单牙针"}, {1192, "近中"}, {1194, "远中"},
-          {1201, "唇向"}, {1202, "舌向"}, {1170, "CNC pin"}, {1218, "牙齿在错误针下的状态"}}},
+         {{kImportPins, "导入pin文件"}, {kExportPins, "导出pin文件"}, {kEnterSinglePin, "输入单牙针"}, {kPinMesial, "近中"},
+          {kPinDistal, "远中"}, {kPinLabial, "唇向"}, {kPinLingual, "舌向"}, {kCncPins, "CNC pin"},
+          {kWrongPinPose, "牙齿在错误针下的状态"}}},
         {"平面与冠轴",
-         {{1287, "合平面"}, {1290, "完成"}, {1291, "取消"}, {1296, "建立Andrews平面"}, {1298, "隐藏adrews平面"},
-          {1297, "楔形曲线"}, {1295, "临床冠"}, {1299, "隐藏冠长轴"}, {1300, "显示冠长轴"}, {1301, "保存临床冠"},
-          {1302, "读取临床冠"}, {1311, "删除临床冠"}}},
+         {{kOcclusalPlane, "合平面"}, {kOcclusalDone, "完成"}, {kOcclusalCancel, "取消"}, {kAndrewsPlanes, "建立Andrews平面"},
+          {kHideAndrewsPlanes, "隐藏adrews平面"}, {kEmbrasureLine, "楔形曲线"}, {kEditCrownAxes, "临床冠"},
+          {kHideCrownAxes, "隐藏冠长轴"}, {kShowCrownAxes, "显示冠长轴"}, {kSaveCrownAxes, "保存临床冠"}, {kLoadCrownAxes, "读取临床冠"},
+          {kClearCrownAxis, "删除临床冠"}}},
         {"状态匹配",
-         {{1188, "状态匹配"}, {1312, "观察匹配状态"}, {1314, "是否一起观察"}, {1189, "保存状态匹配"},
-          {1000, "保存数据到matlab"}, {1322, "牙齿移动的z值"}}},
+         {{kStateMatch, "状态匹配"}, {kMatchedView, "观察匹配状态"}, {kViewTogether, "是否一起观察"}, {kSaveStateMatch, "保存状态匹配"},
+          {kSaveForMatlab, "保存数据到matlab"}, {kMoveZValues, "牙齿移动的z值"}}},
         {"观察与工具",
-         {{1031, "单牙显示"}, {1187, "保存牙弓"}, {1293, "显示牙弓"}, {1292, "观察咬合关系"}, {1337, "咬合观察"},
-          {1338, "托槽角度微调"}, {1304, "测试植牙"}, {1171, "btn文件"}, {1011, "Res文件"}, {1229, "建立注册表"},
-          {1231, "牙齿点显示"}, {1313, "单个牙齿移动"}, {1335, "截图"}, {1315, "牙齿加托槽"}, {1186, "自身牙弓"},
-          {1208, "显示X与牙交点"}, {1209, "裁减牙龈"}}},
-        {"圆盘", {{1330, "圆盘排列"}, {1332, "生成虚拟牙齿文件"}, {1334, "生成圆盘-cnc-pin"}}},
+         {{kSingleToothView, "单牙显示"}, {kSaveArchForms, "保存牙弓"}, {kShowArchForms, "显示牙弓"}, {kBiteCheck, "观察咬合关系"},
+          {kBiteCheckTool, "咬合观察"}, {kBracketAngles, "托槽角度微调"}, {kPlanting, "测试植牙"}, {kButtonFiles, "btn文件"},
+          {kResourceFiles, "Res文件"}, {kRegisterApp, "建立注册表"}, {kToothPoints, "牙齿点显示"}, {kTrackTooth, "单个牙齿移动"},
+          {kScreenShot, "截图"}, {kBracketFrontTeeth, "牙齿加托槽"}, {kOwnArch, "自身牙弓"}, {kShowXCrossings, "显示X与牙交点"},
+          {kTrimGum, "裁减牙龈"}}},
+        {"圆盘",
+         {{kArrangeOnDisc, "圆盘排列"}, {kWriteVirtualTeeth, "生成虚拟牙齿文件"}, {kDiscCncPins, "生成圆盘-cnc-pin"}}},
     };
     return groups;
 }
@@ -371,263 +378,6 @@ std::string CToothDataSetting::CaseFile(const std::string& relative) const {
 
 std::string CToothDataSetting::ProgramFile(const std::string& relative) const {
     return files::JoinPath(panel->GetProgramFolder(), relative);
-}
-
-// ---- the table ------------------------------------------------------------------------
-
-void CToothDataSetting::BuildCommands() {
-    auto& c = commands;
-    // Each command needs the panel with its case; without one the button does nothing.
-    auto withCase = [this](std::function<void()> action) {
-        return [this, action = std::move(action)] {
-            if (panel && panel->GetDentalArch()) action();
-        };
-    };
-    auto arch = [this] { return panel->GetDentalArch(); };
-    auto move = [this, withCase](void (CDisplayPanel::*command)(int, int)) {
-        return withCase([this, command] { (panel->*command)(targetCode, 1); });
-    };
-    c[1043] = move(&CDisplayPanel::TranslateMinusX);
-    c[1014] = move(&CDisplayPanel::TranslatePlusX);
-    c[1015] = move(&CDisplayPanel::TranslateMinusY);
-    c[1016] = move(&CDisplayPanel::TranslatePlusY);
-    c[1017] = move(&CDisplayPanel::TranslateMinusZ);
-    c[1018] = move(&CDisplayPanel::TranslatePlusZ);
-    c[1019] = move(&CDisplayPanel::RotatePlusX);
-    c[1020] = move(&CDisplayPanel::RotateMinusX);
-    c[1021] = move(&CDisplayPanel::RotatePlusY);
-    c[1022] = move(&CDisplayPanel::RotateMinusY);
-    c[1023] = move(&CDisplayPanel::RotatePlusZ);
-    c[1024] = move(&CDisplayPanel::RotateMinusZ);
-
-    // ---- attachment reference points
-    c[kReferenceInput] = [this] {
-        referencePointInput = !referencePointInput;
-        if (auto found = buttons.find(kReferenceInput); found != buttons.end())
-            found->second->setText(Text(referencePointInput ? kReferenceInputOn : kReferenceInputOff));
-    };
-    auto onItems = [this, withCase](std::function<void(IToothButtonCollection&, ToothActor*)> action) {
-        return withCase([this, action = std::move(action)] {
-            IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
-            ToothActor* tooth = panel->GetSelectedTooth();
-            if (items && tooth) action(*items, tooth);
-        });
-    };
-    c[kWidenSections] = onItems([](IToothButtonCollection& items, ToothActor* t) { items.WidenReferenceSections(t); });
-    c[kNarrowSections] = onItems([](IToothButtonCollection& items, ToothActor* t) { items.NarrowReferenceSections(t); });
-    c[1027] = withCase([this] {
-        IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
-        if (!items) return;
-        std::string reason;
-        const std::string path = CaseFile("\\Working Folder\\tooth button info.tbif");
-        if (!items->SaveReferenceFile(path, &reason))
-            MessageBox(GetSafeHwnd(), "参照信息未能保存：" + path + (reason.empty() ? "" : "\n" + reason), "", MB_OK);
-    });
-
-    // ---- collision buffers and coordinate files
-    c[kRebuildBuffers] = withCase([this] { RebuildBuffers(73); });
-    c[1239] = withCase([this] { RebuildBuffers(3); });
-    c[kSaveBuffers] = withCase([this, arch] {
-        const std::string path = CaseFile("\\Working Folder\\bufferdata.dat");
-        if (!arch()->SaveArchFile(path)) MessageBox(GetSafeHwnd(), kBufferSaveFailedText + path, "", MB_OK);
-    });
-    c[1224] = withCase([this] { ShowBufferFace(); });
-    c[1025] = withCase([this, arch] { arch()->SaveCoordinateFiles(CaseFile("\\Working Folder\\CoorInfo"), false); });
-    c[1026] = withCase([arch] {
-        // The pose and move frames take the collision frame's values.
-        for (int slot = 0; slot <= 32; ++slot)
-            if (ToothActor* tooth = arch()->GetTooth(slot)) {
-                tooth->GetFrame(1)->DeepCopy(tooth->GetFrame(0));
-                tooth->GetFrame(2)->DeepCopy(tooth->GetFrame(0));
-                tooth->GetFrame(1)->UpdateAxesFromMatrix();
-                tooth->GetFrame(2)->UpdateAxesFromMatrix();
-            }
-    });
-    c[1191] = withCase([this] { MergeCoordinateHeads(); });
-
-    // ---- tooth data, roots, gum lines
-    c[1172] = withCase([this] { WriteNewToothData(); });
-    c[1197] = c[1172];
-    c[1198] = withCase([this, arch] {
-        FileDialog dialog(true, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.stl)|*.stl|", this);
-        dialog.SetTitle("Select Open File");
-        if (dialog.DoModal() != IDOK || !panel->GetCurrentTooth()) return;
-        arch()->SetDisplayPanel(&panel->GetCase());
-        arch()->ReplaceToothMesh(dialog.GetPathName());
-    });
-    c[1203] = withCase([this] { BuildRoots(); });
-    c[1286] = withCase([this, arch] {
-        arch()->ImportRoots();
-        Render();
-    });
-    c[1285] = withCase([this, arch] {
-        std::string error;
-        if (!arch()->SaveRootFile(1, &error) && !error.empty()) MessageBox(GetSafeHwnd(), error, "", MB_OK);
-        if (MessageBox(GetSafeHwnd(), "是否保存颌骨矩阵", "", MB_YESNO) == IDYES)
-            arch()->SaveJawBoneMatrices(CaseFile("\\Working Folder\\JawBone\\JawBoneMoveMatrix.jbmm"));
-    });
-    c[1284] = withCase([this] { RebuildGumLines(); });
-    c[1303] = withCase([this, arch] {
-        ToothDataFile* data = panel->GetToothDataFile();
-        if (!data) return;
-        const std::string folder = PickFolder();
-        if (folder.empty()) return;
-        if (!data->ExportAllTeethStl(folder, arch())) MessageBox(GetSafeHwnd(), "未能写出牙齿：" + folder, "", MB_OK);
-    });
-
-    // ---- plans and step data
-    c[1169] = withCase([this] {
-        IPanelTimeline* timeline = panel->GetPanelTimeline();
-        if (!timeline) return;
-        FileDialog dialog(true, "csv", {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.csv)|*.csv|", this);
-        dialog.SetTitle("Load File");
-        if (dialog.DoModal() != IDOK) return;
-        if (timeline->ImportStepLimitText(dialog.GetPathName()))
-            timeline->WriteStepLimitFile(ProgramFile("\\res\\TPStepArrInfos.dat"));
-    });
-    c[1028] = withCase([this] {
-        IPanelTimeline* timeline = panel->GetPanelTimeline();
-        if (!timeline) return;
-        FileDialog dialog(true, "tp", {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.tp)|*.tp|", this);
-        dialog.SetTitle("Load File");
-        if (dialog.DoModal() != IDOK) return;
-        timeline->ImportVersion1Plan(dialog.GetPathName(), panel);
-    });
-    c[1270] = withCase([this, arch] {
-        if (IPanelTimeline* timeline = panel->GetPanelTimeline()) timeline->UpdateMoveExtentPoints(arch());
-    });
-    c[1190] = withCase([this, arch] {
-        IBookmarkList* bookmarks = panel->GetCase().GetBookmarks();
-        if (!bookmarks) return;
-        FileDialog dialog(true, "matdat", "toothmove.matdat", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                          "Tooth dat Files (*.matdat)|*.matdat||", this);
-        if (dialog.DoModal() != IDOK) return;
-        bookmarks->ApplyMoveFile(dialog.GetPathName(), arch());
-    });
-
-    c[1174] = withCase([this] {
-        const std::string folder = PickFolder();
-        if (folder.empty()) return;
-        const int first = std::max(0, EditInt(kCncStartEdit));
-        for (int jaw = 0; jaw < 2; ++jaw)
-            if (!panel->ExportStepReports(jaw, folder, first))
-                MessageBox(GetSafeHwnd(), std::string(jaw == 0 ? "上颌" : "下颌") + "碰撞报告未能写出：" + folder, "", MB_OK);
-    });
-
-    // ---- pins
-    auto onPins = [this, withCase](std::function<void(ToothPinSet&)> action) {
-        return withCase([this, action = std::move(action)] {
-            ToothDataFile* data = panel->GetToothDataFile();
-            if (ToothPinSet* pins = data ? data->GetPinSet() : nullptr) action(*pins);
-        });
-    };
-    c[1211] = onPins([this, arch](ToothPinSet& pins) {
-        const std::string folder = PickFolder();
-        if (folder.empty()) return;
-        pins.ImportPinFile(files::JoinPath(folder, "\\up.txt"), 0.85f, arch());
-        pins.ImportPinFile(files::JoinPath(folder, "\\down.txt"), 0.85f, arch());
-        pins.UpdateAllPins(arch());
-    });
-    c[1212] = onPins([this, arch](ToothPinSet& pins) {
-        const std::string folder = PickFolder();
-        if (folder.empty()) return;
-        pins.ExportHoleFile(files::JoinPath(folder, "\\up.txt"), arch(), 0);
-        pins.ExportHoleFile(files::JoinPath(folder, "\\down.txt"), arch(), 1);
-    });
-    const std::pair<int, int> pinMoves[] = {{1192, ToothPinSet::kMesial}, {1194, ToothPinSet::kDistal},
-                                            {1201, ToothPinSet::kLabial}, {1202, ToothPinSet::kLingual}};
-    for (const auto& [id, mode] : pinMoves)
-        c[id] = onPins([this, mode = mode](ToothPinSet& pins) {
-            ToothActor* tooth = panel->GetCurrentTooth();
-            if (!tooth) return;
-            pins.MovePins(tooth, EditFloat(kPinMoveEdit), mode);
-            Render();
-        });
-    c[1170] = withCase([this] { ExportDrillTables(false); });
-    c[1334] = withCase([this] { ExportDrillTables(true); });
-    c[1316] = withCase([this] { EnterSinglePin(); });
-    c[1218] = withCase([this] { MoveToWrongPinPose(); });
-
-    // ---- planes and crown axes
-    c[kOcclusalPlane] = withCase([this] { StartOcclusalPlane(); });
-    c[kOcclusalDone] = withCase([this] { FinishOcclusalPlane(); });
-    c[1296] = withCase([this] { BuildAndrewsPlanes(); });
-    c[1297] = withCase([this, arch] {
-        IToolWindow* window = panel->GetEmbrasureLine();
-        IEmbrasureView* view = window ? window->GetEmbrasureView() : nullptr;
-        AndrewsPlane* plane = panel->GetAndrewsPlane();
-        if (!view || !plane) return;
-        view->Compute(*plane, *arch(), panel->GetClinicalCrownAxes());
-        window->Show(true);
-    });
-    auto onAxes = [this, withCase](std::function<void(ClinicalCrownMajorAxis&)> action) {
-        return withCase([this, action = std::move(action)] {
-            if (ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes()) action(*axes);
-        });
-    };
-    c[1295] = onAxes([this](ClinicalCrownMajorAxis& axes) {
-        axes.SetEditMode(!axes.IsEditMode());
-        axes.AddToRenderer(panel->GetSceneRenderer());
-    });
-    c[1299] = onAxes([this](ClinicalCrownMajorAxis& axes) {
-        axes.SetHideAxisLines(true);
-        Render();
-    });
-    c[1300] = onAxes([this](ClinicalCrownMajorAxis& axes) {
-        axes.SetHideAxisLines(false);
-        Render();
-    });
-    c[1301] = onAxes([this, arch](ClinicalCrownMajorAxis& axes) { axes.SaveFile(panel->GetCaseFolder(), arch()); });
-    c[1302] = onAxes([this, arch](ClinicalCrownMajorAxis& axes) { axes.LoadFile(panel->GetCaseFolder(), arch()); });
-    c[1311] = onAxes([this](ClinicalCrownMajorAxis& axes) {
-        if (ToothActor* tooth = panel->GetSelectedTooth()) axes.ClearSlot(tooth->GetToothNumber());
-    });
-
-    // ---- state match
-    c[1188] = withCase([this] { ToggleStateMatch(); });
-    c[1312] = withCase([this] { ToggleMatchedView(); });
-    c[1314] = withCase([this] { ToggleViewTogether(); });
-    c[1189] = withCase([this] {
-        if (IStateMatch* match = panel->GetStateMatch()) match->SaveMatrices();
-    });
-
-    // ---- views, dialogs and tools
-    c[1031] = withCase([this] { panel->ToggleSingleToothView(); });
-    c[1187] = withCase([this] {
-        if (ArchFormChartLibrary* charts = panel->GetArchFormChartLibrary()) charts->SaveDefaultCharts();
-    });
-    c[1293] = withCase([this] { ShowArchForms(); });
-    c[1292] = withCase([this] { ToggleBiteCheck(); });
-    c[1337] = withCase([this] { panel->OnBiteCheckTool(); });
-    c[1338] = withCase([this] {
-        if (IToolWindow* dialog = panel->GetBracketAngleDialog()) dialog->Show(true);
-        Render();
-    });
-    c[1304] = withCase([this] { panel->OpenPlantingDialog(); });
-    c[1171] = [this] {
-        CDlgAddStlAndPic dialog(this);
-        dialog.DoModal();
-    };
-    c[1011] = [this] {
-        CResFilesPackage dialog(this);
-        dialog.DoModal();
-    };
-    c[1229] = withCase(
-        [this] { VexalinRegEditInfo::RegisterApp(panel->GetProgramFolder(), panel->GetCaseFolder()); });
-    c[1231] = withCase([this] {
-        ToothActor* tooth = panel->GetCurrentTooth();
-        if (!tooth) return;
-        if (tooth->GetToothNumber() != 2) panel->ToggleSelectedToothPoints();
-        else tooth->SetColor(255, 0, 0);
-    });
-    c[1313] = withCase([this] {
-        ToothActor* tooth = panel->GetSelectedTooth();
-        panel->SetTrackedTooth(tooth ? tooth->GetToothNumber() : -1);
-    });
-    c[1335] = withCase([this] { ToggleScreenShot(); });
-    c[1315] = withCase([this] { BracketFrontTeeth(); });
-    c[1330] = withCase([this] { ArrangeOnDisc(); });
-    c[1332] = withCase([this] { WriteVirtualTeeth(); });
 }
 
 // ---- commands told in steps -----------------------------------------------------------

@@ -1,10 +1,12 @@
 // The maintenance window of the working panel: about ninety buttons with
 // which case data are prepared, repaired and turned into production files.
 // Almost every button is one call into the case's model, plans, pins,
-// planes or tool windows; the buttons are one table from id to action, and
-// a button without an action does nothing.
+// planes or tool windows; the buttons are one table from id to action, built
+// in rows per group of buttons, and a button without an action does nothing.
+// The ids are the named constants of ToothDataSettingIds.h.
 #pragma once
 
+#include "analysis/ToothDataSettingIds.h"
 #include "app/IPanelToolWindows.h"
 #include "platform/ui.h"
 
@@ -24,24 +26,6 @@ class ToothActor;
 class CToothDataSetting : public Dialog, public IToolWindow, public IReferencePointPicker {
 public:
     enum { IDD = 266 };
-    enum ControlId {
-        kNarrowSections = 1001,
-        kRebuildBuffers = 1002,
-        kSaveBuffers = 1003,
-        kTranslationSlider = 1004,
-        kRotationSlider = 1005,
-        kReferenceInput = 1167,
-        kWidenSections = 1168,
-        kTargetCombo = 1158,
-        kTranslationText = 1160,
-        kRotationText = 1161,
-        kPinMoveEdit = 1196,
-        kCncStartEdit = 1223,
-        kBufferNumberEdit = 1225,
-        kOcclusalPlane = 1287,
-        kOcclusalDone = 1290,
-        kOcclusalCancel = 1291,
-    };
     static constexpr const char* kFolderPrompt = "要打开的文件目录";
     static constexpr const char* kReferenceInputOn = "关闭输入";
     static constexpr const char* kReferenceInputOff = "输入参照点";
@@ -103,7 +87,24 @@ protected:
     void OnClose() override;
 
 private:
+    // A button and what it does.
+    struct CommandRow {
+        int id;
+        std::function<void()> action;
+    };
     void BuildCommands();
+    std::function<void()> WithCase(std::function<void()> action);
+    // The command table's rows, a group of buttons each.
+    std::vector<CommandRow> MoveRows();
+    std::vector<CommandRow> ReferencePointRows();
+    std::vector<CommandRow> BufferAndFrameRows();
+    std::vector<CommandRow> ToothDataRows();
+    std::vector<CommandRow> PlanRows();
+    std::vector<CommandRow> PinRows();
+    std::vector<CommandRow> PlaneAndAxisRows();
+    std::vector<CommandRow> StateMatchRows();
+    std::vector<CommandRow> ViewAndToolRows();
+    std::vector<CommandRow> DiscRows();
     // Back to the tooth target with picks going to the panel.
     void ResetInputState();
     // The steps of the opening moment back on the panel, rounding on, frame 2.

@@ -5,12 +5,7 @@
 #include "app/IPanelOverlayTools.h"
 #include "app/IPanelToolWindows.h"
 #include "platform/ui.h"
-
-namespace {
-
-constexpr int kAttachmentButton = 18;
-
-}  // namespace
+#include "scene/ToolButtonIds.h"
 
 IPanelTypeLibrary* CDisplayPanel::TypeLibraryOf(IToothButtonCollection* collection) const {
     if (!collection) return nullptr;
@@ -32,7 +27,7 @@ IToolWindow* CDisplayPanel::ChooserOf(IToothButtonCollection* collection) const 
 void CDisplayPanel::LeaveItemEditing() {
     IToothButtonCollection* items = ToothItemCollection();
     if (!items || !items->IsEditMode()) return;
-    ReleaseToolbarButton(kAttachmentButton);
+    ReleaseToolbarButton(toolbutton::kAttachments);
     items->SetEditMode(false);
     if (IPanelTypeLibrary* library = TypeLibraryOf(items)) library->SetActive(false);
     items->ReleaseSelection();
@@ -47,7 +42,7 @@ void CDisplayPanel::OnAttachmentTool() {
     const bool on = items->IsEditMode();
     if (IPanelTypeLibrary* library = TypeLibraryOf(items)) library->SetActive(on);
     if (on) {
-        ExitOtherModes(kAttachmentButton);
+        ExitOtherModes(toolbutton::kAttachments);
         if (selectedTooth) DeselectTooth(selectedTooth);
         if (items->GetKind() == 1) {
             if (bracketSelectDialog) {

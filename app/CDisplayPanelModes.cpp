@@ -7,20 +7,10 @@
 #include "model/DentalArchAssembly.h"
 #include "model/ToothPointMarkers.h"
 #include "scene/OverlayRenderer.h"
+#include "scene/ToolButtonIds.h"
 #include "scene/ToolbarOverlay.h"
 
 #include <vector>
-
-namespace {
-
-constexpr int kPanButton = 7;
-constexpr int kDistanceButton = 15;
-constexpr int kPointMarkerButton = 17;
-constexpr int kMultiSelectButton = 19;
-constexpr int kFrameAdjustButton = 20;
-constexpr int kPlanManagementButton = 22;
-
-}  // namespace
 
 void CDisplayPanel::ReleaseToolbarButton(int id) {
     if (ToolbarOverlay* toolbar = Overlay() ? Overlay()->GetToolbar() : nullptr) toolbar->SetButtonPressed(false, id);
@@ -28,22 +18,22 @@ void CDisplayPanel::ReleaseToolbarButton(int id) {
 
 void CDisplayPanel::ExitOtherModes(int buttonId) {
     // Panning is left only for the frame adjustment.
-    if (leftButtonPans && buttonId == kFrameAdjustButton) {
+    if (leftButtonPans && buttonId == toolbutton::kFrameAdjust) {
         TogglePanMode();
-        ReleaseToolbarButton(kPanButton);
+        ReleaseToolbarButton(toolbutton::kPan);
     }
-    if (planManagementOn && buttonId == kFrameAdjustButton) {
+    if (planManagementOn && buttonId == toolbutton::kFrameAdjust) {
         TogglePlanManagement();
-        ReleaseToolbarButton(kPlanManagementButton);
+        ReleaseToolbarButton(toolbutton::kPlanManagement);
     }
-    if (distanceTool.IsActive() && buttonId != kDistanceButton) {
+    if (distanceTool.IsActive() && buttonId != toolbutton::kDistanceTool) {
         distanceTool.SetActive(false);
         if (crowdingDialog) crowdingDialog->Show(false);
-        ReleaseToolbarButton(kDistanceButton);
+        ReleaseToolbarButton(toolbutton::kDistanceTool);
     }
     LeaveAnalysisModes(buttonId);
-    if (pointMarkerModeOn && buttonId != kPointMarkerButton) {
-        ReleaseToolbarButton(kPointMarkerButton);
+    if (pointMarkerModeOn && buttonId != toolbutton::kPointMarkers) {
+        ReleaseToolbarButton(toolbutton::kPointMarkers);
         if (planningCase->GetPointMarkers()) {
             planningCase->GetPointMarkers()->SetShowPoints(false);
             planningCase->GetPointMarkers()->ShowPoints(false);
@@ -51,10 +41,10 @@ void CDisplayPanel::ExitOtherModes(int buttonId) {
         pointMarkerModeOn = 0;
     }
     // Plan management keeps the attachment editing.
-    if (buttonId != 18 && buttonId != kPlanManagementButton) LeaveItemEditing();
-    if (multiSelectModeOn && buttonId != kMultiSelectButton) {
+    if (buttonId != toolbutton::kAttachments && buttonId != toolbutton::kPlanManagement) LeaveItemEditing();
+    if (multiSelectModeOn && buttonId != toolbutton::kMultiSelect) {
         LeaveMultiSelectMode();
-        ReleaseToolbarButton(kMultiSelectButton);
+        ReleaseToolbarButton(toolbutton::kMultiSelect);
     }
 }
 
@@ -81,7 +71,7 @@ void CDisplayPanel::ToggleDistanceTool() {
     if (distanceTool.IsActive()) {
         distanceTool.SetActive(false);
     } else {
-        ExitOtherModes(kDistanceButton);
+        ExitOtherModes(toolbutton::kDistanceTool);
         if (selectedTooth) DeselectTooth(selectedTooth);
         distanceTool.SetActive(true);
     }
@@ -91,7 +81,7 @@ void CDisplayPanel::ToggleDistanceTool() {
 void CDisplayPanel::TogglePointMarkerMode() {
     if (!Arch() || !planningCase->GetPointMarkers()) return;
     if (!pointMarkerModeOn) {
-        ExitOtherModes(kPointMarkerButton);
+        ExitOtherModes(toolbutton::kPointMarkers);
         if (selectedTooth) DeselectTooth(selectedTooth);
         planningCase->GetPointMarkers()->SetShowPoints(true);
         pointMarkerModeOn = 1;
@@ -105,7 +95,7 @@ void CDisplayPanel::TogglePointMarkerMode() {
 
 void CDisplayPanel::OnFrameAdjustTool() {
     if (!Arch()) return;
-    ExitOtherModes(kFrameAdjustButton);
+    ExitOtherModes(toolbutton::kFrameAdjust);
     frameAdjustModeOn = !frameAdjustModeOn;
     SelectTooth(selectedTooth);
     if (frameAdjustModeOn) {

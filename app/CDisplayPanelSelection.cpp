@@ -24,6 +24,7 @@
 #include "scene/SceneRenderer.h"
 #include "scene/SelectedToothRenderer.h"
 #include "scene/SphereMarker.h"
+#include "scene/ToolButtonIds.h"
 #include "scene/ToolbarOverlay.h"
 #include "scene/vtkMyWin32RenderWindowInteractor.h"
 
@@ -31,13 +32,11 @@
 
 namespace {
 
-constexpr int kFrameAdjustButton = 20;
-
 // Everything of the toolbar hidden but the frame-adjust button.
 void ShowOnlyFrameAdjustButton(ToolbarOverlay* toolbar) {
     if (!toolbar) return;
     toolbar->SetVisible(false);
-    toolbar->SetButtonVisible(true, kFrameAdjustButton);
+    toolbar->SetButtonVisible(true, toolbutton::kFrameAdjust);
 }
 
 }  // namespace
@@ -326,10 +325,10 @@ void CDisplayPanel::EnterMultiSelectMode() {
     if (distanceTool.IsActive()) {
         distanceTool.SetActive(false);
         if (crowdingDialog) crowdingDialog->Show(false);
-        if (toolbar) toolbar->SetButtonPressed(false, 15);
+        if (toolbar) toolbar->SetButtonPressed(false, toolbutton::kDistanceTool);
     }
     if (planningCase->GetPointMarkers() && planningCase->GetPointMarkers()->GetShowPoints()) {
-        if (toolbar) toolbar->SetButtonPressed(false, 17);
+        if (toolbar) toolbar->SetButtonPressed(false, toolbutton::kPointMarkers);
         planningCase->GetPointMarkers()->SetShowPoints(false);
         planningCase->GetPointMarkers()->ShowPoints(false);
         pointMarkerModeOn = 0;

@@ -270,15 +270,15 @@ TEST_F(HeightVerify, TheReportOfAPassedModel) {
 
     std::string bytes;
     ASSERT_TRUE(files::ReadFile(user / "toothdata/12345/5u.txt", bytes));
-    const auto& r = check.GetRows();
-    const std::string gap(9, ' ');
-    std::string expected = "牙齿ID     模型高度          实测高度          高度差            标准差\r\n";
-    for (int i = 0; i < 3; ++i)
-        expected += std::string(i == 0 || i == 1 ? " " : "") + r[i].tooth + gap + r[i].model + gap + r[i].measured +
-                    gap + r[i].difference + gap + r[i].deviation + "\r\n";
+    // Measured = tip minus base in floats, difference = measured minus model,
+    // deviation = difference minus the mean without the largest and smallest
+    // (here the one left: 0.100000); a tooth below 10 is led by a space.
+    const std::string expected =
+        "牙齿ID     模型高度          实测高度          高度差            标准差\r\n"
+        " 3         6.250000         6.350000         0.100000         -0.000000\r\n"
+        " 9         7.500000         7.620001         0.120001         0.020001\r\n"
+        "12         6.000000         6.049999         0.049999         -0.050001\r\n";
     EXPECT_EQ(bytes, text::Utf8ToGbk(expected));
-    EXPECT_EQ(r[0].model, "6.250000");
-    EXPECT_EQ(r[0].measured, "6.350000");
 
     // A report that cannot be written is named in the hint.
     std::filesystem::remove_all(user / "toothdata/12345");

@@ -171,7 +171,7 @@ TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAn
     const Pairs before = ContactPairs();
     ASSERT_FALSE(before.empty());
     CollMouthType* old = arch->GetCollisionEngine();
-    ClickChild(window, CToothDataSetting::kRebuildBuffers);
+    ClickChild(window, toothdatasetting::kRebuildBuffers);
     ASSERT_NE(arch->GetCollisionEngine(), old) << "a new engine";
     const Pairs after = ContactPairs();
     ASSERT_EQ(after.size(), before.size());
@@ -192,7 +192,7 @@ TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAn
 
     const std::string buffers = user / "program-case/Working Folder/bufferdata.dat";
     std::filesystem::remove(buffers);
-    ClickChild(window, CToothDataSetting::kSaveBuffers);
+    ClickChild(window, toothdatasetting::kSaveBuffers);
     ASSERT_TRUE(files::Exists(buffers));
     EXPECT_GT(std::filesystem::file_size(buffers), 1000u);
 
@@ -208,7 +208,7 @@ TEST_F(MainWindowSettings, AfterTheBufferRebuildABufferFaceOfTheSelectedToothIsS
     if (HasFatalFailure()) return;
     QWidget* window = OpenSettings();
     ASSERT_NE(window, nullptr);
-    ClickChild(window, CToothDataSetting::kRebuildBuffers);
+    ClickChild(window, toothdatasetting::kRebuildBuffers);
     constexpr int kTooth = 8;
     int x = 0, y = 0;
     ASSERT_TRUE(SeenAt(kTooth, x, y));
@@ -217,7 +217,7 @@ TEST_F(MainWindowSettings, AfterTheBufferRebuildABufferFaceOfTheSelectedToothIsS
     const CollToothType* record = arch->GetTooth(kTooth)->GetCollToothType();
     ASSERT_EQ(record->getNumDirections(), 73);
 
-    auto* edit = window->findChild<QLineEdit*>(QString::number(CToothDataSetting::kBufferNumberEdit));
+    auto* edit = window->findChild<QLineEdit*>(QString::number(toothdatasetting::kBufferNumberEdit));
     ASSERT_NE(edit, nullptr);
     auto typeNumber = [&](const char* number) {
         edit->selectAll();
@@ -227,13 +227,13 @@ TEST_F(MainWindowSettings, AfterTheBufferRebuildABufferFaceOfTheSelectedToothIsS
     };
     // A number beyond the tooth's 73 buffers shows nothing.
     typeNumber("73");
-    ClickChild(window, 1224);
+    ClickChild(window, toothdatasetting::kShowBufferFace);
     EXPECT_EQ(panel->GetDebugGeometry()->GetNumberOfPoints(), 0);
 
     // Buffer 44 looks at the central incisor from the lips: its face stands
     // on the tooth's labial side, toward the viewer of the front view.
     typeNumber("44");
-    ClickChild(window, 1224);
+    ClickChild(window, toothdatasetting::kShowBufferFace);
     vtkPolyData* shown = panel->GetDebugGeometry();
     ASSERT_GT(shown->GetNumberOfPolys(), 2) << "the face and the balls toward both neighbours";
     EXPECT_EQ(shown->GetNumberOfLines(), 3) << "the outline and a line toward each neighbour";
@@ -269,7 +269,7 @@ TEST_F(MainWindowSettings, ItsButtonsWriteTheDrillTablesAndShowTheEmbrasuresBrac
             EXPECT_EQ(p.text, CToothDataSetting::kFolderPrompt);
             return platform::Answer::Path(folder);
         });
-        ClickChild(window, 1170);
+        ClickChild(window, toothdatasetting::kCncPins);
         EXPECT_EQ(choose.Prompts().size(), 1u);
     }
     auto rows = [&](const std::string& name) {
@@ -290,14 +290,14 @@ TEST_F(MainWindowSettings, ItsButtonsWriteTheDrillTablesAndShowTheEmbrasuresBrac
     EXPECT_EQ(rows("SP_100001L_01.txt"), (std::vector<int>{19, 30}));
 
     // "楔形曲线": the embrasure view of the upper arch on its Andrews plane.
-    ClickChild(window, 1297);
+    ClickChild(window, toothdatasetting::kEmbrasureLine);
     IToolWindow* embrasure = panel->GetEmbrasureLine();
     ASSERT_NE(embrasure, nullptr);
     ASSERT_TRUE(embrasure->GetWindow()->IsWindowVisible());
     ExpectWidgetShot(embrasure->GetWindow()->GetWidget(), "malvora-embrasure");
 
     // "托槽角度微调": the bracket angle dialog.
-    ClickChild(window, 1338);
+    ClickChild(window, toothdatasetting::kBracketAngles);
     IToolWindow* angles = panel->GetBracketAngleDialog();
     ASSERT_NE(angles, nullptr);
     ASSERT_TRUE(angles->GetWindow()->IsWindowVisible());
@@ -315,7 +315,7 @@ TEST_F(MainWindowSettings, ItsButtonsWriteTheDrillTablesAndShowTheEmbrasuresBrac
             planting = true;
             return platform::Answer::Id(IDCANCEL);
         });
-        ClickChild(window, 1304);
+        ClickChild(window, toothdatasetting::kPlanting);
     }
     EXPECT_TRUE(planting);
 }
@@ -333,7 +333,7 @@ TEST_F(MainWindowSettings, WithReferenceInputOnADoubleClickOnAToothPicksItsRefer
     ASSERT_TRUE(SeenAt(kMolar, x, y));
     DoubleClickAt(x, y);
     ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kMolar));
-    ClickChild(window, CToothDataSetting::kWidenSections);
+    ClickChild(window, toothdatasetting::kWidenSections);
     ToothButtonReferenceInfo* info = items->GetReferenceInfo(kMolar);
     ASSERT_NE(info, nullptr);
     auto points = [&] {
@@ -346,15 +346,15 @@ TEST_F(MainWindowSettings, WithReferenceInputOnADoubleClickOnAToothPicksItsRefer
         return all;
     };
     const std::vector<float> before = points();
-    ClickChild(window, CToothDataSetting::kReferenceInput);
-    EXPECT_EQ(window->findChild<QAbstractButton*>(QString::number(CToothDataSetting::kReferenceInput))->text().toStdString(),
+    ClickChild(window, toothdatasetting::kReferenceInput);
+    EXPECT_EQ(window->findChild<QAbstractButton*>(QString::number(toothdatasetting::kReferenceInput))->text().toStdString(),
               "关闭输入");
     DoubleClickAt(x, y);
     EXPECT_NE(points(), before) << "a reference point of the molar was picked";
     EXPECT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kMolar)) << "the pick left the selection";
 
     // Off again, the same double click is a pick of the panel: it deselects the tooth.
-    ClickChild(window, CToothDataSetting::kReferenceInput);
+    ClickChild(window, toothdatasetting::kReferenceInput);
     DoubleClickAt(x, y);
     EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
 }

@@ -120,21 +120,29 @@ TEST_F(PanelCommands, WithoutCreatorsBothCommandsDoNothing) {
 
 TEST_F(PanelCommands, TheWebPageGoesToTheDesktopWithoutWaitingAndAMissingOpenerIsSaid) {
     Start(false);
-    // An opener that notes its page at once and its end five seconds later.
-    const std::string opener = user / "opener.sh", opened = user / "opened.txt";
+    // An opener that notes its page at once and ends only when the test opens
+    // its gate (or after 20 seconds, so that a press that waits for it returns).
+    const std::string opener = user / "opener.sh", opened = user / "opened.txt", gate = user / "gate";
     {
         std::ofstream script(opener);
-        script << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\nsleep 5\necho done >> '" << opened << "'\n";
+        script << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n"
+               << "i=0\nwhile [ ! -e '" << gate << "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+               << "echo done >> '" << opened << "'\n";
     }
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     user.env().Set("MALVORA_OPENER", opener);
 
     Press(toolbutton::kWebPage);
+    const std::string page = std::string(MALVORA_PROGRAM_FOLDER) + "/Vexalin3.5.html\n";
     std::string text;
-    // The press came back before the opener ended.
-    EXPECT_TRUE(!files::ReadFile(opened, text) || text.find("done") == std::string::npos);
+    // The press came back with the opener still held at its gate...
     ASSERT_TRUE(QTest::qWaitFor([&] { return files::ReadFile(opened, text) && !text.empty(); }, 5000));
-    EXPECT_EQ(text, std::string(MALVORA_PROGRAM_FOLDER) + "/Vexalin3.5.html\n");
+    EXPECT_EQ(text, page);
+    // ...and the opener goes on by itself once let through.
+    ASSERT_TRUE(files::ReplaceFile(gate, ""));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files::ReadFile(opened, text) && text.find("done") != std::string::npos; },
+                                5000));
+    EXPECT_EQ(text, page + "done\n");
 
     user.env().Set("MALVORA_OPENER", user / "no-such-opener");
     platform::Responder ok({platform::Answer::Id(IDOK)});

@@ -38,8 +38,11 @@
 
 namespace {
 
+using namespace toothdatasetting;
+
 // Buttons the window gives no effect.
-const std::set<int> kNoEffect = {1186, 1208, 1209, 1298, 1000, 1291, 1322};
+const std::set<int> kNoEffect = {kOwnArch,       kShowXCrossings, kTrimGum,   kHideAndrewsPlanes,
+                                 kSaveForMatlab, kOcclusalCancel, kMoveZValues};
 
 class ToothDataSettings : public PanelCase {
 protected:
@@ -122,8 +125,8 @@ TEST_F(ToothDataSettings, ComboEntriesSetTheTargetCodeFrameAndTellTheEntry) {
     }
     const Vector3d tooth = arch->GetTooth(8)->GetFrameOriginWorld(1);
     const Vector3d before = Origin(8);
-    window->SetSliderPosition(CToothDataSetting::kTranslationSlider, 10);
-    ASSERT_TRUE(window->RunCommand(1014));
+    window->SetSliderPosition(kTranslationSlider, 10);
+    ASSERT_TRUE(window->RunCommand(kTranslatePlusX));
     EXPECT_NEAR((Origin(8) - before).Length(), 2.0, 1e-6) << "the collision frame moved 2 mm";
     EXPECT_NEAR((arch->GetTooth(8)->GetFrameOriginWorld(1) - tooth).Length(), 0.0, 1e-9) << "the pose frame stayed";
 }
@@ -133,14 +136,14 @@ TEST_F(ToothDataSettings, SlidersShowTheirStepsAndClosingGivesBackTheOpeningOnes
     const char* rotation[11] = {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "1", "2", "3", "4", "5"};
     const double degrees[11] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 1, 2, 3, 4, 5};
     for (int position = 0; position <= 10; ++position) {
-        window->SetSliderPosition(CToothDataSetting::kRotationSlider, position);
-        EXPECT_EQ(window->GetStepText(CToothDataSetting::kRotationText), rotation[position]);
+        window->SetSliderPosition(kRotationSlider, position);
+        EXPECT_EQ(window->GetStepText(kRotationText), rotation[position]);
         EXPECT_DOUBLE_EQ(panel->GetRotationStep(), degrees[position]);
     }
-    window->SetSliderPosition(CToothDataSetting::kTranslationSlider, 10);
-    EXPECT_EQ(window->GetStepText(CToothDataSetting::kTranslationText), "2.00");
+    window->SetSliderPosition(kTranslationSlider, 10);
+    EXPECT_EQ(window->GetStepText(kTranslationText), "2.00");
     EXPECT_DOUBLE_EQ(panel->GetTranslationStep(), 2.0);
-    window->SetSliderPosition(CToothDataSetting::kTranslationSlider, 6);
+    window->SetSliderPosition(kTranslationSlider, 6);
     EXPECT_DOUBLE_EQ(panel->GetTranslationStep(), 0.1);
 
     EXPECT_FALSE(Rounding(8)) << "depths unrounded while the window is used";
@@ -153,7 +156,7 @@ TEST_F(ToothDataSettings, SlidersShowTheirStepsAndClosingGivesBackTheOpeningOnes
 }
 
 TEST_F(ToothDataSettings, ReopenedThePicksNoLongerGoToTheReferencePointsAndTheToothMovesAgain) {
-    ASSERT_TRUE(window->RunCommand(CToothDataSetting::kReferenceInput));
+    ASSERT_TRUE(window->RunCommand(kReferenceInput));
     EXPECT_TRUE(panel->GetToothDataSettingDialog()->GetReferencePointPicker()->IsPickingReferencePoints());
     EXPECT_EQ(window->GetReferenceButtonText(), "关闭输入");
     Select(8);
@@ -174,7 +177,7 @@ TEST_F(ToothDataSettings, ReopenedThePicksNoLongerGoToTheReferencePointsAndTheTo
     EXPECT_EQ(window->GetTargetCode(), 0);
     // Target 0 moves the tooth itself, frames and all.
     const Vector3d before = Origin(8);
-    ASSERT_TRUE(window->RunCommand(1018));
+    ASSERT_TRUE(window->RunCommand(kTranslatePlusZ));
     EXPECT_GT((Origin(8) - before).Length(), 0.1);
 }
 
@@ -188,19 +191,19 @@ TEST_F(ToothDataSettings, RowsCallTheirServicesWithTheirArguments) {
         const char* prefix;
         std::vector<std::string> calls;
     } rows[] = {
-        {1168, {}, "AttachmentsA.", {"AttachmentsA.WidenReferenceSections(8)"}},
-        {1001, {}, "AttachmentsA.", {"AttachmentsA.NarrowReferenceSections(8)"}},
-        {1027, {}, "AttachmentsA.", {"AttachmentsA.SaveReferenceFile(tooth button info.tbif)"}},
-        {1169,
+        {kWidenSections, {}, "AttachmentsA.", {"AttachmentsA.WidenReferenceSections(8)"}},
+        {kNarrowSections, {}, "AttachmentsA.", {"AttachmentsA.NarrowReferenceSections(8)"}},
+        {kSaveReferenceInfo, {}, "AttachmentsA.", {"AttachmentsA.SaveReferenceFile(tooth button info.tbif)"}},
+        {kImportStepLimits,
          {platform::Answer::Path(folder + "/limits.csv")},
          "Timeline.",
          {"Timeline.ImportStepLimitText(limits.csv)", "Timeline.WriteStepLimitFile(TPStepArrInfos.dat)"}},
-        {1169, {platform::Answer::Cancel()}, "Timeline.", {}},
-        {1028, {platform::Answer::Path(folder + "/old.tp")}, "Timeline.", {"Timeline.ImportVersion1Plan(old.tp)"}},
-        {1270, {}, "Timeline.", {"Timeline.UpdateMoveExtentPoints"}},
-        {1190, {platform::Answer::Path(folder + "/toothmove.matdat")}, "Bookmarks.",
+        {kImportStepLimits, {platform::Answer::Cancel()}, "Timeline.", {}},
+        {kImportVersion1Plan, {platform::Answer::Path(folder + "/old.tp")}, "Timeline.", {"Timeline.ImportVersion1Plan(old.tp)"}},
+        {kUpdateMoveExtents, {}, "Timeline.", {"Timeline.UpdateMoveExtentPoints"}},
+        {kApplyMoveFile, {platform::Answer::Path(folder + "/toothmove.matdat")}, "Bookmarks.",
          {"Bookmarks.ApplyMoveFile(toothmove.matdat)"}},
-        {1189, {}, "StateMatch.", {"StateMatch.SaveMatrices"}},
+        {kSaveStateMatch, {}, "StateMatch.", {"StateMatch.SaveMatrices"}},
     };
     for (const auto& row : rows) {
         log.clear();
@@ -228,8 +231,8 @@ TEST_F(ToothDataSettings, PinMovesTakeTheirDistanceAndModeForTheCurrentTooth) {
     Select(3);
     ToothPinSet* pins = panel->GetToothDataFile()->GetPinSet();
     ASSERT_TRUE(pins->HasPins(3));
-    window->SetEditText(CToothDataSetting::kPinMoveEdit, "1.5");
-    for (int id : {1192, 1194, 1201, 1202}) {
+    window->SetEditText(kPinMoveEdit, "1.5");
+    for (int id : {kPinMesial, kPinDistal, kPinLabial, kPinLingual}) {
         const std::vector<float> before(pins->GetLocalPin(3, 0), pins->GetLocalPin(3, 0) + 6);
         ASSERT_TRUE(window->RunCommand(id));
         const float* after = pins->GetLocalPin(3, 0);
@@ -255,12 +258,12 @@ TEST_F(ToothDataSettings, StepReportsOfBothJawsGoToTheChosenFolderFromANumberNot
     for (const auto& c : cases) {
         log.clear();
         timeline->exportsReports = c.written;
-        window->SetEditText(CToothDataSetting::kCncStartEdit, c.number);
+        window->SetEditText(kCncStartEdit, c.number);
         platform::Responder answers([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
             if (p.kind == platform::PromptKind::Folder) return platform::Answer::Path(folder);
             return platform::Answer::Id(IDOK);
         });
-        ASSERT_TRUE(window->RunCommand(1174));
+        ASSERT_TRUE(window->RunCommand(kStepReports));
         EXPECT_EQ(Calls("Timeline.ExportStepReports"), c.calls) << c.number;
         ASSERT_EQ(answers.Prompts().size(), c.prompts);
         if (c.prompts > 1) EXPECT_NE(answers.Prompts()[1].text.find(folder), std::string::npos);
@@ -268,7 +271,7 @@ TEST_F(ToothDataSettings, StepReportsOfBothJawsGoToTheChosenFolderFromANumberNot
 }
 
 TEST_F(ToothDataSettings, WithoutASelectedToothTheToothCommandsDoNothing) {
-    for (int id : {1168, 1001, 1231, 1311}) {
+    for (int id : {kWidenSections, kNarrowSections, kToothPoints, kClearCrownAxis}) {
         platform::Responder none{std::initializer_list<platform::Answer>{}};
         ASSERT_TRUE(window->RunCommand(id));
         EXPECT_TRUE(none.Prompts().empty()) << id;
@@ -278,11 +281,11 @@ TEST_F(ToothDataSettings, WithoutASelectedToothTheToothCommandsDoNothing) {
 
 TEST_F(ToothDataSettings, ToothPointsShowTheirPointsButToothTwoTurnsRed) {
     Select(8);
-    ASSERT_TRUE(window->RunCommand(1231));
+    ASSERT_TRUE(window->RunCommand(kToothPoints));
     EXPECT_EQ(arch->GetTooth(8)->GetProperty()->GetRepresentation(), VTK_POINTS);
     ASSERT_NE(arch->GetTooth(2), nullptr);
     Select(2);
-    ASSERT_TRUE(window->RunCommand(1231));
+    ASSERT_TRUE(window->RunCommand(kToothPoints));
     const double* rgb = arch->GetTooth(2)->GetColor();
     EXPECT_EQ(std::vector<double>(rgb, rgb + 3), (std::vector<double>{255, 0, 0}));
     EXPECT_EQ(arch->GetTooth(2)->GetProperty()->GetRepresentation(), VTK_SURFACE);
@@ -305,7 +308,7 @@ TEST_F(ToothDataSettings, AGumLineThatCannotBeFoundIsNamedAndNothingIsRebuilt) {
     log.clear();
     {
         platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
-        ASSERT_TRUE(window->RunCommand(1284));
+        ASSERT_TRUE(window->RunCommand(kRebuildGumLines));
         std::vector<std::string> texts;
         for (const auto& p : ok.Prompts()) texts.push_back(p.text);
         EXPECT_EQ(texts, std::vector<std::string>{"5号牙有问题！"});
@@ -315,7 +318,7 @@ TEST_F(ToothDataSettings, AGumLineThatCannotBeFoundIsNamedAndNothingIsRebuilt) {
 
 TEST_F(ToothDataSettings, EveryGumLineFoundRebuildsTheGumLines) {
     platform::Responder none{std::initializer_list<platform::Answer>{}};
-    ASSERT_TRUE(window->RunCommand(1284));
+    ASSERT_TRUE(window->RunCommand(kRebuildGumLines));
     EXPECT_TRUE(none.Prompts().empty());
     EXPECT_EQ(Calls("GumLines.RebuildAndSave"), std::vector<std::string>{"GumLines.RebuildAndSave"});
 }
@@ -326,7 +329,7 @@ TEST_F(ToothDataSettings, MergingWithoutTheLowerHeadSaysSoAndWritesNothing) {
     const std::vector<float> flags(40, 1.0f);
     ASSERT_TRUE(files::ReplaceFile(folder + "/CoorHeadU.dat", std::string(reinterpret_cast<const char*>(flags.data()), 160)));
     platform::Responder answers({platform::Answer::Path(folder), platform::Answer::Id(IDOK)});
-    ASSERT_TRUE(window->RunCommand(1191));
+    ASSERT_TRUE(window->RunCommand(kMergeFrames));
     ASSERT_EQ(answers.Prompts().size(), 2u);
     EXPECT_NE(answers.Prompts()[1].text.find("CoorHeadD.dat"), std::string::npos);
     EXPECT_FALSE(files::Exists(folder + "/UpCoor.dat"));
@@ -369,7 +372,7 @@ TEST_F(ToothDataSettings, MergedCoordinatesTakeTheFlaggedRecordsOfBothFiles) {
     const MergeInputs in;
     for (const auto& [name, bytes] : in.files) ASSERT_TRUE(files::ReplaceFile(folder + "/" + name, bytes));
     platform::Responder answers({platform::Answer::Path(folder)});
-    ASSERT_TRUE(window->RunCommand(1191));
+    ASSERT_TRUE(window->RunCommand(kMergeFrames));
     EXPECT_EQ(answers.Prompts().size(), 1u);
     std::string merged;
     ASSERT_TRUE(files::ReadFile(folder + "/NewCoor.dat", merged));
@@ -406,7 +409,7 @@ TEST_F(ToothDataSettings, ADamagedMergeInputIsNamedAndNothingIsWritten) {
         for (const auto& [name, bytes] : in.files) ASSERT_TRUE(files::ReplaceFile(folder + "/" + name, bytes));
 
         platform::Responder answers({platform::Answer::Path(folder), platform::Answer::Id(IDOK)});
-        ASSERT_TRUE(window->RunCommand(1191));
+        ASSERT_TRUE(window->RunCommand(kMergeFrames));
         ASSERT_EQ(answers.Prompts().size(), 2u);
         EXPECT_NE(answers.Prompts()[1].text.find(row.file), std::string::npos) << answers.Prompts()[1].text;
         std::size_t count = 0;
@@ -427,12 +430,12 @@ TEST_F(ToothDataSettings, AFailedBufferSaveNamesTheFile) {
     std::filesystem::remove(blocked);
     std::filesystem::create_directories(std::filesystem::path(blocked) / "in-the-way");
     platform::Responder ok({platform::Answer::Id(IDOK)});
-    ASSERT_TRUE(window->RunCommand(CToothDataSetting::kSaveBuffers));
+    ASSERT_TRUE(window->RunCommand(kSaveBuffers));
     ASSERT_EQ(ok.Prompts().size(), 1u);
     EXPECT_NE(ok.Prompts()[0].text.find("bufferdata.dat"), std::string::npos);
     std::filesystem::remove_all(blocked);
     platform::Responder none{std::initializer_list<platform::Answer>{}};
-    ASSERT_TRUE(window->RunCommand(CToothDataSetting::kSaveBuffers));
+    ASSERT_TRUE(window->RunCommand(kSaveBuffers));
     EXPECT_TRUE(none.Prompts().empty());
     EXPECT_TRUE(std::filesystem::is_regular_file(blocked));
 }
@@ -442,13 +445,13 @@ TEST_F(ToothDataSettings, ANewToothDataFileGoesIntoTheChosenFolderAfterThePinQue
     std::filesystem::create_directories(folder);
     {
         platform::Responder answers({platform::Answer::Path(folder + "/anything.qzd"), platform::Answer::Id(IDCANCEL)});
-        ASSERT_TRUE(window->RunCommand(1172));
+        ASSERT_TRUE(window->RunCommand(kWriteToothData));
         ASSERT_EQ(answers.Prompts().size(), 2u);
         EXPECT_EQ(answers.Prompts()[1].text, ToothDataFile::kPinQuestion);
     }
     EXPECT_FALSE(files::Exists(folder + "/toothdata(100001).qzd")) << "Cancel ends the command";
     platform::Responder answers({platform::Answer::Path(folder + "/anything.qzd"), platform::Answer::Id(IDYES)});
-    ASSERT_TRUE(window->RunCommand(1197));
+    ASSERT_TRUE(window->RunCommand(kConfirmPinPositions));
     EXPECT_TRUE(files::Exists(folder + "/toothdata(100001).qzd"));
     ToothDataFile reread;
     EXPECT_TRUE(reread.Read(folder + "/toothdata(100001).qzd")) << reread.GetLastError();
@@ -474,7 +477,7 @@ TEST_F(ToothDataSettings, ThePinEntrySetsBothPinsOfTheTooth) {
         set(1329, "1");
         return platform::Answer::Id(IDOK);
     });
-    ASSERT_TRUE(window->RunCommand(1316));
+    ASSERT_TRUE(window->RunCommand(kEnterSinglePin));
     ToothPinSet* pins = panel->GetToothDataFile()->GetPinSet();
     const float* first = pins->GetLocalPin(8, 0);
     const float* second = pins->GetLocalPin(8, 1);
@@ -498,23 +501,23 @@ TEST_F(ToothDataSettings, ABufferFaceIsShownForANumberTheToothHasAndNothingBeyon
     };
     for (const auto& c : cases) {
         // Something shown before, so that "nothing" is seen to clear it.
-        window->SetEditText(CToothDataSetting::kBufferNumberEdit, "1");
-        ASSERT_TRUE(window->RunCommand(1224));
+        window->SetEditText(kBufferNumberEdit, "1");
+        ASSERT_TRUE(window->RunCommand(kShowBufferFace));
         ASSERT_GT(shown->GetNumberOfPoints(), 0);
-        window->SetEditText(CToothDataSetting::kBufferNumberEdit, c.number);
-        ASSERT_TRUE(window->RunCommand(1224));
+        window->SetEditText(kBufferNumberEdit, c.number);
+        ASSERT_TRUE(window->RunCommand(kShowBufferFace));
         EXPECT_EQ(shown->GetNumberOfPoints() > 0, c.shows) << c.number;
         EXPECT_EQ(shown->GetNumberOfPolys() > 0, c.shows) << c.number;
     }
     // Tooth 8 has both neighbours: a line toward each besides the outline.
-    window->SetEditText(CToothDataSetting::kBufferNumberEdit, "0");
-    ASSERT_TRUE(window->RunCommand(1224));
+    window->SetEditText(kBufferNumberEdit, "0");
+    ASSERT_TRUE(window->RunCommand(kShowBufferFace));
     EXPECT_EQ(shown->GetNumberOfLines(), 3);
     // Without a current tooth the command leaves the shown face.
     panel->DeselectTooth(arch->GetTooth(8));
     ASSERT_EQ(panel->GetCurrentTooth(), nullptr);
-    window->SetEditText(CToothDataSetting::kBufferNumberEdit, std::to_string(count));
-    ASSERT_TRUE(window->RunCommand(1224));
+    window->SetEditText(kBufferNumberEdit, std::to_string(count));
+    ASSERT_TRUE(window->RunCommand(kShowBufferFace));
     EXPECT_GT(shown->GetNumberOfPoints(), 0);
     // The face belongs to this case: closing it leaves nothing over the next one.
     ASSERT_TRUE(panel->CloseCase());
@@ -527,8 +530,8 @@ TEST_F(ToothDataSettings, TheLastToothOfAJawHasNoNeighbourInTheOtherJaw) {
                      arch->GetLastTooth(1, true)}) {
         ASSERT_NE(arch->GetTooth(slot), nullptr) << slot;
         Select(slot);
-        window->SetEditText(CToothDataSetting::kBufferNumberEdit, "0");
-        ASSERT_TRUE(window->RunCommand(1224));
+        window->SetEditText(kBufferNumberEdit, "0");
+        ASSERT_TRUE(window->RunCommand(kShowBufferFace));
         // The outline and the one line toward the neighbour in its own jaw.
         EXPECT_EQ(panel->GetDebugGeometry()->GetNumberOfLines(), 2) << slot;
     }
@@ -547,8 +550,8 @@ TEST_F(ToothDataSettings, TheLinesTowardTheNeighboursRunBetweenTheTeeth) {
     for (int slot : {8, 24}) {
         SCOPED_TRACE(slot);
         Select(slot);
-        window->SetEditText(CToothDataSetting::kBufferNumberEdit, "0");
-        ASSERT_TRUE(window->RunCommand(1224));
+        window->SetEditText(kBufferNumberEdit, "0");
+        ASSERT_TRUE(window->RunCommand(kShowBufferFace));
         vtkPolyData* shown = panel->GetDebugGeometry();
         ASSERT_EQ(shown->GetNumberOfLines(), 3);
         // After the outline (points 0-3): toward the next tooth, then the previous one.
@@ -564,7 +567,7 @@ TEST_F(ToothDataSettings, TheLinesTowardTheNeighboursRunBetweenTheTeeth) {
 }
 
 TEST_F(ToothDataSettings, TheCheapBufferRebuildReturnsWithTheEngineReady) {
-    ASSERT_TRUE(window->RunCommand(1239));
+    ASSERT_TRUE(window->RunCommand(kRebuildSimpleBuffers));
     ASSERT_NE(arch->GetCollisionEngine(), nullptr);
     EXPECT_EQ(arch->GetTooth(8)->GetCollToothType()->getNumDirections(), 3);
     arch->DetectCollisions();

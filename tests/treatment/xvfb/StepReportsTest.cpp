@@ -10,6 +10,9 @@
 #include "core/MotionTransform.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothPinSet.h"
+#include "scene/CylinderActor.h"
 #include "scene/OverlayRenderer.h"
 #include "treatment/PlanFile.h"
 #include "treatment/TreatmentArchManager.h"
@@ -20,6 +23,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vtkMath.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSTLReader.h>
+#include <vtkStaticPointLocator.h>
+#include <vtkTransform.h>
+
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +60,70 @@ std::vector<Cells> Table(const fs::path& path) {
     }
     EXPECT_EQ(start, text.size());
     return rows;
+}
+
+using Points = std::vector<std::array<double, 3>>;
+
+// The distinct points of an STL file.
+Points StlPoints(const fs::path& path) {
+    vtkNew<vtkSTLReader> reader;
+    reader->SetFileName(path.c_str());
+    reader->Update();
+    Points out;
+    vtkPoints* points = reader->GetOutput()->GetPoints();
+    for (vtkIdType i = 0; points && i < points->GetNumberOfPoints(); ++i) {
+        std::array<double, 3> p;
+        points->GetPoint(i, p.data());
+        out.push_back(p);
+    }
+    return out;
+}
+
+void AddPoints(vtkPolyData* mesh, vtkLinearTransform* to, Points& out) {
+    vtkPoints* points = mesh ? mesh->GetPoints() : nullptr;
+    for (vtkIdType i = 0; points && i < points->GetNumberOfPoints(); ++i) {
+        std::array<double, 3> p;
+        to->TransformPoint(points->GetPoint(i), p.data());
+        out.push_back(p);
+    }
+}
+
+// The points of the upper jaw's present crowns, each carried to where its
+// tooth stands now, and of their pins as drawn.
+Points UpperJawPoints(DentalArchAssembly* arch, ToothPinSet* pins) {
+    Points out;
+    for (int slot = 1; slot <= 16; ++slot) {
+        ToothActor* tooth = arch->GetTooth(slot);
+        if (!tooth || tooth->IsExtracted()) continue;
+        vtkNew<vtkTransform> world;
+        tooth->GetWorldTransform(world, false);
+        AddPoints(tooth->CopyMesh(), world, out);
+        for (int pin = 0; pins && pin < ToothPinSet::kPinsPerSlot; ++pin)
+            if (CylinderActor* actor = pins->GetPinActor(slot, pin)) {
+                vtkNew<vtkTransform> drawn;
+                drawn->SetMatrix(actor->GetMatrix());
+                AddPoints(pins->GetPinPolyData(slot, pin), drawn, out);
+            }
+    }
+    return out;
+}
+
+// How many of the points lie farther than the file's precision from every point of `on`.
+std::size_t Strays(const Points& points, const Points& on) {
+    vtkNew<vtkPoints> cloud;
+    for (const auto& p : on) cloud->InsertNextPoint(p.data());
+    vtkNew<vtkPolyData> set;
+    set->SetPoints(cloud);
+    vtkNew<vtkStaticPointLocator> locator;
+    locator->SetDataSet(set);
+    locator->BuildLocator();
+    std::size_t strays = 0;
+    for (const auto& p : points) {
+        const vtkIdType nearest = locator->FindClosestPoint(p.data());
+        if (nearest < 0 || std::sqrt(vtkMath::Distance2BetweenPoints(p.data(), cloud->GetPoint(nearest))) > 1e-3)
+            ++strays;
+    }
+    return strays;
 }
 
 class StepReports : public PanelCase {
@@ -130,9 +207,23 @@ TEST_F(StepReports, ATwoNodePlanWritesARowPerStepUnderEachSlotAndTheStepFiles) {
         std::snprintf(drill, sizeof drill, "SP_100001U_%02d.txt", step + 8);
         EXPECT_TRUE(fs::exists(Out() / "uparch" / drill)) << drill;
         EXPECT_TRUE(fs::exists(Out() / "uparch" / ("toothHigh0_Step" + std::to_string(step) + ".txt")));
-        const fs::path mesh = Out() / "uparch" / ("Arch_100001U_" + std::to_string(step) + ".stl");
-        EXPECT_TRUE(fs::exists(mesh) && fs::file_size(mesh) > 1000) << mesh;
     }
+    // Each step's jaw mesh is the upper crowns and their pins as they stand at
+    // that step: gone to again through the timeline, every point of theirs is
+    // in the file and every point of the file is on one of them.
+    ToothPinSet* pins = panel->GetToothDataFile() ? panel->GetToothDataFile()->GetPinSet() : nullptr;
+    std::vector<std::vector<std::array<double, 3>>> meshes;
+    for (int step = 0; step <= total; ++step) {
+        const fs::path mesh = Out() / "uparch" / ("Arch_100001U_" + std::to_string(step) + ".stl");
+        ASSERT_TRUE(fs::exists(mesh)) << mesh;
+        tool->GoToStep(arch, step, -1);
+        const auto jaw = UpperJawPoints(arch, pins);
+        const auto file = StlPoints(mesh);
+        EXPECT_EQ(Strays(jaw, file), 0u) << "crown or pin points missing from " << mesh;
+        EXPECT_EQ(Strays(file, jaw), 0u) << "points of " << mesh << " on no crown or pin";
+        meshes.push_back(file);
+    }
+    EXPECT_GT(Strays(meshes.front(), meshes.back()), 0u) << "the last step's mesh moved from the first";
     EXPECT_FALSE(fs::exists(Out() / "uparch" / ("SP_100001U_" + std::to_string(total + 9) + ".txt")));
     const std::string heights = TestFolder::ReadFile(Out() / "uparch" / "toothHigh0_Step0.txt");
     EXPECT_EQ(heights.substr(0, 4), "2   ") << "slot, three blanks, the height";

@@ -1,0 +1,336 @@
+// The maintenance window's command table: one row per button that acts, in
+// groups as the buttons stand on the window. Buttons no row lists do nothing.
+#include "analysis/CToothDataSetting.h"
+
+#include "analysis/CDlgAddStlAndPic.h"
+#include "app/CDisplayPanel.h"
+#include "app/IPanelCaseParts.h"
+#include "app/IPanelOverlayTools.h"
+#include "core/ToothLocalFrame.h"
+#include "core/VexalinRegEditInfo.h"
+#include "model/AndrewsPlane.h"
+#include "model/ArchFormChartLibrary.h"
+#include "model/ClinicalCrownMajorAxis.h"
+#include "model/DentalArchAssembly.h"
+#include "model/ToothActor.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothPinSet.h"
+#include "platform/fs.h"
+#include "tools/tres/CResFilesPackage.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+#include <utility>
+
+using namespace toothdatasetting;
+
+void CToothDataSetting::BuildCommands() {
+    for (auto rows : {MoveRows(), ReferencePointRows(), BufferAndFrameRows(), ToothDataRows(), PlanRows(), PinRows(),
+                      PlaneAndAxisRows(), StateMatchRows(), ViewAndToolRows(), DiscRows()})
+        for (CommandRow& row : rows) commands[row.id] = std::move(row.action);
+}
+
+std::function<void()> CToothDataSetting::WithCase(std::function<void()> action) {
+    // Without the panel and its case the button does nothing.
+    return [this, action = std::move(action)] {
+        if (panel && panel->GetDentalArch()) action();
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::MoveRows() {
+    // The target and steps come from the combo and sliders at the press.
+    auto move = [this](void (CDisplayPanel::*command)(int, int)) {
+        return WithCase([this, command] { (panel->*command)(targetCode, 1); });
+    };
+    return {
+        {kTranslateMinusX, move(&CDisplayPanel::TranslateMinusX)},
+        {kTranslatePlusX, move(&CDisplayPanel::TranslatePlusX)},
+        {kTranslateMinusY, move(&CDisplayPanel::TranslateMinusY)},
+        {kTranslatePlusY, move(&CDisplayPanel::TranslatePlusY)},
+        {kTranslateMinusZ, move(&CDisplayPanel::TranslateMinusZ)},
+        {kTranslatePlusZ, move(&CDisplayPanel::TranslatePlusZ)},
+        {kRotatePlusX, move(&CDisplayPanel::RotatePlusX)},
+        {kRotateMinusX, move(&CDisplayPanel::RotateMinusX)},
+        {kRotatePlusY, move(&CDisplayPanel::RotatePlusY)},
+        {kRotateMinusY, move(&CDisplayPanel::RotateMinusY)},
+        {kRotatePlusZ, move(&CDisplayPanel::RotatePlusZ)},
+        {kRotateMinusZ, move(&CDisplayPanel::RotateMinusZ)},
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::ReferencePointRows() {
+    auto onItems = [this](std::function<void(IToothButtonCollection&, ToothActor*)> action) {
+        return WithCase([this, action = std::move(action)] {
+            IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
+            ToothActor* tooth = panel->GetSelectedTooth();
+            if (items && tooth) action(*items, tooth);
+        });
+    };
+    return {
+        {kReferenceInput,
+         [this] {
+             referencePointInput = !referencePointInput;
+             if (auto found = buttons.find(kReferenceInput); found != buttons.end())
+                 found->second->setText(QString::fromUtf8(referencePointInput ? kReferenceInputOn : kReferenceInputOff));
+         }},
+        {kWidenSections, onItems([](IToothButtonCollection& items, ToothActor* t) { items.WidenReferenceSections(t); })},
+        {kNarrowSections, onItems([](IToothButtonCollection& items, ToothActor* t) { items.NarrowReferenceSections(t); })},
+        {kSaveReferenceInfo, WithCase([this] {
+             IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
+             if (!items) return;
+             std::string reason;
+             const std::string path = CaseFile("\\Working Folder\\tooth button info.tbif");
+             if (!items->SaveReferenceFile(path, &reason))
+                 MessageBox(GetSafeHwnd(), "参照信息未能保存：" + path + (reason.empty() ? "" : "\n" + reason), "", MB_OK);
+         })},
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::BufferAndFrameRows() {
+    auto arch = [this] { return panel->GetDentalArch(); };
+    return {
+        {kRebuildBuffers, WithCase([this] { RebuildBuffers(73); })},
+        {kRebuildSimpleBuffers, WithCase([this] { RebuildBuffers(3); })},
+        {kSaveBuffers, WithCase([this, arch] {
+             const std::string path = CaseFile("\\Working Folder\\bufferdata.dat");
+             if (!arch()->SaveArchFile(path)) MessageBox(GetSafeHwnd(), kBufferSaveFailedText + path, "", MB_OK);
+         })},
+        {kShowBufferFace, WithCase([this] { ShowBufferFace(); })},
+        {kSaveFrames,
+         WithCase([this, arch] { arch()->SaveCoordinateFiles(CaseFile("\\Working Folder\\CoorInfo"), false); })},
+        {kSyncFrames, WithCase([arch] {
+             // The pose and move frames take the collision frame's values.
+             for (int slot = 0; slot <= 32; ++slot)
+                 if (ToothActor* tooth = arch()->GetTooth(slot)) {
+                     tooth->GetFrame(1)->DeepCopy(tooth->GetFrame(0));
+                     tooth->GetFrame(2)->DeepCopy(tooth->GetFrame(0));
+                     tooth->GetFrame(1)->UpdateAxesFromMatrix();
+                     tooth->GetFrame(2)->UpdateAxesFromMatrix();
+                 }
+         })},
+        {kMergeFrames, WithCase([this] { MergeCoordinateHeads(); })},
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::ToothDataRows() {
+    auto arch = [this] { return panel->GetDentalArch(); };
+    return {
+        {kWriteToothData, WithCase([this] { WriteNewToothData(); })},
+        // Pin positions are confirmed by writing the tooth data with them.
+        {kConfirmPinPositions, WithCase([this] { WriteNewToothData(); })},
+        {kReplaceToothMesh, WithCase([this, arch] {
+             FileDialog dialog(true, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.stl)|*.stl|", this);
+             dialog.SetTitle("Select Open File");
+             if (dialog.DoModal() != IDOK || !panel->GetCurrentTooth()) return;
+             arch()->SetDisplayPanel(&panel->GetCase());
+             arch()->ReplaceToothMesh(dialog.GetPathName());
+         })},
+        {kBuildRoots, WithCase([this] { BuildRoots(); })},
+        {kImportRoots, WithCase([this, arch] {
+             arch()->ImportRoots();
+             Render();
+         })},
+        {kSaveRoots, WithCase([this, arch] {
+             std::string error;
+             if (!arch()->SaveRootFile(1, &error) && !error.empty()) MessageBox(GetSafeHwnd(), error, "", MB_OK);
+             if (MessageBox(GetSafeHwnd(), "是否保存颌骨矩阵", "", MB_YESNO) == IDYES)
+                 arch()->SaveJawBoneMatrices(CaseFile("\\Working Folder\\JawBone\\JawBoneMoveMatrix.jbmm"));
+         })},
+        {kRebuildGumLines, WithCase([this] { RebuildGumLines(); })},
+        {kExportTeethStl, WithCase([this, arch] {
+             ToothDataFile* data = panel->GetToothDataFile();
+             if (!data) return;
+             const std::string folder = PickFolder();
+             if (folder.empty()) return;
+             if (!data->ExportAllTeethStl(folder, arch())) MessageBox(GetSafeHwnd(), "未能写出牙齿：" + folder, "", MB_OK);
+         })},
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
+    auto arch = [this] { return panel->GetDentalArch(); };
+    return {
+        {kImportStepLimits, WithCase([this] {
+             IPanelTimeline* timeline = panel->GetPanelTimeline();
+             if (!timeline) return;
+             FileDialog dialog(true, "csv", {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.csv)|*.csv|", this);
+             dialog.SetTitle("Load File");
+             if (dialog.DoModal() != IDOK) return;
+             if (timeline->ImportStepLimitText(dialog.GetPathName()))
+                 timeline->WriteStepLimitFile(ProgramFile("\\res\\TPStepArrInfos.dat"));
+         })},
+        {kImportVersion1Plan, WithCase([this] {
+             IPanelTimeline* timeline = panel->GetPanelTimeline();
+             if (!timeline) return;
+             FileDialog dialog(true, "tp", {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.tp)|*.tp|", this);
+             dialog.SetTitle("Load File");
+             if (dialog.DoModal() != IDOK) return;
+             timeline->ImportVersion1Plan(dialog.GetPathName(), panel);
+         })},
+        {kStepReports, WithCase([this] {
+             const std::string folder = PickFolder();
+             if (folder.empty()) return;
+             const int first = std::max(0, EditInt(kCncStartEdit));
+             for (int jaw = 0; jaw < 2; ++jaw)
+                 if (!panel->ExportStepReports(jaw, folder, first))
+                     MessageBox(GetSafeHwnd(), std::string(jaw == 0 ? "上颌" : "下颌") + "碰撞报告未能写出：" + folder, "",
+                                MB_OK);
+         })},
+        {kUpdateMoveExtents, WithCase([this, arch] {
+             if (IPanelTimeline* timeline = panel->GetPanelTimeline()) timeline->UpdateMoveExtentPoints(arch());
+         })},
+        {kApplyMoveFile, WithCase([this, arch] {
+             IBookmarkList* bookmarks = panel->GetCase().GetBookmarks();
+             if (!bookmarks) return;
+             FileDialog dialog(true, "matdat", "toothmove.matdat", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                               "Tooth dat Files (*.matdat)|*.matdat||", this);
+             if (dialog.DoModal() != IDOK) return;
+             bookmarks->ApplyMoveFile(dialog.GetPathName(), arch());
+         })},
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PinRows() {
+    auto arch = [this] { return panel->GetDentalArch(); };
+    auto onPins = [this](std::function<void(ToothPinSet&)> action) {
+        return WithCase([this, action = std::move(action)] {
+            ToothDataFile* data = panel->GetToothDataFile();
+            if (ToothPinSet* pins = data ? data->GetPinSet() : nullptr) action(*pins);
+        });
+    };
+    // The current tooth's pins by the distance in the edit.
+    auto movePins = [this, onPins](int mode) {
+        return onPins([this, mode](ToothPinSet& pins) {
+            ToothActor* tooth = panel->GetCurrentTooth();
+            if (!tooth) return;
+            pins.MovePins(tooth, EditFloat(kPinMoveEdit), mode);
+            Render();
+        });
+    };
+    return {
+        {kImportPins, onPins([this, arch](ToothPinSet& pins) {
+             const std::string folder = PickFolder();
+             if (folder.empty()) return;
+             pins.ImportPinFile(files::JoinPath(folder, "\\up.txt"), 0.85f, arch());
+             pins.ImportPinFile(files::JoinPath(folder, "\\down.txt"), 0.85f, arch());
+             pins.UpdateAllPins(arch());
+         })},
+        {kExportPins, onPins([this, arch](ToothPinSet& pins) {
+             const std::string folder = PickFolder();
+             if (folder.empty()) return;
+             pins.ExportHoleFile(files::JoinPath(folder, "\\up.txt"), arch(), 0);
+             pins.ExportHoleFile(files::JoinPath(folder, "\\down.txt"), arch(), 1);
+         })},
+        {kEnterSinglePin, WithCase([this] { EnterSinglePin(); })},
+        {kPinMesial, movePins(ToothPinSet::kMesial)},
+        {kPinDistal, movePins(ToothPinSet::kDistal)},
+        {kPinLabial, movePins(ToothPinSet::kLabial)},
+        {kPinLingual, movePins(ToothPinSet::kLingual)},
+        {kCncPins, WithCase([this] { ExportDrillTables(false); })},
+        {kWrongPinPose, WithCase([this] { MoveToWrongPinPose(); })},
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlaneAndAxisRows() {
+    auto arch = [this] { return panel->GetDentalArch(); };
+    auto onAxes = [this](std::function<void(ClinicalCrownMajorAxis&)> action) {
+        return WithCase([this, action = std::move(action)] {
+            if (ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes()) action(*axes);
+        });
+    };
+    return {
+        {kOcclusalPlane, WithCase([this] { StartOcclusalPlane(); })},
+        {kOcclusalDone, WithCase([this] { FinishOcclusalPlane(); })},
+        {kAndrewsPlanes, WithCase([this] { BuildAndrewsPlanes(); })},
+        {kEmbrasureLine, WithCase([this, arch] {
+             IToolWindow* window = panel->GetEmbrasureLine();
+             IEmbrasureView* view = window ? window->GetEmbrasureView() : nullptr;
+             AndrewsPlane* plane = panel->GetAndrewsPlane();
+             if (!view || !plane) return;
+             view->Compute(*plane, *arch(), panel->GetClinicalCrownAxes());
+             window->Show(true);
+         })},
+        {kEditCrownAxes, onAxes([this](ClinicalCrownMajorAxis& axes) {
+             axes.SetEditMode(!axes.IsEditMode());
+             axes.AddToRenderer(panel->GetSceneRenderer());
+         })},
+        {kHideCrownAxes, onAxes([this](ClinicalCrownMajorAxis& axes) {
+             axes.SetHideAxisLines(true);
+             Render();
+         })},
+        {kShowCrownAxes, onAxes([this](ClinicalCrownMajorAxis& axes) {
+             axes.SetHideAxisLines(false);
+             Render();
+         })},
+        {kSaveCrownAxes,
+         onAxes([this, arch](ClinicalCrownMajorAxis& axes) { axes.SaveFile(panel->GetCaseFolder(), arch()); })},
+        {kLoadCrownAxes,
+         onAxes([this, arch](ClinicalCrownMajorAxis& axes) { axes.LoadFile(panel->GetCaseFolder(), arch()); })},
+        {kClearCrownAxis, onAxes([this](ClinicalCrownMajorAxis& axes) {
+             if (ToothActor* tooth = panel->GetSelectedTooth()) axes.ClearSlot(tooth->GetToothNumber());
+         })},
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::StateMatchRows() {
+    return {
+        {kStateMatch, WithCase([this] { ToggleStateMatch(); })},
+        {kMatchedView, WithCase([this] { ToggleMatchedView(); })},
+        {kViewTogether, WithCase([this] { ToggleViewTogether(); })},
+        {kSaveStateMatch, WithCase([this] {
+             if (IStateMatch* match = panel->GetStateMatch()) match->SaveMatrices();
+         })},
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::ViewAndToolRows() {
+    return {
+        {kSingleToothView, WithCase([this] { panel->ToggleSingleToothView(); })},
+        {kSaveArchForms, WithCase([this] {
+             if (ArchFormChartLibrary* charts = panel->GetArchFormChartLibrary()) charts->SaveDefaultCharts();
+         })},
+        {kShowArchForms, WithCase([this] { ShowArchForms(); })},
+        {kBiteCheck, WithCase([this] { ToggleBiteCheck(); })},
+        {kBiteCheckTool, WithCase([this] { panel->OnBiteCheckTool(); })},
+        {kBracketAngles, WithCase([this] {
+             if (IToolWindow* dialog = panel->GetBracketAngleDialog()) dialog->Show(true);
+             Render();
+         })},
+        {kPlanting, WithCase([this] { panel->OpenPlantingDialog(); })},
+        // The two file packers need no case.
+        {kButtonFiles,
+         [this] {
+             CDlgAddStlAndPic dialog(this);
+             dialog.DoModal();
+         }},
+        {kResourceFiles,
+         [this] {
+             CResFilesPackage dialog(this);
+             dialog.DoModal();
+         }},
+        {kRegisterApp, WithCase([this] {
+             VexalinRegEditInfo::RegisterApp(panel->GetProgramFolder(), panel->GetCaseFolder());
+         })},
+        {kToothPoints, WithCase([this] {
+             ToothActor* tooth = panel->GetCurrentTooth();
+             if (!tooth) return;
+             if (tooth->GetToothNumber() != 2) panel->ToggleSelectedToothPoints();
+             else tooth->SetColor(255, 0, 0);
+         })},
+        {kTrackTooth, WithCase([this] {
+             ToothActor* tooth = panel->GetSelectedTooth();
+             panel->SetTrackedTooth(tooth ? tooth->GetToothNumber() : -1);
+         })},
+        {kScreenShot, WithCase([this] { ToggleScreenShot(); })},
+        {kBracketFrontTeeth, WithCase([this] { BracketFrontTeeth(); })},
+    };
+}
+
+std::vector<CToothDataSetting::CommandRow> CToothDataSetting::DiscRows() {
+    return {
+        {kArrangeOnDisc, WithCase([this] { ArrangeOnDisc(); })},
+        {kWriteVirtualTeeth, WithCase([this] { WriteVirtualTeeth(); })},
+        {kDiscCncPins, WithCase([this] { ExportDrillTables(true); })},
+    };
+}
