@@ -123,7 +123,7 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::ToothDataRows() {
              FileDialog dialog(true, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.stl)|*.stl|", this);
              dialog.SetTitle("Select Open File");
              if (dialog.DoModal() != IDOK || !panel->GetCurrentTooth()) return;
-             arch()->SetDisplayPanel(&panel->GetCase());
+             arch()->SetCase(&panel->GetCase());
              arch()->ReplaceToothMesh(dialog.GetPathName());
          })},
         {kBuildRoots, WithCase([this] { BuildRoots(); })},

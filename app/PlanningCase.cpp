@@ -142,7 +142,7 @@ std::string PlanningCase::WorkingFile(const char* name) const {
 
 bool PlanningCase::ReadToothData(const std::string& path) {
     dentalArch = vtkSmartPointer<DentalArchAssembly>::New();
-    dentalArch->SetDisplayPanel(this);
+    dentalArch->SetCase(this);
     toothData = std::make_unique<ToothDataFile>();
     if (!toothData->Read(path)) {
         // A refused file leaves nothing open, but says which file and why.

@@ -104,8 +104,8 @@ public:
 
     // ---- commits, visibility, colours, mesh replacement, collision refresh
     // The open case that owns the model (not owned); it passes drawing on to its window.
-    void SetDisplayPanel(IArchCase* owner) { DisplayPanel = owner; }
-    IArchCase* GetDisplayPanel() const { return DisplayPanel; }
+    void SetCase(IArchCase* owner) { Case = owner; }
+    IArchCase* GetCase() const { return Case; }
     // Hands the jaw's pending extraction changes (slot, state) in slot order
     // to the panel, then forgets the restorations; extractions stay pending.
     // Jaw 0: slots 0-16, otherwise 17-39.
@@ -147,7 +147,6 @@ public:
     void UpdateAllPropPoses();
     void ResetAllToothMotions();
 
-    IArchCase* DisplayPanel = nullptr;  // not owned
     std::uint8_t SavedVisibility[kSlotCount] = {};
 
     // ---- files of the case's working folder
@@ -303,6 +302,8 @@ protected:
 
 private:
     bool IsSoundToothXml(Markup& xml);
+
+    IArchCase* Case = nullptr;  // not owned
 
     DentalArchAssembly(const DentalArchAssembly&) = delete;
     void operator=(const DentalArchAssembly&) = delete;

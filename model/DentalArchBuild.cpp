@@ -232,7 +232,7 @@ vtkSmartPointer<DentalArchAssembly> DentalArchAssembly::Clone() {
         if (copy->RootAssembly->HasRoot(slot)) copy->RootAssembly->GetRoot(slot)->UpdateTransform(slot, copy);
     copy->AddPart(copy->RootAssembly);
     copy->PlantingTeeth->CopyFrom(*PlantingTeeth, copy);
-    copy->DisplayPanel = DisplayPanel;
+    copy->Case = Case;
     copy->CaseName = CaseName;
     return copy;
 }

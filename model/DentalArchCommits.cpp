@@ -27,7 +27,7 @@ void DentalArchAssembly::CommitExtractions(int jaw) {
         changes[next][1] = ExtractionState[slot];
         ++next;
     }
-    if (DisplayPanel) DisplayPanel->UpdateToothExtraction(jaw, changes.get(), count);
+    if (Case) Case->UpdateToothExtraction(jaw, changes.get(), count);
     // A restoration is done once shown; an extraction stays on record.
     for (int slot = FirstSlot(jaw); slot <= LastSlot(jaw); ++slot)
         if (ExtractionState[slot] == 2) ExtractionState[slot] = 0;
@@ -37,6 +37,6 @@ void DentalArchAssembly::CommitMovedTeeth(int jaw) {
     std::vector<int> moved;
     for (int slot = FirstSlot(jaw); slot <= LastSlot(jaw); ++slot)
         if (MovedFlags[slot] != 0) moved.push_back(slot);
-    if (DisplayPanel) DisplayPanel->UpdateAfterToothMove(jaw, moved.data(), static_cast<int>(moved.size()), true);
+    if (Case) Case->UpdateAfterToothMove(jaw, moved.data(), static_cast<int>(moved.size()), true);
     for (int slot = FirstSlot(jaw); slot <= LastSlot(jaw); ++slot) MovedFlags[slot] = 0;
 }

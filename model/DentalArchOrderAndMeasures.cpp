@@ -182,7 +182,7 @@ void DentalArchAssembly::UpdateReferencePoints() {
 void DentalArchAssembly::ComputeOverjetOverbite() {
     Overjet = Overbite = kNoMeasure;
     if (!JawHasTeeth(0) || !JawHasTeeth(1)) return;
-    OcclusalPlane* plane = DisplayPanel ? DisplayPanel->GetOcclusalPlane() : nullptr;
+    OcclusalPlane* plane = Case ? Case->GetOcclusalPlane() : nullptr;
     ToothLocalFrame* frame = plane ? plane->GetLowerFrame() : nullptr;
     if (!frame) return;
 

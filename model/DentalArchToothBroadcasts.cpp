@@ -26,7 +26,7 @@ void DentalArchAssembly::UpdateAnnotations(int jaw) {
     } else {
         return;
     }
-    vtkCamera* camera = DisplayPanel != nullptr ? DisplayPanel->GetViewCamera() : nullptr;
+    vtkCamera* camera = Case != nullptr ? Case->GetViewCamera() : nullptr;
     for (int slot = first; slot <= last; ++slot) {
         ToothActor* tooth = GetTooth(slot);
         if (tooth == nullptr) continue;

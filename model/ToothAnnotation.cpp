@@ -65,7 +65,7 @@ Vector3d ToothAnnotation::PlaneNormal() const {
 
 Vector3d ToothAnnotation::ArchDirection() const {
     DentalArchAssembly* arch = Tooth != nullptr ? Tooth->GetDentalArch() : nullptr;
-    IArchCase* panel = arch != nullptr ? arch->DisplayPanel : nullptr;
+    IArchCase* panel = arch != nullptr ? arch->GetCase() : nullptr;
     ArchFormChartLibrary* charts = panel != nullptr ? panel->GetArchFormChartLibrary() : nullptr;
     Vector3d a(0, 0, 0);
     if (charts != nullptr) a = charts->GetArchTangentAtTooth(ToothNumber());
@@ -102,7 +102,7 @@ void ToothAnnotation::InitAxis() {
     if (Tooth == nullptr) return;
     const int n = ToothNumber();
     DentalArchAssembly* arch = Tooth->GetDentalArch();
-    IArchCase* panel = arch != nullptr ? arch->DisplayPanel : nullptr;
+    IArchCase* panel = arch != nullptr ? arch->GetCase() : nullptr;
     ClinicalCrownMajorAxis* axes = panel != nullptr ? panel->GetClinicalCrownAxes() : nullptr;
     const float* reference = axes != nullptr ? axes->GetReferencePoint(n) : nullptr;
     Vector3d s, e;

@@ -100,7 +100,7 @@ std::string ToothPinSet::DrillTableText(DentalArchAssembly* arch, int jaw, bool 
         "18   19   20   21   22   23   24   25   26   27   28   29   30   31 \r\n"
         ";Tooth ID        Drill Diameter    Drill start Pt1(x, y, z)                Drill  start  Pt2 (x, y, z)    "
         "              Drill vector (x, y, z)                  Mill Diameter               Mill Offset\r\n";
-    IArchCase* owner = arch ? arch->GetDisplayPanel() : nullptr;
+    IArchCase* owner = arch ? arch->GetCase() : nullptr;
     const int first = jaw == 0 ? 0 : 17, last = jaw == 0 ? 16 : 39;
     for (int slot = first; slot <= last; ++slot) {
         ToothActor* tooth = ExportedTooth(*this, arch, slot);

@@ -204,24 +204,24 @@ void ToothRootAssembly::ImportFromFolder(const std::string& folder) {
 // ---- the arch model's side
 
 void DentalArchAssembly::LoadRootFile() {
-    RootAssembly->SetDisplayPanel(DisplayPanel);
-    if (DisplayPanel) RootAssembly->Load(DisplayPanel->GetCaseFolder());
+    RootAssembly->SetDisplayPanel(Case);
+    if (Case) RootAssembly->Load(Case->GetCaseFolder());
     AddPart(RootAssembly);
 }
 
 bool DentalArchAssembly::SaveRootFile(int mode, std::string* error) {
-    RootAssembly->SetDisplayPanel(DisplayPanel);
+    RootAssembly->SetDisplayPanel(Case);
     return RootAssembly->Save(mode, error);
 }
 
 void DentalArchAssembly::ImportRoots() {
-    RootAssembly->SetDisplayPanel(DisplayPanel);
+    RootAssembly->SetDisplayPanel(Case);
     RootAssembly->ImportFromFolder();
     AddPart(RootAssembly);
 }
 
 void DentalArchAssembly::ImportRoots(const std::string& folder) {
-    RootAssembly->SetDisplayPanel(DisplayPanel);
+    RootAssembly->SetDisplayPanel(Case);
     RootAssembly->ImportFromFolder(folder);
     AddPart(RootAssembly);
 }

@@ -8,7 +8,7 @@
 
 void PanelBookmarkList::LoadAll(const std::string& folder, DentalArchAssembly* arch, IBookmarkBarTool* bar) {
     dentalArch = arch;
-    if (arch && arch->GetDisplayPanel()) list.SetCaseNumber(arch->GetDisplayPanel()->GetCaseNumber());
+    if (arch && arch->GetCase()) list.SetCaseNumber(arch->GetCase()->GetCaseNumber());
     list.LoadAll(folder, dynamic_cast<BookmarkDataManagerActors*>(bar), arch);
 }
 

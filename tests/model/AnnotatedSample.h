@@ -46,7 +46,7 @@ struct AnnotatedSample {
     AnnotatedSample() {
         DentalArchAssembly* arch = sample.arch;
         arch->ResetPoseAndMoveFrames();
-        arch->SetDisplayPanel(&panel);
+        arch->SetCase(&panel);
         plane.SetDentalArch(arch);
         plane.SetCaseFolder(folder.path().string());
         for (int jaw = 0; jaw < 2; ++jaw) plane.RefreshPoints(jaw, true);

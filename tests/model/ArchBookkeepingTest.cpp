@@ -75,7 +75,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sample.file);
         arch = sample.arch;
-        arch->SetDisplayPanel(&panel);
+        arch->SetCase(&panel);
     }
     ToothActor* Tooth(int slot) { return arch->GetTooth(slot); }
 
@@ -152,7 +152,7 @@ TEST_F(ArchBookkeeping, CommittedMovesReachThePanelWithCrownAxesThenClear) {
     for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) EXPECT_FALSE(arch->IsToothMoved(slot)) << slot;
 
     // Without a panel the records are still committed.
-    arch->SetDisplayPanel(nullptr);
+    arch->SetCase(nullptr);
     arch->SetToothMoved(9, true);
     arch->SetExtractionState(9, 2);
     arch->CommitMovedTeeth(0);

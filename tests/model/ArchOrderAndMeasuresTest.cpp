@@ -163,7 +163,7 @@ struct BiteSample : testing::Test {
         panel.plane.SetCaseFolder(folder.path().string());
         panel.plane.BuildPlane(0, true);
         panel.plane.BuildPlane(1, true);
-        arch->SetDisplayPanel(&panel);
+        arch->SetCase(&panel);
         arch->ComputeOverjetOverbite();
     }
     TestFolder folder;

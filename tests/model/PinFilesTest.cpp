@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         arch.AddTooth(8);
         arch.AddTooth(9);
-        arch.arch->SetDisplayPanel(&owner);
+        arch.arch->SetCase(&owner);
         const float pin0[6] = {1, 2, 3, 1, 2, 1}, pin1[6] = {2, 2, 3, 2, 2, 1};
         pins->SetPin(8, 0, pin0);
         pins->SetPin(8, 1, pin1);
@@ -80,7 +80,7 @@ TEST_F(PinFiles, EmptyJawsAndTeethWithoutAttachmentsWriteTheHeaderOnly) {
     EXPECT_EQ(Lines(Export(false, 0, true)).size(), 8u) << "no attachment on tooth 8";
     owner.attached = {9};
     EXPECT_EQ(Lines(Export(false, 0, true)).size(), 8u) << "tooth 9 has no pins";
-    arch.arch->SetDisplayPanel(nullptr);
+    arch.arch->SetCase(nullptr);
     owner.attached = {8};
     EXPECT_EQ(Lines(Export(false, 0, true)).size(), 8u) << "no case: no collection, no tooth passes";
     EXPECT_EQ(Lines(Export(false, 0, false)).size(), 9u);

@@ -164,7 +164,7 @@ TEST(PlantedTeeth, ACloneSharesTheirMeshesOnItsOwnJaws) {
     fixtures::SampleArch sample(false);
     DentalArchAssembly* arch = sample.arch;
     fixtures::CasePanel panel(arch, "/case");
-    arch->SetDisplayPanel(&panel);
+    arch->SetCase(&panel);
     PlantingTeethCollection* planted = arch->GetPlantingTeeth();
     for (int slot : {0, 16, 32}) {
         auto tooth = vtkSmartPointer<ToothActor>::New();
@@ -183,7 +183,7 @@ TEST(PlantedTeeth, ACloneSharesTheirMeshesOnItsOwnJaws) {
     arch->GetRootAssembly()->SetHasRoot(19, true);
 
     vtkSmartPointer<DentalArchAssembly> copy = arch->Clone();
-    EXPECT_EQ(copy->GetDisplayPanel(), &panel);
+    EXPECT_EQ(copy->GetCase(), &panel);
     ToothRoot* copiedRoot = copy->GetRootAssembly()->GetRoot(19);
     ASSERT_TRUE(copy->GetRootAssembly()->HasRoot(19));
     EXPECT_EQ(copiedRoot->GetTooth(), copy->GetTooth(19));

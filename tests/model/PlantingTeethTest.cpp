@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         fs::create_directories(dir.path() / "case" / "Working Folder");
         owner.arch_ = arch;
-        arch->SetDisplayPanel(&owner);
+        arch->SetCase(&owner);
         planted()->SetPanel(&owner);
         // Library crowns told apart by where they stand.
         fixtures::WriteStl(dir.path() / "program" / "toothLibrary" / "tooth_05.stl", fixtures::Box(5, 6, 0, 1, 0, 1));

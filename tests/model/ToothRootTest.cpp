@@ -30,7 +30,7 @@ int IntAt(const std::string& b, int offset) { return byteio::GetInt(b.data(), of
 // The sample case opened from a folder: its arch model knows its panel.
 struct OpenCase {
     explicit OpenCase(const TestFolder& dir) : panel(sample.arch, dir.path().string()) {
-        sample.arch->SetDisplayPanel(&panel);
+        sample.arch->SetCase(&panel);
     }
     DentalArchAssembly* arch() const { return sample.arch; }
     fixtures::SampleArch sample{false};
@@ -282,14 +282,14 @@ TEST(RootFile, ARootWhoseToothIsMissingIsTintedAndMovesWithItsJaw) {
     fixtures::Arch a;
     a.AddTooth(5);
     CasePanel panel(a.arch, dir.path().string());
-    a.arch->SetDisplayPanel(&panel);
+    a.arch->SetCase(&panel);
     GiveBoxRoot(a.arch, 5);
     ASSERT_TRUE(a.arch->SaveRootFile(1));
 
     fixtures::Arch b;  // the same case without tooth 5
     b.AddTooth(6);
     CasePanel again(b.arch, dir.path().string());
-    b.arch->SetDisplayPanel(&again);
+    b.arch->SetCase(&again);
     b.arch->LoadRootFile();
     ToothRootAssembly* roots = b.arch->GetRootAssembly();
     ASSERT_TRUE(roots->HasRoot(5));

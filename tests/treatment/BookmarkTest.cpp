@@ -214,7 +214,7 @@ protected:
         arch = Sample().arch;
         ASSERT_NE(arch, nullptr);
         panel.arch = arch;
-        arch->SetDisplayPanel(&panel);
+        arch->SetCase(&panel);
         // Every tooth back, unmoved and in its jaw; no pending commits.
         for (int slot = 0; slot < 40; ++slot) {
             if (ToothActor* t = arch->GetTooth(slot)) {
@@ -237,7 +237,7 @@ protected:
     }
     void TearDown() override {
         for (int slot = 0; slot < 40; ++slot) PlantingTestAccess::Put(*arch->GetPlantingTeeth(), slot, nullptr);
-        arch->SetDisplayPanel(nullptr);
+        arch->SetCase(nullptr);
     }
 
     ToothActor* Tooth(int slot) { return arch->GetTooth(slot); }

@@ -34,7 +34,7 @@ private:
 bool GenerateRoots(const std::string& caseFolder, std::string* error) {
     return WithCaseModel(caseFolder, error, [&](DentalArchAssembly& arch, ToothDataFile& file) {
         FolderCase open(&arch, caseFolder, file.GetCaseNumber());
-        arch.SetDisplayPanel(&open);
+        arch.SetCase(&open);
         vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
         lines->SetDentalArch(&arch);
         lines->LoadFile(caseFolder);
@@ -52,7 +52,7 @@ bool GenerateRoots(const std::string& caseFolder, std::string* error) {
             }
             written = arch.SaveRootFile(0, error);
         }
-        arch.SetDisplayPanel(nullptr);
+        arch.SetCase(nullptr);
         return written;
     });
 }

@@ -39,7 +39,7 @@ struct Model {
     fixtures::CasePanel panel{arch, folder};
     Model() {
         if (!files::MakeFolders(folder + "/Working Folder/JawBone")) std::abort();
-        arch->SetDisplayPanel(&panel);
+        arch->SetCase(&panel);
     }
 };
 

@@ -140,7 +140,7 @@ TEST(ToothPeripheryRender, RootsPinsJawBonesAndAMeasurement) {
     fixtures::WriteStl(bones / "lower.stl", band);
     fixtures::WriteStl(bones / "upper.stl", Placed(band, arch->UpperJaw->GetMatrix()));
     fixtures::CasePanel panel(arch, dir.path().string(), "100001", front);
-    arch->SetDisplayPanel(&panel);
+    arch->SetCase(&panel);
     JawBoneLibrary library;
     library.SetDisplayPanel(&panel);
     library.Load();
