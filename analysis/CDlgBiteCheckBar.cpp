@@ -1,6 +1,8 @@
 #include "analysis/CDlgBiteCheckBar.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/IPanelCaseParts.h"
+#include "app/PlanningCase.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -39,7 +41,7 @@ void CDlgBiteCheckBar::ResetSlider() {
 void CDlgBiteCheckBar::OnSliderMoved(int p) {
     position = p;
     if (valueText) valueText->setText(QString::number(p));
-    if (IBiteCheck* check = panel ? panel->GetBiteCheck() : nullptr) check->SetPosition(float(p));
+    if (IBiteCheck* check = panel ? panel->GetCase().GetBiteCheck() : nullptr) check->SetPosition(float(p));
 }
 
 int CDlgBiteCheckBar::GetSliderPos() const { return slider ? slider->value() : 0; }

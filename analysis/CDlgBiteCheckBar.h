@@ -5,7 +5,7 @@
 #include "app/IPanelToolWindows.h"
 #include "platform/ui.h"
 
-class CDisplayPanel;
+class ICaseWindow;
 class QLabel;
 class QSlider;
 
@@ -19,7 +19,7 @@ public:
 
     // ---- IToolWindow
     bool CreateHidden(Window* parent) override { return CreateModeless(parent) != FALSE; }
-    void SetDisplayPanel(CDisplayPanel* p) override { panel = p; }
+    void SetCaseWindow(ICaseWindow* p) override { panel = p; }
     void Show(bool show) override { ShowWindow(show ? SW_SHOW : SW_HIDE); }
     Window* GetWindow() override { return this; }
     IBiteCheckBar* GetBiteCheckBar() override { return this; }
@@ -38,7 +38,7 @@ public:
     BOOL OnInitDialog() override;
 
 private:
-    CDisplayPanel* panel = nullptr;  // the owner
+    ICaseWindow* panel = nullptr;  // the owner
     int position = 0;
     QSlider* slider = nullptr;
     QLabel* valueText = nullptr;

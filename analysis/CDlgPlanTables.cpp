@@ -1,7 +1,8 @@
 #include "analysis/CDlgPlanTables.h"
 
 #include "analysis/PlanTables.h"
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "app/IPanelOverlayTools.h"
 #include "core/MotionTransform.h"
 #include "model/DentalArchAssembly.h"
@@ -118,7 +119,7 @@ void CDlgPlanTable::RebuildJawColumns(int jaw, const char* firstHeading, int fir
 
 void CDlgPlanTable::ApplyStep(int jaw, int step) {
     IJawPlan* plan = GetPlan(jaw);
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (plan && arch) plan->PoseTeethAtStep(arch, step);
 }
 
@@ -140,7 +141,7 @@ void CDlgShowCollideInfo::RebuildColumns() {
 }
 
 void CDlgShowCollideInfo::FillTables() {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (!arch) return;
     const KeptToothPoses kept(arch);
     for (int jaw = 0; jaw < 2; ++jaw) {
@@ -185,7 +186,7 @@ void CDlgShowMoveInfo::RebuildColumns() {
 }
 
 void CDlgShowMoveInfo::FillTable() {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (!arch) return;
     const KeptToothPoses kept(arch);
     for (int jaw = 0; jaw < 2; ++jaw) {

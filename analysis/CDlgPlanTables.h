@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-class CDisplayPanel;
+class ICaseWindow;
 class IJawPlan;
 class QTabBar;
 
@@ -25,7 +25,7 @@ public:
 
     // ---- IToolWindow
     bool CreateHidden(Window* parent) override { return CreateModeless(parent) != FALSE; }
-    void SetDisplayPanel(CDisplayPanel* p) override { panel = p; }
+    void SetCaseWindow(ICaseWindow* p) override { panel = p; }
     void Show(bool show) override { ShowWindow(show ? SW_SHOW : SW_HIDE); }
     Window* GetWindow() override { return this; }
     IPlanTable* GetPlanTable() override { return this; }
@@ -49,7 +49,7 @@ protected:
     // Puts the teeth at a step of the jaw's plan.
     void ApplyStep(int jaw, int step);
 
-    CDisplayPanel* panel = nullptr;  // the owner
+    ICaseWindow* panel = nullptr;             // the owner
     IJawPlan* plans[2] = {nullptr, nullptr};  // the timeline's
     int stepCount[2] = {-1, -1};
     int shownJaw = 0;

@@ -1,7 +1,8 @@
 #include "analysis/CDlgShowCrowded.h"
 
 #include "analysis/CrowdingRules.h"
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "app/IPanelCaseParts.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
@@ -193,7 +194,7 @@ void CDlgShowCrowded::OnClose() {
 
 void CDlgShowCrowded::OnRedraw() {
     if (model) model->ResetCurrentArch();
-    if (panel) panel->Render();
+    if (panel) panel->Redraw();
 }
 
 void CDlgShowCrowded::SetEdit(int id, const std::string& text) {
@@ -254,7 +255,7 @@ void CDlgShowCrowded::RebuildToothWidthBars(int slot) {
         if (bar && renderer) renderer->RemoveActor(bar);
         bar = nullptr;
     }
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     ToothActor* tooth = arch ? arch->GetTooth(slot) : nullptr;
     if (!tooth) return;
     const double xs[2] = {tooth->GetMaxXPoint().x, tooth->GetMinXPoint().x};
@@ -269,7 +270,7 @@ void CDlgShowCrowded::RebuildToothWidthBars(int slot) {
 }
 
 void CDlgShowCrowded::ShowWidthBars(bool show) {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     for (int slot = 0; slot < 40; ++slot) {
         if (!arch || !arch->GetTooth(slot)) continue;
         for (auto& bar : bars[slot])
@@ -279,7 +280,7 @@ void CDlgShowCrowded::ShowWidthBars(bool show) {
 }
 
 void CDlgShowCrowded::ShowToothWidthBars(int slot, bool show) {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (slot < 0 || slot >= 40 || !arch || !arch->GetTooth(slot) || JawHidden(arch, slot)) return;
     for (auto& bar : bars[slot])
         if (bar) bar->SetVisibility(show);
@@ -287,7 +288,7 @@ void CDlgShowCrowded::ShowToothWidthBars(int slot, bool show) {
 }
 
 void CDlgShowCrowded::ShowWidthLabel(const std::string& text, int slot) {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     ToothActor* tooth = arch && slot >= 0 && slot < 40 ? arch->GetTooth(slot) : nullptr;
     if (!tooth || JawHidden(arch, slot)) {
         if (widthLabel) widthLabel->SetVisibility(false);
@@ -329,5 +330,5 @@ void CDlgShowCrowded::OnPickTooth(int x, int y) {
     ShowWidthLabel(text, n);
     ShowWidthBars(false);
     ShowToothWidthBars(n, true);
-    panel->Render();
+    panel->Redraw();
 }

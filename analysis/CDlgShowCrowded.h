@@ -12,7 +12,7 @@
 
 #include <string>
 
-class CDisplayPanel;
+class ICaseWindow;
 class CylinderActor;
 class QLabel;
 class QLineEdit;
@@ -46,7 +46,7 @@ public:
 
     // ---- IToolWindow
     bool CreateHidden(Window* parent) override;
-    void SetDisplayPanel(CDisplayPanel* p) override { panel = p; }
+    void SetCaseWindow(ICaseWindow* p) override { panel = p; }
     void Show(bool show) override { ShowWindow(show ? SW_SHOW : SW_HIDE); }
     Window* GetWindow() override { return this; }
 
@@ -90,7 +90,7 @@ private:
     float length[2] = {0, 0};
     float difference[2] = {0, 0};
     ICrowding* model = nullptr;     // the case's
-    CDisplayPanel* panel = nullptr;  // the owner
+    ICaseWindow* panel = nullptr;   // the owner
     vtkSmartPointer<CylinderActor> bars[40][2];
     vtkRenderer* renderer = nullptr;  // the panel's scene
     vtkSmartPointer<TextLabelFollower> widthLabel;

@@ -1,6 +1,7 @@
 #include "analysis/CDlgSingleToothOperate.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 #include "scene/CSingleToothOperateWnd.h"

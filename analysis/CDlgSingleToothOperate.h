@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class CDisplayPanel;
+class ICaseWindow;
 class CSingleToothOperateWnd;
 
 class CDlgSingleToothOperate : public Dialog, public ISingleToothWindow {
@@ -20,7 +20,7 @@ public:
 
     // ---- IToolWindow
     bool CreateHidden(Window* parent) override;
-    void SetDisplayPanel(CDisplayPanel* p) override { panel = p; }
+    void SetCaseWindow(ICaseWindow* p) override { panel = p; }
     void Show(bool show) override { ShowWindow(show ? SW_SHOW : SW_HIDE); }
     Window* GetWindow() override { return this; }
 
@@ -41,7 +41,7 @@ protected:
     void OnClose() override;
 
 private:
-    CDisplayPanel* panel = nullptr;  // the owner
+    ICaseWindow* panel = nullptr;  // the owner
     std::unique_ptr<CSingleToothOperateWnd> view;
     vtkSmartPointer<DentalArchAssembly> arch;
     IGumLineInfo* gumLines = nullptr;  // the case's

@@ -2,7 +2,9 @@
 
 #include "analysis/ButtonPictures.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/IPanelCaseParts.h"
+#include "app/PlanningCase.h"
 #include "model/AndrewsPlane.h"
 #include "model/ArchFormChartLibrary.h"
 #include "model/ClinicalCrownMajorAxis.h"
@@ -189,12 +191,12 @@ void CDlgStandardDentalArch::OnClose() {
 }
 
 bool CDlgStandardDentalArch::OneJawShown() const {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     return arch && (arch->IsUpperJawHidden() || arch->IsLowerJawHidden());
 }
 
 void CDlgStandardDentalArch::Render() {
-    if (panel) panel->Render();
+    if (panel) panel->Redraw();
 }
 
 void CDlgStandardDentalArch::OnButton(int id) {
@@ -221,7 +223,7 @@ void CDlgStandardDentalArch::OnButton(int id) {
 
 void CDlgStandardDentalArch::OnShowStdArch() {
     if (!OneJawShown()) return;
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     if (chartOps) {
         if (!arch->IsLowerJawHidden()) {
             chartOps->ShowChart(true, 1);
@@ -240,7 +242,7 @@ void CDlgStandardDentalArch::OnShowStdArch() {
 
 void CDlgStandardDentalArch::OnHideStdArch() {
     if (!OneJawShown()) return;
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     if (chartOps) {
         if (!arch->IsLowerJawHidden())
             chartOps->ShowChart(false, 1);
@@ -255,16 +257,17 @@ void CDlgStandardDentalArch::OnHideStdArch() {
 OcclusalPlane* CDlgStandardDentalArch::ReferencePlane() const {
     if (!panel) return nullptr;
     PlanningCase& openCase = panel->GetCase();
-    IToothButtonCollection* collection = panel->GetDataVersion() > 3.0f ? openCase.GetNewerAttachmentCollection()
-                                                                         : openCase.GetAttachmentCollection();
+    IToothButtonCollection* collection = panel->GetCase().GetDataVersion() > 3.0f
+                                             ? openCase.GetNewerAttachmentCollection()
+                                             : openCase.GetAttachmentCollection();
     const int kind = collection ? collection->GetKind() : 0;
-    if (kind == 0) return panel->GetOcclusalPlane();
-    ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes();
-    return axes && axes->IsLoaded() ? panel->GetAndrewsPlane() : nullptr;
+    if (kind == 0) return panel->GetCase().GetOcclusalPlane();
+    ClinicalCrownMajorAxis* axes = panel->GetCase().CrownAxes();
+    return axes && axes->IsLoaded() ? panel->GetCase().GetAndrewsPlane() : nullptr;
 }
 
 void CDlgStandardDentalArch::OnShowOcclusalPlane() {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (OcclusalPlane* plane = arch ? ReferencePlane() : nullptr) {
         plane->SetVisible(false, 0);
         plane->SetVisible(false, 1);
@@ -277,7 +280,7 @@ void CDlgStandardDentalArch::OnShowOcclusalPlane() {
 }
 
 void CDlgStandardDentalArch::OnHideOcclusalPlane() {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (OcclusalPlane* plane = arch ? ReferencePlane() : nullptr) {
         if (!arch->IsLowerJawHidden()) plane->SetVisible(false, 1);
         if (!arch->IsUpperJawHidden()) plane->SetVisible(false, 0);

@@ -10,7 +10,7 @@
 #include <memory>
 
 class ArchFormChartLibrary;
-class CDisplayPanel;
+class ICaseWindow;
 class OcclusalPlane;
 class QTabBar;
 
@@ -62,7 +62,7 @@ public:
 
     // ---- IToolWindow
     bool CreateHidden(Window* parent) override { return CreateModeless(parent) != FALSE; }
-    void SetDisplayPanel(CDisplayPanel* p) override { panel = p; }
+    void SetCaseWindow(ICaseWindow* p) override { panel = p; }
     void Show(bool show) override { ShowWindow(show ? SW_SHOW : SW_HIDE); }
     Window* GetWindow() override { return this; }
 
@@ -100,7 +100,7 @@ private:
     void EnableIds(std::initializer_list<int> ids, bool enable);
     void ShowIds(std::initializer_list<int> ids, bool show);
 
-    CDisplayPanel* panel = nullptr;  // the owner
+    ICaseWindow* panel = nullptr;  // the owner
     std::unique_ptr<IStandardArchCharts> libraryCharts;
     IStandardArchCharts* chartOps = nullptr;
     QTabBar* tabs = nullptr;

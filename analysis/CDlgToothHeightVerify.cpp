@@ -2,7 +2,8 @@
 
 #include "analysis/CArmCtrl.h"
 #include "analysis/CDlgHeightCmpCurve.h"
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
@@ -153,7 +154,7 @@ BOOL CDlgToothHeightVerify::OnInitDialog() {
     return TRUE;
 }
 
-void CDlgToothHeightVerify::SetDisplayPanel(CDisplayPanel* owner) {
+void CDlgToothHeightVerify::SetCaseWindow(ICaseWindow* owner) {
     panel = owner;
     // The words lie with the program's other resources, in the panel's
     // program folder (at creation the panel was not known yet).
@@ -328,7 +329,7 @@ void CDlgToothHeightVerify::Refresh() {
 
 // ---- the panel ----------------------------------------------------------------------
 
-bool CDlgToothHeightVerify::HasCase() { return panel && panel->GetDentalArch(); }
+bool CDlgToothHeightVerify::HasCase() { return panel && panel->GetCase().Arch(); }
 
 bool CDlgToothHeightVerify::CloseCase() {
     // The close may ask about the moves: the window shows the new code's
@@ -348,7 +349,7 @@ void CDlgToothHeightVerify::OpenAtBarCodeStep(PathInfo& info) {
 
 std::vector<std::pair<int, float>> CDlgToothHeightVerify::ToothHeights(bool lowerJaw) {
     std::vector<std::pair<int, float>> heights;
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (!arch) return heights;
     for (int slot = lowerJaw ? 17 : 1; slot <= (lowerJaw ? 32 : 16); ++slot)
         if (ToothActor* tooth = arch->GetTooth(slot))
@@ -357,9 +358,9 @@ std::vector<std::pair<int, float>> CDlgToothHeightVerify::ToothHeights(bool lowe
 }
 
 void CDlgToothHeightVerify::ColourTooth(int slot, int red, int green, int blue) {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     ToothActor* tooth = arch && slot >= 0 && slot < 40 ? arch->GetTooth(slot) : nullptr;
     if (!tooth) return;
     tooth->SetColor(red, green, blue);
-    panel->Render();
+    panel->Redraw();
 }

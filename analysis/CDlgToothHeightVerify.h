@@ -13,7 +13,7 @@
 #include <string>
 
 class CArmCtrl;
-class CDisplayPanel;
+class ICaseWindow;
 class CDlgHeightCmpCurve;
 class QLabel;
 class QLineEdit;
@@ -44,7 +44,7 @@ public:
     // ---- as the panel drives it
     bool CreateHidden(Window* parent) override;
     // Keeps the panel and starts afresh (a running arm is ended first).
-    void SetDisplayPanel(CDisplayPanel* panel) override;
+    void SetCaseWindow(ICaseWindow* panel) override;
     void Show(bool show) override;
     Window* GetWindow() override { return this; }
 
@@ -99,7 +99,7 @@ private:
     void DropChart();
 
     HeightVerification verification;
-    CDisplayPanel* panel = nullptr;  // not owned
+    ICaseWindow* panel = nullptr;  // not owned
     std::unique_ptr<CArmCtrl> arm;
     std::unique_ptr<CDlgHeightCmpCurve> chart;
     std::unique_ptr<KeyFilter> keys;

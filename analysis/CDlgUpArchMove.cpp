@@ -2,7 +2,10 @@
 
 #include "analysis/ButtonPictures.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/IGumLineInfo.h"
+#include "app/IGingivaSurface.h"
+#include "app/PlanningCase.h"
 #include "core/MotionTransform.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
@@ -51,9 +54,9 @@ const ButtonLook kButtons[] = {
 
 CDlgUpArchMove::CDlgUpArchMove() : Dialog("Jaw Movement") {}
 
-void CDlgUpArchMove::SetDisplayPanel(CDisplayPanel* p) {
+void CDlgUpArchMove::SetCaseWindow(ICaseWindow* p) {
     panel = p;
-    moves = p;
+    moves = p ? &p->MoveCommands() : nullptr;
 }
 
 BOOL CDlgUpArchMove::OnInitDialog() {
@@ -138,17 +141,17 @@ void CDlgUpArchMove::OnMoveButton(int id) {
 }
 
 void CDlgUpArchMove::OnReset() {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (!arch) return;
     JawAssembly* assembly = jaw == 1 ? arch->LowerJaw : arch->UpperJaw;
     if (!assembly) return;
     assembly->GetMotion()->Identity();
     assembly->SyncTeeth();
     arch->RefreshCollisions(false);
-    if (ToothPointMarkers* markers = panel->GetPointMarkers()) markers->UpdateJaw(assembly);
+    if (ToothPointMarkers* markers = panel->GetCase().GetPointMarkers()) markers->UpdateJaw(assembly);
     panel->RefreshArchDisplay(assembly);
-    IGingivaSurface* gum = panel->GetGingivaSurface();
-    const bool linesLoaded = panel->GetGumLineInfo() && panel->GetGumLineInfo()->IsLoaded();
+    IGingivaSurface* gum = panel->GetCase().GetGingivaSurface();
+    const bool linesLoaded = panel->GetCase().GetGumLineInfo() && panel->GetCase().GetGumLineInfo()->IsLoaded();
     const bool shown = jaw == 1 ? !arch->IsLowerJawHidden() : !arch->IsUpperJawHidden() && gum && gum->IsEnabled();
     if (gum && linesLoaded && shown) {
         std::vector<int> teeth;
@@ -159,5 +162,5 @@ void CDlgUpArchMove::OnReset() {
         gum->SetJawVisible(jaw, true);
         arch->ShowRoots(false, jaw);
     }
-    panel->Render();
+    panel->Redraw();
 }

@@ -6,7 +6,7 @@
 #include "app/IPanelToolWindows.h"
 #include "platform/ui.h"
 
-class CDisplayPanel;
+class ICaseWindow;
 class IToothMoveCommands;
 
 class CDlgUpArchMove : public Dialog, public IToolWindow {
@@ -38,7 +38,7 @@ public:
     // ---- IToolWindow
     bool CreateHidden(Window* parent) override { return CreateModeless(parent) != FALSE; }
     // The panel, which also carries out the moves.
-    void SetDisplayPanel(CDisplayPanel* p) override;
+    void SetCaseWindow(ICaseWindow* p) override;
     void Show(bool show) override { ShowWindow(show ? SW_SHOW : SW_HIDE); }
     Window* GetWindow() override { return this; }
 
@@ -59,7 +59,7 @@ protected:
 
 private:
     int jaw = 0;
-    CDisplayPanel* panel = nullptr;         // the owner
+    ICaseWindow* panel = nullptr;         // the owner
     IToothMoveCommands* moves = nullptr;  // the panel's by default
     int moveTarget = kUpperArchTarget;
 };

@@ -1,6 +1,7 @@
 #include "analysis/CProstheticDental.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "model/ArchFormChartLibrary.h"
 #include "model/DentalArchAssembly.h"
 #include "model/PlantingTeethCollection.h"
@@ -38,7 +39,7 @@ CProstheticDental::CProstheticDental(Window* parent) : Dialog("Dialog", parent) 
 
 CProstheticDental::~CProstheticDental() = default;
 
-void CProstheticDental::SetPanel(CDisplayPanel* p) {
+void CProstheticDental::SetCaseWindow(ICaseWindow* p) {
     panel = p;
     planted = dentalArch ? dentalArch->GetPlantingTeeth() : nullptr;
     chartLibrary = p ? p->GetArchFormChartLibrary() : nullptr;

@@ -26,7 +26,7 @@ public:
 
     void SetDentalArch(DentalArchAssembly* arch) override { dentalArch = arch; }
     // Set the arch first: the panel's arch gives the planted teeth.
-    void SetPanel(CDisplayPanel* panel) override;
+    void SetCaseWindow(ICaseWindow* panel) override;
     void SetChartLibrary(ArchFormChartLibrary* library) { chartLibrary = library; }
     int RunModal() override { return static_cast<int>(DoModal()); }
 
@@ -44,6 +44,6 @@ private:
     DentalArchAssembly* dentalArch = nullptr;      // not owned
     PlantingTeethCollection* planted = nullptr;    // the arch's
     ArchFormChartLibrary* chartLibrary = nullptr;  // the overlay's
-    CDisplayPanel* panel = nullptr;                // not owned
+    ICaseWindow* panel = nullptr;                  // not owned
     QCheckBox* boxes[40] = {};
 };

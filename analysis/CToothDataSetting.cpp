@@ -3,7 +3,9 @@
 #include "analysis/BufferFaceGeometry.h"
 #include "analysis/CDlgInputPin.h"
 #include "analysis/DiscArrangement.h"
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/IGumLineInfo.h"
+#include "app/PlanningCase.h"
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelOverlayTools.h"
 #include "app/ScreenShot.h"
@@ -234,10 +236,10 @@ BOOL CToothDataSetting::OnInitDialog() {
 
 // ---- panel, showing and closing ---------------------------------------------------
 
-void CToothDataSetting::SetPanel(CDisplayPanel* p) {
+void CToothDataSetting::SetCaseWindow(ICaseWindow* p) {
     panel = p;
     if (!panel) return;
-    if (DentalArchAssembly* arch = panel->GetDentalArch())
+    if (DentalArchAssembly* arch = panel->GetCase().Arch())
         if (CollMouthType* mouth = arch->GetCollisionEngine()) mouth->setDepthRounding(false);
     savedRotationStep = panel->GetRotationStep();
     savedTranslationStep = panel->GetTranslationStep();
@@ -260,7 +262,7 @@ void CToothDataSetting::RestorePanel() {
     if (!panel) return;
     panel->PutRotationStep(savedRotationStep);
     panel->PutTranslationStep(savedTranslationStep);
-    if (DentalArchAssembly* arch = panel->GetDentalArch())
+    if (DentalArchAssembly* arch = panel->GetCase().Arch())
         if (CollMouthType* mouth = arch->GetCollisionEngine()) mouth->setDepthRounding(true);
     panel->SetActiveFrameIndex(2);
 }
@@ -362,7 +364,7 @@ bool CToothDataSetting::RunCommand(int id) {
 }
 
 void CToothDataSetting::Render() {
-    if (panel) panel->Render();
+    if (panel) panel->Redraw();
 }
 
 std::string CToothDataSetting::PickFolder() {
@@ -373,7 +375,7 @@ std::string CToothDataSetting::PickFolder() {
 }
 
 std::string CToothDataSetting::CaseFile(const std::string& relative) const {
-    return files::JoinPath(panel->GetCaseFolder(), relative);
+    return files::JoinPath(panel->GetCase().GetCaseFolder(), relative);
 }
 
 std::string CToothDataSetting::ProgramFile(const std::string& relative) const {
@@ -383,8 +385,8 @@ std::string CToothDataSetting::ProgramFile(const std::string& relative) const {
 // ---- commands told in steps -----------------------------------------------------------
 
 void CToothDataSetting::WriteNewToothData() {
-    ToothDataFile* data = panel->GetToothDataFile();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    ToothDataFile* data = panel->GetCase().GetToothDataFile();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     if (!data) return;
     FileDialog dialog(false, "dat", "toothdata.qzd", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                       "Tooth dat Files (*.dat;*.qzd)|*.dat;*.qzd||", this);
@@ -397,13 +399,13 @@ void CToothDataSetting::WriteNewToothData() {
         MessageBox(GetSafeHwnd(), data->GetLastError(), "", MB_OK);
         return;
     }
-    IGumLineInfo* lines = panel->GetGumLineInfo();
+    IGumLineInfo* lines = panel->GetCase().GetGumLineInfo();
     if (lines && lines->IsLoaded()) lines->SaveFile(files::JoinPath(folder, "\\"), arch);
     arch->SaveRootFile(0);
 }
 
 void CToothDataSetting::RebuildBuffers(int directions) {
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     // The new engine runs the tests the old one ran.
     const CollMouthType* old = arch->GetCollisionEngine();
     const bool inter = old && old->getInterArch(), intra = old && old->getIntraArch();
@@ -427,9 +429,9 @@ void CToothDataSetting::RebuildBuffers(int directions) {
 
 void CToothDataSetting::ShowBufferFace() {
     const int number = std::max(0, EditInt(kBufferNumberEdit));
-    ToothActor* tooth = panel->GetCurrentTooth();
+    ToothActor* tooth = panel->GetSelectedTooth();
     if (!tooth) return;
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     const int t = tooth->GetToothNumber();
     // The arch's order runs on from the last upper tooth to the first lower
     // one: a neighbour across the jaws is none.
@@ -452,7 +454,7 @@ std::string CToothDataSetting::DrillTableName(const std::string& folder, const s
 }
 
 void CToothDataSetting::ExportDrillTables(bool attachedOnly) {
-    ToothDataFile* data = panel->GetToothDataFile();
+    ToothDataFile* data = panel->GetCase().GetToothDataFile();
     ToothPinSet* pins = data ? data->GetPinSet() : nullptr;
     if (!pins) return;
     std::string folder = PickFolder();
@@ -461,8 +463,8 @@ void CToothDataSetting::ExportDrillTables(bool attachedOnly) {
     const std::string name = panel->GetUserInformation() ? panel->GetUserInformation()->GetCaseName() : std::string();
     const int step = panel->GetCurrentStep();
     // The tables report their own failures.
-    pins->ExportDrillTable(DrillTableName(folder, name, step, true), panel->GetDentalArch(), 0, attachedOnly);
-    pins->ExportDrillTable(DrillTableName(folder, name, step, false), panel->GetDentalArch(), 1, attachedOnly);
+    pins->ExportDrillTable(DrillTableName(folder, name, step, true), panel->GetCase().Arch(), 0, attachedOnly);
+    pins->ExportDrillTable(DrillTableName(folder, name, step, false), panel->GetCase().Arch(), 1, attachedOnly);
 }
 
 void CToothDataSetting::MergeCoordinateHeads() {
@@ -486,13 +488,14 @@ void CToothDataSetting::MergeCoordinateHeads() {
         }
     }
     std::string damaged;
-    if (!panel->GetDentalArch()->SaveNewCoordinates(heads[0], "UpCoor.dat", heads[1], "DownCoor.dat", folder, &damaged) &&
+    if (!panel->GetCase().Arch()->SaveNewCoordinates(heads[0], "UpCoor.dat", heads[1], "DownCoor.dat", folder,
+                                                     &damaged) &&
         !damaged.empty())
         MessageBox(GetSafeHwnd(), kMergeDamagedText + damaged, "", MB_OK);
 }
 
 void CToothDataSetting::MoveToWrongPinPose() {
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     vtkNew<vtkTransform> t;
     for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
         ToothActor* tooth = arch->GetTooth(slot);
@@ -517,12 +520,12 @@ void CToothDataSetting::MoveToWrongPinPose() {
 }
 
 void CToothDataSetting::RebuildGumLines() {
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     bool allPassed = true;
     for (int n = 1; n <= 34; ++n) {
         ToothActor* tooth = arch->GetTooth(n);
         if (!tooth) continue;
-        if (!tooth->FindGumLine(panel->GetPointMarkers())) {
+        if (!tooth->FindGumLine(panel->GetCase().GetPointMarkers())) {
             allPassed = false;
             char text[64];
             std::snprintf(text, sizeof text, "%d%s", n, kToothFaultText);
@@ -530,17 +533,17 @@ void CToothDataSetting::RebuildGumLines() {
         }
     }
     if (allPassed)
-        if (IGumLineInfo* lines = panel->GetGumLineInfo()) {
+        if (IGumLineInfo* lines = panel->GetCase().GetGumLineInfo()) {
             std::string error;
-            if (!lines->RebuildAndSave(panel->GetCaseFolder(), arch, &error) && !error.empty())
+            if (!lines->RebuildAndSave(panel->GetCase().GetCaseFolder(), arch, &error) && !error.empty())
                 MessageBox(GetSafeHwnd(), error, "", MB_OK);
         }
     Render();
 }
 
 void CToothDataSetting::BuildRoots() {
-    IGumLineInfo* lines = panel->GetGumLineInfo();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    IGumLineInfo* lines = panel->GetCase().GetGumLineInfo();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     if (!lines || !lines->IsLoaded() || !arch->GetRootAssembly()) return;
     for (int n = 1; n <= 34; ++n) {
         ToothActor* tooth = arch->GetTooth(n);
@@ -555,8 +558,8 @@ void CToothDataSetting::BuildRoots() {
 }
 
 void CToothDataSetting::StartOcclusalPlane() {
-    DentalArchAssembly* arch = panel->GetDentalArch();
-    OcclusalPlane* plane = panel->GetOcclusalPlane();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
+    OcclusalPlane* plane = panel->GetCase().GetOcclusalPlane();
     if (!arch->IsUpperJawHidden() && !arch->IsLowerJawHidden()) MessageBox(GetSafeHwnd(), kSingleJawText, "", MB_OK);
     if (plane && !plane->IsPicking()) {
         plane->SetPicking(true);
@@ -568,8 +571,8 @@ void CToothDataSetting::StartOcclusalPlane() {
 }
 
 void CToothDataSetting::FinishOcclusalPlane() {
-    DentalArchAssembly* arch = panel->GetDentalArch();
-    OcclusalPlane* plane = panel->GetOcclusalPlane();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
+    OcclusalPlane* plane = panel->GetCase().GetOcclusalPlane();
     const bool upperHidden = arch->IsUpperJawHidden(), lowerHidden = arch->IsLowerJawHidden();
     if (!upperHidden && !lowerHidden) {
         MessageBox(GetSafeHwnd(), kSingleJawText, "", MB_OK);
@@ -579,9 +582,9 @@ void CToothDataSetting::FinishOcclusalPlane() {
     if (upperHidden) plane->SavePickedPoints(1);
     if (lowerHidden) plane->SavePickedPoints(0);
     plane->BuildPlane(0, true);
-    plane->UpdatePlaneActors(0, panel->GetCaseFolder() + "UpOcclusal.os");
+    plane->UpdatePlaneActors(0, panel->GetCase().GetCaseFolder() + "UpOcclusal.os");
     plane->BuildPlane(1, true);
-    plane->UpdatePlaneActors(1, panel->GetCaseFolder() + "DownOcclusal.os");
+    plane->UpdatePlaneActors(1, panel->GetCase().GetCaseFolder() + "DownOcclusal.os");
     const int shown = upperHidden ? 1 : 0;
     if (ToothPointMarkers* points = plane->GetPointMarkers()) points->ClearJaw(shown);
     plane->SetVisible(true, shown);
@@ -593,8 +596,8 @@ void CToothDataSetting::FinishOcclusalPlane() {
 }
 
 void CToothDataSetting::BuildAndrewsPlanes() {
-    AndrewsPlane* plane = panel->GetAndrewsPlane();
-    ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes();
+    AndrewsPlane* plane = panel->GetCase().GetAndrewsPlane();
+    ClinicalCrownMajorAxis* axes = panel->GetCase().CrownAxes();
     if (!plane || !axes) return;
     for (int jaw = 0; jaw < 2; ++jaw) {
         plane->UpdateFromCrownAxes(axes, jaw);
@@ -607,8 +610,8 @@ void CToothDataSetting::BuildAndrewsPlanes() {
 }
 
 void CToothDataSetting::ToggleStateMatch() {
-    IStateMatch* match = panel->GetStateMatch();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    IStateMatch* match = panel->GetCase().GetStateMatch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     if (!match) return;
     if (!match->IsAnyJawLoaded()) {
         match->SetActive(false);
@@ -628,8 +631,8 @@ void CToothDataSetting::ToggleStateMatch() {
 }
 
 void CToothDataSetting::ToggleMatchedView() {
-    IStateMatch* match = panel->GetStateMatch();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    IStateMatch* match = panel->GetCase().GetStateMatch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     if (!match) return;
     match->SetActive(!match->IsActive());
     if (match->IsActive()) {
@@ -658,7 +661,7 @@ void CToothDataSetting::ToggleMatchedView() {
 }
 
 void CToothDataSetting::ToggleViewTogether() {
-    IStateMatch* match = panel->GetStateMatch();
+    IStateMatch* match = panel->GetCase().GetStateMatch();
     if (!match) return;
     match->SetViewTogether(!match->GetViewTogether());
     for (int jaw = 0; jaw < 2; ++jaw)
@@ -667,7 +670,7 @@ void CToothDataSetting::ToggleViewTogether() {
 }
 
 void CToothDataSetting::ToggleBiteCheck() {
-    IBiteCheck* check = panel->GetBiteCheck();
+    IBiteCheck* check = panel->GetCase().GetBiteCheck();
     IToolWindow* bar = panel->GetBiteCheckBar();
     if (!check) return;
     if (check->IsActive()) {
@@ -702,9 +705,9 @@ void CToothDataSetting::ToggleScreenShot() {
 }
 
 void CToothDataSetting::BracketFrontTeeth() {
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
-    ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes();
+    ClinicalCrownMajorAxis* axes = panel->GetCase().CrownAxes();
     SceneRenderer* scene = panel->GetSceneRenderer();
     if (!items || !axes || !scene) return;
     auto place = [&](int from, int to) {
@@ -727,13 +730,13 @@ void CToothDataSetting::BracketFrontTeeth() {
 }
 
 void CToothDataSetting::EnterSinglePin() {
-    ToothDataFile* data = panel->GetToothDataFile();
+    ToothDataFile* data = panel->GetCase().GetToothDataFile();
     ToothPinSet* pins = data ? data->GetPinSet() : nullptr;
     CDlgInputPin dialog(this);
     if (dialog.DoModal() != IDOK || !pins) return;
     const int n = dialog.GetToothNumber();
     if (n < 1 || n > 39) return;
-    ToothActor* tooth = panel->GetDentalArch()->GetTooth(n);
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(n);
     if (!tooth) return;
     float values[6];
     dialog.GetPin(0, values);
@@ -761,11 +764,11 @@ void CToothDataSetting::ShowArchForms() {
 void CToothDataSetting::ArrangeOnDisc() {
     IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
     if (!items) return;
-    DentalArchAssembly* arch = panel->GetDentalArch();
-    for (int slot : ArrangeCaseOnDisc(*arch, *items, panel->GetBracketGroupInfo())) {
+    DentalArchAssembly* arch = panel->GetCase().Arch();
+    for (int slot : ArrangeCaseOnDisc(*arch, *items, panel->GetCase().GetBracketGroupInfo())) {
         ToothActor* tooth = arch->GetTooth(slot);
         panel->RefreshToothDisplay(tooth, true);
-        panel->UpdateAfterToothMove(slot < 17 ? 0 : 1, &slot, 1, false);
+        panel->GetCase().UpdateAfterToothMove(slot < 17 ? 0 : 1, &slot, 1, false);
         panel->DeselectTooth(tooth);
     }
 }
@@ -774,6 +777,6 @@ void CToothDataSetting::WriteVirtualTeeth() {
     const std::string path = files::MappedDrivePath("d:\\Male_1.dat");
     std::string error;
     if (path.empty() || !files::MakeFolders(std::filesystem::path(path).parent_path().string()) ||
-        !WriteVirtualToothFile(path, *panel->GetDentalArch(), &error))
+        !WriteVirtualToothFile(path, *panel->GetCase().Arch(), &error))
         MessageBox(GetSafeHwnd(), "未能写出虚拟牙齿文件：" + path + (error.empty() ? "" : "\n" + error), "", MB_OK);
 }

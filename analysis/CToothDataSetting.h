@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CDisplayPanel;
+class ICaseWindow;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -40,15 +40,14 @@ public:
 
     // ---- IToolWindow
     bool CreateHidden(Window* parent) override { return CreateModeless(parent) != FALSE; }
-    void SetDisplayPanel(CDisplayPanel* p) override { SetPanel(p); }
     void Show(bool show) override { ShowWindow(show ? SW_SHOW : SW_HIDE); }
     Window* GetWindow() override { return this; }
     IReferencePointPicker* GetReferencePointPicker() override { return this; }
 
     // Keeps the panel and its steps of this moment (given back at closing);
     // the collision depths show unrounded while the window is used.
-    void SetPanel(CDisplayPanel* p);
-    CDisplayPanel* GetPanel() const { return panel; }
+    void SetCaseWindow(ICaseWindow* p) override;
+    ICaseWindow* GetPanel() const { return panel; }
 
     // ---- IReferencePointPicker
     bool IsPickingReferencePoints() const override { return referencePointInput; }
@@ -142,7 +141,7 @@ private:
     void ArrangeOnDisc();
     void WriteVirtualTeeth();
 
-    CDisplayPanel* panel = nullptr;  // the owner
+    ICaseWindow* panel = nullptr;  // the owner
     int targetCode = 0;
     double savedRotationStep = 1.0;
     double savedTranslationStep = 0.2;

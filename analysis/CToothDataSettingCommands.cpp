@@ -3,7 +3,10 @@
 #include "analysis/CToothDataSetting.h"
 
 #include "analysis/CDlgAddStlAndPic.h"
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "scene/SceneRenderer.h"
+#include "scene/IToothMoveCommands.h"
+#include "app/PlanningCase.h"
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelOverlayTools.h"
 #include "core/ToothLocalFrame.h"
@@ -34,28 +37,28 @@ void CToothDataSetting::BuildCommands() {
 std::function<void()> CToothDataSetting::WithCase(std::function<void()> action) {
     // Without the panel and its case the button does nothing.
     return [this, action = std::move(action)] {
-        if (panel && panel->GetDentalArch()) action();
+        if (panel && panel->GetCase().Arch()) action();
     };
 }
 
 std::vector<CToothDataSetting::CommandRow> CToothDataSetting::MoveRows() {
     // The target and steps come from the combo and sliders at the press.
-    auto move = [this](void (CDisplayPanel::*command)(int, int)) {
-        return WithCase([this, command] { (panel->*command)(targetCode, 1); });
+    auto move = [this](void (IToothMoveCommands::*command)(int, int)) {
+        return WithCase([this, command] { (panel->MoveCommands().*command)(targetCode, 1); });
     };
     return {
-        {kTranslateMinusX, move(&CDisplayPanel::TranslateMinusX)},
-        {kTranslatePlusX, move(&CDisplayPanel::TranslatePlusX)},
-        {kTranslateMinusY, move(&CDisplayPanel::TranslateMinusY)},
-        {kTranslatePlusY, move(&CDisplayPanel::TranslatePlusY)},
-        {kTranslateMinusZ, move(&CDisplayPanel::TranslateMinusZ)},
-        {kTranslatePlusZ, move(&CDisplayPanel::TranslatePlusZ)},
-        {kRotatePlusX, move(&CDisplayPanel::RotatePlusX)},
-        {kRotateMinusX, move(&CDisplayPanel::RotateMinusX)},
-        {kRotatePlusY, move(&CDisplayPanel::RotatePlusY)},
-        {kRotateMinusY, move(&CDisplayPanel::RotateMinusY)},
-        {kRotatePlusZ, move(&CDisplayPanel::RotatePlusZ)},
-        {kRotateMinusZ, move(&CDisplayPanel::RotateMinusZ)},
+        {kTranslateMinusX, move(&IToothMoveCommands::TranslateMinusX)},
+        {kTranslatePlusX, move(&IToothMoveCommands::TranslatePlusX)},
+        {kTranslateMinusY, move(&IToothMoveCommands::TranslateMinusY)},
+        {kTranslatePlusY, move(&IToothMoveCommands::TranslatePlusY)},
+        {kTranslateMinusZ, move(&IToothMoveCommands::TranslateMinusZ)},
+        {kTranslatePlusZ, move(&IToothMoveCommands::TranslatePlusZ)},
+        {kRotatePlusX, move(&IToothMoveCommands::RotatePlusX)},
+        {kRotateMinusX, move(&IToothMoveCommands::RotateMinusX)},
+        {kRotatePlusY, move(&IToothMoveCommands::RotatePlusY)},
+        {kRotateMinusY, move(&IToothMoveCommands::RotateMinusY)},
+        {kRotatePlusZ, move(&IToothMoveCommands::RotatePlusZ)},
+        {kRotateMinusZ, move(&IToothMoveCommands::RotateMinusZ)},
     };
 }
 
@@ -88,7 +91,7 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::ReferencePointRows
 }
 
 std::vector<CToothDataSetting::CommandRow> CToothDataSetting::BufferAndFrameRows() {
-    auto arch = [this] { return panel->GetDentalArch(); };
+    auto arch = [this] { return panel->GetCase().Arch(); };
     return {
         {kRebuildBuffers, WithCase([this] { RebuildBuffers(73); })},
         {kRebuildSimpleBuffers, WithCase([this] { RebuildBuffers(3); })},
@@ -114,7 +117,7 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::BufferAndFrameRows
 }
 
 std::vector<CToothDataSetting::CommandRow> CToothDataSetting::ToothDataRows() {
-    auto arch = [this] { return panel->GetDentalArch(); };
+    auto arch = [this] { return panel->GetCase().Arch(); };
     return {
         {kWriteToothData, WithCase([this] { WriteNewToothData(); })},
         // Pin positions are confirmed by writing the tooth data with them.
@@ -122,7 +125,7 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::ToothDataRows() {
         {kReplaceToothMesh, WithCase([this, arch] {
              FileDialog dialog(true, {}, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.stl)|*.stl|", this);
              dialog.SetTitle("Select Open File");
-             if (dialog.DoModal() != IDOK || !panel->GetCurrentTooth()) return;
+             if (dialog.DoModal() != IDOK || !panel->GetSelectedTooth()) return;
              arch()->SetCase(&panel->GetCase());
              arch()->ReplaceToothMesh(dialog.GetPathName());
          })},
@@ -139,17 +142,18 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::ToothDataRows() {
          })},
         {kRebuildGumLines, WithCase([this] { RebuildGumLines(); })},
         {kExportTeethStl, WithCase([this, arch] {
-             ToothDataFile* data = panel->GetToothDataFile();
+             ToothDataFile* data = panel->GetCase().GetToothDataFile();
              if (!data) return;
              const std::string folder = PickFolder();
              if (folder.empty()) return;
-             if (!data->ExportAllTeethStl(folder, arch())) MessageBox(GetSafeHwnd(), "未能写出牙齿：" + folder, "", MB_OK);
+             if (!data->ExportAllTeethStl(folder, arch()))
+                 MessageBox(GetSafeHwnd(), "未能写出牙齿：" + folder, "", MB_OK);
          })},
     };
 }
 
 std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
-    auto arch = [this] { return panel->GetDentalArch(); };
+    auto arch = [this] { return panel->GetCase().Arch(); };
     return {
         {kImportStepLimits, WithCase([this] {
              IPanelTimeline* timeline = panel->GetPanelTimeline();
@@ -192,17 +196,17 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
 }
 
 std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PinRows() {
-    auto arch = [this] { return panel->GetDentalArch(); };
+    auto arch = [this] { return panel->GetCase().Arch(); };
     auto onPins = [this](std::function<void(ToothPinSet&)> action) {
         return WithCase([this, action = std::move(action)] {
-            ToothDataFile* data = panel->GetToothDataFile();
+            ToothDataFile* data = panel->GetCase().GetToothDataFile();
             if (ToothPinSet* pins = data ? data->GetPinSet() : nullptr) action(*pins);
         });
     };
     // The current tooth's pins by the distance in the edit.
     auto movePins = [this, onPins](int mode) {
         return onPins([this, mode](ToothPinSet& pins) {
-            ToothActor* tooth = panel->GetCurrentTooth();
+            ToothActor* tooth = panel->GetSelectedTooth();
             if (!tooth) return;
             pins.MovePins(tooth, EditFloat(kPinMoveEdit), mode);
             Render();
@@ -233,10 +237,10 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PinRows() {
 }
 
 std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlaneAndAxisRows() {
-    auto arch = [this] { return panel->GetDentalArch(); };
+    auto arch = [this] { return panel->GetCase().Arch(); };
     auto onAxes = [this](std::function<void(ClinicalCrownMajorAxis&)> action) {
         return WithCase([this, action = std::move(action)] {
-            if (ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes()) action(*axes);
+            if (ClinicalCrownMajorAxis* axes = panel->GetCase().CrownAxes()) action(*axes);
         });
     };
     return {
@@ -246,9 +250,9 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlaneAndAxisRows()
         {kEmbrasureLine, WithCase([this, arch] {
              IToolWindow* window = panel->GetEmbrasureLine();
              IEmbrasureView* view = window ? window->GetEmbrasureView() : nullptr;
-             AndrewsPlane* plane = panel->GetAndrewsPlane();
+             AndrewsPlane* plane = panel->GetCase().GetAndrewsPlane();
              if (!view || !plane) return;
-             view->Compute(*plane, *arch(), panel->GetClinicalCrownAxes());
+             view->Compute(*plane, *arch(), panel->GetCase().CrownAxes());
              window->Show(true);
          })},
         {kEditCrownAxes, onAxes([this](ClinicalCrownMajorAxis& axes) {
@@ -263,10 +267,12 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlaneAndAxisRows()
              axes.SetHideAxisLines(false);
              Render();
          })},
-        {kSaveCrownAxes,
-         onAxes([this, arch](ClinicalCrownMajorAxis& axes) { axes.SaveFile(panel->GetCaseFolder(), arch()); })},
-        {kLoadCrownAxes,
-         onAxes([this, arch](ClinicalCrownMajorAxis& axes) { axes.LoadFile(panel->GetCaseFolder(), arch()); })},
+        {kSaveCrownAxes, onAxes([this, arch](ClinicalCrownMajorAxis& axes) {
+             axes.SaveFile(panel->GetCase().GetCaseFolder(), arch());
+         })},
+        {kLoadCrownAxes, onAxes([this, arch](ClinicalCrownMajorAxis& axes) {
+             axes.LoadFile(panel->GetCase().GetCaseFolder(), arch());
+         })},
         {kClearCrownAxis, onAxes([this](ClinicalCrownMajorAxis& axes) {
              if (ToothActor* tooth = panel->GetSelectedTooth()) axes.ClearSlot(tooth->GetToothNumber());
          })},
@@ -279,7 +285,7 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::StateMatchRows() {
         {kMatchedView, WithCase([this] { ToggleMatchedView(); })},
         {kViewTogether, WithCase([this] { ToggleViewTogether(); })},
         {kSaveStateMatch, WithCase([this] {
-             if (IStateMatch* match = panel->GetStateMatch()) match->SaveMatrices();
+             if (IStateMatch* match = panel->GetCase().GetStateMatch()) match->SaveMatrices();
          })},
     };
 }
@@ -310,13 +316,15 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::ViewAndToolRows() 
              dialog.DoModal();
          }},
         {kRegisterApp, WithCase([this] {
-             VexalinRegEditInfo::RegisterApp(panel->GetProgramFolder(), panel->GetCaseFolder());
+             VexalinRegEditInfo::RegisterApp(panel->GetProgramFolder(), panel->GetCase().GetCaseFolder());
          })},
         {kToothPoints, WithCase([this] {
-             ToothActor* tooth = panel->GetCurrentTooth();
+             ToothActor* tooth = panel->GetSelectedTooth();
              if (!tooth) return;
-             if (tooth->GetToothNumber() != 2) panel->ToggleSelectedToothPoints();
-             else tooth->SetColor(255, 0, 0);
+             if (tooth->GetToothNumber() != 2)
+                 panel->ToggleSelectedToothPoints();
+             else
+                 tooth->SetColor(255, 0, 0);
          })},
         {kTrackTooth, WithCase([this] {
              ToothActor* tooth = panel->GetSelectedTooth();

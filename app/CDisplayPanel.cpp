@@ -93,7 +93,7 @@ int CDisplayPanel::OnCreate() {
     Overlay()->SetToolFactory(overlayTools.get());
     Overlay()->SetProgramFolder(programFolder);
     Overlay()->Init();
-    if (IPanelMultiToothMove* multi = MultiToothButtons()) multi->SetWorkingPanel(this);
+    if (IPanelMultiToothMove* multi = MultiToothButtons()) multi->SetCaseWindow(this);
     planningCase->SetChartLibrary(overlayTools->GetChartLibrary());
     if (IPanelTimeline* timeline = Timeline()) timeline->SetCase(planningCase.get());
     SelectedTooth->Init();
@@ -122,7 +122,7 @@ int CDisplayPanel::OnCreate() {
     if (partFactory) singleToothDialog = partFactory->MakeSingleToothWindow();
     if (singleToothDialog) {
         singleToothDialog->CreateHidden(this);
-        singleToothDialog->SetDisplayPanel(this);
+        singleToothDialog->SetCaseWindow(this);
         singleToothDialog->Show(false);
     }
 
@@ -142,18 +142,18 @@ void CDisplayPanel::CreateToolWindows() {
         window = partFactory->MakeToolWindow(kind);
         if (!window) return;
         window->CreateHidden(this);
-        if (tellPanel) window->SetDisplayPanel(this);
+        if (tellPanel) window->SetCaseWindow(this);
     };
     make(collisionInfoDialog, Kind::CollisionInfo, true);
     make(moveInfoDialog, Kind::MoveInfo, true);
     if (!standardArchDialog && (standardArchDialog = partFactory->MakeStandardArchWindow())) {
         standardArchDialog->CreateHidden(this);
-        standardArchDialog->SetDisplayPanel(this);
+        standardArchDialog->SetCaseWindow(this);
         standardArchDialog->SetChartLibrary(GetArchFormChartLibrary());
     }
     if (!crowdingDialog && (crowdingDialog = partFactory->MakeCrowdingWindow())) {
         crowdingDialog->CreateHidden(this);
-        crowdingDialog->SetDisplayPanel(this);
+        crowdingDialog->SetCaseWindow(this);
         crowdingDialog->SetRenderer(Scene);
     }
     make(embrasureWindow, Kind::Embrasure, false);

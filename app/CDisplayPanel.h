@@ -11,7 +11,7 @@
 // Without an open case every case getter is null.
 #pragma once
 
-#include "app/ICaseView.h"
+#include "app/ICaseWindow.h"
 #include "app/ICaseViewSteps.h"
 #include "app/IGingivaSurface.h"
 #include "app/IGumLineInfo.h"
@@ -65,7 +65,7 @@ class vtkPolyData;
 class vtkPolyDataMapper;
 
 class CDisplayPanel : public CVtkDisplayPanel,
-                      public ICaseView,
+                      public ICaseWindow,
                       private ICaseViewSteps,
                       public IStepReceiver,
                       public IToothMoveCommands {
@@ -112,17 +112,17 @@ public:
         planningCase->SetPartFactory(factory);
     }
     // The open case this panel shows (never null; IsOpen says whether a case is open).
-    PlanningCase& GetCase() { return *planningCase; }
-    const PlanningCase& GetCase() const { return *planningCase; }
+    PlanningCase& GetCase() override { return *planningCase; }
+    const PlanningCase& GetCase() const override { return *planningCase; }
+    // The window as the parts see it (its own calls are reached through it).
+    ICaseWindow& CaseWindow() { return *this; }
+    const ICaseWindow& CaseWindow() const { return *this; }
     void SetUserInformation(UserInformation* info) { userInfo = info; }
-    UserInformation* GetUserInformation() const { return userInfo; }
 
     // ---- tool buttons: runs the action the button's id lists (ToolButtonTable.h)
     void OnToolButton(ImageButton* button);
 
     // ---- picking and selection
-    void SelectTooth(ToothActor* tooth);
-    void DeselectTooth(ToothActor* tooth);
     void ShowSingleToothView();
     void EnterMultiSelectMode();
     void LeaveMultiSelectMode();
@@ -133,8 +133,8 @@ public:
     // jaw, 5 the bite-state match, 6/7 an arch about the jaw-bone hinge,
     // 8 the flagged teeth, 9/10 a jaw-bone placement, 11 the selected
     // tooth's root, 12 the upper arch in its occlusal-plane frame.
-    static constexpr unsigned char kTranslate = 0;
-    static constexpr unsigned char kRotate = 1;
+    static constexpr unsigned char kTranslate = PlanningCase::kTranslate;
+    static constexpr unsigned char kRotate = PlanningCase::kRotate;
     void TranslatePlusX(int target, int unused = 0) override;
     void TranslateMinusX(int target, int unused = 0) override;
     void TranslatePlusY(int target, int unused = 0) override;
@@ -149,18 +149,8 @@ public:
     void RotateMinusZ(int target, int unused = 0) override;
     // Moves the target; draws by itself for targets 0, 13, 6, 7 and 12 only.
     void MoveTarget(unsigned char kind, int target, int axis, double amount);
-    // One translation step of the selected tooth along its own axis, as the
-    // translate commands make it, refreshes included, without their draw:
-    // a caller that moves several teeth draws once.
-    void TranslateSelectedUndrawn(int axis, bool positive);
-    void RefreshToothDisplay(ToothActor* tooth, bool asSelected);
-    void RefreshArchDisplay(JawAssembly* jaw) override;
-    // The case's parts follow the moved teeth, then the read-outs show the move.
-    void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes);
 
     // ---- extraction: each change is (tooth number, state), 1 extracted,
-    // anything else restored
-    void UpdateToothExtraction(int jaw, const int (*changes)[2], int count) override;
     void RestoreExtractedTooth(ToothActor* tooth);
 
     // ---- collision displays (toolbar buttons 13 and 14)
@@ -177,10 +167,6 @@ public:
     void OnOpenData();
     // Opens the case without drawing it: the caller draws.
     void OpenCase(const std::string& path);
-    // False when refused (a plan demonstration runs, or the user keeps a case
-    // whose teeth were moved since the last bookmark or plan save); nothing
-    // changes then.
-    bool CloseCase();
     // While the question about unkept moves is open (its box runs events:
     // requests from outside may arrive meanwhile).
     bool IsAskingAboutMoves() const { return askingAboutMoves; }
@@ -191,9 +177,6 @@ public:
     // What the command line holds after its leading program path, trimmed of
     // blanks and then of double quotes; empty when 3 characters or fewer follow.
     static std::string CommandLineCasePath(const std::string& commandLine);
-    // The last message OpenCase or CloseCase showed about the case's files
-    // (empty when none); kept for the caller's log.
-    const std::string& GetLastCaseMessage() const { return planningCase->GetLastCaseMessage(); }
 
     // ---- plan demonstration and step commands (with a case and a timeline)
     // Plays the plans one step per tick of the demonstration timer; a second
@@ -219,9 +202,6 @@ public:
     static constexpr const char* kBookmarkHeldText = "This Status Already Been Saved as a Bookmark";
     static constexpr const char* kUpperBookmarksFullText = "All The Bookmarks of Upper Arch Already Been Taken!";
     static constexpr const char* kLowerBookmarksFullText = "All The Bookmarks of Lower Arch Already Been Taken!";
-    // Saves the current state as a bookmark of each jaw and shows the new
-    // buttons of the shown jaws, or says why it could not.
-    void OnAddBookmark();
     // Puts a jaw in the pose of its bookmark place (0-14) and draws.
     void ApplyBookmark(int jaw, int place);
     // The bookmark menu's commands on the bar button under the last right
@@ -232,8 +212,6 @@ public:
     void DeleteMenuBookmark();
     void RenameMenuBookmark();
     void ApplyMenuBookmark();
-    // The bar button the bookmark menu acts on (tests stand in for the right press).
-    void SetMenuButton(ImageButton* button) { menuButton = button; }
 
     // ---- plan files (with a case and a timeline)
     // Opens the plans chosen in (or imported through) the plan-load dialog.
@@ -246,10 +224,6 @@ public:
     void ExportPlanPackage();
     // The doctor's notes of the open case.
     void ShowDoctorDocument();
-    // Where a jaw's plans lie (0 upper, 1 lower); empty without a case.
-    std::string GetPlanFolder(int jaw) const { return planningCase->GetPlanFolder(jaw); }
-    // The collection whose items travel with the plans (null when there is none).
-    IToothButtonCollection* GetPlanCollection() const { return planningCase->GetPlanCollection(); }
 
     // ---- tool windows and the web page
     // The tooth-data settings window, made once and kept; with a case only.
@@ -258,141 +232,30 @@ public:
     void OnToothNamingSettings();
     // The program's page in the desktop's viewer, without waiting for it.
     void OpenWebPage();
-    // The tooth-position dialog of planted library teeth (the maintenance
-    // window's "测试植牙"), modally over the panel; then one draw. With a case only.
-    void OpenPlantingDialog();
-    // The step reports of one jaw's plan (0 upper, 1 lower) into folder:
-    // tables, per-step drill tables from firstNumber on, heights and jaw
-    // meshes. False, nothing written, without a plan of two nodes shown in
-    // its row, or when a table could not be written.
-    bool ExportStepReports(int jaw, const std::string& folder, int firstNumber);
     // The height check's window, made once and kept, placed at the top right.
     void OpenHeightVerification();
-    // The case of a bar code at its step for the height check: its jaw alone
-    // seen from the biting side, a marker on each tooth's highest point,
-    // picking off. Draws also when no case opened.
-    void OpenCaseAtBarCodeStep(PathInfo& info);
-    // Why the case a bar code names cannot be opened (naming it once); empty
-    // when it can.
-    std::string WhyBarCodeCaseNotOpenable(PathInfo& info);
     // True: the height check's display (markers shown, logo letters and
     // bookmark buttons hidden); false: the working display (toolbar shown,
     // logo letters hidden).
     void SetCaseDisplay(bool heightCheck);
 
     // ---- accessors: the case's parts answer from the case
-    ToothActor* GetSelectedTooth() const { return selectedTooth; }
-    ToothActor* GetCurrentTooth() const { return selectedTooth; }
-    double GetRotationStep() const { return rotationStep; }
-    double GetTranslationStep() const { return translationStep; }
-    double GetTranslationStep2() const { return translationStep; }
-    int GetCurrentStep() const { return currentStep; }
-    float GetDataVersion() const { return planningCase->GetDataVersion(); }
-    std::string GetProgramVersion() const { return programVersion; }
-    std::string GetCaseNumber() const { return planningCase->GetCaseNumber(); }
-    bool IsCrowdingMode() const { return crowdingModeOn != 0; }
-    IStateMatch* GetStateMatch() const { return planningCase->GetStateMatch(); }
-    IGingivaSurface* GetGingivaSurface() const { return planningCase->GetGingivaSurface(); }
-    IGumLineInfo* GetGumLineInfo() const { return planningCase->GetGumLineInfo(); }
-    OcclusalPlane* GetOcclusalPlane() const { return planningCase->GetOcclusalPlane(); }
-    IBiteCheck* GetBiteCheck() const { return planningCase->GetBiteCheck(); }
-    IToolWindow* GetBiteCheckBar() const { return biteCheckBar.get(); }
-    IStandardArchWindow* GetStandardArchDialog() const { return standardArchDialog.get(); }
-    ClinicalCrownMajorAxis* GetClinicalCrownAxes() const { return planningCase->CrownAxes(); }
-    AndrewsPlane* GetAndrewsPlane() const { return planningCase->GetAndrewsPlane(); }
-    IToolWindow* GetEmbrasureLine() const { return embrasureWindow.get(); }
-    ToothDataFile* GetToothDataFile() const { return planningCase->GetToothDataFile(); }
     DistanceMeasureTool& GetDistanceTool() { return distanceTool; }
-    IBracketGroupInfo* GetBracketGroupInfo() const { return planningCase->GetBracketGroupInfo(); }
-    // The attachment collection of older data (null without one).
-    IToothButtonCollection* GetAttachmentCollection() const { return planningCase->GetAttachmentCollection(); }
-    // Above data version 3.0: the newer attachments and the brackets.
-    IToothButtonCollection* GetNewerAttachmentCollection() const { return planningCase->GetNewerAttachmentCollection(); }
-    IToothButtonCollection* GetBracketCollection() const { return planningCase->GetBracketCollection(); }
-    IAttachmentChooser* GetAttachmentSelectDialog() const { return attachmentSelectDialog.get(); }
-    vtkAssembly* GetTeethAssembly() const { return teethAssembly; }
-    ScreenShot* GetScreenShot() const { return screenShot.get(); }
     // The case's XML files; nothing in the program gives them a folder or a model yet.
     CaseXmlFiles& GetCaseXmlFiles() { return caseXmlFiles; }
-    IBracketChooser* GetBracketSelectDialog() const { return bracketSelectDialog.get(); }
-    IToolWindow* GetBracketAngleDialog() const { return bracketAngleDialog.get(); }
-    IToolWindow* GetToothDataSettingDialog() const { return toothDataSettingDialog.get(); }
-    // The overlay's treatment timeline (null when absent).
-    IPanelTimeline* GetPanelTimeline() const { return Timeline(); }
-    ICrowding* GetCrowding() const { return planningCase->GetCrowding(); }
-    ICrowdingWindow* GetCrowdingDialog() const { return crowdingDialog.get(); }
-    ISingleToothWindow* GetSingleToothDialog() const { return singleToothDialog.get(); }
-    IToolWindow* GetJawMoveDialog() const { return jawBoneMoveDialog.get(); }
-    IToolWindow* GetCollisionTable() const { return collisionInfoDialog.get(); }
-    IToolWindow* GetMovementTable() const { return moveInfoDialog.get(); }
-    IToolWindow* GetHeightVerifyDialog() const { return heightVerifyDialog.get(); }
-    bool IsIntraArchCollisionShown() const { return intraArchCollisionShown != 0; }
-    bool IsInterArchCollisionShown() const { return interArchCollisionShown != 0; }
-    int GetZero() const { return 0; }
-    // Nothing sets it.
-    void* GetSpareObject() const { return nullptr; }
-    ToothPointMarkers* GetPointMarkers() const { return planningCase->GetPointMarkers(); }
-    // The red debug geometry of the scene: a copy of the mesh replaces it
-    // (null empties it). Does not draw.
-    void SetDebugGeometry(vtkPolyData* mesh);
-    vtkPolyData* GetDebugGeometry() const;
-    AxesGlyphAssembly* GetAxesGlyph() const;
 
     // ---- view state and modes, as tests and the button rows read them
     int GetZoomLevel() const { return zoomLevel; }
-    int GetTrackedToothNumber() const { return trackedToothNumber; }
-    bool IsTrackToothOn() const { return trackToothOn; }
-    bool IsDemoRunning() const { return demoRunning != 0; }
     bool IsPointMarkerModeOn() const { return pointMarkerModeOn != 0; }
-    bool IsFrameAdjustModeOn() const { return frameAdjustModeOn; }
-    bool IsPlanManagementOn() const { return planManagementOn != 0; }
-    bool IsMultiSelectModeOn() const { return multiSelectModeOn != 0; }
-    bool IsLeftButtonPanning() const { return leftButtonPans != 0; }
-    bool IsMousePickingEnabled() const { return mousePickingEnabled; }
-    bool IsJawBoneWanted(int jaw) const { return jaw == 0 ? upperJawBoneWanted : lowerJawBoneWanted; }
-    ToothActor* GetMenuTooth() const { return menuTooth; }
-    int GetLogoTickCount() const { return logoTickCount; }
-    float GetLogoProgress() const { return logoProgress; }
-    int GetLastKeyDown() const { return lastKeyDown; }
 
-    void SetSelectedTooth(ToothActor* tooth) { selectedTooth = tooth; }
-    void ClearSelectedTooth() { selectedTooth = nullptr; }
     void SetRotationStep(double degrees) override { rotationStep = degrees; }
     void SetTranslationStep(double mm) override { translationStep = mm; }
-    void PutRotationStep(double degrees) { rotationStep = degrees; }
-    void PutTranslationStep(double mm) { translationStep = mm; }
-    void SetActiveFrameIndex(int index) { activeFrameIndex = index; }
-    void SetCurrentStep(int step) override { currentStep = step; }
-    void SetTrackedTooth(int toothNumber) { trackedToothNumber = toothNumber; }
-    void SetDataVersion(float version) { planningCase->SetDataVersion(version); }
     void SetProgramVersion(const std::string& text) {
         programVersion = text;
         planningCase->SetProgramVersion(text);
     }
-    void SetCaseNumber(const std::string& text) { planningCase->SetCaseNumber(text); }
-    void EnableMousePicking(bool enable) { mousePickingEnabled = enable; }
 
-    // The glyph on the tooth's frame number activeFrameIndex, at its rotation
-    // centre when atRotateCentre is set.
-    void PlaceAxesGlyph(ToothActor* tooth, bool atRotateCentre);
-    void ShowAxesGlyph(bool show);
-    void AddToTeethAssembly(vtkProp3D* prop) override;
-    // The arch copy the selected-tooth inset shows (null without a case).
-    DentalArchAssembly* GetInsetArch() override { return insetArch; }
-
-    // ---- the open case's arch and folder; what the case draws with
-    DentalArchAssembly* GetDentalArch() const { return planningCase->Arch(); }
-    std::string GetCaseFolder() const { return planningCase->GetCaseFolder(); }
     ViewCamera* GetViewCamera() override { return GetCamera(); }
-    vtkRenderer* GetCaseSceneRenderer() override;
-    SceneRenderer* GetSceneRenderer() const { return Scene; }
-    // The overlay's arch-form chart library (null when absent).
-    ArchFormChartLibrary* GetArchFormChartLibrary() const;
-    void Redraw() override { Render(); }
-    void ShowToothMove(const int* teeth, int count) override;
-    void EnableCameraInteraction(bool on) override { CVtkDisplayPanel::EnableCameraInteraction(on); }
-
-    const std::string& GetProgramFolder() const { return programFolder; }
 
     // Moves a tool window to the panel's top right, keeping its size: its x
     // the panel's client width less the window's width, its y 26 (below the
@@ -428,17 +291,10 @@ public:
     // Takes back every zoom step, then draws.
     void ResetZoom();
     void TogglePanMode();
-    // Jaw 0 upper, 1 lower, with everything drawn for that jaw. Does not draw.
-    void ShowJaw(int jaw, bool show);
     void ShowBothJaws();
-    void ShowUpperJawOnly();
-    void ShowLowerJawOnly();
-    void ToggleSelectedToothPoints();
     // Jaw bone 0 or 1 to the opposite of its shown state, with its button
     // and the matching wish. Does not draw.
     void ToggleJawBone(int jaw);
-    // The overlay's jaw-bone buttons and bones (null when absent).
-    JawBoneLibrary* GetJawBoneLibrary() const;
 
     // ---- keys, wheel, help and tooth navigation
     static constexpr const char* kRestoreExtractedText = "Restore This Extracted Tooth?";
@@ -476,9 +332,6 @@ public:
     // Switches the gum surface on (rebuilding each shown jaw's gum) or off
     // (showing the roots instead); the crowding tool keeps it on.
     void ToggleGumSurface();
-    // Switches the edit mode of the case's attachment or bracket collection:
-    // on, its chooser shows with its first type chosen; off, it hides.
-    void OnAttachmentTool();
     // The "Delete" of the selected attachment's menu.
     void DeleteSelectedAttachment();
     // Automatic bracket fine tuning (toolbar 26), above data version 3.0
@@ -487,33 +340,14 @@ public:
     static constexpr const char* kAutoFineTuneNotice =
         "该功能将自动微调部分牙齿的角度，程序将自动保存当前状态为状态节点";
     void OnAutoFineTune();
-    // The case's attachment library the chooser lists (the newer attachments'
-    // above data version 3.0); null without one.
-    IPanelTypeLibrary* GetAttachmentTypeLibrary() const;
-    // Releases one toolbar button (the button's id is its place on the toolbar).
-    void ReleaseToolbarButton(int id);
 
     // ---- analyses
-    // Crowding and Bolton analysis (toolbar 16): on for the one jaw shown
-    // (the upper when both are), off again.
-    void OnCrowdingTool();
-    // Bite section check (toolbar 24), on at position 0 or off.
-    void OnBiteCheckTool();
-    // Standard arch form (toolbar 21): the arch selector, the chart and the
-    // reference plane of the one jaw shown.
-    void OnStandardArchTool();
-    bool IsStandardArchOn() const;
-    // Single-tooth window (toolbar 12).
-    void ToggleSingleToothView();
-    bool IsSingleToothViewOn() const { return singleToothViewOn; }
     // Jaw movement panel (toolbar 23), with both jaws shown.
     void ToggleJawBonePanel();
-    bool IsJawBonePanelShown() const { return jawBonePanelShown != 0; }
     // The spacing form (timeline 208) and the movement information (209)
     // of both plans, at the panel's top right.
     void ShowCollisionTable();
     void ShowMovementTable();
-    vtkRenderer* GetCaseOverlayRenderer() override;
 
     // ---- screenshot
     void OnScreenShotTool();
@@ -529,6 +363,147 @@ public:
     void OnVtkMouseMove() override;
     void OnVtkLeftButtonUp() override;
     void OnVtkLeftButtonDown() override;
+
+private:
+    // ---- the state of the modes and the tool windows, as tests read it (PanelTestAccess)
+    // The bar button the bookmark menu acts on (tests stand in for the right press).
+    void SetMenuButton(ImageButton* button) { menuButton = button; }
+    IAttachmentChooser* GetAttachmentSelectDialog() const { return attachmentSelectDialog.get(); }
+    IToolWindow* GetToothDataSettingDialog() const { return toothDataSettingDialog.get(); }
+    ICrowdingWindow* GetCrowdingDialog() const { return crowdingDialog.get(); }
+    ISingleToothWindow* GetSingleToothDialog() const { return singleToothDialog.get(); }
+    IToolWindow* GetJawMoveDialog() const { return jawBoneMoveDialog.get(); }
+    IToolWindow* GetCollisionTable() const { return collisionInfoDialog.get(); }
+    IToolWindow* GetMovementTable() const { return moveInfoDialog.get(); }
+    IToolWindow* GetHeightVerifyDialog() const { return heightVerifyDialog.get(); }
+    bool IsIntraArchCollisionShown() const { return intraArchCollisionShown != 0; }
+    bool IsInterArchCollisionShown() const { return interArchCollisionShown != 0; }
+    vtkPolyData* GetDebugGeometry() const;
+    AxesGlyphAssembly* GetAxesGlyph() const;
+    int GetTrackedToothNumber() const { return trackedToothNumber; }
+    bool IsTrackToothOn() const { return trackToothOn; }
+    bool IsDemoRunning() const { return demoRunning != 0; }
+    bool IsFrameAdjustModeOn() const { return frameAdjustModeOn; }
+    bool IsPlanManagementOn() const { return planManagementOn != 0; }
+    bool IsMultiSelectModeOn() const { return multiSelectModeOn != 0; }
+    bool IsLeftButtonPanning() const { return leftButtonPans != 0; }
+    bool IsMousePickingEnabled() const { return mousePickingEnabled; }
+    bool IsJawBoneWanted(int jaw) const { return jaw == 0 ? upperJawBoneWanted : lowerJawBoneWanted; }
+    ToothActor* GetMenuTooth() const { return menuTooth; }
+    int GetLogoTickCount() const { return logoTickCount; }
+    float GetLogoProgress() const { return logoProgress; }
+    // The overlay's jaw-bone buttons and bones (null when absent).
+    JawBoneLibrary* GetJawBoneLibrary() const;
+    bool IsJawBonePanelShown() const { return jawBonePanelShown != 0; }
+
+private:
+    // ---- what the case and the parts reach through ICaseWindow and ICaseView
+    IToothMoveCommands& MoveCommands() override { return *this; }
+    Window* DialogParent() override { return this; }
+    void HoldDraws() override { heldDraws.push_back(std::make_unique<DrawBatch>(*this)); }
+    void ReleaseDraws() override {
+        if (!heldDraws.empty()) heldDraws.pop_back();
+    }
+    UserInformation* GetUserInformation() const override { return userInfo; }
+    void SelectTooth(ToothActor* tooth) override;
+    void DeselectTooth(ToothActor* tooth) override;
+    // One translation step of the selected tooth along its own axis, as the
+    // translate commands make it, refreshes included, without their draw:
+    // a caller that moves several teeth draws once.
+    void TranslateSelectedUndrawn(int axis, bool positive) override;
+    void RefreshToothDisplay(ToothActor* tooth, bool asSelected) override;
+    void RefreshArchDisplay(JawAssembly* jaw) override;
+    // anything else restored
+    void UpdateToothExtraction(int jaw, const int (*changes)[2], int count) override;
+    // False when refused (a plan demonstration runs, or the user keeps a case
+    // whose teeth were moved since the last bookmark or plan save); nothing
+    // changes then.
+    bool CloseCase() override;
+    // Saves the current state as a bookmark of each jaw and shows the new
+    // buttons of the shown jaws, or says why it could not.
+    void OnAddBookmark() override;
+    // The tooth-position dialog of planted library teeth (the maintenance
+    // window's "测试植牙"), modally over the panel; then one draw. With a case only.
+    void OpenPlantingDialog() override;
+    // The step reports of one jaw's plan (0 upper, 1 lower) into folder:
+    // tables, per-step drill tables from firstNumber on, heights and jaw
+    // meshes. False, nothing written, without a plan of two nodes shown in
+    // its row, or when a table could not be written.
+    bool ExportStepReports(int jaw, const std::string& folder, int firstNumber) override;
+    // The case of a bar code at its step for the height check: its jaw alone
+    // seen from the biting side, a marker on each tooth's highest point,
+    // picking off. Draws also when no case opened.
+    void OpenCaseAtBarCodeStep(PathInfo& info) override;
+    // Why the case a bar code names cannot be opened (naming it once); empty
+    // when it can.
+    std::string WhyBarCodeCaseNotOpenable(PathInfo& info) override;
+    ToothActor* GetSelectedTooth() const override { return selectedTooth; }
+    double GetRotationStep() const override { return rotationStep; }
+    double GetTranslationStep() const override { return translationStep; }
+    int GetCurrentStep() const override { return currentStep; }
+    std::string GetProgramVersion() const override { return programVersion; }
+    bool IsCrowdingMode() const override { return crowdingModeOn != 0; }
+    IToolWindow* GetBiteCheckBar() const override { return biteCheckBar.get(); }
+    IStandardArchWindow* GetStandardArchDialog() const override { return standardArchDialog.get(); }
+    IToolWindow* GetEmbrasureLine() const override { return embrasureWindow.get(); }
+    vtkAssembly* GetTeethAssembly() const override { return teethAssembly; }
+    ScreenShot* GetScreenShot() const override { return screenShot.get(); }
+    IBracketChooser* GetBracketSelectDialog() const override { return bracketSelectDialog.get(); }
+    IToolWindow* GetBracketAngleDialog() const override { return bracketAngleDialog.get(); }
+    // The overlay's treatment timeline (null when absent).
+    IPanelTimeline* GetPanelTimeline() const override { return Timeline(); }
+    // The red debug geometry of the scene: a copy of the mesh replaces it
+    // (null empties it). Does not draw.
+    void SetDebugGeometry(vtkPolyData* mesh) override;
+    void SetSelectedTooth(ToothActor* tooth) override { selectedTooth = tooth; }
+    void ClearSelectedTooth() override { selectedTooth = nullptr; }
+    void PutRotationStep(double degrees) override { rotationStep = degrees; }
+    void PutTranslationStep(double mm) override { translationStep = mm; }
+    void SetActiveFrameIndex(int index) override { activeFrameIndex = index; }
+    void SetCurrentStep(int step) override { currentStep = step; }
+    void SetTrackedTooth(int toothNumber) override { trackedToothNumber = toothNumber; }
+    void EnableMousePicking(bool enable) override { mousePickingEnabled = enable; }
+    // The glyph on the tooth's frame number activeFrameIndex, at its rotation
+    // centre when atRotateCentre is set.
+    void PlaceAxesGlyph(ToothActor* tooth, bool atRotateCentre) override;
+    void ShowAxesGlyph(bool show) override;
+    void AddToTeethAssembly(vtkProp3D* prop) override;
+    // The arch copy the selected-tooth inset shows (null without a case).
+    DentalArchAssembly* GetInsetArch() override { return insetArch; }
+    vtkRenderer* GetCaseSceneRenderer() override;
+    SceneRenderer* GetSceneRenderer() const override { return Scene; }
+    // The overlay's arch-form chart library (null when absent).
+    ArchFormChartLibrary* GetArchFormChartLibrary() const override;
+    void Redraw() override { Render(); }
+    void ShowToothMove(const int* teeth, int count) override;
+    void EnableCameraInteraction(bool on) override { CVtkDisplayPanel::EnableCameraInteraction(on); }
+    const std::string& GetProgramFolder() const override { return programFolder; }
+    // Jaw 0 upper, 1 lower, with everything drawn for that jaw. Does not draw.
+    void ShowJaw(int jaw, bool show) override;
+    void ShowUpperJawOnly() override;
+    void ShowLowerJawOnly() override;
+    void ToggleSelectedToothPoints() override;
+    // Switches the edit mode of the case's attachment or bracket collection:
+    // on, its chooser shows with its first type chosen; off, it hides.
+    void OnAttachmentTool() override;
+    // The case's attachment library the chooser lists (the newer attachments'
+    // above data version 3.0); null without one.
+    IPanelTypeLibrary* GetAttachmentTypeLibrary() const override;
+    // Releases one toolbar button (the button's id is its place on the toolbar).
+    void ReleaseToolbarButton(int id) override;
+    // Crowding and Bolton analysis (toolbar 16): on for the one jaw shown
+    // (the upper when both are), off again.
+    void OnCrowdingTool() override;
+    // Bite section check (toolbar 24), on at position 0 or off.
+    void OnBiteCheckTool() override;
+    // Standard arch form (toolbar 21): the arch selector, the chart and the
+    // reference plane of the one jaw shown.
+    void OnStandardArchTool() override;
+    bool IsStandardArchOn() const override;
+    // Single-tooth window (toolbar 12).
+    void ToggleSingleToothView() override;
+    bool IsSingleToothViewOn() const override { return singleToothViewOn; }
+    vtkRenderer* GetCaseOverlayRenderer() override;
 
 protected:
     int OnCreate() override;
@@ -609,6 +584,7 @@ private:
     DistanceMeasureTool distanceTool;
     std::unique_ptr<CMenuList> menuList;
     std::unique_ptr<IToolWindow> toothDataSettingDialog;
+    std::vector<std::unique_ptr<DrawBatch>> heldDraws;  // HoldDraws' batches, newest last
     vtkSmartPointer<vtkActor> redActor;
     vtkSmartPointer<vtkPolyDataMapper> redMapper;
     vtkSmartPointer<vtkPolyData> redPolyData;
@@ -734,8 +710,6 @@ private:
     void MoveUpperArchInPlane(unsigned char kind, int axis, double amount);
     void MoveJawBonePlacement(unsigned char kind, int jaw, int axis, double amount);
     bool MoveOcclusalPlane(unsigned char kind, int axis, double amount);
-    // Every present tooth number of the jaw's slot range, ascending.
-    std::vector<int> PresentTeeth(int jaw) const;
     // The jaw's slots that hold a tooth that is not extracted, ascending.
     std::vector<int> UnextractedTeeth(int jaw) const;
     std::unique_ptr<IMoveReadoutTooth> readoutTooth;

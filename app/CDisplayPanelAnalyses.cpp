@@ -145,7 +145,7 @@ void CDisplayPanel::OnStandardArchTool() {
     ClinicalCrownMajorAxis* axes = planningCase->CrownAxes();
     IToothButtonCollection* newer = planningCase->GetNewerAttachmentCollection();
     const bool brackets = newer && newer->GetKind() == 1;
-    OcclusalPlane* plane = axes && axes->IsLoaded() && (GetDataVersion() <= 3.0f || brackets)
+    OcclusalPlane* plane = axes && axes->IsLoaded() && (planningCase->GetDataVersion() <= 3.0f || brackets)
                                ? static_cast<OcclusalPlane*>(planningCase->GetAndrewsPlane())
                                : planningCase->GetOcclusalPlane();
     if (plane) plane->SetForceUpdate(visible);

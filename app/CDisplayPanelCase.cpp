@@ -260,7 +260,7 @@ void CDisplayPanel::AddAnnotations() { Arch()->AddAnnotationsToRenderer(Scene, 0
 
 void CDisplayPanel::WireStateMatch(IStateMatch* match) {
     match->SetRenderer(Scene);
-    match->SetDisplayPanel(this);
+    match->SetCaseWindow(this);
 }
 
 void CDisplayPanel::HandSelectorPlane(OcclusalPlane* plane) {
@@ -368,12 +368,12 @@ void CDisplayPanel::ShowToolWindowBesideTeeth(IToolWindow* tool) {
 void CDisplayPanel::PrepareChoosers() {
     if (!attachmentSelectDialog && partFactory && (attachmentSelectDialog = partFactory->MakeAttachmentChooser())) {
         attachmentSelectDialog->CreateHidden(this);
-        attachmentSelectDialog->SetDisplayPanel(this);
+        attachmentSelectDialog->SetCaseWindow(this);
         attachmentSelectDialog->InitList();
     }
     if (!bracketSelectDialog && partFactory && (bracketSelectDialog = partFactory->MakeBracketChooser())) {
         bracketSelectDialog->CreateHidden(this);
-        bracketSelectDialog->SetDisplayPanel(this);
+        bracketSelectDialog->SetCaseWindow(this);
         bracketSelectDialog->InitList();
     }
     if (attachmentSelectDialog) attachmentSelectDialog->FillTypeList();
@@ -414,7 +414,7 @@ void CDisplayPanel::MakeAssemblies() {
 void CDisplayPanel::TellReferenceStatesRenderer() {
     if (IPanelReferenceState* states = overlayTools->GetPanelReferenceState()) {
         states->SetSceneRenderer(Scene);
-        states->SetDisplayPanel(this);
+        states->SetCaseWindow(this);
     }
 }
 

@@ -28,7 +28,7 @@ void CDisplayPanel::OpenHeightVerification() {
         if (!heightVerifyDialog) return;
         heightVerifyDialog->CreateHidden(this);
     }
-    heightVerifyDialog->SetDisplayPanel(this);
+    heightVerifyDialog->SetCaseWindow(this);
     heightVerifyDialog->Show(true);
     PlaceToolWindowTopRight(heightVerifyDialog.get());
 }

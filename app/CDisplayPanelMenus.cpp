@@ -71,7 +71,7 @@ void CDisplayPanel::OnRestoreToothPosition() {
     // As after a move: contacts, labels and what stands on the tooth follow it.
     const int number = menuTooth->GetToothNumber();
     Arch()->RefreshCollisions(false);
-    UpdateAfterToothMove(number < 17 ? 0 : 1, &number, 1, true);
+    planningCase->UpdateAfterToothMove(number < 17 ? 0 : 1, &number, 1, true);
     planningCase->MarkTeethMoved();
     Render();
 }

@@ -21,6 +21,7 @@
 #include "scene/AxesGlyphAssembly.h"
 #include "scene/MoveInfoAssembly.h"
 #include "scene/OverlayRenderer.h"
+#include "scene/PropMotion.h"
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -42,34 +43,10 @@ Vector3d Normalised(Vector3d v) {
     return v;
 }
 
-bool IsZero(const Vector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
-
-// Applies after t a turn about the axis v through c, or a shift along v.
-void TurnOrShift(vtkTransform* t, unsigned char kind, const Vector3d& v, const Vector3d& c, double amount) {
-    vtkNew<vtkTransform> step;
-    step->PostMultiply();
-    if (kind == CDisplayPanel::kRotate) {
-        step->Translate(-c.x, -c.y, -c.z);
-        step->RotateWXYZ(amount, v.x, v.y, v.z);
-        step->Translate(c.x, c.y, c.z);
-    } else {
-        step->Translate(amount * v.x, amount * v.y, amount * v.z);
-    }
-    vtkNew<vtkMatrix4x4> result;
-    vtkMatrix4x4::Multiply4x4(step->GetMatrix(), t->GetMatrix(), result);
-    t->SetMatrix(result);
-    t->Update();
-}
-
 bool IsCentralIncisor(int n) { return n == 8 || n == 9 || n == 24 || n == 25; }
 
 // Targets that draw by themselves; their command does not draw again.
 bool DrawsItself(int target) { return target == 0 || target == 13 || target == 6 || target == 7 || target == 12; }
-
-// Targets that move teeth: the selected tooth, an arch, the flagged teeth.
-bool MovesTeeth(int target) {
-    return target == 0 || target == 13 || target == 6 || target == 7 || target == 8 || target == 12;
-}
 
 }  // namespace
 
@@ -135,7 +112,6 @@ bool CDisplayPanel::MoveTargetUndrawn(unsigned char kind, int target, int axis, 
     case 12: MoveUpperArchInPlane(kind, axis, amount); break;
     default: break;
     }
-    if (MovesTeeth(target) && (selectedTooth || (target != 0 && target != 13))) planningCase->MarkTeethMoved();
     if (distanceTool.IsActive()) {
         distanceTool.UpdateWorldPoints();
         distanceTool.ShowDistance();
@@ -144,36 +120,7 @@ bool CDisplayPanel::MoveTargetUndrawn(unsigned char kind, int target, int axis, 
 }
 
 void CDisplayPanel::MoveSelectedTooth(unsigned char kind, int axis, double amount) {
-    ToothActor* tooth = selectedTooth;
-    if (!tooth || !Arch()) return;
-    JawAssembly* jaw = tooth->GetJawAssembly();
-    ToothLocalFrame* collisionFrame = tooth->GetFrame(0);
-    const Vector3d a = FrameAxis(tooth->GetFrame(2), axis);
-    const Vector3d local = Normalised(collisionFrame->WorldToLocalVector(a));
-    const Vector3d scene = Normalised(jaw ? jaw->TransformVector(a) : a);
-    const Vector3f centre = tooth->GetRotateCenterWorld();
-    const Vector3d c(centre.x, centre.y, centre.z);
-    const Vector3d c0 = collisionFrame->WorldToLocalPoint(c);
-
-    MotionTransform* motion = tooth->GetMotionTransform();
-    if (kind == kRotate)
-        motion->RotateWXYZAbout(static_cast<float>(amount), Vector3f(float(local.x), float(local.y), float(local.z)),
-                                Vector3f(float(c0.x), float(c0.y), float(c0.z)), axis);
-    else
-        motion->Translate(amount * local.x, amount * local.y, amount * local.z, axis, amount);
-
-    Arch()->RefreshCollisions(false);
-    RefreshToothDisplay(tooth, true);
-    // The actor takes the same step instead of being re-derived from its transforms.
-    if (kind == kRotate)
-        RotatePropAbout(tooth, amount, scene.x, scene.y, scene.z, jaw ? jaw->TransformPoint(c) : c);
-    else
-        AddPropPosition(tooth, float(amount * scene.x), float(amount * scene.y), float(amount * scene.z));
-    tooth->UpdateCrownGeometry(activeFrameIndex, planningCase->GetPointMarkers());
-
-    const int n = tooth->GetToothNumber();
-    tooth->SetMoved(true);
-    UpdateAfterToothMove(n < 17 ? 0 : 1, &n, 1, true);
+    planningCase->MoveTooth(selectedTooth, kind, axis, amount, activeFrameIndex);
 }
 
 void CDisplayPanel::MoveSelectedToothFrame(unsigned char kind, int axis, double amount) {
@@ -220,86 +167,19 @@ bool CDisplayPanel::MoveOcclusalPlane(unsigned char kind, int axis, double amoun
 }
 
 void CDisplayPanel::MoveArchAboutHinge(unsigned char kind, int target, int axis, double amount) {
-    JawAssembly* jaw = !Arch() ? nullptr : target == 6 ? Arch()->UpperJaw : Arch()->LowerJaw;
-    if (!jaw) return;
-    JawBone* bones = JawBones();
-    const Vector3d a = bones ? bones->GetAxisDirection() : Vector3d(0, 0, 0);
-    ToothLocalFrame* plane = planningCase->GetOcclusalPlane() ? planningCase->GetOcclusalPlane()->GetUpperFrame() : nullptr;
-    const Vector3d n = plane ? plane->GetZAxis() : Vector3d(0, 0, 0);
-    Vector3d v = axis == 0 ? a : axis == 1 ? Vector3d::Cross(a, n) : n.Scale(-1.0);
-    v = Normalised(v);
-    if (kind == kRotate) {
-        // A hinge that was never loaded turns nothing.
-        if (IsZero(a)) return;
-        if (axis == 2 || (target == 6 && axis == 0)) v = v.Scale(-1.0);
-        TurnOrShift(jaw->GetMotion(), kind, v, bones->GetAxisCenter(), amount);
-    } else {
-        TurnOrShift(jaw->GetMotion(), kind, v, Vector3d(0, 0, 0), amount);
-    }
-    jaw->SyncTeeth();
-    Arch()->RefreshCollisions(false);
-    if (ToothPinSet* pins = planningCase->GetToothDataFile() ? planningCase->GetToothDataFile()->GetPinSet() : nullptr) pins->UpdateJawPins(jaw);
-    if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->UpdateJaw(jaw);
-    RefreshArchDisplay(jaw);
-    const std::vector<int> teeth = PresentTeeth(target == 6 ? 0 : 1);
-    UpdateAfterToothMove(target == 6 ? 0 : 1, teeth.data(), static_cast<int>(teeth.size()), true);
+    planningCase->MoveArchAboutHinge(target == 6 ? 0 : 1, kind, axis, amount, JawBones());
 }
 
 void CDisplayPanel::MoveJawBonePlacement(unsigned char kind, int jawIndex, int axis, double amount) {
-    JawAssembly* jaw = !Arch() ? nullptr : jawIndex == 0 ? Arch()->UpperJaw : Arch()->LowerJaw;
-    if (!jaw || !planningCase->GetOcclusalPlane()) return;
-    ToothLocalFrame* f = jawIndex == 0 ? planningCase->GetOcclusalPlane()->GetUpperFrame() : planningCase->GetOcclusalPlane()->GetLowerFrame();
-    if (!f) return;
-    const Vector3d v = Normalised(axis == 0 ? f->GetXAxis() : axis == 1 ? f->GetYAxis() : jaw->GetFrame()->GetZAxis());
-    const Vector3f c = jaw->GetReferencePoint();
-    TurnOrShift(Arch()->GetJawBoneTransform(jawIndex), kind, v, Vector3d(c.x, c.y, c.z), amount);
+    planningCase->MoveJawBonePlacement(jawIndex, kind, axis, amount);
 }
 
 void CDisplayPanel::MoveRoot(unsigned char kind, int axis, double amount) {
-    ToothActor* tooth = selectedTooth;
-    if (!tooth || !Arch()) return;
-    const int n = tooth->GetToothNumber();
-    ToothRoot* root = Arch()->GetRootAssembly()->GetRoot(n);
-    vtkPolyData* mesh = root ? root->GetMesh() : nullptr;
-    if (!mesh) return;
-    JawAssembly* jaw = tooth->GetJawAssembly();
-    const Vector3d a = FrameAxis(tooth->GetFrame(0), axis);
-    const Vector3d v = Normalised(jaw ? jaw->TransformVector(a) : a);
-    double meshCentre[3], c[3];
-    mesh->GetCenter(meshCentre);
-    vtkNew<vtkTransform> world;
-    tooth->GetWorldTransform(world, false);
-    world->TransformPoint(meshCentre, c);
-    auto* r = vtkTransform::SafeDownCast(root->GetUserTransform());
-    if (!r) {
-        vtkNew<vtkTransform> fresh;
-        root->SetUserTransform(fresh);
-        r = fresh;
-    }
-    TurnOrShift(r, kind, v, Vector3d(c[0], c[1], c[2]), amount);
-    root->Modified();
+    planningCase->MoveRoot(selectedTooth, kind, axis, amount);
 }
 
 void CDisplayPanel::MoveUpperArchInPlane(unsigned char kind, int axis, double amount) {
-    JawAssembly* jaw = Arch() ? Arch()->UpperJaw : nullptr;
-    if (!jaw) return;
-    ToothLocalFrame* f = planningCase->GetOcclusalPlane() ? planningCase->GetOcclusalPlane()->GetUpperFrame() : nullptr;
-    Vector3d v = jaw->GetFrame()->GetZAxis();
-    if (axis == 0) v = f ? f->GetXAxis() : Vector3d(0, 0, 0);
-    if (axis == 1) v = f ? f->GetYAxis().Scale(-1.0) : Vector3d(0, 0, 0);
-    v = Normalised(v);
-    if (kind == kRotate && IsZero(v)) return;
-    const Vector3f c = jaw->GetReferencePoint();
-    TurnOrShift(jaw->GetMotion(), kind, v, Vector3d(c.x, c.y, c.z), amount);
-    jaw->SyncTeeth();
-    Arch()->RefreshCollisions(false);
-    if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->UpdateJaw(jaw);
-    RefreshArchDisplay(jaw);
-    if (planningCase->GetGingivaSurface() && planningCase->GetGumLineInfo() && planningCase->GetGumLineInfo()->IsLoaded() && !Arch()->IsUpperJawHidden()) {
-        std::vector<int> slots = UnextractedTeeth(0);
-        planningCase->GetGingivaSurface()->MarkTeethChanged(0, slots.data(), static_cast<int>(slots.size()));
-        Arch()->CommitMovedTeeth(0);
-    }
+    planningCase->MoveUpperArchInPlane(kind, axis, amount);
 }
 
 std::vector<int> CDisplayPanel::UnextractedTeeth(int jaw) const {
@@ -311,15 +191,6 @@ std::vector<int> CDisplayPanel::UnextractedTeeth(int jaw) const {
     return slots;
 }
 
-std::vector<int> CDisplayPanel::PresentTeeth(int jaw) const {
-    std::vector<int> teeth;
-    if (!Arch()) return teeth;
-    const int first = jaw == 0 ? 0 : 17, last = jaw == 0 ? 16 : DentalArchAssembly::kSlotCount - 1;
-    for (int slot = first; slot <= last; ++slot)
-        if (ToothActor* t = Arch()->GetTooth(slot)) teeth.push_back(t->GetToothNumber());
-    return teeth;
-}
-
 // ---- refreshes -------------------------------------------------------------------------
 
 void CDisplayPanel::RefreshToothDisplay(ToothActor* tooth, bool asSelected) {
@@ -329,15 +200,7 @@ void CDisplayPanel::RefreshToothDisplay(ToothActor* tooth, bool asSelected) {
         ShowAxesGlyph(true);
         ShowReadoutFor(tooth);
     }
-    if (planningCase->GetPointMarkers() && planningCase->GetPointMarkers()->GetShowPoints()) planningCase->GetPointMarkers()->UpdateTooth(tooth);
-    const int n = tooth->GetToothNumber();
-    if (IToothButtonCollection* items = ToothItemCollection()) items->FollowTooth(n);
-    if (ToothPinSet* pins = planningCase->GetToothDataFile() ? planningCase->GetToothDataFile()->GetPinSet() : nullptr) pins->UpdateToothPins(tooth);
-    if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsLoaded())
-        for (int end = 0; end < 2; ++end) {
-            const int index = planningCase->CrownAxes()->GetPointIndex(n, end == 1);
-            if (index >= 0) planningCase->CrownAxes()->SetAxisFromMeshPoint(n, tooth, end, index);
-        }
+    planningCase->FollowTooth(tooth);
 }
 
 void CDisplayPanel::RefreshArchDisplay(JawAssembly* jaw) {
@@ -349,10 +212,6 @@ void CDisplayPanel::RefreshArchDisplay(JawAssembly* jaw) {
         if (tooth && tooth != selectedTooth) RefreshToothDisplay(tooth, false);
     }
     if (selectedTooth) RefreshToothDisplay(selectedTooth, true);
-}
-
-void CDisplayPanel::UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) {
-    planningCase->UpdateAfterToothMove(jaw, teeth, count, withCrownAxes);
 }
 
 void CDisplayPanel::ShowToothMove(const int* teeth, int count) {

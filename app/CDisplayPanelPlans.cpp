@@ -153,9 +153,9 @@ void CDisplayPanel::OnLoadTreatmentPlan() {
     bool loaded = false;
     if (dialogs && dialogs->RunPlanLoad(planningCase->GetCaseFolder(), planningCase.get(), this, &choice)) {
         if (choice.upperChoice >= 0 && !choice.upperName.empty())
-            loaded = timeline->LoadPlan(GetPlanFolder(0), choice.upperName, Arch()) || loaded;
+            loaded = timeline->LoadPlan(planningCase->GetPlanFolder(0), choice.upperName, Arch()) || loaded;
         if (choice.lowerChoice >= 0 && !choice.lowerName.empty())
-            loaded = timeline->LoadPlan(GetPlanFolder(1), choice.lowerName, Arch()) || loaded;
+            loaded = timeline->LoadPlan(planningCase->GetPlanFolder(1), choice.lowerName, Arch()) || loaded;
     }
     // The counter names the step the teeth stand at: a loaded plan shows its
     // last step, and the step commands go on from there.
@@ -179,7 +179,7 @@ void CDisplayPanel::SaveArchPlan(int jaw) {
         return;
     }
     const std::string number = planningCase->GetToothDataFile() ? planningCase->GetToothDataFile()->GetCaseNumber() : planningCase->GetCaseNumber();
-    const std::string name = dialogs->ProposePlanName(jaw, number, GetPlanFolder(jaw));
+    const std::string name = dialogs->ProposePlanName(jaw, number, planningCase->GetPlanFolder(jaw));
     // A plan that could not be written has been reported by the timeline.
     if (!timeline->SavePlan(files::JoinPath(planningCase->GetCaseFolder(), "\\Working Folder\\Treatment\\"), name, jaw, programVersion))
         return;

@@ -17,7 +17,7 @@ void CDisplayPanel::OpenToothDataSettings() {
         if (!toothDataSettingDialog) return;
         toothDataSettingDialog->CreateHidden(this);
     }
-    toothDataSettingDialog->SetDisplayPanel(this);
+    toothDataSettingDialog->SetCaseWindow(this);
     ShowToolWindowBesideTeeth(toothDataSettingDialog.get());
 }
 
@@ -45,7 +45,7 @@ void CDisplayPanel::OpenPlantingDialog() {
     std::unique_ptr<IPlantingDialog> dialog = partFactory && Arch() ? partFactory->MakePlantingDialog() : nullptr;
     if (!dialog) return;
     dialog->SetDentalArch(Arch());
-    dialog->SetPanel(this);
+    dialog->SetCaseWindow(this);
     // The dialog draws nothing: the new teeth show in the next frame.
     if (dialog->RunModal() == IDOK) Render();
 }

@@ -35,7 +35,7 @@ void CMainFrame::OnClose() {
             closeWaiting_ = true;
             return;
         }
-        if (!view->displayPanel.CloseCase()) {
+        if (!view->displayPanel.CaseWindow().CloseCase()) {
             DropWaiting();
             return;
         }
@@ -45,7 +45,7 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OpenHandedOver(const std::string& commandLine) {
     CDisplayPanel& panel = view_.displayPanel;
-    if (panel.GetDentalArch() && !panel.CloseCase()) {
+    if (panel.GetCase().Arch() && !panel.CaseWindow().CloseCase()) {
         DropWaiting();
         return;
     }

@@ -25,10 +25,11 @@ void CMalvoraView::OnSize(UINT type, int cx, int cy) {
 BOOL CMalvoraView::OnSetCursor(HWND hwnd, UINT hitTest, UINT message) {
     // The modes that pick points on the teeth show a cross: the measuring
     // tool, attachments being placed, the crowding arch and the point markers.
-    IToothButtonCollection* attachments = displayPanel.GetAttachmentCollection();
-    const bool picksPoints = displayPanel.GetDistanceTool().IsActive() ||
-                             (displayPanel.GetDataVersion() <= 3.0f && attachments && attachments->IsEditMode()) ||
-                             displayPanel.IsCrowdingMode() || displayPanel.IsPointMarkerModeOn();
+    IToothButtonCollection* attachments = displayPanel.GetCase().GetAttachmentCollection();
+    const bool picksPoints =
+        displayPanel.GetDistanceTool().IsActive() ||
+        (displayPanel.GetCase().GetDataVersion() <= 3.0f && attachments && attachments->IsEditMode()) ||
+        displayPanel.CaseWindow().IsCrowdingMode() || displayPanel.IsPointMarkerModeOn();
     if (picksPoints) {
         ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
         return TRUE;

@@ -5,6 +5,7 @@
 
 class DentalArchAssembly;
 class JawAssembly;
+class ToothActor;
 class ViewCamera;
 class vtkProp3D;
 class vtkRenderer;
@@ -19,8 +20,12 @@ public:
     virtual vtkRenderer* GetCaseOverlayRenderer() { return nullptr; }
     // One draw of the whole window.
     virtual void Redraw() = 0;
-    // A jaw's teeth took new poses: their contacts, labels and items follow.
+    // A jaw's teeth took new poses: their followers (markers, items, pins,
+    // crown axes) take them and the window shows them.
     virtual void RefreshArchDisplay(JawAssembly* jaw) = 0;
+    // The same for one tooth; as the selected tooth its glyph and read-out
+    // show the new pose too.
+    virtual void RefreshToothDisplay(ToothActor* tooth, bool asSelected) = 0;
     // Extractions the model committed: each change is (tooth number, state),
     // 1 extracted, otherwise restored. The window brings them to every
     // display, the case's parts included.

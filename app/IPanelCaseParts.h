@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class CDisplayPanel;
+class ICaseWindow;
 class IBracketHost;
 class ClinicalCrownMajorAxis;
 class DentalArchAssembly;
@@ -207,7 +207,7 @@ class IStateMatch {
 public:
     virtual ~IStateMatch() = default;
     // The panel whose jaws and camera the match point file sets.
-    virtual void SetDisplayPanel(CDisplayPanel* panel) { (void)panel; }
+    virtual void SetCaseWindow(ICaseWindow* panel) { (void)panel; }
     virtual void SetRenderer(vtkRenderer* renderer) = 0;
     virtual void SetDentalArch(DentalArchAssembly* arch) = 0;
     virtual void SetReferencePlane(OcclusalPlane* plane) = 0;

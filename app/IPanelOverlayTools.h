@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-class CDisplayPanel;
+class ICaseWindow;
 class DentalArchAssembly;
 class IBookmarkList;
 class PlanningCase;
@@ -88,13 +88,13 @@ public:
     // The upper plan's movement extents shown on the arch.
     virtual void UpdateMoveExtentPoints(DentalArchAssembly* arch) { (void)arch; }
     // A first-version plan file of the open case as the plans of both jaws.
-    virtual bool ImportVersion1Plan(const std::string& path, CDisplayPanel* panel) {
+    virtual bool ImportVersion1Plan(const std::string& path, ICaseWindow* panel) {
         (void)path; (void)panel;
         return false;
     }
     // The jaw's plan stepped through for production: its tables, drill
     // tables, heights and jaw meshes into folder; false when not written.
-    virtual bool ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* panel, int firstNumber) {
+    virtual bool ExportStepReports(int jaw, const std::string& folder, ICaseWindow* panel, int firstNumber) {
         (void)jaw; (void)folder; (void)panel; (void)firstNumber;
         return false;
     }
@@ -140,7 +140,7 @@ class IPanelMultiToothMove {
 public:
     virtual ~IPanelMultiToothMove() = default;
     // The panel whose move commands the buttons run; handed once it is made.
-    virtual void SetWorkingPanel(CDisplayPanel* panel) { (void)panel; }
+    virtual void SetCaseWindow(ICaseWindow* panel) { (void)panel; }
     // Unflags every flagged tooth and repaints it.
     virtual void Clear() = 0;
     virtual void SetVisible(bool visible) = 0;
@@ -160,7 +160,7 @@ public:
     virtual ~IPanelReferenceState() = default;
     // At every case open: the panel whose arch model the ghosts copy, and the
     // scene renderer that draws them.
-    virtual void SetDisplayPanel(CDisplayPanel* panel) { (void)panel; }
+    virtual void SetCaseWindow(ICaseWindow* panel) { (void)panel; }
     virtual void SetSceneRenderer(vtkRenderer* renderer) = 0;
     // At case close: no reference, no ghost kept.
     virtual void Reset() = 0;

@@ -7,7 +7,7 @@
 
 #include <vtkSmartPointer.h>
 
-class CDisplayPanel;
+class ICaseWindow;
 class ArchFormChartLibrary;
 class ClinicalCrownMajorAxis;
 class OcclusalPlane;
@@ -30,7 +30,7 @@ public:
     virtual ~IToolWindow() = default;
     // Creates the window hidden, a child of the panel; false when it failed.
     virtual bool CreateHidden(Window* parent) = 0;
-    virtual void SetDisplayPanel(CDisplayPanel* panel) { (void)panel; }
+    virtual void SetCaseWindow(ICaseWindow* panel) { (void)panel; }
     virtual void Show(bool show) = 0;
     // The window itself (null before CreateHidden).
     virtual Window* GetWindow() = 0;

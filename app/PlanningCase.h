@@ -33,8 +33,11 @@ class IGingivaSurface;
 class IGumLineInfo;
 class IStateMatch;
 class IToothButtonCollection;
+class JawAssembly;
+class JawBone;
 class OcclusalPlane;
 class PanelPartFactory;
+class ToothActor;
 class ToothDataFile;
 class ToothPointMarkers;
 
@@ -127,6 +130,33 @@ public:
     void MarkMovesKept() { teethMovedSinceSave = false; }
     bool HasUnkeptMoves() const { return teethMovedSinceSave && dentalArch != nullptr; }
 
+    // ---- moves: one step along (kTranslate, mm) or about (kRotate, degrees)
+    // axis 0, 1 or 2, then the one update every move of teeth runs: contacts,
+    // pins, markers, the teeth's followers and display, then the case's parts
+    // (planes, overjet, annotations, gum, bite check). Each marks the teeth
+    // moved since the last bookmark or plan save. Nothing without a case.
+    static constexpr unsigned char kTranslate = 0;
+    static constexpr unsigned char kRotate = 1;
+    // A tooth along or about an axis of its frame 2, turning about its
+    // rotation centre; shownFrame is the frame whose crown geometry follows.
+    void MoveTooth(ToothActor* tooth, unsigned char kind, int axis, double amount, int shownFrame = 2);
+    // An arch (0 upper, 1 lower) along or about the hinge's frame: axis 0 the
+    // hinge axis, 1 across it in the occlusal plane, 2 the plane's normal
+    // reversed; turns go about the hinge centre and need a loaded hinge.
+    void MoveArchAboutHinge(int jaw, unsigned char kind, int axis, double amount, const JawBone* hinge);
+    // The upper arch along or about the axes of its occlusal-plane frame
+    // (X, -Y, the jaw's Z), turning about the jaw's reference point.
+    void MoveUpperArchInPlane(unsigned char kind, int axis, double amount);
+    // The tooth's root mesh along or about the axes of the tooth's frame 0,
+    // turning about the root's centre; the tooth stays.
+    void MoveRoot(ToothActor* tooth, unsigned char kind, int axis, double amount);
+    // A jaw bone's placement (0 upper, 1 lower) along or about its jaw's
+    // occlusal-plane axes, turning about the jaw's reference point.
+    void MoveJawBonePlacement(int jaw, unsigned char kind, int axis, double amount);
+    // One tooth's followers (shown markers, items, pins, crown axis points)
+    // take its pose.
+    void FollowTooth(ToothActor* tooth);
+
     // ---- the bite-state match goes with every selection change
     void ReleaseStateMatch();
 
@@ -195,6 +225,10 @@ private:
     void ReleaseBracketGroups();
     // True when a write failed; the message is the case's last.
     bool ReportFailedWrites();
+
+    // What every move of teeth runs after the pose changed: the moved teeth of
+    // a jaw (0 upper, 1 lower), or the whole jaw when moved is null.
+    void FollowMovedTeeth(int jaw, ToothActor* moved);
 
     // Remembers a close-time write that failed, for the one message.
     void NoteWriteFailure(const std::string& path) { failedWrites.push_back(path); }

@@ -10,7 +10,7 @@ namespace {
 
 template <class Edit>
 void WithCharts(CDisplayPanel& panel, Edit edit) {
-    ArchFormChartLibrary* charts = panel.GetArchFormChartLibrary();
+    ArchFormChartLibrary* charts = panel.CaseWindow().GetArchFormChartLibrary();
     if (!charts) return;
     edit(*charts);
     panel.Render();

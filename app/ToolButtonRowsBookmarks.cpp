@@ -24,7 +24,8 @@ void AddPlaces(std::vector<ToolButtonRow>& rows, int firstId, std::integer_seque
 }  // namespace
 
 std::vector<ToolButtonRow> BookmarkToolButtonRows() {
-    std::vector<ToolButtonRow> rows = {{toolbutton::kAddBookmark, [](CDisplayPanel& p) { p.OnAddBookmark(); }}};
+    std::vector<ToolButtonRow> rows = {
+        {toolbutton::kAddBookmark, [](CDisplayPanel& p) { p.CaseWindow().OnAddBookmark(); }}};
     // 101-115: upper places 0-14 (101 the opening state); 116-130: lower places 0-14.
     AddPlaces<0>(rows, toolbutton::kFirstUpperPlace, std::make_integer_sequence<int, 15>());
     AddPlaces<1>(rows, toolbutton::kFirstLowerPlace, std::make_integer_sequence<int, 15>());

@@ -24,26 +24,46 @@ void ZoomOut(CDisplayPanel& panel) {
 
 std::vector<ToolButtonRow> ViewToolButtonRows() {
     return {
-        {toolbutton::kFrontView, [](CDisplayPanel& p) { p.OnFrontView(); p.Render(); }},
-        {toolbutton::kBackView, [](CDisplayPanel& p) { p.OnBackView(); p.Render(); }},
-        {toolbutton::kSideView1, [](CDisplayPanel& p) { p.OnSideView1(); p.Render(); }},
-        {toolbutton::kSideView2, [](CDisplayPanel& p) { p.OnSideView2(); p.Render(); }},
-        {toolbutton::kOcclusalView, [](CDisplayPanel& p) { p.OnOcclusalView(); p.Render(); }},
+        {toolbutton::kFrontView,
+         [](CDisplayPanel& p) {
+             p.OnFrontView();
+             p.Render();
+         }},
+        {toolbutton::kBackView,
+         [](CDisplayPanel& p) {
+             p.OnBackView();
+             p.Render();
+         }},
+        {toolbutton::kSideView1,
+         [](CDisplayPanel& p) {
+             p.OnSideView1();
+             p.Render();
+         }},
+        {toolbutton::kSideView2,
+         [](CDisplayPanel& p) {
+             p.OnSideView2();
+             p.Render();
+         }},
+        {toolbutton::kOcclusalView,
+         [](CDisplayPanel& p) {
+             p.OnOcclusalView();
+             p.Render();
+         }},
         {toolbutton::kZoomIn, ZoomIn},
         {toolbutton::kZoomOut, ZoomOut},
         {toolbutton::kPan, [](CDisplayPanel& p) { p.TogglePanMode(); }},
         {toolbutton::kBothJaws, [](CDisplayPanel& p) { p.ShowBothJaws(); }},
-        {toolbutton::kUpperJawOnly, [](CDisplayPanel& p) { p.ShowUpperJawOnly(); }},
-        {toolbutton::kLowerJawOnly, [](CDisplayPanel& p) { p.ShowLowerJawOnly(); }},
+        {toolbutton::kUpperJawOnly, [](CDisplayPanel& p) { p.CaseWindow().ShowUpperJawOnly(); }},
+        {toolbutton::kLowerJawOnly, [](CDisplayPanel& p) { p.CaseWindow().ShowLowerJawOnly(); }},
         {toolbutton::kGumSurface, [](CDisplayPanel& p) { p.ToggleGumSurface(); }},
         {toolbutton::kDistanceTool, [](CDisplayPanel& p) { p.ToggleDistanceTool(); }},
-        {toolbutton::kSingleTooth, [](CDisplayPanel& p) { p.ToggleSingleToothView(); }},
-        {toolbutton::kCrowding, [](CDisplayPanel& p) { p.OnCrowdingTool(); }},
-        {toolbutton::kStandardArch, [](CDisplayPanel& p) { p.OnStandardArchTool(); }},
+        {toolbutton::kSingleTooth, [](CDisplayPanel& p) { p.CaseWindow().ToggleSingleToothView(); }},
+        {toolbutton::kCrowding, [](CDisplayPanel& p) { p.CaseWindow().OnCrowdingTool(); }},
+        {toolbutton::kStandardArch, [](CDisplayPanel& p) { p.CaseWindow().OnStandardArchTool(); }},
         {toolbutton::kJawBonePanel, [](CDisplayPanel& p) { p.ToggleJawBonePanel(); }},
-        {toolbutton::kBiteCheck, [](CDisplayPanel& p) { p.OnBiteCheckTool(); }},
+        {toolbutton::kBiteCheck, [](CDisplayPanel& p) { p.CaseWindow().OnBiteCheckTool(); }},
         {toolbutton::kPointMarkers, [](CDisplayPanel& p) { p.TogglePointMarkerMode(); }},
-        {toolbutton::kAttachments, [](CDisplayPanel& p) { p.OnAttachmentTool(); }},
+        {toolbutton::kAttachments, [](CDisplayPanel& p) { p.CaseWindow().OnAttachmentTool(); }},
         {toolbutton::kAutoFineTune, [](CDisplayPanel& p) { p.OnAutoFineTune(); }},
         {toolbutton::kMultiSelect, [](CDisplayPanel& p) { p.ToggleMultiSelect(); }},
         {toolbutton::kFrameAdjust, [](CDisplayPanel& p) { p.OnFrameAdjustTool(); }},

@@ -65,11 +65,6 @@ public:
     };
     // Nested: every false needs a true before the camera follows the mouse again.
     void EnableCameraInteraction(bool enable);
-    // Turns the prop by angle degrees about the axis through centre, as VTK's
-    // trackball-actor style turns a prop. A null prop is left alone.
-    void RotatePropAbout(vtkProp3D* prop, double angle, double ax, double ay, double az, Vector3d centre,
-                         bool unused = false);
-    void AddPropPosition(vtkProp3D* prop, float dx, float dy, float dz);
 
     // ---- hooks
     // After every change of the camera's direction.

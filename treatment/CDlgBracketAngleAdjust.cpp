@@ -1,5 +1,6 @@
 // The panel first: its headers name parameters "slots", which Qt defines away.
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "treatment/CDlgBracketAngleAdjust.h"
 
 #include "app/IPanelCaseParts.h"
@@ -83,8 +84,8 @@ BOOL CDlgBracketAngleAdjust::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgBracketAngleAdjust::Adjust(int id) {
-    ToothActor* tooth = DisplayPanel ? DisplayPanel->GetCurrentTooth() : nullptr;
-    IBracketGroupInfo* groups = DisplayPanel ? DisplayPanel->GetBracketGroupInfo() : nullptr;
+    ToothActor* tooth = DisplayPanel ? DisplayPanel->GetSelectedTooth() : nullptr;
+    IBracketGroupInfo* groups = DisplayPanel ? DisplayPanel->GetCase().GetBracketGroupInfo() : nullptr;
     if (!tooth || !groups) return;
     for (const Step& step : kSteps) {
         if (step.id != id) continue;
@@ -100,16 +101,16 @@ void CDlgBracketAngleAdjust::Adjust(int id) {
             chooser->OnDelete();
             chooser->OnAdd();
         }
-        DisplayPanel->Render();
+        DisplayPanel->Redraw();
         return;
     }
 }
 
 bool CDlgBracketAngleAdjust::Save() {
-    IBracketGroupInfo* groups = DisplayPanel ? DisplayPanel->GetBracketGroupInfo() : nullptr;
-    if (!groups || !DisplayPanel->GetDentalArch()) return false;
+    IBracketGroupInfo* groups = DisplayPanel ? DisplayPanel->GetCase().GetBracketGroupInfo() : nullptr;
+    if (!groups || !DisplayPanel->GetCase().Arch()) return false;
     const std::string path =
-        files::FindPath(DisplayPanel->GetCaseFolder(), "\\Working Folder\\AdjustBracketPosition.abp");
+        files::FindPath(DisplayPanel->GetCase().GetCaseFolder(), "\\Working Folder\\AdjustBracketPosition.abp");
     std::string reason;
     if (groups->SaveAdjustPositions(path, &reason)) return true;
     AppMessageBox(kSaveFailedText + reason, MB_OK | MB_ICONWARNING);

@@ -34,7 +34,7 @@ public:
     ~CDlgBracketAngleAdjust() override;
 
     bool CreateHidden(Window* parent) override;
-    void SetDisplayPanel(CDisplayPanel* panel) override { DisplayPanel = panel; }
+    void SetCaseWindow(ICaseWindow* panel) override { DisplayPanel = panel; }
     void Show(bool show) override;
     Window* GetWindow() override { return this; }
     BOOL OnInitDialog() override;
@@ -51,5 +51,5 @@ protected:
 
 private:
     QLabel* Values[3] = {nullptr, nullptr, nullptr};  // the dialog's children
-    CDisplayPanel* DisplayPanel = nullptr;
+    ICaseWindow* DisplayPanel = nullptr;
 };

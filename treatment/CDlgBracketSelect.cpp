@@ -1,5 +1,7 @@
 // The panel first: its headers name parameters "slots", which Qt defines away.
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "scene/SceneRenderer.h"
+#include "app/PlanningCase.h"
 #include "treatment/CDlgBracketSelect.h"
 
 #include "app/IPanelCaseParts.h"
@@ -62,7 +64,7 @@ CDlgBracketSelect::~CDlgBracketSelect() {
 
 bool CDlgBracketSelect::CreateHidden(Window* parent) { return CreateModeless(parent) != FALSE; }
 
-void CDlgBracketSelect::SetDisplayPanel(CDisplayPanel* panel) {
+void CDlgBracketSelect::SetCaseWindow(ICaseWindow* panel) {
     DisplayPanel = panel;
     MainRenderer = panel ? panel->GetCaseSceneRenderer() : nullptr;
     Host = panel ? std::make_unique<PanelBracketHost>(panel) : nullptr;
@@ -121,7 +123,7 @@ void CDlgBracketSelect::InitList() {
 
 void CDlgBracketSelect::FillGroupList() {
     if (!GroupList) return;
-    IBracketGroupInfo* groups = DisplayPanel ? DisplayPanel->GetBracketGroupInfo() : nullptr;
+    IBracketGroupInfo* groups = DisplayPanel ? DisplayPanel->GetCase().GetBracketGroupInfo() : nullptr;
     const std::vector<std::string> names = [&] {
         std::vector<std::string> out;
         if (groups)
@@ -154,8 +156,8 @@ void CDlgBracketSelect::SelectFirstItem() {
 
 IToothButtonCollection* CDlgBracketSelect::Collection() const {
     if (!DisplayPanel) return nullptr;
-    return DisplayPanel->GetDataVersion() <= 3.0f ? DisplayPanel->GetAttachmentCollection()
-                                                  : DisplayPanel->GetBracketCollection();
+    return DisplayPanel->GetCase().GetDataVersion() <= 3.0f ? DisplayPanel->GetCase().GetAttachmentCollection()
+                                                            : DisplayPanel->GetCase().GetBracketCollection();
 }
 
 void CDlgBracketSelect::OnItemChanged(QTableWidgetItem* item) {
@@ -198,18 +200,18 @@ Vector3d CDlgBracketSelect::MolarBracketPoint(ToothActor* tooth, const Vector3d&
 }
 
 bool CDlgBracketSelect::PlaceGroup(IToothButtonCollection* items, bool shown) {
-    DentalArchAssembly* arch = DisplayPanel->GetDentalArch();
-    ClinicalCrownMajorAxis* axes = DisplayPanel->GetClinicalCrownAxes();
-    IBracketGroupInfo* groups = DisplayPanel->GetBracketGroupInfo();
+    DentalArchAssembly* arch = DisplayPanel->GetCase().Arch();
+    ClinicalCrownMajorAxis* axes = DisplayPanel->GetCase().CrownAxes();
+    IBracketGroupInfo* groups = DisplayPanel->GetCase().GetBracketGroupInfo();
     if (!arch || !axes || !axes->IsLoaded()) return false;
     // The checked row names the group: the collection's current type is
     // also what the attachment chooser last checked.
     const int groupCount = groups ? static_cast<int>(groups->GetGroups().size()) : 0;
     if (SelectedGroup < 0 || SelectedGroup >= groupCount) {
-        if (shown || DisplayPanel->GetDataVersion() <= 3.0f) AppMessageBox(kNoGroupText, MB_OK);
+        if (shown || DisplayPanel->GetCase().GetDataVersion() <= 3.0f) AppMessageBox(kNoGroupText, MB_OK);
         return false;
     }
-    AndrewsPlane* plane = DisplayPanel->GetAndrewsPlane();
+    AndrewsPlane* plane = DisplayPanel->GetCase().GetAndrewsPlane();
     const std::string& group = groups->GetGroups()[static_cast<std::size_t>(SelectedGroup)];
     const std::size_t colon = group.find(':');
     std::string entries = colon == std::string::npos ? group : group.substr(colon + 1);
@@ -260,26 +262,26 @@ bool CDlgBracketSelect::PlaceGroup(IToothButtonCollection* items, bool shown) {
 void CDlgBracketSelect::OnAdd() {
     IToothButtonCollection* items = Collection();
     if (!DisplayPanel || !items) return;
-    const bool shown = DisplayPanel->GetDataVersion() <= 3.0f || items->GetKind() == 1;
-    if (PlaceGroup(items, shown)) DisplayPanel->Render();
+    const bool shown = DisplayPanel->GetCase().GetDataVersion() <= 3.0f || items->GetKind() == 1;
+    if (PlaceGroup(items, shown)) DisplayPanel->Redraw();
 }
 
 void CDlgBracketSelect::OnDelete() {
     IToothButtonCollection* items = Collection();
     if (!DisplayPanel || !items) return;
     for (int slot = 0; slot < kSlots; ++slot) items->DeleteToothItem(slot);
-    DisplayPanel->Render();
+    DisplayPanel->Redraw();
 }
 
 void CDlgBracketSelect::OnLevelBrackets() {
     IToothButtonCollection* items = Collection();
     if (!DisplayPanel || !items || !Host) return;
-    if (DisplayPanel->GetDataVersion() <= 3.0f &&
+    if (DisplayPanel->GetCase().GetDataVersion() <= 3.0f &&
         AppMessageBox(kBookmarkQuestion, MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
         Host->OnAddBookmark();
     items->LevelBrackets(Host.get());
     items->LevelBrackets(Host.get());
-    DisplayPanel->Render();
+    DisplayPanel->Redraw();
 }
 
 // ---- the gauge ---------------------------------------------------------------------------------
@@ -341,7 +343,7 @@ CylinderActor* CDlgBracketSelect::GetGaugeLine(int slot, int line) const {
 }
 
 bool CDlgBracketSelect::JawHidden(int slot) const {
-    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetCase().Arch() : nullptr;
     if (!arch) return true;
     return slot > 16 ? arch->IsLowerJawHidden() : arch->IsUpperJawHidden();
 }
@@ -368,7 +370,7 @@ void CDlgBracketSelect::RebuildGaugeLines(int slot, ToothActor* tooth, const Vec
 }
 
 void CDlgBracketSelect::ShowDistanceLabel(const std::string& text, int slot) {
-    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetCase().Arch() : nullptr;
     ToothActor* tooth = arch && slot >= 0 && slot < kSlots ? arch->GetTooth(slot) : nullptr;
     if (!tooth || JawHidden(slot)) {
         if (DistanceLabel) DistanceLabel->SetVisibility(false);
@@ -390,12 +392,12 @@ void CDlgBracketSelect::ShowDistanceLabel(const std::string& text, int slot) {
 void CDlgBracketSelect::OnToothPicked(int x, int y) {
     IToothButtonCollection* items = Collection();
     SceneRenderer* scene = DisplayPanel ? DisplayPanel->GetSceneRenderer() : nullptr;
-    ClinicalCrownMajorAxis* axes = DisplayPanel ? DisplayPanel->GetClinicalCrownAxes() : nullptr;
+    ClinicalCrownMajorAxis* axes = DisplayPanel ? DisplayPanel->GetCase().CrownAxes() : nullptr;
     if (!items || !scene || !axes) return;
     double nearPoint[4], farPoint[4];
     scene->DisplayToWorld(x, y, 0.0, nearPoint);
     scene->DisplayToWorld(x, y, 1.0, farPoint);
-    HoverTooth = ToothUnderRay(DisplayPanel->GetDentalArch(), nearPoint, farPoint);
+    HoverTooth = ToothUnderRay(DisplayPanel->GetCase().Arch(), nearPoint, farPoint);
     if (!HoverTooth) return;
     const int slot = HoverTooth->GetToothNumber();
     double base[3];
@@ -412,7 +414,7 @@ void CDlgBracketSelect::OnToothPicked(int x, int y) {
 }
 
 void CDlgBracketSelect::ShowToothLabels(bool show, int slot) {
-    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetCase().Arch() : nullptr;
     const int first = slot < 0 ? 0 : slot, last = slot < 0 ? kSlots - 1 : slot;
     for (int s = first; s <= last && s < kSlots; ++s) {
         if (!arch || !arch->GetTooth(s) || !GaugeLines[s][0] || !GaugeLines[s][1]) continue;

@@ -39,7 +39,7 @@ public:
 
     // ---- the panel's view
     bool CreateHidden(Window* parent) override;
-    void SetDisplayPanel(CDisplayPanel* panel) override;
+    void SetCaseWindow(ICaseWindow* panel) override;
     void Show(bool show) override;
     Window* GetWindow() override { return this; }
     void InitList() override;
@@ -92,7 +92,7 @@ private:
     bool JawHidden(int slot) const;
 
     QTableWidget* GroupList = nullptr;  // the dialog's child
-    CDisplayPanel* DisplayPanel = nullptr;
+    ICaseWindow* DisplayPanel = nullptr;
     vtkRenderer* MainRenderer = nullptr;  // the panel's scene
     std::unique_ptr<IBracketHost> Host;
     vtkSmartPointer<CylinderActor> GaugeLines[40][2];

@@ -1,5 +1,6 @@
 // The panel first: its headers name parameters "slots", which Qt defines away.
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "treatment/CDlgButtonSelect.h"
 
 #include "app/IPanelCaseParts.h"
@@ -165,12 +166,15 @@ void CDlgButtonSelect::OnItemChanged(QTableWidgetItem* item) {
 
 void CDlgButtonSelect::SetCurrentType(int type) {
     if (!DisplayPanel) return;
-    if (DisplayPanel->GetDataVersion() <= 3.0f) {
-        if (IToothButtonCollection* items = DisplayPanel->GetAttachmentCollection()) items->SetCurrentType(type);
+    if (DisplayPanel->GetCase().GetDataVersion() <= 3.0f) {
+        if (IToothButtonCollection* items = DisplayPanel->GetCase().GetAttachmentCollection())
+            items->SetCurrentType(type);
         return;
     }
-    if (IToothButtonCollection* items = DisplayPanel->GetNewerAttachmentCollection()) items->SetCurrentType(type);
-    if (IToothButtonCollection* brackets = DisplayPanel->GetBracketCollection()) brackets->SetCurrentType(type);
+    if (IToothButtonCollection* items = DisplayPanel->GetCase().GetNewerAttachmentCollection())
+        items->SetCurrentType(type);
+    if (IToothButtonCollection* brackets = DisplayPanel->GetCase().GetBracketCollection())
+        brackets->SetCurrentType(type);
 }
 
 void CDlgButtonSelect::OnClose() {

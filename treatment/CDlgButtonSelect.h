@@ -28,7 +28,7 @@ public:
 
     // ---- the panel's view
     bool CreateHidden(Window* parent) override;
-    void SetDisplayPanel(CDisplayPanel* panel) override { DisplayPanel = panel; }
+    void SetCaseWindow(ICaseWindow* panel) override { DisplayPanel = panel; }
     void Show(bool show) override;
     Window* GetWindow() override { return this; }
     void InitList() override;
@@ -60,7 +60,7 @@ private:
     IPanelTypeLibrary* Library() const;
 
     QTableWidget* TypeList = nullptr;  // the dialog's child
-    CDisplayPanel* DisplayPanel = nullptr;
+    ICaseWindow* DisplayPanel = nullptr;
     int ThumbWidth = 0, ThumbHeight = 0;
     int SelectedType = -1;
     bool Filling = false;

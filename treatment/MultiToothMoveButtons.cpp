@@ -1,6 +1,7 @@
 #include "treatment/MultiToothMoveButtons.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
@@ -44,7 +45,7 @@ void MultiToothMoveButtons::SetVisible(bool show) {
 }
 
 void MultiToothMoveButtons::Clear() {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     for (int slot = 0; slot < kSlots; ++slot) {
         if (flags[slot] == 0) continue;
         if (ToothActor* tooth = arch ? arch->GetTooth(flags[slot]) : nullptr) tooth->SetColor(255, 255, 255);
@@ -63,10 +64,10 @@ int MultiToothMoveButtons::GetQuadrant(int tooth) {
 void MultiToothMoveButtons::Step(int axis, bool positive) { panel->TranslateSelectedUndrawn(axis, positive); }
 
 void MultiToothMoveButtons::OnButton(ImageButton* button) {
-    if (!button || !panel || !panel->GetDentalArch()) return;
+    if (!button || !panel || !panel->GetCase().Arch()) return;
     const int index = button->GetId() - kFirstId;
     if (index < 0 || index >= kButtons) return;
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     panel->ShowAxesGlyph(false);
     for (int slot = 0; slot < kSlots; ++slot) {
         ToothActor* tooth = flags[slot] != 0 ? arch->GetTooth(flags[slot]) : nullptr;
@@ -94,12 +95,12 @@ void MultiToothMoveButtons::OnButton(ImageButton* button) {
         }
     }
     panel->ClearSelectedTooth();
-    panel->Render();
+    panel->Redraw();
 }
 
 void MultiToothMoveButtons::MoveFlaggedTeeth(int axis, double step) {
-    if (!panel || !panel->GetDentalArch() || axis < 0 || axis > 2) return;
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    if (!panel || !panel->GetCase().Arch() || axis < 0 || axis > 2) return;
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     for (int slot = 0; slot < kSlots; ++slot) {
         ToothActor* tooth = flags[slot] != 0 ? arch->GetTooth(flags[slot]) : nullptr;
         JawAssembly* jaw = tooth ? tooth->GetJawAssembly() : nullptr;

@@ -10,7 +10,7 @@
 #include "scene/ImageButton.h"
 #include "scene/OverlayToolInterfaces.h"
 
-class CDisplayPanel;
+class ICaseWindow;
 class ToothActor;
 
 class MultiToothMoveButtons : public IMultiToothMoveTool, public IPanelMultiToothMove {
@@ -47,7 +47,7 @@ public:
     ImageButton* HitTest(int x, int y, const int rect[4], int count);
 
     // ---- what the working panel calls
-    void SetWorkingPanel(CDisplayPanel* panel) override { this->panel = panel; }
+    void SetCaseWindow(ICaseWindow* panel) override { this->panel = panel; }
     void Clear() override;
     void SetVisible(bool visible) override;
     void ClearTooth() override { currentTooth = nullptr; }
@@ -69,7 +69,7 @@ private:
     // One translation step of the panel's selected tooth: the axis, and the sign.
     void Step(int axis, bool positive);
 
-    CDisplayPanel* panel = nullptr;           // not owned
+    ICaseWindow* panel = nullptr;             // not owned
     ImageButton buttons[kButtons + 1];        // the last one is never used
     OverlayRenderer* overlay = nullptr;       // not owned
     int flags[kSlots] = {};                   // the tooth number when flagged, else 0

@@ -1,4 +1,5 @@
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "treatment/PanelBracketHost.h"
 
 void PanelBracketHost::RefreshToothDisplay(ToothActor* tooth, bool asSelected) {
@@ -6,11 +7,11 @@ void PanelBracketHost::RefreshToothDisplay(ToothActor* tooth, bool asSelected) {
 }
 
 void PanelBracketHost::UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) {
-    Panel->UpdateAfterToothMove(jaw, teeth, count, withCrownAxes);
+    Panel->GetCase().UpdateAfterToothMove(jaw, teeth, count, withCrownAxes);
 }
 
 void PanelBracketHost::DeselectTooth(ToothActor* tooth) { Panel->DeselectTooth(tooth); }
 
-AndrewsPlane* PanelBracketHost::GetAndrewsPlane() { return Panel->GetAndrewsPlane(); }
+AndrewsPlane* PanelBracketHost::GetAndrewsPlane() { return Panel->GetCase().GetAndrewsPlane(); }
 
 void PanelBracketHost::OnAddBookmark() { Panel->OnAddBookmark(); }

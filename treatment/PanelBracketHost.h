@@ -3,11 +3,11 @@
 
 #include "app/IBracketHost.h"
 
-class CDisplayPanel;
+class ICaseWindow;
 
 class PanelBracketHost : public IBracketHost {
 public:
-    explicit PanelBracketHost(CDisplayPanel* panel) : Panel(panel) {}
+    explicit PanelBracketHost(ICaseWindow* panel) : Panel(panel) {}
     void RefreshToothDisplay(ToothActor* tooth, bool asSelected) override;
     void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) override;
     void DeselectTooth(ToothActor* tooth) override;
@@ -15,5 +15,5 @@ public:
     void OnAddBookmark() override;
 
 private:
-    CDisplayPanel* Panel;  // not owned
+    ICaseWindow* Panel;  // not owned
 };

@@ -1,6 +1,7 @@
 #include "treatment/ReferenceState.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "core/CommonMethod.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
@@ -175,14 +176,14 @@ void ReferenceState::SetRenderer(vtkRenderer* r) {
 
 void ReferenceState::PrepareInBackground() {
     StopBackground();
-    if (!panel || !panel->GetDentalArch()) return;
+    if (!panel || !panel->GetCase().Arch()) return;
     pendingStart = std::make_unique<QObject>();
     QTimer::singleShot(0, pendingStart.get(), [this] { StartBackground(); });
 }
 
 void ReferenceState::StartBackground() {
     pendingStart.reset();
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (!arch) return;
     auto batch = std::make_unique<Background>();
     int jobs = 0;
@@ -259,7 +260,7 @@ vtkPolyData* ReferenceState::LocalSurface(int slot, ToothActor* tooth, vtkPolyDa
 }
 
 void ReferenceState::Capture(int jaw) {
-    DentalArchAssembly* arch = panel ? panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (!arch || (jaw != 0 && jaw != 1)) return;
     for (int slot = FirstSlot(jaw); slot <= LastSlot(jaw); ++slot) {
         ToothActor* tooth = arch->GetTooth(slot);

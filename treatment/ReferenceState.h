@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class CDisplayPanel;
+class ICaseWindow;
 class QObject;
 class ToothActor;
 class vtkPolyData;
@@ -28,7 +28,7 @@ public:
     ReferenceState& operator=(const ReferenceState&) = delete;
 
     // The panel through which the case's arch model is reached.
-    void SetDisplayPanel(CDisplayPanel* panel) { this->panel = panel; }
+    void SetCaseWindow(ICaseWindow* panel) { this->panel = panel; }
     // Adds the ghosts to the scene renderer (once, however often it is set).
     void SetRenderer(vtkRenderer* renderer);
     // Rebuilds the ghosts of the jaw's present, unextracted teeth (hidden);
@@ -76,7 +76,7 @@ private:
     void StartBackground();
     void StopBackground();
 
-    CDisplayPanel* panel = nullptr;      // not owned
+    ICaseWindow* panel = nullptr;  // not owned
     vtkSmartPointer<vtkActor> ghosts[kSlots];
     LocalGhost local[kSlots];
     vtkRenderer* renderer = nullptr;     // not owned

@@ -34,8 +34,8 @@ public:
 
     // ---- what the working panel calls
     // At a case open: the ghost surfaces are worked out in the background.
-    void SetDisplayPanel(CDisplayPanel* panel) override {
-        state->SetDisplayPanel(panel);
+    void SetCaseWindow(ICaseWindow* panel) override {
+        state->SetCaseWindow(panel);
         state->PrepareInBackground();
     }
     void SetSceneRenderer(vtkRenderer* renderer) override { state->SetRenderer(renderer); }

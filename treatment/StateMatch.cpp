@@ -1,6 +1,7 @@
 #include "treatment/StateMatch.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "core/CheckedValue.h"
 #include "core/CommonMethod.h"
 #include "core/NumberText.h"
@@ -181,10 +182,10 @@ void StateMatch::LoadMatchPoints(const std::string& path) {
     currentJaw = std::atoi(std::string(1, jawDigit).c_str()) == 1 ? 1 : 0;
     if (panel && jawDigit == '0') {
         panel->ShowUpperJawOnly();
-        if (ViewCamera* camera = panel->GetCamera()) camera->ShowLowerOcclusalView();
+        if (ViewCamera* camera = panel->GetViewCamera()) camera->ShowLowerOcclusalView();
     } else if (panel && jawDigit == '1') {
         panel->ShowLowerJawOnly();
-        if (ViewCamera* camera = panel->GetCamera()) camera->ShowUpperOcclusalView();
+        if (ViewCamera* camera = panel->GetViewCamera()) camera->ShowUpperOcclusalView();
     }
     char token[256];
     int count = 0;

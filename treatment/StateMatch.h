@@ -29,7 +29,7 @@ public:
     StateMatch(const StateMatch&) = delete;
     StateMatch& operator=(const StateMatch&) = delete;
 
-    void SetDisplayPanel(CDisplayPanel* panel) override { this->panel = panel; }
+    void SetCaseWindow(ICaseWindow* panel) override { this->panel = panel; }
     // Keeps the renderer and adds both jaw actors to it.
     void SetRenderer(vtkRenderer* renderer) override;
     void SetDentalArch(DentalArchAssembly*) override {}
@@ -76,7 +76,7 @@ private:
     bool loaded[2] = {false, false};
     bool viewTogether = false;
     float matchPoints[kSlots][8][3] = {};
-    CDisplayPanel* panel = nullptr;    // not owned
+    ICaseWindow* panel = nullptr;      // not owned
     vtkRenderer* renderer = nullptr;   // not owned
     int currentJaw = 0;
     OcclusalPlane* plane = nullptr;    // the case's, not owned

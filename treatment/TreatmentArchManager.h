@@ -14,7 +14,7 @@
 #include <vector>
 
 class BookmarkRecord;
-class CDisplayPanel;
+class ICaseWindow;
 class DentalArchAssembly;
 class TreatmentNodeList;
 class TreatmentStepArrInfos;
@@ -106,7 +106,7 @@ public:
     // firstNumber, a tooth-height file and the jaw's mesh (folder's
     // "uparch" or "downarch"). False, with nothing written, without two
     // nodes or with the row hidden, or when a table cannot be written.
-    bool ExportStepReports(const std::string& folder, DentalArchAssembly* archModel, CDisplayPanel* panel,
+    bool ExportStepReports(const std::string& folder, DentalArchAssembly* archModel, ICaseWindow* panel,
                            int firstNumber);
 
     // ---- plan file

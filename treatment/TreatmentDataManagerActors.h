@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-class CDisplayPanel;
+class ICaseWindow;
 class DentalArchAssembly;
 class ITimelineHost;
 
@@ -81,7 +81,7 @@ public:
     // or one of another case is refused with a message and nothing is
     // written; both new files appear only when both could be written. True
     // when they were written.
-    bool ImportVersion1Plan(const std::string& path, CDisplayPanel* panel);
+    bool ImportVersion1Plan(const std::string& path, ICaseWindow* panel);
     // Manual step sizes of an old interval of `steps` steps from pose set a
     // to b: the largest increase of a position (mm) or an orientation
     // (degrees) of teeth 1-32 per step, the angle rounded up to whole

@@ -3,7 +3,8 @@
 // and jaw mesh. Tables are CR LF text, every cell followed by a comma.
 #include "treatment/TreatmentArchManager.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "app/IGingivaSurface.h"
 #include "app/UserInformation.h"
 #include "core/NumberText.h"
@@ -58,7 +59,7 @@ std::string Cell(double value) { return FixedC(value) + ","; }
 }  // namespace
 
 bool TreatmentArchManager::ExportStepReports(const std::string& folder, DentalArchAssembly* archModel,
-                                             CDisplayPanel* panel, int firstNumber) {
+                                             ICaseWindow* panel, int firstNumber) {
     if (!archModel || !panel || !nodeList || nodeCount < 2 || !visible) return false;
     const bool upper = arch == 0;
     TableFile collisions(files::JoinPath(folder, upper ? "UACollideinfo.csv" : "DACollideinfo.csv"));
@@ -81,16 +82,16 @@ bool TreatmentArchManager::ExportStepReports(const std::string& folder, DentalAr
     const std::string stepFolder = files::FindPath(folder, upper ? "uparch\\" : "downarch\\");
     files::MakeFolders(stepFolder);
     const UserInformation* user = panel->GetUserInformation();
-    const std::string caseName = user ? user->GetCaseName() : panel->GetCaseNumber();
-    ToothDataFile* toothData = panel->GetToothDataFile();
+    const std::string caseName = user ? user->GetCaseName() : panel->GetCase().GetCaseNumber();
+    ToothDataFile* toothData = panel->GetCase().GetToothDataFile();
     ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr;
-    IGingivaSurface* gum = panel->GetGingivaSurface();
+    IGingivaSurface* gum = panel->GetCase().GetGingivaSurface();
     float previousVertical[DentalArchAssembly::kSlotCount] = {};
 
     const int total = GetTotalSteps();
     for (int step = 0; step <= total; ++step) {
         // Posing, the commits and the gum each ask for a draw: the step is drawn once.
-        std::optional<CVtkDisplayPanel::DrawBatch> oneDraw(std::in_place, *panel);
+        std::optional<HeldDraws> oneDraw(std::in_place, *panel);
         int interval = 0, localStep = 0;
         nodeList->ApplyStepPoses(archModel, step, &interval, &localStep, -1);
         float depths[DentalArchAssembly::kSlotCount];
@@ -124,7 +125,7 @@ bool TreatmentArchManager::ExportStepReports(const std::string& folder, DentalAr
         archModel->CommitMovedTeeth(arch);
         if (gum) gum->SetAutoUpdate(true);
         archModel->CommitExtractions(arch);
-        panel->Render();
+        panel->Redraw();
         oneDraw.reset();
 
         const int number = step + firstNumber;

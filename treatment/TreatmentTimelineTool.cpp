@@ -258,7 +258,7 @@ void TreatmentTimelineTool::RunStepAdjustment(DentalArchAssembly* arch, Window* 
     ::RunStepAdjustment(&timeline, arch, parent);
 }
 
-bool TreatmentTimelineTool::ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* displayPanel,
+bool TreatmentTimelineTool::ExportStepReports(int jaw, const std::string& folder, ICaseWindow* displayPanel,
                                               int firstNumber) {
     DentalArchAssembly* arch = openCase ? openCase->Arch() : nullptr;
     return timeline.GetArchManager(jaw)->ExportStepReports(folder, arch, displayPanel, firstNumber);

@@ -52,7 +52,7 @@ public:
     bool ImportStepLimitText(const std::string& path) override { return timeline.ImportStepLimitText(path); }
     bool WriteStepLimitFile(const std::string& path) override { return timeline.WriteStepLimitFile(path); }
     void UpdateMoveExtentPoints(DentalArchAssembly* arch) override;
-    bool ImportVersion1Plan(const std::string& path, CDisplayPanel* panel) override {
+    bool ImportVersion1Plan(const std::string& path, ICaseWindow* panel) override {
         return timeline.ImportVersion1Plan(path, panel);
     }
     void RemoveNodeAt(int x, int y) override;
@@ -73,7 +73,7 @@ public:
     }
     IJawPlan* GetJawPlan(int jaw) override { return timeline.GetArchManager(jaw); }
     void RunStepAdjustment(DentalArchAssembly* arch, Window* parent) override;
-    bool ExportStepReports(int jaw, const std::string& folder, CDisplayPanel* panel, int firstNumber) override;
+    bool ExportStepReports(int jaw, const std::string& folder, ICaseWindow* panel, int firstNumber) override;
 
     // Replaces the panel as the host.
     void SetHost(ITimelineHost* host) { timeline.SetHost(host); }

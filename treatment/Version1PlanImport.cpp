@@ -2,7 +2,8 @@
 // names asked for between the two, both plan files written or neither.
 #include "treatment/TreatmentDataManagerActors.h"
 
-#include "app/CDisplayPanel.h"
+#include "app/ICaseWindow.h"
+#include "app/PlanningCase.h"
 #include "core/ByteIO.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
@@ -188,10 +189,10 @@ void TreatmentDataManagerActors::ComputeVersion1StepSizes(const TreatmentNodePos
     *linear = 0.5f * static_cast<float>(tenths / 5000 + (tenths % 5000 != 0 ? 1 : 0));
 }
 
-bool TreatmentDataManagerActors::ImportVersion1Plan(const std::string& path, CDisplayPanel* panel) {
+bool TreatmentDataManagerActors::ImportVersion1Plan(const std::string& path, ICaseWindow* panel) {
     std::string bytes;
     if (panel == nullptr || !files::ReadFile(path, bytes)) return false;
-    const std::string caseNumber = panel->GetCaseNumber();
+    const std::string caseNumber = panel->GetCase().GetCaseNumber();
     OldPlan plan;
     std::string message;
     if (!version1plan::Read(bytes, caseNumber, path, &plan, &message)) {
@@ -199,8 +200,8 @@ bool TreatmentDataManagerActors::ImportVersion1Plan(const std::string& path, CDi
         return false;
     }
 
-    const std::string caseFolder = panel->GetCaseFolder();
-    CDlgSaveFile names(panel);
+    const std::string caseFolder = panel->GetCase().GetCaseFolder();
+    CDlgSaveFile names(panel->DialogParent());
     names.SetJaw(0);
     names.SetCaseNumber(caseNumber);
     names.SetFolder(planfiles::JawFolder(caseFolder, 0));

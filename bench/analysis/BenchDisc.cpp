@@ -49,7 +49,7 @@ struct DiscScene : testsupport::SamplePanelWindow {
         for (int slot = 1; slot <= 32; ++slot)
             if (Arch()->GetTooth(slot)) attached += Attach(slot);
     }
-    DentalArchAssembly* Arch() { return panel.GetDentalArch(); }
+    DentalArchAssembly* Arch() { return panel.GetCase().Arch(); }
     IToothButtonCollection* Items() { return panel.GetCase().GetToothItemCollection(); }
     // One attachment half way up the tooth's outer face.
     bool Attach(int slot) {
@@ -68,13 +68,13 @@ struct DiscScene : testsupport::SamplePanelWindow {
                 t->UpdatePropPose();
             }
     }
-    std::vector<int> Arrange() { return ArrangeCaseOnDisc(*Arch(), *Items(), panel.GetBracketGroupInfo()); }
+    std::vector<int> Arrange() { return ArrangeCaseOnDisc(*Arch(), *Items(), panel.GetCase().GetBracketGroupInfo()); }
     void Refresh(const std::vector<int>& moved) {
         for (int slot : moved) {
             ToothActor* tooth = Arch()->GetTooth(slot);
-            panel.RefreshToothDisplay(tooth, true);
-            panel.UpdateAfterToothMove(slot < 17 ? 0 : 1, &slot, 1, false);
-            panel.DeselectTooth(tooth);
+            panel.CaseWindow().RefreshToothDisplay(tooth, true);
+            panel.GetCase().UpdateAfterToothMove(slot < 17 ? 0 : 1, &slot, 1, false);
+            panel.CaseWindow().DeselectTooth(tooth);
         }
     }
 };

@@ -125,8 +125,8 @@ void TimeOpens(benchmark::State& state, Open open) {
         const double t0 = NowMs();
         open(panel);
         state.SetIterationTime((NowMs() - t0 - Draws().ms) / 1000.0);
-        if (!panel->GetDentalArch()) state.SkipWithError("the case did not open");
-        panel->CloseCase();
+        if (!panel->GetCase().Arch()) state.SkipWithError("the case did not open");
+        panel->CaseWindow().CloseCase();
     }
 }
 
@@ -139,7 +139,7 @@ void BM_BarCodeOpenAtStep5(benchmark::State& state) {
     PathInfo info;
     info.SetBaseFolder(PathInfo::DefaultBaseFolder());
     info.SetBarCode("12345005");
-    TimeOpens(state, [&](CDisplayPanel* panel) { panel->OpenCaseAtBarCodeStep(info); });
+    TimeOpens(state, [&](CDisplayPanel* panel) { panel->CaseWindow().OpenCaseAtBarCodeStep(info); });
 }
 
 // What the bar code adds, paired: each iteration opens the case both ways
@@ -155,13 +155,13 @@ void BM_BarCodeAddsToOpenCase(benchmark::State& state) {
         const double t0 = NowMs();
         open();
         const double ms = NowMs() - t0 - Draws().ms;
-        if (!panel->GetDentalArch()) state.SkipWithError("the case did not open");
-        panel->CloseCase();
+        if (!panel->GetCase().Arch()) state.SkipWithError("the case did not open");
+        panel->CaseWindow().CloseCase();
         return ms;
     };
     for (auto _ : state) {
         const double plain = timed([&] { panel->OpenCase(TheCase().folder + "/toothdata(12345).qzd"); });
-        const double coded = timed([&] { panel->OpenCaseAtBarCodeStep(info); });
+        const double coded = timed([&] { panel->CaseWindow().OpenCaseAtBarCodeStep(info); });
         state.SetIterationTime(std::max(0.0, coded - plain) / 1000.0);
         state.counters["open_ms"] = plain;
         state.counters["barcode_ms"] = coded;

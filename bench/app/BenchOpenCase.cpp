@@ -191,8 +191,8 @@ void BM_OpenCase(benchmark::State& state) {
     for (auto _ : state) {
         panel->OpenCase(TheSample().path);
         state.PauseTiming();
-        if (!panel->GetDentalArch()) state.SkipWithError("the sample did not open");
-        panel->CloseCase();
+        if (!panel->GetCase().Arch()) state.SkipWithError("the sample did not open");
+        panel->CaseWindow().CloseCase();
         state.ResumeTiming();
     }
 }
@@ -211,7 +211,7 @@ void BM_OpenCaseDraws(benchmark::State& state) {
         count += draws.count;
         drawMs += draws.ms;
         state.PauseTiming();
-        panel->CloseCase();
+        panel->CaseWindow().CloseCase();
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
@@ -227,8 +227,8 @@ void BM_ShowMoveExtents(benchmark::State& state) {
     auto* timeline = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
     if (!timeline) state.SkipWithError("no timeline");
     for (auto _ : state)
-        if (timeline) timeline->ShowUpperMoveExtents(panel->GetDentalArch());
-    panel->CloseCase();
+        if (timeline) timeline->ShowUpperMoveExtents(panel->GetCase().Arch());
+    panel->CaseWindow().CloseCase();
 }
 
 void BM_FirstDraw(benchmark::State& state) {
@@ -239,7 +239,7 @@ void BM_FirstDraw(benchmark::State& state) {
         state.ResumeTiming();
         panel->Render();
         state.PauseTiming();
-        panel->CloseCase();
+        panel->CaseWindow().CloseCase();
         state.ResumeTiming();
     }
 }

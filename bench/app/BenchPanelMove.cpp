@@ -8,6 +8,7 @@
 // default. Run on one core:
 //   LP_NUM_THREADS=0 taskset -c 0 xvfb-run -a -s "-screen 0 1280x1024x24" bench/app/bench_app
 #include "app/CDisplayPanel.h"
+#include "scene/PropMotion.h"
 #include "app/PanelPartFactory.h"
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
@@ -64,9 +65,9 @@ struct PanelScene : testsupport::SamplePanelWindow {
         Open(kWidth, kHeight, true);
         panel.ToggleIntraArchCollisions();
         panel.ToggleInterArchCollisions();
-        panel.SelectTooth(panel.GetDentalArch()->GetTooth(kMovedTooth));
+        panel.CaseWindow().SelectTooth(panel.GetCase().Arch()->GetTooth(kMovedTooth));
     }
-    ToothActor* tooth() { return panel.GetDentalArch()->GetTooth(kMovedTooth); }
+    ToothActor* tooth() { return panel.GetCase().Arch()->GetTooth(kMovedTooth); }
 };
 
 // Each iteration: an untimed step of 0.2 towards +X or back, then the timed work.
@@ -125,7 +126,7 @@ void BM_MotionAndPose(benchmark::State& state) {
         Vector3d scene = tooth->GetJawAssembly()->TransformVector(tooth->GetFrame(2)->GetXAxis());
         scene.Normalize();
         tooth->GetMotionTransform()->Translate(local.x * amount, local.y * amount, local.z * amount, 0, amount);
-        s.panel.AddPropPosition(tooth, float(amount * scene.x), float(amount * scene.y), float(amount * scene.z));
+        AddPropPosition(tooth, float(amount * scene.x), float(amount * scene.y), float(amount * scene.z));
         tooth->SetMoved(true);
     }
 }
@@ -141,13 +142,13 @@ void BM_DetectionAndColours(benchmark::State& state) {
             tooth->GetMotionTransform()->Translate(amount, 0, 0, 0, amount);
             tooth->SetMoved(true);
         },
-        [&] { s.panel.GetDentalArch()->DetectCollisions(); });
+        [&] { s.panel.GetCase().Arch()->DetectCollisions(); });
 }
 BENCHMARK(BM_DetectionAndColours)->Unit(benchmark::kMicrosecond);
 
 void BM_DepthLabels(benchmark::State& state) {
     PanelScene& s = Scene();
-    DentalArchAssembly* arch = s.panel.GetDentalArch();
+    DentalArchAssembly* arch = s.panel.GetCase().Arch();
     CollPairList& pairs = arch->DetectCollisions();
     for (auto _ : state) arch->RefreshDepthLabels(pairs);
 }
@@ -160,8 +161,8 @@ void BM_PanelRefreshes(benchmark::State& state) {
     ToothActor* tooth = s.tooth();
     const int n = kMovedTooth;
     for (auto _ : state) {
-        s.panel.RefreshToothDisplay(tooth, true);
-        s.panel.UpdateAfterToothMove(0, &n, 1, true);
+        s.panel.CaseWindow().RefreshToothDisplay(tooth, true);
+        s.panel.GetCase().UpdateAfterToothMove(0, &n, 1, true);
     }
 }
 BENCHMARK(BM_PanelRefreshes)->Unit(benchmark::kMicrosecond);
@@ -173,7 +174,7 @@ void BM_PanelDraw(benchmark::State& state) {
     StepThenTime(
         state,
         [&](double amount) {
-            s.panel.AddPropPosition(tooth, float(amount), 0, 0);
+            AddPropPosition(tooth, float(amount), 0, 0);
             tooth->GetMesh()->Modified();
         },
         [&] { s.panel.Render(); });
@@ -197,7 +198,7 @@ void BM_BareVtkRender(benchmark::State& state) {
         samples = int(state.range(0));
         if (samples >= 0) window->SetMultiSamples(samples);
         for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
-            ToothActor* tooth = s.panel.GetDentalArch()->GetTooth(slot);
+            ToothActor* tooth = s.panel.GetCase().Arch()->GetTooth(slot);
             if (!tooth) continue;
             vtkNew<vtkPolyDataMapper> mapper;
             mapper->SetInputData(tooth->GetMesh());

@@ -8,6 +8,7 @@
 // apart; the panel's own demonstration end to end beside 71 x 200 ms; one
 // step of ExportStepReports without its render. Run on one core:
 //   LP_NUM_THREADS=0 taskset -c 0 xvfb-run -a -s "-screen 0 1280x1024x24" bench/app/bench_app_playback
+#include "support/CaseTestAccess.h"
 #include "analysis/AnalysisParts.h"
 #include "app/CDisplayPanel.h"
 #include "app/IGingivaSurface.h"
@@ -71,12 +72,12 @@ struct PlaybackScene : testsupport::SamplePanelWindow {
         RegisterAnalysisParts(parts);
         Open(kWidth, kHeight, true);
         tool = dynamic_cast<TreatmentTimelineTool*>(panel.GetOverlayRenderer()->GetTimeline());
-        if (!tool || !panel.GetDentalArch()) {
+        if (!tool || !panel.GetCase().Arch()) {
             std::fprintf(stderr, "no case or no timeline\n");
             std::exit(1);
         }
         // The upper row to 70 steps, the lower one shorter.
-        fixtures::PutPlaybackPlan(tool->GetTimeline(), panel.GetDentalArch(), kLongerRow);
+        fixtures::PutPlaybackPlan(tool->GetTimeline(), panel.GetCase().Arch(), kLongerRow);
         std::fprintf(stderr, "plan: upper %d steps, lower %d steps\n", Row(0)->GetTotalSteps(), Row(1)->GetTotalSteps());
     }
     TreatmentArchManager* Row(int jaw) { return tool->GetTimeline()->GetArchManager(jaw); }
@@ -93,8 +94,8 @@ PlaybackScene& Scene() {
 // extractions' commit counts to the rest), then drawn.
 void BM_PlaybackTickSplit(benchmark::State& state) {
     PlaybackScene& s = Scene();
-    DentalArchAssembly* arch = s.panel.GetDentalArch();
-    IGingivaSurface* gum = s.panel.GetGingivaSurface();
+    DentalArchAssembly* arch = s.panel.GetCase().Arch();
+    IGingivaSurface* gum = s.panel.GetCase().GetGingivaSurface();
     std::vector<double> tick, posing, refresh, follow, gum0, gum1, rest, draw;
     for (auto _ : state) {
         const int last = s.tool->GetMaxTotalSteps(arch);
@@ -108,7 +109,7 @@ void BM_PlaybackTickSplit(benchmark::State& state) {
                 double a = NowMs();
                 s.Row(jaw)->ShowStep(arch, step, -1);
                 double b = NowMs();
-                s.panel.RefreshArchDisplay(jaw == 0 ? arch->UpperJaw : arch->LowerJaw);
+                s.panel.CaseWindow().RefreshArchDisplay(jaw == 0 ? arch->UpperJaw : arch->LowerJaw);
                 double c = NowMs();
                 // The gum held through both commits, then built once with
                 // both, as the commit does it within the extractions' commit.
@@ -158,7 +159,7 @@ BENCHMARK(BM_PlaybackTickSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
 // One tick as the demonstration timer runs it (GetMaxTotalSteps, GoToStep, label), without the draw.
 void BM_PlaybackTick(benchmark::State& state) {
     PlaybackScene& s = Scene();
-    DentalArchAssembly* arch = s.panel.GetDentalArch();
+    DentalArchAssembly* arch = s.panel.GetCase().Arch();
     std::vector<double> ticks;
     int step = 0;
     for (auto _ : state) {
@@ -184,7 +185,7 @@ void BM_DemonstrationEndToEnd(benchmark::State& state) {
     for (auto _ : state) {
         const double t0 = NowMs();
         s.panel.StartTreatmentDemo();
-        QTest::qWaitFor([&] { return !s.panel.IsDemoRunning(); }, 120000);
+        QTest::qWaitFor([&] { return !PanelTestAccess::IsDemoRunning(s.panel); }, 120000);
         state.counters["wall_ms"] = NowMs() - t0;
     }
     state.counters["timer_ms"] = (kLongerRow + 1) * double(CDisplayPanel::kDemoPeriodMs);
@@ -199,7 +200,7 @@ void BM_StepReportsPerStep(benchmark::State& state) {
     for (auto _ : state) {
         s.drawMs = 0;
         const double t0 = NowMs();
-        if (!s.panel.ExportStepReports(0, out, 1)) state.SkipWithError("export refused");
+        if (!s.panel.CaseWindow().ExportStepReports(0, out, 1)) state.SkipWithError("export refused");
         const double all = NowMs() - t0;
         const int steps = s.Row(0)->GetTotalSteps() + 1;
         state.counters["step_ms"] = (all - s.drawMs) / steps;

@@ -15,6 +15,7 @@
 // window figure carries its ratio to that render ("x_bare"). Run under
 // xvfb-run -a -s "-screen 0 1280x1024x24"; with --real_case the real
 // dentition kept with the tests is opened instead of the sample.
+#include "support/CaseTestAccess.h"
 #include "app/CDisplayPanel.h"
 #include "app/CMainFrame.h"
 #include "app/CMalvoraApp.h"
@@ -142,7 +143,7 @@ struct Program {
         swaps.onSwap = [&] {
             const double at = NowMs() - t0;
             if (backgroundMs < 0) backgroundMs = at;
-            if (casePictureMs < 0 && panel && panel->GetDentalArch()) casePictureMs = at;
+            if (casePictureMs < 0 && panel && panel->GetCase().Arch()) casePictureMs = at;
         };
         if (!app->InitInstance(MALVORA_PROGRAM_FOLDER, commandLine)) Fail("the program did not start");
         initMs = NowMs() - t0;
@@ -157,8 +158,12 @@ struct Program {
         if (!QTest::qWaitFor([&] { return casePictureMs >= 0; }, 30000)) Fail("the case was not shown");
         swaps.onSwap = nullptr;
         // The logo's run ends before anything is timed.
-        if (!QTest::qWaitFor([&] { return panel->GetLogoProgress() >= 50.0f && panel->GetLogoTickCount() == 0; },
-                             60000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return PanelTestAccess::GetLogoProgress(*panel) >= 50.0f &&
+                           PanelTestAccess::GetLogoTickCount(*panel) == 0;
+                },
+                60000))
             Fail("the logo did not end");
         QTest::qWait(200);
         std::printf("start: InitInstance %.0f ms, window with background %.0f ms, case's first picture %.0f ms\n",
@@ -216,7 +221,7 @@ double bareMs = 0;
 // panel's size, with the panel's camera.
 void BM_BareVtkRender(benchmark::State& state) {
     Program& p = TheProgram();
-    DentalArchAssembly* arch = p.panel->GetDentalArch();
+    DentalArchAssembly* arch = p.panel->GetCase().Arch();
     vtkNew<vtkRenderWindow> window;
     vtkNew<vtkRenderer> renderer;
     window->AddRenderer(renderer);
@@ -237,7 +242,7 @@ void BM_BareVtkRender(benchmark::State& state) {
     };
     for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
         if (ToothActor* tooth = arch->GetTooth(slot)) add(tooth->GetMesh(), tooth->GetMatrix());
-    IGingivaSurface* gum = p.panel->GetGingivaSurface();
+    IGingivaSurface* gum = p.panel->GetCase().GetGingivaSurface();
     for (int jaw = 0; jaw < 2; ++jaw) {
         if (auto* first = dynamic_cast<gum::GingivaSurface*>(gum)) add(first->GetJawPolyData(jaw), nullptr);
         if (auto* second = dynamic_cast<gum::GingivaSurface2*>(gum)) add(second->GetJawPolyData(jaw), nullptr);
@@ -267,7 +272,7 @@ void SetRatio(benchmark::State& state, double meanMs) {
 
 // Both contact displays on or off.
 void ShowContacts(Program& p, bool contacts) {
-    CollMouthType* engine = p.panel->GetDentalArch()->GetCollisionEngine();
+    CollMouthType* engine = p.panel->GetCase().Arch()->GetCollisionEngine();
     if (!engine) Fail("no collision engine");
     if (engine->getIntraArch() != contacts) p.panel->ToggleIntraArchCollisions();
     if (engine->getInterArch() != contacts) p.panel->ToggleInterArchCollisions();
@@ -276,17 +281,17 @@ void ShowContacts(Program& p, bool contacts) {
 // Press on the move arrow to the end of the swap that shows the moved tooth.
 void MoveByArrow(benchmark::State& state, bool contacts) {
     Program& p = TheProgram();
-    DentalArchAssembly* arch = p.panel->GetDentalArch();
+    DentalArchAssembly* arch = p.panel->GetCase().Arch();
     ShowContacts(p, contacts);
     ToothActor* tooth = arch->GetTooth(kMovedTooth);
-    if (p.panel->GetSelectedTooth() != tooth) p.panel->SelectTooth(tooth);
+    if (p.panel->CaseWindow().GetSelectedTooth() != tooth) p.panel->CaseWindow().SelectTooth(tooth);
     p.panel->Render();
     p.Settle();
     // X+ and X- by turns bring the tooth back: the arrows stay where they are.
     Vector3d directions[2];
     const QPoint points[2] = {p.ArrowPoint("X+", &directions[0]), p.ArrowPoint("X-", &directions[1])};
     p.Settle();
-    const double step = p.panel->GetTranslationStep();
+    const double step = p.panel->CaseWindow().GetTranslationStep();
     int which = 1;
     double total = 0;
     int pressDraws = 0, clickDraws = 0;
@@ -320,7 +325,8 @@ void BM_WindowMoveContactsShown(benchmark::State& state) { MoveByArrow(state, tr
 // One mouse move of a camera turn by left drag, to the end of its swap.
 void BM_WindowTurnFrame(benchmark::State& state) {
     Program& p = TheProgram();
-    if (p.panel->GetSelectedTooth()) p.panel->DeselectTooth(p.panel->GetSelectedTooth());
+    if (p.panel->CaseWindow().GetSelectedTooth())
+        p.panel->CaseWindow().DeselectTooth(p.panel->CaseWindow().GetSelectedTooth());
     p.panel->Render();
     p.Settle();
     QWidget* w = p.panel->GetWidget();
@@ -362,11 +368,11 @@ void MakePlan(Program& p, TreatmentTimelineTool* tool) {
     platform::Responder warnings([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
     p.Press(toolbutton::kNewPlan);
     auto bookmark = [&](int steps) {
-        ToothActor* tooth = panel->GetDentalArch()->GetTooth(kMovedTooth);
-        panel->SelectTooth(tooth);
+        ToothActor* tooth = panel->GetCase().Arch()->GetTooth(kMovedTooth);
+        panel->CaseWindow().SelectTooth(tooth);
         for (int i = 0; i < steps; ++i) panel->TranslatePlusX(0);
-        panel->DeselectTooth(tooth);
-        panel->ClearSelectedTooth();
+        panel->CaseWindow().DeselectTooth(tooth);
+        panel->CaseWindow().ClearSelectedTooth();
         platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
         p.Press(toolbutton::kAddBookmark);
     };
@@ -430,15 +436,15 @@ void StepByButton(benchmark::State& state, bool contacts) {
     for (auto _ : state) {
         // A step forward at the plan's end changes nothing and draws no frame:
         // start over from the first step, untimed.
-        if (panel->GetCurrentStep() >= tool->GetMaxTotalSteps(panel->GetDentalArch())) {
+        if (panel->CaseWindow().GetCurrentStep() >= tool->GetMaxTotalSteps(panel->GetCase().Arch())) {
             state.PauseTiming();
             p.Press(toolbutton::kFirstStep);
             state.ResumeTiming();
         }
-        const int next = panel->GetCurrentStep() + 1;
+        const int next = panel->CaseWindow().GetCurrentStep() + 1;
         double shownAt = -1, shownDrawStartedAt = -1;
         p.swaps.onSwap = [&] {
-            if (shownAt >= 0 || panel->GetCurrentStep() != next) return;
+            if (shownAt >= 0 || panel->CaseWindow().GetCurrentStep() != next) return;
             shownAt = NowMs();
             shownDrawStartedAt = p.drawStartedAt;
         };
@@ -477,7 +483,7 @@ void BM_WindowPlayback(benchmark::State& state) {
     auto* tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
     if (!tool) Fail("no timeline");
     constexpr int kLongerRow = 70;
-    if (!fixtures::PutPlaybackPlan(tool->GetTimeline(), panel->GetDentalArch(), kLongerRow))
+    if (!fixtures::PutPlaybackPlan(tool->GetTimeline(), panel->GetCase().Arch(), kLongerRow))
         Fail("the playback plan was not made");
     p.Settle();
     for (auto _ : state) {
@@ -486,7 +492,8 @@ void BM_WindowPlayback(benchmark::State& state) {
         ImageButton button;
         button.SetId(toolbutton::kPlayPlan);
         panel->OnToolButton(&button);
-        if (!QTest::qWaitFor([&] { return !panel->IsDemoRunning(); }, 120000)) Fail("the playback did not end");
+        if (!QTest::qWaitFor([&] { return !PanelTestAccess::IsDemoRunning(*panel); }, 120000))
+            Fail("the playback did not end");
         const double ms = NowMs() - t0;
         state.SetIterationTime(ms / 1000.0);
         state.counters["wall_ms"] = ms;

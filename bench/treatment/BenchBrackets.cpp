@@ -40,11 +40,15 @@ struct BracketScene : testsupport::SamplePanelWindow {
         Open(kWidth, kHeight, false, true);
         chooser()->OnAdd();
     }
-    CDlgBracketSelect* chooser() { return dynamic_cast<CDlgBracketSelect*>(panel.GetBracketSelectDialog()); }
-    CDlgBracketAngleAdjust* angles() { return dynamic_cast<CDlgBracketAngleAdjust*>(panel.GetBracketAngleDialog()); }
+    CDlgBracketSelect* chooser() {
+        return dynamic_cast<CDlgBracketSelect*>(panel.CaseWindow().GetBracketSelectDialog());
+    }
+    CDlgBracketAngleAdjust* angles() {
+        return dynamic_cast<CDlgBracketAngleAdjust*>(panel.CaseWindow().GetBracketAngleDialog());
+    }
     int Bracketed() {
         int n = 0;
-        for (int slot = 0; slot < 40; ++slot) n += panel.GetBracketCollection()->HasToothItem(slot);
+        for (int slot = 0; slot < 40; ++slot) n += panel.GetCase().GetBracketCollection()->HasToothItem(slot);
         return n;
     }
     template <class Work>
@@ -69,7 +73,7 @@ BracketScene& Scene() {
 // One press of "X+" then, untimed, one of "X-" on tooth 8.
 void BM_AngleDialogPress(benchmark::State& state) {
     BracketScene& s = Scene();
-    s.panel.SelectTooth(s.panel.GetDentalArch()->GetTooth(8));
+    s.panel.CaseWindow().SelectTooth(s.panel.GetCase().Arch()->GetTooth(8));
     double total = 0, draw = 0;
     s.draws = 0;
     for (auto _ : state) {
@@ -91,9 +95,9 @@ void BM_PointerMoveOverBracket(benchmark::State& state) {
     BracketScene& s = Scene();
     int at[2][2];
     for (int k = 0; k < 2; ++k) {
-        const double* c = s.panel.GetDentalArch()->GetTooth(8 + k)->GetCenter();
+        const double* c = s.panel.GetCase().Arch()->GetTooth(8 + k)->GetCenter();
         double d[3];
-        s.panel.GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
+        s.panel.CaseWindow().GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
         at[k][0] = int(d[0] + 0.5), at[k][1] = int(d[1] + 0.5);
     }
     int k = 0;
@@ -114,13 +118,13 @@ BENCHMARK(BM_PointerMoveOverBracket)->Unit(benchmark::kMillisecond)->Iterations(
 // The ray alone: which tooth is under the pointer.
 void BM_ToothUnderRay(benchmark::State& state) {
     BracketScene& s = Scene();
-    const double* c = s.panel.GetDentalArch()->GetTooth(8)->GetCenter();
+    const double* c = s.panel.GetCase().Arch()->GetTooth(8)->GetCenter();
     double d[3], nearPoint[4], farPoint[4];
-    s.panel.GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
-    s.panel.GetSceneRenderer()->DisplayToWorld(d[0], d[1], 0.0, nearPoint);
-    s.panel.GetSceneRenderer()->DisplayToWorld(d[0], d[1], 1.0, farPoint);
+    s.panel.CaseWindow().GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
+    s.panel.CaseWindow().GetSceneRenderer()->DisplayToWorld(d[0], d[1], 0.0, nearPoint);
+    s.panel.CaseWindow().GetSceneRenderer()->DisplayToWorld(d[0], d[1], 1.0, farPoint);
     for (auto _ : state)
-        benchmark::DoNotOptimize(CDlgBracketSelect::ToothUnderRay(s.panel.GetDentalArch(), nearPoint, farPoint));
+        benchmark::DoNotOptimize(CDlgBracketSelect::ToothUnderRay(s.panel.GetCase().Arch(), nearPoint, farPoint));
 }
 BENCHMARK(BM_ToothUnderRay)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -130,7 +134,7 @@ void BM_LevellingStep(benchmark::State& state) {
     PanelBracketHost host(&s.panel);
     double total = 0;
     for (auto _ : state)
-        total += s.TimeWithoutDraws([&] { s.panel.GetBracketCollection()->LevelBrackets(&host); });
+        total += s.TimeWithoutDraws([&] { s.panel.GetCase().GetBracketCollection()->LevelBrackets(&host); });
     state.counters["all_but_draw_ms"] = total / double(state.iterations());
     state.counters["teeth"] = s.Bracketed();
 }

@@ -76,7 +76,7 @@ ToolScene& Scene() {
 int RootCount(CDisplayPanel& panel) {
     int roots = 0;
     for (int slot = 0; slot < 40; ++slot)
-        roots += panel.GetDentalArch()->GetRootAssembly() && panel.GetDentalArch()->GetRootAssembly()->HasRoot(slot);
+        roots += panel.GetCase().Arch()->GetRootAssembly() && panel.GetCase().Arch()->GetRootAssembly()->HasRoot(slot);
     return roots;
 }
 
@@ -117,7 +117,7 @@ void SetReferenceFirstOfCase(benchmark::State& state, bool waited) {
         library->GetReferenceState()->WaitForBackground();  // the last open's workers leave the core
         library->Reset();
         const double t0 = NowMs();
-        library->SetDisplayPanel(&s.panel);
+        library->SetCaseWindow(&s.panel);
         hookMs += NowMs() - t0;
         if (waited) {
             const double c0 = ThreadCpuMs();
@@ -166,14 +166,14 @@ BENCHMARK(BM_MultiToothPress)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // One move of the selected tooth, as the move command makes it, without its draw.
 void BM_SelectedToothMove(benchmark::State& state) {
     ToolScene& s = Scene();
-    s.panel.SelectTooth(s.panel.GetDentalArch()->GetTooth(5));
+    s.panel.CaseWindow().SelectTooth(s.panel.GetCase().Arch()->GetTooth(5));
     bool plus = false;
     double total = 0;
     for (auto _ : state) {
         plus = !plus;
         total += s.TimeWithoutDraws([&] { plus ? s.panel.TranslatePlusX(0) : s.panel.TranslateMinusX(0); });
     }
-    s.panel.DeselectTooth(s.panel.GetSelectedTooth());
+    s.panel.CaseWindow().DeselectTooth(s.panel.CaseWindow().GetSelectedTooth());
     state.counters["all_but_draw_ms"] = total / double(state.iterations());
 }
 BENCHMARK(BM_SelectedToothMove)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         platform::EnsureApplication();
         ASSERT_TRUE(dialog.CreateHidden(nullptr));
-        dialog.SetDisplayPanel(nullptr);
+        dialog.SetCaseWindow(nullptr);
         dialog.Show(true);
         dialog.GetWidget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.GetWidget()));
@@ -68,7 +68,7 @@ TEST_F(HeightVerifyWindow, AFreshStartEndsTheRunningArm) {
     auto* arm = dynamic_cast<ScriptedArm*>(dialog.GetArm()->GetDevice());
     ASSERT_NE(arm, nullptr);
     ASSERT_TRUE(arm->IsRunning());
-    dialog.SetDisplayPanel(nullptr);
+    dialog.SetCaseWindow(nullptr);
     EXPECT_EQ(dialog.GetArm(), nullptr);
 
     // Without a script the arm cannot start: the hint says so.

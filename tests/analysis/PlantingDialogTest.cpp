@@ -28,7 +28,7 @@ TEST(PlantingTeethDialog, BoxesOfStandingAndPlantedTeethAreDisabledAnExtractedTo
 
     CProstheticDental dialog;
     dialog.SetDentalArch(arch);
-    dialog.SetPanel(nullptr);
+    dialog.SetCaseWindow(nullptr);
     ASSERT_TRUE(dialog.CreateModeless());
     QDialog* d = dialog.GetDialogWidget();
     EXPECT_EQ(d->findChildren<QCheckBox*>().size(), 28);

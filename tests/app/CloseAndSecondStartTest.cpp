@@ -64,13 +64,13 @@ TEST_P(CloseAndSecondStart, EachCaseAsksOnceAboutItsOwnMovesAndTheCloseEndsThePr
     if (HasFatalFailure()) return;
     std::string error;
     ASSERT_TRUE(casetool::WriteSampleCase(user / "case B", casetool::SampleOptions(), &error)) << error;
-    const std::string firstCase = panel->GetCaseNumber();
-    ToothActor* five = panel->GetDentalArch()->GetTooth(5);
+    const std::string firstCase = panel->GetCase().GetCaseNumber();
+    ToothActor* five = panel->GetCase().Arch()->GetTooth(5);
     ASSERT_NE(five, nullptr);
-    panel->SelectTooth(five);
+    panel->CaseWindow().SelectTooth(five);
     for (int i = 0; i < 5; ++i) panel->TranslatePlusX(0);
-    panel->DeselectTooth(five);
-    panel->ClearSelectedTooth();
+    panel->CaseWindow().DeselectTooth(five);
+    panel->CaseWindow().ClearSelectedTooth();
     vtkNew<MotionTransform> moved;
     moved->SetMatrix(five->GetMotionTransform()->GetMatrix());
 
@@ -138,9 +138,9 @@ TEST_P(CloseAndSecondStart, EachCaseAsksOnceAboutItsOwnMovesAndTheCloseEndsThePr
         return;
     }
     ASSERT_TRUE(FrameOpen());
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_EQ(panel->GetCaseNumber(), firstCase);
-    EXPECT_TRUE(panel->GetDentalArch()->GetTooth(5)->GetMotionTransform()->IsSamePose(moved)) << "the moves were lost";
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_EQ(panel->GetCase().GetCaseNumber(), firstCase);
+    EXPECT_TRUE(panel->GetCase().Arch()->GetTooth(5)->GetMotionTransform()->IsSamePose(moved)) << "the moves were lost";
     // Later, a close asks again: the moves are still there.
     platform::Responder later({platform::Answer::Id(IDYES)});
     app->CloseMainWindow();

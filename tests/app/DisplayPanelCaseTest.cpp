@@ -36,7 +36,7 @@
 namespace {
 
 bool InScene(CDisplayPanel& panel, vtkProp* prop) {
-    return prop != nullptr && panel.GetSceneRenderer()->GetViewProps()->IsItemPresent(prop) != 0;
+    return prop != nullptr && panel.CaseWindow().GetSceneRenderer()->GetViewProps()->IsItemPresent(prop) != 0;
 }
 
 // A block under the lower crowns as the case's lower jaw bone.
@@ -72,10 +72,10 @@ TEST(DisplayPanelCase, OpenBringsRootsPinsAnnotationsBonesAndDistanceToolAndClos
     ASSERT_NE(bones, nullptr);
 
     panel.OpenCase(caseDir + "/toothdata.dat");
-    DentalArchAssembly* arch = panel.GetDentalArch();
-    ASSERT_NE(arch, nullptr) << panel.GetLastCaseMessage();
+    DentalArchAssembly* arch = panel.GetCase().Arch();
+    ASSERT_NE(arch, nullptr) << panel.GetCase().GetLastCaseMessage();
     // Held here: closing releases the tooth data that owns them.
-    vtkSmartPointer<ToothPinSet> pins = panel.GetToothDataFile()->GetPinSet();
+    vtkSmartPointer<ToothPinSet> pins = panel.GetCase().GetToothDataFile()->GetPinSet();
     EXPECT_TRUE(InScene(panel, pins));
     ASSERT_NE(pins->GetPinActor(3, 0), nullptr);
     // The pins stand in their tooth, wherever its jaw put it.
@@ -111,8 +111,8 @@ TEST(DisplayPanelCase, OpenBringsRootsPinsAnnotationsBonesAndDistanceToolAndClos
     distance.SetActive(true);
     EXPECT_TRUE(distance.AddPoint(point, arch->GetTooth(8)));
 
-    ASSERT_TRUE(panel.CloseCase());
-    EXPECT_EQ(panel.GetDentalArch(), nullptr);
+    ASSERT_TRUE(panel.CaseWindow().CloseCase());
+    EXPECT_EQ(panel.GetCase().Arch(), nullptr);
     EXPECT_FALSE(InScene(panel, pins));
     EXPECT_FALSE(bones->GetJawBone()->GetActor(1)->GetVisibility());
     EXPECT_FALSE(distance.IsActive());

@@ -1,6 +1,7 @@
 // The height check's bar codes typed on the keyboard of the program's window,
 // with a moved tooth in the open case: a code that names no case leaves the
 // case as it is; a code of a case that opens asks about the moves first.
+#include "support/CaseTestAccess.h"
 #include "BarCodeCase.h"
 #include "MainWindowShots.h"
 
@@ -42,13 +43,13 @@ protected:
     // Tooth 5 turned by the rotate handles' button, as a user turns it.
     void TurnToothFive() {
         int x = 0, y = 0;
-        DisplayPointOf(panel->GetDentalArch()->GetTooth(5), x, y);
+        DisplayPointOf(panel->GetCase().Arch()->GetTooth(5), x, y);
         const QPoint global = Widget()->mapToGlobal(At(x, y));
         xinput::Click(global);
         xinput::Settle(300);
         xinput::DoubleClick(global);
         xinput::Settle(300);
-        ASSERT_EQ(panel->GetSelectedTooth(), panel->GetDentalArch()->GetTooth(5));
+        ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), panel->GetCase().Arch()->GetTooth(5));
         const QPoint turn = WhereDrawn(toolbutton::kTurnOn);
         ASSERT_GE(turn.x(), 0);
         for (int i = 0; i < 3; ++i) xinput::ClickOn(Widget(), turn);
@@ -64,9 +65,9 @@ protected:
         });
         xinput::ClickOn(Widget(), menu);
         xinput::Settle(300);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->GetHeightVerifyDialog() != nullptr; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PanelTestAccess::GetHeightVerifyDialog(*panel) != nullptr; }, 5000))
             << "the height window never opened";
-        auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(panel->GetHeightVerifyDialog());
+        auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(PanelTestAccess::GetHeightVerifyDialog(*panel));
         // The keyboard goes to the shown window.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return dialog && QApplication::focusWidget() == static_cast<QWidget*>(dialog->GetBarCodeEdit()); }, 5000))
@@ -86,10 +87,10 @@ TEST_F(HeightCheckCodes, ACodeOfNoCaseKeepsTheOpenCaseAndOneThatOpensAsksAboutTh
     RegisterAnalysisParts(parts);
     StartProgram();
     if (HasFatalFailure()) return;
-    const std::string sample = panel->GetCaseNumber();
+    const std::string sample = panel->GetCase().GetCaseNumber();
     TurnToothFive();
     if (HasFatalFailure()) return;
-    DentalArchAssembly* shown = panel->GetDentalArch();
+    DentalArchAssembly* shown = panel->GetCase().Arch();
     vtkNew<MotionTransform> turned;
     turned->SetMatrix(shown->GetTooth(5)->GetMotionTransform()->GetMatrix());
     vtkNew<MotionTransform> unmoved;
@@ -113,9 +114,9 @@ TEST_F(HeightCheckCodes, ACodeOfNoCaseKeepsTheOpenCaseAndOneThatOpensAsksAboutTh
     // Case 54321 does not exist.
     Type("54321005");
     EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked.front().text);
-    EXPECT_EQ(panel->GetDentalArch(), shown) << "the open case was closed";
-    EXPECT_EQ(panel->GetCaseNumber(), sample);
-    if (panel->GetDentalArch() == shown) {
+    EXPECT_EQ(panel->GetCase().Arch(), shown) << "the open case was closed";
+    EXPECT_EQ(panel->GetCase().GetCaseNumber(), sample);
+    if (panel->GetCase().Arch() == shown) {
         EXPECT_TRUE(shown->GetTooth(5)->GetMotionTransform()->IsSamePose(turned)) << "the moves were lost";
     }
     const std::string hint = dialog->GetHintText()->text().toStdString();
@@ -132,7 +133,7 @@ TEST_F(HeightCheckCodes, ACodeOfNoCaseKeepsTheOpenCaseAndOneThatOpensAsksAboutTh
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(asked[questions[0]].text, CDisplayPanel::kUnkeptMovesQuestion);
     EXPECT_EQ(hintsWhileAsked[questions[0]].find("54321"), std::string::npos) << "the last code's hint stays";
-    EXPECT_EQ(panel->GetCaseNumber(), "12345");
+    EXPECT_EQ(panel->GetCase().GetCaseNumber(), "12345");
     EXPECT_GT(dialog->GetList()->rowCount(), 10);
     EXPECT_EQ(scanned, PathInfo::DefaultBaseFolder() + "12345");
 }

@@ -2,6 +2,7 @@
 // window system: the plan tables opened at a step, the bookmark bar across
 // jaw changes, the crown axes of a freshly opened case and the screenshot's
 // picture.
+#include "support/CaseTestAccess.h"
 #include "MainWindowShots.h"
 
 #include "analysis/AnalysisParts.h"
@@ -49,7 +50,7 @@ protected:
         }
         LaunchProgram();
         if (HasFatalFailure()) return;
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
     }
     // A click on the drawn in-scene button, through the window system.
     void ClickByHand(int id) {
@@ -69,7 +70,7 @@ protected:
     std::map<int, Pose> Poses() const {
         std::map<int, Pose> out;
         for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
-            ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot);
+            ToothActor* tooth = panel->GetCase().Arch()->GetTooth(slot);
             if (!tooth) continue;
             Pose& p = out[slot];
             vtkMatrix4x4::DeepCopy(p.motion, tooth->GetMotionTransform()->GetMatrix());
@@ -101,8 +102,8 @@ TEST_F(MainRoadThroughTheWindowSystem, APlanTableOpensWithoutMovingTheTeethFromT
     MakeTwoNodePlan(true);
     if (HasFatalFailure()) return;
     Press(toolbutton::kLastStep);
-    const int last = panel->GetCurrentStep();
-    ToothActor* five = panel->GetDentalArch()->GetTooth(5);
+    const int last = panel->CaseWindow().GetCurrentStep();
+    ToothActor* five = panel->GetCase().Arch()->GetTooth(5);
     const double endX = five->GetCenter()[0];
     ASSERT_GE(last, 3);
     Press(toolbutton::kFirstStep);
@@ -110,7 +111,7 @@ TEST_F(MainRoadThroughTheWindowSystem, APlanTableOpensWithoutMovingTheTeethFromT
     // Stepped forward by hand to a step inside the plan.
     const int shown = last / 2;
     for (int i = 0; i < shown; ++i) ClickByHand(toolbutton::kStepForward);
-    ASSERT_EQ(panel->GetCurrentStep(), shown);
+    ASSERT_EQ(panel->CaseWindow().GetCurrentStep(), shown);
     ASSERT_GT(std::fabs(five->GetCenter()[0] - endX), 0.1) << "tooth 5 stands where the plan ends";
     const std::map<int, Pose> before = Poses();
 
@@ -118,15 +119,15 @@ TEST_F(MainRoadThroughTheWindowSystem, APlanTableOpensWithoutMovingTheTeethFromT
         int button;
         IToolWindow* window;
     };
-    for (const Table& t : {Table{toolbutton::kCollisionTable, panel->GetCollisionTable()},
-                           Table{toolbutton::kMovementTable, panel->GetMovementTable()}}) {
+    for (const Table& t : {Table{toolbutton::kCollisionTable, PanelTestAccess::GetCollisionTable(*panel)},
+                           Table{toolbutton::kMovementTable, PanelTestAccess::GetMovementTable(*panel)}}) {
         SCOPED_TRACE(t.button);
         auto* table = dynamic_cast<CDlgPlanTable*>(t.window);
         ASSERT_NE(table, nullptr);
         ClickByHand(t.button);
         ASSERT_TRUE(table->IsWindowVisible());
         EXPECT_GT(table->GetTable(0).GetItemCount(), 0) << "the upper table is filled";
-        EXPECT_EQ(panel->GetCurrentStep(), shown);
+        EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), shown);
         ExpectSamePoses(before, Poses());
         // Out of the way of the next button.
         t.window->Show(false);
@@ -148,7 +149,7 @@ TEST_F(MainRoadThroughTheWindowSystem, TheLowerBookmarksComeBackWithTheLowerJaw)
     expectShown(lower, true, "at open");
 
     ClickByHand(toolbutton::kUpperJawOnly);
-    ASSERT_TRUE(panel->GetDentalArch()->IsLowerJawHidden());
+    ASSERT_TRUE(panel->GetCase().Arch()->IsLowerJawHidden());
     expectShown(upper, true, "with the upper jaw alone");
     expectShown(lower, false, "with the upper jaw alone");
 
@@ -159,7 +160,7 @@ TEST_F(MainRoadThroughTheWindowSystem, TheLowerBookmarksComeBackWithTheLowerJaw)
     EXPECT_TRUE(Drawn(toolbutton::kAddBookmark));
 
     ClickByHand(toolbutton::kBothJaws);
-    ASSERT_FALSE(panel->GetDentalArch()->IsLowerJawHidden());
+    ASSERT_FALSE(panel->GetCase().Arch()->IsLowerJawHidden());
     expectShown(upper, true, "with both jaws again");
     expectShown(lower, true, "with both jaws again");
 }
@@ -171,7 +172,7 @@ protected:
     void ExpectNoneDrawn(bool realCase) {
         Start(realCase, true);
         if (HasFatalFailure()) return;
-        ClinicalCrownMajorAxis* axes = panel->GetClinicalCrownAxes();
+        ClinicalCrownMajorAxis* axes = panel->GetCase().CrownAxes();
         ASSERT_NE(axes, nullptr);
         ASSERT_TRUE(axes->IsLoaded());
         std::vector<vtkProp*> parts;
@@ -207,7 +208,7 @@ TEST_F(CrownAxesAtOpen, OfTheRealDentitionNoneIsDrawn) { ExpectNoneDrawn(true); 
 TEST_F(MainRoadThroughTheWindowSystem, TheScreenshotHoldsOnlyTheSceneInsideTheBand) {
     Start();
     if (HasFatalFailure()) return;
-    ScreenShot* shot = panel->GetScreenShot();
+    ScreenShot* shot = panel->CaseWindow().GetScreenShot();
     ASSERT_NE(shot, nullptr);
     panel->Render();
     const QPoint a(Widget()->width() * 3 / 10, Widget()->height() * 3 / 10);

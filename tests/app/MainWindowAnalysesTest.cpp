@@ -2,6 +2,7 @@
 // drawn toolbar buttons and teeth: crowding and Bolton, the bite check, the
 // spacing and movement tables, the standard arch, the single-tooth window
 // and the jaw movement panel, each left as a shot in test-output.
+#include "support/CaseTestAccess.h"
 #include "MainWindowShots.h"
 
 #include "analysis/AnalysisParts.h"
@@ -41,7 +42,7 @@ protected:
         RegisterAnalysisParts(parts);
         StartProgram();
         if (HasFatalFailure()) return;
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
     }
     // Clicks the drawn in-scene button with the id, as a user would.
@@ -89,7 +90,7 @@ TEST_F(MainWindowAnalyses, CrowdingPlacesArchPointsByDoubleClickAndKeepsThemWith
     Start();
     if (HasFatalFailure()) return;
     ClickButton(toolbutton::kCrowding);
-    ASSERT_TRUE(panel->IsCrowdingMode());
+    ASSERT_TRUE(panel->CaseWindow().IsCrowdingMode());
     EXPECT_FALSE(arch->IsUpperJawHidden());
     EXPECT_TRUE(arch->IsLowerJawHidden());
     {
@@ -101,11 +102,11 @@ TEST_F(MainWindowAnalyses, CrowdingPlacesArchPointsByDoubleClickAndKeepsThemWith
     EXPECT_TRUE(arch->IsLowerJawHidden());
 
     for (int slot : {4, 8, 13}) DoubleClickTooth(slot);
-    auto* model = dynamic_cast<Crowded*>(panel->GetCrowding());
+    auto* model = dynamic_cast<Crowded*>(panel->GetCase().GetCrowding());
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->GetArchPoints(0).GetControlPointCount(), 3);
     EXPECT_TRUE(model->IsLineVisible(0));
-    auto* dialog = dynamic_cast<CDlgShowCrowded*>(panel->GetCrowdingDialog());
+    auto* dialog = dynamic_cast<CDlgShowCrowded*>(PanelTestAccess::GetCrowdingDialog(*panel));
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_GT(model->GetArchLength(0), 20.0f);
@@ -132,10 +133,10 @@ TEST_F(MainWindowAnalyses, CrowdingPlacesArchPointsByDoubleClickAndKeepsThemWith
     }
     {
         testsupport::AnswerYesToUnkeptMoves letGo;
-        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
     }
     panel->OpenCase(user / "program-case/toothdata.dat");
-    auto* reopened = dynamic_cast<Crowded*>(panel->GetCrowding());
+    auto* reopened = dynamic_cast<Crowded*>(panel->GetCase().GetCrowding());
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(reopened->GetArchPoints(0).GetControlPointCount(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -150,10 +151,10 @@ TEST_F(MainWindowAnalyses, BiteCheckDrawsBothOutlinesInItsSquare) {
     Start();
     if (HasFatalFailure()) return;
     ClickButton(toolbutton::kBiteCheck);
-    IBiteCheck* check = panel->GetBiteCheck();
+    IBiteCheck* check = panel->GetCase().GetBiteCheck();
     ASSERT_NE(check, nullptr);
     ASSERT_TRUE(check->IsActive());
-    IToolWindow* barWindow = panel->GetBiteCheckBar();
+    IToolWindow* barWindow = panel->CaseWindow().GetBiteCheckBar();
     ASSERT_NE(barWindow, nullptr);
     auto* bar = dynamic_cast<CDlgBiteCheckBar*>(barWindow);
     ASSERT_NE(bar, nullptr);
@@ -173,24 +174,24 @@ TEST_F(MainWindowAnalyses, StandardArchShowsTheChartOfTheUpperJaw) {
     Start();
     if (HasFatalFailure()) return;
     ClickButton(toolbutton::kStandardArch);
-    EXPECT_TRUE(panel->IsStandardArchOn());
+    EXPECT_TRUE(panel->CaseWindow().IsStandardArchOn());
     EXPECT_TRUE(arch->IsLowerJawHidden());
-    ASSERT_NE(panel->GetStandardArchDialog(), nullptr);
-    EXPECT_TRUE(panel->GetStandardArchDialog()->GetWindow()->IsWindowVisible());
+    ASSERT_NE(panel->CaseWindow().GetStandardArchDialog(), nullptr);
+    EXPECT_TRUE(panel->CaseWindow().GetStandardArchDialog()->GetWindow()->IsWindowVisible());
     ExpectShot("malvora-standard-arch");
-    ExpectDialogShot(panel->GetStandardArchDialog()->GetWindow(), "malvora-standard-arch-dialog");
+    ExpectDialogShot(panel->CaseWindow().GetStandardArchDialog()->GetWindow(), "malvora-standard-arch-dialog");
     ClickButton(toolbutton::kStandardArch);
-    EXPECT_FALSE(panel->IsStandardArchOn());
+    EXPECT_FALSE(panel->CaseWindow().IsStandardArchOn());
 }
 
 TEST_F(MainWindowAnalyses, SingleToothWindowShowsTheSelectedTooth) {
     Start();
     if (HasFatalFailure()) return;
     DoubleClickTooth(8);
-    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(8));
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), arch->GetTooth(8));
     ClickButton(toolbutton::kSingleTooth);
-    ASSERT_TRUE(panel->IsSingleToothViewOn());
-    Window* window = panel->GetSingleToothDialog()->GetWindow();
+    ASSERT_TRUE(panel->CaseWindow().IsSingleToothViewOn());
+    Window* window = PanelTestAccess::GetSingleToothDialog(*panel)->GetWindow();
     ASSERT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(window->GetWindowText(), "TOOTH " + arch->GetTooth(8)->GetQuadrantLabel());
     QTest::qWait(200);
@@ -208,8 +209,8 @@ TEST_F(MainWindowAnalyses, JawMovePanelMovesTheUpperJawAndResetsIt) {
     Start();
     if (HasFatalFailure()) return;
     ClickButton(toolbutton::kJawBonePanel);
-    ASSERT_TRUE(panel->IsJawBonePanelShown());
-    auto* moves = dynamic_cast<CDlgUpArchMove*>(panel->GetJawMoveDialog());
+    ASSERT_TRUE(PanelTestAccess::IsJawBonePanelShown(*panel));
+    auto* moves = dynamic_cast<CDlgUpArchMove*>(PanelTestAccess::GetJawMoveDialog(*panel));
     ASSERT_NE(moves, nullptr);
     ASSERT_TRUE(moves->IsWindowVisible());
     auto* upward = moves->GetDialogWidget()->findChild<QAbstractButton*>(QString::number(CDlgUpArchMove::kUpward));
@@ -240,10 +241,10 @@ TEST_F(MainWindowAnalyses, SpacingAndMovementFormsOfATwoNodeUpperPlanStandAtTheT
     ASSERT_NE(timeline, nullptr);
     ASSERT_EQ(timeline->GetNodeCount(0), 2);
     panel->Render();
-    ASSERT_FALSE(panel->IsIntraArchCollisionShown());
+    ASSERT_FALSE(PanelTestAccess::IsIntraArchCollisionShown(*panel));
 
     ClickButton(toolbutton::kCollisionTable);
-    auto* form = dynamic_cast<CDlgShowCollideInfo*>(panel->GetCollisionTable());
+    auto* form = dynamic_cast<CDlgShowCollideInfo*>(PanelTestAccess::GetCollisionTable(*panel));
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->IsWindowVisible());
     // The detection within the arches served the fill only.
@@ -269,7 +270,7 @@ TEST_F(MainWindowAnalyses, SpacingAndMovementFormsOfATwoNodeUpperPlanStandAtTheT
     ExpectDialogShot(form, "malvora-spacing-form");
 
     ClickButton(toolbutton::kMovementTable);
-    auto* moves = dynamic_cast<CDlgShowMoveInfo*>(panel->GetMovementTable());
+    auto* moves = dynamic_cast<CDlgShowMoveInfo*>(PanelTestAccess::GetMovementTable(*panel));
     ASSERT_NE(moves, nullptr);
     EXPECT_TRUE(moves->IsWindowVisible());
     EXPECT_FALSE(form->IsWindowVisible());
@@ -303,7 +304,7 @@ struct ChartSpy : IStandardArchCharts {
 TEST_F(MainWindowAnalyses, StandardArchButtonsActOnlyWithOneJawShown) {
     Start();
     if (HasFatalFailure()) return;
-    auto* window = dynamic_cast<CDlgStandardDentalArch*>(panel->GetStandardArchDialog());
+    auto* window = dynamic_cast<CDlgStandardDentalArch*>(panel->CaseWindow().GetStandardArchDialog());
     ASSERT_NE(window, nullptr);
     ChartSpy spy;
     window->SetCharts(&spy);
@@ -317,7 +318,7 @@ TEST_F(MainWindowAnalyses, StandardArchButtonsActOnlyWithOneJawShown) {
     window->OnHideStdArch();
     EXPECT_TRUE(spy.calls.empty());
 
-    panel->ShowLowerJawOnly();
+    panel->CaseWindow().ShowLowerJawOnly();
     window->OnShowStdArch();
     EXPECT_EQ(spy.calls, (std::vector<std::string>{"ShowChart(1,1)", "ShowChart(0,0)"}));
     EXPECT_TRUE(window->IsControlEnabled(D::kHideStdArch));

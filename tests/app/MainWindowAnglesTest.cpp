@@ -12,7 +12,7 @@ class MainWindowAngles : public MainWindowShots {};
 
 TEST_F(MainWindowAngles, TranslatingASelectedToothLeavesItsTipAndTorque) {
     StartProgram();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     panel->GetOverlayRenderer()->GetArchSelector()->SetVisible(true);
     panel->SetTranslationStep(0.2);
     using Move = void (CDisplayPanel::*)(int, int);
@@ -28,8 +28,8 @@ TEST_F(MainWindowAngles, TranslatingASelectedToothLeavesItsTipAndTorque) {
     for (int slot : {3, 5, 8, 14, 24, 30}) {
         ToothActor* tooth = arch->GetTooth(slot);
         if (!tooth) continue;
-        panel->SelectTooth(tooth);
-        ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+        panel->CaseWindow().SelectTooth(tooth);
+        ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
         ASSERT_TRUE(tooth->IsAnnotationShown()) << slot;
         ToothAnnotation* angles = tooth->GetAnnotation();
         const double tip = angles->GetTip(), torque = angles->GetTorque();
@@ -42,11 +42,11 @@ TEST_F(MainWindowAngles, TranslatingASelectedToothLeavesItsTipAndTorque) {
             EXPECT_NEAR(angles->GetTip(), tip, 0.01);
             EXPECT_NEAR(angles->GetTorque(), torque, 0.01);
         }
-        panel->DeselectTooth(tooth);
+        panel->CaseWindow().DeselectTooth(tooth);
     }
     // A turn still reads as one: tooth 8 tipped two degrees mesially.
     ToothActor* eight = arch->GetTooth(8);
-    panel->SelectTooth(eight);
+    panel->CaseWindow().SelectTooth(eight);
     for (int i = 0; i < 2; ++i) panel->RotateMinusY(0);
     EXPECT_NEAR(eight->GetAnnotation()->GetTip(), 2.0, 0.05);
     EXPECT_NEAR(eight->GetAnnotation()->GetTorque(), 0.0, 0.1);

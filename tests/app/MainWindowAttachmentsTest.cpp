@@ -2,6 +2,7 @@
 // tool's chooser, a type chosen by its box, one attachment placed on tooth 8
 // and moved by a handle, carried by the tooth's move, written at close, back
 // at the next open, and deleted from its menu.
+#include "support/CaseTestAccess.h"
 #include "MainWindowShots.h"
 
 #include "app/CDisplayPanel.h"
@@ -50,10 +51,14 @@ protected:
     // The display point where a prop's bounds centre is drawn.
     void DisplayOf(vtkProp3D* prop, double d[3]) {
         const double* c = prop->GetCenter();
-        panel->GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
+        panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
     }
-    ToothButtonCollection* Items() { return dynamic_cast<ToothButtonCollection*>(panel->GetNewerAttachmentCollection()); }
-    CDlgButtonSelect* Chooser() { return dynamic_cast<CDlgButtonSelect*>(panel->GetAttachmentSelectDialog()); }
+    ToothButtonCollection* Items() {
+        return dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetNewerAttachmentCollection());
+    }
+    CDlgButtonSelect* Chooser() {
+        return dynamic_cast<CDlgButtonSelect*>(PanelTestAccess::GetAttachmentSelectDialog(*panel));
+    }
     // An untagged library of n types, each a unit cube with a 12 x 8 green picture.
     static std::string GreenLibrary(int n) {
         vtkNew<vtkCubeSource> cube;
@@ -82,7 +87,7 @@ protected:
 TEST_F(MainWindowAttachments, PlaceMoveCarrySaveReopenAndDeleteOneAttachmentByMouse) {
     Start();
     if (HasFatalFailure()) return;
-    ASSERT_GT(panel->GetDataVersion(), 3.0f);
+    ASSERT_GT(panel->GetCase().GetDataVersion(), 3.0f);
     ToothButtonCollection* items = Items();
     ASSERT_NE(items, nullptr);
 
@@ -106,10 +111,10 @@ TEST_F(MainWindowAttachments, PlaceMoveCarrySaveReopenAndDeleteOneAttachmentByMo
     EXPECT_EQ(list->item(2, 0)->checkState(), Qt::Checked);
     EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(items->GetCurrentType(), 2);
-    EXPECT_EQ(panel->GetBracketCollection()->GetCurrentType(), 2);
+    EXPECT_EQ(panel->GetCase().GetBracketCollection()->GetCurrentType(), 2);
 
     // A double click on tooth 8 places the attachment with its six handles.
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     ToothActor* eight = arch->GetTooth(8);
     int x, y;
     DisplayPointOf(eight, x, y);
@@ -155,14 +160,14 @@ TEST_F(MainWindowAttachments, PlaceMoveCarrySaveReopenAndDeleteOneAttachmentByMo
     ClickToolbar(toolbutton::kDistanceTool);
     ASSERT_FALSE(panel->GetDistanceTool().IsActive());
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), eight);
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), eight);
     const Vector3d before = DrawnBase(a);
     const double* c0 = eight->GetCenter();
     const Vector3d centre(c0[0], c0[1], c0[2]);
     panel->TranslatePlusX(0);
     const double* c1 = eight->GetCenter();
     const Vector3d toothStep = Vector3d(c1[0], c1[1], c1[2]) - centre;
-    EXPECT_NEAR(toothStep.Length(), panel->GetTranslationStep(), 1e-4);
+    EXPECT_NEAR(toothStep.Length(), panel->CaseWindow().GetTranslationStep(), 1e-4);
     EXPECT_TRUE((DrawnBase(a) - before - toothStep).Length() < 1e-4);
     const Vector3d onCrown = a->GetPickPoint();
 
@@ -170,7 +175,7 @@ TEST_F(MainWindowAttachments, PlaceMoveCarrySaveReopenAndDeleteOneAttachmentByMo
     const std::string casePath = user / "program-case/toothdata.dat";
     {
         testsupport::AnswerYesToUnkeptMoves letGo;
-        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
     }
     std::string bytes;
     ASSERT_TRUE(files::ReadFile(user / "program-case/Working Folder/toothbutton.tb", bytes));
@@ -188,7 +193,7 @@ TEST_F(MainWindowAttachments, PlaceMoveCarrySaveReopenAndDeleteOneAttachmentByMo
     a = items->GetAttachment(8, 0);
     ASSERT_NE(a, nullptr);
     // It stands on the same point of tooth 8's crown, wherever the tooth is now.
-    arch = panel->GetDentalArch();
+    arch = panel->GetCase().Arch();
     eight = arch->GetTooth(8);
     EXPECT_EQ(a->GetPickPoint(), onCrown);
     double base[3] = {a->GetPosition().x, a->GetPosition().y, a->GetPosition().z};

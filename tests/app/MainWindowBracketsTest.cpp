@@ -61,7 +61,9 @@ protected:
                                        std::filesystem::path(dir) / "Working Folder" / "buttonSRC.tb");
         LaunchProgram();
     }
-    CDlgBracketSelect* Chooser() { return dynamic_cast<CDlgBracketSelect*>(panel->GetBracketSelectDialog()); }
+    CDlgBracketSelect* Chooser() {
+        return dynamic_cast<CDlgBracketSelect*>(panel->CaseWindow().GetBracketSelectDialog());
+    }
     void ClickButton(QDialog* dialog, int id) {
         auto* button = dialog->findChild<QPushButton*>(QString::number(id));
         ASSERT_NE(button, nullptr) << id;
@@ -75,8 +77,8 @@ protected:
 TEST_F(MainWindowBrackets, AddGaugeAndLevelTheStandardGroupByMouse) {
     Start(true);
     if (HasFatalFailure()) return;
-    ASSERT_LE(panel->GetDataVersion(), 3.0f);
-    IToothButtonCollection* items = panel->GetAttachmentCollection();
+    ASSERT_LE(panel->GetCase().GetDataVersion(), 3.0f);
+    IToothButtonCollection* items = panel->GetCase().GetAttachmentCollection();
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->GetKind(), 1) << "the case's library is a bracket library";
 
@@ -95,7 +97,7 @@ TEST_F(MainWindowBrackets, AddGaugeAndLevelTheStandardGroupByMouse) {
 
     // "添加托槽" brackets every present tooth the group names.
     ClickButton(chooser->GetDialogWidget(), CDlgBracketSelect::kAdd);
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     int present = 0;
     for (int slot = 1; slot <= 32; ++slot) {
         if (!arch->GetTooth(slot)) continue;
@@ -142,7 +144,7 @@ TEST_F(MainWindowBrackets, AddGaugeAndLevelTheStandardGroupByMouse) {
         if (turn > 0.01) ++turned;
     }
     EXPECT_GT(turned, 0);
-    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
+    EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
     // The gauge follows the pointer's next move over the levelled tooth.
     DisplayPointOf(eight, x, y);
     MoveTo(x + 1, y);
@@ -154,8 +156,8 @@ TEST_F(MainWindowBrackets, AddGaugeAndLevelTheStandardGroupByMouse) {
 TEST_F(MainWindowBrackets, FineTuningFromTheCaseMenuKeepsABookmarkAndLevelsHiddenBrackets) {
     Start(false);
     if (HasFatalFailure()) return;
-    ASSERT_GT(panel->GetDataVersion(), 3.0f);
-    IToothButtonCollection* brackets = panel->GetBracketCollection();
+    ASSERT_GT(panel->GetCase().GetDataVersion(), 3.0f);
+    IToothButtonCollection* brackets = panel->GetCase().GetBracketCollection();
     ASSERT_NE(brackets, nullptr);
     const std::filesystem::path bookmarks = user / "program-case/Working Folder/BookMark";
     auto count = [&] {
@@ -165,13 +167,13 @@ TEST_F(MainWindowBrackets, FineTuningFromTheCaseMenuKeepsABookmarkAndLevelsHidde
         return n;
     };
     // A step of tooth 5 since the case opened: the state is a new one.
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     int x, y;
     DisplayPointOf(arch->GetTooth(5), x, y);
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(5));
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), arch->GetTooth(5));
     panel->TranslatePlusX(0);
-    panel->DeselectTooth(arch->GetTooth(5));
+    panel->CaseWindow().DeselectTooth(arch->GetTooth(5));
     const int before = count();
 
     // The case menu's "Auto fine-tune", its notice answered OK.

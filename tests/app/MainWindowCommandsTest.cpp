@@ -57,12 +57,12 @@ protected:
 TEST_F(MainWindowCommands, ArchFormButtonsMoveTurnAndSizeTheUpperChart) {
     Start();
     if (HasFatalFailure()) return;
-    ArchFormChartLibrary* charts = panel->GetArchFormChartLibrary();
+    ArchFormChartLibrary* charts = panel->CaseWindow().GetArchFormChartLibrary();
     ASSERT_NE(charts, nullptr);
     // The tool as the standard-arch button shows it: the upper jaw from
     // below, the arch buttons offered; the upper arch chosen by its button.
     charts->Show(true);
-    panel->ShowUpperJawOnly();
+    panel->CaseWindow().ShowUpperJawOnly();
     panel->OnOcclusalView();
     panel->Render();
     Click(toolbutton::kArchFormUpper);
@@ -97,8 +97,8 @@ TEST_F(MainWindowCommands, ArchFormButtonsMoveTurnAndSizeTheUpperChart) {
     EXPECT_NEAR(step2, step1, 0.05);
     // Up on the screen: towards the top of the window.
     double d1[3], d2[3];
-    panel->GetSceneRenderer()->WorldToDisplay(c0[0], c0[1], c0[2], d1);
-    panel->GetSceneRenderer()->WorldToDisplay(c2[0], c2[1], c2[2], d2);
+    panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(c0[0], c0[1], c0[2], d1);
+    panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(c2[0], c2[1], c2[2], d2);
     EXPECT_GT(d2[1], d1[1]) << "the chart moves up";
 
     Click(toolbutton::kArchFormTurnLeft);
@@ -130,12 +130,12 @@ TEST_F(MainWindowCommands, PlayClickedAgainWhileItRunsPlaysOnce) {
     // Two bookmarks of the upper jaw, the second after moving a tooth, then
     // dragged onto the upper row.
     for (int steps : {0, 15}) {
-        ToothActor* tooth = panel->GetDentalArch()->GetTooth(5);
+        ToothActor* tooth = panel->GetCase().Arch()->GetTooth(5);
         ASSERT_NE(tooth, nullptr);
-        panel->SelectTooth(tooth);
+        panel->CaseWindow().SelectTooth(tooth);
         for (int i = 0; i < steps; ++i) panel->TranslatePlusX(0);
-        panel->DeselectTooth(tooth);
-        panel->ClearSelectedTooth();
+        panel->CaseWindow().DeselectTooth(tooth);
+        panel->CaseWindow().ClearSelectedTooth();
         platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
         Click(toolbutton::kAddBookmark);
     }
@@ -150,7 +150,7 @@ TEST_F(MainWindowCommands, PlayClickedAgainWhileItRunsPlaysOnce) {
         Drag(from, to);
     }
     ASSERT_EQ(tool->GetNodeCount(0), 2);
-    const int last = tool->GetMaxTotalSteps(panel->GetDentalArch());
+    const int last = tool->GetMaxTotalSteps(panel->GetCase().Arch());
     ASSERT_GE(last, 3);
 
     // Play twice quickly, and once more at the tick after which the next
@@ -162,17 +162,18 @@ TEST_F(MainWindowCommands, PlayClickedAgainWhileItRunsPlaysOnce) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const int step = PanelTestAccess::DemoStepOf(*panel);
-            if (panel->IsDemoRunning() && (shown.empty() || shown.back() != step)) shown.push_back(step);
-            if (!pressedLate && panel->IsDemoRunning() && step == last) {
+            if (PanelTestAccess::IsDemoRunning(*panel) && (shown.empty() || shown.back() != step))
+                shown.push_back(step);
+            if (!pressedLate && PanelTestAccess::IsDemoRunning(*panel) && step == last) {
                 pressedLate = true;
                 Click(toolbutton::kPlayPlan);
             }
-            return !panel->IsDemoRunning();
+            return !PanelTestAccess::IsDemoRunning(*panel);
         },
         30000));
     EXPECT_TRUE(pressedLate);
     for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(shown[i], shown[i - 1]) << "restarted at " << i;
-    EXPECT_EQ(panel->GetCurrentStep(), last);
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), last);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class MainWindowDepthLabels : public MainWindowShots {
 protected:
     QPointF Display(const Point3& p) {
         double d[3];
-        panel->GetSceneRenderer()->WorldToDisplay(p.x, p.y, p.z, d);
+        panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(p.x, p.y, p.z, d);
         return QPointF(d[0], d[1]);
     }
     // The label's drawn rectangle on the display: its text's corners carried
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(MainWindowDepthLabels, EachLabelStandsByItsContactAndNoneCoversAnother) {
     StartProgram();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     ImageButton button;
     for (int id : {toolbutton::kIntraArchCollisions, toolbutton::kInterArchCollisions, toolbutton::kFrontView}) {
         button.SetId(id);
@@ -104,7 +104,7 @@ TEST_F(MainWindowDepthLabels, EachLabelStandsByItsContactAndNoneCoversAnother) {
         int x, y;
         DisplayPointOf(tooth, x, y);
         DoubleClickAt(x, y);
-        ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+        ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
         panel->Render();
         std::vector<TextLabelFollower*> labels;
         vtkProp3DCollection* parts = arch->GetCollisionLabels()->GetParts();
@@ -143,7 +143,7 @@ TEST_F(MainWindowDepthLabels, EachLabelStandsByItsContactAndNoneCoversAnother) {
             for (std::size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(boxes[i].intersects(boxes[j])) << labels[i]->GetText() << " and " << labels[j]->GetText();
         if (slot == 24) {
-            panel->GetSceneRenderer()->ResetCameraClippingRange();
+            panel->CaseWindow().GetSceneRenderer()->ResetCameraClippingRange();
             ExpectShot("malvora-depth-labels");
         }
         DoubleClickAt(x, y);

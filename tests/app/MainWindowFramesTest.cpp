@@ -2,6 +2,7 @@
 // move arrow, a mouse move that turns the camera and a step of a plan are
 // each shown by one draw, and a start shows the window's background before
 // the case is read.
+#include "support/CaseTestAccess.h"
 #include "MainWindowShots.h"
 #include "support/MoveArrowOnScreen.h"
 #include "platform/window.h"
@@ -86,7 +87,7 @@ protected:
         const double* after = tooth->GetCenter();
         const double along = (after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] +
                              (after[2] - before[2]) * direction[2];
-        EXPECT_NEAR(along, panel->GetTranslationStep(), 1e-3);
+        EXPECT_NEAR(along, panel->CaseWindow().GetTranslationStep(), 1e-3);
     }
 
     vtkNew<vtkCallbackCommand> counter;
@@ -96,8 +97,8 @@ protected:
 TEST_F(MainWindowFrames, APressOnAMoveArrowMovesTheToothAlongItAndDrawsOneFrame) {
     StartProgram(true);
     if (HasFatalFailure()) return;
-    ToothActor* tooth = panel->GetDentalArch()->GetTooth(5);
-    panel->SelectTooth(tooth);
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(5);
+    panel->CaseWindow().SelectTooth(tooth);
     panel->Render();
     QTest::qWait(50);
     CountDraws();
@@ -144,7 +145,7 @@ TEST_F(MainWindowFrames, AMouseMoveThatTurnsTheCameraDrawsOneFrame) {
 TEST_F(MainWindowFrames, AClickOnAMoveArrowDrawsOnlyAtThePressAndATurnByDragEndsWithItsFrame) {
     StartProgram(true);
     if (HasFatalFailure()) return;
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     CollMouthType* engine = arch->GetCollisionEngine();
     ASSERT_NE(engine, nullptr);
     ToothActor* tooth = arch->GetTooth(5);
@@ -153,7 +154,7 @@ TEST_F(MainWindowFrames, AClickOnAMoveArrowDrawsOnlyAtThePressAndATurnByDragEnds
         SCOPED_TRACE(contacts ? "contacts shown" : "contacts hidden");
         if (engine->getIntraArch() != contacts) panel->ToggleIntraArchCollisions();
         if (engine->getInterArch() != contacts) panel->ToggleInterArchCollisions();
-        if (panel->GetSelectedTooth() != tooth) panel->SelectTooth(tooth);
+        if (panel->CaseWindow().GetSelectedTooth() != tooth) panel->CaseWindow().SelectTooth(tooth);
         panel->Render();
         QTest::qWait(50);
         for (const char* name : {"X+", "X-", "X+"}) {
@@ -172,7 +173,7 @@ TEST_F(MainWindowFrames, AClickOnAMoveArrowDrawsOnlyAtThePressAndATurnByDragEnds
         }
     }
 
-    panel->DeselectTooth(tooth);
+    panel->CaseWindow().DeselectTooth(tooth);
     panel->Render();
     QWidget* w = panel->GetWidget();
     const QPoint start(w->width() / 3, w->height() / 2);
@@ -195,9 +196,11 @@ TEST_F(MainWindowFrames, AClickOnAMoveArrowDrawsOnlyAtThePressAndATurnByDragEnds
 // before it is on the screen, nor the logo's timer draw it before.
 TEST_F(MainWindowFrames, TheWindowShowsItsBackgroundBeforeTheCaseIsRead) {
     SwapLog log;
-    log.caseOpen = [this] { return app && app->GetMainWnd() && app->GetMainWnd()->GetDisplayPanel()->GetDentalArch(); };
+    log.caseOpen = [this] {
+        return app && app->GetMainWnd() && app->GetMainWnd()->GetDisplayPanel()->GetCase().Arch();
+    };
     log.toolWindowsMade = [this] {
-        return app && app->GetMainWnd() && app->GetMainWnd()->GetDisplayPanel()->GetCollisionTable();
+        return app && app->GetMainWnd() && PanelTestAccess::GetCollisionTable(*app->GetMainWnd()->GetDisplayPanel());
     };
     bool counting = false;
     log.drawsSoFar = [this] { return draws; };
@@ -226,7 +229,9 @@ TEST_F(MainWindowFrames, TheWindowShowsItsBackgroundBeforeTheCaseIsRead) {
     EXPECT_TRUE(log.swaps.back());
     EXPECT_TRUE(log.toolWindowsAtSwap.back());
     CDisplayPanel* started = app->GetMainWnd()->GetDisplayPanel();
-    for (IToolWindow* window : {started->GetCollisionTable(), started->GetMovementTable(), started->GetBiteCheckBar(),
-                                started->GetEmbrasureLine(), started->GetJawMoveDialog(), started->GetBracketAngleDialog()})
+    for (IToolWindow* window :
+         {PanelTestAccess::GetCollisionTable(*started), PanelTestAccess::GetMovementTable(*started),
+          started->CaseWindow().GetBiteCheckBar(), started->CaseWindow().GetEmbrasureLine(),
+          PanelTestAccess::GetJawMoveDialog(*started), started->CaseWindow().GetBracketAngleDialog()})
         EXPECT_NE(window, nullptr);
 }

@@ -48,9 +48,9 @@ TEST_F(MainWindowShots, TheSecondGumOfAToothMovedAlongItsAxisChangesNearItOnly) 
 TEST_F(MainWindowShots, TheRealCaseOpensWithItsGum) {
     StartProgram(true, true);
     if (HasFatalFailure()) return;
-    ASSERT_NE(panel->GetGumLineInfo(), nullptr);
-    ASSERT_TRUE(panel->GetGumLineInfo()->IsLoaded());
-    shots::GumInProgram gum(panel->GetGingivaSurface());
+    ASSERT_NE(panel->GetCase().GetGumLineInfo(), nullptr);
+    ASSERT_TRUE(panel->GetCase().GetGumLineInfo()->IsLoaded());
+    shots::GumInProgram gum(panel->GetCase().GetGingivaSurface());
     ASSERT_NE(gum.first, nullptr);
     for (int jaw = 0; jaw < 2; ++jaw) EXPECT_GT(gum.Mesh(jaw)->GetNumberOfCells(), 1000) << jaw;
     ExpectShot("malvora-real-case");
@@ -61,7 +61,7 @@ TEST_F(MainWindowShots, TheRealCaseOpensWithTheSecondGum) {
     if (HasFatalFailure()) return;
     StartProgram(true, true);
     if (HasFatalFailure()) return;
-    shots::GumInProgram gum(panel->GetGingivaSurface());
+    shots::GumInProgram gum(panel->GetCase().GetGingivaSurface());
     ASSERT_NE(gum.second, nullptr);
     for (int jaw = 0; jaw < 2; ++jaw) EXPECT_GT(gum.Mesh(jaw)->GetNumberOfCells(), 1000) << jaw;
     ExpectShot("malvora-real-case-gum2");
@@ -87,14 +87,15 @@ TEST_F(MainWindowShots, APlanExtrudingACentralKeepsTheGumOnItsCrownAtEveryStep) 
     std::vector<Vector3d> lines[40];
     CaseGumLines(lines);
     if (HasFatalFailure()) return;
-    ToothActor* tooth = panel->GetDentalArch()->GetTooth(8);
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(8);
     Press(toolbutton::kFirstStep);
     for (int step = 1; step <= steps; ++step) {
         Click(toolbutton::kStepForward);
         if (HasFatalFailure()) return;
         SCOPED_TRACE("step " + tool->GetTimeline()->GetStepText());
-        shots::GumInProgram gum(panel->GetGingivaSurface());
-        const testsupport::GumFit fit = testsupport::MeasureGumFit(panel->GetDentalArch(), lines, gum.Mesh(0), gum.Mesh(1));
+        shots::GumInProgram gum(panel->GetCase().GetGingivaSurface());
+        const testsupport::GumFit fit =
+            testsupport::MeasureGumFit(panel->GetCase().Arch(), lines, gum.Mesh(0), gum.Mesh(1));
         EXPECT_TRUE(fit.Holds()) << fit.Describe();
     }
     EXPECT_GT(shots::Distance(tooth->GetCenter(), start), 0.4) << "the last step shows the extruded tooth";

@@ -2,6 +2,7 @@
 // operator drives it: the case menu's "测量高度", a scanned bar code, the
 // scripted arm on the base and every tooth, the end code, and the comparison
 // of two height files.
+#include "support/CaseTestAccess.h"
 #include "BarCodeCase.h"
 #include "MainWindowShots.h"
 
@@ -78,11 +79,11 @@ TEST_F(MainWindowHeights, AModelIsMeasuredAndComparedByMouseScannerAndArm) {
     std::map<int, vtkSmartPointer<MotionTransform>> poses;
     {
         testsupport::AnswerYesToUnkeptMoves letGo;
-        ASSERT_TRUE(panel->CloseCase());
-        panel->OpenCaseAtBarCodeStep(info);
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
+        panel->CaseWindow().OpenCaseAtBarCodeStep(info);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
         for (int slot = 1; slot <= 16; ++slot)
-            if (ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot)) {
+            if (ToothActor* tooth = panel->GetCase().Arch()->GetTooth(slot)) {
                 heights.push_back(static_cast<float>(tooth->GetHighestPoint().z));
                 poses[slot] = vtkSmartPointer<MotionTransform>::New();
                 poses[slot]->SetMatrix(tooth->GetMotionTransform()->GetMatrix());
@@ -91,9 +92,9 @@ TEST_F(MainWindowHeights, AModelIsMeasuredAndComparedByMouseScannerAndArm) {
             }
         ASSERT_GE(heights.size(), 12u);
         // The sample is shown again, as the operator finds the program.
-        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
         panel->OpenCase(user / "program-case/toothdata.dat");
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
     }
     const std::string script = user / "arm.txt";
     {
@@ -120,8 +121,8 @@ TEST_F(MainWindowHeights, AModelIsMeasuredAndComparedByMouseScannerAndArm) {
     ASSERT_NE(item, items.end());
     EXPECT_EQ(item->text, "测量高度");
     EXPECT_TRUE(item->enabled);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetHeightVerifyDialog() != nullptr; }, 5000));
-    auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(panel->GetHeightVerifyDialog());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PanelTestAccess::GetHeightVerifyDialog(*panel) != nullptr; }, 5000));
+    auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(PanelTestAccess::GetHeightVerifyDialog(*panel));
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsWindowVisible());
     RECT own, client;
@@ -137,12 +138,13 @@ TEST_F(MainWindowHeights, AModelIsMeasuredAndComparedByMouseScannerAndArm) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 5000));
     EXPECT_EQ(QApplication::focusWidget()->window(), dialog->GetWidget());
     Scan("12345005");
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_EQ(panel->GetCaseNumber(), "12345") << "the sample closed, the scanned case open";
-    EXPECT_TRUE(panel->GetDentalArch()->IsLowerJawHidden());
-    EXPECT_FALSE(panel->GetDentalArch()->IsUpperJawHidden());
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_EQ(panel->GetCase().GetCaseNumber(), "12345") << "the sample closed, the scanned case open";
+    EXPECT_TRUE(panel->GetCase().Arch()->IsLowerJawHidden());
+    EXPECT_FALSE(panel->GetCase().Arch()->IsUpperJawHidden());
     for (const auto& [slot, pose] : poses)
-        EXPECT_TRUE(panel->GetDentalArch()->GetTooth(slot)->GetMotionTransform()->IsSamePose(pose)) << "step 5, " << slot;
+        EXPECT_TRUE(panel->GetCase().Arch()->GetTooth(slot)->GetMotionTransform()->IsSamePose(pose))
+            << "step 5, " << slot;
     EXPECT_EQ(dialog->GetList()->rowCount(), static_cast<int>(heights.size()));
     EXPECT_EQ(QApplication::focusWidget(), dialog->GetBaseHeightEdit());
 
@@ -155,7 +157,7 @@ TEST_F(MainWindowHeights, AModelIsMeasuredAndComparedByMouseScannerAndArm) {
     std::string report;
     EXPECT_TRUE(files::ReadFile(folder + "/5u.txt", report));
     for (int slot = 1; slot <= 16; ++slot)
-        if (ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot))
+        if (ToothActor* tooth = panel->GetCase().Arch()->GetTooth(slot))
             EXPECT_EQ(ToothColour(tooth), QColor(255, 255, 255)) << slot;
     panel->Render();
     ExpectShot("malvora-height-verify");
@@ -209,8 +211,8 @@ TEST_F(MainWindowHeights, AModelIsMeasuredAndComparedByMouseScannerAndArm) {
     // Closing the window closes the case and turns picking on.
     SendMessage(dialog->GetSafeHwnd(), WM_CLOSE, 0, 0);
     QApplication::processEvents();
-    EXPECT_EQ(panel->GetDentalArch(), nullptr);
-    EXPECT_TRUE(panel->IsMousePickingEnabled());
+    EXPECT_EQ(panel->GetCase().Arch(), nullptr);
+    EXPECT_TRUE(PanelTestAccess::IsMousePickingEnabled(*panel));
     EXPECT_TRUE(dialog->GetCompareButton()->isEnabled());
 }
 

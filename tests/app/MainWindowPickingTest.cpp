@@ -23,7 +23,7 @@ protected:
     }
     // Pixels that change when the actor is hidden.
     int PixelsOf(vtkProp* prop) {
-        panel->GetSceneRenderer()->ResetCameraClippingRange();
+        panel->CaseWindow().GetSceneRenderer()->ResetCameraClippingRange();
         panel->Render();
         return PixelsDrawnBy(prop);
     }
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(MainWindowPicking, ADistanceAcrossTheArchShowsItsLineAndNumber) {
     StartProgram();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     DistanceMeasureTool& tool = panel->GetDistanceTool();
     // Premolar to premolar, and canine to canine, in the views a clinician
     // measures the arch's width in.
@@ -50,7 +50,7 @@ TEST_F(MainWindowPicking, ADistanceAcrossTheArchShowsItsLineAndNumber) {
         DoubleClickAt(x, y);
         DisplayPointOf(arch->GetTooth(c.to), x, y);
         DoubleClickAt(x, y);
-        EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
+        EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
         EXPECT_TRUE(tool.GetMarker(0)->GetVisibility() && tool.GetMarker(1)->GetVisibility());
         ASSERT_GT(tool.GetDistance(), 15.0);
         ASSERT_NE(tool.GetLine(), nullptr);
@@ -59,8 +59,8 @@ TEST_F(MainWindowPicking, ADistanceAcrossTheArchShowsItsLineAndNumber) {
         double a[3], b[3];
         const float* pa = tool.GetWorldPointA();
         const float* pb = tool.GetWorldPointB();
-        panel->GetSceneRenderer()->WorldToDisplay(pa[0], pa[1], pa[2], a);
-        panel->GetSceneRenderer()->WorldToDisplay(pb[0], pb[1], pb[2], b);
+        panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(pa[0], pa[1], pa[2], a);
+        panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(pb[0], pb[1], pb[2], b);
         const double length = std::hypot(a[0] - b[0], a[1] - b[1]);
         EXPECT_GT(PixelsOf(tool.GetLine()), 2.0 * length) << "the line is drawn";
         EXPECT_GT(PixelsOf(tool.GetLabel()), 250) << "the number is drawn";
@@ -73,22 +73,22 @@ TEST_F(MainWindowPicking, ADistanceAcrossTheArchShowsItsLineAndNumber) {
 
 TEST_F(MainWindowPicking, NothingIsPickedWhileTheScreenshotToolCaptures) {
     StartProgram();
-    ToothActor* tooth = panel->GetDentalArch()->GetTooth(8);
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(8);
     int x, y;
     DisplayPointOf(tooth, x, y);
     Press(toolbutton::kScreenShot);
-    ASSERT_TRUE(panel->GetScreenShot()->IsCaptureMode());
+    ASSERT_TRUE(panel->CaseWindow().GetScreenShot()->IsCaptureMode());
     {
         // A click without a drag captures nothing and asks nothing.
         platform::Responder none{std::initializer_list<platform::Answer>{}};
         DoubleClickAt(x, y);
         EXPECT_TRUE(none.Prompts().empty());
     }
-    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
+    EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
     // Out of capture, the same double click picks the tooth.
-    ASSERT_FALSE(panel->GetScreenShot()->IsCaptureMode());
+    ASSERT_FALSE(panel->CaseWindow().GetScreenShot()->IsCaptureMode());
     DoubleClickAt(x, y);
-    EXPECT_EQ(panel->GetSelectedTooth(), tooth);
+    EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
 }
 
 TEST_F(MainWindowPicking, TheModesThatPickPointsShowACrossPointer) {

@@ -61,7 +61,7 @@ protected:
     static void ExpectDialogShot(Dialog* dialog, const std::string& name) {
         EXPECT_TRUE(testsupport::QImageMatchesBaseline(dialog->GetDialogWidget()->grab().toImage(), name));
     }
-    fs::path CaseFolder() const { return panel->GetCaseFolder(); }
+    fs::path CaseFolder() const { return panel->GetCase().GetCaseFolder(); }
 
     TreatmentTimelineTool* tool = nullptr;
 };

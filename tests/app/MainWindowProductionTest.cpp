@@ -54,7 +54,7 @@ protected:
     // A right press on the tooth, "Extraction" from its menu, the question answered.
     void ExtractByMenu(int slot) {
         int x = 0, y = 0;
-        DisplayPointOf(panel->GetDentalArch()->GetTooth(slot), x, y);
+        DisplayPointOf(panel->GetCase().Arch()->GetTooth(slot), x, y);
         const QPoint at(x, Widget()->height() - 1 - y);
         bool listed = false;
         platform::Responder answers([&](const Prompt& p) -> std::optional<Answer> {
@@ -106,14 +106,14 @@ void DrawMesh(const fs::path& stl, const std::string& shot) {
 TEST_F(MainWindowProduction, StepReportsOfAPlanMadeByMouseAndAPlantedToothKeptOverAReopen) {
     MakeTurnedToothPlan();
     if (HasFatalFailure()) return;
-    ToothActor* five = panel->GetDentalArch()->GetTooth(5);
+    ToothActor* five = panel->GetCase().Arch()->GetTooth(5);
     ASSERT_EQ(tool->GetNodeCount(0), 2);
     const int total = tool->GetTimeline()->GetArchManager(0)->GetTotalSteps();
     ASSERT_GE(total, 1);
 
     // The maintenance window's export, on this panel.
     TestFolder out;
-    ASSERT_TRUE(panel->ExportStepReports(0, out.path().string(), 1));
+    ASSERT_TRUE(panel->CaseWindow().ExportStepReports(0, out.path().string(), 1));
     EXPECT_TRUE(fs::exists(out.path() / "UACollideinfo.csv"));
     EXPECT_TRUE(fs::exists(out.path() / "UAMoveinfo.csv"));
     for (int step = 0; step <= total; ++step) {
@@ -146,36 +146,37 @@ TEST_F(MainWindowProduction, StepReportsOfAPlanMadeByMouseAndAPlantedToothKeptOv
             QTest::mouseClick(dialog->GetDialogWidget()->findChild<QPushButton*>("1002"), Qt::LeftButton);
             return Answer::Id(IDOK);
         });
-        panel->OpenPlantingDialog();
+        panel->CaseWindow().OpenPlantingDialog();
     }
     EXPECT_TRUE(boxesRight) << "the extracted tooth's box is free, a standing tooth's is not";
-    ToothActor* planted = panel->GetDentalArch()->GetPlantingTeeth()->GetToothActor(5);
+    ToothActor* planted = panel->GetCase().Arch()->GetPlantingTeeth()->GetToothActor(5);
     ASSERT_NE(planted, nullptr);
-    ASSERT_NE(panel->GetInsetArch(), nullptr);
-    EXPECT_NE(panel->GetInsetArch()->GetPlantingTeeth()->GetToothActor(5), nullptr) << "the inset's copy has it too";
+    ASSERT_NE(panel->CaseWindow().GetInsetArch(), nullptr);
+    EXPECT_NE(panel->CaseWindow().GetInsetArch()->GetPlantingTeeth()->GetToothActor(5), nullptr)
+        << "the inset's copy has it too";
     // In the gap: between teeth 4 and 6 where they stand.
     const double* c = planted->GetCenter();
-    const double* c4 = panel->GetDentalArch()->GetTooth(4)->GetCenter();
-    const double* c6 = panel->GetDentalArch()->GetTooth(6)->GetCenter();
+    const double* c4 = panel->GetCase().Arch()->GetTooth(4)->GetCenter();
+    const double* c6 = panel->GetCase().Arch()->GetTooth(6)->GetCenter();
     const double gap = std::hypot(c4[0] - c6[0], c4[1] - c6[1]);
     EXPECT_LT(std::hypot(c[0] - c4[0], c[1] - c4[1]), gap);
     EXPECT_LT(std::hypot(c[0] - c6[0], c[1] - c6[1]), gap);
     EXPECT_LT(std::fabs(c[2] - (c4[2] + c6[2]) / 2), 6.0);
-    panel->ShowUpperJawOnly();
+    panel->CaseWindow().ShowUpperJawOnly();
     panel->OnOcclusalView();
     panel->Render();
     ExpectShot("malvora-planted-tooth");
 
     // Closed and opened again: the planted tooth is read back from its file.
-    const std::string path = (fs::path(panel->GetCaseFolder()) / "toothdata.dat").string();
+    const std::string path = (fs::path(panel->GetCase().GetCaseFolder()) / "toothdata.dat").string();
     {
         testsupport::AnswerYesToUnkeptMoves letGo;
-        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
     }
     EXPECT_TRUE(fs::exists(fs::path(panel->GetCase().GetCaseFolder()) / "Working Folder" / "PlantingTeeth.ptee"));
     panel->OpenCase(path);
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_NE(panel->GetDentalArch()->GetPlantingTeeth()->GetToothActor(5), nullptr);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_NE(panel->GetCase().Arch()->GetPlantingTeeth()->GetToothActor(5), nullptr);
 }
 
 }  // namespace

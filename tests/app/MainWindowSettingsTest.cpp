@@ -1,6 +1,7 @@
 // The maintenance window and the naming setting in the program as main
 // starts it, opened from the system menu and driven by mouse at their drawn
 // buttons; their shots are left in test-output.
+#include "support/CaseTestAccess.h"
 #include "MainWindowShots.h"
 
 #include "analysis/AnalysisParts.h"
@@ -54,7 +55,7 @@ protected:
         ASSERT_TRUE(failed.empty());
         LaunchProgram();
         if (HasFatalFailure()) return;
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
     }
     // Where the drawn in-scene button with the id is (Qt coordinates).
@@ -120,7 +121,7 @@ protected:
         if (item == items.end()) return nullptr;
         EXPECT_EQ(item->text, "牙齿数据设置");
         EXPECT_TRUE(item->enabled);
-        IToolWindow* window = panel->GetToothDataSettingDialog();
+        IToolWindow* window = PanelTestAccess::GetToothDataSettingDialog(*panel);
         EXPECT_NE(window, nullptr);
         if (!window) return nullptr;
         EXPECT_TRUE(window->GetWindow()->IsWindowVisible());
@@ -133,7 +134,8 @@ protected:
         for (int r = 0; r < 60; r += 2)
             for (int dx = -r; dx <= r; dx += 2)
                 for (int dy : {-r, r}) {
-                    vtkProp* hit = panel->GetSceneRenderer()->PickInAssembly(cx + dx, cy + dy, panel->GetTeethAssembly());
+                    vtkProp* hit = panel->CaseWindow().GetSceneRenderer()->PickInAssembly(
+                        cx + dx, cy + dy, panel->CaseWindow().GetTeethAssembly());
                     if (hit == arch->GetTooth(slot)) {
                         x = cx + dx;
                         y = cy + dy;
@@ -162,8 +164,8 @@ TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAn
     // Both contact displays on, as a user would have them to see the result.
     ClickToolbar({toolbutton::kIntraArchCollisions, toolbutton::kInterArchCollisions});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(panel->IsIntraArchCollisionShown());
-    ASSERT_TRUE(panel->IsInterArchCollisionShown());
+    ASSERT_TRUE(PanelTestAccess::IsIntraArchCollisionShown(*panel));
+    ASSERT_TRUE(PanelTestAccess::IsInterArchCollisionShown(*panel));
     // The contacts of the buffers the case came with, unrounded as the window shows them.
     arch->GetCollisionEngine()->forceDetect();
     arch->GetCollisionEngine()->setInterArch(true);
@@ -199,7 +201,7 @@ TEST_F(MainWindowSettings, TheSystemMenuOpensTheMaintenanceWindowWhichRebuildsAn
     // Closed and opened again, it stands where it was.
     window->close();
     QApplication::processEvents();
-    EXPECT_FALSE(panel->GetToothDataSettingDialog()->GetWindow()->IsWindowVisible());
+    EXPECT_FALSE(PanelTestAccess::GetToothDataSettingDialog(*panel)->GetWindow()->IsWindowVisible());
     ASSERT_EQ(OpenSettings(), window);
 }
 
@@ -213,7 +215,7 @@ TEST_F(MainWindowSettings, AfterTheBufferRebuildABufferFaceOfTheSelectedToothIsS
     int x = 0, y = 0;
     ASSERT_TRUE(SeenAt(kTooth, x, y));
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kTooth));
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), arch->GetTooth(kTooth));
     const CollToothType* record = arch->GetTooth(kTooth)->GetCollToothType();
     ASSERT_EQ(record->getNumDirections(), 73);
 
@@ -228,13 +230,13 @@ TEST_F(MainWindowSettings, AfterTheBufferRebuildABufferFaceOfTheSelectedToothIsS
     // A number beyond the tooth's 73 buffers shows nothing.
     typeNumber("73");
     ClickChild(window, toothdatasetting::kShowBufferFace);
-    EXPECT_EQ(panel->GetDebugGeometry()->GetNumberOfPoints(), 0);
+    EXPECT_EQ(PanelTestAccess::GetDebugGeometry(*panel)->GetNumberOfPoints(), 0);
 
     // Buffer 44 looks at the central incisor from the lips: its face stands
     // on the tooth's labial side, toward the viewer of the front view.
     typeNumber("44");
     ClickChild(window, toothdatasetting::kShowBufferFace);
-    vtkPolyData* shown = panel->GetDebugGeometry();
+    vtkPolyData* shown = PanelTestAccess::GetDebugGeometry(*panel);
     ASSERT_GT(shown->GetNumberOfPolys(), 2) << "the face and the balls toward both neighbours";
     EXPECT_EQ(shown->GetNumberOfLines(), 3) << "the outline and a line toward each neighbour";
     double tooth[6];
@@ -291,14 +293,14 @@ TEST_F(MainWindowSettings, ItsButtonsWriteTheDrillTablesAndShowTheEmbrasuresBrac
 
     // "楔形曲线": the embrasure view of the upper arch on its Andrews plane.
     ClickChild(window, toothdatasetting::kEmbrasureLine);
-    IToolWindow* embrasure = panel->GetEmbrasureLine();
+    IToolWindow* embrasure = panel->CaseWindow().GetEmbrasureLine();
     ASSERT_NE(embrasure, nullptr);
     ASSERT_TRUE(embrasure->GetWindow()->IsWindowVisible());
     ExpectWidgetShot(embrasure->GetWindow()->GetWidget(), "malvora-embrasure");
 
     // "托槽角度微调": the bracket angle dialog.
     ClickChild(window, toothdatasetting::kBracketAngles);
-    IToolWindow* angles = panel->GetBracketAngleDialog();
+    IToolWindow* angles = panel->CaseWindow().GetBracketAngleDialog();
     ASSERT_NE(angles, nullptr);
     ASSERT_TRUE(angles->GetWindow()->IsWindowVisible());
     ExpectWidgetShot(angles->GetWindow()->GetWidget(), "malvora-bracket-angle");
@@ -332,7 +334,7 @@ TEST_F(MainWindowSettings, WithReferenceInputOnADoubleClickOnAToothPicksItsRefer
     int x = 0, y = 0;
     ASSERT_TRUE(SeenAt(kMolar, x, y));
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kMolar));
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), arch->GetTooth(kMolar));
     ClickChild(window, toothdatasetting::kWidenSections);
     ToothButtonReferenceInfo* info = items->GetReferenceInfo(kMolar);
     ASSERT_NE(info, nullptr);
@@ -351,12 +353,12 @@ TEST_F(MainWindowSettings, WithReferenceInputOnADoubleClickOnAToothPicksItsRefer
               "关闭输入");
     DoubleClickAt(x, y);
     EXPECT_NE(points(), before) << "a reference point of the molar was picked";
-    EXPECT_EQ(panel->GetSelectedTooth(), arch->GetTooth(kMolar)) << "the pick left the selection";
+    EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), arch->GetTooth(kMolar)) << "the pick left the selection";
 
     // Off again, the same double click is a pick of the panel: it deselects the tooth.
     ClickChild(window, toothdatasetting::kReferenceInput);
     DoubleClickAt(x, y);
-    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
+    EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
 }
 
 TEST_F(MainWindowSettings, TheNamingSettingChangesTheReadoutsToothNames) {
@@ -365,7 +367,7 @@ TEST_F(MainWindowSettings, TheNamingSettingChangesTheReadoutsToothNames) {
     int x = 0, y = 0;
     DisplayPointOf(arch->GetTooth(8), x, y);
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(8));
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), arch->GetTooth(8));
     MoveInfoAssembly* readout = panel->GetOverlayRenderer()->GetMoveInfo();
     auto label = [&] { return std::string(readout->GetText(15)->GetInput()) + readout->GetText(16)->GetInput(); };
     EXPECT_EQ(label(), "A1");

@@ -238,7 +238,7 @@ protected:
     void DisplayPointOf(ToothActor* tooth, int& x, int& y) {
         const double* c = tooth->GetCenter();
         double d[3];
-        panel->GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
+        panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
         x = int(d[0] + 0.5);
         y = int(d[1] + 0.5);
     }
@@ -260,12 +260,12 @@ protected:
     void OpenMoveAndCompare(bool secondKind, const std::string& prefix) {
         StartProgram(true);
         if (HasFatalFailure()) return;
-        ASSERT_NE(panel->GetGumLineInfo(), nullptr);
-        ASSERT_TRUE(panel->GetGumLineInfo()->IsLoaded());
-        shots::GumInProgram gum(panel->GetGingivaSurface());
+        ASSERT_NE(panel->GetCase().GetGumLineInfo(), nullptr);
+        ASSERT_TRUE(panel->GetCase().GetGumLineInfo()->IsLoaded());
+        shots::GumInProgram gum(panel->GetCase().GetGingivaSurface());
         ASSERT_EQ(gum.second != nullptr, secondKind);
         ASSERT_EQ(gum.first != nullptr, !secondKind);
-        ASSERT_TRUE(panel->GetGingivaSurface()->IsEnabled());
+        ASSERT_TRUE(panel->GetCase().GetGingivaSurface()->IsEnabled());
         for (int jaw = 0; jaw < 2; ++jaw) {
             ASSERT_NE(gum.Mesh(jaw), nullptr) << jaw;
             EXPECT_GT(gum.Mesh(jaw)->GetNumberOfCells(), 1000) << jaw;
@@ -282,8 +282,8 @@ protected:
         for (int jaw = 0; jaw < 2; ++jaw) gum.Actor(jaw)->SetVisibility(true);
         panel->Render();
         int upperRow = 0, lowerRow = 0, x = 0;
-        DisplayPointOf(panel->GetDentalArch()->GetTooth(8), x, upperRow);
-        DisplayPointOf(panel->GetDentalArch()->GetTooth(25), x, lowerRow);
+        DisplayPointOf(panel->GetCase().Arch()->GetTooth(8), x, upperRow);
+        DisplayPointOf(panel->GetCase().Arch()->GetTooth(25), x, lowerRow);
         upperRow = shot.height() - 1 - upperRow;
         lowerRow = shot.height() - 1 - lowerRow;
         int changed[2] = {0, 0};
@@ -295,7 +295,7 @@ protected:
         EXPECT_GT(changed[1], 2000) << "lower gum pixels";
 
         // Tooth 5 moved by a move command of the selected tooth.
-        DentalArchAssembly* arch = panel->GetDentalArch();
+        DentalArchAssembly* arch = panel->GetCase().Arch();
         ToothActor* five = arch->GetTooth(5);
         ASSERT_NE(five, nullptr);
         int last = 16;
@@ -306,13 +306,13 @@ protected:
         std::copy(arch->GetTooth(last)->GetCenter(), arch->GetTooth(last)->GetCenter() + 3, farCentre);
         const shots::Points upperBefore = shots::Copy(gum.Mesh(0)), lowerBefore = shots::Copy(gum.Mesh(1));
 
-        panel->SelectTooth(five);
-        ASSERT_EQ(panel->GetSelectedTooth(), five);
+        panel->CaseWindow().SelectTooth(five);
+        ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), five);
         for (int i = 0; i < 10; ++i) panel->TranslatePlusX(0);
         EXPECT_GT(shots::Distance(five->GetCenter(), fiveCentre), 1.5);
         // Deselected: the picture shows the gum, not the selection's handles.
-        panel->DeselectTooth(five);
-        panel->ClearSelectedTooth();
+        panel->CaseWindow().DeselectTooth(five);
+        panel->CaseWindow().ClearSelectedTooth();
         ExpectShot(prefix + "-moved");
 
         const shots::Points upperAfter = shots::Copy(gum.Mesh(0)), lowerAfter = shots::Copy(gum.Mesh(1));
@@ -335,10 +335,10 @@ protected:
         ImageButton gumButton;
         gumButton.SetId(toolbutton::kGumSurface);
         panel->OnToolButton(&gumButton);
-        EXPECT_FALSE(panel->GetGingivaSurface()->IsEnabled());
+        EXPECT_FALSE(panel->GetCase().GetGingivaSurface()->IsEnabled());
         EXPECT_FALSE(gum.Actor(0)->GetVisibility() || gum.Actor(1)->GetVisibility());
         panel->OnToolButton(&gumButton);
-        EXPECT_TRUE(panel->GetGingivaSurface()->IsEnabled());
+        EXPECT_TRUE(panel->GetCase().GetGingivaSurface()->IsEnabled());
         EXPECT_TRUE(gum.Actor(0)->GetVisibility() && gum.Actor(1)->GetVisibility());
         // Switched on, the gum is rebuilt round every tooth: the same gum as
         // the one that followed the move.
@@ -355,9 +355,9 @@ protected:
     void OpenExtrudeAndCompare(bool secondKind, int slot, const std::string& shot) {
         StartProgram(true);
         if (HasFatalFailure()) return;
-        shots::GumInProgram gum(panel->GetGingivaSurface());
+        shots::GumInProgram gum(panel->GetCase().GetGingivaSurface());
         ASSERT_EQ(gum.second != nullptr, secondKind);
-        DentalArchAssembly* arch = panel->GetDentalArch();
+        DentalArchAssembly* arch = panel->GetCase().Arch();
         ToothActor* tooth = arch->GetTooth(slot);
         ASSERT_NE(tooth, nullptr);
         std::vector<std::pair<int, std::array<double, 3>>> centres;
@@ -367,11 +367,11 @@ protected:
         std::copy(tooth->GetCenter(), tooth->GetCenter() + 3, start);
         const shots::Points upperBefore = shots::Copy(gum.Mesh(0)), lowerBefore = shots::Copy(gum.Mesh(1));
 
-        panel->SelectTooth(tooth);
-        ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+        panel->CaseWindow().SelectTooth(tooth);
+        ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
         for (int i = 0; i < 10; ++i) panel->TranslatePlusZ(0);
-        panel->DeselectTooth(tooth);
-        panel->ClearSelectedTooth();
+        panel->CaseWindow().DeselectTooth(tooth);
+        panel->CaseWindow().ClearSelectedTooth();
         const double moved = shots::Distance(tooth->GetCenter(), start);
         EXPECT_GT(moved, 1.5);
         ExpectShot(shot);
@@ -414,7 +414,7 @@ protected:
     }
     void DoubleClickTooth(int slot) {
         int x = 0, y = 0;
-        DisplayPointOf(panel->GetDentalArch()->GetTooth(slot), x, y);
+        DisplayPointOf(panel->GetCase().Arch()->GetTooth(slot), x, y);
         DoubleClickAt(x, y);
     }
     // ---- plans: bookmarks dragged onto the timeline by mouse
@@ -441,12 +441,12 @@ protected:
     // A bookmark of both jaws after moving one upper and one lower tooth.
     void MoveAndBookmark(int upper, int lower, int steps) {
         for (int slot : {upper, lower}) {
-            ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot);
+            ToothActor* tooth = panel->GetCase().Arch()->GetTooth(slot);
             ASSERT_NE(tooth, nullptr);
-            panel->SelectTooth(tooth);
+            panel->CaseWindow().SelectTooth(tooth);
             for (int i = 0; i < steps; ++i) panel->TranslatePlusX(0);
-            panel->DeselectTooth(tooth);
-            panel->ClearSelectedTooth();
+            panel->CaseWindow().DeselectTooth(tooth);
+            panel->CaseWindow().ClearSelectedTooth();
         }
         platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
         Press(toolbutton::kAddBookmark);
@@ -503,27 +503,27 @@ protected:
         Click(toolbutton::kPlanManagement);
         ASSERT_TRUE(tool->IsVisible());
         Click(toolbutton::kNewPlan);
-        ToothActor* tooth = panel->GetDentalArch()->GetTooth(slot);
+        ToothActor* tooth = panel->GetCase().Arch()->GetTooth(slot);
         ASSERT_NE(tooth, nullptr);
         DoubleClickTooth(slot);
-        ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+        ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
         move(tooth);
         {
             platform::Responder notes([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
             Click(toolbutton::kAddBookmark);
         }
         DoubleClickTooth(slot);
-        ASSERT_EQ(panel->GetSelectedTooth(), nullptr);
+        ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
         DropBookmark(toolbutton::kFirstUpperPlace, 0);
         DropBookmark(toolbutton::kFirstUpperPlace + 1, 0);
         ASSERT_EQ(tool->GetNodeCount(0), 2);
     }
     // The gum lines of the case's crowns, each in its tooth's own frame.
     void CaseGumLines(std::vector<Vector3d> (&lines)[40]) {
-        IGumLineInfo* info = panel->GetGumLineInfo();
+        IGumLineInfo* info = panel->GetCase().GetGumLineInfo();
         ASSERT_NE(info, nullptr);
         for (int slot = 1; slot <= 32; ++slot) {
-            vtkPolyData* line = panel->GetDentalArch()->GetTooth(slot) ? info->GetToothGumLine(slot) : nullptr;
+            vtkPolyData* line = panel->GetCase().Arch()->GetTooth(slot) ? info->GetToothGumLine(slot) : nullptr;
             if (!line || !line->GetPoints()) continue;
             for (vtkIdType i = 0; i < line->GetNumberOfPoints(); ++i) {
                 double p[3];

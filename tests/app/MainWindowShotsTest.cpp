@@ -1,6 +1,7 @@
 // The program started as its main starts it, on the sample case: what a
 // clinician sees once the logo has finished, picking a tooth with a double
 // click, and the contacts after moves, each shot against its baseline.
+#include "support/CaseTestAccess.h"
 #include "MainWindowShots.h"
 #include "scene/ToolButtonIds.h"
 #include "app/CMalvoraApp.h"
@@ -53,7 +54,7 @@ namespace {
 // Where the centre of a tooth's crown lands in the panel's image (top-down rows).
 QPoint ToothPixel(CDisplayPanel& panel, int slot, int imageHeight) {
     int x = 0, y = 0;
-    ToothDisplayPoint(panel, panel.GetDentalArch()->GetTooth(slot), x, y);
+    ToothDisplayPoint(panel, panel.GetCase().Arch()->GetTooth(slot), x, y);
     return QPoint(x, imageHeight - 1 - y);
 }
 
@@ -76,10 +77,14 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()));
     CDisplayPanel& panel = *frame->GetDisplayPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000));
-    ASSERT_NE(panel.GetDentalArch(), nullptr);
+    ASSERT_NE(panel.GetCase().Arch(), nullptr);
 
     // The logo's 35 ticks of 60 ms (late on a busy machine).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.GetLogoProgress() >= 50.0f && panel.GetLogoTickCount() == 0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return PanelTestAccess::GetLogoProgress(panel) >= 50.0f && PanelTestAccess::GetLogoTickCount(panel) == 0;
+        },
+        60000));
     panel.Render();
     const QImage shot = testsupport::SurfaceFrame(panel.GetWidget());
     ASSERT_FALSE(shot.isNull());
@@ -96,10 +101,10 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
     // Facing the patient: the patient's right, 8 and 25, on the viewer's left.
     EXPECT_LT(upper.x(), ToothPixel(panel, 9, shot.height()).x());
     EXPECT_LT(lower.x(), ToothPixel(panel, 24, shot.height()).x());
-    panel.GetDentalArch()->SetVisibility(false);
+    panel.GetCase().Arch()->SetVisibility(false);
     panel.Render();
     const QImage bare = testsupport::SurfaceFrame(panel.GetWidget());
-    panel.GetDentalArch()->SetVisibility(true);
+    panel.GetCase().Arch()->SetVisibility(true);
     for (const QPoint& p : {upper, lower}) {
         ASSERT_TRUE(shot.rect().contains(p)) << p.x() << "," << p.y();
         const QColor drawn = shot.pixelColor(p), background = bare.pixelColor(p);
@@ -107,50 +112,51 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
                                std::abs(drawn.blue() - background.blue());
         EXPECT_GT(difference, 60) << p.x() << "," << p.y();
     }
-    EXPECT_TRUE(frame->GetDisplayPanel()->CloseCase());
+    EXPECT_TRUE(frame->GetDisplayPanel()->CaseWindow().CloseCase());
 }
 
 TEST_F(MainWindowShots, DoubleClickSelectsAndDeselectsTooth8) {
     StartProgram();
-    ToothActor* tooth = panel->GetDentalArch()->GetTooth(8);
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(8);
     ASSERT_NE(tooth, nullptr);
     int x, y;
     DisplayPointOf(tooth, x, y);
-    ASSERT_EQ(panel->GetSceneRenderer()->PickInAssembly(x, y, panel->GetTeethAssembly()), tooth);
+    ASSERT_EQ(panel->CaseWindow().GetSceneRenderer()->PickInAssembly(x, y, panel->CaseWindow().GetTeethAssembly()),
+              tooth);
 
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), tooth);
-    EXPECT_TRUE(panel->GetAxesGlyph()->GetVisibility());
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
+    EXPECT_TRUE(PanelTestAccess::GetAxesGlyph(*panel)->GetVisibility());
     EXPECT_TRUE(panel->GetSelectedToothRenderer()->IsVisible());
     EXPECT_TRUE(panel->GetOverlayRenderer()->GetRotateHandles()->IsVisible());
     ExpectShot("malvora-select-8");
 
     DoubleClickAt(x, y);
-    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
-    EXPECT_FALSE(panel->GetAxesGlyph()->GetVisibility());
+    EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
+    EXPECT_FALSE(PanelTestAccess::GetAxesGlyph(*panel)->GetVisibility());
     EXPECT_FALSE(panel->GetSelectedToothRenderer()->IsVisible());
 
     // Empty space: the top left corner of the view holds no tooth.
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
     DoubleClickAt(5, panel->GetWidget()->height() / 2);
-    EXPECT_EQ(panel->GetSelectedTooth(), tooth);
+    EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
 }
 
 TEST_F(MainWindowShots, ContactsOfTooth5WithTooth6AfterMovesTowardsIt) {
     StartProgram();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     ImageButton button;
     button.SetId(toolbutton::kIntraArchCollisions);
     panel->OnToolButton(&button);
-    ASSERT_EQ(panel->IsIntraArchCollisionShown(), 1);
+    ASSERT_EQ(PanelTestAccess::IsIntraArchCollisionShown(*panel), 1);
 
     ToothActor* five = arch->GetTooth(5);
     ToothActor* six = arch->GetTooth(6);
     int x, y;
     DisplayPointOf(five, x, y);
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), five);
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), five);
 
     // Step towards tooth 6 along whichever move axis points at it.
     const double* a = five->GetCenter();
@@ -173,7 +179,7 @@ TEST_F(MainWindowShots, ContactsOfTooth5WithTooth6AfterMovesTowardsIt) {
 
 TEST_F(MainWindowShots, WithOneJawShownTheOcclusalViewLooksAtItsBitingSurfaces) {
     StartProgram();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     const struct {
         int jaw, onlyButton;
         const char* picture;
@@ -186,7 +192,7 @@ TEST_F(MainWindowShots, WithOneJawShownTheOcclusalViewLooksAtItsBitingSurfaces) 
         panel->OnToolButton(&button);
         button.SetId(toolbutton::kOcclusalView);
         panel->OnToolButton(&button);
-        panel->GetSceneRenderer()->ResetCameraClippingRange();
+        panel->CaseWindow().GetSceneRenderer()->ResetCameraClippingRange();
         ExpectShot(v.picture);
         EXPECT_EQ(arch->IsUpperJawHidden(), v.jaw != 0);
         EXPECT_EQ(arch->IsLowerJawHidden(), v.jaw == 0);
@@ -214,7 +220,7 @@ TEST_F(MainWindowShots, WithOneJawShownTheOcclusalViewLooksAtItsBitingSurfaces) 
 
 TEST_F(MainWindowShots, TheAnnotationOfTooth8FromTheFront) {
     StartProgram();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     ToothActor* tooth = arch->GetTooth(8);
     // The upper jaw alone, so that the measuring rod below the crown shows.
     ImageButton button;
@@ -228,7 +234,7 @@ TEST_F(MainWindowShots, TheAnnotationOfTooth8FromTheFront) {
     int x, y;
     DisplayPointOf(tooth, x, y);
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
     ASSERT_TRUE(tooth->IsAnnotationShown());
     // Tipped mesially (its X points distally) in six steps of one degree:
     // the tilted axis leaves the measuring rod, which stands on the plane.
@@ -240,14 +246,14 @@ TEST_F(MainWindowShots, TheAnnotationOfTooth8FromTheFront) {
     EXPECT_NEAR(annotation->GetTorque(), 0.0, 0.3);
     // The move made the upper arch form follow the plane: it stays over
     // the teeth, its middle by the central incisors.
-    ArchFormChartLibrary* charts = panel->GetArchFormChartLibrary();
+    ArchFormChartLibrary* charts = panel->CaseWindow().GetArchFormChartLibrary();
     ASSERT_NE(charts, nullptr);
     const Vector3d middle = ArchFormChartLibrary::Sample(charts->GetChart(0), ArchFormChartLibrary::kSamples / 2);
     const double* c8 = tooth->GetCenter();
     const double* c9 = arch->GetTooth(9)->GetCenter();
     EXPECT_NEAR(middle.x, (c8[0] + c9[0]) / 2, 3.0);
     EXPECT_NEAR(middle.y, (c8[1] + c9[1]) / 2, 3.0);
-    panel->GetSceneRenderer()->ResetCameraClippingRange();
+    panel->CaseWindow().GetSceneRenderer()->ResetCameraClippingRange();
     ExpectShot("malvora-annotation-8");
 
     // The rod comes up from below the crown to the green ball under the
@@ -255,7 +261,7 @@ TEST_F(MainWindowShots, TheAnnotationOfTooth8FromTheFront) {
     DisplayPointOf(tooth, x, y);
     const double* ball = annotation->GetPlaneMarker()->GetCenter();
     double d[3];
-    panel->GetSceneRenderer()->WorldToDisplay(ball[0], ball[1], ball[2], d);
+    panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(ball[0], ball[1], ball[2], d);
     EXPECT_LT(d[1], y);
     EXPECT_GT(d[1], 0.0);
     EXPECT_NEAR(d[0], x, 40.0);

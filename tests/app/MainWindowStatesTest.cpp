@@ -1,6 +1,7 @@
 // The program started as its main starts it, tried by mouse as a user would:
 // the multi-tooth moves of toolbar 19, the reference ghost of toolbar 27
 // beside a turned crown, and the bookmark menu's rename and delete.
+#include "support/CaseTestAccess.h"
 #include "MainWindowShots.h"
 
 #include "core/MotionTransform.h"
@@ -37,7 +38,7 @@ protected:
         RegisterTreatmentParts(parts);
         StartProgram();
         if (HasFatalFailure()) return;
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
     }
     // The widget point (rows from the top) where the overlay finds the button; (-1, -1) when nowhere.
@@ -85,7 +86,7 @@ TEST_F(MainWindowStates, FlaggedTeethMoveTogetherByTheMultiToothButtons) {
     Click(toolbutton::kUpperJawOnly);
     Click(toolbutton::kOcclusalView);
     Click(toolbutton::kMultiSelect);
-    ASSERT_TRUE(panel->IsMultiSelectModeOn());
+    ASSERT_TRUE(PanelTestAccess::IsMultiSelectModeOn(*panel));
     DoubleClickTooth(3);
     DoubleClickTooth(14);
     EXPECT_TRUE(Tinted(3));
@@ -99,12 +100,12 @@ TEST_F(MainWindowStates, FlaggedTeethMoveTogetherByTheMultiToothButtons) {
     EXPECT_NEAR(arch->GetTooth(14)->GetMotionTransform()->GetTranslation()[0], 0.2, 1e-6);
     EXPECT_NEAR(shots::Distance(arch->GetTooth(3)->GetCenter(), three.data()), 0.2, 1e-3);
     EXPECT_NEAR(shots::Distance(arch->GetTooth(14)->GetCenter(), fourteen.data()), 0.2, 1e-3);
-    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
+    EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
     EXPECT_TRUE(Tinted(3) && Tinted(14));
     ExpectShot("malvora-multi-tooth");
 
     Click(toolbutton::kMultiSelect);
-    EXPECT_FALSE(panel->IsMultiSelectModeOn());
+    EXPECT_FALSE(PanelTestAccess::IsMultiSelectModeOn(*panel));
     EXPECT_TRUE(White(3));
     EXPECT_TRUE(White(14));
 }
@@ -121,7 +122,7 @@ TEST_F(MainWindowStates, TheReferenceGhostStaysBesideTheTurnedCrown) {
     ghost->GetBounds(before);
 
     DoubleClickTooth(8);
-    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(8));
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), arch->GetTooth(8));
     for (int i = 0; i < 10; ++i) Click(toolbutton::kTurnOn);
     EXPECT_GT(std::abs(arch->GetTooth(8)->GetMotionTransform()->GetRotation()[0]) +
                   std::abs(arch->GetTooth(8)->GetMotionTransform()->GetRotation()[1]) +
@@ -138,7 +139,7 @@ TEST_F(MainWindowStates, TheReferenceGhostStaysBesideTheTurnedCrown) {
 TEST_F(MainWindowStates, ABookmarkIsRenamedAndDeletedFromItsMenu) {
     Start();
     DoubleClickTooth(5);
-    ASSERT_EQ(panel->GetSelectedTooth(), arch->GetTooth(5));
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), arch->GetTooth(5));
     for (int i = 0; i < 5; ++i) Click(toolbutton::kTurnOn);
     {
         platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });

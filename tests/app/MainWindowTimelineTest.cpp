@@ -2,6 +2,7 @@
 // plan of both jaws made by dragging bookmarks onto the timeline, played to
 // its end. The timeline's pictures lie apart, its captions readable; the plan
 // and step dialogs open over the middle of the window.
+#include "support/CaseTestAccess.h"
 #include "MainWindowShots.h"
 
 #include "app/CDisplayPanel.h"
@@ -68,7 +69,7 @@ protected:
         ASSERT_EQ(tool->GetNodeCount(0), 3);
         ASSERT_EQ(tool->GetNodeCount(1), 2);
         Press(toolbutton::kPlayPlan);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->IsDemoRunning(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !PanelTestAccess::IsDemoRunning(*panel); }, 30000));
         panel->Render();
     }
 
@@ -197,12 +198,12 @@ TEST_F(MainWindowTimeline, AStepOfThePlanIsDrawnInOneFrame) {
     counter->SetClientData(&draws);
     counter->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
     const unsigned long tag = panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
-    ToothActor* moved = panel->GetDentalArch()->GetTooth(5);
+    ToothActor* moved = panel->GetCase().Arch()->GetTooth(5);
     for (int step : {1, 2, 1}) {
         const double x = moved->GetCenter()[0];
         draws = 0;
-        Press(step > panel->GetCurrentStep() ? toolbutton::kStepForward : toolbutton::kStepBack);
-        EXPECT_EQ(panel->GetCurrentStep(), step);
+        Press(step > panel->CaseWindow().GetCurrentStep() ? toolbutton::kStepForward : toolbutton::kStepBack);
+        EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), step);
         EXPECT_EQ(draws, 1) << step;
         EXPECT_NE(moved->GetCenter()[0], x) << step;
     }

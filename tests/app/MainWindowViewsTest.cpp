@@ -17,14 +17,12 @@
 class MainWindowViews : public MainWindowShots {
 protected:
     // Pixels that change when the teeth are taken out of the picture.
-    int DrawnToothPixels() {
-        return PixelsDrawnBy(panel->GetDentalArch());
-    }
+    int DrawnToothPixels() { return PixelsDrawnBy(panel->GetCase().Arch()); }
 };
 
 TEST_F(MainWindowViews, EveryStandardViewShowsTheWholeModelRightAfterOpening) {
     StartProgram();
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    DentalArchAssembly* arch = panel->GetCase().Arch();
     ViewCamera* camera = panel->GetCamera();
     auto press = [this](int id) {
         ImageButton button;
@@ -50,7 +48,7 @@ TEST_F(MainWindowViews, EveryStandardViewShowsTheWholeModelRightAfterOpening) {
         camera->GetDirectionOfProjection(look);
         camera->GetViewUp(up);
         EXPECT_LT(std::fabs(look[0] * up[0] + look[1] * up[1] + look[2] * up[2]), 0.5);
-        panel->GetSceneRenderer()->ResetCameraClippingRange();
+        panel->CaseWindow().GetSceneRenderer()->ResetCameraClippingRange();
         panel->Render();
         if (std::string(v.name) == "side view 1") ExpectShot("malvora-side-view");
         // Every crown is drawn within the picture.
@@ -70,11 +68,11 @@ TEST_F(MainWindowViews, EveryStandardViewShowsTheWholeModelRightAfterOpening) {
 
 TEST_F(MainWindowViews, APressOnTheAxisButtonDrawsTheNextAxisAtOnce) {
     StartProgram();
-    ToothActor* tooth = panel->GetDentalArch()->GetTooth(8);
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(8);
     int x, y;
     DisplayPointOf(tooth, x, y);
     DoubleClickAt(x, y);
-    ASSERT_EQ(panel->GetSelectedTooth(), tooth);
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), tooth);
     RotateHandleOverlay* handles = panel->GetOverlayRenderer()->GetRotateHandles();
     ASSERT_TRUE(handles->IsVisible());
 

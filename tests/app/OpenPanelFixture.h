@@ -38,7 +38,7 @@ inline void ToothDisplayPoint(CDisplayPanel& panel, ToothActor* tooth, int& x, i
     tooth->GetWorldTransform(world, false);
     double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2}, w[3], d[3];
     world->TransformPoint(c, w);
-    panel.GetSceneRenderer()->WorldToDisplay(w[0], w[1], w[2], d);
+    panel.CaseWindow().GetSceneRenderer()->WorldToDisplay(w[0], w[1], w[2], d);
     x = static_cast<int>(d[0]);
     y = static_cast<int>(d[1]);
 }
@@ -64,8 +64,8 @@ protected:
         panel = frame->GetDisplayPanel();
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
         panel->OpenCase(casePath);
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
-        arch = panel->GetDentalArch();
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
+        arch = panel->GetCase().Arch();
         counter->SetClientData(&frames);
         counter->SetCallback([](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
         panel->GetRenderWindow()->AddObserver(vtkCommand::StartEvent, counter);
@@ -75,11 +75,13 @@ protected:
     void TearDown() override {
         testsupport::AnswerYesToUnkeptMoves letGo;
         if (panel && panel->GetRenderWindow()) panel->GetRenderWindow()->RemoveObserver(counter);
-        if (panel && panel->GetDentalArch()) panel->CloseCase();
+        if (panel && panel->GetCase().Arch()) panel->CaseWindow().CloseCase();
         frame.reset();
     }
     ToothActor* Tooth(int slot) const { return arch->GetTooth(slot); }
-    int Selected() const { return panel->GetSelectedTooth() ? panel->GetSelectedTooth()->GetToothNumber() : 0; }
+    int Selected() const {
+        return panel->CaseWindow().GetSelectedTooth() ? panel->CaseWindow().GetSelectedTooth()->GetToothNumber() : 0;
+    }
     // A key as the message loop delivers it: pre-translated, then dispatched.
     void Key(UINT vk) {
         PostMessage(panel->GetSafeHwnd(), WM_KEYDOWN, vk, 0);

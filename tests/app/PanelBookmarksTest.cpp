@@ -22,7 +22,7 @@ protected:
     void Open() {
         Start(true);
         panel->OpenCase(WriteSample("case"));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
         list = dynamic_cast<fakes::Bookmarks*>(panel->GetCase().GetBookmarks());
         ASSERT_NE(list, nullptr);
         log.clear();
@@ -68,8 +68,8 @@ TEST_F(PanelBookmarks, SavingReportsEachJawsOutcome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.shown) + ": " + std::to_string(c.upper) + ", " + std::to_string(c.lower));
         if (c.shown == Both) panel->ShowBothJaws();
-        if (c.shown == UpperOnly) panel->ShowUpperJawOnly();
-        if (c.shown == LowerOnly) panel->ShowLowerJawOnly();
+        if (c.shown == UpperOnly) panel->CaseWindow().ShowUpperJawOnly();
+        if (c.shown == LowerOnly) panel->CaseWindow().ShowLowerJawOnly();
         list->added[0] = c.upper;
         list->added[1] = c.lower;
         log.clear();
@@ -102,7 +102,7 @@ TEST_F(PanelBookmarks, BarButtonsJumpToTheirPlace) {
     for (int id : {99, 131}) EXPECT_EQ(FindToolButtonAction(id), nullptr) << id;
 
     // Without a case the bar's buttons do nothing.
-    panel->CloseCase();
+    panel->CaseWindow().CloseCase();
     log.clear();
     platform::Responder none{std::initializer_list<platform::Answer>{}};
     for (int id : {toolbutton::kAddBookmark, toolbutton::kFirstUpperPlace, toolbutton::kFirstLowerPlace + 14}) Press(id);

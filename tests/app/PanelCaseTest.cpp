@@ -21,22 +21,20 @@ std::string Slurp(const std::string& path) {
 }
 
 void ExpectNoCaseObjects(CDisplayPanel& p) {
-    EXPECT_EQ(p.GetDentalArch(), nullptr);
-    EXPECT_EQ(p.GetToothDataFile(), nullptr);
-    EXPECT_EQ(p.GetStateMatch(), nullptr);
-    EXPECT_EQ(p.GetGingivaSurface(), nullptr);
-    EXPECT_EQ(p.GetGumLineInfo(), nullptr);
-    EXPECT_EQ(p.GetOcclusalPlane(), nullptr);
-    EXPECT_EQ(p.GetBiteCheck(), nullptr);
-    EXPECT_EQ(p.GetClinicalCrownAxes(), nullptr);
-    EXPECT_EQ(p.GetAndrewsPlane(), nullptr);
-    EXPECT_EQ(p.GetBracketGroupInfo(), nullptr);
-    EXPECT_EQ(p.GetTeethAssembly(), nullptr);
-    EXPECT_EQ(p.GetScreenShot(), nullptr);
-    EXPECT_EQ(p.GetCrowding(), nullptr);
-    EXPECT_EQ(p.GetSelectedTooth(), nullptr);
-    EXPECT_EQ(p.GetCurrentTooth(), nullptr);
-    EXPECT_EQ(p.GetSpareObject(), nullptr);
+    EXPECT_EQ(p.GetCase().Arch(), nullptr);
+    EXPECT_EQ(p.GetCase().GetToothDataFile(), nullptr);
+    EXPECT_EQ(p.GetCase().GetStateMatch(), nullptr);
+    EXPECT_EQ(p.GetCase().GetGingivaSurface(), nullptr);
+    EXPECT_EQ(p.GetCase().GetGumLineInfo(), nullptr);
+    EXPECT_EQ(p.GetCase().GetOcclusalPlane(), nullptr);
+    EXPECT_EQ(p.GetCase().GetBiteCheck(), nullptr);
+    EXPECT_EQ(p.GetCase().CrownAxes(), nullptr);
+    EXPECT_EQ(p.GetCase().GetAndrewsPlane(), nullptr);
+    EXPECT_EQ(p.GetCase().GetBracketGroupInfo(), nullptr);
+    EXPECT_EQ(p.CaseWindow().GetTeethAssembly(), nullptr);
+    EXPECT_EQ(p.CaseWindow().GetScreenShot(), nullptr);
+    EXPECT_EQ(p.GetCase().GetCrowding(), nullptr);
+    EXPECT_EQ(p.CaseWindow().GetSelectedTooth(), nullptr);
 }
 
 }  // namespace
@@ -44,48 +42,48 @@ void ExpectNoCaseObjects(CDisplayPanel& p) {
 TEST_F(PanelCase, WithoutCaseEveryCaseGetterIsNullBeforeAndAfterACase) {
     Start(true);
     ExpectNoCaseObjects(*panel);
-    EXPECT_EQ(panel->GetProgramVersion(), "3");
-    EXPECT_EQ(panel->GetProgramFolder(), MALVORA_PROGRAM_FOLDER);
+    EXPECT_EQ(panel->CaseWindow().GetProgramVersion(), "3");
+    EXPECT_EQ(panel->CaseWindow().GetProgramFolder(), MALVORA_PROGRAM_FOLDER);
     // The tool windows are made once, hidden, at creation.
-    EXPECT_NE(panel->GetBiteCheckBar(), nullptr);
-    EXPECT_NE(panel->GetStandardArchDialog(), nullptr);
+    EXPECT_NE(panel->CaseWindow().GetBiteCheckBar(), nullptr);
+    EXPECT_NE(panel->CaseWindow().GetStandardArchDialog(), nullptr);
 
     panel->OpenCase(WriteSample("case"));
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_NE(panel->GetOcclusalPlane(), nullptr);
-    EXPECT_NE(panel->GetGingivaSurface(), nullptr);
-    EXPECT_TRUE(panel->IsMousePickingEnabled());
-    EXPECT_EQ(panel->GetCaseNumber(), "100001");
-    EXPECT_FLOAT_EQ(panel->GetDataVersion(), 4.0f);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_NE(panel->GetCase().GetOcclusalPlane(), nullptr);
+    EXPECT_NE(panel->GetCase().GetGingivaSurface(), nullptr);
+    EXPECT_TRUE(PanelTestAccess::IsMousePickingEnabled(*panel));
+    EXPECT_EQ(panel->GetCase().GetCaseNumber(), "100001");
+    EXPECT_FLOAT_EQ(panel->GetCase().GetDataVersion(), 4.0f);
     EXPECT_EQ(frame->GetUserInformation()->GetCaseName(), "100001");
     EXPECT_EQ(frame->GetUserInformation()->GetProgramVersion(), "3");
 
-    ASSERT_TRUE(panel->CloseCase());
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
     ExpectNoCaseObjects(*panel);
     // A second close without a case only clears the selection.
     log.clear();
-    EXPECT_TRUE(panel->CloseCase());
+    EXPECT_TRUE(panel->CaseWindow().CloseCase());
     EXPECT_TRUE(log.empty()) << log.front();
 }
 
 TEST_F(PanelCase, AccessorsCopyTextsAndSetTheirMember) {
     Start(false);
     std::string text = "12345";
-    panel->SetCaseNumber(text);
+    panel->GetCase().SetCaseNumber(text);
     panel->SetProgramVersion(text);
     text[0] = '9';
-    EXPECT_EQ(panel->GetCaseNumber(), "12345");
-    EXPECT_EQ(panel->GetProgramVersion(), "12345");
+    EXPECT_EQ(panel->GetCase().GetCaseNumber(), "12345");
+    EXPECT_EQ(panel->CaseWindow().GetProgramVersion(), "12345");
     panel->SetRotationStep(2.5);
-    EXPECT_EQ(panel->GetRotationStep(), 2.5);
-    panel->PutTranslationStep(0.7);
-    EXPECT_EQ(panel->GetTranslationStep(), 0.7);
-    panel->SetTrackedTooth(12);
-    EXPECT_EQ(panel->GetTrackedToothNumber(), 12);
+    EXPECT_EQ(panel->CaseWindow().GetRotationStep(), 2.5);
+    panel->CaseWindow().PutTranslationStep(0.7);
+    EXPECT_EQ(panel->CaseWindow().GetTranslationStep(), 0.7);
+    panel->CaseWindow().SetTrackedTooth(12);
+    EXPECT_EQ(PanelTestAccess::GetTrackedToothNumber(*panel), 12);
     // The overlay's sliders reach the panel through its step setters.
     IStepReceiver* receiver = panel;
     receiver->SetTranslationStep(0.3);
-    EXPECT_EQ(panel->GetTranslationStep(), 0.3);
+    EXPECT_EQ(panel->CaseWindow().GetTranslationStep(), 0.3);
 }
 
 namespace {
@@ -111,7 +109,7 @@ TEST_P(PanelCaseOrder, OpenAndCloseDriveThePartsInOrder) {
     Start(true);
     const std::string path = WriteSample("case", GetParam(), 0);
     panel->OpenCase(path);
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
 
     std::vector<std::string> expected;
     auto add = [&](std::initializer_list<const char*> calls) { expected.insert(expected.end(), calls.begin(), calls.end()); };
@@ -133,19 +131,39 @@ TEST_P(PanelCaseOrder, OpenAndCloseDriveThePartsInOrder) {
             expected.push_back(std::string(c) + "." + call);
     }
     add({newer ? "AttachmentsA.LoadFile(toothbutton.tb)" : "Attachments.LoadFile(toothbutton.tb)"});
-    add({"StateMatch.SetRenderer", "StateMatch.SetReferencePlane", "StateMatch.SetDentalArch", "StateMatch.SetActive(0)",
-         "StateMatch.SetJawVisible(0)(0)", "StateMatch.SetJawVisible(1)(0)", "Crowding.SetDentalArch",
-         "Crowding.SetOcclusalPlane", "Crowding.SetRenderer", "Crowding.SetWindow", "Crowding.ComputeBolton",
-         "CrowdingWindow.SetModel", "CrowdingWindow.UpdateValues", "CrowdingWindow.RebuildWidthBars",
-         "Crowding.LoadFile(Crowd.dat)", "Crowding.SetVisible(0)", "AttachmentChooser.CreateHidden",
-         "AttachmentChooser.SetDisplayPanel", "AttachmentChooser.InitList", "BracketChooser.CreateHidden",
-         "BracketChooser.SetDisplayPanel", "BracketChooser.InitList", "AttachmentChooser.FillTypeList",
-         "BracketChooser.FillGroupList", "Timeline.ShowUpperMoveExtents", "BiteCheck.SetCase",
-         "BiteCheck.LoadPlaneMesh", "BiteCheck.TakeJawMeshes", "ReferenceStates.SetSceneRenderer"});
+    add({"StateMatch.SetRenderer",
+         "StateMatch.SetReferencePlane",
+         "StateMatch.SetDentalArch",
+         "StateMatch.SetActive(0)",
+         "StateMatch.SetJawVisible(0)(0)",
+         "StateMatch.SetJawVisible(1)(0)",
+         "Crowding.SetDentalArch",
+         "Crowding.SetOcclusalPlane",
+         "Crowding.SetRenderer",
+         "Crowding.SetWindow",
+         "Crowding.ComputeBolton",
+         "CrowdingWindow.SetModel",
+         "CrowdingWindow.UpdateValues",
+         "CrowdingWindow.RebuildWidthBars",
+         "Crowding.LoadFile(Crowd.dat)",
+         "Crowding.SetVisible(0)",
+         "AttachmentChooser.CreateHidden",
+         "AttachmentChooser.SetCaseWindow",
+         "AttachmentChooser.InitList",
+         "BracketChooser.CreateHidden",
+         "BracketChooser.SetCaseWindow",
+         "BracketChooser.InitList",
+         "AttachmentChooser.FillTypeList",
+         "BracketChooser.FillGroupList",
+         "Timeline.ShowUpperMoveExtents",
+         "BiteCheck.SetCase",
+         "BiteCheck.LoadPlaneMesh",
+         "BiteCheck.TakeJawMeshes",
+         "ReferenceStates.SetSceneRenderer"});
     EXPECT_EQ(log, expected);
 
     log.clear();
-    ASSERT_TRUE(panel->CloseCase());
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
     expected.clear();
     add({"StateMatch.~", "BookmarkBar.SetVisible(0)", "BookmarkBar.SetBookmarks(none)", "Bookmarks.~",
          "Timeline.ClearPlans", "Timeline.HideMoveExtents", "Timeline.SetVisible(0)(0)", "MultiToothMove.Clear",
@@ -186,14 +204,14 @@ TEST_F(PanelCase, CollectionFileIsWrittenBackOnlyWhenOpenReadItOrFoundItMissing)
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         ASSERT_TRUE(files::ReplaceFile(file, "refused bytes"));
         panel->OpenCase(path);
-        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
         EXPECT_EQ(Slurp(file), "refused bytes");
 
         // A file the collection read is written back.
         ASSERT_TRUE(files::ReplaceFile(file, "items"));
         log.clear();
         panel->OpenCase(path);
-        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
         EXPECT_EQ(std::count(log.begin(), log.end(), std::string(version == 3 ? "Attachments" : "AttachmentsA") +
                                                              ".SaveFile(toothbutton.tb)"),
                   1);
@@ -204,19 +222,19 @@ TEST_F(PanelCase, WithoutCreatorsTheSampleOpensClosesAndWritesItsPointMarkers) {
     Start(false);
     const std::string path = WriteSample("case", 4, 0, true);
     panel->OpenCase(path);
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_TRUE(panel->GetDentalArch()->IsDataLoaded());
-    EXPECT_EQ(panel->GetGingivaSurface(), nullptr);
-    EXPECT_EQ(panel->GetBiteCheck(), nullptr);
-    EXPECT_NE(panel->GetTeethAssembly(), nullptr);
-    EXPECT_EQ(panel->GetTeethAssembly()->GetNumberOfPaths(), 28);
-    EXPECT_NE(panel->GetDentalArch()->GetOverjet(), DentalArchAssembly::kNoMeasure);
-    ASSERT_TRUE(panel->CloseCase());
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_TRUE(panel->GetCase().Arch()->IsDataLoaded());
+    EXPECT_EQ(panel->GetCase().GetGingivaSurface(), nullptr);
+    EXPECT_EQ(panel->GetCase().GetBiteCheck(), nullptr);
+    EXPECT_NE(panel->CaseWindow().GetTeethAssembly(), nullptr);
+    EXPECT_EQ(panel->CaseWindow().GetTeethAssembly()->GetNumberOfPaths(), 28);
+    EXPECT_NE(panel->GetCase().Arch()->GetOverjet(), DentalArchAssembly::kNoMeasure);
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
     EXPECT_EQ(std::filesystem::file_size(WorkingFile(path, "DentalArch.dat")), 64000u);
     std::string last;
     VexalinRegEditInfo::GetLastOpenDataPath(last);
     EXPECT_EQ(last, std::filesystem::path(path).parent_path().string());
-    EXPECT_TRUE(panel->GetLastCaseMessage().empty()) << panel->GetLastCaseMessage();
+    EXPECT_TRUE(panel->GetCase().GetLastCaseMessage().empty()) << panel->GetCase().GetLastCaseMessage();
 }
 
 TEST_F(PanelCase, ARefusedPointMarkerFileIsSkippedAndNotWrittenOverAtClose) {
@@ -227,9 +245,9 @@ TEST_F(PanelCase, ARefusedPointMarkerFileIsSkippedAndNotWrittenOverAtClose) {
     std::filesystem::create_directories(WorkingFile(path, ""));
     std::ofstream(WorkingFile(path, "DentalArch.dat"), std::ios::binary) << damaged;
     panel->OpenCase(path);
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_TRUE(panel->GetLastCaseMessage().empty()) << panel->GetLastCaseMessage();
-    ASSERT_TRUE(panel->CloseCase());
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_TRUE(panel->GetCase().GetLastCaseMessage().empty()) << panel->GetCase().GetLastCaseMessage();
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
     std::string after;
     ASSERT_TRUE(files::ReadFile(WorkingFile(path, "DentalArch.dat"), after));
     EXPECT_EQ(after, damaged);
@@ -241,7 +259,7 @@ TEST_F(PanelCase, ACaseWithoutWorkingFolderGetsItsElevenFolders) {
     const std::filesystem::path dir = std::filesystem::path(path).parent_path();
     ASSERT_FALSE(std::filesystem::exists(dir / "Working Folder"));
     panel->OpenCase(path);
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
     for (const char* folder : {"Working Folder", "Working Folder/BookMark", "Working Folder/Treatment", "TPplans",
                                "Working Folder/Treatment/UpArch", "Working Folder/Treatment/DownArch",
                                "Working Folder/CoorInfo", "Working Folder/Std.Arch", "Working Folder/OcclusalPlane",
@@ -267,8 +285,8 @@ TEST_F(PanelCase, CloseDuringADemonstrationIsRefusedAndTheFrameStays) {
     PanelTestAccess::DemoRunning(*panel) = 1;
     platform::Responder answers({platform::Answer::Id(IDOK), platform::Answer::Id(IDOK)});
     log.clear();
-    EXPECT_FALSE(panel->CloseCase());
-    EXPECT_NE(panel->GetDentalArch(), nullptr);
+    EXPECT_FALSE(panel->CaseWindow().CloseCase());
+    EXPECT_NE(panel->GetCase().Arch(), nullptr);
     EXPECT_TRUE(log.empty());
     frame->SendMessage(WM_CLOSE);
     QApplication::processEvents();
@@ -285,9 +303,9 @@ TEST_F(PanelCase, FailedWritesAtCloseAreNamedInOneMessageAndTheCloseGoesOn) {
     panel->OpenCase(path);
     // A folder where the point markers' file belongs cannot be replaced.
     std::filesystem::create_directories(WorkingFile(path, "DentalArch.dat"));
-    dynamic_cast<fakes::Crowding*>(panel->GetCrowding())->saves = false;
+    dynamic_cast<fakes::Crowding*>(panel->GetCase().GetCrowding())->saves = false;
     platform::Responder answers({platform::Answer::Id(IDOK)});
-    ASSERT_TRUE(panel->CloseCase());
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
     ExpectNoCaseObjects(*panel);
     ASSERT_EQ(answers.Prompts().size(), 1u);
     const std::string& text = answers.Prompts()[0].text;
@@ -302,19 +320,19 @@ TEST_F(PanelCase, CommandLinesOpenTheCaseAfterTheProgramPath) {
     const std::string b = WriteSample("caseB");
     const std::string exe = process::ExecutablePath();
     panel->OpenFromCommandLine("\"" + exe + "\" \"" + a + "\"");
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_EQ(panel->GetCaseFolder(), std::filesystem::path(a).parent_path().string());
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_EQ(panel->GetCase().GetCaseFolder(), std::filesystem::path(a).parent_path().string());
 
     // The program path alone (with or without a short tail) keeps the open case.
-    DentalArchAssembly* open = panel->GetDentalArch();
+    DentalArchAssembly* open = panel->GetCase().Arch();
     panel->OpenFromCommandLine("\"" + exe + "\"");
     panel->OpenFromCommandLine("\"" + exe + "\"  x");
-    EXPECT_EQ(panel->GetDentalArch(), open);
+    EXPECT_EQ(panel->GetCase().Arch(), open);
 
     // Blanks and quotes around the path; an executable somewhere else.
     panel->OpenFromCommandLine("\"/opt/elsewhere/bin/Malvora\"   \"" + b + "\"  ");
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_EQ(panel->GetCaseFolder(), std::filesystem::path(b).parent_path().string());
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_EQ(panel->GetCase().GetCaseFolder(), std::filesystem::path(b).parent_path().string());
 }
 
 TEST_F(PanelCase, HandOverMessageOpensTheStoredCommandLineWhateverItsLength) {
@@ -326,8 +344,8 @@ TEST_F(PanelCase, HandOverMessageOpensTheStoredCommandLineWhateverItsLength) {
     ASSERT_GT(line.size(), 200u);
     VexalinRegEditInfo::SetToothDataForOpen(line);
     frame->SendMessage(CMainFrame::kOpenHandedOver);
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    EXPECT_EQ(panel->GetCaseFolder(), std::filesystem::path(path).parent_path().string());
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_EQ(panel->GetCase().GetCaseFolder(), std::filesystem::path(path).parent_path().string());
 }
 
 TEST_F(PanelCase, TheOpenCommandAsksForAFileOnlyWhileNoCaseIsOpen) {
@@ -340,7 +358,7 @@ TEST_F(PanelCase, TheOpenCommandAsksForAFileOnlyWhileNoCaseIsOpen) {
         return platform::Answer::Id(IDOK);
     });
     frame->GetDisplayPanel()->SendMessage(WM_COMMAND, CDisplayPanel::kOpenCaseCommand);
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, "Select Open File");
     EXPECT_EQ(asked[0].filter, "File(*.dat;*.qzd)|*.dat;*.qzd|All Files(*.*)|*.*|");
@@ -351,5 +369,5 @@ TEST_F(PanelCase, TheOpenCommandAsksForAFileOnlyWhileNoCaseIsOpen) {
     EXPECT_EQ(asked[1].text, CDisplayPanel::kAlreadyOpenText);
 
     frame->GetDisplayPanel()->SendMessage(WM_COMMAND, CDisplayPanel::kCloseCaseCommand);
-    EXPECT_EQ(panel->GetDentalArch(), nullptr);
+    EXPECT_EQ(panel->GetCase().Arch(), nullptr);
 }

@@ -80,12 +80,12 @@ TEST_F(PanelCommands, ToothDataSettingsWindowIsMadeOnceWithACaseAndGetsThePanelE
     EXPECT_EQ(Of("ToothDataSettingWindow"), Calls{}) << "no case: nothing";
 
     panel->OpenCase(WriteSample("case"));
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
     log.clear();
     Command(CDisplayPanel::kToothDataSettingsCommand);
     Command(CDisplayPanel::kToothDataSettingsCommand);
-    const Calls expected = {"ToothDataSettingWindow.CreateHidden", "ToothDataSettingWindow.SetDisplayPanel",
-                            "ToothDataSettingWindow.Show(1)", "ToothDataSettingWindow.SetDisplayPanel",
+    const Calls expected = {"ToothDataSettingWindow.CreateHidden", "ToothDataSettingWindow.SetCaseWindow",
+                            "ToothDataSettingWindow.Show(1)", "ToothDataSettingWindow.SetCaseWindow",
                             "ToothDataSettingWindow.Show(1)"};
     EXPECT_EQ(Of("ToothDataSettingWindow"), expected);
 
@@ -100,7 +100,7 @@ TEST_F(PanelCommands, ToothDataSettingsWindowIsMadeOnceWithACaseAndGetsThePanelE
 
     // The kept window goes with the panel.
     testsupport::AnswerYesToUnkeptMoves letGo;
-    panel->CloseCase();
+    panel->CaseWindow().CloseCase();
     log.clear();
     frame.reset();
     panel = nullptr;
@@ -110,12 +110,12 @@ TEST_F(PanelCommands, ToothDataSettingsWindowIsMadeOnceWithACaseAndGetsThePanelE
 TEST_F(PanelCommands, WithoutCreatorsBothCommandsDoNothing) {
     Start(false);
     panel->OpenCase(WriteSample("case"));
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
     platform::Responder none{std::initializer_list<platform::Answer>{}};
     Command(CDisplayPanel::kToothDataSettingsCommand);
     Command(CMenuList::kToothNaming);
     EXPECT_TRUE(none.Prompts().empty());
-    EXPECT_NE(panel->GetDentalArch(), nullptr);
+    EXPECT_NE(panel->GetCase().Arch(), nullptr);
 }
 
 TEST_F(PanelCommands, TheWebPageGoesToTheDesktopWithoutWaitingAndAMissingOpenerIsSaid) {
@@ -154,7 +154,7 @@ TEST_F(PanelCommands, TheWebPageGoesToTheDesktopWithoutWaitingAndAMissingOpenerI
 TEST_F(PanelCommands, PlayPressedAgainWhileTheDemonstrationRunsStartsNoSecondOne) {
     Start(true);
     panel->OpenCase(WriteSample("case"));
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
     auto* timeline = dynamic_cast<fakes::Timeline*>(panel->GetOverlayRenderer()->GetTimeline());
     ASSERT_NE(timeline, nullptr);
     timeline->totalSteps = 2;
@@ -166,12 +166,12 @@ TEST_F(PanelCommands, PlayPressedAgainWhileTheDemonstrationRunsStartsNoSecondOne
         [&] { return std::find(log.begin(), log.end(), "Timeline.ShowStepNumber(1)") != log.end(); }, 10000));
     EXPECT_EQ(PanelTestAccess::DemoStepOf(*panel), PanelTestAccess::DemoLastStepOf(*panel));
     Press(toolbutton::kPlayPlan);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->IsDemoRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PanelTestAccess::IsDemoRunning(*panel); }, 10000));
     const Calls expected = {"Timeline.RebuildSteps",      "Timeline.GoToStep(0,-1)",    "Timeline.ShowStepNumber(0)",
                             "Timeline.GoToStep(1,-1)",    "Timeline.ShowStepNumber(1)", "Timeline.GoToStep(2,-1)",
                             "Timeline.ShowStepNumber(2)", "Timeline.UnhighlightNodes"};
     EXPECT_EQ(Of("Timeline"), expected);
-    EXPECT_EQ(panel->GetCurrentStep(), 2);
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), 2);
 }
 
 // A tool window with a real dialog of 300 x 200 that notes the panel's calls.
@@ -184,7 +184,7 @@ struct PlacedWindow : IToolWindow, fakes::Recorder {
         dialog.MoveWindow(5, 5, 300, 200);
         return true;
     }
-    void SetDisplayPanel(CDisplayPanel*) override { Note("SetDisplayPanel"); }
+    void SetCaseWindow(ICaseWindow*) override { Note("SetCaseWindow"); }
     void Show(bool show) override {
         Note("Show" + fakes::Flag(show));
         dialog.ShowWindow(show ? SW_SHOW : SW_HIDE);
@@ -220,8 +220,8 @@ TEST_F(PanelCommands, HeightCheckWindowIsMadeOnceAndPlacedAtThePanelsTopRight) {
     log.clear();
     Command(CMenuList::kHeightCheck);
     Command(CMenuList::kHeightCheck);
-    const Calls expected = {"HeightWindow.CreateHidden", "HeightWindow.SetDisplayPanel", "HeightWindow.Show(1)",
-                            "HeightWindow.SetDisplayPanel", "HeightWindow.Show(1)"};
+    const Calls expected = {"HeightWindow.CreateHidden", "HeightWindow.SetCaseWindow", "HeightWindow.Show(1)",
+                            "HeightWindow.SetCaseWindow", "HeightWindow.Show(1)"};
     EXPECT_EQ(Of("HeightWindow"), expected);
     ASSERT_TRUE(frame->GetDisplayPanel());
     RECT client, own;
@@ -239,7 +239,7 @@ TEST_F(PanelCommands, HeightCheckWindowIsMadeOnceAndPlacedAtThePanelsTopRight) {
     EXPECT_GT(corner.y, 26) << "below the toolbar row";
 
     testsupport::AnswerYesToUnkeptMoves letGo;
-    panel->CloseCase();
+    panel->CaseWindow().CloseCase();
     log.clear();
     frame.reset();
     panel = nullptr;
@@ -282,8 +282,8 @@ double Determinant(const ChartState& s) {
 TEST_F(PanelCommands, ArchFormRowsEditTheCurrentChartAsTheirButtonsSay) {
     Start(true);
     panel->OpenCase(WriteSample("case", 4, 0, true));
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    ArchFormChartLibrary* charts = panel->GetArchFormChartLibrary();
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    ArchFormChartLibrary* charts = panel->CaseWindow().GetArchFormChartLibrary();
     ASSERT_NE(charts, nullptr);
     ASSERT_NE(charts->GetChart(0), nullptr);
 

@@ -60,9 +60,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000));
         panel.OpenCase(user / "case/toothdata.dat");
-        ASSERT_NE(panel.GetDentalArch(), nullptr);
-        ASSERT_TRUE(panel.GetDentalArch()->IsDataLoaded());
-        arch = panel.GetDentalArch();
+        ASSERT_NE(panel.GetCase().Arch(), nullptr);
+        ASSERT_TRUE(panel.GetCase().Arch()->IsDataLoaded());
+        arch = panel.GetCase().Arch();
         renders->SetClientData(&renderCount);
         renders->SetCallback([](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
         panel.GetRenderWindow()->AddObserver(vtkCommand::EndEvent, renders);
@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         testsupport::AnswerYesToUnkeptMoves letGo;
         if (panel.GetRenderWindow()) panel.GetRenderWindow()->RemoveObserver(renders);
-        if (panel.GetDentalArch()) panel.CloseCase();
+        if (panel.GetCase().Arch()) panel.CaseWindow().CloseCase();
     }
     ToothActor* Tooth(int n) const { return arch->GetTooth(n); }
     // Parts handed to the panel before its window exists.

@@ -27,7 +27,7 @@ protected:
         };
         Start(false);
         panel->OpenCase(WriteSample("case", 4, 0, true));
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
         // One root per jaw, shown as a case without gum shows them.
         roots = arch->GetRootAssembly();
@@ -86,7 +86,7 @@ TEST_F(PanelGumToggle, WithGumLinesOffHidesBothGumsAndShowsRootsOnRebuildsEachJa
 
 TEST_F(PanelGumToggle, AHiddenJawIsNeitherRebuiltNorGivenItsRoots) {
     OpenSample(true);
-    panel->ShowLowerJawOnly();
+    panel->CaseWindow().ShowLowerJawOnly();
     roots->GetRoot(8)->SetVisible(false);
     log.clear();
     Press();
@@ -114,7 +114,7 @@ TEST_F(PanelGumToggle, TheCrowdingToolKeepsTheGumOnButLetsItBeSwitchedOn) {
     PanelTestAccess::CrowdingMode(*panel) = 1;
     Press();
     EXPECT_TRUE(GumCalls().empty());
-    EXPECT_TRUE(panel->GetGingivaSurface()->IsEnabled());
+    EXPECT_TRUE(panel->GetCase().GetGingivaSurface()->IsEnabled());
 
     PanelTestAccess::CrowdingMode(*panel) = 0;
     Press();

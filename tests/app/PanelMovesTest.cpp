@@ -86,10 +86,10 @@ using PanelMoves = OpenPanel;
 TEST_F(PanelMoves, ScriptedStepsOfTooth5MoveTheCrownAndRecordTheirValues) {
     ToothActor* tooth = Tooth(5);
     ASSERT_NE(tooth, nullptr);
-    panel.SelectTooth(tooth);
-    ASSERT_EQ(panel.GetSelectedTooth(), tooth);
-    ASSERT_DOUBLE_EQ(panel.GetTranslationStep(), 0.2);
-    ASSERT_DOUBLE_EQ(panel.GetRotationStep(), 1.0);
+    panel.CaseWindow().SelectTooth(tooth);
+    ASSERT_EQ(panel.CaseWindow().GetSelectedTooth(), tooth);
+    ASSERT_DOUBLE_EQ(panel.CaseWindow().GetTranslationStep(), 0.2);
+    ASSERT_DOUBLE_EQ(panel.CaseWindow().GetRotationStep(), 1.0);
 
     const std::vector<Vector3d> before = PosedPoints(tooth);
     Vector3d x = tooth->GetFrame(2)->GetXAxis();
@@ -117,7 +117,7 @@ TEST_F(PanelMoves, ScriptedStepsOfTooth5MoveTheCrownAndRecordTheirValues) {
 
 TEST_F(PanelMoves, TheActorsStepwisePoseStaysOnItsDerivedPose) {
     ToothActor* tooth = Tooth(5);
-    panel.SelectTooth(tooth);
+    panel.CaseWindow().SelectTooth(tooth);
     panel.SetRotationStep(3.0);
     panel.SetTranslationStep(0.3);
     using Command = void (CDisplayPanel::*)(int, int);
@@ -135,7 +135,7 @@ TEST_F(PanelMoves, TheActorsStepwisePoseStaysOnItsDerivedPose) {
 
 TEST_F(PanelMoves, FrameTargetMovesTheMoveFrameAndItsCentreNotTheTooth) {
     ToothActor* tooth = Tooth(5);
-    panel.SelectTooth(tooth);
+    panel.CaseWindow().SelectTooth(tooth);
     ASSERT_EQ(PanelTestAccess::ActiveFrameIndex(panel), 2);
     ToothLocalFrame* frame = tooth->GetFrame(2);
     const Vector3d origin = frame->HomePoint, x = frame->GetXAxis();
@@ -190,7 +190,7 @@ TEST_F(PanelMoves, HingeTargetsTurnTheArchesOppositeWaysAndNotWithoutAnAxis) {
 
 TEST_F(PanelMoves, RootTurnsOppositeWaysForPlusAndMinus) {
     ToothActor* tooth = Tooth(5);
-    panel.SelectTooth(tooth);
+    panel.CaseWindow().SelectTooth(tooth);
     ToothRoot* root = arch->GetRootAssembly()->GetRoot(5);
     vtkNew<vtkSphereSource> sphere;
     sphere->SetCenter(tooth->GetFrame(0)->HomePoint.x, tooth->GetFrame(0)->HomePoint.y, 0);
@@ -246,12 +246,12 @@ TEST_F(PanelMoves, MovingACentralIncisorRefreshesOverjetAndOverbiteShown) {
     MoveInfoAssembly* readout = panel.GetOverlayRenderer()->GetMoveInfo();
     ASSERT_NE(readout, nullptr);
     arch->Overjet = 123.0f;
-    panel.SelectTooth(Tooth(3));
+    panel.CaseWindow().SelectTooth(Tooth(3));
     panel.TranslatePlusY(0);
     EXPECT_EQ(arch->GetOverjet(), 123.0f);
     EXPECT_STREQ(readout->GetText(21)->GetInput(), "123.00 mm");
 
-    panel.SelectTooth(Tooth(8));
+    panel.CaseWindow().SelectTooth(Tooth(8));
     panel.TranslatePlusY(0);
     EXPECT_NE(arch->GetOverjet(), 123.0f);
     EXPECT_STRNE(readout->GetText(21)->GetInput(), "123.00 mm");
@@ -260,9 +260,9 @@ TEST_F(PanelMoves, MovingACentralIncisorRefreshesOverjetAndOverbiteShown) {
 TEST_F(PanelMoves, AMoveRetestsOnlyTheMovedToothsPairsAndDrawsOnce) {
     panel.ToggleIntraArchCollisions();
     panel.ToggleInterArchCollisions();
-    ASSERT_EQ(panel.IsIntraArchCollisionShown(), 1);
-    ASSERT_EQ(panel.IsInterArchCollisionShown(), 1);
-    panel.SelectTooth(Tooth(5));
+    ASSERT_EQ(PanelTestAccess::IsIntraArchCollisionShown(panel), 1);
+    ASSERT_EQ(PanelTestAccess::IsInterArchCollisionShown(panel), 1);
+    panel.CaseWindow().SelectTooth(Tooth(5));
     auto records = [&] {
         std::map<std::pair<int, int>, float> out;
         for (const CollPairType& r : arch->GetCollisionEngine()->getPairs()) out[{r.toothA, r.toothB}] = r.depth;
@@ -290,16 +290,16 @@ TEST_F(PanelMoves, CollisionButtonsSwitchTheDisplaysThroughTheDispatcher) {
     ImageButton button;
     button.SetId(toolbutton::kIntraArchCollisions);
     panel.OnToolButton(&button);
-    EXPECT_EQ(panel.IsIntraArchCollisionShown(), 1);
+    EXPECT_EQ(PanelTestAccess::IsIntraArchCollisionShown(panel), 1);
     panel.OnToolButton(&button);
-    EXPECT_EQ(panel.IsIntraArchCollisionShown(), 0);
+    EXPECT_EQ(PanelTestAccess::IsIntraArchCollisionShown(panel), 0);
     button.SetId(toolbutton::kInterArchCollisions);
     panel.OnToolButton(&button);
-    EXPECT_EQ(panel.IsInterArchCollisionShown(), 1);
+    EXPECT_EQ(PanelTestAccess::IsInterArchCollisionShown(panel), 1);
 }
 
 TEST_F(PanelMoves, RotateHandleButtonsTurnTheSelectedToothAboutTheHandlesAxis) {
-    panel.SelectTooth(Tooth(5));
+    panel.CaseWindow().SelectTooth(Tooth(5));
     ImageButton button;
     button.SetId(toolbutton::kNextAxis);
     panel.OnToolButton(&button);  // the next axis
@@ -320,7 +320,7 @@ TEST_F(PanelMoves, RotateHandleButtonsTurnTheSelectedToothAboutTheHandlesAxis) {
 using PanelExtraction = OpenPanel;
 
 TEST_F(PanelExtraction, ExtractingTooth8UpdatesTheOverjetShown) {
-    panel.SelectTooth(Tooth(5));
+    panel.CaseWindow().SelectTooth(Tooth(5));
     MoveInfoAssembly* readout = panel.GetOverlayRenderer()->GetMoveInfo();
     // The sample's 8 and 9 measure alike: set back half a millimetre (its Y
     // points lingually), 8 alone gives the overjet.
@@ -335,14 +335,14 @@ TEST_F(PanelExtraction, ExtractingTooth8UpdatesTheOverjetShown) {
     if (arch->GetOverjet() != DentalArchAssembly::kNoMeasure)
         std::snprintf(expected, sizeof expected, "%.2f mm", double(arch->GetOverjet()));
     EXPECT_STREQ(readout->GetText(21)->GetInput(), expected);
-    EXPECT_EQ(panel.GetSelectedTooth(), Tooth(5));
+    EXPECT_EQ(panel.CaseWindow().GetSelectedTooth(), Tooth(5));
 }
 
 TEST_F(PanelExtraction, ExtractingTheSelectedToothDeselectsIt) {
-    panel.SelectTooth(Tooth(6));
+    panel.CaseWindow().SelectTooth(Tooth(6));
     Tooth(6)->SetExtracted(true);
     arch->CommitExtractions(0);
-    EXPECT_EQ(panel.GetSelectedTooth(), nullptr);
+    EXPECT_EQ(panel.CaseWindow().GetSelectedTooth(), nullptr);
     EXPECT_FALSE(panel.GetSelectedToothRenderer()->IsVisible());
     for (const CollPairType& r : arch->GetCollisionEngine()->getPairs()) EXPECT_EQ(r.depthFor(6), 0.0f);
 }
@@ -357,7 +357,7 @@ TEST_F(PanelExtraction, RestoringAToothOfAHiddenJawLeavesItsRootHidden) {
     panel.RestoreExtractedTooth(Tooth(20));
     EXPECT_FALSE(Tooth(20)->IsExtracted());
     EXPECT_FALSE(roots->GetRoot(20)->GetVisibility());
-    EXPECT_EQ(panel.GetSelectedTooth(), nullptr);
+    EXPECT_EQ(panel.CaseWindow().GetSelectedTooth(), nullptr);
     EXPECT_EQ(arch->GetExtractionState(20), 0);
 }
 
@@ -407,18 +407,18 @@ using PanelStepOrder = OpenPanel;
 
 TEST_F(PanelStepOrder, AToothMoveRefreshesItsItemsThenTheGumThenTheBiteCheck) {
     CallLog log;
-    panel.SetDataVersion(3.0f);
+    panel.GetCase().SetDataVersion(3.0f);
     CaseTestAccess::SetAttachments(panel.GetCase(), std::make_unique<RecordingCollection>(log));
     CaseTestAccess::SetGum(panel.GetCase(), std::make_unique<RecordingGum>(log));
     CaseTestAccess::SetBiteCheck(panel.GetCase(), std::make_unique<RecordingBiteCheck>(log));
-    panel.SelectTooth(Tooth(5));
+    panel.CaseWindow().SelectTooth(Tooth(5));
     panel.TranslatePlusX(0);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"items follow 5", "gum changed 0 1", "bite check meshes"}));
 }
 
 TEST_F(PanelStepOrder, ExtractionHidesItemsBeforeTheGumTakesTheStates) {
     CallLog log;
-    panel.SetDataVersion(3.0f);
+    panel.GetCase().SetDataVersion(3.0f);
     CaseTestAccess::SetAttachments(panel.GetCase(), std::make_unique<RecordingCollection>(log));
     CaseTestAccess::SetGum(panel.GetCase(), std::make_unique<RecordingGum>(log));
     Tooth(7)->SetExtracted(true);

@@ -1,4 +1,5 @@
 // Multi-tooth selection through the multi-tooth move buttons' interface.
+#include "support/CaseTestAccess.h"
 #include "app/IPanelOverlayTools.h"
 #include "app/PanelPartFactory.h"
 #include "app/PanelOverlayTools.h"
@@ -70,7 +71,7 @@ protected:
     void PickTooth(int n) {
         const double* c = Tooth(n)->GetCenter();
         double d[3];
-        panel.GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
+        panel.CaseWindow().GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
         panel.GetInteractor()->SetEventPosition(int(d[0] + 0.5), int(d[1] + 0.5));
         panel.OnPick();
     }
@@ -79,13 +80,13 @@ protected:
 
 TEST_F(PanelMultiSelect, PicksFlagAndUnflagTeethAndTheFlaggedTeethMove) {
     ASSERT_NE(made, nullptr);
-    panel.SelectTooth(Tooth(5));
+    panel.CaseWindow().SelectTooth(Tooth(5));
     panel.EnterMultiSelectMode();
     EXPECT_EQ(made->current, Tooth(5));
     EXPECT_TRUE(made->visible);
 
     PickTooth(8);
-    EXPECT_EQ(panel.GetSelectedTooth(), nullptr);
+    EXPECT_EQ(panel.CaseWindow().GetSelectedTooth(), nullptr);
     EXPECT_TRUE(made->IsFlagged(8));
     EXPECT_EQ(Tooth(8)->GetColor()[0], 64);
     EXPECT_EQ(Tooth(8)->GetColor()[1], 128);
@@ -100,10 +101,10 @@ TEST_F(PanelMultiSelect, PicksFlagAndUnflagTeethAndTheFlaggedTeethMove) {
     EXPECT_EQ(made->moves, (std::vector<std::pair<int, double>>{{1, -0.2}, {2, 1.0}}));
 
     panel.LeaveMultiSelectMode();
-    EXPECT_EQ(panel.IsMultiSelectModeOn(), 0);
+    EXPECT_EQ(PanelTestAccess::IsMultiSelectModeOn(panel), 0);
     EXPECT_TRUE(made->flagged.empty());
     EXPECT_FALSE(made->visible);
-    EXPECT_EQ(panel.GetSelectedTooth(), Tooth(5));
+    EXPECT_EQ(panel.CaseWindow().GetSelectedTooth(), Tooth(5));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
     void Open() {
         Start(true);
         panel->OpenCase(WriteSample("case"));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
         timeline = dynamic_cast<fakes::Timeline*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(timeline, nullptr);
         fakes::PlanAnswers() = fakes::PlanDialogAnswers();
@@ -56,14 +56,14 @@ TEST_F(PanelPlans, TheDemonstrationShowsEveryStepOnceThenStops) {
     timeline->totalSteps = 2;
     PanelTestAccess::TrackedToothNumber(*panel) = -1;
     panel->StartTreatmentDemo();
-    EXPECT_EQ(panel->IsDemoRunning(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsDemoRunning() == 0; }, 10000));
+    EXPECT_EQ(PanelTestAccess::IsDemoRunning(*panel), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PanelTestAccess::IsDemoRunning(*panel) == 0; }, 10000));
     const Calls expected = {"Timeline.RebuildSteps",     "Timeline.GoToStep(0,-1)", "Timeline.ShowStepNumber(0)",
                             "Timeline.GoToStep(1,-1)",   "Timeline.ShowStepNumber(1)", "Timeline.GoToStep(2,-1)",
                             "Timeline.ShowStepNumber(2)", "Timeline.UnhighlightNodes"};
     EXPECT_EQ(log, expected);
     // It ends on the last step, idle.
-    EXPECT_EQ(panel->GetCurrentStep(), 2);
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), 2);
     EXPECT_EQ(PanelTestAccess::DemoStepOf(*panel), 0);
     EXPECT_EQ(PanelTestAccess::DemoLastStepOf(*panel), 0);
 
@@ -71,18 +71,18 @@ TEST_F(PanelPlans, TheDemonstrationShowsEveryStepOnceThenStops) {
     log.clear();
     timeline->rebuilds = false;
     panel->StartTreatmentDemo();
-    EXPECT_EQ(panel->IsDemoRunning(), 0);
+    EXPECT_EQ(PanelTestAccess::IsDemoRunning(*panel), 0);
     EXPECT_EQ(log, Calls{"Timeline.RebuildSteps"});
 }
 
 TEST_F(PanelPlans, StepCommandsStopAtEitherEndAndFollowTheTrackedTooth) {
     Open();
-    panel->SetCurrentStep(0);
+    panel->CaseWindow().SetCurrentStep(0);
     panel->StepBack();
-    EXPECT_EQ(panel->GetCurrentStep(), 0);
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), 0);
     // No steps: forward does nothing.
     panel->StepForward();
-    EXPECT_EQ(panel->GetCurrentStep(), 0);
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), 0);
     EXPECT_TRUE(log.empty());
 
     timeline->totalSteps = 2;
@@ -90,7 +90,7 @@ TEST_F(PanelPlans, StepCommandsStopAtEitherEndAndFollowTheTrackedTooth) {
     panel->StepForward();
     panel->StepForward();
     panel->StepForward();  // past the last step
-    EXPECT_EQ(panel->GetCurrentStep(), 2);
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), 2);
     panel->StepBack();
     EXPECT_EQ(log, (Calls{"Timeline.GoToStep(1,5)", "Timeline.ShowStepNumber(1)", "Timeline.GoToStep(2,5)",
                           "Timeline.ShowStepNumber(2)", "Timeline.GoToStep(1,5)", "Timeline.ShowStepNumber(1)"}));
@@ -101,7 +101,7 @@ TEST_F(PanelPlans, StepCommandsStopAtEitherEndAndFollowTheTrackedTooth) {
     panel->GoToFirstStep();
     EXPECT_EQ(log, (Calls{"Timeline.GoToStep(2,-1)", "Timeline.UnhighlightNodes", "Timeline.ShowStepNumber(2)",
                           "Timeline.GoToStep(0,-1)", "Timeline.UnhighlightNodes", "Timeline.ShowStepNumber(0)"}));
-    EXPECT_EQ(panel->GetCurrentStep(), 0);
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), 0);
     PanelTestAccess::TrackedToothNumber(*panel) = -1;
 }
 
@@ -127,7 +127,7 @@ TEST_F(PanelPlans, ANewPlanClearsTheShownJawsThatHoldTeethAndShowsEmptyRows) {
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.HideArchPlan(0)(1)", "Timeline.HideArchPlan(1)(1)",
                                      "Timeline.SetVisible(1)(1)"}));
     // A hidden jaw keeps its plan.
-    panel->ShowUpperJawOnly();
+    panel->CaseWindow().ShowUpperJawOnly();
     log.clear();
     Press(toolbutton::kNewPlan);
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.HideArchPlan(0)(1)", "Timeline.SetVisible(1)(1)"}));
@@ -136,15 +136,15 @@ TEST_F(PanelPlans, ANewPlanClearsTheShownJawsThatHoldTeethAndShowsEmptyRows) {
 TEST_F(PanelPlans, PlanManagementShowsAndHidesTheTimelineAndFrameAdjustmentLeavesIt) {
     Open();
     Press(toolbutton::kPlanManagement);
-    EXPECT_EQ(panel->IsPlanManagementOn(), 1);
+    EXPECT_EQ(PanelTestAccess::IsPlanManagementOn(*panel), 1);
     Press(toolbutton::kPlanManagement);
-    EXPECT_EQ(panel->IsPlanManagementOn(), 0);
+    EXPECT_EQ(PanelTestAccess::IsPlanManagementOn(*panel), 0);
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.SetVisible(1)(0)", "Timeline.SetVisible(0)(0)"}));
 
     Press(toolbutton::kPlanManagement);
     log.clear();
     Press(toolbutton::kFrameAdjust);
-    EXPECT_EQ(panel->IsPlanManagementOn(), 0);
+    EXPECT_EQ(PanelTestAccess::IsPlanManagementOn(*panel), 0);
     EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SetVisible(0)(0)"});
     Press(toolbutton::kFrameAdjust);
 }
@@ -152,19 +152,19 @@ TEST_F(PanelPlans, PlanManagementShowsAndHidesTheTimelineAndFrameAdjustmentLeave
 TEST_F(PanelPlans, TrackingFollowsTheSelectedToothOrNone) {
     Open();
     Press(toolbutton::kTrackTooth);
-    EXPECT_TRUE(panel->IsTrackToothOn());
-    EXPECT_EQ(panel->GetTrackedToothNumber(), -1);
+    EXPECT_TRUE(PanelTestAccess::IsTrackToothOn(*panel));
+    EXPECT_EQ(PanelTestAccess::GetTrackedToothNumber(*panel), -1);
     Press(toolbutton::kTrackTooth);
-    panel->SelectTooth(panel->GetDentalArch()->GetTooth(9));
+    panel->CaseWindow().SelectTooth(panel->GetCase().Arch()->GetTooth(9));
     Press(toolbutton::kTrackTooth);
-    EXPECT_EQ(panel->GetTrackedToothNumber(), 9);
+    EXPECT_EQ(PanelTestAccess::GetTrackedToothNumber(*panel), 9);
     timeline->totalSteps = 3;
     log.clear();
     Press(toolbutton::kStepForward);
     EXPECT_EQ(Of("Timeline"), (Calls{"Timeline.GoToStep(1,9)", "Timeline.ShowStepNumber(1)"}));
     Press(toolbutton::kTrackTooth);
-    EXPECT_FALSE(panel->IsTrackToothOn());
-    EXPECT_EQ(panel->GetTrackedToothNumber(), -1);
+    EXPECT_FALSE(PanelTestAccess::IsTrackToothOn(*panel));
+    EXPECT_EQ(PanelTestAccess::GetTrackedToothNumber(*panel), -1);
 }
 
 TEST_F(PanelPlans, StepAdjustmentRunsTheSheetOnTheTimeline) {
@@ -182,13 +182,13 @@ TEST_F(PanelPlans, SavingProposesTheNextNameWritesThePlanAndSaysWhere) {
     fakes::PlanAnswers().proposedName = "00001UJ_Tp4";
     platform::Responder ok{platform::Answer::Id(IDOK), platform::Answer::Id(IDOK)};
     Press(toolbutton::kSaveUpperPlan);
-    const std::string number = panel->GetToothDataFile()->GetCaseNumber();
+    const std::string number = panel->GetCase().GetToothDataFile()->GetCaseNumber();
     EXPECT_EQ(Of("PlanDialogs"), Calls{"PlanDialogs.ProposePlanName(0," + number + ")"});
     EXPECT_EQ(Of("Timeline"), Calls{"Timeline.SavePlan(00001UJ_Tp4,0)"});
     EXPECT_EQ(std::filesystem::path(fakes::PlanAnswers().lastFolder),
-              std::filesystem::path(panel->GetCaseFolder()) / "Working Folder" / "Treatment" / "UpArch" / "");
+              std::filesystem::path(panel->GetCase().GetCaseFolder()) / "Working Folder" / "Treatment" / "UpArch" / "");
     EXPECT_EQ(std::filesystem::path(timeline->savedFolder),
-              std::filesystem::path(panel->GetCaseFolder()) / "Working Folder" / "Treatment" / "");
+              std::filesystem::path(panel->GetCase().GetCaseFolder()) / "Working Folder" / "Treatment" / "");
     ASSERT_EQ(ok.Prompts().size(), 1u);
     EXPECT_EQ(ok.Prompts()[0].text,
               "Upper Arch treatment plan  < 00001UJ_Tp4 > has been saved in TP list.\nTo access it, by clicking the "
@@ -248,31 +248,31 @@ TEST_F(PanelPlans, LoadingOpensTheChosenPlansOfEachJawAndAlwaysShowsTheLastStep)
             expected.push_back("Timeline.UnhighlightNodes");
         }
         expected.push_back("Timeline.ShowStepNumber(7)");
-        EXPECT_EQ(panel->GetCurrentStep(), 7);
+        EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), 7);
         EXPECT_EQ(Of("Timeline"), expected);
         EXPECT_EQ(Of("PlanDialogs"), Calls{"PlanDialogs.RunPlanLoad"});
-        EXPECT_EQ(fakes::PlanAnswers().lastFolder, panel->GetCaseFolder());
+        EXPECT_EQ(fakes::PlanAnswers().lastFolder, panel->GetCase().GetCaseFolder());
     }
     // The upper plan comes from the upper folder.
-    EXPECT_EQ(std::filesystem::path(panel->GetPlanFolder(0)).parent_path().filename(), "UpArch");
-    EXPECT_EQ(std::filesystem::path(panel->GetPlanFolder(1)).parent_path().filename(), "DownArch");
+    EXPECT_EQ(std::filesystem::path(panel->GetCase().GetPlanFolder(0)).parent_path().filename(), "UpArch");
+    EXPECT_EQ(std::filesystem::path(panel->GetCase().GetPlanFolder(1)).parent_path().filename(), "DownArch");
 }
 
 TEST_F(PanelPlans, PlansCarryTheItemsOfTheCollectionTheCaseWorksWith) {
     Open();  // data of version 4.0
-    IToothButtonCollection* newer = panel->GetPlanCollection();
+    IToothButtonCollection* newer = panel->GetCase().GetPlanCollection();
     ASSERT_NE(newer, nullptr);
     EXPECT_EQ(dynamic_cast<fakes::Collection*>(newer)->name_, "AttachmentsA");
     newer->SetKind(1);
-    EXPECT_EQ(dynamic_cast<fakes::Collection*>(panel->GetPlanCollection())->name_, "Brackets");
+    EXPECT_EQ(dynamic_cast<fakes::Collection*>(panel->GetCase().GetPlanCollection())->name_, "Brackets");
     newer->SetKind(2);
-    EXPECT_EQ(panel->GetPlanCollection(), nullptr);
+    EXPECT_EQ(panel->GetCase().GetPlanCollection(), nullptr);
     newer->SetKind(0);
-    panel->CloseCase();
+    panel->CaseWindow().CloseCase();
 
     panel->OpenCase(WriteSample("older", 3, 0));
-    ASSERT_NE(panel->GetPlanCollection(), nullptr);
-    EXPECT_EQ(panel->GetPlanCollection(), panel->GetAttachmentCollection());
+    ASSERT_NE(panel->GetCase().GetPlanCollection(), nullptr);
+    EXPECT_EQ(panel->GetCase().GetPlanCollection(), panel->GetCase().GetAttachmentCollection());
 }
 
 TEST_F(PanelPlans, WithoutACaseThePlanCommandsDoNothing) {
@@ -296,12 +296,12 @@ protected:
     void OpenOlder() {
         Start(true);
         panel->OpenCase(WriteSample("older", 3, 0));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
-        ASSERT_NE(panel->GetAttachmentCollection(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
+        ASSERT_NE(panel->GetCase().GetAttachmentCollection(), nullptr);
         log.clear();
     }
     std::string AttachmentFile() const {
-        return (std::filesystem::path(panel->GetCaseFolder()) / "Working Folder" / "toothbutton.tb").string();
+        return (std::filesystem::path(panel->GetCase().GetCaseFolder()) / "Working Folder" / "toothbutton.tb").string();
     }
     // Presses 212 with every message box noted in the log, in order.
     void Export() {
@@ -316,10 +316,11 @@ protected:
 TEST_F(PlanExportPanel, TheTimelineShowsTheAttachmentsAreWrittenThenTheDialogRuns) {
     OpenOlder();
     Export();
-    const std::string number = panel->GetToothDataFile()->GetCaseNumber();
+    const std::string number = panel->GetCase().GetToothDataFile()->GetCaseNumber();
     EXPECT_EQ(log, (Calls{"Timeline.SetVisible(1)(0)", "Attachments.SaveFile(toothbutton.tb)",
                           "PlanDialogs.RunPlanExport(" + number + ")"}));
-    EXPECT_EQ(std::filesystem::path(fakes::PlanAnswers().lastFolder), std::filesystem::path(panel->GetCaseFolder()));
+    EXPECT_EQ(std::filesystem::path(fakes::PlanAnswers().lastFolder),
+              std::filesystem::path(panel->GetCase().GetCaseFolder()));
     std::string written;
     ASSERT_TRUE(files::ReadFile(AttachmentFile(), written));
     EXPECT_EQ(written, "items");
@@ -345,7 +346,7 @@ TEST_F(PlanExportPanel, NewerDataWritesNoAttachmentFileAndNoCaseRunsNothing) {
     EXPECT_EQ(Of("PlanDialogs").size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(AttachmentFile()));
 
-    panel->CloseCase();
+    panel->CaseWindow().CloseCase();
     log.clear();
     Export();
     Press(toolbutton::kDoctorNotes);
@@ -364,8 +365,9 @@ TEST_F(DoctorNotesPanel, TheNotesButtonRunsTheNotesOfTheCaseFolderAndShowsOnlyWi
     log.clear();
     Press(toolbutton::kDoctorNotes);
     EXPECT_EQ(log, Calls{"PlanDialogs.RunDoctorNotes"});
-    EXPECT_EQ(std::filesystem::path(fakes::PlanAnswers().lastFolder), std::filesystem::path(panel->GetCaseFolder()));
-    panel->CloseCase();
+    EXPECT_EQ(std::filesystem::path(fakes::PlanAnswers().lastFolder),
+              std::filesystem::path(panel->GetCase().GetCaseFolder()));
+    panel->CaseWindow().CloseCase();
     EXPECT_FALSE(notes.GetVisibility());
 }
 

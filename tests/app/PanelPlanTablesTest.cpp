@@ -41,9 +41,9 @@ protected:
         Start(false);
         if (HasFatalFailure()) return;
         panel->OpenCase(WriteSample("case"));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
         for (int slot = 17; slot <= 34; ++slot)
-            if (panel->GetDentalArch()->GetTooth(slot)) lowerTeeth.push_back(slot);
+            if (panel->GetCase().Arch()->GetTooth(slot)) lowerTeeth.push_back(slot);
         ASSERT_GE(lowerTeeth.size(), 12u);
     }
     LowerPlanTimeline timeline{&log, "Timeline"};
@@ -53,7 +53,7 @@ protected:
 TEST_F(PlanTablesFromTimeline, TheMovementTableWalksTheLowerPlanAndShowsItsMovements) {
     CDlgShowMoveInfo table;
     ASSERT_TRUE(table.CreateHidden(panel));
-    table.SetDisplayPanel(panel);
+    table.SetCaseWindow(panel);
     table.SetTreatmentArches(&timeline);
     table.FillTable();
     EXPECT_EQ(timeline.lower.posed, (std::vector<int>{0, 1, 2}));
@@ -74,7 +74,7 @@ TEST_F(PlanTablesFromTimeline, TheMovementTableWalksTheLowerPlanAndShowsItsMovem
 TEST_F(PlanTablesFromTimeline, TheSpacingFormPutsTheTeethAtEveryStepOfThePlan) {
     CDlgShowCollideInfo form;
     ASSERT_TRUE(form.CreateHidden(panel));
-    form.SetDisplayPanel(panel);
+    form.SetCaseWindow(panel);
     form.SetTreatmentArches(&timeline);
     EXPECT_EQ(timeline.lower.posed, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(form.GetTable(1).GetColumnCount(), 4);

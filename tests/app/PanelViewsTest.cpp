@@ -100,7 +100,7 @@ TEST_F(OpenPanel, ZoomStepsStopAtTheirLimitsWithoutDrawingAndResetTakesThemBack)
     EXPECT_GE(frames, 1);
 
     // Closing the case undoes the zoom.
-    panel->CloseCase();
+    panel->CaseWindow().CloseCase();
     EXPECT_EQ(panel->GetZoomLevel(), 0);
     EXPECT_NEAR(camera->GetParallelScale(), scale, scale * 1e-9);
 }
@@ -130,7 +130,7 @@ TEST_F(OpenPanel, ViewButtonsTurnTheCameraToTheStandardDirections) {
     ASSERT_TRUE(arch->IsUpperJawHidden());
     Press(*panel, toolbutton::kOcclusalView);
     Vector3d z;
-    panel->GetOcclusalPlane()->GetFrameZAxis(z, 1);
+    panel->GetCase().GetOcclusalPlane()->GetFrameZAxis(z, 1);
     Vector3f front(float(z.x), float(z.y), float(z.z));
     front.Normalize();
     EXPECT_TRUE(Same(camera->GetFrontDirection(), front));
@@ -144,11 +144,12 @@ TEST_F(OpenPanel, HidingAJawDeselectsTheSelectedToothOfEitherJaw) {
     for (int tooth : {20, 5}) {
         SCOPED_TRACE(tooth);
         Press(*panel, toolbutton::kBothJaws);
-        panel->SelectTooth(Tooth(tooth));
-        ASSERT_TRUE(panel->GetAxesGlyph()->GetVisibility());
-        panel->ShowJaw(1, false);
-        EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
-        EXPECT_FALSE(panel->GetAxesGlyph()->GetVisibility()) << "nothing of the selection stays on screen";
+        panel->CaseWindow().SelectTooth(Tooth(tooth));
+        ASSERT_TRUE(PanelTestAccess::GetAxesGlyph(*panel)->GetVisibility());
+        panel->CaseWindow().ShowJaw(1, false);
+        EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
+        EXPECT_FALSE(PanelTestAccess::GetAxesGlyph(*panel)->GetVisibility())
+            << "nothing of the selection stays on screen";
         EXPECT_EQ(arch->GetLabelTooth(), nullptr);
         EXPECT_TRUE(arch->IsLowerJawHidden());
         EXPECT_FALSE(Tooth(20)->GetVisibility());
@@ -168,10 +169,10 @@ TEST_F(OpenPanel, JawButtonsShowOneOrBothJawsAndDoNothingDuringADemonstration) {
     EXPECT_FALSE(arch->IsUpperJawHidden());
     EXPECT_FALSE(arch->IsLowerJawHidden());
 
-    panel->SelectTooth(Tooth(20));
+    panel->CaseWindow().SelectTooth(Tooth(20));
     PanelTestAccess::DemoRunning(*panel) = 1;
     for (int id : {toolbutton::kUpperJawOnly, toolbutton::kLowerJawOnly}) Press(*panel, id);
-    panel->ShowJaw(1, false);
+    panel->CaseWindow().ShowJaw(1, false);
     EXPECT_FALSE(arch->IsUpperJawHidden());
     EXPECT_FALSE(arch->IsLowerJawHidden());
     EXPECT_EQ(Selected(), 20);
@@ -195,8 +196,10 @@ protected:
     void Walk(std::initializer_list<Step> steps) {
         for (const Step& step : steps) {
             SCOPED_TRACE(testing::Message() << step.from << " key " << step.key);
-            if (step.from) panel->SelectTooth(Tooth(step.from));
-            else panel->DeselectTooth(panel->GetSelectedTooth());
+            if (step.from)
+                panel->CaseWindow().SelectTooth(Tooth(step.from));
+            else
+                panel->CaseWindow().DeselectTooth(panel->CaseWindow().GetSelectedTooth());
             Key(step.key);
             EXPECT_EQ(Selected(), step.to);
         }
@@ -220,15 +223,15 @@ TEST_F(ToothWalk, ArrowKeysWalkThePresentTeethOfTheSample) {
 
     // With one jaw hidden Up and Down do nothing.
     Press(*panel, toolbutton::kUpperJawOnly);
-    panel->SelectTooth(Tooth(3));
+    panel->CaseWindow().SelectTooth(Tooth(3));
     Key(VK_DOWN);
     EXPECT_EQ(Selected(), 3);
     Press(*panel, toolbutton::kLowerJawOnly);
-    panel->SelectTooth(Tooth(20));
+    panel->CaseWindow().SelectTooth(Tooth(20));
     Key(VK_UP);
     EXPECT_EQ(Selected(), 20);
     // A tooth of a hidden jaw is not selected: the walk deselects instead.
-    panel->SelectTooth(Tooth(18));
+    panel->CaseWindow().SelectTooth(Tooth(18));
     Key(VK_RIGHT);
     EXPECT_EQ(Selected(), 0);
 }
@@ -242,7 +245,7 @@ TEST_F(ToothWalk, ArrowKeysReachTheThirdMolars) {
 TEST_F(OpenPanel, AnExtractedToothLeftExtractedStaysHiddenAndIsSelected) {
     Open();
     Tooth(7)->SetExtracted(true);
-    panel->SelectTooth(Tooth(6));
+    panel->CaseWindow().SelectTooth(Tooth(6));
     platform::Responder no({platform::Answer::Id(IDNO)});
     Key(VK_RIGHT);
     ASSERT_EQ(no.Prompts().size(), 1u);
@@ -252,7 +255,7 @@ TEST_F(OpenPanel, AnExtractedToothLeftExtractedStaysHiddenAndIsSelected) {
     EXPECT_FALSE(Tooth(7)->GetVisibility());
 
     // Yes restores it and leaves nothing selected.
-    panel->SelectTooth(Tooth(6));
+    panel->CaseWindow().SelectTooth(Tooth(6));
     platform::Responder yes({platform::Answer::Id(IDYES)});
     Key(VK_RIGHT);
     EXPECT_FALSE(Tooth(7)->IsExtracted());
@@ -265,7 +268,7 @@ TEST_F(OpenPanel, AnExtractedToothLeftExtractedStaysHiddenAndIsSelected) {
 
 TEST_F(OpenPanel, ShiftThenATogglesTheCaptureModeAndEscapeEndsItOnlyWhileOn) {
     Open();
-    ScreenShot* shot = panel->GetScreenShot();
+    ScreenShot* shot = panel->CaseWindow().GetScreenShot();
     ASSERT_NE(shot, nullptr);
     Key(VK_ESCAPE);
     EXPECT_FALSE(shot->IsCaptureMode());
@@ -322,7 +325,7 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         EXPECT_EQ(ok.Prompts()[0].kind, platform::PromptKind::MessageBox);
         EXPECT_EQ(ok.Prompts()[0].text, "Please Quit The Rotation Center Adjustment Mode First!");
     }
-    panel->CloseCase();
+    panel->CaseWindow().CloseCase();
     {
         // Without a case the menu opens even with frame adjustment left on.
         platform::Responder dismiss({platform::Answer::Command(0)});
@@ -349,7 +352,8 @@ TEST_F(OpenPanel, ExtractionChosenFromTheToothMenuThenCancelledChangesNothing) {
     QApplication::processEvents();
     int x = 0, y = 0;
     ToothDisplayPoint(*panel, Tooth(8), x, y);
-    ASSERT_EQ(panel->GetSceneRenderer()->PickInAssembly(x, y, panel->GetTeethAssembly()), Tooth(8));
+    ASSERT_EQ(panel->CaseWindow().GetSceneRenderer()->PickInAssembly(x, y, panel->CaseWindow().GetTeethAssembly()),
+              Tooth(8));
     panel->GetInteractor()->SetEventPosition(x, y);
     platform::Responder answers({platform::Answer::Command(CMenuList::kExtraction), platform::Answer::Id(IDCANCEL)});
     panel->OnVtkRightButtonDown();
@@ -357,7 +361,7 @@ TEST_F(OpenPanel, ExtractionChosenFromTheToothMenuThenCancelledChangesNothing) {
     ASSERT_EQ(answers.Prompts().size(), 2u);
     EXPECT_EQ(answers.Prompts()[0].items.size(), 4u);
     EXPECT_EQ(answers.Prompts()[1].text, CDisplayPanel::kExtractionQuestion);
-    EXPECT_EQ(panel->GetMenuTooth(), Tooth(8));
+    EXPECT_EQ(PanelTestAccess::GetMenuTooth(*panel), Tooth(8));
     EXPECT_FALSE(Tooth(8)->IsExtracted());
     EXPECT_TRUE(Tooth(8)->GetVisibility());
 }
@@ -391,28 +395,28 @@ TEST_F(OpenPanel, PointMarkerModeKeepsPanningAndFrameAdjustmentEndsIt) {
     Open();
     Press(*panel, toolbutton::kPan);
     EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 1);
-    panel->SelectTooth(Tooth(5));
+    panel->CaseWindow().SelectTooth(Tooth(5));
     Press(*panel, toolbutton::kPointMarkers);
     EXPECT_EQ(panel->IsPointMarkerModeOn(), 1);
-    EXPECT_TRUE(panel->GetPointMarkers()->GetShowPoints());
-    EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
-    EXPECT_EQ(panel->IsLeftButtonPanning(), 1);
+    EXPECT_TRUE(panel->GetCase().GetPointMarkers()->GetShowPoints());
+    EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
+    EXPECT_EQ(PanelTestAccess::IsLeftButtonPanning(*panel), 1);
 
     Press(*panel, toolbutton::kFrameAdjust);
-    EXPECT_TRUE(panel->IsFrameAdjustModeOn());
-    EXPECT_EQ(panel->IsLeftButtonPanning(), 0);
+    EXPECT_TRUE(PanelTestAccess::IsFrameAdjustModeOn(*panel));
+    EXPECT_EQ(PanelTestAccess::IsLeftButtonPanning(*panel), 0);
     EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 0);
     EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
-    EXPECT_FALSE(panel->GetPointMarkers()->GetShowPoints());
-    EXPECT_EQ(panel->GetTranslationStep(), 0.5);
+    EXPECT_FALSE(panel->GetCase().GetPointMarkers()->GetShowPoints());
+    EXPECT_EQ(panel->CaseWindow().GetTranslationStep(), 0.5);
     Press(*panel, toolbutton::kFrameAdjust);
-    EXPECT_FALSE(panel->IsFrameAdjustModeOn());
-    EXPECT_EQ(panel->GetTranslationStep(), 0.2);
+    EXPECT_FALSE(PanelTestAccess::IsFrameAdjustModeOn(*panel));
+    EXPECT_EQ(panel->CaseWindow().GetTranslationStep(), 0.2);
 
     Press(*panel, toolbutton::kPointMarkers);
     Press(*panel, toolbutton::kPointMarkers);
     EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
-    EXPECT_FALSE(panel->GetPointMarkers()->GetShowPoints());
+    EXPECT_FALSE(panel->GetCase().GetPointMarkers()->GetShowPoints());
 
     // The distance tool ends point-marker picking and releases its button;
     // point-marker picking ends the distance tool in turn.
@@ -434,7 +438,7 @@ TEST_F(OpenPanel, PointMarkerModeKeepsPanningAndFrameAdjustmentEndsIt) {
 
 TEST_F(OpenPanel, JawBoneButtonsToggleTheirBoneAndItsWish) {
     Open();
-    JawBoneLibrary* bones = panel->GetJawBoneLibrary();
+    JawBoneLibrary* bones = PanelTestAccess::GetJawBoneLibrary(*panel);
     ASSERT_NE(bones, nullptr);
     // The case's bones, loaded as the case open loads them.
     const std::filesystem::path folder = std::filesystem::path(casePath).parent_path() / "Working Folder" / "JawBone";
@@ -446,13 +450,13 @@ TEST_F(OpenPanel, JawBoneButtonsToggleTheirBoneAndItsWish) {
     for (int jaw : {0, 1}) {
         SCOPED_TRACE(jaw);
         const bool shown = bones->IsJawBoneShown(jaw);
-        const bool wish = panel->IsJawBoneWanted(jaw);
+        const bool wish = PanelTestAccess::IsJawBoneWanted(*panel, jaw);
         Press(*panel, toolbutton::kUpperJawBone + jaw);
         EXPECT_NE(bones->IsJawBoneShown(jaw), shown);
-        EXPECT_EQ(panel->IsJawBoneWanted(jaw), bones->IsJawBoneShown(jaw));
+        EXPECT_EQ(PanelTestAccess::IsJawBoneWanted(*panel, jaw), bones->IsJawBoneShown(jaw));
         Press(*panel, toolbutton::kUpperJawBone + jaw);
         EXPECT_EQ(bones->IsJawBoneShown(jaw), shown);
-        EXPECT_EQ(panel->IsJawBoneWanted(jaw), wish);
+        EXPECT_EQ(PanelTestAccess::IsJawBoneWanted(*panel, jaw), wish);
     }
     // Hiding and showing a jaw leaves its bone to its wish.
     PanelTestAccess::LowerJawBoneWanted(*panel) = false;
@@ -483,9 +487,9 @@ TEST_F(OpenPanel, FrameAdjustmentWritesMoveFramesThatReopenOnTheirOwnTeeth) {
     ASSERT_TRUE(files::ReadFile(folder + "/MoveCoor.dat", written));
     EXPECT_EQ(written.size(), static_cast<std::size_t>(flagged) * 48);
 
-    panel->CloseCase();
+    panel->CaseWindow().CloseCase();
     panel->OpenCase(casePath);
-    arch = panel->GetDentalArch();
+    arch = panel->GetCase().Arch();
     for (int slot = 0; slot < 40; ++slot) {
         if (!Tooth(slot)) continue;
         const Vector3d& home = Tooth(slot)->GetFrame(2)->HomePoint;
@@ -506,7 +510,7 @@ TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     for (int id : ids) EXPECT_EQ(FindToolButtonAction(id), nullptr) << id;
 
     Open();
-    panel->SelectTooth(Tooth(9));
+    panel->CaseWindow().SelectTooth(Tooth(9));
     ViewCamera* camera = panel->GetCamera();
     const Vector3f direction = camera->GetViewDirectionVector();
     const double scale = camera->GetParallelScale();
@@ -520,8 +524,10 @@ TEST_F(OpenPanel, IdsWithoutARowChangeNothing) {
     EXPECT_EQ(camera->GetParallelScale(), scale);
     EXPECT_EQ(panel->GetZoomLevel(), 0);
     EXPECT_FALSE(arch->IsUpperJawHidden() || arch->IsLowerJawHidden());
-    EXPECT_EQ(panel->IsLeftButtonPanning() + panel->IsPointMarkerModeOn() + panel->IsFrameAdjustModeOn(), 0);
-    EXPECT_FALSE(panel->GetScreenShot()->IsCaptureMode());
+    EXPECT_EQ(PanelTestAccess::IsLeftButtonPanning(*panel) + panel->IsPointMarkerModeOn() +
+                  PanelTestAccess::IsFrameAdjustModeOn(*panel),
+              0);
+    EXPECT_FALSE(panel->CaseWindow().GetScreenShot()->IsCaptureMode());
 }
 
 // ---- help --------------------------------------------------------------------------

@@ -38,7 +38,7 @@ protected:
     // Where the crowns of the shown jaws are drawn: every crown point's
     // display point (rows from the top), their bounding rectangle.
     QRectF DrawnTeeth() {
-        DentalArchAssembly* arch = panel->GetDentalArch();
+        DentalArchAssembly* arch = panel->GetCase().Arch();
         double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
         for (int slot = 1; slot <= 32; ++slot) {
             ToothActor* tooth = arch->GetTooth(slot);
@@ -48,7 +48,7 @@ protected:
             for (vtkIdType i = 0; i < points->GetNumberOfPoints(); i += 7) {
                 double p[3], d[3];
                 world->TransformPoint(points->GetPoint(i), p);
-                panel->GetSceneRenderer()->WorldToDisplay(p[0], p[1], p[2], d);
+                panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(p[0], p[1], p[2], d);
                 for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], d[k]), hi[k] = std::max(hi[k], d[k]);
             }
         }
@@ -103,15 +103,15 @@ TEST_F(RealCaseInProgram, EachSideAndOcclusalViewDrawsTheTeethInTheMiddleBelowTh
 TEST_F(RealCaseInProgram, TheGumMeetsEveryCrownAndShowsNoCreases) {
     StartProgram(true, true);
     if (HasFatalFailure()) return;
-    shots::GumInProgram gum(panel->GetGingivaSurface());
+    shots::GumInProgram gum(panel->GetCase().GetGingivaSurface());
     ASSERT_NE(gum.first, nullptr);
     std::vector<Vector3d> lines[40];
     CaseGumLines(lines);
     if (HasFatalFailure()) return;
-    const GumFit fit = MeasureGumFit(panel->GetDentalArch(), lines, gum.Mesh(0), gum.Mesh(1));
+    const GumFit fit = MeasureGumFit(panel->GetCase().Arch(), lines, gum.Mesh(0), gum.Mesh(1));
     EXPECT_TRUE(fit.Holds()) << fit.Describe();
     for (int jaw = 0; jaw < 2; ++jaw) {
-        const Creases creases = FlankCreases(panel->GetDentalArch(), lines, gum.Mesh(jaw), jaw);
+        const Creases creases = FlankCreases(panel->GetCase().Arch(), lines, gum.Mesh(jaw), jaw);
         EXPECT_EQ(creases.count, 0) << (jaw == 0 ? "upper" : "lower") << " gum: " << creases.places;
     }
 }

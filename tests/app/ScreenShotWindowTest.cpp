@@ -19,7 +19,7 @@
 
 TEST_F(MainWindowShots, ScreenshotToolSavesThePanelInsideTheBandAsA24BitBitmap) {
     Open();
-    ScreenShot* shot = panel->GetScreenShot();
+    ScreenShot* shot = panel->CaseWindow().GetScreenShot();
     ASSERT_NE(shot, nullptr);
     panel->Render();
     QApplication::processEvents();

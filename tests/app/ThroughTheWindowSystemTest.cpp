@@ -1,6 +1,7 @@
 // The program's window driven as a user drives it: keys and clicks go to the
 // display through the X test extension and reach the program only the way a
 // keyboard's and a mouse's do.
+#include "support/CaseTestAccess.h"
 #include "BarCodeCase.h"
 #include "MainWindowShots.h"
 
@@ -58,11 +59,15 @@ protected:
     QPoint EmptyPlace() const { return QPoint(40, Widget()->height() / 2); }
     // The first slot from a slot on that holds a tooth.
     int FirstSlotFrom(int slot) const {
-        while (slot <= 32 && !panel->GetDentalArch()->GetTooth(slot)) ++slot;
+        while (slot <= 32 && !panel->GetCase().Arch()->GetTooth(slot)) ++slot;
         return slot;
     }
-    int Selected() const { return panel->GetSelectedTooth() ? panel->GetSelectedTooth()->GetToothNumber() : 0; }
-    bool Capturing() const { return panel->GetScreenShot() && panel->GetScreenShot()->IsCaptureMode(); }
+    int Selected() const {
+        return panel->CaseWindow().GetSelectedTooth() ? panel->CaseWindow().GetSelectedTooth()->GetToothNumber() : 0;
+    }
+    bool Capturing() const {
+        return panel->CaseWindow().GetScreenShot() && panel->CaseWindow().GetScreenShot()->IsCaptureMode();
+    }
     // The case menu opened by a click on its button: the items it offered,
     // the one answered (0: the menu left without a choice).
     std::vector<platform::MenuChoice> ClickCaseMenu(UINT choose = 0) {
@@ -108,7 +113,7 @@ TEST_F(ThroughTheWindowSystem, TheKeysGoToTheSceneFromTheStartAndAfterAToolWindo
     EXPECT_EQ(Selected(), first);
     // The single-tooth window opened and closed by its button.
     ClickButton(toolbutton::kSingleTooth);
-    Window* window = panel->GetSingleToothDialog()->GetWindow();
+    Window* window = PanelTestAccess::GetSingleToothDialog(*panel)->GetWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsWindowVisible(); }, 5000));
     ClickButton(toolbutton::kSingleTooth);
     ASSERT_FALSE(window->IsWindowVisible());
@@ -119,7 +124,7 @@ TEST_F(ThroughTheWindowSystem, TheKeysGoToTheSceneFromTheStartAndAfterAToolWindo
 TEST_F(ThroughTheWindowSystem, ADoubleClickSelectsTheToothUnderItAndTheKeysGoOnFromThere) {
     StartProgram();
     if (HasFatalFailure()) return;
-    ToothActor* tooth = panel->GetDentalArch()->GetTooth(FirstSlotFrom(7));
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(FirstSlotFrom(7));
     ASSERT_NE(tooth, nullptr);
     DoubleClickOn(tooth);
     ASSERT_EQ(Selected(), tooth->GetToothNumber());
@@ -153,7 +158,7 @@ TEST_F(ThroughTheWindowSystem, F1AsksForTheHelpPage) {
 TEST_F(ThroughTheWindowSystem, AClickOnAMoveArrowMovesTheSelectedToothOneStep) {
     StartProgram();
     if (HasFatalFailure()) return;
-    ToothActor* tooth = panel->GetDentalArch()->GetTooth(FirstSlotFrom(7));
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(FirstSlotFrom(7));
     DoubleClickOn(tooth);
     ASSERT_EQ(Selected(), tooth->GetToothNumber());
     panel->Render();
@@ -166,7 +171,7 @@ TEST_F(ThroughTheWindowSystem, AClickOnAMoveArrowMovesTheSelectedToothOneStep) {
     const double* after = tooth->GetCenter();
     const double along =
         (after[0] - before[0]) * direction[0] + (after[1] - before[1]) * direction[1] + (after[2] - before[2]) * direction[2];
-    EXPECT_NEAR(along, panel->GetTranslationStep(), 1e-3);
+    EXPECT_NEAR(along, panel->CaseWindow().GetTranslationStep(), 1e-3);
     // The click left the keys with the scene.
     xinput::Key(XK_Right);
     EXPECT_EQ(Selected(), FirstSlotFrom(tooth->GetToothNumber() + 1));
@@ -182,7 +187,7 @@ TEST_F(ThroughTheWindowSystem, TheCaseMenuAnswersAtAFreshStartAndTheSceneStaysUn
     EXPECT_TRUE(open->enabled);
     // With no case a double click picks nothing and asks nothing.
     xinput::DoubleClick(Widget()->mapToGlobal(QPoint(Widget()->width() / 2, Widget()->height() / 2)));
-    EXPECT_EQ(panel->GetDentalArch(), nullptr);
+    EXPECT_EQ(panel->GetCase().Arch(), nullptr);
 }
 
 TEST_F(ThroughTheWindowSystem, EscapeInTheHeightWindowDoesWhatItsCloseBoxDoes) {
@@ -197,23 +202,23 @@ TEST_F(ThroughTheWindowSystem, EscapeInTheHeightWindowDoesWhatItsCloseBoxDoes) {
     StartProgram();
     if (HasFatalFailure()) return;
     ClickCaseMenu(CMenuList::kHeightCheck);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetHeightVerifyDialog() != nullptr; }, 5000));
-    auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(panel->GetHeightVerifyDialog());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PanelTestAccess::GetHeightVerifyDialog(*panel) != nullptr; }, 5000));
+    auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(PanelTestAccess::GetHeightVerifyDialog(*panel));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->IsWindowVisible() && QApplication::focusWidget(); }, 5000));
     {
         testsupport::AnswerYesToUnkeptMoves letGo;
         for (unsigned long key : {XK_1, XK_2, XK_3, XK_4, XK_5, XK_0, XK_0, XK_5, XK_Return}) xinput::Key(key);
     }
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    ASSERT_EQ(panel->GetCaseNumber(), "12345");
-    EXPECT_FALSE(panel->IsMousePickingEnabled()) << "a case opened by its bar code is not picked in";
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    ASSERT_EQ(panel->GetCase().GetCaseNumber(), "12345");
+    EXPECT_FALSE(PanelTestAccess::IsMousePickingEnabled(*panel)) << "a case opened by its bar code is not picked in";
 
     xinput::Key(XK_Escape);
     EXPECT_FALSE(dialog->IsWindowVisible());
     // As its close box: the case closed and the scene answers again.
-    EXPECT_EQ(panel->GetDentalArch(), nullptr);
-    EXPECT_TRUE(panel->IsMousePickingEnabled());
+    EXPECT_EQ(panel->GetCase().Arch(), nullptr);
+    EXPECT_TRUE(PanelTestAccess::IsMousePickingEnabled(*panel));
     const auto items = ClickCaseMenu();
     EXPECT_FALSE(items.empty()) << "the case menu no longer opens";
 }
@@ -222,21 +227,21 @@ TEST_F(ThroughTheWindowSystem, EscapeInTheSingleToothWindowEndsItsViewAsItsClose
     RegisterAnalysisParts(parts);
     StartProgram();
     if (HasFatalFailure()) return;
-    ToothActor* tooth = panel->GetDentalArch()->GetTooth(FirstSlotFrom(8));
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(FirstSlotFrom(8));
     DoubleClickOn(tooth);
     ASSERT_EQ(Selected(), tooth->GetToothNumber());
     ClickButton(toolbutton::kSingleTooth);
-    ASSERT_TRUE(panel->IsSingleToothViewOn());
-    Window* window = panel->GetSingleToothDialog()->GetWindow();
+    ASSERT_TRUE(panel->CaseWindow().IsSingleToothViewOn());
+    Window* window = PanelTestAccess::GetSingleToothDialog(*panel)->GetWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsWindowVisible(); }, 5000));
     // The window that just opened holds the keys.
     xinput::ClickOn(window->GetWidget(), QPoint(5, 5));
     xinput::Key(XK_Escape);
     EXPECT_FALSE(window->IsWindowVisible());
-    EXPECT_FALSE(panel->IsSingleToothViewOn());
+    EXPECT_FALSE(panel->CaseWindow().IsSingleToothViewOn());
     // One click on the button brings it back.
     ClickButton(toolbutton::kSingleTooth);
-    EXPECT_TRUE(panel->IsSingleToothViewOn());
+    EXPECT_TRUE(panel->CaseWindow().IsSingleToothViewOn());
     EXPECT_TRUE(window->IsWindowVisible());
 }
 

@@ -37,7 +37,7 @@ protected:
         panel->GetRenderWindow()->AddObserver(vtkCommand::EndEvent, counter);
     }
     void ShowContacts(bool on) {
-        CollMouthType* engine = panel->GetDentalArch()->GetCollisionEngine();
+        CollMouthType* engine = panel->GetCase().Arch()->GetCollisionEngine();
         ASSERT_NE(engine, nullptr);
         if (engine->getIntraArch() != on) panel->ToggleIntraArchCollisions();
         if (engine->getInterArch() != on) panel->ToggleInterArchCollisions();
@@ -54,17 +54,17 @@ TEST_F(TimelineStepByMouse, AClickOnStepForwardShowsTheNextStepInOneFrame) {
     auto* tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
     ASSERT_NE(tool, nullptr);
     constexpr int kSteps = 8;
-    ASSERT_TRUE(fixtures::PutPlaybackPlan(tool->GetTimeline(), panel->GetDentalArch(), kSteps));
+    ASSERT_TRUE(fixtures::PutPlaybackPlan(tool->GetTimeline(), panel->GetCase().Arch(), kSteps));
     Press(toolbutton::kFirstStep);
-    ASSERT_EQ(panel->GetCurrentStep(), 0);
-    ToothActor* moved = panel->GetDentalArch()->GetTooth(5);
+    ASSERT_EQ(panel->CaseWindow().GetCurrentStep(), 0);
+    ToothActor* moved = panel->GetCase().Arch()->GetTooth(5);
     ASSERT_NE(moved, nullptr);
     const QPoint at = WhereDrawn(toolbutton::kStepForward);
     ASSERT_GE(at.x(), 0) << "the step-forward button is not drawn";
     // The window's first click also activates it and repaints it: that one
     // is not counted.
     xinput::ClickOn(Widget(), at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetCurrentStep() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->CaseWindow().GetCurrentStep() == 1; }, 3000));
     xinput::Settle(100);
     CountShownFrames();
     for (bool contacts : {false, true}) {
@@ -74,11 +74,11 @@ TEST_F(TimelineStepByMouse, AClickOnStepForwardShowsTheNextStepInOneFrame) {
         panel->Render();
         xinput::Settle(50);
         for (int click = 0; click < 2; ++click) {
-            const int step = panel->GetCurrentStep();
+            const int step = panel->CaseWindow().GetCurrentStep();
             const std::array<double, 3> before{moved->GetCenter()[0], moved->GetCenter()[1], moved->GetCenter()[2]};
             shown = 0;
             xinput::ClickOn(Widget(), at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetCurrentStep() == step + 1; }, 3000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->CaseWindow().GetCurrentStep() == step + 1; }, 3000))
                 << "the click did not step the plan";
             xinput::Settle(100);
             EXPECT_NE(shots::Distance(before.data(), moved->GetCenter()), 0.0) << "the tooth did not take the step";

@@ -1,6 +1,7 @@
 // Where the tool windows the timeline's buttons open stand, and how they go,
 // with the pointer driven through the window system: below the toolbar row
 // at the panel's right edge, closed by a second click on their button.
+#include "support/CaseTestAccess.h"
 #include "MainWindowShots.h"
 
 #include "analysis/AnalysisParts.h"
@@ -61,8 +62,8 @@ TEST_F(ToolWindowPlaces, TheTimelinesTablesStandBelowTheToolbarAndASecondClickCl
         int button;
         IToolWindow* window;
     };
-    for (const Table& table : {Table{toolbutton::kCollisionTable, panel->GetCollisionTable()},
-                               Table{toolbutton::kMovementTable, panel->GetMovementTable()}}) {
+    for (const Table& table : {Table{toolbutton::kCollisionTable, PanelTestAccess::GetCollisionTable(*panel)},
+                               Table{toolbutton::kMovementTable, PanelTestAccess::GetMovementTable(*panel)}}) {
         ASSERT_NE(table.window, nullptr) << table.button;
         Window* window = table.window->GetWindow();
         ClickDrawn(table.button);
@@ -93,12 +94,12 @@ namespace {
 // projects the arch's box: left, right, top, bottom.
 std::array<double, 4> TeethBox(CDisplayPanel* panel, int height) {
     double box[6];
-    panel->GetDentalArch()->GetBounds(box);
+    panel->GetCase().Arch()->GetBounds(box);
     std::array<double, 4> r = {1e9, -1e9, 1e9, -1e9};
     for (int corner = 0; corner < 8; ++corner) {
         double d[3];
-        panel->GetSceneRenderer()->WorldToDisplay(box[corner & 1], box[2 + ((corner >> 1) & 1)],
-                                                  box[4 + ((corner >> 2) & 1)], d);
+        panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(box[corner & 1], box[2 + ((corner >> 1) & 1)],
+                                                               box[4 + ((corner >> 2) & 1)], d);
         r[0] = std::min(r[0], d[0]);
         r[1] = std::max(r[1], d[0]);
         r[2] = std::min(r[2], height - 1 - d[1]);
@@ -118,8 +119,8 @@ TEST_F(ToolWindowPlaces, WindowsWithoutAPlaceOfTheirOwnOpenBesideTheTeethAndStay
         int button;
         std::function<IToolWindow*()> window;
     };
-    for (const Tool& tool : {Tool{toolbutton::kJawBonePanel, [&] { return panel->GetJawMoveDialog(); }},
-                             Tool{toolbutton::kCrowding, [&] { return panel->GetCrowdingDialog(); }}}) {
+    for (const Tool& tool : {Tool{toolbutton::kJawBonePanel, [&] { return PanelTestAccess::GetJawMoveDialog(*panel); }},
+                             Tool{toolbutton::kCrowding, [&] { return PanelTestAccess::GetCrowdingDialog(*panel); }}}) {
         ClickDrawn(tool.button);
         IToolWindow* shown = tool.window();
         ASSERT_NE(shown, nullptr) << tool.button;

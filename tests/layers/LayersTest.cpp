@@ -328,3 +328,21 @@ TEST(Layers, TestsShareFixturesOnlyThroughSupport) {
         }
     }
 }
+
+// The working panel is the window of the program: the libraries above it
+// reach it through the case and the small interfaces app/ declares
+// (ICaseWindow and those it joins), so that no part depends on the window
+// class. Each include of its header and each use of its name outside app/
+// and the program itself.
+TEST(Layers, OnlyTheProgramNamesTheWorkingPanel) {
+    const std::set<std::string> allowed = {"app", "malvora"};
+    const std::vector<std::string> files = ProductFiles();
+    for (const std::string& file : files) {
+        if (allowed.count(LayerName(*LayerOf(file)))) continue;
+        for (const Include& inc : IncludesOf(file))
+            if (inc.resolved == "app/CDisplayPanel.h")
+                ADD_FAILURE() << file << ":" << inc.line << ": includes app/CDisplayPanel.h";
+        for (const Token& t : Tokens(file))
+            if (t.text == "CDisplayPanel") ADD_FAILURE() << file << ":" << t.line << ": names CDisplayPanel";
+    }
+}

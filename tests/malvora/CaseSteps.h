@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/PanelPartFactory.h"
+#include "app/PlanningCase.h"
 #include "core/ToothLocalFrame.h"
 #include "core/MotionTransform.h"
 #include "gum/GumParts.h"
@@ -89,16 +90,11 @@ inline Files Written(const Files& before, const Files& after) {
     return written;
 }
 
-// The move of the panel's "translate +X" on a selected tooth, done on the
-// model: along the X axis of the tooth's frame 2, recorded in its motion.
-inline void MoveToothAlongX(DentalArchAssembly* arch, int number, double mm) {
-    ToothActor* tooth = arch->GetTooth(number);
+// The panel's "translate +X" on the selected tooth, through the case's own move.
+inline void MoveToothAlongX(PlanningCase& openCase, int number, double mm) {
+    ToothActor* tooth = openCase.Arch() ? openCase.Arch()->GetTooth(number) : nullptr;
     ASSERT_NE(tooth, nullptr);
-    Vector3d local = tooth->GetFrame(0)->WorldToLocalVector(tooth->GetFrame(2)->GetXAxis());
-    local.Normalize();
-    tooth->GetMotionTransform()->Translate(mm * local.x, mm * local.y, mm * local.z, 0, mm);
-    arch->RefreshCollisions(false);
-    tooth->SetMoved(true);
+    openCase.MoveTooth(tooth, PlanningCase::kTranslate, 0, mm);
 }
 
 }  // namespace casesteps

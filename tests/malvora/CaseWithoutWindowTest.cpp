@@ -3,7 +3,10 @@
 #include "CaseSteps.h"
 
 #include "app/IGingivaSurface.h"
+#include "app/IPanelCaseParts.h"
 #include "app/PlanningCase.h"
+#include "model/JawAssembly.h"
+#include "model/JawBone.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothDataFile.h"
 #include "support/CaseBaseline.h"
@@ -39,7 +42,7 @@ TEST_F(CaseWithoutWindow, OpensMovesAToothAndClosesWritingWhatTheProgramWrites) 
     EXPECT_EQ(openCase.GetSceneRenderer(), nullptr);
 
     const casesteps::Files before = casesteps::ReadAll(folder);
-    casesteps::MoveToothAlongX(arch, casesteps::kMovedTooth, casesteps::kMoveMm);
+    casesteps::MoveToothAlongX(openCase, casesteps::kMovedTooth, casesteps::kMoveMm);
     arch->CommitMovedTeeth(0);
     openCase.Close();
     EXPECT_FALSE(openCase.IsOpen());
@@ -57,6 +60,46 @@ TEST_F(CaseWithoutWindow, OpensMovesAToothAndClosesWritingWhatTheProgramWrites) 
     openCase.Close();
     const casesteps::Files still = casesteps::ReadAll(unmoved);
     EXPECT_NE(still.at("Working Folder/DentalArch.dat"), written.at("Working Folder/DentalArch.dat"));
+}
+
+TEST_F(CaseWithoutWindow, MovesSeveralTeethAndAnArchAboutTheHingeThroughItsOwnOperations) {
+    const std::string folder = user / "case";
+    // A hinge axis across the back of the mouth, as the jaw-bone folder gives it.
+    std::filesystem::create_directories(folder + "/Working Folder/JawBone");
+    ASSERT_TRUE(files::ReplaceFile(folder + "/Working Folder/JawBone/LinkingAxis.txt", "-30 -10 20 30 -10 20"));
+    ASSERT_TRUE(openCase.Open(folder + "/toothdata.dat")) << openCase.GetLastCaseMessage();
+    DentalArchAssembly* arch = openCase.Arch();
+    JawBone hinge;
+    hinge.SetOwner(&openCase);
+    hinge.LoadLinkingAxis();
+    ASSERT_TRUE(hinge.HasAxis());
+    EXPECT_FALSE(openCase.HasUnkeptMoves());
+
+    const auto centre = [&](int number) { return arch->GetTooth(number)->GetWorldCenter(); };
+    const Vector3f upperBefore = centre(8), lowerBefore = centre(24), movedBefore = centre(3);
+    const casesteps::Files before = casesteps::ReadAll(folder);
+    // Several teeth one step each, as the multi-tooth buttons take them, and one turned.
+    for (int number : {3, 5, 12}) openCase.MoveTooth(arch->GetTooth(number), PlanningCase::kTranslate, 1, 0.3);
+    openCase.MoveTooth(arch->GetTooth(24), PlanningCase::kRotate, 2, 4.0);
+    EXPECT_TRUE(openCase.HasUnkeptMoves());
+    EXPECT_NEAR((centre(3) - movedBefore).Length(), 0.3f, 1e-3f);
+    // The lower arch opens about the hinge; the upper stays.
+    const Vector3f lowerTurned = centre(24);
+    openCase.MoveArchAboutHinge(1, PlanningCase::kRotate, 0, 3.0, &hinge);
+    EXPECT_GT((centre(24) - lowerTurned).Length(), 0.5f);
+    EXPECT_EQ((centre(8) - upperBefore).Length(), 0.0f);
+    EXPECT_NE((centre(24) - lowerBefore).Length(), 0.0f);
+
+    // Bookmarks keep both jaws' poses; the close writes the markers that followed the teeth.
+    ASSERT_GT(openCase.GetBookmarks()->AddBookmark(0, openCase.WorkingFile("BookMark\\"), ""), 0);
+    ASSERT_GT(openCase.GetBookmarks()->AddBookmark(1, openCase.WorkingFile("BookMark\\"), ""), 0);
+    arch->CommitMovedTeeth(0);
+    arch->CommitMovedTeeth(1);
+    openCase.Close();
+    EXPECT_TRUE(openCase.GetLastCaseMessage().empty()) << openCase.GetLastCaseMessage();
+    const casesteps::Files written = casesteps::Written(before, casesteps::ReadAll(folder));
+    EXPECT_GE(written.size(), 3u);
+    EXPECT_TRUE(testsupport::MatchesCaseBaseline("close-after-case-moves", written));
 }
 
 TEST_F(CaseWithoutWindow, ARefusedFileOpensNothingAndSaysWhy) {

@@ -1,7 +1,7 @@
 #include "scene/ArrowActor.h"
 #include "scene/AxesGlyphAssembly.h"
-#include "scene/CVtkDisplayPanel.h"
 #include "scene/CylinderActor.h"
+#include "scene/PropMotion.h"
 
 #include <gtest/gtest.h>
 
@@ -151,10 +151,9 @@ TEST(AxesGlyph, ArrowsTakeTheirAxisAndColour) {
     }
 }
 
-TEST(PanelBase, RotatePropAboutAPointOffTheOrigin) {
-    CVtkDisplayPanel panel;
+TEST(PropMotion, RotatePropAboutAPointOffTheOrigin) {
     vtkNew<vtkActor> prop;
-    panel.RotatePropAbout(prop, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
+    RotatePropAbout(prop, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
     const double* p = prop->GetPosition();
     EXPECT_NEAR(p[0], 1.0, 1e-9);
     EXPECT_NEAR(p[1], -1.0, 1e-9);
@@ -165,14 +164,14 @@ TEST(PanelBase, RotatePropAboutAPointOffTheOrigin) {
     vtkNew<vtkActor> withMatrix;
     vtkNew<vtkMatrix4x4> m;
     withMatrix->SetUserMatrix(m);
-    panel.RotatePropAbout(withMatrix, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
+    RotatePropAbout(withMatrix, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
     EXPECT_NEAR(withMatrix->GetUserMatrix()->GetElement(0, 3), 1.0, 1e-9);
     EXPECT_NEAR(withMatrix->GetUserMatrix()->GetElement(1, 3), -1.0, 1e-9);
 
     // A prop turning about an origin of its own ends up where the turn puts its points.
     vtkNew<vtkActor> withOrigin;
     withOrigin->SetOrigin(2, 0, 0);
-    panel.RotatePropAbout(withOrigin, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
+    RotatePropAbout(withOrigin, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
     const double points[2][4] = {{0, 0, 0, 1}, {2, 0, 0, 1}};
     const double expected[2][2] = {{1, -1}, {1, 1}};
     for (int i = 0; i < 2; ++i) {
@@ -182,8 +181,8 @@ TEST(PanelBase, RotatePropAboutAPointOffTheOrigin) {
         EXPECT_NEAR(out[1], expected[i][1], 1e-9);
     }
 
-    panel.RotatePropAbout(nullptr, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
-    panel.AddPropPosition(nullptr, 1, 2, 3);
-    panel.AddPropPosition(prop, 1, 2, 3);
+    RotatePropAbout(nullptr, 90.0, 0, 0, 1, Vector3d(1, 0, 0));
+    AddPropPosition(nullptr, 1, 2, 3);
+    AddPropPosition(prop, 1, 2, 3);
     EXPECT_NEAR(prop->GetPosition()[1], 1.0, 1e-9);
 }

@@ -26,6 +26,35 @@ struct PanelTestAccess {
     static int RightClickYOf(const CDisplayPanel& p) { return p.rightClickY; }
     static int DemoStepOf(const CDisplayPanel& p) { return p.demoStep; }
     static int DemoLastStepOf(const CDisplayPanel& p) { return p.demoLastStep; }
+    // The modes and tool windows as the panel keeps them.
+    static auto GetTrackedToothNumber(const CDisplayPanel& p) { return p.GetTrackedToothNumber(); }
+    static auto IsTrackToothOn(const CDisplayPanel& p) { return p.IsTrackToothOn(); }
+    static auto IsDemoRunning(const CDisplayPanel& p) { return p.IsDemoRunning(); }
+    static auto IsFrameAdjustModeOn(const CDisplayPanel& p) { return p.IsFrameAdjustModeOn(); }
+    static auto IsPlanManagementOn(const CDisplayPanel& p) { return p.IsPlanManagementOn(); }
+    static auto IsMultiSelectModeOn(const CDisplayPanel& p) { return p.IsMultiSelectModeOn(); }
+    static auto IsLeftButtonPanning(const CDisplayPanel& p) { return p.IsLeftButtonPanning(); }
+    static auto IsMousePickingEnabled(const CDisplayPanel& p) { return p.IsMousePickingEnabled(); }
+    static auto IsIntraArchCollisionShown(const CDisplayPanel& p) { return p.IsIntraArchCollisionShown(); }
+    static auto IsInterArchCollisionShown(const CDisplayPanel& p) { return p.IsInterArchCollisionShown(); }
+    static auto IsJawBonePanelShown(const CDisplayPanel& p) { return p.IsJawBonePanelShown(); }
+    static auto GetMenuTooth(const CDisplayPanel& p) { return p.GetMenuTooth(); }
+    static auto GetLogoTickCount(const CDisplayPanel& p) { return p.GetLogoTickCount(); }
+    static auto GetLogoProgress(const CDisplayPanel& p) { return p.GetLogoProgress(); }
+    static auto GetAttachmentSelectDialog(const CDisplayPanel& p) { return p.GetAttachmentSelectDialog(); }
+    static auto GetToothDataSettingDialog(const CDisplayPanel& p) { return p.GetToothDataSettingDialog(); }
+    static auto GetCrowdingDialog(const CDisplayPanel& p) { return p.GetCrowdingDialog(); }
+    static auto GetSingleToothDialog(const CDisplayPanel& p) { return p.GetSingleToothDialog(); }
+    static auto GetJawMoveDialog(const CDisplayPanel& p) { return p.GetJawMoveDialog(); }
+    static auto GetCollisionTable(const CDisplayPanel& p) { return p.GetCollisionTable(); }
+    static auto GetMovementTable(const CDisplayPanel& p) { return p.GetMovementTable(); }
+    static auto GetHeightVerifyDialog(const CDisplayPanel& p) { return p.GetHeightVerifyDialog(); }
+    static auto GetDebugGeometry(const CDisplayPanel& p) { return p.GetDebugGeometry(); }
+    static auto GetAxesGlyph(const CDisplayPanel& p) { return p.GetAxesGlyph(); }
+    static auto GetJawBoneLibrary(const CDisplayPanel& p) { return p.GetJawBoneLibrary(); }
+    static bool IsJawBoneWanted(const CDisplayPanel& p, int jaw) { return p.IsJawBoneWanted(jaw); }
+    // The bar button the bookmark menu acts on, as a right press would set it.
+    static void SetMenuButton(CDisplayPanel& p, ImageButton* button) { p.SetMenuButton(button); }
 };
 
 struct CaseTestAccess {

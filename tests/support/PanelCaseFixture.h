@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override {
         testsupport::AnswerYesToUnkeptMoves letGo;
-        if (panel && panel->GetDentalArch()) panel->CloseCase();
+        if (panel && panel->GetCase().Arch()) panel->CaseWindow().CloseCase();
         frame.reset();
     }
 

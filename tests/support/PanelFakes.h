@@ -226,7 +226,7 @@ struct ToolWindow : Base, Recorder {
         Note("CreateHidden");
         return true;
     }
-    void SetDisplayPanel(CDisplayPanel*) override { Note("SetDisplayPanel"); }
+    void SetCaseWindow(ICaseWindow*) override { Note("SetCaseWindow"); }
     void Show(bool show) override { Note("Show" + Flag(show)); }
     Window* GetWindow() override { return nullptr; }
 };
@@ -325,11 +325,11 @@ struct Timeline : TimelineDouble, IPanelTimeline, Recorder {
         return true;
     }
     void UpdateMoveExtentPoints(DentalArchAssembly*) override { Note("UpdateMoveExtentPoints"); }
-    bool ImportVersion1Plan(const std::string& path, CDisplayPanel*) override {
+    bool ImportVersion1Plan(const std::string& path, ICaseWindow*) override {
         Note("ImportVersion1Plan" + Named(path));
         return true;
     }
-    bool ExportStepReports(int jaw, const std::string&, CDisplayPanel*, int firstNumber) override {
+    bool ExportStepReports(int jaw, const std::string&, ICaseWindow*, int firstNumber) override {
         Note("ExportStepReports(" + std::to_string(jaw) + "," + std::to_string(firstNumber) + ")");
         return exportsReports;
     }

@@ -2,6 +2,7 @@
 // until the opened case is on screen, and turning the view to a tooth's side.
 #pragma once
 
+#include "support/CaseTestAccess.h"
 #include "app/CDisplayPanel.h"
 #include "model/ToothActor.h"
 #include "platform/window_gl.h"
@@ -21,9 +22,12 @@ namespace testsupport {
 inline void WaitUntilCaseShown(CDisplayPanel* panel) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
-    ASSERT_NE(panel->GetDentalArch(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->GetLogoProgress() >= 50.0f && panel->GetLogoTickCount() == 0; },
-                                60000));
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return PanelTestAccess::GetLogoProgress(*panel) >= 50.0f && PanelTestAccess::GetLogoTickCount(*panel) == 0;
+        },
+        60000));
     QTest::qWait(200);
 }
 
@@ -43,7 +47,7 @@ inline void LookFromTheSideOf(CDisplayPanel* panel, ToothActor* tooth) {
     camera->Elevation(15);
     camera->OrthogonalizeViewUp();
     panel->OnCameraChanged(camera);
-    panel->GetSceneRenderer()->ResetCameraClippingRange();
+    panel->CaseWindow().GetSceneRenderer()->ResetCameraClippingRange();
 }
 
 }  // namespace testsupport

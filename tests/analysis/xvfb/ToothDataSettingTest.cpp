@@ -1,6 +1,7 @@
 // The maintenance window over a working panel with a sample case whose parts
 // are recording stand-ins: what each button calls, the move target and
 // steps, showing and closing, and the commands it runs in steps itself.
+#include "support/CaseTestAccess.h"
 #include "analysis/CToothDataSetting.h"
 
 #include "app/CDisplayPanel.h"
@@ -58,7 +59,7 @@ protected:
         };
         casePath = WriteSample("case", 4, 0, true);
         panel->OpenCase(casePath);
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
         panel->OpenToothDataSettings();
         ASSERT_NE(window, nullptr);
@@ -67,7 +68,7 @@ protected:
         ASSERT_NE(timeline, nullptr);
         log.clear();
     }
-    void Select(int slot) { panel->SelectTooth(arch->GetTooth(slot)); }
+    void Select(int slot) { panel->CaseWindow().SelectTooth(arch->GetTooth(slot)); }
     std::vector<std::string> Calls(const std::string& prefix) const {
         std::vector<std::string> out;
         for (const std::string& line : log)
@@ -132,32 +133,34 @@ TEST_F(ToothDataSettings, ComboEntriesSetTheTargetCodeFrameAndTellTheEntry) {
 }
 
 TEST_F(ToothDataSettings, SlidersShowTheirStepsAndClosingGivesBackTheOpeningOnes) {
-    const double openingRotation = panel->GetRotationStep(), openingTranslation = panel->GetTranslationStep();
+    const double openingRotation = panel->CaseWindow().GetRotationStep(),
+                 openingTranslation = panel->CaseWindow().GetTranslationStep();
     const char* rotation[11] = {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "1", "2", "3", "4", "5"};
     const double degrees[11] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 1, 2, 3, 4, 5};
     for (int position = 0; position <= 10; ++position) {
         window->SetSliderPosition(kRotationSlider, position);
         EXPECT_EQ(window->GetStepText(kRotationText), rotation[position]);
-        EXPECT_DOUBLE_EQ(panel->GetRotationStep(), degrees[position]);
+        EXPECT_DOUBLE_EQ(panel->CaseWindow().GetRotationStep(), degrees[position]);
     }
     window->SetSliderPosition(kTranslationSlider, 10);
     EXPECT_EQ(window->GetStepText(kTranslationText), "2.00");
-    EXPECT_DOUBLE_EQ(panel->GetTranslationStep(), 2.0);
+    EXPECT_DOUBLE_EQ(panel->CaseWindow().GetTranslationStep(), 2.0);
     window->SetSliderPosition(kTranslationSlider, 6);
-    EXPECT_DOUBLE_EQ(panel->GetTranslationStep(), 0.1);
+    EXPECT_DOUBLE_EQ(panel->CaseWindow().GetTranslationStep(), 0.1);
 
     EXPECT_FALSE(Rounding(8)) << "depths unrounded while the window is used";
     window->SendMessage(WM_CLOSE, 0, 0);
     QApplication::processEvents();
     EXPECT_FALSE(window->IsWindowVisible());
-    EXPECT_DOUBLE_EQ(panel->GetRotationStep(), openingRotation);
-    EXPECT_DOUBLE_EQ(panel->GetTranslationStep(), openingTranslation);
+    EXPECT_DOUBLE_EQ(panel->CaseWindow().GetRotationStep(), openingRotation);
+    EXPECT_DOUBLE_EQ(panel->CaseWindow().GetTranslationStep(), openingTranslation);
     EXPECT_TRUE(Rounding(8));
 }
 
 TEST_F(ToothDataSettings, ReopenedThePicksNoLongerGoToTheReferencePointsAndTheToothMovesAgain) {
     ASSERT_TRUE(window->RunCommand(kReferenceInput));
-    EXPECT_TRUE(panel->GetToothDataSettingDialog()->GetReferencePointPicker()->IsPickingReferencePoints());
+    EXPECT_TRUE(
+        PanelTestAccess::GetToothDataSettingDialog(*panel)->GetReferencePointPicker()->IsPickingReferencePoints());
     EXPECT_EQ(window->GetReferenceButtonText(), "关闭输入");
     Select(8);
     const double point[3] = {0, 0, 0};
@@ -229,7 +232,7 @@ TEST(DrillTableNames, TheStepNumberHasAtLeastTwoDigits) {
 
 TEST_F(ToothDataSettings, PinMovesTakeTheirDistanceAndModeForTheCurrentTooth) {
     Select(3);
-    ToothPinSet* pins = panel->GetToothDataFile()->GetPinSet();
+    ToothPinSet* pins = panel->GetCase().GetToothDataFile()->GetPinSet();
     ASSERT_TRUE(pins->HasPins(3));
     window->SetEditText(kPinMoveEdit, "1.5");
     for (int id : {kPinMesial, kPinDistal, kPinLabial, kPinLingual}) {
@@ -299,10 +302,10 @@ TEST_F(ToothDataSettings, AGumLineThatCannotBeFoundIsNamedAndNothingIsRebuilt) {
     ASSERT_TRUE(testsupport::WriteCaseWithClosedCrowns(dir, {5}, &error)) << error;
     {
         testsupport::AnswerYesToUnkeptMoves letGo;
-        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
     }
     panel->OpenCase(dir + "/toothdata.dat");
-    arch = panel->GetDentalArch();
+    arch = panel->GetCase().Arch();
     ASSERT_NE(arch, nullptr);
     panel->OpenToothDataSettings();
     log.clear();
@@ -478,7 +481,7 @@ TEST_F(ToothDataSettings, ThePinEntrySetsBothPinsOfTheTooth) {
         return platform::Answer::Id(IDOK);
     });
     ASSERT_TRUE(window->RunCommand(kEnterSinglePin));
-    ToothPinSet* pins = panel->GetToothDataFile()->GetPinSet();
+    ToothPinSet* pins = panel->GetCase().GetToothDataFile()->GetPinSet();
     const float* first = pins->GetLocalPin(8, 0);
     const float* second = pins->GetLocalPin(8, 1);
     EXPECT_EQ(std::vector<float>(first, first + 6), (std::vector<float>{1, 2, 3, 1, 2, 1}));
@@ -490,7 +493,7 @@ TEST_F(ToothDataSettings, ABufferFaceIsShownForANumberTheToothHasAndNothingBeyon
     const CollToothType* record = arch->GetTooth(8)->GetCollToothType();
     ASSERT_NE(record, nullptr);
     const int count = record->getNumDirections();
-    vtkPolyData* shown = panel->GetDebugGeometry();
+    vtkPolyData* shown = PanelTestAccess::GetDebugGeometry(*panel);
     const struct {
         std::string number;
         bool shows;
@@ -514,14 +517,14 @@ TEST_F(ToothDataSettings, ABufferFaceIsShownForANumberTheToothHasAndNothingBeyon
     ASSERT_TRUE(window->RunCommand(kShowBufferFace));
     EXPECT_EQ(shown->GetNumberOfLines(), 3);
     // Without a current tooth the command leaves the shown face.
-    panel->DeselectTooth(arch->GetTooth(8));
-    ASSERT_EQ(panel->GetCurrentTooth(), nullptr);
+    panel->CaseWindow().DeselectTooth(arch->GetTooth(8));
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
     window->SetEditText(kBufferNumberEdit, std::to_string(count));
     ASSERT_TRUE(window->RunCommand(kShowBufferFace));
     EXPECT_GT(shown->GetNumberOfPoints(), 0);
     // The face belongs to this case: closing it leaves nothing over the next one.
-    ASSERT_TRUE(panel->CloseCase());
-    EXPECT_EQ(panel->GetDebugGeometry()->GetNumberOfPoints(), 0);
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
+    EXPECT_EQ(PanelTestAccess::GetDebugGeometry(*panel)->GetNumberOfPoints(), 0);
 }
 
 TEST_F(ToothDataSettings, TheLastToothOfAJawHasNoNeighbourInTheOtherJaw) {
@@ -533,7 +536,7 @@ TEST_F(ToothDataSettings, TheLastToothOfAJawHasNoNeighbourInTheOtherJaw) {
         window->SetEditText(kBufferNumberEdit, "0");
         ASSERT_TRUE(window->RunCommand(kShowBufferFace));
         // The outline and the one line toward the neighbour in its own jaw.
-        EXPECT_EQ(panel->GetDebugGeometry()->GetNumberOfLines(), 2) << slot;
+        EXPECT_EQ(PanelTestAccess::GetDebugGeometry(*panel)->GetNumberOfLines(), 2) << slot;
     }
 }
 
@@ -552,7 +555,7 @@ TEST_F(ToothDataSettings, TheLinesTowardTheNeighboursRunBetweenTheTeeth) {
         Select(slot);
         window->SetEditText(kBufferNumberEdit, "0");
         ASSERT_TRUE(window->RunCommand(kShowBufferFace));
-        vtkPolyData* shown = panel->GetDebugGeometry();
+        vtkPolyData* shown = PanelTestAccess::GetDebugGeometry(*panel);
         ASSERT_EQ(shown->GetNumberOfLines(), 3);
         // After the outline (points 0-3): toward the next tooth, then the previous one.
         const int neighbours[2] = {arch->GetNextTooth(slot, true), arch->GetPreviousTooth(slot, true)};

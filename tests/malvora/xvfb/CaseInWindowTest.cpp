@@ -2,6 +2,7 @@
 // sample case: the contacts after every change of the teeth's poses, a plan
 // loaded onto the timeline, what closing asks and leaves on screen, and a
 // case handed over by a second start.
+#include "support/CaseTestAccess.h"
 #include "../CaseSteps.h"
 
 #include "app/CDisplayPanel.h"
@@ -111,16 +112,16 @@ protected:
         button.SetId(id);
         panel->OnToolButton(&button);
     }
-    DentalArchAssembly* Arch() { return panel->GetDentalArch(); }
+    DentalArchAssembly* Arch() { return panel->GetCase().Arch(); }
     // Tooth 5 selected and stepped towards tooth 6 until they overlap by a
     // millimetre, with the contacts within the arches shown.
     void MoveFiveIntoSix() {
-        if (!panel->IsIntraArchCollisionShown()) Press(toolbutton::kIntraArchCollisions);
-        ASSERT_TRUE(panel->IsIntraArchCollisionShown());
+        if (!PanelTestAccess::IsIntraArchCollisionShown(*panel)) Press(toolbutton::kIntraArchCollisions);
+        ASSERT_TRUE(PanelTestAccess::IsIntraArchCollisionShown(*panel));
         ToothActor* five = Arch()->GetTooth(5);
         ToothActor* six = Arch()->GetTooth(6);
-        panel->SelectTooth(five);
-        ASSERT_EQ(panel->GetSelectedTooth(), five);
+        panel->CaseWindow().SelectTooth(five);
+        ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), five);
         const double* a = five->GetCenter();
         const double* b = six->GetCenter();
         const Vector3d toward(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
@@ -196,12 +197,12 @@ class ContactsInWindow : public CaseInWindow {};
 TEST_F(ContactsInWindow, FollowBookmarkJumpsPlanStepsPlaybackAndExtraction) {
     StartProgram();
     Press(toolbutton::kIntraArchCollisions);
-    panel->SelectTooth(Arch()->GetTooth(5));
+    panel->CaseWindow().SelectTooth(Arch()->GetTooth(5));
     const Contacts opening = Shown(Arch());
     MoveFiveIntoSix();
     const Contacts moved = Shown(Arch());
     ASSERT_GT(moved.labels, 0);
-    panel->OnAddBookmark();  // place 1 of each jaw holds the overlap
+    panel->CaseWindow().OnAddBookmark();  // place 1 of each jaw holds the overlap
 
     // Back to the opening state, tooth 5 still selected: its overlap and label go.
     panel->ApplyBookmark(0, 0);
@@ -224,8 +225,8 @@ TEST_F(ContactsInWindow, FollowBookmarkJumpsPlanStepsPlaybackAndExtraction) {
         {"a step back", [&] { panel->StepBack(); }},
         {"playback", [&] {
              panel->StartTreatmentDemo();
-             ASSERT_TRUE(panel->IsDemoRunning());
-             ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->IsDemoRunning(); }, 60000));
+             ASSERT_TRUE(PanelTestAccess::IsDemoRunning(*panel));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !PanelTestAccess::IsDemoRunning(*panel); }, 60000));
          }},
     };
     for (const auto& [name, step] : steps) {
@@ -237,11 +238,11 @@ TEST_F(ContactsInWindow, FollowBookmarkJumpsPlanStepsPlaybackAndExtraction) {
 
     // Extracting tooth 6 at the overlap takes its contact and label away.
     panel->GoToLastStep();
-    panel->SelectTooth(Arch()->GetTooth(5));
+    panel->CaseWindow().SelectTooth(Arch()->GetTooth(5));
     ASSERT_GE(Shown(Arch()).Depth(5, 6), 1.0f);
     Arch()->GetTooth(6)->SetExtracted(true);
     const int change[1][2] = {{6, 1}};
-    panel->UpdateToothExtraction(0, change, 1);
+    panel->CaseWindow().UpdateToothExtraction(0, change, 1);
     ExpectContactsOfThePosesShown("the extraction of tooth 6");
 }
 
@@ -273,9 +274,9 @@ TEST_F(PlanLoadInWindow, NodesShowTheirBookmarksTheCounterTheStepShownAndBothRow
     ToothActor* five = Arch()->GetTooth(5);
     MoveFiveIntoSix();
     const std::vector<double> movedCentre(five->GetCenter(), five->GetCenter() + 3);
-    panel->OnAddBookmark();
-    panel->DeselectTooth(five);
-    panel->ClearSelectedTooth();
+    panel->CaseWindow().OnAddBookmark();
+    panel->CaseWindow().DeselectTooth(five);
+    panel->CaseWindow().ClearSelectedTooth();
 
     // A new plan shows both rows; bookmarks 1 and 2 make the upper plan.
     panel->OnNewTreatmentPlan();
@@ -289,7 +290,7 @@ TEST_F(PlanLoadInWindow, NodesShowTheirBookmarksTheCounterTheStepShownAndBothRow
         panel->SaveUpperPlan();
         ASSERT_EQ(notice.Prompts().size(), 1u);
     }
-    const std::string name = panel->GetToothDataFile()->GetCaseNumber() + "UJ_Tp1";
+    const std::string name = panel->GetCase().GetToothDataFile()->GetCaseNumber() + "UJ_Tp1";
     // The teeth somewhere along the plan before it is loaded again.
     panel->GoToFirstStep();
     panel->StepForward();
@@ -298,21 +299,21 @@ TEST_F(PlanLoadInWindow, NodesShowTheirBookmarksTheCounterTheStepShownAndBothRow
     ExpectNodesShowBookmarks({101, 102});
     EXPECT_TRUE(tool->GetTimeline()->GetArchManager(1)->IsVisible()) << "the lower row stays for its plan";
     // The counter names the step the teeth stand at: the plan's last.
-    EXPECT_EQ(panel->GetCurrentStep(), total);
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), total);
     EXPECT_EQ(StepText(), Counter(total));
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(five->GetCenter()[k], movedCentre[k], 1e-4) << k;
     panel->StepBack();
-    EXPECT_EQ(panel->GetCurrentStep(), total - 1);
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), total - 1);
     EXPECT_EQ(StepText(), Counter(total - 1));
 
     // Reopened, the plan loads onto the timeline with its bookmarks' pictures.
-    ASSERT_TRUE(panel->CloseCase());
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
     panel->OpenCase(folder + "/toothdata.dat");
     ASSERT_NE(Arch(), nullptr);
     LoadUpperPlan(name);
     ExpectNodesShowBookmarks({101, 102});
-    EXPECT_EQ(StepText(), Counter(panel->GetCurrentStep()));
-    EXPECT_EQ(panel->GetCurrentStep(), total);
+    EXPECT_EQ(StepText(), Counter(panel->CaseWindow().GetCurrentStep()));
+    EXPECT_EQ(panel->CaseWindow().GetCurrentStep(), total);
     panel->Render();
     EXPECT_TRUE(testsupport::MatchesBaseline(panel->GetRenderWindow(), "malvora-plan-reloaded"));
 }
@@ -322,7 +323,7 @@ TEST_F(PlanLoadInWindow, NodesShowTheirBookmarksTheCounterTheStepShownAndBothRow
 class UnkeptMovesInWindow : public CaseInWindow {
 protected:
     void MoveTooth() {
-        panel->SelectTooth(Arch()->GetTooth(casesteps::kMovedTooth));
+        panel->CaseWindow().SelectTooth(Arch()->GetTooth(casesteps::kMovedTooth));
         panel->TranslatePlusX(0);
     }
     // The closer is asked the question: No keeps the case, Yes lets it go.
@@ -368,17 +369,17 @@ TEST_F(UnkeptMovesInWindow, AHandOverAsksInTheRunningProgram) {
             VexalinRegEditInfo::SetToothDataForOpen(CommandLine(other));
             app->GetMainWnd()->SendMessage(CMainFrame::kOpenHandedOver, 0, 0);
         },
-        [&] { return Arch() != nullptr && panel->GetCaseFolder().find("other") != std::string::npos; });
+        [&] { return Arch() != nullptr && panel->GetCase().GetCaseFolder().find("other") != std::string::npos; });
 }
 
 TEST_F(UnkeptMovesInWindow, MovesKeptInABookmarkOrAPlanCloseWithoutAQuestion) {
     StartProgram();
     platform::Responder none{std::initializer_list<Answer>{}};
-    ASSERT_TRUE(panel->CloseCase()) << "nothing moved";
+    ASSERT_TRUE(panel->CaseWindow().CloseCase()) << "nothing moved";
     panel->OpenCase(folder + "/toothdata.dat");
     MoveTooth();
-    panel->OnAddBookmark();
-    ASSERT_TRUE(panel->CloseCase()) << "kept in a bookmark";
+    panel->CaseWindow().OnAddBookmark();
+    ASSERT_TRUE(panel->CaseWindow().CloseCase()) << "kept in a bookmark";
     EXPECT_TRUE(none.Prompts().empty());
 
     panel->OpenCase(folder + "/toothdata.dat");
@@ -391,7 +392,7 @@ TEST_F(UnkeptMovesInWindow, MovesKeptInABookmarkOrAPlanCloseWithoutAQuestion) {
         panel->SaveUpperPlan();
         ASSERT_EQ(notice.Prompts().size(), 1u);
     }
-    EXPECT_TRUE(panel->CloseCase()) << "kept in a plan";
+    EXPECT_TRUE(panel->CaseWindow().CloseCase()) << "kept in a plan";
     EXPECT_TRUE(none.Prompts().empty());
 }
 
@@ -404,7 +405,7 @@ TEST_F(ClosedCaseInWindow, ShowsTheToolbarAsAFreshStartAndReopensWithoutStrayBut
     const std::vector<int> open = ToolbarVisibility();
     ASSERT_FALSE(open[17]);
     ASSERT_FALSE(open[26]);
-    ASSERT_TRUE(panel->CloseCase());
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
     EXPECT_EQ(ToolbarVisibility(), std::vector<int>(ToolbarOverlay::kButtons, 0)) << "as before the first case";
     EXPECT_TRUE(LogoShown());
     EXPECT_TRUE(panel->GetBackgroundRenderer()->GetStartImage()->GetVisibility());
@@ -425,7 +426,7 @@ TEST_F(HandOverInWindow, ShowsTheCaseBackgroundAsAfterOpen) {
     casesteps::WriteSample(other);
     VexalinRegEditInfo::SetToothDataForOpen(CommandLine(other));
     app->GetMainWnd()->SendMessage(CMainFrame::kOpenHandedOver, 0, 0);
-    ASSERT_NE(panel->GetCaseFolder().find("other"), std::string::npos);
+    ASSERT_NE(panel->GetCase().GetCaseFolder().find("other"), std::string::npos);
 
     EXPECT_FALSE(LogoShown());
     EXPECT_TRUE(panel->GetBackgroundRenderer()->GetBackgroundImage()->GetVisibility());

@@ -38,7 +38,7 @@ protected:
         panel = app->GetMainWnd()->GetDisplayPanel();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
     }
     void TearDown() override {
         testsupport::AnswerYesToUnkeptMoves letGo;
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ProgramWiring, TheArchSelectorGetsTheCasesOcclusalPlaneAndShowsOnlyTheSelectedJawsPlane) {
     StartProgram(user / "case");
-    OcclusalPlane* plane = panel->GetOcclusalPlane();
+    OcclusalPlane* plane = panel->GetCase().GetOcclusalPlane();
     ASSERT_NE(plane, nullptr);
     ArchSelectorOverlay* selector = panel->GetOverlayRenderer()->GetArchSelector();
     ASSERT_NE(selector, nullptr);
@@ -73,15 +73,15 @@ TEST_F(ProgramWiring, AToothMovedInTheWindowWritesAtCloseWhatTheCaseAloneWrites)
     const std::string folder = user / "case";
     StartProgram(folder);
     const casesteps::Files before = casesteps::ReadAll(folder);
-    DentalArchAssembly* arch = panel->GetDentalArch();
-    panel->SelectTooth(arch->GetTooth(casesteps::kMovedTooth));
+    DentalArchAssembly* arch = panel->GetCase().Arch();
+    panel->CaseWindow().SelectTooth(arch->GetTooth(casesteps::kMovedTooth));
     panel->SetTranslationStep(casesteps::kMoveMm);
     panel->TranslatePlusX(0);
     arch->CommitMovedTeeth(0);
     {
         // The move is kept in no bookmark: the close asks first.
         platform::Responder yes{platform::Answer::Id(IDYES)};
-        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
         ASSERT_EQ(yes.Prompts().size(), 1u);
     }
     const casesteps::Files windowed = casesteps::Written(before, casesteps::ReadAll(folder));
@@ -94,7 +94,7 @@ TEST_F(ProgramWiring, AToothMovedInTheWindowWritesAtCloseWhatTheCaseAloneWrites)
     openCase.SetPartFactory(&parts);
     ASSERT_TRUE(openCase.Open(alone + "/toothdata.dat")) << openCase.GetLastCaseMessage();
     const casesteps::Files aloneBefore = casesteps::ReadAll(alone);
-    casesteps::MoveToothAlongX(openCase.Arch(), casesteps::kMovedTooth, casesteps::kMoveMm);
+    casesteps::MoveToothAlongX(openCase, casesteps::kMovedTooth, casesteps::kMoveMm);
     openCase.Arch()->CommitMovedTeeth(0);
     openCase.Close();
     const casesteps::Files withoutWindow = casesteps::Written(aloneBefore, casesteps::ReadAll(alone));

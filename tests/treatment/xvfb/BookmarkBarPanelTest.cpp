@@ -49,11 +49,11 @@ protected:
         Reopen();
     }
     void Reopen() {
-        if (panel->GetDentalArch()) {
-            ASSERT_TRUE(panel->CloseCase());
+        if (panel->GetCase().Arch()) {
+            ASSERT_TRUE(panel->CaseWindow().CloseCase());
         }
         panel->OpenCase(casePath);
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
         bar = dynamic_cast<BookmarkDataManagerActors*>(panel->GetOverlayRenderer()->GetBookmarkBar());
         ASSERT_NE(bar, nullptr);
@@ -105,7 +105,7 @@ TEST_F(BookmarkBarPanel, SaveRecallAndDropOntoTheTimeline) {
     }
 
     // Tooth 9 moved: the upper jaw gets place 1, the unchanged lower jaw says nothing.
-    panel->SelectTooth(arch->GetTooth(9));
+    panel->CaseWindow().SelectTooth(arch->GetTooth(9));
     panel->TranslatePlusX(0);
     const double moved = ToothShift(9);
     ASSERT_NE(moved, 0.0);
@@ -121,8 +121,8 @@ TEST_F(BookmarkBarPanel, SaveRecallAndDropOntoTheTimeline) {
     std::string bytes;
     ASSERT_TRUE(files::ReadFile((folder / "bookmark_U_1.bk").string(), bytes));
     ASSERT_EQ(bytes.size(), 16u + 3848u);
-    EXPECT_EQ(std::string(bytes.c_str()), panel->GetCaseNumber());  // the header's case number
-    EXPECT_FALSE(panel->GetCaseNumber().empty());
+    EXPECT_EQ(std::string(bytes.c_str()), panel->GetCase().GetCaseNumber());  // the header's case number
+    EXPECT_FALSE(panel->GetCase().GetCaseNumber().empty());
     EXPECT_EQ(Shown(), (std::vector<int>{100, 101, 102, 116}));
 
     // The opening state and back.
@@ -166,7 +166,7 @@ TEST_F(BookmarkBarPanel, SaveRecallAndDropOntoTheTimeline) {
     EXPECT_NEAR(ToothShift(9), moved, 1e-6);
 
     // Closing hides the bar.
-    ASSERT_TRUE(panel->CloseCase());
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
     EXPECT_EQ(Shown(), std::vector<int>{});
     EXPECT_EQ(bar->GetBookmarkList(), nullptr);
 }
@@ -174,14 +174,14 @@ TEST_F(BookmarkBarPanel, SaveRecallAndDropOntoTheTimeline) {
 TEST_F(BookmarkBarPanel, DrawnBarWithTheOpeningStatesLabel) {
     Open();
     for (int step = 0; step < 3; ++step) {
-        panel->SelectTooth(arch->GetTooth(8 - step));
+        panel->CaseWindow().SelectTooth(arch->GetTooth(8 - step));
         panel->TranslatePlusX(0);
-        panel->SelectTooth(arch->GetTooth(24 + step));
+        panel->CaseWindow().SelectTooth(arch->GetTooth(24 + step));
         panel->TranslatePlusY(0);
         platform::Responder none{std::initializer_list<platform::Answer>{}};
         Click(bar->GetButtons()[0]);
     }
-    panel->SelectTooth(nullptr);
+    panel->CaseWindow().SelectTooth(nullptr);
     EXPECT_EQ(Shown(), (std::vector<int>{100, 101, 102, 103, 104, 116, 117, 118, 119}));
 
     // The pointer on the lower opening state shows its label.

@@ -1,6 +1,7 @@
 // The bookmark menu's commands in the program's working panel on the bar
 // button under the right press: delete (never an opening state, nor a
 // bookmark a plan uses), rename through the note dialog, apply.
+#include "support/CaseTestAccess.h"
 #include "support/PanelCaseFixture.h"
 
 #include "app/CMenuList.h"
@@ -38,7 +39,7 @@ protected:
         Start(false);
         casePath = WriteSample("case");
         panel->OpenCase(casePath);
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
         bar = dynamic_cast<BookmarkDataManagerActors*>(panel->GetOverlayRenderer()->GetBookmarkBar());
         ASSERT_NE(bar, nullptr);
@@ -46,21 +47,21 @@ protected:
         // Three bookmarks of each jaw: upper places 1-3 (102-104), lower 1-3 (117-119).
         for (int i = 0; i < 3; ++i) {
             for (int n : {9, 25}) {
-                panel->SelectTooth(arch->GetTooth(n));
+                panel->CaseWindow().SelectTooth(arch->GetTooth(n));
                 panel->TranslatePlusX(0);
             }
             platform::Responder none{std::initializer_list<platform::Answer>{}};
-            panel->OnAddBookmark();
+            panel->CaseWindow().OnAddBookmark();
             ASSERT_TRUE(none.Prompts().empty());
         }
-        panel->SelectTooth(nullptr);
+        panel->CaseWindow().SelectTooth(nullptr);
         ASSERT_NE(List()->GetRecord(3, 1), nullptr);
     }
     BookmarkList* List() const { return bar->GetBookmarkList(); }
     ImageButton* Button(int id) { return &bar->GetButtons()[id - 100]; }
     // The menu's command on the bar button, as after a right press on it.
     void Command(UINT command, int id) {
-        panel->SetMenuButton(Button(id));
+        PanelTestAccess::SetMenuButton(*panel, Button(id));
         SendMessage(panel->GetSafeHwnd(), WM_COMMAND, command, 0);
     }
     std::filesystem::path File(int jaw, int place) const {
@@ -125,7 +126,7 @@ TEST_F(BookmarkMenuPanel, NothingHappensDuringADemonstration) {
     panel->OnNewTreatmentPlan();
     for (int place : {1, 3}) tool->GetTimeline()->GetArchManager(0)->AppendNode(101 + place, TimelineImage{}, *List()->GetRecord(place, 0));
     panel->StartTreatmentDemo();
-    ASSERT_TRUE(panel->IsDemoRunning());
+    ASSERT_TRUE(PanelTestAccess::IsDemoRunning(*panel));
     platform::Responder none{std::initializer_list<platform::Answer>{}};
     const std::string before = Bytes(File(1, 2));
     Command(CMenuList::kDeleteBookmark, 118);
@@ -134,7 +135,7 @@ TEST_F(BookmarkMenuPanel, NothingHappensDuringADemonstration) {
     EXPECT_NE(List()->GetByButtonId(118), nullptr);
     EXPECT_EQ(Bytes(File(1, 2)), before);
     // The case closes once the demonstration has ended.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->IsDemoRunning(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PanelTestAccess::IsDemoRunning(*panel); }, 30000));
 }
 
 TEST_F(BookmarkMenuPanel, RenameRewritesOnlyAUserBookmarksFile) {

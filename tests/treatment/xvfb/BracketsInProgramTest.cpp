@@ -62,22 +62,23 @@ protected:
         }
         if (!groups.empty()) TestFolder::WriteFile(dir / "Working Folder" / "BracketGroup.bgi", groups);
         panel->OpenCase(casePath);
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
-        chooser = dynamic_cast<CDlgBracketSelect*>(panel->GetBracketSelectDialog());
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
+        chooser = dynamic_cast<CDlgBracketSelect*>(panel->CaseWindow().GetBracketSelectDialog());
         ASSERT_NE(chooser, nullptr);
-        brackets = dynamic_cast<ToothButtonCollection*>(panel->GetBracketCollection());
+        brackets = dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetBracketCollection());
         ASSERT_NE(brackets, nullptr);
     }
-    ToothActor* Tooth(int slot) { return panel->GetDentalArch()->GetTooth(slot); }
+    ToothActor* Tooth(int slot) { return panel->GetCase().Arch()->GetTooth(slot); }
     // Where a placement along the tooth's frame-0 Y through its crown-axis
     // plane point meets the crown.
     Vector3d Projection(int slot) {
         ToothActor* tooth = Tooth(slot);
-        const Vector3d p = panel->GetClinicalCrownAxes()->GetPlanePoint(slot);
+        const Vector3d p = panel->GetCase().CrownAxes()->GetPlanePoint(slot);
         const Vector3d y = tooth->GetJawAssembly()->TransformVector(tooth->GetFrame(0)->GetYAxis());
         const double from[3] = {p.x, p.y, p.z}, along[3] = {y.x, y.y, y.z};
         double hit[3] = {0, 0, 0};
-        EXPECT_GE(panel->GetSceneRenderer()->ProjectPointAlongDirection(from, hit, tooth, along, false), 0);
+        EXPECT_GE(panel->CaseWindow().GetSceneRenderer()->ProjectPointAlongDirection(from, hit, tooth, along, false),
+                  0);
         return Vector3d(hit[0], hit[1], hit[2]);
     }
     Vector3d PlacedAt(int slot) {
@@ -88,7 +89,7 @@ protected:
     void Hover(ToothActor* tooth) {
         const double* c = tooth->GetCenter();
         double d[3];
-        panel->GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
+        panel->CaseWindow().GetSceneRenderer()->WorldToDisplay(c[0], c[1], c[2], d);
         chooser->OnToothPicked(int(d[0] + 0.5), int(d[1] + 0.5));
     }
 
@@ -122,7 +123,7 @@ TEST_F(BracketsInProgram, ASecondRowUnchecksTheFirstAndTheCurrentTypeFollows) {
 TEST_F(BracketsInProgram, AMolarsBracketStandsAtTheMolarPointAPremolarsAtTheProjection) {
     Open("#Two:\r\n2 3 0 0 90 0\r\n1 4 0 0 90 0\r\n");
     if (HasFatalFailure()) return;
-    panel->GetBracketGroupInfo()->GetAdjustment(3)[3] = 0.2f;
+    panel->GetCase().GetBracketGroupInfo()->GetAdjustment(3)[3] = 0.2f;
     // The attachment chooser's last row set the type too: the checked group counts.
     brackets->SetCurrentType(5);
     chooser->OnAdd();
@@ -138,7 +139,7 @@ TEST_F(BracketsInProgram, AMolarsBracketStandsAtTheMolarPointAPremolarsAtTheProj
     const double s = std::clamp(three->GetMinYPoint().y - local.y, -0.5, 0.5) + 0.2;
     Vector3d x = TransformedVector(three->GetWorldTransformRef(false), three->GetFrame(1)->GetXAxis());
     x.Normalize();
-    Vector3d b = Vector3d::Cross(x.Negate(), panel->GetAndrewsPlane()->GetUpperNormal());
+    Vector3d b = Vector3d::Cross(x.Negate(), panel->GetCase().GetAndrewsPlane()->GetUpperNormal());
     b.Normalize();
     EXPECT_LT((PlacedAt(3) - (h + b * s)).Length(), 1e-3);
     EXPECT_GT(std::fabs(s), 0.0);
@@ -147,7 +148,7 @@ TEST_F(BracketsInProgram, AMolarsBracketStandsAtTheMolarPointAPremolarsAtTheProj
 TEST_F(BracketsInProgram, WithoutCrownAxesAddPlacesNothing) {
     Open({}, false);
     if (HasFatalFailure()) return;
-    ASSERT_FALSE(panel->GetClinicalCrownAxes()->IsLoaded());
+    ASSERT_FALSE(panel->GetCase().CrownAxes()->IsLoaded());
     chooser->OnAdd();
     for (int slot = 0; slot < 40; ++slot) EXPECT_FALSE(brackets->HasAttachment(slot)) << slot;
 }
@@ -186,7 +187,7 @@ TEST_F(BracketsInProgram, HoveringABracketedToothShowsItsGaugeAndAnotherToothLea
     EXPECT_EQ(label->GetProperty()->GetColor()[2], 1.0);
     EXPECT_FLOAT_EQ(static_cast<float>(label->GetScale()[0]), 1.7f);
     EXPECT_LT((label->GetAnchorPoint() - CDlgBracketSelect::PoseFrameToScene(eight, Vector3d(0, -7, 0))).Length(), 1e-6);
-    const Vector3d top = panel->GetClinicalCrownAxes()->GetHighestPoint(8);
+    const Vector3d top = panel->GetCase().CrownAxes()->GetHighestPoint(8);
     const Vector3d b = TransformedPoint(eight->GetWorldTransformRef(true), Vector3d(base[0], base[1], base[2]));
     char text[32];
     std::snprintf(text, sizeof text, "%0.2fmm", (top - b).Length());
@@ -217,7 +218,7 @@ TEST_F(BracketsInProgram, HoveringABracketedToothShowsItsGaugeAndAnotherToothLea
 TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveKeepsThem) {
     Open();
     if (HasFatalFailure()) return;
-    auto* angles = dynamic_cast<CDlgBracketAngleAdjust*>(panel->GetBracketAngleDialog());
+    auto* angles = dynamic_cast<CDlgBracketAngleAdjust*>(panel->CaseWindow().GetBracketAngleDialog());
     ASSERT_NE(angles, nullptr);
     chooser->OnAdd();
     ToothActor* eight = Tooth(8);
@@ -226,10 +227,10 @@ TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveK
     // No tooth selected: nothing.
     angles->Adjust(CDlgBracketAngleAdjust::kXPlus);
     EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "");
-    EXPECT_EQ(panel->GetBracketGroupInfo()->GetAdjustment(8)[0], 0.0f);
+    EXPECT_EQ(panel->GetCase().GetBracketGroupInfo()->GetAdjustment(8)[0], 0.0f);
 
-    panel->SelectTooth(eight);
-    ASSERT_EQ(panel->GetCurrentTooth(), eight);
+    panel->CaseWindow().SelectTooth(eight);
+    ASSERT_EQ(panel->CaseWindow().GetSelectedTooth(), eight);
     vtkNew<vtkTransform> before;
     before->DeepCopy(vtkTransform::SafeDownCast(brackets->GetAttachment(8, 0)->GetUserTransform()));
     auto* dialog = angles->GetDialogWidget();
@@ -268,7 +269,7 @@ TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveK
     EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kYValue), "-1.0");
 
     // Another tooth selected: the texts keep the last values.
-    panel->SelectTooth(Tooth(9));
+    panel->CaseWindow().SelectTooth(Tooth(9));
     EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "0.0");
 
     // Save writes the case's corrections, created where none were.
@@ -282,7 +283,7 @@ TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveK
     // No case: nothing.
     {
         testsupport::AnswerYesToUnkeptMoves letGo;
-        ASSERT_TRUE(panel->CloseCase());
+        ASSERT_TRUE(panel->CaseWindow().CloseCase());
     }
     angles->Adjust(CDlgBracketAngleAdjust::kXPlus);
     EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "0.0");
@@ -305,10 +306,10 @@ TEST_F(BracketsInProgram, OnARealDentitionLevellingTurnsNoIncisorOrCanineMoreTha
     ASSERT_TRUE(casetool::GenerateCrownAxes(dir.string(), &error, &failed)) << error;
     EXPECT_TRUE(failed.empty());
     panel->OpenCase((dir / "toothdata.dat").string());
-    chooser = dynamic_cast<CDlgBracketSelect*>(panel->GetBracketSelectDialog());
-    brackets = dynamic_cast<ToothButtonCollection*>(panel->GetBracketCollection());
+    chooser = dynamic_cast<CDlgBracketSelect*>(panel->CaseWindow().GetBracketSelectDialog());
+    brackets = dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetBracketCollection());
     ASSERT_TRUE(chooser && brackets);
-    ASSERT_TRUE(panel->GetClinicalCrownAxes()->IsLoaded());
+    ASSERT_TRUE(panel->GetCase().CrownAxes()->IsLoaded());
     chooser->OnAdd();
     const int front[] = {6, 7, 8, 9, 10, 11, 22, 23, 24, 25, 26, 27};
     for (int slot : front) ASSERT_TRUE(brackets->HasAttachment(slot)) << slot;

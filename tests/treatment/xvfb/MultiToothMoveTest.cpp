@@ -2,6 +2,7 @@
 // moves every flagged tooth one translation step, mirrored across the
 // midline for X; the flagged-teeth move command moves them along their jaw's
 // frame; the buttons' rectangle; and leaving the mode through another tool.
+#include "support/CaseTestAccess.h"
 #include "support/PanelCaseFixture.h"
 
 #include "core/MotionTransform.h"
@@ -36,7 +37,7 @@ protected:
         RegisterTreatmentParts(parts);
         Start(false);
         panel->OpenCase(WriteSample("case", 4, 0, true));
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
         buttons = dynamic_cast<MultiToothMoveButtons*>(panel->GetOverlayRenderer()->GetMultiToothMove());
         ASSERT_NE(buttons, nullptr);
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(MultiToothMovePanel, EachButtonMovesTheFlaggedTeethOneStepMirroredAcrossTheMidline) {
     PressToolbar(toolbutton::kMultiSelect);
-    ASSERT_TRUE(panel->IsMultiSelectModeOn());
+    ASSERT_TRUE(PanelTestAccess::IsMultiSelectModeOn(*panel));
     ASSERT_TRUE(buttons->IsVisible());
     struct Case {
         std::vector<int> flagged;
@@ -96,12 +97,12 @@ TEST_F(MultiToothMovePanel, EachButtonMovesTheFlaggedTeethOneStepMirroredAcrossT
         buttons->Clear();
         for (int n : c.flagged) buttons->SetFlagged(n, true);
         const std::map<int, Vector3f> before = AllRecorded();
-        panel->ShowAxesGlyph(true);
+        panel->CaseWindow().ShowAxesGlyph(true);
         frames = 0;
         buttons->OnButton(&buttons->GetButtons()[c.button - 500]);
         EXPECT_EQ(frames, 1) << "one draw for all the teeth";
-        EXPECT_EQ(panel->GetSelectedTooth(), nullptr);
-        EXPECT_FALSE(panel->GetAxesGlyph()->GetVisibility());
+        EXPECT_EQ(panel->CaseWindow().GetSelectedTooth(), nullptr);
+        EXPECT_FALSE(PanelTestAccess::GetAxesGlyph(*panel)->GetVisibility());
         for (std::size_t i = 0; i < c.flagged.size(); ++i) {
             const Vector3f t = Recorded(c.flagged[i]);
             for (int k = 0; k < 3; ++k)
@@ -168,7 +169,7 @@ TEST_F(MultiToothMovePanel, AnotherToolLeavesTheModeAndRepaintsTheFlaggedTeeth) 
         arch->GetTooth(n)->SetColor(64, 128, 128);
     }
     PressToolbar(toolbutton::kDistanceTool);
-    EXPECT_FALSE(panel->IsMultiSelectModeOn());
+    EXPECT_FALSE(PanelTestAccess::IsMultiSelectModeOn(*panel));
     EXPECT_FALSE(buttons->IsVisible());
     for (int n : {3, 14}) {
         EXPECT_FALSE(buttons->IsFlagged(n));
@@ -178,9 +179,9 @@ TEST_F(MultiToothMovePanel, AnotherToolLeavesTheModeAndRepaintsTheFlaggedTeeth) 
 
     // Toolbar 19 switches the mode on and off again.
     PressToolbar(toolbutton::kMultiSelect);
-    EXPECT_TRUE(panel->IsMultiSelectModeOn());
+    EXPECT_TRUE(PanelTestAccess::IsMultiSelectModeOn(*panel));
     PressToolbar(toolbutton::kMultiSelect);
-    EXPECT_FALSE(panel->IsMultiSelectModeOn());
+    EXPECT_FALSE(PanelTestAccess::IsMultiSelectModeOn(*panel));
 }
 
 }  // namespace

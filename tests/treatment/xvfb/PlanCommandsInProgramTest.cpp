@@ -45,7 +45,7 @@ protected:
         RegisterAnalysisParts(parts);
         Start(false);
         panel->OpenCase(WriteSample("case"));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
         tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(tool, nullptr);
     }
@@ -56,7 +56,7 @@ protected:
     }
     // An upper plan of `nodes` nodes, tooth 8 moving 0.6 mm further at each.
     void UpperPlan(int nodes) {
-        ASSERT_TRUE(fixtures::PutPlan(tool->GetTimeline(), panel->GetDentalArch(), 0, nodes,
+        ASSERT_TRUE(fixtures::PutPlan(tool->GetTimeline(), panel->GetCase().Arch(), 0, nodes,
                                       [](int i, TreatmentNodePoses& poses) {
                                           MotionTransform* pose = poses.GetTransform(8);
                                           pose->vtkTransform::Translate(0.6 * i, 0, 0);
@@ -72,8 +72,8 @@ TEST_F(PlanCommandsInProgram, SaveNewPlanAndOpenAgain) {
     UpperPlan(3);
     const int total = tool->GetTimeline()->GetArchManager(0)->GetTotalSteps();
     ASSERT_GT(total, 0);
-    const std::string number = panel->GetToothDataFile()->GetCaseNumber();
-    const std::filesystem::path upFolder = panel->GetPlanFolder(0);
+    const std::string number = panel->GetCase().GetToothDataFile()->GetCaseNumber();
+    const std::filesystem::path upFolder = panel->GetCase().GetPlanFolder(0);
 
     // Two saves: two plans under successive names, each announced.
     platform::Responder notices{Answer::Id(IDOK), Answer::Id(IDOK)};

@@ -78,11 +78,11 @@ protected:
             library = dynamic_cast<ReferenceStateLibrary*>(panel->GetOverlayRenderer()->GetReferenceStateTool());
             ASSERT_NE(library, nullptr);
         }
-        if (panel->GetDentalArch()) {
-            ASSERT_TRUE(panel->CloseCase());
+        if (panel->GetCase().Arch()) {
+            ASSERT_TRUE(panel->CaseWindow().CloseCase());
         }
         panel->OpenCase(path);
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
         // Back in the event loop, as after every open: the ghost surfaces'
         // workers set going.
@@ -153,7 +153,7 @@ protected:
 
 TEST_F(ReferenceStatePanel, AHiddenJawIsCapturedButShownOnlyWithItsJaw) {
     Open();
-    panel->ShowUpperJawOnly();
+    panel->CaseWindow().ShowUpperJawOnly();
     Press(toolbutton::kReferenceState);
     ASSERT_TRUE(library->IsReferenceSet());
     for (int slot : {3, 8, 14}) {
@@ -177,7 +177,7 @@ TEST_F(ReferenceStatePanel, AHiddenJawIsCapturedButShownOnlyWithItsJaw) {
     EXPECT_FALSE(library->GetButtons()->GetVisibility());
 
     // Without a reference the jaw display leaves the ghosts alone.
-    panel->ShowLowerJawOnly();
+    panel->CaseWindow().ShowLowerJawOnly();
     panel->ShowBothJaws();
     for (int slot : {3, 20}) EXPECT_FALSE(Shown(slot)) << slot;
 }
@@ -204,7 +204,7 @@ TEST_F(ReferenceStatePanel, GhostsAreSnapshotsOfCrownAndRoot) {
     EXPECT_NEAR(taken[5], root[5], 1e-3);
 
     // A move leaves the ghost where the tooth was.
-    panel->SelectTooth(five);
+    panel->CaseWindow().SelectTooth(five);
     for (int i = 0; i < 5; ++i) panel->TranslatePlusX(0);
     EXPECT_EQ(GhostBounds(5), taken);
     EXPECT_NE(ToothBounds(5), crown);
@@ -219,7 +219,7 @@ TEST_F(ReferenceStatePanel, GhostsAreSnapshotsOfCrownAndRoot) {
     vtkPolyData* eight = GhostMesh(8);
     const int change[1][2] = {{8, 1}};
     arch->GetTooth(8)->SetExtracted(true);
-    panel->UpdateToothExtraction(0, change, 1);
+    panel->CaseWindow().UpdateToothExtraction(0, change, 1);
     Press(toolbutton::kReferenceState);
     Press(toolbutton::kReferenceState);
     EXPECT_EQ(GhostMesh(8), eight);
@@ -234,7 +234,7 @@ TEST_F(ReferenceStatePanel, EachCaptureIsThePlacedSurfaceMovedOutAlongItsNormals
     Press(toolbutton::kReferenceState);
     EXPECT_LT(GhostError(5), 1e-4) << "first";
     // Turned and moved: captured again where it stands now.
-    panel->SelectTooth(five);
+    panel->CaseWindow().SelectTooth(five);
     for (int i = 0; i < 4; ++i) panel->RotatePlusZ(0);
     for (int i = 0; i < 3; ++i) panel->TranslatePlusX(0);
     Press(toolbutton::kReferenceState);
@@ -279,7 +279,7 @@ TEST_F(ReferenceStatePanel, SurfacesWorkedOutAtAnOpenNeverShowAnotherCaseOrAnEar
     // the ghosts show the new shapes.
     for (bool waited : {false, true}) {
         library->Reset();
-        library->SetDisplayPanel(panel);
+        library->SetCaseWindow(panel);
         QCoreApplication::processEvents();
         if (waited) library->GetReferenceState()->WaitForBackground();
         Reshape(arch->GetTooth(5)->GetMesh(), 0);

@@ -103,9 +103,9 @@ protected:
         RegisterTreatmentParts(parts);
         Start(false);
         panel->OpenCase(WriteSample("case"));
-        arch = panel->GetDentalArch();
+        arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
-        match = dynamic_cast<StateMatch*>(panel->GetStateMatch());
+        match = dynamic_cast<StateMatch*>(panel->GetCase().GetStateMatch());
         ASSERT_NE(match, nullptr);
         jaws = user / "jaws";
         std::filesystem::create_directories(jaws);
@@ -251,7 +251,7 @@ TEST_F(StateMatchPanel, TheExportedUpperJawMovedOneMillimetre) {
     match->SetActive(true);
     match->SetJawVisible(0, true);
     for (int i = 0; i < 5; ++i) panel->TranslatePlusX(5);
-    panel->ShowUpperJawOnly();
+    panel->CaseWindow().ShowUpperJawOnly();
     EXPECT_TRUE(testsupport::MatchesBaseline(panel->GetRenderWindow(), "state-match"));
 }
 

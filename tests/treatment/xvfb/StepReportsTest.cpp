@@ -133,14 +133,14 @@ protected:
         RegisterAnalysisParts(parts);
         Start(false);
         panel->OpenCase(WriteSample("case"));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
         tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(tool, nullptr);
     }
     // An upper plan of `nodes` nodes: tooth 8 moves 1.2 mm and rises 0.5 mm
     // further at each, tooth 9 turns.
     void UpperPlan(int nodes) {
-        ASSERT_TRUE(fixtures::PutPlan(tool->GetTimeline(), panel->GetDentalArch(), 0, nodes,
+        ASSERT_TRUE(fixtures::PutPlan(tool->GetTimeline(), panel->GetCase().Arch(), 0, nodes,
                                       [](int i, TreatmentNodePoses& poses) {
                                           MotionTransform* pose = poses.GetTransform(8);
                                           pose->vtkTransform::Translate(1.2 * i, 0, 0.5 * i);
@@ -162,8 +162,8 @@ TEST_F(StepReports, ATwoNodePlanWritesARowPerStepUnderEachSlotAndTheStepFiles) {
     const int total = Upper()->GetTotalSteps();
     ASSERT_GE(total, 2);
     fs::create_directories(Out() / "uparch");  // an existing step folder is used
-    ASSERT_TRUE(panel->ExportStepReports(0, Out().string(), 8));
-    DentalArchAssembly* arch = panel->GetDentalArch();
+    ASSERT_TRUE(panel->CaseWindow().ExportStepReports(0, Out().string(), 8));
+    DentalArchAssembly* arch = panel->GetCase().Arch();
 
     const auto collisions = Table(Out() / "UACollideinfo.csv");
     const auto moves = Table(Out() / "UAMoveinfo.csv");
@@ -211,7 +211,8 @@ TEST_F(StepReports, ATwoNodePlanWritesARowPerStepUnderEachSlotAndTheStepFiles) {
     // Each step's jaw mesh is the upper crowns and their pins as they stand at
     // that step: gone to again through the timeline, every point of theirs is
     // in the file and every point of the file is on one of them.
-    ToothPinSet* pins = panel->GetToothDataFile() ? panel->GetToothDataFile()->GetPinSet() : nullptr;
+    ToothPinSet* pins =
+        panel->GetCase().GetToothDataFile() ? panel->GetCase().GetToothDataFile()->GetPinSet() : nullptr;
     std::vector<std::vector<std::array<double, 3>>> meshes;
     for (int step = 0; step <= total; ++step) {
         const fs::path mesh = Out() / "uparch" / ("Arch_100001U_" + std::to_string(step) + ".stl");
@@ -231,20 +232,20 @@ TEST_F(StepReports, ATwoNodePlanWritesARowPerStepUnderEachSlotAndTheStepFiles) {
 
 TEST_F(StepReports, AHiddenRowOrASingleNodeWritesNothing) {
     UpperPlan(1);
-    EXPECT_FALSE(panel->ExportStepReports(0, Out().string(), 1));
+    EXPECT_FALSE(panel->CaseWindow().ExportStepReports(0, Out().string(), 1));
     EXPECT_FALSE(fs::exists(Out()));
     UpperPlan(2);
     tool->HideArchPlan(0, false);
-    EXPECT_FALSE(panel->ExportStepReports(0, Out().string(), 1));
+    EXPECT_FALSE(panel->CaseWindow().ExportStepReports(0, Out().string(), 1));
     EXPECT_FALSE(fs::exists(Out()));
-    EXPECT_FALSE(panel->ExportStepReports(1, Out().string(), 1)) << "the lower jaw has no plan";
+    EXPECT_FALSE(panel->CaseWindow().ExportStepReports(1, Out().string(), 1)) << "the lower jaw has no plan";
     EXPECT_FALSE(fs::exists(Out()));
 }
 
 TEST_F(StepReports, AnUnwritableFolderLeavesNoTable) {
     UpperPlan(2);
     TestFolder::WriteFile(Out(), "a file where the folder should be");
-    EXPECT_FALSE(panel->ExportStepReports(0, Out().string(), 1));
+    EXPECT_FALSE(panel->CaseWindow().ExportStepReports(0, Out().string(), 1));
     EXPECT_EQ(TestFolder::ReadFile(Out()), "a file where the folder should be");
     EXPECT_FALSE(fs::exists(Out().string() + "/UACollideinfo.csv.part"));
 }

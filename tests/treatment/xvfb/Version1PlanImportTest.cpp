@@ -69,7 +69,7 @@ protected:
         RegisterTreatmentParts(parts);
         Start(false);
         panel->OpenCase(WriteSample("case"));
-        ASSERT_NE(panel->GetDentalArch(), nullptr);
+        ASSERT_NE(panel->GetCase().Arch(), nullptr);
         tool = dynamic_cast<TreatmentTimelineTool*>(panel->GetOverlayRenderer()->GetTimeline());
         ASSERT_NE(tool, nullptr);
     }
@@ -99,7 +99,7 @@ protected:
     std::map<std::string, std::string> Plans() const {
         std::map<std::string, std::string> plans;
         for (int jaw = 0; jaw < 2; ++jaw)
-            for (const auto& e : fs::directory_iterator(panel->GetPlanFolder(jaw)))
+            for (const auto& e : fs::directory_iterator(panel->GetCase().GetPlanFolder(jaw)))
                 plans[e.path().filename().string()] = TestFolder::ReadFile(e.path());
         return plans;
     }
@@ -142,8 +142,8 @@ TEST_F(Version1PlanImport, MarksOneOneZeroGiveTwoPlansOfThreeNodesThatLoadIntoTh
     // Both load into their rows without a version message.
     TreatmentDataManagerActors* timeline = tool->GetTimeline();
     platform::Responder none{std::initializer_list<Answer>{}};
-    EXPECT_TRUE(timeline->LoadPlan(panel->GetPlanFolder(0), upperName, panel->GetDentalArch()));
-    EXPECT_TRUE(timeline->LoadPlan(panel->GetPlanFolder(1), lowerName, panel->GetDentalArch()));
+    EXPECT_TRUE(timeline->LoadPlan(panel->GetCase().GetPlanFolder(0), upperName, panel->GetCase().Arch()));
+    EXPECT_TRUE(timeline->LoadPlan(panel->GetCase().GetPlanFolder(1), lowerName, panel->GetCase().Arch()));
     EXPECT_TRUE(none.Prompts().empty());
     for (int jaw = 0; jaw < 2; ++jaw) {
         TreatmentArchManager* row = timeline->GetArchManager(jaw);
@@ -278,13 +278,14 @@ TEST_F(Version1PlanImport, ACancelledNameDialogWritesNothing) {
 
 TEST_F(Version1PlanImport, APlanThatCannotBeWrittenIsReportedAndNeitherAppears) {
     // A folder where the lower plan belongs.
-    fs::create_directories(fs::path(panel->GetPlanFolder(1)) / "100001下_(QZ)TP1" / "inside");
+    fs::create_directories(fs::path(panel->GetCase().GetPlanFolder(1)) / "100001下_(QZ)TP1" / "inside");
     const Texts said = Import(Write(OldFile().Bytes()));
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].rfind("The treatment plans could not be written", 0), 0u) << said[0];
-    EXPECT_TRUE(fs::is_empty(panel->GetPlanFolder(0)));
+    EXPECT_TRUE(fs::is_empty(panel->GetCase().GetPlanFolder(0)));
     std::vector<std::string> lower;
-    for (const auto& e : fs::directory_iterator(panel->GetPlanFolder(1))) lower.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(panel->GetCase().GetPlanFolder(1)))
+        lower.push_back(e.path().filename().string());
     EXPECT_EQ(lower, std::vector<std::string>{"100001下_(QZ)TP1"});
 }
 
