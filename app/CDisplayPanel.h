@@ -597,7 +597,7 @@ private:
     std::unique_ptr<PlanningCase> planningCase;
 
     // ---- the panel's steps of opening a case, where the case calls them
-    IBookmarkBarTool* GetBookmarkBarTool() override;
+    std::unique_ptr<IBookmarkList> MakeBookmarkList() override;
     IPanelTypeLibrary* GetTypeLibrary(int kind) override;
     void ShowCaseMessage(const std::string& text) override;
     void AttachArchCamera(DentalArchAssembly* arch) override;

@@ -151,7 +151,9 @@ void CDisplayPanel::ShowCaseMessage(const std::string& text) {
     MessageBox(GetSafeHwnd(), text, "", MB_OK | MB_ICONWARNING);
 }
 
-IBookmarkBarTool* CDisplayPanel::GetBookmarkBarTool() { return Overlay()->GetBookmarkBar(); }
+std::unique_ptr<IBookmarkList> CDisplayPanel::MakeBookmarkList() {
+    return overlayTools ? overlayTools->MakeBookmarkList() : nullptr;
+}
 
 IPanelTypeLibrary* CDisplayPanel::GetTypeLibrary(int kind) { return TypeLibrary(kind); }
 

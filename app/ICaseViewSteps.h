@@ -5,10 +5,12 @@
 // every part getter answers null.
 #pragma once
 
+#include "app/IPanelCaseParts.h"
+
+#include <memory>
 #include <string>
 
 class DentalArchAssembly;
-class IBookmarkBarTool;
 class ICrowding;
 class IGingivaSurface;
 class IGumLineInfo;
@@ -23,7 +25,8 @@ public:
     virtual ~ICaseViewSteps() = default;
 
     // ---- what the window lends the case's steps (null without one)
-    virtual IBookmarkBarTool* GetBookmarkBarTool() { return nullptr; }
+    // The case's bookmark list, tied to the window's bookmark bar.
+    virtual std::unique_ptr<IBookmarkList> MakeBookmarkList() { return nullptr; }
     // The type library of a collection kind (0 attachments, 1 newer attachments, 2 brackets).
     virtual IPanelTypeLibrary* GetTypeLibrary(int kind) { (void)kind; return nullptr; }
 

@@ -14,7 +14,6 @@ class ICaseWindow;
 class IBracketHost;
 class ClinicalCrownMajorAxis;
 class DentalArchAssembly;
-class IBookmarkBarTool;
 class ICrowdingWindow;
 class IPanelTypeLibrary;
 class OcclusalPlane;
@@ -27,8 +26,9 @@ class vtkRenderer;
 class IBookmarkList {
 public:
     virtual ~IBookmarkList() = default;
-    // Reads every bookmark file of the folder for the arch and the bar.
-    virtual void LoadAll(const std::string& folder, DentalArchAssembly* arch, IBookmarkBarTool* bar) = 0;
+    // Reads every bookmark file of the folder for the arch; a list made for
+    // a window shows what it read on that window's bar.
+    virtual void LoadAll(const std::string& folder, DentalArchAssembly* arch) = 0;
     // Place 0 of each jaw: the state the case was opened in.
     virtual void CreateOriginalStates() = 0;
     virtual void SetCaseFolder(const std::string& folder) = 0;

@@ -5,6 +5,7 @@
 // Keep, which records every panel-side interface the tool's class has.
 #pragma once
 
+#include "app/IPanelCaseParts.h"
 #include "app/IPanelOverlayTools.h"
 #include "model/ModelToolFactory.h"
 
@@ -21,6 +22,9 @@ public:
     }
     IPanelMultiToothMove* GetPanelMultiToothMove() const { return multiToothMove; }
     IPanelReferenceState* GetPanelReferenceState() const { return referenceStates; }
+    // A bookmark list that shows its bookmarks on the bar this factory made;
+    // null where the library that makes the bar has no list.
+    virtual std::unique_ptr<IBookmarkList> MakeBookmarkList() { return nullptr; }
 
 protected:
     template <class Tool>

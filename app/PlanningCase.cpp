@@ -207,9 +207,12 @@ void PlanningCase::MakeBracketGroups() {
 }
 
 void PlanningCase::LoadBookmarks() {
-    if (partFactory) bookmarks = partFactory->MakeBookmarkList();
+    // A window's own list shows the bookmarks on its bar; without one the
+    // case still keeps its bookmarks.
+    if (viewSteps) bookmarks = viewSteps->MakeBookmarkList();
+    if (!bookmarks && partFactory) bookmarks = partFactory->MakeBookmarkList();
     if (!bookmarks) return;
-    bookmarks->LoadAll(WorkingFile("BookMark\\"), dentalArch, viewSteps ? viewSteps->GetBookmarkBarTool() : nullptr);
+    bookmarks->LoadAll(WorkingFile("BookMark\\"), dentalArch);
     bookmarks->CreateOriginalStates();
     bookmarks->SetCaseFolder(caseFolder);
 }

@@ -273,7 +273,7 @@ void DentalArchAssembly::UpdateCollisionFrames() {
     }
     for (int slot = 0; slot <= 32; ++slot) {
         ToothActor* tooth = GetTooth(slot);
-        auto* adaptor = tooth ? dynamic_cast<CollidableTooth*>(tooth->GetCollidable()) : nullptr;
+        CollidableTooth* adaptor = tooth ? tooth->GetCollidable() : nullptr;
         if (!adaptor) continue;
         adaptor->SetFramePoseFromMatrix(tooth->GetFrame(0)->GetMatrix());
         adaptor->SetMotionPoseFromMatrix(tooth->GetMotionTransform()->GetMatrix());
@@ -283,7 +283,7 @@ void DentalArchAssembly::UpdateCollisionFrames() {
 void DentalArchAssembly::RebuildCollidableGeometry() {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         ToothActor* tooth = GetTooth(slot);
-        auto* adaptor = tooth ? dynamic_cast<CollidableTooth*>(tooth->GetCollidable()) : nullptr;
+        CollidableTooth* adaptor = tooth ? tooth->GetCollidable() : nullptr;
         if (!adaptor) continue;
         adaptor->BuildLocalMesh();
         tooth->GetHighestPointCached();

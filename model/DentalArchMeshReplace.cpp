@@ -52,7 +52,7 @@ bool DentalArchAssembly::ReplaceToothMesh(const std::string& stlPath) {
 
     // Links, cell locator and OBB tree over the new cells.
     tooth->SetMesh(mesh);
-    if (auto* adaptor = dynamic_cast<CollidableTooth*>(tooth->GetCollidable())) {
+    if (CollidableTooth* adaptor = tooth->GetCollidable()) {
         adaptor->SetMesh(mesh);
         adaptor->BuildLocalMesh();
     }

@@ -15,6 +15,7 @@
 
 #include "core/ObbTreeHolder.h"
 #include "core/VectorTypes.h"
+#include "model/CollidableTooth.h"
 #include "scene/ISceneTooth.h"
 #include "scene/SingleToothViewInfo.h"
 
@@ -29,7 +30,6 @@
 
 class AxesGlyphAssembly;
 class CollToothType;
-class CollidableMesh;
 class DentalArchAssembly;
 class JawAssembly;
 class Markup;
@@ -81,9 +81,10 @@ public:
     JawAssembly* GetJawAssembly() const { return Jaw; }
     void SetDentalArch(DentalArchAssembly* arch) { DentalArch = arch; }
     DentalArchAssembly* GetDentalArch() const { return DentalArch; }
-    // The tooth's collision-mesh adaptor (a CollidableTooth of the arch model).
-    void SetCollidable(CollidableMesh* c) { Collidable = c; }
-    CollidableMesh* GetCollidable() const { return Collidable; }
+    // The tooth's collision-mesh adaptor, kept typed so that the arch model
+    // can rebuild its geometry and poses; the engine sees it as a CollidableMesh.
+    void SetCollidable(CollidableTooth* c) { Collidable = c; }
+    CollidableTooth* GetCollidable() const { return Collidable; }
     void SetCollToothType(CollToothType* state) { CollisionState = state; }
     CollToothType* GetCollToothType() const { return CollisionState; }
     void SetPlanted(bool planted) { Planted = planted; }
@@ -291,7 +292,7 @@ private:
     int ColorMode = 0;                       // 0 base colour, 2 highlight
     DentalArchAssembly* DentalArch = nullptr;  // not owned
     vtkNew<MotionTransform> Motion;
-    CollidableMesh* Collidable = nullptr;      // not owned
+    CollidableTooth* Collidable = nullptr;     // not owned
     JawAssembly* Jaw = nullptr;                // not owned
     double BaseColor[3] = {1.0, 1.0, 1.0};     // actor colour, 0-1
     double Color[3] = {255.0, 255.0, 255.0};   // mesh colour of unmarked points, 0-255

@@ -2,14 +2,13 @@
 
 #include "model/DentalArchAssembly.h"
 #include "model/IArchCase.h"
-#include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/CDlgBookmark.h"
 #include "platform/fs.h"
 
-void PanelBookmarkList::LoadAll(const std::string& folder, DentalArchAssembly* arch, IBookmarkBarTool* bar) {
+void PanelBookmarkList::LoadAll(const std::string& folder, DentalArchAssembly* arch) {
     dentalArch = arch;
     if (arch && arch->GetCase()) list.SetCaseNumber(arch->GetCase()->GetCaseNumber());
-    list.LoadAll(folder, dynamic_cast<BookmarkDataManagerActors*>(bar), arch);
+    list.LoadAll(folder, bar, arch);
 }
 
 int PanelBookmarkList::AddBookmark(int jaw, const std::string& folder, const std::string& note) {

@@ -1,6 +1,7 @@
 // The case's bookmark list as the working panel drives it: it keeps the arch
 // model it was loaded for and takes the case number for the files' headers
-// from the model's panel.
+// from the model's panel. A list made for a window holds that window's
+// bookmark bar, which shows what the list loads.
 #pragma once
 
 #include "app/IPanelCaseParts.h"
@@ -8,9 +9,14 @@
 
 #include <string>
 
+class BookmarkDataManagerActors;
+
 class PanelBookmarkList : public IBookmarkList {
 public:
-    void LoadAll(const std::string& folder, DentalArchAssembly* arch, IBookmarkBarTool* bar) override;
+    // Without a bar (a case with no window) the list loads unseen.
+    explicit PanelBookmarkList(BookmarkDataManagerActors* bar = nullptr) : bar(bar) {}
+
+    void LoadAll(const std::string& folder, DentalArchAssembly* arch) override;
     void CreateOriginalStates() override { list.CreateOriginalStates(dentalArch); }
     void SetCaseFolder(const std::string& folder) override { list.SetCaseFolder(folder); }
     int AddBookmark(int jaw, const std::string& folder, const std::string& note) override;
@@ -26,4 +32,5 @@ public:
 private:
     BookmarkList list;
     DentalArchAssembly* dentalArch = nullptr;  // the case's, not owned
+    BookmarkDataManagerActors* bar;            // the window's overlay owns it
 };

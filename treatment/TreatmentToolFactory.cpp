@@ -2,6 +2,7 @@
 
 #include "treatment/BookmarkDataManagerActors.h"
 #include "treatment/MultiToothMoveButtons.h"
+#include "treatment/PanelBookmarkList.h"
 #include "treatment/ReferenceStateLibrary.h"
 #include "treatment/ToothButtonTypeInfo.h"
 #include "treatment/TreatmentTimelineTool.h"
@@ -35,4 +36,8 @@ std::unique_ptr<ITypeLibrary> TreatmentToolFactory::CreateTypeLibrary(int kind) 
     case 2: return KeepTypeLibrary(kind, std::make_unique<ToothBracketTypeInfo>());
     default: return nullptr;
     }
+}
+
+std::unique_ptr<IBookmarkList> TreatmentToolFactory::MakeBookmarkList() {
+    return std::make_unique<PanelBookmarkList>(bookmarkBar);
 }

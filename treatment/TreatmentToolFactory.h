@@ -20,6 +20,11 @@ public:
     std::unique_ptr<IReferenceStateTool> CreateReferenceStateTool() override;
     // 0 the attachment library, 1 the newer attachments', 2 the brackets'.
     std::unique_ptr<ITypeLibrary> CreateTypeLibrary(int kind) override;
+    // The list shows its bookmarks on the bar made here.
+    std::unique_ptr<IBookmarkList> MakeBookmarkList() override;
+
+    // The bar made here; null before CreateBookmarkBar.
+    BookmarkDataManagerActors* GetBookmarkBar() const { return bookmarkBar; }
 
 private:
     TreatmentTimelineTool* timeline = nullptr;  // the overlay owns the tools

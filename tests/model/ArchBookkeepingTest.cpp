@@ -342,7 +342,7 @@ TEST_F(ArchMeshReplace, LargerMeshRebuildsPickingAdaptorAndCollisionState) {
     EXPECT_NEAR(hit[2], centre[2] + 4.0, 0.05);
 
     // The adaptor and the collision state follow the new points.
-    auto* adaptor = dynamic_cast<CollidableTooth*>(tooth->GetCollidable());
+    CollidableTooth* adaptor = tooth->GetCollidable();
     ASSERT_NE(adaptor, nullptr);
     EXPECT_EQ(static_cast<vtkIdType>(adaptor->GetPointList().size()), after);
     EXPECT_EQ(adaptor->GetNumberOfTriangles(), mesh->GetNumberOfPolys());

@@ -9,6 +9,8 @@
 #include <vtkAssemblyNode.h>
 #include <vtkAssemblyPath.h>
 #include <vtkMatrix4x4.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkProperty.h>
 
 #include <algorithm>
@@ -36,6 +38,20 @@ vtkSmartPointer<vtkMatrix4x4> Copy(vtkMatrix4x4* m) {
     c->DeepCopy(m);
     return c;
 }
+
+// The tooth's collision adaptor over a mesh of bare points, in point order.
+struct PointAdaptor {
+    vtkNew<vtkPolyData> mesh;
+    CollidableTooth adaptor;
+
+    explicit PointAdaptor(const std::vector<Vector3d>& points) {
+        vtkNew<vtkPoints> list;
+        for (const Vector3d& p : points) list->InsertNextPoint(p.x, p.y, p.z);
+        mesh->SetPoints(list);
+        adaptor.SetMesh(mesh);
+        adaptor.BuildLocalMesh();
+    }
+};
 
 // The world matrix built by hand: JF^-1 JM JO F0^-1 M F0 JF.
 vtkSmartPointer<vtkMatrix4x4> ExpectedWorld(ToothActor* tooth) {
@@ -397,13 +413,13 @@ TEST(ToothActor, ByteFormCarriesTheCollisionState) {
 TEST(ToothActor, HighestPointIgnoresTheJawPlacementAndMotion) {
     fixtures::Arch a;
     ToothActor* tooth = a.AddTooth(3);
-    fixtures::PointList empty({});
-    tooth->SetCollidable(&empty);
+    PointAdaptor empty({});
+    tooth->SetCollidable(&empty.adaptor);
     std::unique_ptr<TaggedPoint3f> none(tooth->FindHighestPoint());
     EXPECT_EQ(none->tag, -1);
 
-    fixtures::PointList points({{0, 0, 1}, {1, 0, 3}, {2, 0, 3}, {0, 5, -1}});
-    tooth->SetCollidable(&points);
+    PointAdaptor points({{0, 0, 1}, {1, 0, 3}, {2, 0, 3}, {0, 5, -1}});
+    tooth->SetCollidable(&points.adaptor);
     vtkNew<vtkMatrix4x4> lift;
     lift->SetElement(2, 3, 100.0);
     a.upper->SetMatrix(lift);

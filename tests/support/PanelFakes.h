@@ -100,12 +100,14 @@ struct GumLines : IGumLineInfo, Recorder {
     bool loaded;
 };
 
+// Made with the bar it shows on by the overlay's tools, without one by the part factory.
 struct Bookmarks : IBookmarkList, Recorder {
-    using Recorder::Recorder;
+    Bookmarks(Log* log, std::string name, IBookmarkBarTool* bar = nullptr) : Recorder(log, std::move(name)), bar(bar) {}
     ~Bookmarks() override { Note("~"); }
-    void LoadAll(const std::string& folder, DentalArchAssembly*, IBookmarkBarTool* bar) override {
+    void LoadAll(const std::string& folder, DentalArchAssembly*) override {
         Note(std::string("LoadAll") + (bar ? "(bar)" : "(no bar)") + (files::IsFolder(folder) ? "" : "(no folder)"));
     }
+    IBookmarkBarTool* bar;
     void CreateOriginalStates() override { Note("CreateOriginalStates"); }
     void SetCaseFolder(const std::string&) override { Note("SetCaseFolder"); }
     // What adding answers for each jaw.
@@ -380,7 +382,12 @@ struct ReferenceStates : ReferenceStateStandIn, IPanelReferenceState, Recorder {
 struct OverlayTools : PanelOverlayTools {
     explicit OverlayTools(Log* log) : log(log) {}
     std::unique_ptr<IBookmarkBarTool> CreateBookmarkBar() override {
-        return Keep(std::make_unique<BookmarkBar>(log, "BookmarkBar"));
+        auto made = std::make_unique<BookmarkBar>(log, "BookmarkBar");
+        bar = made.get();
+        return Keep(std::move(made));
+    }
+    std::unique_ptr<IBookmarkList> MakeBookmarkList() override {
+        return std::make_unique<Bookmarks>(log, "Bookmarks", bar);
     }
     std::unique_ptr<ITimelineTool> CreateTimeline() override {
         return Keep(std::make_unique<Timeline>(log, "Timeline"));
@@ -396,6 +403,7 @@ struct OverlayTools : PanelOverlayTools {
         return Keep(std::make_unique<ReferenceStates>(log, "ReferenceStates"));
     }
     Log* log;
+    BookmarkBar* bar = nullptr;  // the overlay owns it
 };
 
 inline const char* ToolWindowName(PanelPartFactory::ToolWindow kind) {

@@ -20,6 +20,7 @@
 #include "treatment/BookmarkRecord.h"
 #include "treatment/CDlgBookmark.h"
 #include "treatment/PanelBookmarkList.h"
+#include "treatment/TreatmentToolFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,14 @@ std::unique_ptr<BookmarkRecord> FilledRecord() {
 }
 
 float FloatAt(const std::string& bytes, int offset) { return byteio::GetFloat(bytes.data(), offset); }
+
+// The ids of the bar's shown buttons.
+std::vector<int> ShownIds(BookmarkDataManagerActors& bar) {
+    std::vector<int> ids;
+    for (int b = 0; b < BookmarkDataManagerActors::kButtons; ++b)
+        if (bar.GetButtons()[b].GetVisibility()) ids.push_back(bar.GetButtons()[b].GetId());
+    return ids;
+}
 
 // A block of an older layout from a record: slot entries of `entry` bytes
 // (a transform of entry - 1 bytes and the flag), optionally the jaw, the name.
@@ -613,10 +622,7 @@ TEST_F(Bookmarks, LoadAllShowsTheButtonsOfWhatItRead) {
     bar.LoadImages();
     BookmarkList loaded;
     loaded.LoadAll(folder, &bar, arch);
-    std::vector<int> shown;
-    for (int b = 0; b < 31; ++b)
-        if (bar.GetButtons()[b].GetVisibility()) shown.push_back(bar.GetButtons()[b].GetId());
-    EXPECT_EQ(shown, (std::vector<int>{100, 101, 103, 116, 117}));
+    EXPECT_EQ(ShownIds(bar), (std::vector<int>{100, 101, 103, 116, 117}));
     EXPECT_EQ(loaded.GetRecord(0, 0), nullptr);  // place 0 comes from CreateOriginalStates
     EXPECT_EQ(Shift(loaded.GetRecord(2, 0)->GetTransforms()[2]), 2.0);
 }
@@ -676,18 +682,13 @@ TEST_F(Bookmarks, MoveFileActsAfterThePresentMotion) {
 // ---- the bar ----------------------------------------------------------------------
 
 TEST_F(Bookmarks, BarShowsOnlyHeldPlacesOfShownJaws) {
-    PanelBookmarkList panelList;
     BookmarkDataManagerActors bar;
     bar.LoadImages();
-    panelList.LoadAll(folder, arch, &bar);
+    PanelBookmarkList panelList(&bar);
+    panelList.LoadAll(folder, arch);
     panelList.CreateOriginalStates();
     bar.SetBookmarks(&panelList);
-    auto shown = [&] {
-        std::vector<int> ids;
-        for (int b = 0; b < 31; ++b)
-            if (bar.GetButtons()[b].GetVisibility()) ids.push_back(bar.GetButtons()[b].GetId());
-        return ids;
-    };
+    auto shown = [&] { return ShownIds(bar); };
     bar.HideAll();
     // A place without a bookmark changes nothing, also when asked to hide.
     bar.ShowUpperButton(3, true);
@@ -718,6 +719,27 @@ TEST_F(Bookmarks, BarShowsOnlyHeldPlacesOfShownJaws) {
     bar.HideAll();
     bar.SetVisible(true);
     EXPECT_EQ(shown(), std::vector<int>{});
+}
+
+TEST_F(Bookmarks, AToolFactorysListShowsOnThatFactorysBarOnly) {
+    Fill(0, 2, 1);
+    // Each window has its own tool factory; the other window's bar is made last.
+    TreatmentToolFactory mine, other;
+    std::unique_ptr<IBookmarkBarTool> myBar = mine.CreateBookmarkBar();
+    std::unique_ptr<IBookmarkBarTool> otherBar = other.CreateBookmarkBar();
+    ASSERT_NE(mine.GetBookmarkBar(), nullptr);
+    ASSERT_NE(other.GetBookmarkBar(), nullptr);
+    myBar->LoadImages();
+    otherBar->LoadImages();
+
+    std::unique_ptr<IBookmarkList> made = mine.MakeBookmarkList();
+    ASSERT_NE(made, nullptr);
+    made->LoadAll(folder, arch);
+    EXPECT_EQ(ShownIds(*mine.GetBookmarkBar()), (std::vector<int>{100, 101, 102, 116}));
+    EXPECT_NE(mine.GetBookmarkBar()->GetBookmarkList(), nullptr);
+    EXPECT_EQ(ShownIds(*other.GetBookmarkBar()), std::vector<int>{});
+    EXPECT_EQ(other.GetBookmarkBar()->GetBookmarkList(), nullptr);
+    EXPECT_EQ(made->GetDentalArch(), arch);
 }
 
 TEST(BookmarkBar, HoverShowsTheLabelOfTheOpeningState) {

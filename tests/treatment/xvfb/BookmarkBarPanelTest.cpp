@@ -21,6 +21,7 @@
 #include "treatment/TreatmentNodePoses.h"
 #include "treatment/TreatmentTimelineTool.h"
 #include "treatment/TreatmentParts.h"
+#include "treatment/TreatmentToolFactory.h"
 #include "analysis/AnalysisParts.h"
 #include "support/PointerOnScreen.h"
 #include "support/SurfaceFrame.h"
@@ -44,6 +45,12 @@ protected:
     void Open() {
         RegisterTreatmentParts(parts);
         RegisterAnalysisParts(parts);
+        // The panel's own tool factory, kept to reach the bar it made.
+        parts.CreateOverlayToolFactory = [this] {
+            auto made = std::make_unique<TreatmentToolFactory>();
+            tools = made.get();
+            return made;
+        };
         Start(false);
         casePath = WriteSample("case");
         Reopen();
@@ -55,7 +62,7 @@ protected:
         panel->OpenCase(casePath);
         arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
-        bar = dynamic_cast<BookmarkDataManagerActors*>(panel->GetOverlayRenderer()->GetBookmarkBar());
+        bar = tools->GetBookmarkBar();
         ASSERT_NE(bar, nullptr);
         QApplication::processEvents();
     }
@@ -87,6 +94,7 @@ protected:
 
     std::string casePath;
     DentalArchAssembly* arch = nullptr;
+    TreatmentToolFactory* tools = nullptr;  // the panel owns it
     BookmarkDataManagerActors* bar = nullptr;
 };
 

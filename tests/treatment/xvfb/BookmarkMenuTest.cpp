@@ -17,6 +17,7 @@
 #include "treatment/TreatmentDataManagerActors.h"
 #include "treatment/TreatmentParts.h"
 #include "treatment/TreatmentTimelineTool.h"
+#include "treatment/TreatmentToolFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,18 @@ class BookmarkMenuPanel : public PanelCase {
 protected:
     void SetUp() override {
         RegisterTreatmentParts(parts);
+        // The panel's own tool factory, kept to reach the bar it made.
+        parts.CreateOverlayToolFactory = [this] {
+            auto made = std::make_unique<TreatmentToolFactory>();
+            tools = made.get();
+            return made;
+        };
         Start(false);
         casePath = WriteSample("case");
         panel->OpenCase(casePath);
         arch = panel->GetCase().Arch();
         ASSERT_NE(arch, nullptr);
-        bar = dynamic_cast<BookmarkDataManagerActors*>(panel->GetOverlayRenderer()->GetBookmarkBar());
+        bar = tools->GetBookmarkBar();
         ASSERT_NE(bar, nullptr);
         folder = std::filesystem::path(casePath).parent_path() / "Working Folder" / "BookMark";
         // Three bookmarks of each jaw: upper places 1-3 (102-104), lower 1-3 (117-119).
@@ -83,6 +90,7 @@ protected:
     std::string casePath;
     std::filesystem::path folder;
     DentalArchAssembly* arch = nullptr;
+    TreatmentToolFactory* tools = nullptr;  // the panel owns it
     BookmarkDataManagerActors* bar = nullptr;
 };
 
