@@ -1,6 +1,7 @@
 #include "analysis/CDlgAddStlAndPic.h"
 
 #include "controls/DirDialog.h"
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
 #include "treatment/ToothButtonTypeInfo.h"
 
@@ -73,24 +74,14 @@ BOOL CDlgAddStlAndPic::OnInitDialog() {
     orderList->setObjectName(QString::number(kOrderList));
     orderList->hide();
     auto addButton = [&](int id, const char* text, int column) {
-        auto* button = new QPushButton(QString::fromUtf8(text), box);
-        button->setObjectName(QString::number(id));
-        button->setAutoDefault(false);
-        ConnectButton(button, id);
-        boxLayout->addWidget(button, 1, column);
+        boxLayout->addWidget(CommandButton(*this, box, text, id, ReturnKey::GoesToDialog), 1, column);
     };
     addButton(kAdd, "添    加", 0);
     addButton(kWriteOrder, "生成排序文件", 1);
     addButton(kReadOrder, "读取排序文件", 2);
     grid->addWidget(box, 0, 0, 1, 2);
-    auto* ok = new QPushButton(QString::fromUtf8("确  定"), d);
-    ok->setObjectName(QString::number(IDOK));
-    ConnectButton(ok, IDOK);
-    grid->addWidget(ok, 1, 0);
-    auto* cancel = new QPushButton(QString::fromUtf8("取  消"), d);
-    cancel->setObjectName(QString::number(IDCANCEL));
-    ConnectButton(cancel, IDCANCEL);
-    grid->addWidget(cancel, 1, 1);
+    grid->addWidget(CommandButton(*this, d, "确  定", IDOK), 1, 0);
+    grid->addWidget(CommandButton(*this, d, "取  消", IDCANCEL), 1, 1);
     return TRUE;
 }
 

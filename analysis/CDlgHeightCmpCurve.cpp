@@ -2,6 +2,7 @@
 
 #include "analysis/CDlgToothHeightVerify.h"
 #include "analysis/HeightComparison.h"
+#include "platform/DialogButtons.h"
 #include "platform/LineChart.h"
 #include "platform/fs.h"
 
@@ -22,16 +23,9 @@ BOOL CDlgHeightCmpCurve::OnInitDialog() {
     chartWidget = new LineChartWidget(d);
     chartWidget->setObjectName(QString::number(kChart));
     chartWidget->setMinimumSize(560, 360);
-    auto* first = new QPushButton(QStringLiteral("选择1"), d);
-    first->setObjectName(QString::number(kChooseFirst));
-    auto* second = new QPushButton(QStringLiteral("选择2"), d);
-    second->setObjectName(QString::number(kChooseSecond));
-    ConnectButton(first, kChooseFirst);
-    ConnectButton(second, kChooseSecond);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(first);
-    buttons->addWidget(second);
+    QPushButton* first = CommandButton(*this, d, "选择1", kChooseFirst);
+    QPushButton* second = CommandButton(*this, d, "选择2", kChooseSecond);
+    QHBoxLayout* buttons = ButtonRowRight({first, second});
     auto* layout = new QVBoxLayout(d);
     layout->addWidget(chartWidget, 1);
     layout->addLayout(buttons);

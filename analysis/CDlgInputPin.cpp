@@ -1,5 +1,7 @@
 #include "analysis/CDlgInputPin.h"
 
+#include "platform/DialogButtons.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -77,19 +79,9 @@ BOOL CDlgInputPin::OnInitDialog() {
         grid->addWidget(new QLabel(QString::fromUtf8(rows[r]), d), 2 + r, 0);
         for (int k = 0; k < 6; ++k) addEdit(kRows[r][k], 2 + r, 1 + k);
     }
-    auto* copy = new QPushButton(QString::fromUtf8("复制1"), d);
-    copy->setObjectName(QString::number(kCopyStart));
-    copy->setAutoDefault(false);
-    ConnectButton(copy, kCopyStart);
-    grid->addWidget(copy, 4, 0);
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setObjectName(QString::number(IDOK));
-    ConnectButton(ok, IDOK);
-    grid->addWidget(ok, 4, 5);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), d);
-    cancel->setObjectName(QString::number(IDCANCEL));
-    ConnectButton(cancel, IDCANCEL);
-    grid->addWidget(cancel, 4, 6);
+    grid->addWidget(CommandButton(*this, d, "复制1", kCopyStart, ReturnKey::GoesToDialog), 4, 0);
+    grid->addWidget(CommandButton(*this, d, "OK", IDOK), 4, 5);
+    grid->addWidget(CommandButton(*this, d, "Cancel", IDCANCEL), 4, 6);
     UpdateData(false);
     return TRUE;
 }

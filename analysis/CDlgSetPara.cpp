@@ -1,6 +1,7 @@
 #include "analysis/CDlgSetPara.h"
 
 #include "core/Registry.h"
+#include "platform/DialogButtons.h"
 #include "scene/MoveInfoAssembly.h"
 
 #include <QDialog>
@@ -37,14 +38,8 @@ BOOL CDlgSetPara::OnInitDialog() {
     radios->addWidget(regional);
     layout->addWidget(box);
     auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QString::fromUtf8("确  定"), d);
-    ok->setObjectName(QString::number(IDOK));
-    ConnectButton(ok, IDOK);
-    auto* cancel = new QPushButton(QString::fromUtf8("取  消"), d);
-    cancel->setObjectName(QString::number(IDCANCEL));
-    ConnectButton(cancel, IDCANCEL);
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    row->addWidget(CommandButton(*this, d, "确  定", IDOK));
+    row->addWidget(CommandButton(*this, d, "取  消", IDCANCEL));
     layout->addLayout(row);
     QObject::connect(international, &QRadioButton::clicked, d, [this] { OnInternational(); });
     QObject::connect(regional, &QRadioButton::clicked, d, [this] { OnRegional(); });

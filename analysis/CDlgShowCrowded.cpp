@@ -7,6 +7,7 @@
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
+#include "platform/DialogButtons.h"
 #include "scene/CylinderActor.h"
 #include "scene/SceneRenderer.h"
 #include "scene/TextLabelFollower.h"
@@ -137,11 +138,7 @@ BOOL CDlgShowCrowded::OnInitDialog() {
     grid->addWidget(edit(kLowerLength, false), 2, 3);
     grid->addWidget(op("="), 2, 4);
     grid->addWidget(edit(kLowerDifference, false), 2, 5);
-    auto* redraw = new QPushButton(QStringLiteral("Redraw"), d);
-    redraw->setObjectName(QString::number(kRedraw));
-    redraw->setAutoDefault(false);
-    ConnectButton(redraw, kRedraw);
-    grid->addWidget(redraw, 3, 5);
+    grid->addWidget(CommandButton(*this, d, "Redraw", kRedraw, ReturnKey::GoesToDialog), 3, 5);
     auto* crowdingLayout = new QVBoxLayout(crowding);
     crowdingLayout->addWidget(help);
     crowdingLayout->addWidget(picture, 0, Qt::AlignHCenter);

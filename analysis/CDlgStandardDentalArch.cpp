@@ -10,6 +10,7 @@
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/OcclusalPlane.h"
+#include "platform/DialogButtons.h"
 #include "scene/ToolButtonIds.h"
 
 #include <QDialog>
@@ -104,11 +105,7 @@ BOOL CDlgStandardDentalArch::OnInitDialog() {
     SetWindowText("Std. Arch");
     QDialog* d = GetDialogWidget();
     auto button = [this, d](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), d);
-        b->setObjectName(QString::number(id));
-        b->setAutoDefault(false);
-        ConnectButton(b, id);
-        return b;
+        return CommandButton(*this, d, text, id, ReturnKey::GoesToDialog);
     };
     auto picture = [&](int id, const QPixmap& pixmap) {
         QPushButton* b = button(id, "");

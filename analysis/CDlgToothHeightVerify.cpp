@@ -6,6 +6,7 @@
 #include "app/PlanningCase.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
 
 #include <QApplication>
@@ -113,16 +114,9 @@ BOOL CDlgToothHeightVerify::OnInitDialog() {
     hintText = new QLabel(d);
     named(hintText, kHint);
     hintText->setWordWrap(true);
-    auto* readFile = new QPushButton(QStringLiteral("读高度文件"), d);
-    named(readFile, kReadHeightFile);
-    auto* exportReport = new QPushButton(QStringLiteral("导出报告"), d);
-    named(exportReport, kExportReport);
-    compareButton = new QPushButton(QStringLiteral("比较"), d);
-    named(compareButton, kCompare);
-    for (QPushButton* b : {readFile, exportReport, compareButton}) {
-        b->setAutoDefault(false);
-        ConnectButton(b, static_cast<UINT>(b->objectName().toInt()));
-    }
+    QPushButton* readFile = CommandButton(*this, d, "读高度文件", kReadHeightFile, ReturnKey::GoesToDialog);
+    QPushButton* exportReport = CommandButton(*this, d, "导出报告", kExportReport, ReturnKey::GoesToDialog);
+    compareButton = CommandButton(*this, d, "比较", kCompare, ReturnKey::GoesToDialog);
 
     auto* codeBox = new QGroupBox(QStringLiteral("输入条码"), d);
     (new QHBoxLayout(codeBox))->addWidget(barCodeEdit);

@@ -11,6 +11,7 @@
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
 #include "model/ToothPointMarkers.h"
+#include "platform/DialogButtons.h"
 #include "scene/IToothMoveCommands.h"
 
 #include <QDialog>
@@ -73,21 +74,15 @@ BOOL CDlgUpArchMove::OnInitDialog() {
     auto* grid = new QGridLayout;
     int at = 0;
     for (const ButtonLook& look : kButtons) {
-        auto* button = new QPushButton(QString::fromUtf8(look.text).replace("&", "&&"), d);
-        button->setObjectName(QString::number(look.id));
+        QPushButton* button =
+            CommandButton(*this, d, QString::fromUtf8(look.text).replace("&", "&&"), look.id, ReturnKey::GoesToDialog);
         button->setIcon(QIcon(buttonpictures::Arrow(look.angle, look.turning, 28)));
         button->setIconSize(QSize(28, 28));
-        button->setAutoDefault(false);
-        ConnectButton(button, look.id);
         grid->addWidget(button, at / 2, at % 2);
         ++at;
     }
     layout->addLayout(grid);
-    auto* reset = new QPushButton(QStringLiteral("reset"), d);
-    reset->setObjectName(QString::number(kReset));
-    reset->setAutoDefault(false);
-    ConnectButton(reset, kReset);
-    layout->addWidget(reset);
+    layout->addWidget(CommandButton(*this, d, "reset", kReset, ReturnKey::GoesToDialog));
     OnSelectMaxilla();
     return TRUE;
 }

@@ -1,6 +1,7 @@
 #include "analysis/CEmbrasureLine.h"
 
 #include "model/ClinicalCrownMajorAxis.h"
+#include "platform/DialogButtons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -42,16 +43,9 @@ BOOL CEmbrasureLine::OnInitDialog() {
     Dialog::OnInitDialog();
     QDialog* d = GetDialogWidget();
     canvas = new EmbrasureCanvas(line, d);
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setObjectName(QString::number(IDOK));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), d);
-    cancel->setObjectName(QString::number(IDCANCEL));
-    ConnectButton(ok, IDOK);
-    ConnectButton(cancel, IDCANCEL);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = CommandButton(*this, d, "OK", IDOK);
+    QPushButton* cancel = CommandButton(*this, d, "Cancel", IDCANCEL);
+    QHBoxLayout* buttons = ButtonRowRight({ok, cancel});
     auto* layout = new QVBoxLayout(d);
     layout->addWidget(canvas, 1);
     layout->addLayout(buttons);

@@ -6,6 +6,7 @@
 #include "model/DentalArchAssembly.h"
 #include "model/PlantingTeethCollection.h"
 #include "model/ToothActor.h"
+#include "platform/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -81,20 +82,12 @@ BOOL CProstheticDental::OnInitDialog() {
         const bool taken = (tooth && !tooth->IsExtracted()) || (planted && planted->GetToothActor(slot));
         boxes[slot]->setEnabled(!taken);
     }
-    auto* all = new QPushButton(QStringLiteral("全部"), d);
-    auto* invert = new QPushButton(QStringLiteral("反选"), d);
-    auto* ok = new QPushButton(QStringLiteral("确定"), d);
-    all->setObjectName(QString::number(kAll));
-    invert->setObjectName(QString::number(kInvert));
-    ok->setObjectName(QString::number(kOk));
+    QPushButton* all = CommandButton(*this, d, "全部", kAll);
+    QPushButton* invert = CommandButton(*this, d, "反选", kInvert);
+    QPushButton* ok = CommandButton(*this, d, "确定", kOk);
     all->setVisible(false);
     invert->setVisible(false);
-    ConnectButton(ok, kOk);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(all);
-    buttons->addWidget(invert);
-    buttons->addWidget(ok);
+    QHBoxLayout* buttons = ButtonRowRight({all, invert, ok});
     auto* layout = new QVBoxLayout(d);
     layout->addLayout(grid);
     layout->addLayout(buttons);

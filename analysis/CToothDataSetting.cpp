@@ -26,6 +26,7 @@
 #include "model/ToothPinSet.h"
 #include "model/ToothPointMarkers.h"
 #include "model/ToothRoot.h"
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
 #include "scene/SceneRenderer.h"
 
@@ -198,10 +199,7 @@ BOOL CToothDataSetting::OnInitDialog() {
         grid->setVerticalSpacing(2);
         int n = 0;
         for (const ButtonEntry& b : group.buttons) {
-            auto* button = new QPushButton(Text(b.caption), box);
-            button->setObjectName(QString::number(b.id));
-            button->setAutoDefault(false);
-            ConnectButton(button, b.id);
+            QPushButton* button = CommandButton(*this, box, Text(b.caption), b.id, ReturnKey::GoesToDialog);
             buttons[b.id] = button;
             grid->addWidget(button, n / 4, n % 4);
             ++n;

@@ -1,5 +1,6 @@
 #include "treatment/CDlgBookmark.h"
 
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
 
 #include <QApplication>
@@ -30,14 +31,10 @@ BOOL CDlgBookmark::OnInitDialog() {
         edit->setPlainText(text.left(kMaxNoteLength));
         edit->moveCursor(QTextCursor::End);
     });
-    auto* save = new QPushButton(QStringLiteral("Save"), d);
-    save->setObjectName(QString::number(kSave));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), d);
-    cancel->setObjectName(QString::number(IDCANCEL));
+    QPushButton* save = CommandButton(*this, d, "Save", kSave);
+    QPushButton* cancel = CommandButton(*this, d, "Cancel", IDCANCEL);
     auto* limit = new QLabel(QString(), d);
     limit->setObjectName(QString::number(kLimitText));
-    ConnectButton(save, kSave);
-    ConnectButton(cancel, IDCANCEL);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(limit, 1);

@@ -5,8 +5,8 @@
 
 #include "app/IPanelCaseParts.h"
 #include "model/ToothActor.h"
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
-#include "treatment/DialogButton.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -46,9 +46,7 @@ BOOL CDlgBracketAngleAdjust::OnInitDialog() {
     QDialog* d = GetDialogWidget();
     auto* grid = new QGridLayout(d);
     auto button = [&](const char* text, int id, int row, int column) {
-        QPushButton* b = treatmentdialogs::Button(d, text, id);
-        ConnectButton(b, static_cast<UINT>(id));
-        grid->addWidget(b, row, column);
+        grid->addWidget(CommandButton(*this, d, text, static_cast<UINT>(id), ReturnKey::GoesToDialog), row, column);
     };
     const int valueIds[3] = {kXValue, kYValue, kOffsetValue};
     for (int i = 0; i < 3; ++i) {

@@ -12,10 +12,10 @@
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
+#include "platform/DialogButtons.h"
 #include "scene/CylinderActor.h"
 #include "scene/TextLabelFollower.h"
 #include "scene/ToolButtonIds.h"
-#include "treatment/DialogButton.h"
 #include "treatment/PanelBracketHost.h"
 
 #include <QDialog>
@@ -84,12 +84,9 @@ BOOL CDlgBracketSelect::OnInitDialog() {
     GroupList->verticalHeader()->hide();
     GroupList->setShowGrid(true);
     QObject::connect(GroupList, &QTableWidget::itemChanged, d, [this](QTableWidgetItem* item) { OnItemChanged(item); });
-    QPushButton* add = treatmentdialogs::Button(d, "添加托槽", kAdd);
-    QPushButton* remove = treatmentdialogs::Button(d, "删除托槽", kDelete);
-    QPushButton* level = treatmentdialogs::Button(d, "微调牙齿_使托槽处于同一平面上", kLevel);
-    ConnectButton(add, kAdd);
-    ConnectButton(remove, kDelete);
-    ConnectButton(level, kLevel);
+    QPushButton* add = CommandButton(*this, d, "添加托槽", kAdd, ReturnKey::GoesToDialog);
+    QPushButton* remove = CommandButton(*this, d, "删除托槽", kDelete, ReturnKey::GoesToDialog);
+    QPushButton* level = CommandButton(*this, d, "微调牙齿_使托槽处于同一平面上", kLevel, ReturnKey::GoesToDialog);
     auto* layout = new QVBoxLayout(d);
     layout->addWidget(GroupList);
     auto* row = new QHBoxLayout;

@@ -1,8 +1,8 @@
 #include "treatment/CDlgCaseHistory.h"
 
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
 #include "platform/text.h"
-#include "treatment/DialogButton.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -63,8 +63,6 @@ bool ReadAge(const std::string& line, int& age) {
 }
 
 }  // namespace
-
-using treatmentdialogs::Button;
 
 CDlgCaseHistory::CDlgCaseHistory(Window* parent) : Dialog(kCaption, parent) {}
 
@@ -157,20 +155,15 @@ BOOL CDlgCaseHistory::OnInitDialog() {
         inside->addWidget(choice);
         grid->addWidget(group, row++, 0, 1, 2);
     }
-    grid->addWidget(Button(content, "生成Execl文件", kExcelButton), row++, 1);
+    grid->addWidget(CommandButton(*this, content, "生成Execl文件", kExcelButton, ReturnKey::GoesToDialog), row++, 1);
     form_->setWidget(content);
 
-    QPushButton* ok = Button(d, "确定", IDOK);
-    QPushButton* cancel = Button(d, "取消", IDCANCEL);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = CommandButton(*this, d, "确定", IDOK, ReturnKey::GoesToDialog);
+    QPushButton* cancel = CommandButton(*this, d, "取消", IDCANCEL, ReturnKey::GoesToDialog);
+    QHBoxLayout* buttons = ButtonRowRight({ok, cancel});
     auto* layout = new QVBoxLayout(d);
     layout->addWidget(form_, 1);
     layout->addLayout(buttons);
-    ConnectButton(ok, IDOK);
-    ConnectButton(cancel, IDCANCEL);
     d->setWindowState(d->windowState() | Qt::WindowMaximized);
     return TRUE;
 }

@@ -1,9 +1,10 @@
 #include "treatment/CDlgCompressedRx.h"
 
 #include "core/TreatmentPlanPackage.h"
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
 #include "treatment/CDlgSaveRx.h"
-#include "treatment/DialogButton.h"
+#include "treatment/DialogFont.h"
 #include "treatment/PlanFileNames.h"
 #include "treatment/PlanPackageInputs.h"
 #include "treatment/PlanTickList.h"
@@ -29,7 +30,6 @@ QLabel* Static(QWidget* parent, const char* text, int id) {
 
 }  // namespace
 
-using treatmentdialogs::Button;
 using treatmentdialogs::PlanTickList;
 
 CDlgCompressedRx::CDlgCompressedRx(Window* parent) : Dialog(kCaption, parent) {}
@@ -61,26 +61,21 @@ BOOL CDlgCompressedRx::OnInitDialog() {
         kExplanationText);
     upperList_ = new PlanTickList(d, kUpperList, "Upper Arch TP List", [this](int row) { OnUpperListClick(row); });
     lowerList_ = new PlanTickList(d, kLowerList, "Lower Arch TP List", [this](int row) { OnLowerListClick(row); });
-    QPushButton* exportButton = Button(d, "Export Treatment Plan", kExport);
-    QPushButton* cancel = Button(d, "Cancel", IDCANCEL);
+    QPushButton* exportButton = CommandButton(*this, d, "Export Treatment Plan", kExport, ReturnKey::GoesToDialog);
+    QPushButton* cancel = CommandButton(*this, d, "Cancel", IDCANCEL, ReturnKey::GoesToDialog);
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(upperList_);
     lists->addWidget(lowerList_);
     auto* texts = new QVBoxLayout;
     for (QLabel* label : {instruction, onlyOne, explanation, explanationText}) texts->addWidget(label);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(exportButton);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = ButtonRowRight({exportButton, cancel});
     auto* layout = new QVBoxLayout(d);
     layout->addLayout(lists, 1);
     layout->addLayout(texts);
     layout->addLayout(buttons);
     d->resize(880, 460);
 
-    ConnectButton(exportButton, kExport);
-    ConnectButton(cancel, IDCANCEL);
     QObject::connect(upperList_, &QTableWidget::itemChanged, d,
                      [this](QTableWidgetItem* item) { OnUpperListChanged(item->row()); });
     QObject::connect(lowerList_, &QTableWidget::itemChanged, d,

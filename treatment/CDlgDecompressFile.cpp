@@ -1,7 +1,7 @@
 #include "treatment/CDlgDecompressFile.h"
 
 #include "core/TreatmentPlanPackage.h"
-#include "treatment/DialogButton.h"
+#include "platform/DialogButtons.h"
 #include "treatment/PlanFileNames.h"
 
 #include <QDialog>
@@ -20,8 +20,6 @@ constexpr const char* kCaption = "导入治疗方案";
 
 }  // namespace
 
-using treatmentdialogs::Button;
-
 CDlgDecompressFile::CDlgDecompressFile(Window* parent) : Dialog(kCaption, parent) {}
 
 CDlgDecompressFile::~CDlgDecompressFile() = default;
@@ -33,9 +31,9 @@ BOOL CDlgDecompressFile::OnInitDialog() {
     packageEdit_->setReadOnly(true);
     planList_ = new QListWidget(d);
     planList_->setObjectName(QString::number(kPlanList));
-    QPushButton* browse = Button(d, "浏览", kBrowse);
-    QPushButton* importButton = Button(d, "导  入", IDOK);
-    QPushButton* quit = Button(d, "退  出", IDCANCEL);
+    QPushButton* browse = CommandButton(*this, d, "浏览", kBrowse, ReturnKey::GoesToDialog);
+    QPushButton* importButton = CommandButton(*this, d, "导  入", IDOK, ReturnKey::GoesToDialog);
+    QPushButton* quit = CommandButton(*this, d, "退  出", IDCANCEL, ReturnKey::GoesToDialog);
     auto* grid = new QGridLayout(d);
     grid->addWidget(new QLabel(QStringLiteral("提示： 点击‘浏览’按钮选择所要导入的方案包"), d), 0, 0, 1, 3);
     grid->addWidget(packageEdit_, 1, 0, 1, 2);
@@ -49,9 +47,6 @@ BOOL CDlgDecompressFile::OnInitDialog() {
     grid->addWidget(quit, 6, 2);
     grid->setColumnStretch(0, 1);
     d->resize(460, 360);
-    ConnectButton(browse, kBrowse);
-    ConnectButton(importButton, IDOK);
-    ConnectButton(quit, IDCANCEL);
     packageEdit_->setText(QString::fromStdString(packagePath_));
     return TRUE;
 }

@@ -1,9 +1,9 @@
 #include "treatment/CDlgDoctorDoc.h"
 
 #include "core/ByteIO.h"
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
 #include "platform/text.h"
-#include "treatment/DialogButton.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -30,8 +30,6 @@ QString FromCrLf(const std::string& text) {
 int ControlLength(const QString& text) { return text.size() + text.count(QLatin1Char('\n')); }
 
 }  // namespace
-
-using treatmentdialogs::Button;
 
 CDlgDoctorDoc::CDlgDoctorDoc(Window* parent) : Dialog(kCaption, parent) {}
 
@@ -87,18 +85,13 @@ BOOL CDlgDoctorDoc::OnInitDialog() {
     edit_->setObjectName(QString::number(kTextEdit));
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit_->setTabChangesFocus(true);
-    QPushButton* save = Button(d, "Save", IDOK);
-    QPushButton* cancel = Button(d, "Cancel", IDCANCEL);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QPushButton* save = CommandButton(*this, d, "Save", IDOK, ReturnKey::GoesToDialog);
+    QPushButton* cancel = CommandButton(*this, d, "Cancel", IDCANCEL, ReturnKey::GoesToDialog);
+    QHBoxLayout* buttons = ButtonRowRight({save, cancel});
     auto* layout = new QVBoxLayout(d);
     layout->addWidget(edit_, 1);
     layout->addLayout(buttons);
     d->resize(520, 420);
-    ConnectButton(save, IDOK);
-    ConnectButton(cancel, IDCANCEL);
 
     std::string text;
     if (!ReadNotes(GetNotesPath(), &text)) AppMessageBox(DamagedText(GetNotesPath()), MB_OK);

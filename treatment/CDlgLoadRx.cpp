@@ -5,8 +5,9 @@
 #include "core/OpenCaseInfo.h"
 #include "core/TreatmentPlanPackage.h"
 #include "model/DentalArchAssembly.h"
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
-#include "treatment/DialogButton.h"
+#include "treatment/DialogFont.h"
 #include "treatment/PlanFileNames.h"
 #include "treatment/PlanTickList.h"
 
@@ -33,7 +34,6 @@ constexpr int kColumnWidth = 400;
 
 }  // namespace
 
-using treatmentdialogs::Button;
 using treatmentdialogs::PlanTickList;
 
 CDlgLoadRx::CDlgLoadRx(Window* parent) : Dialog(kCaption, parent) {}
@@ -57,9 +57,9 @@ BOOL CDlgLoadRx::OnInitDialog() {
     packageEdit_ = new QLineEdit(packageGroup);
     packageEdit_->setObjectName(QString::number(kPackageEdit));
     packageEdit_->setReadOnly(true);
-    QPushButton* browse = Button(packageGroup, "Browse", kBrowse);
-    QPushButton* importButton = Button(packageGroup, "Import", IDOK);
-    QPushButton* cancel = Button(packageGroup, "Cancel", IDCANCEL);
+    QPushButton* browse = CommandButton(*this, packageGroup, "Browse", kBrowse, ReturnKey::GoesToDialog);
+    QPushButton* importButton = CommandButton(*this, packageGroup, "Import", IDOK, ReturnKey::GoesToDialog);
+    QPushButton* cancel = CommandButton(*this, packageGroup, "Cancel", IDCANCEL, ReturnKey::GoesToDialog);
     auto* packageLayout = new QGridLayout(packageGroup);
     packageLayout->addWidget(packageEdit_, 0, 0, 1, 3);
     packageLayout->addWidget(browse, 0, 3);
@@ -71,17 +71,13 @@ BOOL CDlgLoadRx::OnInitDialog() {
     listGroup->setObjectName(QString::number(kListGroup));
     upperList_ = new PlanTickList(listGroup, kUpperList, "Upper Arch TP List", [this](int row) { OnUpperListClick(row); });
     lowerList_ = new PlanTickList(listGroup, kLowerList, "Lower Arch TP List", [this](int row) { OnLowerListClick(row); });
-    QPushButton* open = Button(listGroup, "Open", kOpen);
-    QPushButton* remove = Button(listGroup, "Delete", kDelete);
-    QPushButton* cancelLists = Button(listGroup, "Cancel", kCancelLists);
+    QPushButton* open = CommandButton(*this, listGroup, "Open", kOpen, ReturnKey::GoesToDialog);
+    QPushButton* remove = CommandButton(*this, listGroup, "Delete", kDelete, ReturnKey::GoesToDialog);
+    QPushButton* cancelLists = CommandButton(*this, listGroup, "Cancel", kCancelLists, ReturnKey::GoesToDialog);
     auto* lists = new QHBoxLayout;
     lists->addWidget(upperList_);
     lists->addWidget(lowerList_);
-    auto* listButtons = new QHBoxLayout;
-    listButtons->addStretch();
-    listButtons->addWidget(open);
-    listButtons->addWidget(remove);
-    listButtons->addWidget(cancelLists);
+    QHBoxLayout* listButtons = ButtonRowRight({open, remove, cancelLists});
     auto* listLayout = new QVBoxLayout(listGroup);
     listLayout->addLayout(lists, 1);
     listLayout->addLayout(listButtons);
@@ -105,12 +101,6 @@ BOOL CDlgLoadRx::OnInitDialog() {
     layout->addWidget(listGroup, 1);
     d->resize(2 * kColumnWidth + 80, 460);
 
-    ConnectButton(browse, kBrowse);
-    ConnectButton(importButton, IDOK);
-    ConnectButton(cancel, IDCANCEL);
-    ConnectButton(open, kOpen);
-    ConnectButton(remove, kDelete);
-    ConnectButton(cancelLists, kCancelLists);
     QObject::connect(upperList_, &QTableWidget::itemChanged, d,
                      [this](QTableWidgetItem* item) { OnUpperListChanged(item->row()); });
     QObject::connect(lowerList_, &QTableWidget::itemChanged, d,

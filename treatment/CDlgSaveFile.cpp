@@ -1,6 +1,6 @@
 #include "treatment/CDlgSaveFile.h"
 
-#include "treatment/DialogButton.h"
+#include "platform/DialogButtons.h"
 #include "treatment/PlanFileNames.h"
 
 #include <QDialog>
@@ -22,8 +22,6 @@ constexpr const char* kFirstName = "(QZ)TP1";
 constexpr long long kHighestPlanNumber = 999999999;
 
 }  // namespace
-
-using treatmentdialogs::Button;
 
 CDlgSaveFile::CDlgSaveFile(Window* parent) : Dialog(kCaption, parent) {}
 
@@ -66,9 +64,9 @@ BOOL CDlgSaveFile::OnInitDialog() {
     prefixLabel_->setObjectName(QString::number(kPrefixLabel));
     nameEdit_ = new QLineEdit(d);
     nameEdit_->setObjectName(QString::number(kNameEdit));
-    QPushButton* save = Button(d, "保  存", IDOK);
+    QPushButton* save = CommandButton(*this, d, "保  存", IDOK, ReturnKey::GoesToDialog);
     save->setDefault(true);
-    QPushButton* cancel = Button(d, "取  消", IDCANCEL);
+    QPushButton* cancel = CommandButton(*this, d, "取  消", IDCANCEL, ReturnKey::GoesToDialog);
 
     auto* grid = new QGridLayout;
     grid->addWidget(folderLabel, 0, 0);
@@ -77,16 +75,11 @@ BOOL CDlgSaveFile::OnInitDialog() {
     grid->addWidget(prefixLabel_, 1, 1);
     grid->addWidget(nameEdit_, 1, 2);
     grid->setColumnStretch(2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = ButtonRowRight({save, cancel});
     auto* layout = new QVBoxLayout(d);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     d->resize(460, 120);
-    ConnectButton(save, IDOK);
-    ConnectButton(cancel, IDCANCEL);
 
     prefixLabel_->setText(QString::fromStdString(caseNumber_ + JawCode() + "_"));
     nameEdit_->setText(QString::fromUtf8(kFirstName));

@@ -1,8 +1,8 @@
 #include "treatment/CDlgSaveRx.h"
 
 #include "controls/DirDialog.h"
+#include "platform/DialogButtons.h"
 #include "treatment/CDlgSaveFile.h"
-#include "treatment/DialogButton.h"
 #include "treatment/PlanFileNames.h"
 
 #include <QDialog>
@@ -30,8 +30,6 @@ QLabel* Label(QWidget* parent, const char* text, int id) {
 
 }  // namespace
 
-using treatmentdialogs::Button;
-
 CDlgSaveRx::CDlgSaveRx(Window* parent) : Dialog(kTitle, parent) {}
 
 CDlgSaveRx::~CDlgSaveRx() = default;
@@ -45,15 +43,15 @@ BOOL CDlgSaveRx::OnInitDialog() {
     pathLabel_->setText(QString::fromStdString(folder_));
     pathLabel_->setFrameShape(QFrame::StyledPanel);
     pathLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPushButton* browse = Button(d, "Browse", kBrowse);
+    QPushButton* browse = CommandButton(*this, d, "Browse", kBrowse, ReturnKey::GoesToDialog);
     QLabel* nameCaption = Label(d, "Name: ", kNameCaption);
     prefixLabel_ = Label(d, "00000_", kPrefixLabel);
     prefixLabel_->setText(QString::fromStdString(caseNumber_ + "_"));
     nameEdit_ = new QLineEdit(QString::fromUtf8(kFirstName), d);
     nameEdit_->setObjectName(QString::number(kNameEdit));
-    QPushButton* ok = Button(d, "Ok", IDOK);
+    QPushButton* ok = CommandButton(*this, d, "Ok", IDOK, ReturnKey::GoesToDialog);
     ok->setDefault(true);
-    QPushButton* cancel = Button(d, "Cancel", IDCANCEL);
+    QPushButton* cancel = CommandButton(*this, d, "Cancel", IDCANCEL, ReturnKey::GoesToDialog);
 
     auto* grid = new QGridLayout;
     grid->addWidget(pathCaption, 0, 0);
@@ -63,18 +61,12 @@ BOOL CDlgSaveRx::OnInitDialog() {
     grid->addWidget(prefixLabel_, 1, 1);
     grid->addWidget(nameEdit_, 1, 2, 1, 2);
     grid->setColumnStretch(2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = ButtonRowRight({ok, cancel});
     auto* layout = new QVBoxLayout(d);
     layout->addWidget(instruction);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     d->resize(520, 150);
-    ConnectButton(browse, kBrowse);
-    ConnectButton(ok, IDOK);
-    ConnectButton(cancel, IDCANCEL);
     nameEdit_->setFocus();
     return FALSE;  // the focus is set
 }

@@ -1,6 +1,7 @@
 #include "tools/bundlex/CBundlexDlg.h"
 
 #include "controls/DirDialog.h"
+#include "platform/DialogButtons.h"
 #include "platform/fs.h"
 #include "platform/TempFolder.h"
 #include "platform/process.h"
@@ -54,13 +55,6 @@ bool IsFolderLabel(const std::string& label) {
     return package::IsPlainName(label) && label != CBundlexDlg::kRootLabel;
 }
 
-QPushButton* Button(QWidget* parent, const char* text, int id) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::number(id));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 CBundlexDlg::CBundlexDlg(const std::string& programFolder, Window* parent)
@@ -78,7 +72,7 @@ BOOL CBundlexDlg::OnInitDialog() {
     toothDataEdit_->setObjectName(QString::number(kToothDataEdit));
     toothDataEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     toothDataEdit_->setMaximumHeight(60);
-    QPushButton* browse = Button(toothBox, "浏览", kBrowse);
+    QPushButton* browse = CommandButton(*this, toothBox, "浏览", kBrowse, ReturnKey::GoesToDialog);
     auto* toothLayout = new QHBoxLayout(toothBox);
     toothLayout->addWidget(toothDataEdit_, 1);
     toothLayout->addWidget(browse);
@@ -94,7 +88,7 @@ BOOL CBundlexDlg::OnInitDialog() {
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     attachedList_ = new QListWidget(updateBox);
     attachedList_->setObjectName(QString::number(kAttachedList));
-    QPushButton* add = Button(updateBox, "添加->>", kAddFile);
+    QPushButton* add = CommandButton(*this, updateBox, "添加->>", kAddFile, ReturnKey::GoesToDialog);
     nameEdit_ = new QLineEdit(updateBox);
     nameEdit_->setObjectName(QString::number(kNameEdit));
     auto* grid = new QGridLayout(updateBox);
@@ -108,7 +102,7 @@ BOOL CBundlexDlg::OnInitDialog() {
     grid->addWidget(nameEdit_, 2, 2);
     grid->addWidget(add, 2, 3);
 
-    QPushButton* generate = Button(d, "生成文件", kGenerate);
+    QPushButton* generate = CommandButton(*this, d, "生成文件", kGenerate, ReturnKey::GoesToDialog);
     status_ = new QLabel(d);
     status_->setObjectName(QString::number(kStatus));
     chinese_ = new QRadioButton(QStringLiteral("中文"), d);
@@ -131,9 +125,6 @@ BOOL CBundlexDlg::OnInitDialog() {
     layout->addLayout(bottom);
     d->resize(640, 420);
 
-    ConnectButton(browse, kBrowse);
-    ConnectButton(add, kAddFile);
-    ConnectButton(generate, kGenerate);
     QObject::connect(updateList_, &QListWidget::currentRowChanged, d, [this] { OnUpdateFileSelChange(); });
     QObject::connect(tree_, &QTreeWidget::itemClicked, d, [this] { OnTreeClick(); });
     QObject::connect(tree_, &QTreeWidget::currentItemChanged, d, [this] { OnTreeSelChanged(); });

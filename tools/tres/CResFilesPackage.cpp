@@ -2,6 +2,7 @@
 
 #include "controls/DirDialog.h"
 #include "core/ResFilesCollection.h"
+#include "platform/DialogButtons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -27,15 +28,11 @@ BOOL CResFilesPackage::OnInitDialog() {
     pathList_->setObjectName(QString::number(kPathList));
     pathList_->hide();
 
-    auto* add = new QPushButton(QStringLiteral("添加"), d);
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    auto* extract = new QPushButton(QStringLiteral("解压"), d);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), d);
+    QPushButton* add = CommandButton(*this, d, "添加", kAdd);
+    QPushButton* ok = CommandButton(*this, d, "OK", IDOK);
+    QPushButton* extract = CommandButton(*this, d, "解压", kExtract);
+    QPushButton* cancel = CommandButton(*this, d, "Cancel", IDCANCEL);
     ok->setDefault(true);
-    ConnectButton(add, kAdd);
-    ConnectButton(ok, IDOK);
-    ConnectButton(extract, kExtract);
-    ConnectButton(cancel, IDCANCEL);
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {add, ok, extract, cancel}) buttons->addWidget(b);
