@@ -389,7 +389,7 @@ void CDisplayPanel::ShowMoveExtents() {
 void CDisplayPanel::ShowJawBones() {
     JawBoneLibrary* bones = GetJawBoneLibrary();
     if (!bones) return;
-    bones->SetDisplayPanel(planningCase.get());
+    bones->SetCase(planningCase.get());
     bones->Load();
     bones->ReleaseButtons(0);
     bones->ShowJawBone(0, true);

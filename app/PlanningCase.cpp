@@ -158,7 +158,7 @@ bool PlanningCase::ReadToothData(const std::string& path) {
 
 void PlanningCase::BuildArch() {
     dentalArch->BuildFromToothData(toothData.get());
-    dentalArch->GetPlantingTeeth()->SetPanel(this);
+    dentalArch->GetPlantingTeeth()->SetCase(this);
 }
 
 void PlanningCase::PlaceUpperJaw() {
@@ -352,7 +352,7 @@ void PlanningCase::LoadCollectionFile() {
 }
 
 void PlanningCase::TellChartLibraryCase() {
-    if (chartLibrary) chartLibrary->SetDisplayPanel(this);
+    if (chartLibrary) chartLibrary->SetCase(this);
 }
 
 void PlanningCase::MakeStateMatch() {

@@ -375,13 +375,13 @@ void ArchFormChartLibrary::MovePointPair(int index, float amount) {
 ArchFormChart* ArchFormChartLibrary::GetChart(int jaw) const { return Charts[jaw == 0 ? 0 : 1]; }
 
 bool ArchFormChartLibrary::Present(int slot) const {
-    DentalArchAssembly* arch = Panel ? Panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = Case ? Case->GetDentalArch() : nullptr;
     return arch && arch->GetTooth(slot) != nullptr;
 }
 
 bool ArchFormChartLibrary::ReferencePoint(int slot, Vector3d& p) const {
     if (!Present(slot)) return false;
-    ToothActor* tooth = Panel->GetDentalArch()->GetTooth(slot);
+    ToothActor* tooth = Case->GetDentalArch()->GetTooth(slot);
     vtkNew<vtkTransform> world;
     tooth->GetWorldTransform(world, false);
     const float* c = tooth->GetRotateCenter();
@@ -478,7 +478,7 @@ vtkSmartPointer<vtkTransform> ArchFormChartLibrary::ComputeGapTransform(int slot
     pose->PostMultiply();
     // An extracted tooth leaves a gap to plant in; it neither fills the slot
     // nor bounds a neighbour's gap.
-    DentalArchAssembly* arch = Panel ? Panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = Case ? Case->GetDentalArch() : nullptr;
     auto standing = [arch](int s) {
         ToothActor* tooth = arch ? arch->GetTooth(s) : nullptr;
         return tooth && !tooth->IsExtracted();
@@ -504,7 +504,7 @@ vtkSmartPointer<vtkTransform> ArchFormChartLibrary::ComputeGapTransform(int slot
     Vector3d d;
     Vector3d pos = ComputeGapPoint(prev, next, lower, count, k, &d);
     const Vector3d z(0, 0, 1);
-    JawAssembly* upper = Panel->GetDentalArch()->UpperJaw;
+    JawAssembly* upper = Case->GetDentalArch()->UpperJaw;
     vtkMatrix4x4* placement = upper ? upper->GetMatrix() : nullptr;
     if (!lower && placement) {
         vtkNew<vtkTransform> b;

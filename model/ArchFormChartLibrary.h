@@ -28,7 +28,7 @@ public:
     ArchFormChartLibrary(const ArchFormChartLibrary&) = delete;
     ArchFormChartLibrary& operator=(const ArchFormChartLibrary&) = delete;
 
-    void SetDisplayPanel(IArchCase* panel) { Panel = panel; }
+    void SetCase(IArchCase* openCase) { Case = openCase; }
     // Keeps the plane and copies its two normals as the turn axes.
     void SetOcclusalPlane(OcclusalPlane* plane);
     // The renderer of the main scene, which shows the charts.
@@ -121,7 +121,7 @@ private:
     bool LoadFrom(ArchFormChart* chart, const std::string& name) const;
     bool SaveChart(int jaw, const char* name) const;
 
-    IArchCase* Panel = nullptr;     // not owned
+    IArchCase* Case = nullptr;     // not owned
     std::string DoctorNames[2];
     std::string DefaultNames[2];
     std::string ChartFolder;

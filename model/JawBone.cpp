@@ -65,7 +65,7 @@ JawBone::~JawBone() {
 }
 
 void JawBone::SetOwner(IArchCase* panel) {
-    DisplayPanel = panel;
+    Case = panel;
     CaseFolder = panel ? panel->GetCaseFolder() : std::string();
 }
 
@@ -74,7 +74,7 @@ std::string JawBone::BonePath(const char* name) const {
 }
 
 void JawBone::LoadMeshes() {
-    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = Case ? Case->GetDentalArch() : nullptr;
     for (int jaw = 0; jaw < 2; ++jaw) {
         bool& has = jaw == 0 ? HasUpper : HasLower;
         const std::string path = BonePath(jaw == 0 ? "upper.stl" : "lower.stl");
@@ -108,7 +108,7 @@ void JawBone::LoadLinkingAxis() {
     if (CaseFolder.empty() || !files::ReadFile(BonePath("LinkingAxis.txt"), text) || !ReadSixNumbers(text, v))
         return;
     const Vector3d p1(v[0], v[1], v[2]), p2(v[3], v[4], v[5]);
-    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = Case ? Case->GetDentalArch() : nullptr;
     double a[3] = {p1.x, p1.y, p1.z}, b[3] = {p2.x, p2.y, p2.z};
     if (arch) {
         vtkTransform* placement = arch->GetJawBoneTransform(1);
@@ -127,7 +127,7 @@ void JawBone::LoadLinkingAxis() {
 
 Vector3d JawBone::GetAxisCenter() const {
     if (!AxisValid) return Vector3d(0.0, 0.0, 0.0);
-    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = Case ? Case->GetDentalArch() : nullptr;
     if (!arch) return AxisCenter;
     double c[3] = {AxisCenter.x, AxisCenter.y, AxisCenter.z};
     arch->GetJawBoneTransform(1)->TransformPoint(c, c);

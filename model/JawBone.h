@@ -60,7 +60,7 @@ public:
 private:
     std::string BonePath(const char* name) const;
 
-    IArchCase* DisplayPanel = nullptr;  // not owned
+    IArchCase* Case = nullptr;  // not owned
     std::string CaseFolder;
     vtkNew<vtkPolyData> Meshes[2];
     vtkNew<JawBoneActor> Actors[2];

@@ -82,19 +82,19 @@ void JawBoneLibrary::GetBounds(int rect[4]) {
     rect[3] = static_cast<int>(Anchor[1] - 600);
 }
 
-void JawBoneLibrary::SetDisplayPanel(IArchCase* panel) {
-    DisplayPanel = panel;
-    MainRenderer = panel ? panel->GetSceneRenderer() : nullptr;
-    Bones->SetOwner(panel);
+void JawBoneLibrary::SetCase(IArchCase* openCase) {
+    Case = openCase;
+    MainRenderer = openCase ? openCase->GetSceneRenderer() : nullptr;
+    Bones->SetOwner(openCase);
 }
 
 void JawBoneLibrary::Load() {
-    if (!DisplayPanel) return;
-    DentalArchAssembly* arch = DisplayPanel->GetDentalArch();
+    if (!Case) return;
+    DentalArchAssembly* arch = Case->GetDentalArch();
     if (arch)
         arch->LoadJawBoneMatrices(
-            files::FindPath(DisplayPanel->GetCaseFolder(), "\\Working Folder\\JawBone\\JawBoneMoveMatrix.jbmm"));
-    Bones->SetOwner(DisplayPanel);
+            files::FindPath(Case->GetCaseFolder(), "\\Working Folder\\JawBone\\JawBoneMoveMatrix.jbmm"));
+    Bones->SetOwner(Case);
     Bones->LoadMeshes();
     Bones->LoadLinkingAxis();
     for (int jaw = 0; jaw < 2; ++jaw) {

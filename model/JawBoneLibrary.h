@@ -42,8 +42,8 @@ public:
     void SetButtonsState(int) {}
 
     // ---- the case
-    // Keeps the panel and its scene renderer, and hands the panel to the bones.
-    void SetDisplayPanel(IArchCase* panel);
+    // Keeps the case and its scene renderer, and hands the case to the bones.
+    void SetCase(IArchCase* openCase);
     // The placements, meshes and hinge axis of the open case; both actors
     // join the scene renderer.
     void Load();
@@ -55,7 +55,7 @@ public:
 private:
     vtkSmartPointer<vtkMyTextActor> Labels[2];
     float Anchor[3] = {0.0f, 0.0f, 0.0f};
-    IArchCase* DisplayPanel = nullptr;  // not owned
+    IArchCase* Case = nullptr;  // not owned
     bool Shown[2] = {true, true};
     JawBoneActor* Actors[2] = {};  // the bones' own
     std::unique_ptr<JawBone> Bones;

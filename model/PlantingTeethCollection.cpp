@@ -32,8 +32,8 @@ ToothActor* PlantingTeethCollection::GetToothActor(int slot) const { return Vali
 
 void PlantingTeethCollection::Release(int slot) {
     if (!Teeth[slot]) return;
-    if (Panel)
-        if (vtkRenderer* renderer = Panel->GetSceneRenderer()) renderer->RemoveActor(Teeth[slot]);
+    if (Case)
+        if (vtkRenderer* renderer = Case->GetSceneRenderer()) renderer->RemoveActor(Teeth[slot]);
     if (ToothAnnotation* annotation = Teeth[slot]->GetAnnotation()) annotation->RemoveFromRenderer();
     Teeth[slot]->SetCollidable(nullptr);
     Adaptors[slot].reset();
@@ -49,7 +49,7 @@ void PlantingTeethCollection::RemoveTooth(int slot) {
 
 void PlantingTeethCollection::PlantTooth(vtkLinearTransform* placement, vtkPolyData* mesh, int slot,
                                          ToothLocalFrame* frame) {
-    DentalArchAssembly* arch = Panel ? Panel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = Case ? Case->GetDentalArch() : nullptr;
     if (!arch || !ValidSlot(slot) || Teeth[slot] || !mesh) return;
     Changed = true;
     if (placement) placement->Update();
@@ -96,17 +96,17 @@ void PlantingTeethCollection::PlantTooth(vtkLinearTransform* placement, vtkPolyD
     tooth->SetBaseColor(Vector3f(Vector3d(colour[0], colour[1], colour[2])));
     tooth->SetRotateCenter(static_cast<float>(origin.x), static_cast<float>(origin.y), static_cast<float>(origin.z));
 
-    vtkRenderer* scene = Panel->GetSceneRenderer();
+    vtkRenderer* scene = Case->GetSceneRenderer();
     if (scene) tooth->AddAnnotationToRenderer(scene, 0);
-    if (ToothAnnotation* annotation = tooth->GetAnnotation()) annotation->SetCamera(Panel->GetViewCamera());
-    tooth->SetOcclusalPlane(Panel->GetOcclusalPlane());
+    if (ToothAnnotation* annotation = tooth->GetAnnotation()) annotation->SetCamera(Case->GetViewCamera());
+    tooth->SetOcclusalPlane(Case->GetOcclusalPlane());
     tooth->InitAnnotation();
     tooth->UpdatePropPose();
 
     Teeth[slot] = tooth;
     Meshes[slot] = placed;
     Adaptors[slot] = std::move(adaptor);
-    Panel->AddToTeethAssembly(tooth);
+    Case->AddToTeethAssembly(tooth);
     if (scene) scene->AddActor(tooth);
 }
 
@@ -117,8 +117,8 @@ std::string PlantingTeethCollection::LibraryFile(const std::string& programFolde
 }
 
 bool PlantingTeethCollection::PlantLibraryTooth(vtkLinearTransform* placement, int slot, std::string* missing) {
-    if (!Panel || !ValidSlot(slot) || Teeth[slot]) return true;
-    const std::string path = LibraryFile(Panel->GetProgramFolder(), slot);
+    if (!Case || !ValidSlot(slot) || Teeth[slot]) return true;
+    const std::string path = LibraryFile(Case->GetProgramFolder(), slot);
     vtkNew<vtkSTLReader> reader;
     reader->SetFileName(path.c_str());
     if (files::Exists(path)) reader->Update();

@@ -29,8 +29,8 @@ public:
 
     // The case whose window shows the planted teeth (renderers, camera,
     // folders, occlusal plane); planting needs it.
-    void SetPanel(IArchCase* panel) { Panel = panel; }
-    IArchCase* GetPanel() const { return Panel; }
+    void SetCase(IArchCase* openCase) { Case = openCase; }
+    IArchCase* GetCase() const { return Case; }
     // The planted tooth of a slot, or null.
     ToothActor* GetToothActor(int slot) const;
 
@@ -84,5 +84,5 @@ private:
     vtkSmartPointer<ToothActor> Teeth[kSlotCount];
     vtkSmartPointer<vtkPolyData> Meshes[kSlotCount];  // the teeth's meshes (a tooth does not own its mesh)
     std::unique_ptr<CollidableTooth> Adaptors[kSlotCount];
-    IArchCase* Panel = nullptr;  // not owned
+    IArchCase* Case = nullptr;  // not owned
 };

@@ -58,7 +58,7 @@ bool ParseFile(const std::string& bytes, std::vector<Record>& records) {
 }  // namespace
 
 std::string PlantingTeethCollection::GetFilePath() const {
-    return Panel ? files::FindPath(Panel->GetCaseFolder(), "Working Folder\\PlantingTeeth.ptee") : std::string();
+    return Case ? files::FindPath(Case->GetCaseFolder(), "Working Folder\\PlantingTeeth.ptee") : std::string();
 }
 
 bool PlantingTeethCollection::LoadFile() {
@@ -78,7 +78,7 @@ bool PlantingTeethCollection::LoadFile() {
                         Vector3d(v[9], v[10], v[11]));
         PlantTooth(nullptr, record.mesh, record.slot, frame);
     }
-    if (DentalArchAssembly* inset = Panel->GetInsetArch()) inset->GetPlantingTeeth()->CopyFrom(*this, inset);
+    if (DentalArchAssembly* inset = Case->GetInsetArch()) inset->GetPlantingTeeth()->CopyFrom(*this, inset);
     return true;
 }
 

@@ -106,7 +106,7 @@ public:
     vtkTypeMacro(ToothRootAssembly, vtkAssembly);
 
     // The case number, the arch model and the case folder come from it.
-    void SetDisplayPanel(IArchCase* panel) { DisplayPanel = panel; }
+    void SetCase(IArchCase* openCase) { Case = openCase; }
     bool HasRoot(int slot) const { return ValidSlot(slot) && HasRoots[slot]; }
     void SetHasRoot(int slot, bool has) {
         if (ValidSlot(slot)) HasRoots[slot] = has;
@@ -150,5 +150,5 @@ private:
     // or blob does not fit the bytes.
     bool Decode(const char* data, std::size_t size);
 
-    IArchCase* DisplayPanel = nullptr;  // not owned
+    IArchCase* Case = nullptr;  // not owned
 };

@@ -61,8 +61,8 @@ std::string ToothRootAssembly::RootFilePath(const std::string& caseFolder) const
 }
 
 void ToothRootAssembly::Load(const std::string& caseFolder) {
-    if (!DisplayPanel || !DisplayPanel->GetDentalArch()) return;
-    CaseNumber = DisplayPanel->GetCaseNumber();
+    if (!Case || !Case->GetDentalArch()) return;
+    CaseNumber = Case->GetCaseNumber();
     if (!IsPlainName(CaseNumber)) return;
     std::string bytes;
     if (!files::ReadFile(RootFilePath(caseFolder), bytes)) return;
@@ -71,7 +71,7 @@ void ToothRootAssembly::Load(const std::string& caseFolder) {
 }
 
 bool ToothRootAssembly::Decode(const char* data, std::size_t size) {
-    DentalArchAssembly* arch = DisplayPanel->GetDentalArch();
+    DentalArchAssembly* arch = Case->GetDentalArch();
     // Every blob is read and checked before any root changes: a damaged file
     // loads no root at all.
     vtkSmartPointer<vtkPolyData> meshes[kSlotCount];
@@ -100,12 +100,12 @@ bool ToothRootAssembly::Decode(const char* data, std::size_t size) {
 }
 
 std::vector<char> ToothRootAssembly::Encode(int mode, std::string* error) {
-    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = Case ? Case->GetDentalArch() : nullptr;
     if (!arch) {
         Fail(error, "No case is open: there are no roots to save.");
         return {};
     }
-    CaseNumber = DisplayPanel->GetCaseNumber();
+    CaseNumber = Case->GetCaseNumber();
     if (!IsPlainName(CaseNumber) || CaseNumber.size() >= kTextSize) {
         Fail(error, "The case number \"" + CaseNumber + "\" cannot name a root file.");
         return {};
@@ -173,7 +173,7 @@ std::vector<char> ToothRootAssembly::Encode(int mode, std::string* error) {
 bool ToothRootAssembly::Save(int mode, std::string* error) {
     const std::vector<char> bytes = Encode(mode, error);
     if (bytes.empty()) return false;
-    const std::string path = RootFilePath(DisplayPanel->GetCaseFolder());
+    const std::string path = RootFilePath(Case->GetCaseFolder());
     std::string why;
     if (!files::ReplaceFile(path, std::string_view(bytes.data(), bytes.size()), &why))
         return Fail(error, "Cannot write the root file " + path + ": " + why);
@@ -187,7 +187,7 @@ void ToothRootAssembly::ImportFromFolder() {
 }
 
 void ToothRootAssembly::ImportFromFolder(const std::string& folder) {
-    DentalArchAssembly* arch = DisplayPanel ? DisplayPanel->GetDentalArch() : nullptr;
+    DentalArchAssembly* arch = Case ? Case->GetDentalArch() : nullptr;
     if (!arch || folder.empty()) return;
     for (int slot = 1; slot < kSlotCount; ++slot) {
         const std::string path = files::FindPath(folder, std::to_string(slot) + ".stl");
@@ -204,24 +204,24 @@ void ToothRootAssembly::ImportFromFolder(const std::string& folder) {
 // ---- the arch model's side
 
 void DentalArchAssembly::LoadRootFile() {
-    RootAssembly->SetDisplayPanel(Case);
+    RootAssembly->SetCase(Case);
     if (Case) RootAssembly->Load(Case->GetCaseFolder());
     AddPart(RootAssembly);
 }
 
 bool DentalArchAssembly::SaveRootFile(int mode, std::string* error) {
-    RootAssembly->SetDisplayPanel(Case);
+    RootAssembly->SetCase(Case);
     return RootAssembly->Save(mode, error);
 }
 
 void DentalArchAssembly::ImportRoots() {
-    RootAssembly->SetDisplayPanel(Case);
+    RootAssembly->SetCase(Case);
     RootAssembly->ImportFromFolder();
     AddPart(RootAssembly);
 }
 
 void DentalArchAssembly::ImportRoots(const std::string& folder) {
-    RootAssembly->SetDisplayPanel(Case);
+    RootAssembly->SetCase(Case);
     RootAssembly->ImportFromFolder(folder);
     AddPart(RootAssembly);
 }

@@ -64,7 +64,7 @@ JawBone* LoadJawBones(CDisplayPanel& panel, const std::string& caseFolder, const
     if (!library) return nullptr;
     std::filesystem::create_directories(caseFolder + "/Working Folder/JawBone");
     std::ofstream(caseFolder + "/Working Folder/JawBone/LinkingAxis.txt") << axis;
-    library->SetDisplayPanel(&panel.GetCase());
+    library->SetCase(&panel.GetCase());
     library->Load();
     return library->GetJawBone();
 }

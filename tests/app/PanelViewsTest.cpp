@@ -444,7 +444,7 @@ TEST_F(OpenPanel, JawBoneButtonsToggleTheirBoneAndItsWish) {
     const std::filesystem::path folder = std::filesystem::path(casePath).parent_path() / "Working Folder" / "JawBone";
     fixtures::WriteStl(folder / "upper.stl", fixtures::Box(-20, 20, -5, 25, 14, 20));
     fixtures::WriteStl(folder / "lower.stl", fixtures::Box(-20, 20, -5, 25, -6, 0));
-    bones->SetDisplayPanel(&panel->GetCase());
+    bones->SetCase(&panel->GetCase());
     bones->Load();
     ASSERT_TRUE(bones->GetJawBone()->HasMesh(0) && bones->GetJawBone()->HasMesh(1));
     for (int jaw : {0, 1}) {

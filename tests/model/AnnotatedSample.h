@@ -50,7 +50,7 @@ struct AnnotatedSample {
         plane.SetDentalArch(arch);
         plane.SetCaseFolder(folder.path().string());
         for (int jaw = 0; jaw < 2; ++jaw) plane.RefreshPoints(jaw, true);
-        charts.SetDisplayPanel(&panel);
+        charts.SetCase(&panel);
         charts.SetOcclusalPlane(&plane);
         charts.SetSceneRenderer(renderer);
         charts.CreateCharts();

@@ -60,7 +60,7 @@ struct Library : testing::Test {
         TestFolder::WriteFile(program.path() / "ArchFormChart" / "StandardArchForm.txt", kStandard);
         std_ = caseFolder.path() / "Working Folder" / "Std.Arch";
         std::filesystem::create_directories(std_);
-        library.SetDisplayPanel(&panel);
+        library.SetCase(&panel);
         library.SetOcclusalPlane(&plane);
         library.CreateCharts();
         library.SetProgramFolder(caseFolder.path().string());
@@ -120,7 +120,7 @@ TEST_F(Library, OnlyPlacedChartsAreSavedAndDefaultsAreRecorded) {
     EXPECT_EQ(library.GetDefaultName(1), "");
     // Read back: the move is in the points.
     ArchFormChartLibrary again;
-    again.SetDisplayPanel(&panel);
+    again.SetCase(&panel);
     again.SetOcclusalPlane(&plane);
     again.CreateCharts();
     again.SetProgramFolder(caseFolder.path().string());

@@ -41,7 +41,7 @@ struct Placement : testing::Test {
             plane.SetPlanePoints(jaw, Vector3d(-20, -30, 0), Vector3d(0, 5, 0), Vector3d(20, -30, 0));
             plane.RefreshPoints(jaw, false);
         }
-        library.SetDisplayPanel(&panel);
+        library.SetCase(&panel);
         library.SetOcclusalPlane(&plane);
         library.CreateCharts();
         const auto file = folder.path() / "StandardArchForm.txt";

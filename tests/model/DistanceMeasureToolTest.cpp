@@ -38,7 +38,7 @@ struct Measuring : ::testing::Test {
     void SetUp() override {
         fixtures::WriteStl(dir.path() / "Working Folder" / "JawBone" / "lower.stl",
                            fixtures::Box(-20, 20, -5, 25, -6, 0));
-        bones.SetDisplayPanel(&panel);
+        bones.SetCase(&panel);
         bones.Load();
         tool.SetCamera(scene->GetActiveCamera());
         tool.AttachRenderer(scene);

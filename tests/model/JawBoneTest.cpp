@@ -50,14 +50,14 @@ TEST(JawBones, OnlyALowerBoneIsShownAndTogglesAndEmptiesThePreviousUpperBone) {
     JawBoneLibrary library;
     BoneCase first;
     first.Write(true, true, "0 0 0 10 0 0");
-    library.SetDisplayPanel(&first.panel);
+    library.SetCase(&first.panel);
     library.Load();
     ASSERT_TRUE(library.GetJawBone()->HasMesh(0));
     EXPECT_EQ(library.GetJawBone()->GetMesh(0)->GetNumberOfPolys(), 12);
 
     BoneCase second;
     second.Write(false, true, nullptr);
-    library.SetDisplayPanel(&second.panel);
+    library.SetCase(&second.panel);
     library.Load();
     JawBone* bones = library.GetJawBone();
     EXPECT_FALSE(bones->HasMesh(0));
@@ -103,13 +103,13 @@ TEST(JawBones, TheHingeAxisOfTheFileOrNone) {
         // Each case after one with an axis: nothing of it may stay.
         BoneCase earlier;
         earlier.Write(false, true, "0 0 0 0 10 0");
-        library.SetDisplayPanel(&earlier.panel);
+        library.SetCase(&earlier.panel);
         library.Load();
         ASSERT_TRUE(library.GetJawBone()->HasAxis());
 
         BoneCase now;
         now.Write(false, true, c.text);
-        library.SetDisplayPanel(&now.panel);
+        library.SetCase(&now.panel);
         library.Load();
         JawBone* bones = library.GetJawBone();
         const std::string what = c.text ? c.text : "no file";
@@ -131,7 +131,7 @@ TEST(JawBones, TheLowerBoneFollowsAJawMoveTheAxisCentreOnlyItsPlacement) {
     c.Write(true, true, "0 0 0 10 0 0");
     c.sample.arch->GetJawBoneTransform(0)->Translate(0, 0, 2);
     JawBoneLibrary library;
-    library.SetDisplayPanel(&c.panel);
+    library.SetCase(&c.panel);
     library.Load();
     JawBone* bones = library.GetJawBone();
     double bounds[6];

@@ -49,7 +49,7 @@ protected:
         fs::create_directories(dir.path() / "case" / "Working Folder");
         owner.arch_ = arch;
         arch->SetCase(&owner);
-        planted()->SetPanel(&owner);
+        planted()->SetCase(&owner);
         // Library crowns told apart by where they stand.
         fixtures::WriteStl(dir.path() / "program" / "toothLibrary" / "tooth_05.stl", fixtures::Box(5, 6, 0, 1, 0, 1));
         fixtures::WriteStl(dir.path() / "program" / "toothLibrary" / "tooth_12.stl", fixtures::Box(12, 13, 0, 1, 0, 1));
@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<Reopened> Reopen() {
         auto again = std::make_unique<Reopened>();
         again->owner = std::make_unique<PlantingCase>(again->sample.arch, dir.path(), renderer);
-        again->sample.arch->GetPlantingTeeth()->SetPanel(again->owner.get());
+        again->sample.arch->GetPlantingTeeth()->SetCase(again->owner.get());
         again->read = again->sample.arch->GetPlantingTeeth()->LoadFile();
         return again;
     }
@@ -158,7 +158,7 @@ TEST_F(PlantingTeeth, TheLoadedTeethGoIntoTheInsetCopy) {
     auto again = std::make_unique<Reopened>();
     again->owner = std::make_unique<PlantingCase>(again->sample.arch, dir.path(), renderer);
     again->owner->inset = inset.arch;
-    again->sample.arch->GetPlantingTeeth()->SetPanel(again->owner.get());
+    again->sample.arch->GetPlantingTeeth()->SetCase(again->owner.get());
     ASSERT_TRUE(again->sample.arch->GetPlantingTeeth()->LoadFile());
     ToothActor* copy = inset.arch->GetPlantingTeeth()->GetToothActor(12);
     ASSERT_NE(copy, nullptr);

@@ -108,7 +108,7 @@ TEST(RootFile, AJawWithoutPlacementMatrixWritesTheIdentity) {
     fixtures::Arch a;
     a.AddTooth(5);
     CasePanel panel(a.arch, "/nowhere", "777");
-    a.arch->GetRootAssembly()->SetDisplayPanel(&panel);
+    a.arch->GetRootAssembly()->SetCase(&panel);
     std::string error;
     const std::vector<char> bytes = a.arch->GetRootAssembly()->Encode(0, &error);
     ASSERT_EQ(bytes.size(), 2520u + 48u) << error;

@@ -108,7 +108,7 @@ TEST(ArchFormsPlanesRender, PlanesChartsAndCrownAxesOverTheSample) {
 
     ArchPanel panel(arch);
     ArchFormChartLibrary charts;
-    charts.SetDisplayPanel(&panel);
+    charts.SetCase(&panel);
     charts.SetOcclusalPlane(&plane);
     charts.SetSceneRenderer(renderer);
     charts.CreateCharts();

@@ -142,7 +142,7 @@ TEST(ToothPeripheryRender, RootsPinsJawBonesAndAMeasurement) {
     fixtures::CasePanel panel(arch, dir.path().string(), "100001", front);
     arch->SetCase(&panel);
     JawBoneLibrary library;
-    library.SetDisplayPanel(&panel);
+    library.SetCase(&panel);
     library.Load();
     library.ShowJawBone(0, true);
     library.ShowJawBone(1, true);
