@@ -102,16 +102,8 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::BufferAndFrameRows
         {kShowBufferFace, WithCase([this] { ShowBufferFace(); })},
         {kSaveFrames,
          WithCase([this, arch] { arch()->SaveCoordinateFiles(CaseFile("\\Working Folder\\CoorInfo"), false); })},
-        {kSyncFrames, WithCase([arch] {
-             // The pose and move frames take the collision frame's values.
-             for (int slot = 0; slot <= 32; ++slot)
-                 if (ToothActor* tooth = arch()->GetTooth(slot)) {
-                     tooth->GetFrame(1)->DeepCopy(tooth->GetFrame(0));
-                     tooth->GetFrame(2)->DeepCopy(tooth->GetFrame(0));
-                     tooth->GetFrame(1)->UpdateAxesFromMatrix();
-                     tooth->GetFrame(2)->UpdateAxesFromMatrix();
-                 }
-         })},
+        // The pose and move frames take the collision frame's values.
+        {kSyncFrames, WithCase([arch] { arch()->CopyCollisionFrameToPoseAndMoveFrames(); })},
         {kMergeFrames, WithCase([this] { MergeCoordinateHeads(); })},
     };
 }

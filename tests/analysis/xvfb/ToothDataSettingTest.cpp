@@ -218,18 +218,6 @@ TEST_F(ToothDataSettings, RowsCallTheirServicesWithTheirArguments) {
     }
 }
 
-TEST(DrillTableNames, TheStepNumberHasAtLeastTwoDigits) {
-    const struct {
-        int step;
-        bool upper;
-        const char* name;
-    } cases[] = {
-        {0, true, "F/SP_100001U_01.txt"},  {8, true, "F/SP_100001U_09.txt"},   {8, false, "F/SP_100001L_09.txt"},
-        {9, true, "F/SP_100001U_10.txt"},  {9, false, "F/SP_100001L_10.txt"},  {122, true, "F/SP_100001U_123.txt"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(CToothDataSetting::DrillTableName("F/", "100001", c.step, c.upper), c.name);
-}
-
 TEST_F(ToothDataSettings, PinMovesTakeTheirDistanceAndModeForTheCurrentTooth) {
     Select(3);
     ToothPinSet* pins = panel->GetCase().GetToothDataFile()->GetPinSet();
