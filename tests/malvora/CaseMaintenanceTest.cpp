@@ -1,0 +1,182 @@
+// The maintenance edits of the tooth-data settings run on the open case and
+// its arch without any window: what they write, what they change, and what
+// they say when they fail.
+#include "CaseSteps.h"
+
+#include "analysis/DiscArrangementOnCase.h"
+#include "collision/CollBufferType.h"
+#include "collision/CollMouthType.h"
+#include "collision/CollToothType.h"
+#include "model/AndrewsPlane.h"
+#include "model/OcclusalPlane.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothPinSet.h"
+#include "support/ClosedCrownCase.h"
+
+#include <vtkMatrix4x4.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+class CaseMaintenance : public testing::Test {
+protected:
+    void SetUp() override {
+        casesteps::RegisterProgramParts(parts);
+        openCase.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
+        openCase.SetPartFactory(&parts);
+    }
+    void OpenSample() {
+        casesteps::WriteSample(user / "case");
+        ASSERT_TRUE(openCase.Open(user / "case/toothdata.dat")) << openCase.GetLastCaseMessage();
+        arch = openCase.Arch();
+        ASSERT_NE(arch, nullptr);
+    }
+    void TearDown() override { openCase.Close(); }
+
+    testsupport::IsolatedUserFolders user;
+    PanelPartFactory parts;
+    PlanningCase openCase;
+    DentalArchAssembly* arch = nullptr;
+};
+
+TEST(DrillTableNames, TheStepNumberHasAtLeastTwoDigits) {
+    const struct {
+        int step;
+        bool upper;
+        const char* name;
+    } cases[] = {
+        {0, true, "F/SP_100001U_01.txt"},  {8, true, "F/SP_100001U_09.txt"},   {8, false, "F/SP_100001L_09.txt"},
+        {9, true, "F/SP_100001U_10.txt"},  {9, false, "F/SP_100001L_10.txt"},  {122, true, "F/SP_100001U_123.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlanningCase::DrillTableName("F/", "100001", c.step, c.upper), c.name);
+}
+
+TEST_F(CaseMaintenance, DrillTablesOfBothJawsGoIntoTheFolderUnderTheStepsName) {
+    OpenSample();
+    const std::string folder = user / "cnc";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(openCase.ExportDrillTables(folder + "/", "100001", 2, false));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/SP_100001U_03.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/SP_100001L_03.txt"));
+}
+
+TEST_F(CaseMaintenance, ANewToothDataFileKeepsOrLeavesOutThePins) {
+    OpenSample();
+    const float pin[6] = {1, 2, 3, 4, 5, 6};
+    openCase.GetToothDataFile()->GetPinSet()->SetPin(8, 0, pin);
+    const struct {
+        const char* folder;
+        bool keepPins;
+        float first;
+    } rows[] = {{"kept", true, 1.0f}, {"omitted", false, ToothPinSet::kNoPin}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = user / row.folder;
+        std::filesystem::create_directories(folder);
+        std::string error;
+        ASSERT_TRUE(openCase.WriteToothDataTo(folder, row.keepPins, &error)) << error;
+        ToothDataFile reread;
+        ASSERT_TRUE(reread.Read(folder + "/toothdata(100001).qzd")) << reread.GetLastError();
+        EXPECT_EQ(reread.GetPinSet()->GetLocalPin(8, 0)[0], row.first);
+    }
+}
+
+TEST_F(CaseMaintenance, AToothDataFileThatCannotBeWrittenSaysWhy) {
+    OpenSample();
+    const std::string blocked = user / "blocked";
+    ASSERT_TRUE(files::ReplaceFile(blocked, "a file where the folder should be"));
+    std::string error;
+    EXPECT_FALSE(openCase.WriteToothDataTo(blocked, true, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(CaseMaintenance, GumLinesAreRebuiltOnlyWhenEveryToothHasOne) {
+    const struct {
+        const char* folder;
+        std::vector<int> closed;
+    } rows[] = {{"whole", {}}, {"closed", {5, 20}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = user / row.folder;
+        std::filesystem::create_directories(folder);
+        std::string error;
+        ASSERT_TRUE(testsupport::WriteCaseWithClosedCrowns(folder, row.closed, &error)) << error;
+        ASSERT_TRUE(casetool::RebuildArchData(folder, &error)) << error;
+        ASSERT_TRUE(casetool::GenerateGumLines(folder, &error)) << error;
+        ASSERT_TRUE(openCase.Open(folder + "/toothdata.dat")) << openCase.GetLastCaseMessage();
+        // The file the rebuild writes, gone since the case read it.
+        const std::string lines = folder + "/Working Folder/GumLineInfo.gl";
+        ASSERT_TRUE(std::filesystem::remove(lines));
+
+        std::vector<int> faulty;
+        EXPECT_EQ(openCase.RebuildGumLines(&faulty, &error), row.closed.empty()) << error;
+        EXPECT_EQ(faulty, row.closed);
+        EXPECT_EQ(std::filesystem::is_regular_file(lines), row.closed.empty());
+        openCase.Close();
+    }
+}
+
+TEST_F(CaseMaintenance, TheCollisionFrameBecomesThePoseAndMoveFrames) {
+    OpenSample();
+    ToothActor* tooth = arch->GetTooth(8);
+    // A pose frame apart from the collision frame.
+    tooth->GetFrame(1)->TranslateAlongAxes(1.5, -2.0, 0.5);
+    auto same = [](vtkMatrix4x4* a, vtkMatrix4x4* b) {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (a->GetElement(i, j) != b->GetElement(i, j)) return false;
+        return true;
+    };
+    ASSERT_FALSE(same(tooth->GetFrame(1)->GetMatrix(), tooth->GetFrame(0)->GetMatrix()));
+    arch->CopyCollisionFrameToPoseAndMoveFrames();
+    for (int slot : {1, 8, 17, 30})
+        if (ToothActor* t = arch->GetTooth(slot))
+            for (int frame : {1, 2}) EXPECT_TRUE(same(t->GetFrame(frame)->GetMatrix(), t->GetFrame(0)->GetMatrix())) << slot;
+}
+
+TEST_F(CaseMaintenance, RebuiltBuffersKeepTheShownTestsAndLeaveDepthsUnrounded) {
+    OpenSample();
+    ASSERT_NE(arch->GetCollisionEngine(), nullptr);
+    arch->GetCollisionEngine()->setInterArch(true);
+    arch->RebuildCollisionBuffers(3);
+    CollMouthType* mouth = arch->GetCollisionEngine();
+    ASSERT_NE(mouth, nullptr);
+    EXPECT_TRUE(mouth->getInterArch());
+    EXPECT_EQ(arch->GetTooth(8)->GetCollToothType()->getNumDirections(), 3);
+    EXPECT_FALSE(arch->GetTooth(8)->GetCollToothType()->getBuffer(0)->getRoundDepth());
+}
+
+TEST_F(CaseMaintenance, TheOcclusalPlaneIsPickedOnOneJawAndFinishedOnlyThere) {
+    OpenSample();
+    OcclusalPlane* plane = openCase.GetOcclusalPlane();
+    ASSERT_NE(plane, nullptr);
+    EXPECT_TRUE(openCase.ShowsBothJaws());
+    ASSERT_TRUE(openCase.StartOcclusalPlane());
+    EXPECT_TRUE(plane->IsPicking());
+    EXPECT_FALSE(openCase.StartOcclusalPlane()) << "already picking";
+    EXPECT_FALSE(openCase.FinishOcclusalPlane()) << "both jaws shown";
+    EXPECT_TRUE(plane->IsPicking());
+    arch->ShowUpperJaw(false);
+    EXPECT_FALSE(openCase.ShowsBothJaws());
+    EXPECT_TRUE(openCase.FinishOcclusalPlane());
+    EXPECT_FALSE(plane->IsPicking());
+}
+
+TEST_F(CaseMaintenance, FrontTeethAreBracketedInTheirOrderAlongTheView) {
+    OpenSample();
+    std::vector<int> asked;
+    const bool ran = openCase.BracketFrontTeeth([&](const double*, double*, ToothActor* tooth) {
+        asked.push_back(tooth->GetToothNumber());
+        return -1;  // nothing under the point: nothing placed
+    });
+    ASSERT_TRUE(ran);
+    std::vector<int> expected;
+    for (auto [from, to] : {std::pair{4, 13}, std::pair{25, 29}, std::pair{20, 24}})
+        for (int slot = from; slot <= to; ++slot)
+            if (arch->GetTooth(slot)) expected.push_back(slot);
+    EXPECT_EQ(asked, expected);
+}
+
+}  // namespace
