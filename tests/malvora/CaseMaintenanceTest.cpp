@@ -12,6 +12,7 @@
 #include "model/ToothDataFile.h"
 #include "model/ToothPinSet.h"
 #include "support/ClosedCrownCase.h"
+#include "support/CoordinateMergeInputs.h"
 
 #include <vtkMatrix4x4.h>
 
@@ -90,6 +91,81 @@ TEST_F(CaseMaintenance, AToothDataFileThatCannotBeWrittenSaysWhy) {
     std::string error;
     EXPECT_FALSE(openCase.WriteToothDataTo(blocked, true, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Puts the inputs into a fresh folder of that name.
+std::string WriteMergeFolder(const std::string& folder, const testsupport::CoordinateMergeInputs& in) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : in.files) EXPECT_TRUE(files::ReplaceFile(folder + "/" + name, bytes));
+    return folder;
+}
+
+TEST_F(CaseMaintenance, MergedCoordinatesTakeTheFlaggedRecordsOfBothFiles) {
+    OpenSample();
+    const std::string folder = WriteMergeFolder(user / "merge", testsupport::CoordinateMergeInputs());
+    std::string missing, damaged;
+    ASSERT_TRUE(arch->MergeCoordinateHeads(folder, &missing, &damaged)) << missing << damaged;
+    EXPECT_TRUE(missing.empty());
+    EXPECT_TRUE(damaged.empty());
+    std::string merged;
+    ASSERT_TRUE(files::ReadFile(folder + "/NewCoor.dat", merged));
+    using In = testsupport::CoordinateMergeInputs;
+    EXPECT_EQ(merged, In::Records(3, 10) + In::Records(3, 20).substr(48));
+}
+
+TEST_F(CaseMaintenance, AMissingOrDamagedMergeInputIsNamedAndNothingIsWritten) {
+    OpenSample();
+    using In = testsupport::CoordinateMergeInputs;
+    constexpr std::size_t kRecord = 48, kOrigin = 36;
+    const struct {
+        const char* damage;
+        const char* file;
+        bool headMissing;  // told as a missing head rather than as damage
+        std::function<void(In&)> change;
+    } rows[] = {
+        {"no lower head", "CoorHeadD.dat", true, [](In& in) { in.files.erase("CoorHeadD.dat"); }},
+        {"a head cut short", "CoorHeadD.dat", true, [](In& in) { in.files["CoorHeadD.dat"].resize(100); }},
+        {"a flag that is not a number", "CoorHeadU.dat", false,
+         [](In& in) { In::PutFloat(in.files["CoorHeadU.dat"], 4 * 2, std::nanf("")); }},
+        {"a flag of two", "CoorHeadD.dat", false, [](In& in) { In::PutFloat(in.files["CoorHeadD.dat"], 4 * 17, 2.0f); }},
+        {"fewer records than flagged", "UpCoor.dat", false, [&](In& in) { in.files["UpCoor.dat"].resize(2 * kRecord); }},
+        {"a lower file that ends inside the skipped record", "DownCoor.dat", false,
+         [](In& in) { in.files["DownCoor.dat"].resize(30); }},
+        {"an axis that is not a number", "DownCoor.dat", false,
+         [&](In& in) { In::PutFloat(in.files["DownCoor.dat"], 2 * kRecord + 4, std::nanf("")); }},
+        {"an origin far beyond a case", "DownCoor.dat", false,
+         [&](In& in) { In::PutFloat(in.files["DownCoor.dat"], kRecord + kOrigin, 1.0e9f); }},
+        {"axes in one plane", "UpCoor.dat", false,
+         [&](In& in) {
+             std::string& b = in.files["UpCoor.dat"];
+             b.replace(kRecord + 24, 12, b.substr(kRecord, 12));
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.damage);
+        In in;
+        row.change(in);
+        in.files["NewCoor.dat"] = "an earlier merge";
+        const std::string folder = WriteMergeFolder(user / "merge-damaged", in);
+
+        std::string missing, damaged;
+        EXPECT_FALSE(arch->MergeCoordinateHeads(folder, &missing, &damaged));
+        const std::string named = row.headMissing ? missing : damaged;
+        EXPECT_TRUE((row.headMissing ? damaged : missing).empty());
+        EXPECT_NE(named.find(row.file), std::string::npos) << named;
+        // Every file as it was, and none added.
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            ++count;
+            const auto expected = in.files.find(entry.path().filename().string());
+            ASSERT_NE(expected, in.files.end()) << entry.path();
+            std::string bytes;
+            ASSERT_TRUE(files::ReadFile(entry.path().string(), bytes));
+            EXPECT_EQ(bytes, expected->second) << entry.path();
+        }
+        EXPECT_EQ(count, in.files.size());
+    }
 }
 
 TEST_F(CaseMaintenance, GumLinesAreRebuiltOnlyWhenEveryToothHasOne) {

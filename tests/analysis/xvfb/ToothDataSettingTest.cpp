@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "scene/OverlayRenderer.h"
 #include "support/ClosedCrownCase.h"
+#include "support/CoordinateMergeInputs.h"
 #include "support/PanelCaseFixture.h"
 
 #include <gtest/gtest.h>
@@ -327,93 +328,18 @@ TEST_F(ToothDataSettings, MergingWithoutTheLowerHeadSaysSoAndWritesNothing) {
     EXPECT_FALSE(files::Exists(folder + "/DownCoor.dat"));
 }
 
-// Coordinate heads and frame files for a merge: the upper head flags slots
-// 1-3, the lower head slot 2 (a record to skip) and slots 17-18.
-struct MergeInputs {
-    std::map<std::string, std::string> files;
-
-    static std::string Head(std::initializer_list<int> flagged) {
-        float flags[40] = {};
-        for (int slot : flagged) flags[slot] = 1.0f;
-        return std::string(reinterpret_cast<const char*>(flags), sizeof flags);
-    }
-    // Frames of unit axes whose origins tell them apart.
-    static std::string Records(int count, float first) {
-        std::string out;
-        for (int r = 0; r < count; ++r) {
-            const float v[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, first + r, 2, 3};
-            out.append(reinterpret_cast<const char*>(v), sizeof v);
-        }
-        return out;
-    }
-    static void PutFloat(std::string& bytes, std::size_t at, float value) {
-        std::memcpy(&bytes[at], &value, sizeof value);
-    }
-    MergeInputs() {
-        files["CoorHeadU.dat"] = Head({1, 2, 3});
-        files["CoorHeadD.dat"] = Head({2, 17, 18});
-        files["UpCoor.dat"] = Records(3, 10);
-        files["DownCoor.dat"] = Records(3, 20);
-    }
-};
-
-TEST_F(ToothDataSettings, MergedCoordinatesTakeTheFlaggedRecordsOfBothFiles) {
-    const std::string folder = user / "merge";
+TEST_F(ToothDataSettings, ADamagedMergeInputIsToldByNameAndTheMergeLeftUndone) {
+    // The table of damages is the arch's own (CaseMaintenanceTest); here the button and its message.
+    const std::string folder = user / "merge-damaged";
     std::filesystem::create_directories(folder);
-    const MergeInputs in;
+    testsupport::CoordinateMergeInputs in;
+    testsupport::CoordinateMergeInputs::PutFloat(in.files["CoorHeadD.dat"], 4 * 17, 2.0f);
     for (const auto& [name, bytes] : in.files) ASSERT_TRUE(files::ReplaceFile(folder + "/" + name, bytes));
-    platform::Responder answers({platform::Answer::Path(folder)});
+    platform::Responder answers({platform::Answer::Path(folder), platform::Answer::Id(IDOK)});
     ASSERT_TRUE(window->RunCommand(kMergeFrames));
-    EXPECT_EQ(answers.Prompts().size(), 1u);
-    std::string merged;
-    ASSERT_TRUE(files::ReadFile(folder + "/NewCoor.dat", merged));
-    EXPECT_EQ(merged, MergeInputs::Records(3, 10) + MergeInputs::Records(3, 20).substr(48));
-}
-
-TEST_F(ToothDataSettings, ADamagedMergeInputIsNamedAndNothingIsWritten) {
-    constexpr std::size_t kRecord = 48, kOrigin = 36;
-    const struct {
-        const char* damage;
-        const char* file;
-        std::function<void(std::string&)> change;
-    } rows[] = {
-        {"a flag that is not a number", "CoorHeadU.dat", [](std::string& b) { MergeInputs::PutFloat(b, 4 * 2, std::nanf("")); }},
-        {"a flag of two", "CoorHeadD.dat", [](std::string& b) { MergeInputs::PutFloat(b, 4 * 17, 2.0f); }},
-        {"a head cut short", "CoorHeadD.dat", [](std::string& b) { b.resize(100); }},
-        {"fewer records than flagged", "UpCoor.dat", [&](std::string& b) { b.resize(2 * kRecord); }},
-        {"a lower file that ends inside the skipped record", "DownCoor.dat", [](std::string& b) { b.resize(30); }},
-        {"an axis that is not a number", "DownCoor.dat",
-         [&](std::string& b) { MergeInputs::PutFloat(b, 2 * kRecord + 4, std::nanf("")); }},
-        {"an origin far beyond a case", "DownCoor.dat",
-         [&](std::string& b) { MergeInputs::PutFloat(b, kRecord + kOrigin, 1.0e9f); }},
-        {"axes in one plane", "UpCoor.dat",
-         [&](std::string& b) { b.replace(kRecord + 24, 12, b.substr(kRecord, 12)); }},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.damage);
-        const std::string folder = user / "merge-damaged";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        MergeInputs in;
-        row.change(in.files[row.file]);
-        in.files["NewCoor.dat"] = "an earlier merge";
-        for (const auto& [name, bytes] : in.files) ASSERT_TRUE(files::ReplaceFile(folder + "/" + name, bytes));
-
-        platform::Responder answers({platform::Answer::Path(folder), platform::Answer::Id(IDOK)});
-        ASSERT_TRUE(window->RunCommand(kMergeFrames));
-        ASSERT_EQ(answers.Prompts().size(), 2u);
-        EXPECT_NE(answers.Prompts()[1].text.find(row.file), std::string::npos) << answers.Prompts()[1].text;
-        std::size_t count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            ++count;
-            const auto expected = in.files.find(entry.path().filename().string());
-            ASSERT_NE(expected, in.files.end()) << entry.path();
-            std::string bytes;
-            ASSERT_TRUE(files::ReadFile(entry.path().string(), bytes));
-            EXPECT_EQ(bytes, expected->second) << entry.path();
-        }
-        EXPECT_EQ(count, in.files.size());
-    }
+    ASSERT_EQ(answers.Prompts().size(), 2u);
+    EXPECT_EQ(answers.Prompts()[1].text, std::string(CToothDataSetting::kMergeDamagedText) + folder + "/CoorHeadD.dat");
+    EXPECT_FALSE(files::Exists(folder + "/NewCoor.dat"));
 }
 
 TEST_F(ToothDataSettings, AFailedBufferSaveNamesTheFile) {
