@@ -3,6 +3,8 @@
 // they say when they fail.
 #include "CaseSteps.h"
 
+#include "tools/casetool/CrownAxes.h"
+
 #include "analysis/DiscArrangementOnCase.h"
 #include "collision/CollBufferType.h"
 #include "collision/CollMouthType.h"
@@ -11,6 +13,7 @@
 #include "model/OcclusalPlane.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothPinSet.h"
+#include "model/ToothRoot.h"
 #include "support/ClosedCrownCase.h"
 #include "support/CoordinateMergeInputs.h"
 
@@ -28,8 +31,12 @@ protected:
         openCase.SetProgramFolder(MALVORA_PROGRAM_FOLDER);
         openCase.SetPartFactory(&parts);
     }
-    void OpenSample() {
+    void OpenSample(bool crownAxes = false) {
         casesteps::WriteSample(user / "case");
+        std::string error;
+        if (crownAxes) {
+            ASSERT_TRUE(casetool::GenerateCrownAxes(user / "case", &error)) << error;
+        }
         ASSERT_TRUE(openCase.Open(user / "case/toothdata.dat")) << openCase.GetLastCaseMessage();
         arch = openCase.Arch();
         ASSERT_NE(arch, nullptr);
@@ -194,6 +201,50 @@ TEST_F(CaseMaintenance, GumLinesAreRebuiltOnlyWhenEveryToothHasOne) {
     }
 }
 
+TEST_F(CaseMaintenance, RootsAreBuiltFromTheGumLinesAndSavedOnlyWhenThereAreLines) {
+    const struct {
+        const char* folder;
+        bool gumLines;
+    } rows[] = {{"with-lines", true}, {"without-lines", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = user / row.folder;
+        std::string error;
+        ASSERT_TRUE(casetool::WriteSampleCase(folder, casetool::SampleOptions(), &error)) << error;
+        ASSERT_TRUE(casetool::RebuildArchData(folder, &error)) << error;
+        if (row.gumLines) {
+            ASSERT_TRUE(casetool::GenerateGumLines(folder, &error)) << error;
+        }
+        ASSERT_TRUE(openCase.Open(folder + "/toothdata.dat")) << openCase.GetLastCaseMessage();
+        const std::string roots = folder + "/Working Folder/toothroot(100001).tr";
+        std::filesystem::remove(roots);
+
+        EXPECT_EQ(openCase.BuildRootsFromGumLines(), row.gumLines);
+        EXPECT_EQ(std::filesystem::is_regular_file(roots), row.gumLines);
+        ToothRoot* root = openCase.Arch()->GetRootAssembly()->GetRoot(8);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetMesh() && root->GetMesh()->GetNumberOfPoints() > 0, row.gumLines);
+        openCase.Close();
+    }
+}
+
+TEST_F(CaseMaintenance, AndrewsPlanesOfBothJawsAreBuiltFromTheCrownAxes) {
+    OpenSample(true);
+    AndrewsPlane* plane = openCase.GetAndrewsPlane();
+    ASSERT_NE(plane, nullptr);
+    ASSERT_TRUE(openCase.BuildAndrewsPlanes());
+    EXPECT_TRUE(plane->HasPlane(0));
+    EXPECT_TRUE(plane->HasPlane(1));
+}
+
+TEST_F(CaseMaintenance, WithoutAttachmentsTheDiscMovesNoToothAndTellsNone) {
+    OpenSample();
+    std::vector<int> told;
+    EXPECT_TRUE(ArrangeCaseOnDisc(openCase, [&](ToothActor* tooth) { told.push_back(tooth->GetToothNumber()); }).empty());
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(arch->GetTooth(8)->GetMotionTransform()->GetMatrix()->IsIdentity());
+}
+
 TEST_F(CaseMaintenance, TheCollisionFrameBecomesThePoseAndMoveFrames) {
     OpenSample();
     ToothActor* tooth = arch->GetTooth(8);
@@ -208,8 +259,22 @@ TEST_F(CaseMaintenance, TheCollisionFrameBecomesThePoseAndMoveFrames) {
     ASSERT_FALSE(same(tooth->GetFrame(1)->GetMatrix(), tooth->GetFrame(0)->GetMatrix()));
     arch->CopyCollisionFrameToPoseAndMoveFrames();
     for (int slot : {1, 8, 17, 30})
-        if (ToothActor* t = arch->GetTooth(slot))
+        if (ToothActor* t = arch->GetTooth(slot)) {
             for (int frame : {1, 2}) EXPECT_TRUE(same(t->GetFrame(frame)->GetMatrix(), t->GetFrame(0)->GetMatrix())) << slot;
+        }
+}
+
+// The wrong-pin pose takes each tooth back along its crown axis as the jaw
+// places it and out along its own frame's: the lower jaw stands in its file
+// coordinates, so its teeth stay; the upper jaw is turned over onto it, so the
+// two 2 mm steps add up to 4 mm for its teeth.
+TEST_F(CaseMaintenance, TheWrongPinPoseMovesOnlyTheTeethOfTheTurnedJaw) {
+    OpenSample();
+    const auto centre = [&](int slot) { return arch->GetTooth(slot)->GetWorldCenter(); };
+    const Vector3f upper = centre(8), lower = centre(24);
+    arch->MoveToWrongPinPose();
+    EXPECT_NEAR((centre(24) - lower).Length(), 0.0f, 1e-4f);
+    EXPECT_NEAR((centre(8) - upper).Length(), 4.0f, 1e-3f);
 }
 
 TEST_F(CaseMaintenance, RebuiltBuffersKeepTheShownTestsAndLeaveDepthsUnrounded) {
