@@ -8,7 +8,9 @@
 #include "collision/CollBufferType.h"
 #include "collision/CollToothType.h"
 #include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
+#include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothPinSet.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
 #include <vtkProperty.h>
 
@@ -217,6 +220,77 @@ TEST_F(ToothDataSettings, RowsCallTheirServicesWithTheirArguments) {
         ASSERT_TRUE(window->RunCommand(row.id)) << row.id;
         EXPECT_EQ(Calls(row.prefix), row.calls) << row.id;
     }
+}
+
+// The buttons whose edits the case or the arch runs (checked in full without a
+// window) reach them: each leaves the edit's mark on the case.
+TEST_F(ToothDataSettings, CaseEditButtonsReachTheirOperations) {
+    const std::string folder = user / "cnc";
+    std::filesystem::create_directories(folder);
+    auto sameFrames = [this] {
+        ToothActor* t = arch->GetTooth(8);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (t->GetFrame(1)->GetMatrix()->GetElement(i, j) != t->GetFrame(0)->GetMatrix()->GetElement(i, j))
+                    return false;
+        return true;
+    };
+    auto drillTables = [folder] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().filename().string().rfind("SP_", 0) == 0;
+        return count;
+    };
+    Vector3f before;
+    const struct {
+        const char* name;
+        int id;
+        std::vector<platform::Answer> answers;
+        std::function<void()> setUp;
+        std::function<bool()> done;
+    } rows[] = {
+        {"frames made one", kSyncFrames, {}, [this] { arch->GetTooth(8)->GetFrame(1)->TranslateAlongAxes(1, 2, 3); },
+         sameFrames},
+        {"drill tables", kCncPins, {platform::Answer::Path(folder)}, [] {}, [&] { return drillTables() == 2; }},
+        {"wrong-pin pose", kWrongPinPose, {}, [&] { before = arch->GetTooth(8)->GetWorldCenter(); },
+         [&] { return std::abs((arch->GetTooth(8)->GetWorldCenter() - before).Length() - 4.0f) < 1e-3f; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.setUp();
+        ASSERT_FALSE(row.done());
+        platform::Responder answers([&, next = std::size_t(0)](const platform::Prompt&) mutable {
+            return next < row.answers.size() ? row.answers[next++] : platform::Answer::Id(IDOK);
+        });
+        ASSERT_TRUE(window->RunCommand(row.id));
+        EXPECT_TRUE(row.done());
+    }
+}
+
+TEST_F(ToothDataSettings, TheOcclusalPlaneAsksForOneJawAndItsButtonsFollowThePicking) {
+    auto enabled = [this](int id) { return window->GetDialogWidget()->findChild<QPushButton*>(QString::number(id))->isEnabled(); };
+    {
+        platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        ASSERT_TRUE(window->RunCommand(kOcclusalPlane));
+        ASSERT_EQ(ok.Prompts().size(), 1u);
+        EXPECT_EQ(ok.Prompts()[0].text, CToothDataSetting::kSingleJawText);
+    }
+    EXPECT_TRUE(panel->GetCase().GetOcclusalPlane()->IsPicking());
+    EXPECT_FALSE(enabled(kOcclusalPlane));
+    EXPECT_TRUE(enabled(kOcclusalDone));
+    {
+        platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        ASSERT_TRUE(window->RunCommand(kOcclusalDone));
+        ASSERT_EQ(ok.Prompts().size(), 1u) << "both jaws shown";
+        EXPECT_EQ(ok.Prompts()[0].text, CToothDataSetting::kSingleJawText);
+    }
+    arch->ShowUpperJaw(false);
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    ASSERT_TRUE(window->RunCommand(kOcclusalDone));
+    EXPECT_TRUE(none.Prompts().empty());
+    EXPECT_FALSE(panel->GetCase().GetOcclusalPlane()->IsPicking());
+    EXPECT_TRUE(enabled(kOcclusalPlane));
+    EXPECT_FALSE(enabled(kOcclusalDone));
 }
 
 TEST_F(ToothDataSettings, PinMovesTakeTheirDistanceAndModeForTheCurrentTooth) {
