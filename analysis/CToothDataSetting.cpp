@@ -5,7 +5,6 @@
 #include "analysis/DiscArrangement.h"
 #include "analysis/DiscArrangementOnCase.h"
 #include "app/ICaseWindow.h"
-#include "app/IGumLineInfo.h"
 #include "app/PlanningCase.h"
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelOverlayTools.h"
@@ -14,13 +13,8 @@
 #include "collision/CollMouthType.h"
 #include "collision/CollToothType.h"
 #include "controls/DirDialog.h"
-#include "core/MotionTransform.h"
-#include "core/ToothLocalFrame.h"
-#include "model/AndrewsPlane.h"
 #include "model/ArchFormChartLibrary.h"
-#include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
-#include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
@@ -41,14 +35,10 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <vtkMatrix4x4.h>
-#include <vtkNew.h>
 #include <vtkPolyData.h>
-#include <vtkTransform.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <cstdlib>
 #include <utility>
