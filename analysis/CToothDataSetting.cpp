@@ -593,20 +593,15 @@ void CToothDataSetting::BracketFrontTeeth() {
 
 void CToothDataSetting::EnterSinglePin() {
     ToothDataFile* data = panel->GetCase().GetToothDataFile();
-    ToothPinSet* pins = data ? data->GetPinSet() : nullptr;
+    const bool hasPins = data && data->GetPinSet();
     CDlgInputPin dialog(this);
-    if (dialog.DoModal() != IDOK || !pins) return;
+    if (dialog.DoModal() != IDOK || !hasPins) return;
     const int n = dialog.GetToothNumber();
     if (n < 1 || n > 39) return;
-    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(n);
-    if (!tooth) return;
-    float values[6];
-    dialog.GetPin(0, values);
-    pins->SetPin(n, 0, values);
-    dialog.GetPin(1, values);
-    pins->SetPin(n, 1, values);
-    pins->UpdateToothPins(tooth);
-    Render();
+    float first[6], second[6];
+    dialog.GetPin(0, first);
+    dialog.GetPin(1, second);
+    if (panel->GetCase().SetToothPins(n, first, second)) Render();
 }
 
 void CToothDataSetting::ShowArchForms() {

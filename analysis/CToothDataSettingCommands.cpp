@@ -188,7 +188,6 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
 }
 
 std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PinRows() {
-    auto arch = [this] { return panel->GetCase().Arch(); };
     auto onPins = [this](std::function<void(ToothPinSet&)> action) {
         return WithCase([this, action = std::move(action)] {
             ToothDataFile* data = panel->GetCase().GetToothDataFile();
@@ -205,18 +204,15 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PinRows() {
         });
     };
     return {
-        {kImportPins, onPins([this, arch](ToothPinSet& pins) {
+        {kImportPins, onPins([this](ToothPinSet&) {
              const std::string folder = PickFolder();
              if (folder.empty()) return;
-             pins.ImportPinFile(files::JoinPath(folder, "\\up.txt"), 0.85f, arch());
-             pins.ImportPinFile(files::JoinPath(folder, "\\down.txt"), 0.85f, arch());
-             pins.UpdateAllPins(arch());
+             panel->GetCase().ImportPinFiles(folder);
          })},
-        {kExportPins, onPins([this, arch](ToothPinSet& pins) {
+        {kExportPins, onPins([this](ToothPinSet&) {
              const std::string folder = PickFolder();
              if (folder.empty()) return;
-             pins.ExportHoleFile(files::JoinPath(folder, "\\up.txt"), arch(), 0);
-             pins.ExportHoleFile(files::JoinPath(folder, "\\down.txt"), arch(), 1);
+             panel->GetCase().ExportHoleFiles(folder);
          })},
         {kEnterSinglePin, WithCase([this] { EnterSinglePin(); })},
         {kPinMesial, movePins(ToothPinSet::kMesial)},

@@ -199,6 +199,16 @@ public:
     // without pins; the tables report their own failures.
     bool ExportDrillTables(const std::string& folder, const std::string& caseName, int step, bool attachedOnly);
 
+    // Pins from "up.txt" and "down.txt" of folder, every tooth's pins then
+    // placed; false, nothing read, without pins.
+    bool ImportPinFiles(const std::string& folder);
+    // The hole files "up.txt" and "down.txt" of both jaws into folder; false
+    // without pins or when a file was not written.
+    bool ExportHoleFiles(const std::string& folder);
+    // Both pins of a tooth (six values each: start, end), placed with it;
+    // false without pins or the tooth.
+    bool SetToothPins(int slot, const float first[6], const float second[6]);
+
     // ---- the bite-state match goes with every selection change
     void ReleaseStateMatch();
 

@@ -143,3 +143,30 @@ bool PlanningCase::ExportDrillTables(const std::string& folder, const std::strin
     const bool lower = pins->ExportDrillTable(DrillTableName(folder, caseName, step, false), Arch(), 1, attachedOnly);
     return upper && lower;
 }
+
+bool PlanningCase::ImportPinFiles(const std::string& folder) {
+    ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr;
+    if (!pins) return false;
+    pins->ImportPinFile(files::JoinPath(folder, "\\up.txt"), 0.85f, Arch());
+    pins->ImportPinFile(files::JoinPath(folder, "\\down.txt"), 0.85f, Arch());
+    pins->UpdateAllPins(Arch());
+    return true;
+}
+
+bool PlanningCase::ExportHoleFiles(const std::string& folder) {
+    ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr;
+    if (!pins) return false;
+    const bool upper = pins->ExportHoleFile(files::JoinPath(folder, "\\up.txt"), Arch(), 0);
+    const bool lower = pins->ExportHoleFile(files::JoinPath(folder, "\\down.txt"), Arch(), 1);
+    return upper && lower;
+}
+
+bool PlanningCase::SetToothPins(int slot, const float first[6], const float second[6]) {
+    ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr;
+    ToothActor* tooth = Arch() ? Arch()->GetTooth(slot) : nullptr;
+    if (!pins || !tooth) return false;
+    pins->SetPin(slot, 0, first);
+    pins->SetPin(slot, 1, second);
+    pins->UpdateToothPins(tooth);
+    return true;
+}

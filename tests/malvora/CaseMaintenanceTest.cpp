@@ -70,6 +70,24 @@ TEST_F(CaseMaintenance, DrillTablesOfBothJawsGoIntoTheFolderUnderTheStepsName) {
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/SP_100001L_03.txt"));
 }
 
+TEST_F(CaseMaintenance, ToothPinsAreSetTogetherAndTheHoleFilesWrittenForBothJaws) {
+    OpenSample();
+    const float first[6] = {1, 2, 3, 4, 5, 6}, second[6] = {7, 8, 9, 10, 11, 12};
+    EXPECT_FALSE(openCase.SetToothPins(39, first, second)) << "no tooth in the slot";
+    ASSERT_TRUE(openCase.SetToothPins(8, first, second));
+    const ToothPinSet* pins = openCase.GetToothDataFile()->GetPinSet();
+    EXPECT_EQ(std::vector<float>(pins->GetLocalPin(8, 0), pins->GetLocalPin(8, 0) + 6),
+              std::vector<float>(first, first + 6));
+    EXPECT_EQ(std::vector<float>(pins->GetLocalPin(8, 1), pins->GetLocalPin(8, 1) + 6),
+              std::vector<float>(second, second + 6));
+
+    const std::string folder = user / "holes";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(openCase.ExportHoleFiles(folder));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/up.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/down.txt"));
+}
+
 TEST_F(CaseMaintenance, ANewToothDataFileKeepsOrLeavesOutThePins) {
     OpenSample();
     const float pin[6] = {1, 2, 3, 4, 5, 6};
