@@ -3,8 +3,8 @@
 #include "analysis/BufferFaceGeometry.h"
 #include "analysis/CDlgInputPin.h"
 #include "analysis/DiscArrangement.h"
+#include "analysis/DiscArrangementOnCase.h"
 #include "app/ICaseWindow.h"
-#include "app/IGumLineInfo.h"
 #include "app/PlanningCase.h"
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelOverlayTools.h"
@@ -13,13 +13,8 @@
 #include "collision/CollMouthType.h"
 #include "collision/CollToothType.h"
 #include "controls/DirDialog.h"
-#include "core/MotionTransform.h"
-#include "core/ToothLocalFrame.h"
-#include "model/AndrewsPlane.h"
 #include "model/ArchFormChartLibrary.h"
-#include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
-#include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
@@ -41,14 +36,10 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <vtkMatrix4x4.h>
-#include <vtkNew.h>
 #include <vtkPolyData.h>
-#include <vtkTransform.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <cstdlib>
 #include <utility>
@@ -383,45 +374,22 @@ std::string CToothDataSetting::ProgramFile(const std::string& relative) const {
 // ---- commands told in steps -----------------------------------------------------------
 
 void CToothDataSetting::WriteNewToothData() {
-    ToothDataFile* data = panel->GetCase().GetToothDataFile();
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    if (!data) return;
+    if (!panel->GetCase().GetToothDataFile()) return;
     FileDialog dialog(false, "dat", "toothdata.qzd", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                       "Tooth dat Files (*.dat;*.qzd)|*.dat;*.qzd||", this);
     if (dialog.DoModal() != IDOK) return;
     const int answer = MessageBox(GetSafeHwnd(), ToothDataFile::kPinQuestion, "", MB_YESNOCANCEL);
     if (answer == IDCANCEL) return;
-    const std::string folder = dialog.GetFolderPath();
-    const auto pins = answer == IDYES ? ToothDataFile::Pins::Keep : ToothDataFile::Pins::Omit;
-    if (!data->Write(folder, pins, arch)) {
-        MessageBox(GetSafeHwnd(), data->GetLastError(), "", MB_OK);
-        return;
-    }
-    IGumLineInfo* lines = panel->GetCase().GetGumLineInfo();
-    if (lines && lines->IsLoaded()) lines->SaveFile(files::JoinPath(folder, "\\"), arch);
-    arch->SaveRootFile(0);
+    std::string error;
+    if (!panel->GetCase().WriteToothDataTo(dialog.GetFolderPath(), answer == IDYES, &error))
+        MessageBox(GetSafeHwnd(), error, "", MB_OK);
 }
 
 void CToothDataSetting::RebuildBuffers(int directions) {
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    // The new engine runs the tests the old one ran.
-    const CollMouthType* old = arch->GetCollisionEngine();
-    const bool inter = old && old->getInterArch(), intra = old && old->getIntraArch();
     {
         WaitCursor wait;
-        // Returns once every worker has joined: the new engine is whole.
-        arch->RebuildCollisionState(directions);
+        panel->GetCase().Arch()->RebuildCollisionBuffers(directions);
     }
-    CollMouthType* mouth = arch->GetCollisionEngine();
-    if (!mouth) return;
-    mouth->setDepthRounding(false);
-    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
-        if (ToothActor* tooth = arch->GetTooth(slot); tooth && tooth->IsExtracted()) arch->SetCollisionMaskForTooth(slot, false);
-    // Every pair compared once, as at opening; then the shown tests again.
-    mouth->forceDetect();
-    if (inter) mouth->setInterArch(true);
-    if (intra) mouth->setIntraArch(true);
-    arch->RefreshDepthLabels(mouth->getPairs());
     Render();
 }
 
@@ -444,123 +412,55 @@ void CToothDataSetting::ShowBufferFace() {
     Render();
 }
 
-std::string CToothDataSetting::DrillTableName(const std::string& folder, const std::string& caseName, int step,
-                                              bool upper) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%02d", step + 1);
-    return folder + "SP_" + caseName + (upper ? "U_" : "L_") + number + ".txt";
-}
 
 void CToothDataSetting::ExportDrillTables(bool attachedOnly) {
     ToothDataFile* data = panel->GetCase().GetToothDataFile();
-    ToothPinSet* pins = data ? data->GetPinSet() : nullptr;
-    if (!pins) return;
+    if (!data || !data->GetPinSet()) return;
     std::string folder = PickFolder();
     if (folder.empty()) return;
     folder = files::JoinPath(folder, "\\");
     const std::string name = panel->GetUserInformation() ? panel->GetUserInformation()->GetCaseName() : std::string();
-    const int step = panel->GetCurrentStep();
     // The tables report their own failures.
-    pins->ExportDrillTable(DrillTableName(folder, name, step, true), panel->GetCase().Arch(), 0, attachedOnly);
-    pins->ExportDrillTable(DrillTableName(folder, name, step, false), panel->GetCase().Arch(), 1, attachedOnly);
+    panel->GetCase().ExportDrillTables(folder, name, panel->GetCurrentStep(), attachedOnly);
 }
 
 void CToothDataSetting::MergeCoordinateHeads() {
     const std::string folder = PickFolder();
     if (folder.empty()) return;
-    // Both heads must be there whole: a merge from half a head would write
-    // frames of nothing.
-    float heads[2][40] = {};
-    const char* names[2] = {"CoorHeadU.dat", "CoorHeadD.dat"};
-    for (int h = 0; h < 2; ++h) {
-        const std::string path = files::JoinPath(folder, names[h]);
-        std::string bytes;
-        if (!files::ReadFile(path, bytes) || bytes.size() < sizeof heads[h]) {
-            MessageBox(GetSafeHwnd(), kMergeHeadMissingText + path, "", MB_OK);
-            return;
-        }
-        std::memcpy(heads[h], bytes.data(), sizeof heads[h]);
-        if (!DentalArchAssembly::IsCoordinateHead(heads[h])) {
-            MessageBox(GetSafeHwnd(), kMergeDamagedText + path, "", MB_OK);
-            return;
-        }
-    }
-    std::string damaged;
-    if (!panel->GetCase().Arch()->SaveNewCoordinates(heads[0], "UpCoor.dat", heads[1], "DownCoor.dat", folder,
-                                                     &damaged) &&
-        !damaged.empty())
+    std::string missing, damaged;
+    if (panel->GetCase().Arch()->MergeCoordinateHeads(folder, &missing, &damaged)) return;
+    if (!missing.empty())
+        MessageBox(GetSafeHwnd(), kMergeHeadMissingText + missing, "", MB_OK);
+    else if (!damaged.empty())
         MessageBox(GetSafeHwnd(), kMergeDamagedText + damaged, "", MB_OK);
 }
 
 void CToothDataSetting::MoveToWrongPinPose() {
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    vtkNew<vtkTransform> t;
-    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot) {
-        ToothActor* tooth = arch->GetTooth(slot);
-        if (!tooth) continue;
-        t->Identity();
-        t->PostMultiply();
-        if (JawAssembly* jaw = tooth->GetJawAssembly())
-            if (MotionTransform* composite = jaw->GetCompositeTransform()) t->Concatenate(composite->GetMatrix());
-        t->Concatenate(tooth->GetFrame(0)->GetMatrix());
-        t->Concatenate(tooth->GetMotionTransform()->GetMatrix());
-        double u[3] = {0, 0, 1}, w[3] = {0, 0, 1};
-        t->TransformVector(u, u);
-        tooth->GetFrame(0)->TransformVector(w, w);
-        Vector3d uu(u[0], u[1], u[2]), ww(w[0], w[1], w[2]);
-        if (uu.Length() > 0) uu = uu * (2.0 / uu.Length());
-        if (ww.Length() > 0) ww = ww * (2.0 / ww.Length());
-        tooth->GetMotionTransform()->Translate(-uu.x, -uu.y, -uu.z, 0, 0.0);
-        tooth->GetMotionTransform()->Translate(ww.x, ww.y, ww.z, 0, 0.0);
-        tooth->UpdatePropPose();
-    }
+    panel->GetCase().Arch()->MoveToWrongPinPose();
     Render();
 }
 
 void CToothDataSetting::RebuildGumLines() {
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    bool allPassed = true;
-    for (int n = 1; n <= 34; ++n) {
-        ToothActor* tooth = arch->GetTooth(n);
-        if (!tooth) continue;
-        if (!tooth->FindGumLine(panel->GetCase().GetPointMarkers())) {
-            allPassed = false;
+    std::vector<int> faulty;
+    std::string error;
+    if (!panel->GetCase().RebuildGumLines(&faulty, &error)) {
+        for (int n : faulty) {
             char text[64];
             std::snprintf(text, sizeof text, "%d%s", n, kToothFaultText);
             MessageBox(GetSafeHwnd(), text, "", MB_OK);
         }
+        if (faulty.empty() && !error.empty()) MessageBox(GetSafeHwnd(), error, "", MB_OK);
     }
-    if (allPassed)
-        if (IGumLineInfo* lines = panel->GetCase().GetGumLineInfo()) {
-            std::string error;
-            if (!lines->RebuildAndSave(panel->GetCase().GetCaseFolder(), arch, &error) && !error.empty())
-                MessageBox(GetSafeHwnd(), error, "", MB_OK);
-        }
     Render();
 }
 
 void CToothDataSetting::BuildRoots() {
-    IGumLineInfo* lines = panel->GetCase().GetGumLineInfo();
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    if (!lines || !lines->IsLoaded() || !arch->GetRootAssembly()) return;
-    for (int n = 1; n <= 34; ++n) {
-        ToothActor* tooth = arch->GetTooth(n);
-        ToothRoot* root = tooth ? arch->GetRootAssembly()->GetRoot(n) : nullptr;
-        if (!root) continue;
-        root->SetTooth(tooth);
-        root->SetGumLineInfo(lines);
-        root->BuildFromGumLine();
-    }
-    arch->SaveRootFile(0);
-    Render();
+    if (panel->GetCase().BuildRootsFromGumLines()) Render();
 }
 
 void CToothDataSetting::StartOcclusalPlane() {
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    OcclusalPlane* plane = panel->GetCase().GetOcclusalPlane();
-    if (!arch->IsUpperJawHidden() && !arch->IsLowerJawHidden()) MessageBox(GetSafeHwnd(), kSingleJawText, "", MB_OK);
-    if (plane && !plane->IsPicking()) {
-        plane->SetPicking(true);
+    if (panel->GetCase().ShowsBothJaws()) MessageBox(GetSafeHwnd(), kSingleJawText, "", MB_OK);
+    if (panel->GetCase().StartOcclusalPlane()) {
         EnableButton(kOcclusalPlane, false);
         EnableButton(kOcclusalDone, true);
         EnableButton(kOcclusalCancel, true);
@@ -569,24 +469,11 @@ void CToothDataSetting::StartOcclusalPlane() {
 }
 
 void CToothDataSetting::FinishOcclusalPlane() {
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    OcclusalPlane* plane = panel->GetCase().GetOcclusalPlane();
-    const bool upperHidden = arch->IsUpperJawHidden(), lowerHidden = arch->IsLowerJawHidden();
-    if (!upperHidden && !lowerHidden) {
+    if (panel->GetCase().ShowsBothJaws()) {
         MessageBox(GetSafeHwnd(), kSingleJawText, "", MB_OK);
         return;
     }
-    if (!plane) return;
-    if (upperHidden) plane->SavePickedPoints(1);
-    if (lowerHidden) plane->SavePickedPoints(0);
-    plane->BuildPlane(0, true);
-    plane->UpdatePlaneActors(0, panel->GetCase().GetCaseFolder() + "UpOcclusal.os");
-    plane->BuildPlane(1, true);
-    plane->UpdatePlaneActors(1, panel->GetCase().GetCaseFolder() + "DownOcclusal.os");
-    const int shown = upperHidden ? 1 : 0;
-    if (ToothPointMarkers* points = plane->GetPointMarkers()) points->ClearJaw(shown);
-    plane->SetVisible(true, shown);
-    plane->SetPicking(false);
+    if (!panel->GetCase().FinishOcclusalPlane()) return;
     EnableButton(kOcclusalPlane, true);
     EnableButton(kOcclusalDone, false);
     EnableButton(kOcclusalCancel, false);
@@ -594,17 +481,7 @@ void CToothDataSetting::FinishOcclusalPlane() {
 }
 
 void CToothDataSetting::BuildAndrewsPlanes() {
-    AndrewsPlane* plane = panel->GetCase().GetAndrewsPlane();
-    ClinicalCrownMajorAxis* axes = panel->GetCase().CrownAxes();
-    if (!plane || !axes) return;
-    for (int jaw = 0; jaw < 2; ++jaw) {
-        plane->UpdateFromCrownAxes(axes, jaw);
-        plane->BuildPlane(jaw, false);
-        plane->UpdatePlaneActors(jaw, "");
-        plane->SetForceUpdate(true);
-        plane->SetVisible(true, jaw);
-    }
-    Render();
+    if (panel->GetCase().BuildAndrewsPlanes()) Render();
 }
 
 void CToothDataSetting::ToggleStateMatch() {
@@ -703,46 +580,26 @@ void CToothDataSetting::ToggleScreenShot() {
 }
 
 void CToothDataSetting::BracketFrontTeeth() {
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
-    ClinicalCrownMajorAxis* axes = panel->GetCase().CrownAxes();
     SceneRenderer* scene = panel->GetSceneRenderer();
-    if (!items || !axes || !scene) return;
-    auto place = [&](int from, int to) {
-        for (int slot = from; slot <= to; ++slot) {
-            ToothActor* tooth = arch->GetTooth(slot);
-            if (!tooth) continue;
-            const Vector3d p = axes->GetPlanePoint(slot);
-            const double point[3] = {p.x, p.y, p.z};
-            double projected[3];
-            const int cell = scene->ProjectPointAlongView(point, projected, tooth, false);
-            if (cell < 0) continue;
-            // Placed with its selection released.
-            items->PlaceTypedItem(projected, cell, tooth, slot < 17 ? slot - 4 : slot - 10);
-        }
-    };
-    place(4, 13);
-    place(25, 29);
-    place(20, 24);
-    Render();
+    if (!scene) return;
+    const bool placed =
+        panel->GetCase().BracketFrontTeeth([scene](const double point[3], double projected[3], ToothActor* tooth) {
+            return scene->ProjectPointAlongView(point, projected, tooth, false);
+        });
+    if (placed) Render();
 }
 
 void CToothDataSetting::EnterSinglePin() {
     ToothDataFile* data = panel->GetCase().GetToothDataFile();
-    ToothPinSet* pins = data ? data->GetPinSet() : nullptr;
+    const bool hasPins = data && data->GetPinSet();
     CDlgInputPin dialog(this);
-    if (dialog.DoModal() != IDOK || !pins) return;
+    if (dialog.DoModal() != IDOK || !hasPins) return;
     const int n = dialog.GetToothNumber();
     if (n < 1 || n > 39) return;
-    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(n);
-    if (!tooth) return;
-    float values[6];
-    dialog.GetPin(0, values);
-    pins->SetPin(n, 0, values);
-    dialog.GetPin(1, values);
-    pins->SetPin(n, 1, values);
-    pins->UpdateToothPins(tooth);
-    Render();
+    float first[6], second[6];
+    dialog.GetPin(0, first);
+    dialog.GetPin(1, second);
+    if (panel->GetCase().SetToothPins(n, first, second)) Render();
 }
 
 void CToothDataSetting::ShowArchForms() {
@@ -760,15 +617,7 @@ void CToothDataSetting::ShowArchForms() {
 }
 
 void CToothDataSetting::ArrangeOnDisc() {
-    IToothButtonCollection* items = panel->GetCase().GetToothItemCollection();
-    if (!items) return;
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    for (int slot : ArrangeCaseOnDisc(*arch, *items, panel->GetCase().GetBracketGroupInfo())) {
-        ToothActor* tooth = arch->GetTooth(slot);
-        panel->RefreshToothDisplay(tooth, true);
-        panel->GetCase().UpdateAfterToothMove(slot < 17 ? 0 : 1, &slot, 1, false);
-        panel->DeselectTooth(tooth);
-    }
+    ArrangeCaseOnDisc(panel->GetCase(), [this](ToothActor* tooth) { panel->DeselectTooth(tooth); });
 }
 
 void CToothDataSetting::WriteVirtualTeeth() {

@@ -60,9 +60,6 @@ public:
     // Every button of the window, in its order on the window.
     static std::vector<int> ButtonIds();
     static std::string ButtonCaption(int id);
-    // A drill table's path: folder (with its separator) + "SP_" + case name +
-    // "U_" or "L_" + the step index + 1 in at least two digits + ".txt".
-    static std::string DrillTableName(const std::string& folder, const std::string& caseName, int step, bool upper);
 
     // ---- what the controls hold
     int GetTargetCode() const { return targetCode; }

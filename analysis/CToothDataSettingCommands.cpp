@@ -102,16 +102,8 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::BufferAndFrameRows
         {kShowBufferFace, WithCase([this] { ShowBufferFace(); })},
         {kSaveFrames,
          WithCase([this, arch] { arch()->SaveCoordinateFiles(CaseFile("\\Working Folder\\CoorInfo"), false); })},
-        {kSyncFrames, WithCase([arch] {
-             // The pose and move frames take the collision frame's values.
-             for (int slot = 0; slot <= 32; ++slot)
-                 if (ToothActor* tooth = arch()->GetTooth(slot)) {
-                     tooth->GetFrame(1)->DeepCopy(tooth->GetFrame(0));
-                     tooth->GetFrame(2)->DeepCopy(tooth->GetFrame(0));
-                     tooth->GetFrame(1)->UpdateAxesFromMatrix();
-                     tooth->GetFrame(2)->UpdateAxesFromMatrix();
-                 }
-         })},
+        // The pose and move frames take the collision frame's values.
+        {kSyncFrames, WithCase([arch] { arch()->CopyCollisionFrameToPoseAndMoveFrames(); })},
         {kMergeFrames, WithCase([this] { MergeCoordinateHeads(); })},
     };
 }
@@ -196,7 +188,6 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
 }
 
 std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PinRows() {
-    auto arch = [this] { return panel->GetCase().Arch(); };
     auto onPins = [this](std::function<void(ToothPinSet&)> action) {
         return WithCase([this, action = std::move(action)] {
             ToothDataFile* data = panel->GetCase().GetToothDataFile();
@@ -213,18 +204,15 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PinRows() {
         });
     };
     return {
-        {kImportPins, onPins([this, arch](ToothPinSet& pins) {
+        {kImportPins, onPins([this](ToothPinSet&) {
              const std::string folder = PickFolder();
              if (folder.empty()) return;
-             pins.ImportPinFile(files::JoinPath(folder, "\\up.txt"), 0.85f, arch());
-             pins.ImportPinFile(files::JoinPath(folder, "\\down.txt"), 0.85f, arch());
-             pins.UpdateAllPins(arch());
+             panel->GetCase().ImportPinFiles(folder);
          })},
-        {kExportPins, onPins([this, arch](ToothPinSet& pins) {
+        {kExportPins, onPins([this](ToothPinSet&) {
              const std::string folder = PickFolder();
              if (folder.empty()) return;
-             pins.ExportHoleFile(files::JoinPath(folder, "\\up.txt"), arch(), 0);
-             pins.ExportHoleFile(files::JoinPath(folder, "\\down.txt"), arch(), 1);
+             panel->GetCase().ExportHoleFiles(folder);
          })},
         {kEnterSinglePin, WithCase([this] { EnterSinglePin(); })},
         {kPinMesial, movePins(ToothPinSet::kMesial)},

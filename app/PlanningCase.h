@@ -15,6 +15,7 @@
 
 #include <vtkSmartPointer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +157,57 @@ public:
     // One tooth's followers (shown markers, items, pins, crown axis points)
     // take its pose.
     void FollowTooth(ToothActor* tooth);
+
+    // ---- maintenance edits of the case's data (the tooth-data settings);
+    // each runs without a window and says what failed, the caller tells it
+    // Writes the tooth data file into folder (pins kept or left out), then
+    // the loaded gum lines beside it and the roots moved with their teeth.
+    // False with *error when the tooth data file was not written.
+    bool WriteToothDataTo(const std::string& folder, bool keepPins, std::string* error);
+    // Finds every present tooth's gum line (slots 1-34); only when all are
+    // found are the gum lines rebuilt and saved in the case folder. False
+    // with the teeth whose line was not found in *faultyTeeth, or with
+    // *error when the rebuild or save failed.
+    bool RebuildGumLines(std::vector<int>* faultyTeeth, std::string* error);
+    // Every root of slots 1-34 built from its tooth's gum line, then the
+    // roots saved moved with their teeth. False, nothing built, without
+    // loaded gum lines or roots.
+    bool BuildRootsFromGumLines();
+    // True when neither jaw is hidden: the occlusal plane is picked on one.
+    bool ShowsBothJaws() const;
+    // Starts picking occlusal-plane points; false when it was already
+    // picking or there is no plane.
+    bool StartOcclusalPlane();
+    // Keeps the picked points of the shown jaw, builds and saves both jaws'
+    // planes ("UpOcclusal.os", "DownOcclusal.os") and shows the shown jaw's.
+    // False, nothing done, with both jaws shown or without a plane.
+    bool FinishOcclusalPlane();
+    // Both jaws' Andrews planes from the crown axes, shown; false without
+    // the plane or the axes.
+    bool BuildAndrewsPlanes();
+    // Projects a point along the view onto a tooth: the hit cell, or -1.
+    using ViewProjection = std::function<int(const double point[3], double projected[3], ToothActor* tooth)>;
+    // An item of the collection's type on each front tooth (upper 4-13,
+    // lower 25-29 then 20-24) at its crown-axis plane point projected along
+    // the view; false without items or crown axes.
+    bool BracketFrontTeeth(const ViewProjection& projectAlongView);
+    // A drill table's path: folder (with its separator) + "SP_" + case name +
+    // "U_" or "L_" + the step index + 1 in at least two digits + ".txt".
+    static std::string DrillTableName(const std::string& folder, const std::string& caseName, int step, bool upper);
+    // Both jaws' drill tables of the pins at a plan step into folder; only
+    // the teeth with attachments when attachedOnly. False, nothing written,
+    // without pins; the tables report their own failures.
+    bool ExportDrillTables(const std::string& folder, const std::string& caseName, int step, bool attachedOnly);
+
+    // Pins from "up.txt" and "down.txt" of folder, every tooth's pins then
+    // placed; false, nothing read, without pins.
+    bool ImportPinFiles(const std::string& folder);
+    // The hole files "up.txt" and "down.txt" of both jaws into folder; false
+    // without pins or when a file was not written.
+    bool ExportHoleFiles(const std::string& folder);
+    // Both pins of a tooth (six values each: start, end), placed with it;
+    // false without pins or the tooth.
+    bool SetToothPins(int slot, const float first[6], const float second[6]);
 
     // ---- the bite-state match goes with every selection change
     void ReleaseStateMatch();

@@ -176,6 +176,23 @@ public:
     void SetCaseName(const std::string& name) { CaseName = name; }
     const std::string& GetCaseName() const { return CaseName; }
 
+    // ---- maintenance edits of the whole arch (the tooth-data settings)
+    // A new engine of the given direction count that runs the tests the old
+    // one ran: extracted teeth masked, every pair compared once, depths
+    // labelled; depth rounding stays off while the maintenance window works.
+    void RebuildCollisionBuffers(int directions);
+    // Slots 0-32: the pose and move frames take the collision frame's values.
+    void CopyCollisionFrameToPoseAndMoveFrames();
+    // Every tooth 2 mm back along the jaw-placed crown axis of its motion and
+    // 2 mm out along its frame's own: where a wrongly drilled pin leaves it.
+    void MoveToWrongPinPose();
+    // Merges "UpCoor.dat" and "DownCoor.dat" of the folder by the heads
+    // "CoorHeadU.dat" and "CoorHeadD.dat" beside them into "NewCoor.dat".
+    // False with *missingHead naming a head that is absent or short, or with
+    // *damaged naming a head or source that is no coordinate data (nothing
+    // written then); false with both empty when the result was not written.
+    bool MergeCoordinateHeads(const std::string& folder, std::string* missingHead, std::string* damaged);
+
     // ---- where the teeth are now, for writing the tooth data file back
     void GetUpperJawMatrix(vtkMatrix4x4* out) override;
     bool GetToothBlobPose(int slot, vtkMatrix4x4* pointTransform, ToothLocalFrame** collisionFrame) override;

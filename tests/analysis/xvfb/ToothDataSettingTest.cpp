@@ -8,13 +8,16 @@
 #include "collision/CollBufferType.h"
 #include "collision/CollToothType.h"
 #include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
+#include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "model/ToothDataFile.h"
 #include "model/ToothPinSet.h"
 #include "platform/fs.h"
 #include "scene/OverlayRenderer.h"
 #include "support/ClosedCrownCase.h"
+#include "support/CoordinateMergeInputs.h"
 #include "support/PanelCaseFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
 #include <vtkProperty.h>
 
@@ -218,16 +222,75 @@ TEST_F(ToothDataSettings, RowsCallTheirServicesWithTheirArguments) {
     }
 }
 
-TEST(DrillTableNames, TheStepNumberHasAtLeastTwoDigits) {
-    const struct {
-        int step;
-        bool upper;
-        const char* name;
-    } cases[] = {
-        {0, true, "F/SP_100001U_01.txt"},  {8, true, "F/SP_100001U_09.txt"},   {8, false, "F/SP_100001L_09.txt"},
-        {9, true, "F/SP_100001U_10.txt"},  {9, false, "F/SP_100001L_10.txt"},  {122, true, "F/SP_100001U_123.txt"},
+// The buttons whose edits the case or the arch runs (checked in full without a
+// window) reach them: each leaves the edit's mark on the case.
+TEST_F(ToothDataSettings, CaseEditButtonsReachTheirOperations) {
+    const std::string folder = user / "cnc";
+    std::filesystem::create_directories(folder);
+    auto sameFrames = [this] {
+        ToothActor* t = arch->GetTooth(8);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (t->GetFrame(1)->GetMatrix()->GetElement(i, j) != t->GetFrame(0)->GetMatrix()->GetElement(i, j))
+                    return false;
+        return true;
     };
-    for (const auto& c : cases) EXPECT_EQ(CToothDataSetting::DrillTableName("F/", "100001", c.step, c.upper), c.name);
+    auto drillTables = [folder] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().filename().string().rfind("SP_", 0) == 0;
+        return count;
+    };
+    Vector3f before;
+    const struct {
+        const char* name;
+        int id;
+        std::vector<platform::Answer> answers;
+        std::function<void()> setUp;
+        std::function<bool()> done;
+    } rows[] = {
+        {"frames made one", kSyncFrames, {}, [this] { arch->GetTooth(8)->GetFrame(1)->TranslateAlongAxes(1, 2, 3); },
+         sameFrames},
+        {"drill tables", kCncPins, {platform::Answer::Path(folder)}, [] {}, [&] { return drillTables() == 2; }},
+        {"wrong-pin pose", kWrongPinPose, {}, [&] { before = arch->GetTooth(8)->GetWorldCenter(); },
+         [&] { return std::abs((arch->GetTooth(8)->GetWorldCenter() - before).Length() - 4.0f) < 1e-3f; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.setUp();
+        ASSERT_FALSE(row.done());
+        platform::Responder answers([&, next = std::size_t(0)](const platform::Prompt&) mutable {
+            return next < row.answers.size() ? row.answers[next++] : platform::Answer::Id(IDOK);
+        });
+        ASSERT_TRUE(window->RunCommand(row.id));
+        EXPECT_TRUE(row.done());
+    }
+}
+
+TEST_F(ToothDataSettings, TheOcclusalPlaneAsksForOneJawAndItsButtonsFollowThePicking) {
+    auto enabled = [this](int id) { return window->GetDialogWidget()->findChild<QPushButton*>(QString::number(id))->isEnabled(); };
+    {
+        platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        ASSERT_TRUE(window->RunCommand(kOcclusalPlane));
+        ASSERT_EQ(ok.Prompts().size(), 1u);
+        EXPECT_EQ(ok.Prompts()[0].text, CToothDataSetting::kSingleJawText);
+    }
+    EXPECT_TRUE(panel->GetCase().GetOcclusalPlane()->IsPicking());
+    EXPECT_FALSE(enabled(kOcclusalPlane));
+    EXPECT_TRUE(enabled(kOcclusalDone));
+    {
+        platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        ASSERT_TRUE(window->RunCommand(kOcclusalDone));
+        ASSERT_EQ(ok.Prompts().size(), 1u) << "both jaws shown";
+        EXPECT_EQ(ok.Prompts()[0].text, CToothDataSetting::kSingleJawText);
+    }
+    arch->ShowUpperJaw(false);
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    ASSERT_TRUE(window->RunCommand(kOcclusalDone));
+    EXPECT_TRUE(none.Prompts().empty());
+    EXPECT_FALSE(panel->GetCase().GetOcclusalPlane()->IsPicking());
+    EXPECT_TRUE(enabled(kOcclusalPlane));
+    EXPECT_FALSE(enabled(kOcclusalDone));
 }
 
 TEST_F(ToothDataSettings, PinMovesTakeTheirDistanceAndModeForTheCurrentTooth) {
@@ -339,93 +402,18 @@ TEST_F(ToothDataSettings, MergingWithoutTheLowerHeadSaysSoAndWritesNothing) {
     EXPECT_FALSE(files::Exists(folder + "/DownCoor.dat"));
 }
 
-// Coordinate heads and frame files for a merge: the upper head flags slots
-// 1-3, the lower head slot 2 (a record to skip) and slots 17-18.
-struct MergeInputs {
-    std::map<std::string, std::string> files;
-
-    static std::string Head(std::initializer_list<int> flagged) {
-        float flags[40] = {};
-        for (int slot : flagged) flags[slot] = 1.0f;
-        return std::string(reinterpret_cast<const char*>(flags), sizeof flags);
-    }
-    // Frames of unit axes whose origins tell them apart.
-    static std::string Records(int count, float first) {
-        std::string out;
-        for (int r = 0; r < count; ++r) {
-            const float v[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, first + r, 2, 3};
-            out.append(reinterpret_cast<const char*>(v), sizeof v);
-        }
-        return out;
-    }
-    static void PutFloat(std::string& bytes, std::size_t at, float value) {
-        std::memcpy(&bytes[at], &value, sizeof value);
-    }
-    MergeInputs() {
-        files["CoorHeadU.dat"] = Head({1, 2, 3});
-        files["CoorHeadD.dat"] = Head({2, 17, 18});
-        files["UpCoor.dat"] = Records(3, 10);
-        files["DownCoor.dat"] = Records(3, 20);
-    }
-};
-
-TEST_F(ToothDataSettings, MergedCoordinatesTakeTheFlaggedRecordsOfBothFiles) {
-    const std::string folder = user / "merge";
+TEST_F(ToothDataSettings, ADamagedMergeInputIsToldByNameAndTheMergeLeftUndone) {
+    // The table of damages is the arch's own (CaseMaintenanceTest); here the button and its message.
+    const std::string folder = user / "merge-damaged";
     std::filesystem::create_directories(folder);
-    const MergeInputs in;
+    testsupport::CoordinateMergeInputs in;
+    testsupport::CoordinateMergeInputs::PutFloat(in.files["CoorHeadD.dat"], 4 * 17, 2.0f);
     for (const auto& [name, bytes] : in.files) ASSERT_TRUE(files::ReplaceFile(folder + "/" + name, bytes));
-    platform::Responder answers({platform::Answer::Path(folder)});
+    platform::Responder answers({platform::Answer::Path(folder), platform::Answer::Id(IDOK)});
     ASSERT_TRUE(window->RunCommand(kMergeFrames));
-    EXPECT_EQ(answers.Prompts().size(), 1u);
-    std::string merged;
-    ASSERT_TRUE(files::ReadFile(folder + "/NewCoor.dat", merged));
-    EXPECT_EQ(merged, MergeInputs::Records(3, 10) + MergeInputs::Records(3, 20).substr(48));
-}
-
-TEST_F(ToothDataSettings, ADamagedMergeInputIsNamedAndNothingIsWritten) {
-    constexpr std::size_t kRecord = 48, kOrigin = 36;
-    const struct {
-        const char* damage;
-        const char* file;
-        std::function<void(std::string&)> change;
-    } rows[] = {
-        {"a flag that is not a number", "CoorHeadU.dat", [](std::string& b) { MergeInputs::PutFloat(b, 4 * 2, std::nanf("")); }},
-        {"a flag of two", "CoorHeadD.dat", [](std::string& b) { MergeInputs::PutFloat(b, 4 * 17, 2.0f); }},
-        {"a head cut short", "CoorHeadD.dat", [](std::string& b) { b.resize(100); }},
-        {"fewer records than flagged", "UpCoor.dat", [&](std::string& b) { b.resize(2 * kRecord); }},
-        {"a lower file that ends inside the skipped record", "DownCoor.dat", [](std::string& b) { b.resize(30); }},
-        {"an axis that is not a number", "DownCoor.dat",
-         [&](std::string& b) { MergeInputs::PutFloat(b, 2 * kRecord + 4, std::nanf("")); }},
-        {"an origin far beyond a case", "DownCoor.dat",
-         [&](std::string& b) { MergeInputs::PutFloat(b, kRecord + kOrigin, 1.0e9f); }},
-        {"axes in one plane", "UpCoor.dat",
-         [&](std::string& b) { b.replace(kRecord + 24, 12, b.substr(kRecord, 12)); }},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.damage);
-        const std::string folder = user / "merge-damaged";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        MergeInputs in;
-        row.change(in.files[row.file]);
-        in.files["NewCoor.dat"] = "an earlier merge";
-        for (const auto& [name, bytes] : in.files) ASSERT_TRUE(files::ReplaceFile(folder + "/" + name, bytes));
-
-        platform::Responder answers({platform::Answer::Path(folder), platform::Answer::Id(IDOK)});
-        ASSERT_TRUE(window->RunCommand(kMergeFrames));
-        ASSERT_EQ(answers.Prompts().size(), 2u);
-        EXPECT_NE(answers.Prompts()[1].text.find(row.file), std::string::npos) << answers.Prompts()[1].text;
-        std::size_t count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            ++count;
-            const auto expected = in.files.find(entry.path().filename().string());
-            ASSERT_NE(expected, in.files.end()) << entry.path();
-            std::string bytes;
-            ASSERT_TRUE(files::ReadFile(entry.path().string(), bytes));
-            EXPECT_EQ(bytes, expected->second) << entry.path();
-        }
-        EXPECT_EQ(count, in.files.size());
-    }
+    ASSERT_EQ(answers.Prompts().size(), 2u);
+    EXPECT_EQ(answers.Prompts()[1].text, std::string(CToothDataSetting::kMergeDamagedText) + folder + "/CoorHeadD.dat");
+    EXPECT_FALSE(files::Exists(folder + "/NewCoor.dat"));
 }
 
 TEST_F(ToothDataSettings, AFailedBufferSaveNamesTheFile) {
