@@ -30,19 +30,6 @@
 
 namespace {
 
-Vector3d FrameAxis(ToothLocalFrame* frame, int axis) {
-    switch (axis) {
-    case 0: return frame->GetXAxis();
-    case 1: return frame->GetYAxis();
-    default: return frame->GetZAxis();
-    }
-}
-
-Vector3d Normalised(Vector3d v) {
-    v.Normalize();
-    return v;
-}
-
 bool IsCentralIncisor(int n) { return n == 8 || n == 9 || n == 24 || n == 25; }
 
 // Targets that draw by themselves; their command does not draw again.
@@ -128,7 +115,7 @@ void CDisplayPanel::MoveSelectedToothFrame(unsigned char kind, int axis, double 
     if (!tooth) return;
     JawAssembly* jaw = tooth->GetJawAssembly();
     ToothLocalFrame* frame = tooth->GetFrame(activeFrameIndex);
-    const Vector3d v = Normalised(jaw ? jaw->TransformVector(FrameAxis(frame, axis)) : FrameAxis(frame, axis));
+    const Vector3d v = (jaw ? jaw->TransformVector(frame->GetAxis(axis)) : frame->GetAxis(axis)).Normalized();
     if (kind == kRotate) {
         if (axis == 0) frame->RotateAboutX(amount);
         if (axis == 1) frame->RotateAboutY(amount);

@@ -27,22 +27,6 @@
 
 namespace {
 
-Vector3d FrameAxis(ToothLocalFrame* frame, int axis) {
-    switch (axis) {
-        case 0:
-            return frame->GetXAxis();
-        case 1:
-            return frame->GetYAxis();
-        default:
-            return frame->GetZAxis();
-    }
-}
-
-Vector3d Normalised(Vector3d v) {
-    v.Normalize();
-    return v;
-}
-
 bool IsZero(const Vector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
 
 bool ValidAxis(int axis) { return axis >= 0 && axis <= 2; }
@@ -70,9 +54,9 @@ void PlanningCase::MoveTooth(ToothActor* tooth, unsigned char kind, int axis, do
     if (!tooth || !dentalArch || !ValidAxis(axis)) return;
     JawAssembly* jaw = tooth->GetJawAssembly();
     ToothLocalFrame* collisionFrame = tooth->GetFrame(0);
-    const Vector3d a = FrameAxis(tooth->GetFrame(2), axis);
-    const Vector3d local = Normalised(collisionFrame->WorldToLocalVector(a));
-    const Vector3d scene = Normalised(jaw ? jaw->TransformVector(a) : a);
+    const Vector3d a = tooth->GetFrame(2)->GetAxis(axis);
+    const Vector3d local = collisionFrame->WorldToLocalVector(a).Normalized();
+    const Vector3d scene = (jaw ? jaw->TransformVector(a) : a).Normalized();
     const Vector3f centre = tooth->GetRotateCenterWorld();
     const Vector3d c(centre.x, centre.y, centre.z);
     const Vector3d c0 = collisionFrame->WorldToLocalPoint(c);
@@ -100,7 +84,7 @@ void PlanningCase::MoveArchAboutHinge(int jawIndex, unsigned char kind, int axis
     ToothLocalFrame* plane = occlusalPlane ? occlusalPlane->GetUpperFrame() : nullptr;
     const Vector3d n = plane ? plane->GetZAxis() : Vector3d(0, 0, 0);
     Vector3d v = axis == 0 ? a : axis == 1 ? Vector3d::Cross(a, n) : n.Scale(-1.0);
-    v = Normalised(v);
+    v.Normalize();
     if (kind == kRotate) {
         // A hinge that was never loaded turns nothing.
         if (IsZero(a)) return;
@@ -120,7 +104,7 @@ void PlanningCase::MoveUpperArchInPlane(unsigned char kind, int axis, double amo
     Vector3d v = jaw->GetFrame()->GetZAxis();
     if (axis == 0) v = f ? f->GetXAxis() : Vector3d(0, 0, 0);
     if (axis == 1) v = f ? f->GetYAxis().Scale(-1.0) : Vector3d(0, 0, 0);
-    v = Normalised(v);
+    v.Normalize();
     if (kind == kRotate && IsZero(v)) return;
     const Vector3f c = jaw->GetReferencePoint();
     TurnOrShift(jaw->GetMotion(), kind, v, Vector3d(c.x, c.y, c.z), amount);
@@ -134,8 +118,8 @@ void PlanningCase::MoveRoot(ToothActor* tooth, unsigned char kind, int axis, dou
     vtkPolyData* mesh = root ? root->GetMesh() : nullptr;
     if (!mesh) return;
     JawAssembly* jaw = tooth->GetJawAssembly();
-    const Vector3d a = FrameAxis(tooth->GetFrame(0), axis);
-    const Vector3d v = Normalised(jaw ? jaw->TransformVector(a) : a);
+    const Vector3d a = tooth->GetFrame(0)->GetAxis(axis);
+    const Vector3d v = (jaw ? jaw->TransformVector(a) : a).Normalized();
     double meshCentre[3], c[3];
     mesh->GetCenter(meshCentre);
     vtkNew<vtkTransform> world;
@@ -156,7 +140,7 @@ void PlanningCase::MoveJawBonePlacement(int jawIndex, unsigned char kind, int ax
     if (!jaw || !occlusalPlane || !ValidAxis(axis)) return;
     ToothLocalFrame* f = jawIndex == 0 ? occlusalPlane->GetUpperFrame() : occlusalPlane->GetLowerFrame();
     if (!f) return;
-    const Vector3d v = Normalised(axis == 0 ? f->GetXAxis() : axis == 1 ? f->GetYAxis() : jaw->GetFrame()->GetZAxis());
+    const Vector3d v = axis < 2 ? f->GetAxis(axis).Normalized() : jaw->GetFrame()->GetZAxis().Normalized();
     const Vector3f c = jaw->GetReferencePoint();
     TurnOrShift(dentalArch->GetJawBoneTransform(jawIndex), kind, v, Vector3d(c.x, c.y, c.z), amount);
 }

@@ -39,6 +39,8 @@ public:
     Vector3d GetXAxis() const { return XVector; }
     Vector3d GetYAxis() const { return YVector; }
     Vector3d GetZAxis() const { return ZVector; }
+    // Axis 0 X, 1 Y, anything else Z.
+    Vector3d GetAxis(int axis) const { return axis == 0 ? XVector : axis == 1 ? YVector : ZVector; }
 
     void RotateAboutX(double angle);
     void RotateAboutY(double angle);

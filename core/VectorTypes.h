@@ -58,6 +58,11 @@ struct Vector3d {
     double Length() const { return std::sqrt(SquaredLength()); }
     // Divides by the length without a zero test: a zero vector becomes NaN.
     void Normalize() { DivideBy(Length()); }
+    Vector3d Normalized() const {
+        Vector3d v = *this;
+        v.Normalize();
+        return v;
+    }
 
     Vector3d operator+(const Vector3d& b) const { return Add(*this, b); }
     Vector3d operator-(const Vector3d& b) const { return Subtract(*this, b); }
