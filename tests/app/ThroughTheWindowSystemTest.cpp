@@ -3,7 +3,7 @@
 // keyboard's and a mouse's do.
 #include "support/CaseTestAccess.h"
 #include "BarCodeCase.h"
-#include "MainWindowShots.h"
+#include "WindowSystemShots.h"
 
 #include "analysis/AnalysisParts.h"
 #include "analysis/CDlgToothHeightVerify.h"
@@ -23,62 +23,10 @@ namespace {
 
 using namespace testsupport;
 
-class ThroughTheWindowSystem : public MainWindowShots {
+class ThroughTheWindowSystem : public WindowSystemShots {
 protected:
-    void SetUp() override {
-        MainWindowShots::SetUp();
-        ASSERT_TRUE(xinput::Available()) << "the display has no X test extension";
-    }
-    // The program started as its main starts it with no case named.
-    void StartWithoutCase() {
-        platform::EnsureApplication();
-        app = std::make_unique<CMalvoraApp>(&parts);
-        ASSERT_TRUE(app->InitInstance(MALVORA_PROGRAM_FOLDER,
-                                      CMalvoraApp::AbsoluteCommandLine(process::ExecutablePath(), {}, "")));
-        panel = app->GetMainWnd()->GetDisplayPanel();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return WhereDrawn(toolbutton::kSystemMenu).x() >= 0; }, 10000))
-            << "the case menu's button is drawn nowhere";
-    }
-    // A double click where the tooth's crown is drawn.
-    void DoubleClickOn(ToothActor* tooth) {
-        int x = 0, y = 0;
-        DisplayPointOf(tooth, x, y);
-        xinput::DoubleClick(Widget()->mapToGlobal(At(x, y)));
-    }
-    // A click at a widget point of the panel (rows from the top).
-    void ClickPanel(QPoint at) { xinput::ClickOn(Widget(), at); }
-    // A click on the middle of where a toolbar button is drawn.
-    void ClickButton(int id) {
-        const QPoint at = WhereDrawn(id);
-        ASSERT_GE(at.x(), 0) << "button " << id << " is drawn nowhere";
-        ClickPanel(at);
-    }
-    // An empty place of the scene: near the panel's left edge, half way down.
-    QPoint EmptyPlace() const { return QPoint(40, Widget()->height() / 2); }
-    // The first slot from a slot on that holds a tooth.
-    int FirstSlotFrom(int slot) const {
-        while (slot <= 32 && !panel->GetCase().Arch()->GetTooth(slot)) ++slot;
-        return slot;
-    }
-    int Selected() const {
-        return panel->CaseWindow().GetSelectedTooth() ? panel->CaseWindow().GetSelectedTooth()->GetToothNumber() : 0;
-    }
     bool Capturing() const {
         return panel->CaseWindow().GetScreenShot() && panel->CaseWindow().GetScreenShot()->IsCaptureMode();
-    }
-    // The case menu opened by a click on its button: the items it offered,
-    // the one answered (0: the menu left without a choice).
-    std::vector<platform::MenuChoice> ClickCaseMenu(UINT choose = 0) {
-        std::vector<platform::MenuChoice> items;
-        platform::Responder menu([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
-            if (p.kind != platform::PromptKind::PopupMenu) return std::nullopt;
-            items = p.items;
-            return platform::Answer::Command(choose);
-        });
-        ClickButton(toolbutton::kSystemMenu);
-        return items;
     }
 };
 
