@@ -1,1 +1,89 @@
+// The case menu as a user sees it: the real menu opened by a click on its
+// button, its shot kept, and an item chosen by a click on it.
 #include "MainWindowReachability.h"
+
+#include "support/TestOutput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <X11/keysym.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+struct ShownItem {
+    std::string text;
+    bool enabled = false;
+};
+
+class CaseMenuByMouse {
+public:
+    // Opens the menu by clickButton (which lets the real menu show); while it
+    // shows, keeps its shot under the name and clicks the item with the text
+    // (an empty text leaves the menu by Escape).
+    static std::vector<ShownItem> Open(const std::function<void()>& clickButton,
+                                       const std::string& shot, const std::string& choose) {
+        std::vector<ShownItem> items;
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || seen || !menu->isVisible()) return;
+            seen = true;
+            poll.stop();
+            xinput::Settle(100);
+            menu->grab().toImage().save(QString::fromStdString(TestOutputFile(shot + ".png").string()));
+            QAction* picked = nullptr;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
+                items.push_back({a->text().toStdString(), a->isEnabled()});
+                if (!choose.empty() && a->text().toStdString() == choose) picked = a;
+            }
+            if (picked)
+                xinput::Click(menu->mapToGlobal(menu->actionGeometry(picked).center()));
+            else
+                xinput::Key(XK_Escape);
+        });
+        poll.start();
+        clickButton();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 10000));
+        return items;
+    }
+};
+
+const ShownItem* Find(const std::vector<ShownItem>& items, const std::string& text) {
+    for (const ShownItem& i : items)
+        if (i.text == text) return &i;
+    return nullptr;
+}
+
+TEST_F(MainWindowReachability, TheCaseMenuShowsItsItemsAndLeavesByEscape) {
+    StartProgram();
+    if (HasFatalFailure()) return;
+    const auto items = CaseMenuByMouse::Open(
+        [&] {
+            // The real menu shows only outside the headless mode tests run in.
+            user.env().Set("MALVORA_HEADLESS", "0");
+            ClickButton(toolbutton::kSystemMenu);
+            user.env().Set("MALVORA_HEADLESS", "1");
+        },
+        "case-menu", "");
+    ASSERT_FALSE(items.empty()) << "the case menu did not show";
+    for (const char* text : {"牙齿数据设置"}) {
+        const ShownItem* item = Find(items, text);
+        ASSERT_NE(item, nullptr) << text;
+        EXPECT_TRUE(item->enabled) << text;
+    }
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+}  // namespace
