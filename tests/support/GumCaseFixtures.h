@@ -25,6 +25,7 @@
 #include <vtkSmartPointer.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ inline std::unique_ptr<ToothDataFile> ReadCase(GumCase which, const std::string&
     return file;
 }
 
+// Remakes the crowns of a case read into memory before its model is built
+// (see testsupport::MakeDentitionVariant); false with *error when it fails.
+using RemakeCrowns = std::function<bool(ToothDataFile&, std::string*)>;
+
 struct GumCaseOfKind {
     testsupport::TempFolder folder;
     std::unique_ptr<ToothDataFile> file;
@@ -75,9 +80,10 @@ struct GumCaseOfKind {
     std::vector<int> withoutGumLine;
     std::string error;
 
-    GumCaseOfKind(GumCase which, int kind) {
+    GumCaseOfKind(GumCase which, int kind, const RemakeCrowns& remake = {}) {
         file = ReadCase(which, folder.path(), &error);
         if (!file) return;
+        if (remake && !remake(*file, &error)) return;
         model = casetool::BuildArchModel(*file);
         model->ResetPoseAndMoveFrames();
         model->ComputeToothWidths();

@@ -2,6 +2,7 @@
 // the program's own parts: the one-of group choice, where a group's
 // brackets stand, the distance gauge under the pointer, and one-degree
 // corrections that place the brackets again.
+#include "support/DentitionVariants.h"
 #include "support/PanelCaseFixture.h"
 #include "support/RealCase.h"
 #include "support/TurnAngle.h"
@@ -16,6 +17,7 @@
 #include "model/ClinicalCrownMajorAxis.h"
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
+#include "model/ToothDataFile.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
 #include "scene/CylinderActor.h"
@@ -36,13 +38,16 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <vtkCell.h>
 #include <vtkLinearTransform.h>
+#include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkTransform.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -289,18 +294,65 @@ TEST_F(BracketsInProgram, AngleButtonsCorrectTheSelectedToothsBracketAndTheSaveK
     EXPECT_EQ(angles->GetValueText(CDlgBracketAngleAdjust::kXValue), "0.0");
 }
 
-// On a real dentition the front teeth stand close to level already: their
-// labial faces, where the crown axes meet them, lie within about 11 degrees
-// of the Andrews plane's normal, and the button's two steps turn none of
-// the incisors and canines more than 15 degrees. (The lower premolars and
-// molars, whose crowns lean lingually by nature, turn more.)
-TEST_F(BracketsInProgram, OnARealDentitionLevellingTurnsNoIncisorOrCanineMoreThan15Degrees) {
+// A crown's labial face where its bracket sits (scene): the crown's own
+// normal averaged over the bracket's footing.
+Vector3d FaceNormal(ToothActor* tooth, const Vector3d& at) {
+    constexpr double kFooting = 1.5;  // mm round the bracket's point
+    vtkPolyData* mesh = tooth->GetMesh();
+    const Vector3d local = TransformedPoint(tooth->GetWorldTransformRef(true), at);
+    Vector3d sum(0, 0, 0);
+    for (vtkIdType c = 0; c < mesh->GetNumberOfCells(); ++c) {
+        vtkCell* cell = mesh->GetCell(c);
+        if (cell->GetNumberOfPoints() != 3) continue;
+        Vector3d p[3];
+        for (int k = 0; k < 3; ++k) {
+            double q[3];
+            mesh->GetPoint(cell->GetPointId(k), q);
+            p[k].Set(q[0], q[1], q[2]);
+        }
+        if (((p[0] + p[1] + p[2]) * (1.0 / 3.0) - local).Length() > kFooting) continue;
+        sum = sum + Vector3d::Cross(p[1] - p[0], p[2] - p[0]);  // weighted by area
+    }
+    double out[3];
+    tooth->GetWorldTransformRef(false)->TransformVector(&sum.x, out);
+    Vector3d m(out[0], out[1], out[2]);
+    m.Normalize();
+    return m;
+}
+
+// The turn levelling owes a tooth: the angle between its crown's long axis,
+// laid into the labial face where the bracket sits, and the Andrews plane's
+// normal n. A bracket stands along that axis on that face, and levelling
+// stands the bracket square to the plane.
+double OwedTurn(const Vector3d& axis, const Vector3d& face, const Vector3d& n) {
+    Vector3d inFace = axis - face * axis.Dot(face), unit = n;
+    inFace.Normalize();
+    unit.Normalize();
+    return std::acos(std::min(1.0, std::fabs(inFace.Dot(unit)))) * 180.0 / M_PI;
+}
+
+// Levelling turns each front tooth by what its own labial face owes, however
+// steep that face stands: on the real dentition as kept (turns of 3 to 12
+// degrees), and with its crowns turned and tipped as another mouth's stand.
+// (The lower premolars and molars, whose crowns lean lingually by nature,
+// turn more and are left out.)
+class BracketLevelling : public BracketsInProgram,
+                         public testing::WithParamInterface<std::optional<testsupport::DentitionVariant>> {};
+
+TEST_P(BracketLevelling, OnARealDentitionTurnsEachFrontToothByItsLabialFacesAngleToTheAndrewsPlane) {
     RegisterTreatmentParts(parts);
     Start(false);
     const std::filesystem::path dir = user / "real";
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(testsupport::RealCaseFile(), dir / "toothdata.dat");
     std::string error;
+    {
+        ToothDataFile file;
+        ASSERT_TRUE(file.Read(testsupport::RealCaseFile())) << file.GetLastError();
+        if (GetParam()) ASSERT_TRUE(testsupport::MakeDentitionVariant(file, *GetParam(), 7u, &error)) << error;
+        const std::vector<char> bytes = file.Encode(ToothDataFile::Pins::Keep);
+        ASSERT_FALSE(bytes.empty()) << file.GetLastError();
+        ASSERT_TRUE(files::ReplaceFile((dir / "toothdata.dat").string(), std::string(bytes.begin(), bytes.end())));
+    }
     ASSERT_TRUE(casetool::RebuildArchData(dir.string(), &error)) << error;
     std::vector<int> failed;
     ASSERT_TRUE(casetool::GenerateCrownAxes(dir.string(), &error, &failed)) << error;
@@ -310,17 +362,34 @@ TEST_F(BracketsInProgram, OnARealDentitionLevellingTurnsNoIncisorOrCanineMoreTha
     brackets = dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetBracketCollection());
     ASSERT_TRUE(chooser && brackets);
     ASSERT_TRUE(panel->GetCase().CrownAxes()->IsLoaded());
+    AndrewsPlane* plane = panel->GetCase().GetAndrewsPlane();
+    ASSERT_NE(plane, nullptr);
     chooser->OnAdd();
     const int front[] = {6, 7, 8, 9, 10, 11, 22, 23, 24, 25, 26, 27};
-    for (int slot : front) ASSERT_TRUE(brackets->HasAttachment(slot)) << slot;
+    double owed[40] = {};
+    for (int slot : front) {
+        ASSERT_TRUE(brackets->HasAttachment(slot)) << slot;
+        const Vector3d n = slot > 16 ? plane->GetLowerNormal() : plane->GetUpperNormal();
+        Vector3d axis = panel->GetCase().CrownAxes()->GetAxisVector(slot, false);
+        axis.Normalize();
+        owed[slot] = OwedTurn(axis, FaceNormal(Tooth(slot), PlacedAt(slot)), n);
+    }
     chooser->OnLevelBrackets();
     int turned = 0;
     for (int slot : front) {
         const double turn = testsupport::TurnDegrees(Tooth(slot)->GetMotionTransform()->GetMatrix());
-        EXPECT_LT(turn, 15.0) << slot;
+        // The bracket's base spans its footing a little differently from
+        // the crown's own triangles beneath it: within 3 degrees.
+        EXPECT_NEAR(turn, owed[slot], 3.0) << "tooth " << slot;
         turned += turn > 1.0;
     }
     EXPECT_GT(turned, 6) << "the levelling turned the teeth";
 }
+
+INSTANTIATE_TEST_SUITE_P(AsKeptAndTurned, BracketLevelling,
+                         testing::Values(std::nullopt, testsupport::DentitionVariant::TurnedAndTipped),
+                         [](const testing::TestParamInfo<std::optional<testsupport::DentitionVariant>>& info) {
+                             return std::string(info.param ? "TurnedAndTipped" : "AsKept");
+                         });
 
 }  // namespace

@@ -1,0 +1,312 @@
+#include "support/DentitionVariants.h"
+
+#include "core/ToothLocalFrame.h"
+#include "model/ToothDataFile.h"
+#include "model/ToothMeshPolyData.h"
+
+#include <vtkCellArray.h>
+#include <vtkCleanPolyData.h>
+#include <vtkClipPolyData.h>
+#include <vtkDecimatePro.h>
+#include <vtkIdList.h>
+#include <vtkLinearSubdivisionFilter.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPlane.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataConnectivityFilter.h>
+#include <vtkSmartPointer.h>
+#include <vtkTransform.h>
+#include <vtkTriangleFilter.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+namespace {
+
+constexpr double kMaxTurn = 8.0;  // degrees about the crown's own axis
+constexpr double kMaxTip = 5.0;   // degrees about an axis across it
+constexpr int kRaggedTriangles = 8;  // border triangles taken from each crown
+
+using Edge = std::pair<vtkIdType, vtkIdType>;
+Edge EdgeOf(vtkIdType a, vtkIdType b) { return {std::min(a, b), std::max(a, b)}; }
+
+std::vector<std::array<vtkIdType, 3>> TrianglesOf(vtkPolyData* mesh) {
+    std::vector<std::array<vtkIdType, 3>> out;
+    vtkNew<vtkIdList> ids;
+    vtkCellArray* polys = mesh->GetPolys();
+    for (polys->InitTraversal(); polys->GetNextCell(ids);)
+        if (ids->GetNumberOfIds() == 3) out.push_back({ids->GetId(0), ids->GetId(1), ids->GetId(2)});
+    return out;
+}
+
+// Triangles only, no unused points.
+vtkSmartPointer<vtkPolyData> Cleaned(vtkPolyData* mesh) {
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputData(mesh);
+    triangles->PassLinesOff();
+    triangles->PassVertsOff();
+    vtkNew<vtkCleanPolyData> clean;
+    clean->SetInputConnection(triangles->GetOutputPort());
+    clean->SetTolerance(0.0);
+    clean->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(clean->GetOutput());
+    return out;
+}
+
+// The geometry of `made` into the crown, which keeps its frame.
+void Replace(ToothMeshPolyData* crown, vtkPolyData* made) {
+    vtkSmartPointer<vtkPolyData> clean = Cleaned(made);
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    points->SetDataTypeToFloat();
+    points->DeepCopy(clean->GetPoints());
+    auto polys = vtkSmartPointer<vtkCellArray>::New();
+    polys->DeepCopy(clean->GetPolys());
+    crown->Initialize();
+    crown->SetPoints(points);
+    crown->SetPolys(polys);
+    crown->Modified();
+}
+
+// The crown's axis from its cervical end towards its top: the frame's Z,
+// turned towards the crown's bulk from its open border.
+Vector3d CrownUp(ToothMeshPolyData* crown) {
+    Vector3d z = crown->Frame->ZVector;
+    z.Normalize();
+    std::map<Edge, int> uses;
+    for (const auto& t : TrianglesOf(crown))
+        for (int k = 0; k < 3; ++k) ++uses[EdgeOf(t[k], t[(k + 1) % 3])];
+    Vector3d border(0, 0, 0), all(0, 0, 0);
+    int borderCount = 0;
+    for (const auto& [edge, count] : uses)
+        if (count == 1) {
+            double p[3];
+            crown->GetPoint(edge.first, p);
+            border = border + Vector3d(p[0], p[1], p[2]);
+            ++borderCount;
+        }
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double p[3];
+        crown->GetPoint(i, p);
+        all = all + Vector3d(p[0], p[1], p[2]);
+    }
+    if (borderCount == 0 || crown->GetNumberOfPoints() == 0) return z;
+    const Vector3d d = all * (1.0 / static_cast<double>(crown->GetNumberOfPoints())) -
+                       border * (1.0 / static_cast<double>(borderCount));
+    return d.Dot(z) < 0.0 ? z * -1.0 : z;
+}
+
+// Cut across the crown's axis `height` above its lowest point, keeping the
+// largest piece above the cut.
+bool Open(ToothMeshPolyData* crown, double height) {
+    const Vector3d up = CrownUp(crown);
+    double lowest = 1e300, highest = -1e300;
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double p[3];
+        crown->GetPoint(i, p);
+        const double h = Vector3d(p[0], p[1], p[2]).Dot(up);
+        lowest = std::min(lowest, h);
+        highest = std::max(highest, h);
+    }
+    if (highest - lowest <= height) return false;
+    vtkNew<vtkPlane> plane;
+    const Vector3d o = up * (lowest + height);
+    plane->SetOrigin(o.x, o.y, o.z);
+    plane->SetNormal(up.x, up.y, up.z);
+    vtkNew<vtkClipPolyData> clip;
+    clip->SetInputData(crown);
+    clip->SetClipFunction(plane);
+    clip->SetValue(0.0);
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputConnection(clip->GetOutputPort());
+    vtkNew<vtkCleanPolyData> clean;  // the clip's sliver corners on the cut merge
+    clean->SetInputConnection(triangles->GetOutputPort());
+    clean->ToleranceIsAbsoluteOn();
+    clean->SetAbsoluteTolerance(1e-3);
+    vtkNew<vtkPolyDataConnectivityFilter> largest;
+    largest->SetInputConnection(clean->GetOutputPort());
+    largest->SetExtractionModeToLargestRegion();
+    largest->Update();
+    if (largest->GetOutput()->GetNumberOfPolys() == 0) return false;
+    Replace(crown, largest->GetOutput());
+    return true;
+}
+
+// Takes away triangles lying along the open border, each with one edge on
+// it and its third corner inside, so the border stays one simple loop.
+void Ragged(ToothMeshPolyData* crown, std::mt19937& random) {
+    std::vector<std::array<vtkIdType, 3>> tris = TrianglesOf(crown);
+    for (int taken = 0; taken < kRaggedTriangles; ++taken) {
+        std::map<Edge, int> uses;
+        for (const auto& t : tris)
+            for (int k = 0; k < 3; ++k) ++uses[EdgeOf(t[k], t[(k + 1) % 3])];
+        std::set<vtkIdType> onBorder;
+        for (const auto& [edge, count] : uses)
+            if (count == 1) {
+                onBorder.insert(edge.first);
+                onBorder.insert(edge.second);
+            }
+        std::vector<std::size_t> candidates;
+        for (std::size_t i = 0; i < tris.size(); ++i) {
+            int borderEdges = 0, inner = -1;
+            for (int k = 0; k < 3; ++k)
+                if (uses[EdgeOf(tris[i][k], tris[i][(k + 1) % 3])] == 1) {
+                    ++borderEdges;
+                    inner = (k + 2) % 3;
+                }
+            if (borderEdges == 1 && !onBorder.count(tris[i][inner])) candidates.push_back(i);
+        }
+        if (candidates.empty()) break;
+        std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
+        tris.erase(tris.begin() + static_cast<long>(candidates[pick(random)]));
+    }
+    vtkNew<vtkCellArray> polys;
+    for (const auto& t : tris) polys->InsertNextCell(3, t.data());
+    vtkNew<vtkPolyData> made;
+    made->SetPoints(crown->GetPoints());
+    made->SetPolys(polys);
+    Replace(crown, made);
+}
+
+void Decimate(ToothMeshPolyData* crown) {
+    vtkNew<vtkDecimatePro> fewer;
+    fewer->SetInputData(crown);
+    fewer->SetTargetReduction(0.5);
+    fewer->PreserveTopologyOn();
+    fewer->Update();
+    Replace(crown, fewer->GetOutput());
+}
+
+// Four triangles for each, then half of them merged away inside the crown:
+// the border keeps its new midpoints, as a finer scan's would.
+void Subdivide(ToothMeshPolyData* crown) {
+    vtkNew<vtkLinearSubdivisionFilter> split;
+    split->SetInputData(crown);
+    split->SetNumberOfSubdivisions(1);
+    vtkNew<vtkDecimatePro> fewer;
+    fewer->SetInputConnection(split->GetOutputPort());
+    fewer->SetTargetReduction(0.5);
+    fewer->PreserveTopologyOn();
+    fewer->BoundaryVertexDeletionOff();
+    fewer->Update();
+    Replace(crown, fewer->GetOutput());
+}
+
+// The crown and its frame turned together about its home point.
+void Turn(ToothMeshPolyData* crown, std::mt19937& random) {
+    std::uniform_real_distribution<double> turn(-kMaxTurn, kMaxTurn), tip(-kMaxTip, kMaxTip), way(0.0, 2.0 * M_PI);
+    ToothLocalFrame* frame = crown->Frame;
+    const Vector3d home = frame->HomePoint, z = frame->ZVector, x = frame->XVector, y = frame->YVector;
+    const double w = way(random);
+    const Vector3d across = x * std::cos(w) + y * std::sin(w);
+    vtkNew<vtkTransform> t;
+    t->PostMultiply();
+    t->Translate(-home.x, -home.y, -home.z);
+    t->RotateWXYZ(turn(random), z.x, z.y, z.z);
+    t->RotateWXYZ(tip(random), across.x, across.y, across.z);
+    t->Translate(home.x, home.y, home.z);
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double p[3];
+        crown->GetPoint(i, p);
+        t->TransformPoint(p, p);
+        crown->GetPoints()->SetPoint(i, p);
+    }
+    crown->GetPoints()->Modified();
+    double ax[3][3] = {{x.x, x.y, x.z}, {y.x, y.y, y.z}, {z.x, z.y, z.z}};
+    for (auto& a : ax) t->TransformVector(a, a);
+    frame->SetFrame(home, Vector3d(ax[0][0], ax[0][1], ax[0][2]), Vector3d(ax[1][0], ax[1][1], ax[1][2]),
+                    Vector3d(ax[2][0], ax[2][1], ax[2][2]));
+    crown->Modified();
+}
+
+Vector3d Mirror(const Vector3d& v) { return Vector3d(-v.x, v.y, v.z); }
+
+// x -> -x for the points, the triangles wound the other way so they still
+// face out, and the frame mirrored with its mesio-distal axis turned back so
+// it stays right-handed and points the way it does in its new slot.
+void MirrorCrown(ToothMeshPolyData* crown) {
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double p[3];
+        crown->GetPoint(i, p);
+        p[0] = -p[0];
+        crown->GetPoints()->SetPoint(i, p);
+    }
+    vtkNew<vtkCellArray> polys;
+    for (const auto& t : TrianglesOf(crown)) {
+        const vtkIdType back[3] = {t[0], t[2], t[1]};
+        polys->InsertNextCell(3, back);
+    }
+    crown->SetPolys(polys);
+    ToothLocalFrame* frame = crown->Frame;
+    frame->SetFrame(Mirror(frame->HomePoint), Mirror(frame->XVector) * -1.0, Mirror(frame->YVector),
+                    Mirror(frame->ZVector));
+    crown->Modified();
+}
+
+bool MirrorCase(ToothDataFile& file) {
+    vtkSmartPointer<ToothMeshPolyData> crowns[ToothDataFile::kSlotCount];
+    for (int slot = 0; slot < ToothDataFile::kSlotCount; ++slot) crowns[slot] = file.GetToothMesh(slot);
+    for (int slot = 0; slot < ToothDataFile::kSlotCount; ++slot) file.SetToothMesh(slot, nullptr);
+    for (int slot = 0; slot < ToothDataFile::kSlotCount; ++slot) {
+        if (!crowns[slot]) continue;
+        const int to = MirroredSlot(slot);
+        if (to < 0) return false;
+        MirrorCrown(crowns[slot]);
+        file.SetToothMesh(to, crowns[slot]);
+    }
+    // The upper jaw's placement seen in the mirror: S M S.
+    vtkNew<vtkMatrix4x4> m;
+    const float* stored = file.GetMatrix();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m->SetElement(r, c, stored[4 * r + c] * ((r == 0) != (c == 0) ? -1.0 : 1.0));
+    file.SetMatrix(m);
+    return true;
+}
+
+}  // namespace
+
+int MirroredSlot(int slot) {
+    if (slot >= 1 && slot <= 16) return 17 - slot;
+    if (slot >= 17 && slot <= 32) return 49 - slot;
+    return -1;
+}
+
+bool MakeDentitionVariant(ToothDataFile& file, DentitionVariant variant, unsigned seed, std::string* error) {
+    if (variant == DentitionVariant::Mirrored) {
+        if (MirrorCase(file)) return true;
+        if (error) *error = "a crown lies in a slot without a mirror";
+        return false;
+    }
+    for (int slot = 0; slot < ToothDataFile::kSlotCount; ++slot) {
+        ToothMeshPolyData* crown = file.GetToothMesh(slot);
+        if (!crown) continue;
+        std::mt19937 random(seed * 41u + static_cast<unsigned>(slot));
+        bool made = true;
+        switch (variant) {
+        case DentitionVariant::OpenedHalfMm: made = Open(crown, 0.5); break;
+        case DentitionVariant::OpenedOneMm: made = Open(crown, 1.0); break;
+        case DentitionVariant::OpenedTwoMm: made = Open(crown, 2.0); break;
+        case DentitionVariant::RaggedBorder: Ragged(crown, random); break;
+        case DentitionVariant::Decimated: Decimate(crown); break;
+        case DentitionVariant::Subdivided: Subdivide(crown); break;
+        case DentitionVariant::TurnedAndTipped: Turn(crown, random); break;
+        case DentitionVariant::Mirrored: break;
+        }
+        if (!made) {
+            if (error) *error = "crown " + std::to_string(slot) + " could not be opened";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace testsupport
