@@ -40,6 +40,9 @@ struct FitCase {
     }
 };
 
+// Rows are named by their case, variant and surface in test listings.
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 std::string Name(const testing::TestParamInfo<FitCase>& info) { return info.param.name; }
 
 class GumFit : public testing::TestWithParam<FitCase> {};

@@ -348,7 +348,9 @@ TEST_P(BracketLevelling, OnARealDentitionTurnsEachFrontToothByItsLabialFacesAngl
     {
         ToothDataFile file;
         ASSERT_TRUE(file.Read(testsupport::RealCaseFile())) << file.GetLastError();
-        if (GetParam()) ASSERT_TRUE(testsupport::MakeDentitionVariant(file, *GetParam(), 7u, &error)) << error;
+        if (GetParam()) {
+            ASSERT_TRUE(testsupport::MakeDentitionVariant(file, *GetParam(), 7u, &error)) << error;
+        }
         const std::vector<char> bytes = file.Encode(ToothDataFile::Pins::Keep);
         ASSERT_FALSE(bytes.empty()) << file.GetLastError();
         ASSERT_TRUE(files::ReplaceFile((dir / "toothdata.dat").string(), std::string(bytes.begin(), bytes.end())));
