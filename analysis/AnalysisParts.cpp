@@ -1,6 +1,10 @@
 #include "analysis/AnalysisParts.h"
 
 #include "analysis/BiteCheck.h"
+#include "analysis/CDlgAdjustCoor.h"
+#include "analysis/CDlgAdjustRange.h"
+#include "analysis/CDlgStateMatch.h"
+#include "analysis/CDlgTpManagement.h"
 #include "analysis/CDlgBiteCheckBar.h"
 #include "analysis/CDlgPlanTables.h"
 #include "analysis/CDlgShowCrowded.h"
@@ -33,6 +37,10 @@ std::unique_ptr<IToolWindow> MakeAnalysisToolWindow(Kind kind) {
     case Kind::BiteCheckBar: return std::make_unique<CDlgBiteCheckBar>();
     case Kind::HeightVerify: return std::make_unique<CDlgToothHeightVerify>();
     case Kind::ToothDataSetting: return std::make_unique<CToothDataSetting>();
+    case Kind::AdjustCoor: return std::make_unique<CDlgAdjustCoor>();
+    case Kind::AdjustRange: return std::make_unique<CDlgAdjustRange>();
+    case Kind::StateMatch: return std::make_unique<CDlgStateMatch>();
+    case Kind::PlanManagement: return std::make_unique<CDlgTpManagement>();
     default: return nullptr;
     }
 }

@@ -1,7 +1,8 @@
 // The working panel's parts that the analyses make: the crowding model and
 // window, the bite check and its bar, the spacing and movement tables, the
 // embrasure view, the standard-arch, single-tooth and jaw-move windows, the
-// tooth-data settings window and the tooth naming dialog.
+// tooth-data settings window, the tooth naming dialog and the maintenance
+// dialogs of the case menu.
 #pragma once
 
 class PanelPartFactory;

@@ -243,6 +243,12 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kAutoFineTune:
         OnAutoFineTune();
         return TRUE;
+    case CMenuList::kAdjustCoor:
+    case CMenuList::kAdjustRange:
+    case CMenuList::kStateMatch:
+    case CMenuList::kPlanManagement:
+        OpenMaintenanceWindow(LOWORD(wParam));
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

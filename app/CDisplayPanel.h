@@ -17,6 +17,7 @@
 #include "app/IGumLineInfo.h"
 #include "app/IPanelCaseParts.h"
 #include "app/IPanelToolWindows.h"
+#include "app/IPlanManagement.h"
 #include "app/PlanningCase.h"
 #include "core/CaseXmlFiles.h"
 #include "model/ClinicalCrownMajorAxis.h"
@@ -31,6 +32,7 @@
 #include <vtkSmartPointer.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -68,7 +70,8 @@ class CDisplayPanel : public CVtkDisplayPanel,
                       public ICaseWindow,
                       private ICaseViewSteps,
                       public IStepReceiver,
-                      public IToothMoveCommands {
+                      public IToothMoveCommands,
+                      public IPlanManagement {
 public:
     // The hidden tool windows are made with the panel unless put off (before
     // the panel is created) until CreateToolWindows: a start shows its window
@@ -193,8 +196,8 @@ public:
     void OpenStepAdjustment();
     // Clears the plans of the shown jaws that hold teeth and shows the
     // timeline with empty rows ready for nodes.
-    void OnNewTreatmentPlan();
-    void TogglePlanManagement();
+    void OnNewTreatmentPlan() override;
+    void TogglePlanManagement() override;
     // The demonstration and the step commands follow the selected tooth's jaw only.
     void ToggleTrackTooth();
 
@@ -215,7 +218,7 @@ public:
 
     // ---- plan files (with a case and a timeline)
     // Opens the plans chosen in (or imported through) the plan-load dialog.
-    void OnLoadTreatmentPlan();
+    void OnLoadTreatmentPlan() override;
     // Saves the jaw's plan under the next free name of its plan folder.
     void SaveUpperPlan() { SaveArchPlan(0); }
     void SaveLowerPlan() { SaveArchPlan(1); }
@@ -230,6 +233,9 @@ public:
     void OpenToothDataSettings();
     // The naming dialog, modally; the move read-out takes the chosen scheme.
     void OnToothNamingSettings();
+    // The maintenance dialog of a case-menu command, made once and kept;
+    // with a case only.
+    void OpenMaintenanceWindow(UINT command);
     // The program's page in the desktop's viewer, without waiting for it.
     void OpenWebPage();
     // The height check's window, made once and kept, placed at the top right.
@@ -376,6 +382,11 @@ private:
     IToolWindow* GetCollisionTable() const { return collisionInfoDialog.get(); }
     IToolWindow* GetMovementTable() const { return moveInfoDialog.get(); }
     IToolWindow* GetHeightVerifyDialog() const { return heightVerifyDialog.get(); }
+    // The maintenance dialog of a case-menu command (null until first opened).
+    IToolWindow* GetMaintenanceWindow(UINT command) const {
+        const auto found = maintenanceWindows.find(command);
+        return found != maintenanceWindows.end() ? found->second.get() : nullptr;
+    }
     bool IsIntraArchCollisionShown() const { return intraArchCollisionShown != 0; }
     bool IsInterArchCollisionShown() const { return interArchCollisionShown != 0; }
     vtkPolyData* GetDebugGeometry() const;
@@ -384,7 +395,7 @@ private:
     bool IsTrackToothOn() const { return trackToothOn; }
     bool IsDemoRunning() const { return demoRunning != 0; }
     bool IsFrameAdjustModeOn() const { return frameAdjustModeOn; }
-    bool IsPlanManagementOn() const { return planManagementOn != 0; }
+    bool IsPlanManagementOn() const override { return planManagementOn != 0; }
     bool IsMultiSelectModeOn() const { return multiSelectModeOn != 0; }
     bool IsLeftButtonPanning() const { return leftButtonPans != 0; }
     bool IsMousePickingEnabled() const { return mousePickingEnabled; }
@@ -399,6 +410,8 @@ private:
 private:
     // ---- what the case and the parts reach through ICaseWindow and ICaseView
     IToothMoveCommands& MoveCommands() override { return *this; }
+    IPlanManagement& PlanManagement() override { return *this; }
+    void ReleasePlanManagementButton() override;
     Window* DialogParent() override { return this; }
     void HoldDraws() override { heldDraws.push_back(std::make_unique<DrawBatch>(*this)); }
     void ReleaseDraws() override {
@@ -584,6 +597,9 @@ private:
     DistanceMeasureTool distanceTool;
     std::unique_ptr<CMenuList> menuList;
     std::unique_ptr<IToolWindow> toothDataSettingDialog;
+    // The maintenance dialogs of the case menu by their command, made at
+    // their first opening.
+    std::map<UINT, std::unique_ptr<IToolWindow>> maintenanceWindows;
     std::vector<std::unique_ptr<DrawBatch>> heldDraws;  // HoldDraws' batches, newest last
     vtkSmartPointer<vtkActor> redActor;
     vtkSmartPointer<vtkPolyDataMapper> redMapper;

@@ -618,6 +618,7 @@ void CDisplayPanel::HideToolWindows() {
     hide(singleToothDialog.get());
     hide(biteCheckBar.get());
     hide(bracketAngleDialog.get());
+    for (const auto& [command, window] : maintenanceWindows) hide(window.get());
 }
 
 void CDisplayPanel::ResetReferenceStates() {

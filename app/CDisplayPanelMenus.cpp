@@ -60,6 +60,7 @@ void CDisplayPanel::ShowSystemMenu() {
     } else if (frameAdjustModeOn) {
         MessageBox(GetSafeHwnd(), kQuitFrameAdjustText, "", MB_OK);
     } else {
+        menuList->SetMaintenanceTargets(selectedTooth != nullptr, Timeline() != nullptr);
         menuList->ShowCaseMenu(this, planningCase->GetDataVersion() > 3.0f);
     }
 }

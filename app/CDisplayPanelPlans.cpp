@@ -12,6 +12,8 @@
 #include "platform/fs.h"
 #include "platform/ui.h"
 #include "scene/OverlayRenderer.h"
+#include "scene/ToolButtonIds.h"
+#include "scene/ToolbarOverlay.h"
 
 #include <memory>
 
@@ -136,6 +138,13 @@ void CDisplayPanel::TogglePlanManagement() {
     planManagementOn = planManagementOn ? 0 : 1;
     if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(planManagementOn != 0, Arch(), false);
     Render();
+}
+
+void CDisplayPanel::ReleasePlanManagementButton() {
+    ToolbarOverlay* toolbar = Overlay() ? Overlay()->GetToolbar() : nullptr;
+    if (!toolbar) return;
+    toolbar->SetButtonPressed(false, toolbutton::kPlanManagement);
+    toolbar->SetButtonState(toolbutton::kPlanManagement, false);
 }
 
 void CDisplayPanel::ToggleTrackTooth() {

@@ -3,6 +3,7 @@
 // the plan step reports the maintenance window asks for.
 #include "app/CDisplayPanel.h"
 
+#include "app/CMenuList.h"
 #include "app/IPanelToolWindows.h"
 #include "app/IPanelOverlayTools.h"
 #include "app/IPlantingDialog.h"
@@ -37,6 +38,24 @@ void CDisplayPanel::OnToothNamingSettings() {
         ShowReadoutFor(selectedTooth);
         Render();
     }
+}
+
+void CDisplayPanel::OpenMaintenanceWindow(UINT command) {
+    using Kind = PanelPartFactory::ToolWindow;
+    const std::map<UINT, Kind> kinds = {{CMenuList::kAdjustCoor, Kind::AdjustCoor},
+                                        {CMenuList::kAdjustRange, Kind::AdjustRange},
+                                        {CMenuList::kStateMatch, Kind::StateMatch},
+                                        {CMenuList::kPlanManagement, Kind::PlanManagement}};
+    const auto kind = kinds.find(command);
+    if (!Arch() || !partFactory || kind == kinds.end()) return;
+    std::unique_ptr<IToolWindow>& window = maintenanceWindows[command];
+    if (!window) {
+        window = partFactory->MakeToolWindow(kind->second);
+        if (!window) return;
+        window->CreateHidden(this);
+    }
+    window->SetCaseWindow(this);
+    ShowToolWindowBesideTeeth(window.get());
 }
 
 void CDisplayPanel::OpenWebPage() { OnHelp(); }

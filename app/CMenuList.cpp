@@ -2,6 +2,8 @@
 
 #include "platform/window.h"
 
+#include <utility>
+
 void CMenuList::Begin(std::initializer_list<Item> items) {
     menu.DestroyMenu();
     for (const Item& item : items) {
@@ -50,6 +52,7 @@ void CMenuList::ShowNoCaseMenu(Window* owner) {
     EnableItem(kToothDataSettings, false);
     EnableItem(kHeightCheck, true);
     EnableItem(kHelp, true);
+    AddMaintenanceItems(false);
     Track(owner);
 }
 
@@ -64,7 +67,21 @@ void CMenuList::ShowCaseMenu(Window* owner, bool fineTune) {
     EnableItem(kToothDataSettings, true);
     EnableItem(kHeightCheck, true);
     EnableItem(kHelp, true);
+    AddMaintenanceItems(true);
     Track(owner);
+}
+
+void CMenuList::AddMaintenanceItems(bool caseOpen) {
+    menu.AppendMenu(MF_SEPARATOR);
+    const std::pair<UINT, const char*> items[] = {{kAdjustCoor, kAdjustCoorTitle},
+                                                  {kAdjustRange, kAdjustRangeTitle},
+                                                  {kStateMatch, kStateMatchTitle},
+                                                  {kPlanManagement, kPlanManagementTitle}};
+    for (const auto& [id, title] : items) menu.AppendMenu(MF_STRING, id, title);
+    EnableItem(kAdjustCoor, caseOpen && maintenanceTooth);
+    EnableItem(kAdjustRange, caseOpen);
+    EnableItem(kStateMatch, caseOpen);
+    EnableItem(kPlanManagement, caseOpen && maintenancePlans);
 }
 
 void CMenuList::ShowNodeMenu(Window* owner) {

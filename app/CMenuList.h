@@ -29,6 +29,16 @@ public:
     static constexpr UINT kPlaneCancel = 1739;
     // The bracket fine tuning, whose toolbar button is never placed.
     static constexpr UINT kAutoFineTune = 1740;
+    // The maintenance dialogs no button opens, each by an item of its own
+    // title; their ids are the dialogs' template numbers in a range of their own.
+    static constexpr UINT kAdjustCoor = 34207;
+    static constexpr UINT kAdjustRange = 34261;
+    static constexpr UINT kPlanManagement = 34324;
+    static constexpr UINT kStateMatch = 34340;
+    static constexpr const char* kAdjustCoorTitle = "坐标调节";
+    static constexpr const char* kAdjustRangeTitle = "步距调节";
+    static constexpr const char* kPlanManagementTitle = "方案管理";
+    static constexpr const char* kStateMatchTitle = "状态匹配";
 
     virtual ~CMenuList() = default;
 
@@ -42,6 +52,13 @@ public:
     void ShowOcclusalPlaneMenu(Window* owner);
     // On the menu being built: enabled, or greyed and disabled.
     void EnableItem(UINT id, bool enable);
+    // Set before the case menu shows: the frame dialog acts on the selected
+    // tooth, the plan management on the case's plans; the other two need
+    // only the case.
+    void SetMaintenanceTargets(bool toothSelected, bool plans) {
+        maintenanceTooth = toothSelected;
+        maintenancePlans = plans;
+    }
 
 private:
     struct Item {
@@ -51,6 +68,9 @@ private:
     void Begin(std::initializer_list<Item> items);
     void Track(Window* owner);
     void AddCaseItems();
+    void AddMaintenanceItems(bool caseOpen);
 
     PopupMenu menu;
+    bool maintenanceTooth = false;
+    bool maintenancePlans = false;
 };

@@ -12,6 +12,7 @@
 
 class ArchFormChartLibrary;
 class IToothMoveCommands;
+class IPlanManagement;
 class IBracketChooser;
 class IPanelTimeline;
 class IPanelTypeLibrary;
@@ -90,6 +91,8 @@ public:
     virtual const PlanningCase& GetCase() const = 0;
     // The twelve move commands of the toolbar, for the windows that offer them too.
     virtual IToothMoveCommands& MoveCommands() = 0;
+    // The plan commands of the toolbar, for the plan management window.
+    virtual IPlanManagement& PlanManagement() = 0;
 
     // ---- the scene as the window draws it
     // Draws asked for while any hold lasts wait; the last release draws once

@@ -46,6 +46,11 @@ public:
         BracketAngle,
         ToothDataSetting,
         HeightVerify,
+        // the maintenance dialogs of the case menu
+        AdjustCoor,
+        AdjustRange,
+        StateMatch,
+        PlanManagement,
         Count
     };
 

@@ -307,7 +307,7 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
-        EXPECT_EQ(menu.items.size(), 12u);
+        EXPECT_EQ(menu.items.size(), 17u);
         EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
         // The sample's data are above version 3.0: its brackets can be fine tuned.
         EXPECT_TRUE(offered(menu, CMenuList::kAutoFineTune));
@@ -315,6 +315,19 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         EXPECT_TRUE(offered(menu, CMenuList::kHelp));
         EXPECT_TRUE(offered(menu, CMenuList::kToothDataSettings));
         EXPECT_TRUE(offered(menu, CMenuList::kToothNaming));
+        // The frame dialog waits for a selected tooth, the plan management
+        // for plans (this panel has no timeline); the others need the case.
+        EXPECT_FALSE(offered(menu, CMenuList::kAdjustCoor));
+        EXPECT_TRUE(offered(menu, CMenuList::kAdjustRange));
+        EXPECT_TRUE(offered(menu, CMenuList::kStateMatch));
+        EXPECT_FALSE(offered(menu, CMenuList::kPlanManagement));
+    }
+    {
+        panel->CaseWindow().SelectTooth(panel->GetCase().Arch()->GetTooth(8));
+        platform::Responder dismiss({platform::Answer::Command(0)});
+        Press(*panel, toolbutton::kSystemMenu);
+        ASSERT_EQ(dismiss.Prompts().size(), 1u);
+        EXPECT_TRUE(offered(dismiss.Prompts()[0], CMenuList::kAdjustCoor));
     }
     {
         // Frame adjustment first has to be left.
@@ -337,6 +350,9 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         EXPECT_TRUE(offered(menu, CMenuList::kHelp));
         EXPECT_FALSE(offered(menu, CMenuList::kToothDataSettings));
         EXPECT_FALSE(offered(menu, CMenuList::kToothNaming));
+        for (UINT id : {CMenuList::kAdjustCoor, CMenuList::kAdjustRange, CMenuList::kStateMatch,
+                        CMenuList::kPlanManagement})
+            EXPECT_FALSE(offered(menu, id)) << id;
     }
     {
         // A right press without a case shows nothing.

@@ -49,6 +49,7 @@ struct PanelTestAccess {
     static auto GetCollisionTable(const CDisplayPanel& p) { return p.GetCollisionTable(); }
     static auto GetMovementTable(const CDisplayPanel& p) { return p.GetMovementTable(); }
     static auto GetHeightVerifyDialog(const CDisplayPanel& p) { return p.GetHeightVerifyDialog(); }
+    static auto GetMaintenanceWindow(const CDisplayPanel& p, UINT command) { return p.GetMaintenanceWindow(command); }
     static auto GetDebugGeometry(const CDisplayPanel& p) { return p.GetDebugGeometry(); }
     static auto GetAxesGlyph(const CDisplayPanel& p) { return p.GetAxesGlyph(); }
     static auto GetJawBoneLibrary(const CDisplayPanel& p) { return p.GetJawBoneLibrary(); }
