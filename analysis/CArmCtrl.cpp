@@ -30,23 +30,23 @@ BOOL CArmCtrl::CreateHiddenWindow() {
 bool CArmCtrl::Start() {
     const HWND self = GetSafeHwnd();
     if (RegisterWindowMessage(ArmDevice::kUpdateMessage) == 0) {
-        MessageBox(self, kRegisterFailedText, "", MB_OK);
+        MessageBox(MessageOwner(), kRegisterFailedText, "", MB_OK);
         return false;
     }
     if (!device) device = MakeArmDevice();
     if (!device || !device->Begin(self)) {
-        MessageBox(self, kStartFailedText, "", MB_OK);
+        MessageBox(MessageOwner(), kStartFailedText, "", MB_OK);
         return false;
     }
     // A handler that would not install is said; the arm still starts.
     for (const auto& handler : kHandlers)
-        if (!device->InstallErrorHandler(handler.code)) MessageBox(self, handler.failure, "", MB_OK);
+        if (!device->InstallErrorHandler(handler.code)) MessageBox(MessageOwner(), handler.failure, "", MB_OK);
     if (!device->Connect()) {
-        MessageBox(self, kConnectFailedText, "", MB_OK);
+        MessageBox(MessageOwner(), kConnectFailedText, "", MB_OK);
         return false;
     }
     if (!device->SetUpdateType(16, 50)) {
-        MessageBox(self, kUpdateTypeFailedText, "", MB_OK);
+        MessageBox(MessageOwner(), kUpdateTypeFailedText, "", MB_OK);
         return false;
     }
     return true;
@@ -91,12 +91,17 @@ LRESULT CArmCtrl::OnArmUpdate(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CArmCtrl::OnArmDisconnected(WPARAM, LPARAM) {
-    MessageBox(GetSafeHwnd(), kConnectionLostText, "", MB_OK);
+    MessageBox(MessageOwner(), kConnectionLostText, "", MB_OK);
     Stop();
     return 0;
 }
 
 void CArmCtrl::GetTipPoint(float tip[3]) const { std::copy(tipPoint, tipPoint + 3, tip); }
+
+HWND CMyArmCtrl::MessageOwner() {
+    // The height window the arm serves.
+    return owner && owner->GetSafeHwnd() ? owner->GetSafeHwnd() : CArmCtrl::MessageOwner();
+}
 
 void CMyArmCtrl::OnButton1Pressed() {
     if (owner) owner->OnArmButton1();

@@ -40,6 +40,9 @@ public:
     int GetButtons() const { return buttons; }
 
 protected:
+    // The window the arm's messages are said over: this hidden one has no
+    // place on the screen, so a box owned by it opens at the screen's corner.
+    virtual HWND MessageOwner() { return GetSafeHwnd(); }
     virtual void OnButton1Pressed() {}
     virtual void OnButton2Pressed() {}
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -61,6 +64,7 @@ public:
     explicit CMyArmCtrl(CDlgToothHeightVerify* owner = nullptr) : owner(owner) {}
 
 protected:
+    HWND MessageOwner() override;
     void OnButton1Pressed() override;
     void OnButton2Pressed() override;
 

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -75,13 +76,20 @@ BOOL CProstheticDental::OnInitDialog() {
         }
         grid->addWidget(box, g / 2, g % 2);
     }
-    // A tooth that stands, or one planted already, leaves no gap.
+    // A tooth that stands, or one planted already, leaves no gap; the box says which.
+    int free = 0;
     for (int slot = 0; slot < 40; ++slot) {
         if (!boxes[slot]) continue;
         ToothActor* tooth = dentalArch ? dentalArch->GetTooth(slot) : nullptr;
-        const bool taken = (tooth && !tooth->IsExtracted()) || (planted && planted->GetToothActor(slot));
+        const bool standing = tooth && !tooth->IsExtracted();
+        const bool taken = standing || (planted && planted->GetToothActor(slot));
         boxes[slot]->setEnabled(!taken);
+        if (taken) boxes[slot]->setToolTip(QString::fromUtf8(standing ? kStandingText : kPlantedText));
+        else ++free;
     }
+    reason = new QLabel(QString::fromUtf8(free == 0 ? kNothingToPlantText : kGreyedText), d);
+    reason->setObjectName(QString::number(kReason));
+    reason->setWordWrap(true);
     QPushButton* all = CommandButton(*this, d, "全部", kAll);
     QPushButton* invert = CommandButton(*this, d, "反选", kInvert);
     QPushButton* ok = CommandButton(*this, d, "确定", kOk);
@@ -90,6 +98,7 @@ BOOL CProstheticDental::OnInitDialog() {
     QHBoxLayout* buttons = ButtonRowRight({all, invert, ok});
     auto* layout = new QVBoxLayout(d);
     layout->addLayout(grid);
+    layout->addWidget(reason);
     layout->addLayout(buttons);
     return TRUE;
 }

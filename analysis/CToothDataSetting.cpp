@@ -416,6 +416,10 @@ void CToothDataSetting::ShowBufferFace() {
 void CToothDataSetting::ExportDrillTables(bool attachedOnly) {
     ToothDataFile* data = panel->GetCase().GetToothDataFile();
     if (!data || !data->GetPinSet()) return;
+    if (!data->GetPinSet()->HasPinnedTooth(panel->GetCase().Arch())) {
+        MessageBox(GetSafeHwnd(), kNoPinsText, "", MB_OK | MB_ICONWARNING);
+        return;
+    }
     std::string folder = PickFolder();
     if (folder.empty()) return;
     folder = files::JoinPath(folder, "\\");

@@ -31,6 +31,10 @@ public:
     static constexpr const char* kReferenceInputOff = "输入参照点";
     static constexpr const char* kSingleJawText = "选择单颌";
     static constexpr const char* kToothFaultText = "号牙有问题！";
+    static constexpr const char* kNoPinsText = "没有牙齿有针，未写出钻孔表";
+    static constexpr const char* kStepReportsWrittenText = "碰撞报告已写出：";
+    static constexpr const char* kNoPlanText = "没有治疗方案，未写报告";
+    static constexpr const char* kReportNotWrittenText = "碰撞报告未能写出：";
     static constexpr const char* kMergeHeadMissingText = "坐标系头文件不全，未合并：";
     static constexpr const char* kMergeDamagedText = "坐标系文件已损坏，未合并：";
     static constexpr const char* kBufferSaveFailedText = "碰撞数据未能保存：";

@@ -168,10 +168,23 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
              const std::string folder = PickFolder();
              if (folder.empty()) return;
              const int first = std::max(0, EditInt(kCncStartEdit));
-             for (int jaw = 0; jaw < 2; ++jaw)
-                 if (!panel->ExportStepReports(jaw, folder, first))
-                     MessageBox(GetSafeHwnd(), std::string(jaw == 0 ? "上颌" : "下颌") + "碰撞报告未能写出：" + folder, "",
-                                MB_OK);
+             // One word for both jaws: what was written, what had no plan, which file failed.
+             std::string said;
+             bool failed = false;
+             for (int jaw = 0; jaw < 2; ++jaw) {
+                 const std::string name = jaw == 0 ? "上颌" : "下颌";
+                 std::string unwritten;
+                 if (panel->ExportStepReports(jaw, folder, first, &unwritten))
+                     said += name + kStepReportsWrittenText + folder + "\n";
+                 else if (unwritten.empty())
+                     said += name + kNoPlanText + "\n";
+                 else {
+                     said += name + kReportNotWrittenText + unwritten + "\n";
+                     failed = true;
+                 }
+             }
+             said.pop_back();
+             MessageBox(GetSafeHwnd(), said, "", MB_OK | (failed ? MB_ICONWARNING : MB_ICONINFORMATION));
          })},
         {kUpdateMoveExtents, WithCase([this, arch] {
              if (IPanelTimeline* timeline = panel->GetPanelTimeline()) timeline->UpdateMoveExtentPoints(arch());

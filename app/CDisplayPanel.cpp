@@ -22,6 +22,7 @@
 #include "scene/LogoActors.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/SelectedToothRenderer.h"
+#include "scene/SystemMenuOverlay.h"
 #include "scene/SphereMarker.h"
 #include "scene/ViewCamera.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
@@ -93,6 +94,8 @@ int CDisplayPanel::OnCreate() {
     Overlay()->SetToolFactory(overlayTools.get());
     Overlay()->SetProgramFolder(programFolder);
     Overlay()->Init();
+    // The maker's link needs no case.
+    if (SystemMenuOverlay* menu = Overlay()->GetSystemMenu()) menu->ShowLink(true);
     if (IPanelMultiToothMove* multi = MultiToothButtons()) multi->SetCaseWindow(this);
     planningCase->SetChartLibrary(overlayTools->GetChartLibrary());
     if (IPanelTimeline* timeline = Timeline()) timeline->SetCase(planningCase.get());

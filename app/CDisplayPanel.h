@@ -236,7 +236,11 @@ public:
     // The maintenance dialog of a case-menu command, made once and kept;
     // with a case only.
     void OpenMaintenanceWindow(UINT command);
+    // The selected tooth as the chosen naming scheme labels it; empty without one.
+    std::string SelectedToothLabel() const;
     // The program's page in the desktop's viewer, without waiting for it.
+    // The page of the web link; the program's setting MakerPage may name another.
+    static constexpr const char* kProductPage = "Malvora.html";
     void OpenWebPage();
     // The height check's window, made once and kept, placed at the top right.
     void OpenHeightVerification();
@@ -442,7 +446,8 @@ private:
     // tables, per-step drill tables from firstNumber on, heights and jaw
     // meshes. False, nothing written, without a plan of two nodes shown in
     // its row, or when a table could not be written.
-    bool ExportStepReports(int jaw, const std::string& folder, int firstNumber) override;
+    bool ExportStepReports(int jaw, const std::string& folder, int firstNumber,
+                           std::string* unwritten = nullptr) override;
     // The case of a bar code at its step for the height check: its jaw alone
     // seen from the biting side, a marker on each tooth's highest point,
     // picking off. Draws also when no case opened.

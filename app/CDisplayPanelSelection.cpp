@@ -124,6 +124,9 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
         timeline->ClearPlanChanged();
         timeline->ShowStepNumber(timeline->GetMaxTotalSteps(Arch()));
     }
+    // The release ended a drag onto the timeline, taken or refused: the new
+    // steps, or the dragged picture's going, are drawn now, not at the next move.
+    if (tool && tool->IsVisible()) Render();
     if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsEditMode()) planningCase->CrownAxes()->ClearSelection();
 }
 
@@ -311,11 +314,21 @@ void CDisplayPanel::DeselectTooth(ToothActor* tooth) {
     if (tooth && ArchSelectorShown()) tooth->SetAnnotationVisible(false);
 }
 
+std::string CDisplayPanel::SelectedToothLabel() const {
+    if (!selectedTooth) return std::string();
+    // The read-out's naming scheme names the tooth everywhere it is shown.
+    MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr;
+    const std::string label =
+        readout ? MoveInfoAssembly::ToothLabel(std::to_string(selectedTooth->GetToothNumber()), readout->GetNumbering())
+                : std::string();
+    return label.empty() ? selectedTooth->GetQuadrantLabel() : label;
+}
+
 void CDisplayPanel::ShowSingleToothView() {
     if (!singleToothDialog) return;
     singleToothDialog->SelectTooth(selectedTooth, GetCamera());
     if (Window* window = singleToothDialog->GetWindow())
-        window->SetWindowText(selectedTooth ? "TOOTH " + selectedTooth->GetQuadrantLabel() : std::string());
+        window->SetWindowText(selectedTooth ? "TOOTH " + SelectedToothLabel() : std::string());
 }
 
 void CDisplayPanel::EnterMultiSelectMode() {

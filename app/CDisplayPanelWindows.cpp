@@ -9,6 +9,10 @@
 #include "app/IPlantingDialog.h"
 #include "app/IToothNamingDialog.h"
 #include "app/PanelPartFactory.h"
+#include "core/VexalinRegEditInfo.h"
+#include "platform/fs.h"
+#include "platform/process.h"
+#include "platform/ui.h"
 #include "scene/OverlayRenderer.h"
 
 void CDisplayPanel::OpenToothDataSettings() {
@@ -36,6 +40,8 @@ void CDisplayPanel::OnToothNamingSettings() {
     // The selected tooth's label shows the scheme now chosen.
     if (selectedTooth) {
         ShowReadoutFor(selectedTooth);
+        if (Window* window = singleToothViewOn && singleToothDialog ? singleToothDialog->GetWindow() : nullptr)
+            window->SetWindowText("TOOTH " + SelectedToothLabel());
         Render();
     }
 }
@@ -58,7 +64,20 @@ void CDisplayPanel::OpenMaintenanceWindow(UINT command) {
     ShowToolWindowBesideTeeth(window.get());
 }
 
-void CDisplayPanel::OpenWebPage() { OnHelp(); }
+void CDisplayPanel::OpenWebPage() {
+    // The maker's address as the program's settings give it, else the
+    // product page that comes with the program; the viewer runs on its own.
+    std::string address;
+    VexalinRegEditInfo::GetMakerPage(address);
+    if (address.empty()) address = files::JoinPath(programFolder, kProductPage);
+    const bool local = address.find("://") == std::string::npos;
+    std::string error;
+    if (local && !files::Exists(address))
+        MessageBox(GetSafeHwnd(), "The product page cannot be found:\n" + address, "", MB_OK | MB_ICONWARNING);
+    else if (!process::OpenDocument(address, &error))
+        MessageBox(GetSafeHwnd(), "The web page cannot be opened:\n" + address + (error.empty() ? "" : "\n" + error), "",
+                   MB_OK | MB_ICONWARNING);
+}
 
 void CDisplayPanel::OpenPlantingDialog() {
     std::unique_ptr<IPlantingDialog> dialog = partFactory && Arch() ? partFactory->MakePlantingDialog() : nullptr;
@@ -69,7 +88,7 @@ void CDisplayPanel::OpenPlantingDialog() {
     if (dialog->RunModal() == IDOK) Render();
 }
 
-bool CDisplayPanel::ExportStepReports(int jaw, const std::string& folder, int firstNumber) {
+bool CDisplayPanel::ExportStepReports(int jaw, const std::string& folder, int firstNumber, std::string* unwritten) {
     IPanelTimeline* timeline = Arch() ? Timeline() : nullptr;
-    return timeline && timeline->ExportStepReports(jaw, folder, this, firstNumber);
+    return timeline && timeline->ExportStepReports(jaw, folder, this, firstNumber, unwritten);
 }

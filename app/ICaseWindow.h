@@ -128,7 +128,10 @@ public:
     // The planted-teeth dialog, modally; then one draw.
     virtual void OpenPlantingDialog() = 0;
     // The step reports of one jaw's plan into folder (see the timeline's export).
-    virtual bool ExportStepReports(int jaw, const std::string& folder, int firstNumber) = 0;
+    // False without writing: *unwritten names the file that could not be
+    // written, and stays empty when the jaw has no plan to report.
+    virtual bool ExportStepReports(int jaw, const std::string& folder, int firstNumber,
+                                   std::string* unwritten = nullptr) = 0;
     // The plan step shown, and the tooth the step commands follow.
     virtual int GetCurrentStep() const = 0;
     virtual void SetTrackedTooth(int toothNumber) = 0;

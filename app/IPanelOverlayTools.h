@@ -93,9 +93,11 @@ public:
         return false;
     }
     // The jaw's plan stepped through for production: its tables, drill
-    // tables, heights and jaw meshes into folder; false when not written.
-    virtual bool ExportStepReports(int jaw, const std::string& folder, ICaseWindow* panel, int firstNumber) {
-        (void)jaw; (void)folder; (void)panel; (void)firstNumber;
+    // tables, heights and jaw meshes into folder; false when not written,
+    // with *unwritten the file that could not be (empty: no plan).
+    virtual bool ExportStepReports(int jaw, const std::string& folder, ICaseWindow* panel, int firstNumber,
+                                   std::string* unwritten = nullptr) {
+        (void)jaw; (void)folder; (void)panel; (void)firstNumber; (void)unwritten;
         return false;
     }
 

@@ -73,5 +73,7 @@ void SetLastOpenDataPath(const std::string& folder) { SetValue("LastOpenDataPath
 void SetToothDataForOpen(const std::string& commandLine) { SetValue("toothdataForOpen", commandLine); }
 void GetLastOpenDataPath(std::string& out) { GetValue("LastOpenDataPath", out); }
 void GetToothDataForOpen(std::string& out) { GetValue("toothdataForOpen", out); }
+void GetMakerPage(std::string& out) { GetValue("MakerPage", out); }
+void SetMakerPage(const std::string& address) { SetValue("MakerPage", address); }
 
 }  // namespace VexalinRegEditInfo

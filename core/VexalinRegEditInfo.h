@@ -7,7 +7,7 @@
 
 namespace VexalinRegEditInfo {
 
-// The key that holds AppPath, LastOpenDataPath and toothdataForOpen.
+// The key that holds AppPath, LastOpenDataPath, toothdataForOpen and MakerPage.
 inline constexpr const char* kAppInfoKey = "Software\\quenlarith\\AppInfo\\";
 
 // Writes AppPath (the program folder, without a trailing separator),
@@ -25,6 +25,9 @@ void SetToothDataForOpen(const std::string& commandLine);
 // Read a value into out; out keeps its contents when the key or value is missing.
 void GetLastOpenDataPath(std::string& out);
 void GetToothDataForOpen(std::string& out);
+// The address the web link opens (value "MakerPage"); nothing installs it.
+void GetMakerPage(std::string& out);
+void SetMakerPage(const std::string& address);
 
 // The desktop part of RegisterApp on its own.
 bool RegisterDesktopFileTypes(const std::string& programFolder, std::string* error = nullptr);

@@ -155,6 +155,12 @@ bool ToothPinSet::WriteProductionFile(const std::string& path, DentalArchAssembl
     return false;
 }
 
+bool ToothPinSet::HasPinnedTooth(DentalArchAssembly* arch) const {
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (ExportedTooth(*this, arch, slot)) return true;
+    return false;
+}
+
 bool ToothPinSet::ExportDrillTable(const std::string& path, DentalArchAssembly* arch, int jaw, bool attachedOnly) {
     return WriteProductionFile(path, arch, jaw, false, attachedOnly);
 }

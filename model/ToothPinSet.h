@@ -65,6 +65,9 @@ public:
     void BuildToothPinActors(int slot);
 
     // ---- production files (ToothPinFiles.cpp)
+    // True when a tooth of the arch that is not extracted has pins: without
+    // one the drill tables would hold their headers only.
+    bool HasPinnedTooth(DentalArchAssembly* arch) const;
     // Move modes of MovePins.
     enum MoveModes { kMesial = 0, kDistal = 1, kLabial = 2, kLingual = 3 };
     // Reads a hole file into the local pins ("Wrong File Format!" when its

@@ -238,12 +238,14 @@ using platform::Responder;
 
 // ---- message boxes -------------------------------------------------------------
 
-int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+int MessageBox(HWND owner, const std::string& text, const std::string& given, UINT type) {
+    const std::string caption = given.empty() ? std::string(kProgramName) : given;
     Prompt prompt;
     prompt.kind = PromptKind::MessageBox;
     prompt.title = caption;
     prompt.text = text;
     prompt.style = type;
+    prompt.owner = owner;
     std::vector<int> allowed;
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: allowed = {IDOK, IDCANCEL}; break;
@@ -290,7 +292,7 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     return answer.id;
 }
 
-int AppMessageBox(const std::string& text, UINT type) { return MessageBox(nullptr, text, "Malvora", type); }
+int AppMessageBox(const std::string& text, UINT type) { return MessageBox(nullptr, text, kProgramName, type); }
 
 // ---- file dialogs --------------------------------------------------------------
 
@@ -461,6 +463,8 @@ BOOL Dialog::CreateDialogWindow(Window* parent) {
     if (!Create(parent, rect, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, title_)) return FALSE;
     ended_ = false;
     OnInitDialog();
+    // A dialog that names itself nowhere still says whose it is.
+    if (GetWindowText().empty()) SetWindowText(kProgramName);
     CentreOnOwner(GetDialogWidget(), parent);
     return TRUE;
 }

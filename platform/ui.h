@@ -44,6 +44,7 @@ struct Prompt {
     std::string root;                 // the folder chooser's root ("" = anywhere)
     std::vector<MenuChoice> items;    // a popup menu's items
     Window* dialog = nullptr;         // the modal dialog or property sheet being run
+    HWND owner = nullptr;             // the window a message box was given, if any
 };
 
 // The answer: a button id (IDOK, IDYES, ...) for boxes and dialogs, the
@@ -122,8 +123,11 @@ bool BrowseForFolder(const FolderRequest& request, std::string* chosen);
 
 // ---- message boxes -----------------------------------------------------------
 
+// The caption of a message box or dialog that names none of its own.
+inline constexpr const char* kProgramName = "Malvora";
+
 // MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL (with MB_ICON*); returns IDOK,
-// IDCANCEL, IDYES or IDNO.
+// IDCANCEL, IDYES or IDNO. An empty caption becomes the program's name.
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
 // The application's message box (caption "Malvora").
 int AppMessageBox(const std::string& text, UINT type = MB_OK);

@@ -297,6 +297,10 @@ bool WriteDataFiles(const std::string& sourceFolder, const std::string& programF
         for (std::size_t at; (at = page.find("@VERSION@")) != std::string::npos;) page.replace(at, 9, version);
         if (!Write(root / (std::string("Vexalin") + version + ".html"), page, error)) return false;
     }
+    // The product page the web link opens while no maker's address is set.
+    std::string product;
+    if (!ReadText(src / "text" / "product.html", product, error)) return false;
+    if (!Write(root / "Malvora.html", product, error)) return false;
     return true;
 }
 

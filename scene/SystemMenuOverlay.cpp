@@ -77,6 +77,12 @@ void SystemMenuOverlay::SetButtonVisible(bool visible, int index) {
     if (index >= 0 && index < 4) Buttons[index].SetVisibility(visible ? 1 : 0);
 }
 
+void SystemMenuOverlay::ShowLink(bool show) {
+    Buttons[kLinkButton].SetVisibility(show ? 1 : 0);
+    // The second picture would lie over the first.
+    if (show) Buttons[kLinkButton].ShowPressed(0);
+}
+
 void SystemMenuOverlay::GetRect(int rect[4]) {
     overlay::SpanUpperLeftToLowerRight(Buttons[0], Buttons[2], rect);
 }

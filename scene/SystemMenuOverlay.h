@@ -18,6 +18,9 @@ class SystemMenuOverlay {
 public:
     // The doctor's notes button (id 52): shown only while a case is open.
     static constexpr int kNotesButton = 1;
+    // The web link (id 53): its normal picture shown, at the bottom right.
+    static constexpr int kLinkButton = 2;
+    void ShowLink(bool show);
 
     SystemMenuOverlay();
     virtual ~SystemMenuOverlay();

@@ -5,8 +5,33 @@
 #include "scene/OverlayRenderer.h"
 #include "treatment/BookmarkList.h"
 #include "app/IPanelCaseParts.h"
+#include "scene/vtkMyTextActor.h"
+#include "treatment/BookmarkRecord.h"
+
+#include <vtkRenderer.h>
+#include <vtkTextProperty.h>
 
 #include <string>
+
+BookmarkDataManagerActors::BookmarkDataManagerActors() : nameText(vtkSmartPointer<vtkMyTextActor>::New()) {
+    vtkTextProperty* p = nameText->GetTextProperty();
+    p->SetFontSize(16);
+    p->SetFontFamilyToArial();
+    p->SetBold(1);
+    // Right-justified: the name ends just left of its button.
+    p->SetJustificationToRight();
+    p->SetVerticalJustificationToCentered();
+    p->SetColor(0, 0.125, 0.25);
+    p->SetBackgroundColor(0.93, 0.95, 0.97);
+    p->SetBackgroundOpacity(0.85);
+    nameText->SetVisibility(0);
+}
+
+vtkMyTextActor* BookmarkDataManagerActors::GetNameText() const { return nameText; }
+
+BookmarkDataManagerActors::~BookmarkDataManagerActors() {
+    if (target) target->RemoveActor2D(nameText);
+}
 
 void BookmarkDataManagerActors::LoadImages() {
     for (int b = 0; b < kButtons; ++b) {
@@ -28,6 +53,8 @@ void BookmarkDataManagerActors::LoadImages() {
 void BookmarkDataManagerActors::AddToRenderer(vtkRenderer* renderer) {
     for (ImageButton& b : buttons) b.AddToRenderer(renderer);
     for (ImageButton& label : labels) label.AddToRenderer(renderer);
+    if (renderer) renderer->AddActor2D(nameText);
+    target = renderer;
 }
 
 void BookmarkDataManagerActors::SetPosition(float x, float y, float z) {
@@ -49,7 +76,25 @@ void BookmarkDataManagerActors::GetBounds(int rect[4]) {
     rect[3] = static_cast<int>(last[2]);
 }
 
+void BookmarkDataManagerActors::ShowName(ImageButton* hovered) {
+    // The opening states (101, 116) have their own labels.
+    const int id = hovered ? hovered->GetId() : 0;
+    const bool named = (id > 101 && id <= 115) || (id > 116 && id <= 130);
+    const BookmarkRecord* record = named && bookmarks ? bookmarks->GetByButtonId(id) : nullptr;
+    if (!record || record->GetName().empty() || !overlay || !overlay::HasBounds(*hovered)) {
+        nameText->SetVisibility(0);
+        return;
+    }
+    const double* b = overlay::NormalBounds(*hovered);
+    double at[3];
+    overlay->WorldToDisplay(b[0] - 8, (b[2] + b[3]) / 2, 0, at);
+    nameText->SetInput(record->GetName().c_str());
+    nameText->SetPosition(at[0], at[1]);
+    nameText->SetVisibility(1);
+}
+
 void BookmarkDataManagerActors::UpdateHover(ImageButton* hovered) {
+    ShowName(hovered);
     if (!hovered) {
         for (ImageButton& label : labels) label.SetVisibility(0);
         return;
@@ -87,6 +132,7 @@ void BookmarkDataManagerActors::ShowButtons(DentalArchAssembly* model) {
 }
 
 void BookmarkDataManagerActors::HideAll() {
+    nameText->SetVisibility(0);
     for (ImageButton& b : buttons) b.SetVisibility(0);
     for (ImageButton& label : labels) label.SetVisibility(0);
 }

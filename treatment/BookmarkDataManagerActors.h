@@ -1,7 +1,8 @@
 // The bookmark bar of the main view: a save button (id 100), one button per
 // place of the upper jaw (ids 101-115, places 0-14) and of the lower jaw
-// (ids 116-130), and two labels naming the opening states while the pointer
-// rests on their buttons. The overlay renderer creates, lays out, hit-tests
+// (ids 116-130), two labels naming the opening states while the pointer
+// rests on their buttons, and the name a bookmark was given, shown beside
+// its button while the pointer rests there. The overlay renderer creates, lays out, hit-tests
 // and hovers it; the panel's dispatcher acts on its ids. A button is shown
 // only while its place holds a bookmark and its jaw is shown.
 #pragma once
@@ -10,16 +11,19 @@
 #include "scene/ImageButton.h"
 #include "scene/OverlayToolInterfaces.h"
 
+#include <vtkSmartPointer.h>
+
 class BookmarkList;
 class DentalArchAssembly;
+class vtkMyTextActor;
 
 class BookmarkDataManagerActors : public IBookmarkBarTool, public IPanelBookmarkBar {
 public:
     static constexpr int kButtons = 31;
     static constexpr int kSaveId = 100;
 
-    BookmarkDataManagerActors() = default;
-    ~BookmarkDataManagerActors() override = default;
+    BookmarkDataManagerActors();
+    ~BookmarkDataManagerActors() override;
     BookmarkDataManagerActors(const BookmarkDataManagerActors&) = delete;
     BookmarkDataManagerActors& operator=(const BookmarkDataManagerActors&) = delete;
 
@@ -35,8 +39,10 @@ public:
     void GetBounds(int rect[4]) override;
     int GetButtonCount() override { return kButtons; }
     ImageButton* GetButtons() override { return buttons; }
-    // Shows the opening state's label while the pointer is on its button.
+    // Shows the opening state's label while the pointer is on its button,
+    // and a named bookmark's name beside its button.
     void UpdateHover(ImageButton* hovered) override;
+    vtkMyTextActor* GetNameText() const;
 
     // ---- buttons
     void SetButtonVisible(int button, bool visible);
@@ -66,7 +72,11 @@ private:
     ImageButton buttons[kButtons];
     BookmarkList* bookmarks = nullptr;       // the case's, not owned
     ImageButton labels[2];
+    vtkSmartPointer<vtkMyTextActor> nameText;
     OverlayRenderer* overlay = nullptr;      // not owned
     int lastHoveredId = 0;
     DentalArchAssembly* arch = nullptr;      // the case's, not owned
+    vtkRenderer* target = nullptr;           // where the name is drawn, not owned
+
+    void ShowName(ImageButton* hovered);
 };

@@ -33,7 +33,9 @@ BOOL CDlgBookmark::OnInitDialog() {
     });
     QPushButton* save = CommandButton(*this, d, "Save", kSave);
     QPushButton* cancel = CommandButton(*this, d, "Cancel", IDCANCEL);
-    auto* limit = new QLabel(QString(), d);
+    auto* caption = new QLabel(QString::fromUtf8(kNameCaption), d);
+    caption->setBuddy(noteEdit);
+    auto* limit = new QLabel(QString::fromUtf8(kLimitCaption), d);
     limit->setObjectName(QString::number(kLimitText));
 
     auto* buttons = new QHBoxLayout;
@@ -41,6 +43,7 @@ BOOL CDlgBookmark::OnInitDialog() {
     buttons->addWidget(save);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(d);
+    layout->addWidget(caption);
     layout->addWidget(noteEdit, 1);
     layout->addLayout(buttons);
 

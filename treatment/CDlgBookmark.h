@@ -16,6 +16,9 @@ public:
     enum { IDD = 192 };
     enum ControlId { kNoteEdit = 1026, kSave = 1000, kLimitText = 1323 };
     static constexpr int kMaxNoteLength = 195;
+    static constexpr const char* kTitle = "Rename This Bookmark";
+    static constexpr const char* kNameCaption = "Name of the bookmark:";
+    static constexpr const char* kLimitCaption = "At most 195 characters";
 
     explicit CDlgBookmark(Window* parent = nullptr);
     ~CDlgBookmark() override = default;
@@ -52,6 +55,6 @@ private:
     std::string folder;
     int result = 0;
     std::string noteOut;
-    std::string windowTitle;  // empty
+    std::string windowTitle = kTitle;
     QPlainTextEdit* noteEdit = nullptr;
 };

@@ -92,6 +92,12 @@ void CDlgSaveRx::OnBrowse() {
 void CDlgSaveRx::OnOK() {
     typedName_ = nameEdit_ ? nameEdit_->text().toStdString() : std::string();
     const std::string folder = WithSeparator(folder_);
+    // Blanks alone would name the package by its case number only.
+    if (QString::fromStdString(typedName_).trimmed().isEmpty()) {
+        AppMessageBox(kEmptyNameText, MB_OK | MB_ICONWARNING);
+        if (nameEdit_) nameEdit_->setFocus();
+        return;
+    }
     if (planfiles::HasBadCharacter(typedName_)) {
         AppMessageBox(CDlgSaveFile::kBadCharactersText, MB_OK);
         return;

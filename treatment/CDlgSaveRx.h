@@ -1,8 +1,8 @@
 // The name dialog of a plan package: the folder (by default the case's
 // "TPplans") and the user's part of the package name; the package becomes
-// folder + case number + "_" + name + ".rx". A name with a character no file
-// name may hold, or an existing package the user will not replace, keeps the
-// dialog open.
+// folder + case number + "_" + name + ".rx". An empty name, a name with a
+// character no file name may hold, or an existing package the user will not
+// replace, keeps the dialog open.
 #pragma once
 
 #include "platform/ui.h"
@@ -25,6 +25,7 @@ public:
         kNameCaption = 1283,
     };
     static constexpr const char* kFirstName = "TP_Package1";
+    static constexpr const char* kEmptyNameText = "Please Enter A Name For The Treatment Plan Package";
 
     explicit CDlgSaveRx(Window* parent = nullptr);
     ~CDlgSaveRx() override;

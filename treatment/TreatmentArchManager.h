@@ -105,9 +105,10 @@ public:
     // (one row per step) and, per step, a drill table numbered from
     // firstNumber, a tooth-height file and the jaw's mesh (folder's
     // "uparch" or "downarch"). False, with nothing written, without two
-    // nodes or with the row hidden, or when a table cannot be written.
+    // nodes or with the row hidden, or when a table cannot be written: then
+    // *unwritten names that table (it stays empty for a refused plan).
     bool ExportStepReports(const std::string& folder, DentalArchAssembly* archModel, ICaseWindow* panel,
-                           int firstNumber);
+                           int firstNumber, std::string* unwritten = nullptr);
 
     // ---- plan file
     // Writes folder + name (a plain file name), the attachment block after

@@ -40,6 +40,7 @@ public:
         if (!done_) std::remove(temp_.c_str());
     }
     bool IsOpen() const { return out_.is_open() && out_.good(); }
+    const std::string& Path() const { return path_; }
     void Line(const std::string& text) { out_ << text << "\r\n"; }
     bool Finish() {
         out_.close();
@@ -59,12 +60,15 @@ std::string Cell(double value) { return FixedC(value) + ","; }
 }  // namespace
 
 bool TreatmentArchManager::ExportStepReports(const std::string& folder, DentalArchAssembly* archModel,
-                                             ICaseWindow* panel, int firstNumber) {
+                                             ICaseWindow* panel, int firstNumber, std::string* unwritten) {
     if (!archModel || !panel || !nodeList || nodeCount < 2 || !visible) return false;
     const bool upper = arch == 0;
     TableFile collisions(files::JoinPath(folder, upper ? "UACollideinfo.csv" : "DACollideinfo.csv"));
     TableFile movements(files::JoinPath(folder, upper ? "UAMoveinfo.csv" : "DAMoveinfo.csv"));
-    if (!collisions.IsOpen() || !movements.IsOpen()) return false;
+    if (!collisions.IsOpen() || !movements.IsOpen()) {
+        if (unwritten) *unwritten = (collisions.IsOpen() ? movements : collisions).Path();
+        return false;
+    }
 
     const int first = upper ? 1 : 17, last = upper ? 16 : 34;
     std::string collisionHead = ",", moveHead = ",", nameHead = ",";
@@ -147,5 +151,13 @@ bool TreatmentArchManager::ExportStepReports(const std::string& folder, DentalAr
                                     files::JoinPath(stepFolder, "Arch_" + caseName + (upper ? "U_" : "D_") +
                                                                     std::to_string(step) + ".stl"));
     }
-    return collisions.Finish() && movements.Finish();
+    if (!collisions.Finish()) {
+        if (unwritten) *unwritten = collisions.Path();
+        return false;
+    }
+    if (!movements.Finish()) {
+        if (unwritten) *unwritten = movements.Path();
+        return false;
+    }
+    return true;
 }

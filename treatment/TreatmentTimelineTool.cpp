@@ -259,7 +259,7 @@ void TreatmentTimelineTool::RunStepAdjustment(DentalArchAssembly* arch, Window* 
 }
 
 bool TreatmentTimelineTool::ExportStepReports(int jaw, const std::string& folder, ICaseWindow* displayPanel,
-                                              int firstNumber) {
+                                              int firstNumber, std::string* unwritten) {
     DentalArchAssembly* arch = openCase ? openCase->Arch() : nullptr;
-    return timeline.GetArchManager(jaw)->ExportStepReports(folder, arch, displayPanel, firstNumber);
+    return timeline.GetArchManager(jaw)->ExportStepReports(folder, arch, displayPanel, firstNumber, unwritten);
 }

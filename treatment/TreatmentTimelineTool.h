@@ -73,7 +73,8 @@ public:
     }
     IJawPlan* GetJawPlan(int jaw) override { return timeline.GetArchManager(jaw); }
     void RunStepAdjustment(DentalArchAssembly* arch, Window* parent) override;
-    bool ExportStepReports(int jaw, const std::string& folder, ICaseWindow* panel, int firstNumber) override;
+    bool ExportStepReports(int jaw, const std::string& folder, ICaseWindow* panel, int firstNumber,
+                           std::string* unwritten = nullptr) override;
 
     // Replaces the panel as the host.
     void SetHost(ITimelineHost* host) { timeline.SetHost(host); }

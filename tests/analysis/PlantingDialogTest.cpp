@@ -14,6 +14,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
+
+#include <vector>
 
 namespace {
 
@@ -50,7 +53,35 @@ TEST(PlantingTeethDialog, BoxesOfStandingAndPlantedTeethAreDisabledAnExtractedTo
     for (int slot : {0, 1, 16, 17, 32, 39}) EXPECT_EQ(CProstheticDental::GetSlotButton(slot), 0) << slot;
     EXPECT_EQ(CProstheticDental::GetSlotButton(8), 1305) << "A1: the upper right central incisor";
     EXPECT_EQ(CProstheticDental::GetSlotButton(24), 1099) << "D1";
+    // A greyed box says why; the dialog says what greyed boxes mean.
+    EXPECT_EQ(box(1307)->toolTip().toStdString(), CProstheticDental::kStandingText);
+    EXPECT_EQ(box(1306)->toolTip().toStdString(), CProstheticDental::kPlantedText);
+    EXPECT_TRUE(box(1308)->toolTip().isEmpty());
+    ASSERT_NE(dialog.GetReason(), nullptr);
+    EXPECT_EQ(dialog.GetReason()->text().toStdString(), CProstheticDental::kGreyedText);
     PlantingTestAccess::Put(*arch->GetPlantingTeeth(), 7, nullptr);
+}
+
+TEST(PlantingTeethDialog, WithEveryGapFilledItSaysThatNothingCanBePlantedAndHow) {
+    platform::EnsureApplication();
+    fixtures::SampleArch sample(false);
+    DentalArchAssembly* arch = sample.arch;
+    // Every slot with a box holds a standing tooth or a planted one.
+    std::vector<int> filled;
+    for (int slot = 0; slot < 40; ++slot)
+        if (CProstheticDental::GetSlotButton(slot) && !arch->GetTooth(slot)) {
+            PlantingTestAccess::Put(*arch->GetPlantingTeeth(), slot, vtkSmartPointer<ToothActor>::New());
+            filled.push_back(slot);
+        }
+    CProstheticDental dialog;
+    dialog.SetDentalArch(arch);
+    dialog.SetCaseWindow(nullptr);
+    ASSERT_TRUE(dialog.CreateModeless());
+    for (QCheckBox* box : dialog.GetDialogWidget()->findChildren<QCheckBox*>()) EXPECT_FALSE(box->isEnabled());
+    ASSERT_NE(dialog.GetReason(), nullptr);
+    EXPECT_EQ(dialog.GetReason()->text().toStdString(), CProstheticDental::kNothingToPlantText);
+    EXPECT_FALSE(dialog.GetDialogWidget()->windowTitle().isEmpty());
+    for (int slot : filled) PlantingTestAccess::Put(*arch->GetPlantingTeeth(), slot, nullptr);
 }
 
 TEST(PlantingTeethDialog, TheAnalysisPartsMakeItForThePanel) {

@@ -7,6 +7,7 @@
 #include "app/CMenuList.h"
 #include "app/IToothNamingDialog.h"
 #include "app/ToolButtonTable.h"
+#include "core/VexalinRegEditInfo.h"
 #include "model/ArchFormChart.h"
 #include "model/ArchFormChartLibrary.h"
 #include "platform/fs.h"
@@ -118,7 +119,7 @@ TEST_F(PanelCommands, WithoutCreatorsBothCommandsDoNothing) {
     EXPECT_NE(panel->GetCase().Arch(), nullptr);
 }
 
-TEST_F(PanelCommands, TheWebPageGoesToTheDesktopWithoutWaitingAndAMissingOpenerIsSaid) {
+TEST_F(PanelCommands, TheProductPageGoesToTheDesktopWithoutWaitingAndAMissingOpenerIsSaid) {
     Start(false);
     // An opener that notes its page at once and ends only when the test opens
     // its gate (or after 20 seconds, so that a press that waits for it returns).
@@ -133,7 +134,8 @@ TEST_F(PanelCommands, TheWebPageGoesToTheDesktopWithoutWaitingAndAMissingOpenerI
     user.env().Set("MALVORA_OPENER", opener);
 
     Press(toolbutton::kWebPage);
-    const std::string page = std::string(MALVORA_PROGRAM_FOLDER) + "/Vexalin3.5.html\n";
+    // No maker's address set: the product page of the program folder, not the help.
+    const std::string page = std::string(MALVORA_PROGRAM_FOLDER) + "/Malvora.html\n";
     std::string text;
     // The press came back with the opener still held at its gate...
     ASSERT_TRUE(QTest::qWaitFor([&] { return files::ReadFile(opened, text) && !text.empty(); }, 5000));
@@ -148,7 +150,23 @@ TEST_F(PanelCommands, TheWebPageGoesToTheDesktopWithoutWaitingAndAMissingOpenerI
     platform::Responder ok({platform::Answer::Id(IDOK)});
     Press(toolbutton::kWebPage);
     ASSERT_EQ(ok.Prompts().size(), 1u);
-    EXPECT_NE(ok.Prompts()[0].text.find("Vexalin3.5.html"), std::string::npos);
+    EXPECT_NE(ok.Prompts()[0].text.find("Malvora.html"), std::string::npos) << ok.Prompts()[0].text;
+}
+
+TEST_F(PanelCommands, TheWebLinkOpensTheAddressTheProgramsSettingsGive) {
+    Start(false);
+    const std::string opener = user / "opener.sh", opened = user / "opened.txt";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    }
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    user.env().Set("MALVORA_OPENER", opener);
+    VexalinRegEditInfo::SetMakerPage("https://maker.example/malvora");
+    Press(toolbutton::kWebPage);
+    std::string text;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files::ReadFile(opened, text) && !text.empty(); }, 5000));
+    EXPECT_EQ(text, "https://maker.example/malvora\n");
 }
 
 TEST_F(PanelCommands, PlayPressedAgainWhileTheDemonstrationRunsStartsNoSecondOne) {

@@ -232,6 +232,25 @@ TEST(Dialogs, ModalDialogAnsweredInCode) {
     Responder::ClearUnanswered();
 }
 
+TEST(Dialogs, ABoxOrDialogThatNamesNothingTakesTheProgramsName) {
+    {
+        Responder r{Answer::Id(IDOK)};
+        MessageBox(nullptr, "Nothing was written.", "", MB_OK);
+        ASSERT_EQ(r.Prompts().size(), 1u);
+        EXPECT_EQ(r.Prompts()[0].title, kProgramName);
+    }
+    struct Untitled : Dialog {
+        Untitled() : Dialog(std::string()) {}
+    } untitled;
+    ASSERT_TRUE(untitled.CreateModeless());
+    EXPECT_EQ(untitled.GetWindowText(), kProgramName);
+    EXPECT_EQ(untitled.GetDialogWidget()->windowTitle().toStdString(), kProgramName);
+    // A dialog's own caption stays.
+    NameDialog named;
+    ASSERT_TRUE(named.CreateModeless());
+    EXPECT_EQ(named.GetWindowText(), "Plan name");
+}
+
 TEST(Dialogs, ModelessDialogKeysAndButtons) {
     NameDialog dlg;
     ASSERT_TRUE(dlg.CreateModeless());

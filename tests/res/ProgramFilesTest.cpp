@@ -254,7 +254,7 @@ TEST(ProgramFiles, WordListHolds204DistinctWords) {
     EXPECT_EQ(words.size(), 204u);
 }
 
-TEST(ProgramFiles, IconAndHelpPagesArePresent) {
+TEST(ProgramFiles, IconHelpPagesAndTheProductPageArePresent) {
     const std::string ico = TestFolder::ReadFile(kProgram / "res" / "Malvora.ico");
     ASSERT_GE(ico.size(), 22u);
     EXPECT_EQ(ico.substr(0, 4), std::string("\0\0\1\0", 4));
@@ -269,6 +269,11 @@ TEST(ProgramFiles, IconAndHelpPagesArePresent) {
         EXPECT_NE(html.find("<html"), std::string::npos) << page;
         for (const char* part : {"Toolbar", "Mouse", "Keys"}) EXPECT_NE(html.find(part), std::string::npos) << page << part;
     }
+    // The web link's page is the product's, not another copy of the help.
+    const std::string product = TestFolder::ReadFile(kProgram / "Malvora.html");
+    EXPECT_NE(product.find("<html"), std::string::npos);
+    EXPECT_NE(product.find("MakerPage"), std::string::npos) << "it says where the maker's address is set";
+    EXPECT_EQ(product.find("Toolbar"), std::string::npos);
 }
 
 TEST(ProgramFiles, TwoGeneratorRunsWriteTheSameBytes) {

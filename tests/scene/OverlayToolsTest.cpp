@@ -384,7 +384,7 @@ TEST_F(ReadoutTest, AnglesLabelsAndMissingMeasuresReadAsTheyShould) {
     EXPECT_EQ(Text(15), "");
 }
 
-TEST(ToothLabel, FollowsEachNotation) {
+TEST(ToothLabel, FollowsEachNotationWithTheInternationalOneInTwoDigits) {
     const struct {
         const char* number;
         int notation;
@@ -392,7 +392,7 @@ TEST(ToothLabel, FollowsEachNotation) {
     } cases[] = {
         {"1", 2, "A8"},  {"8", 2, "A1"},  {"9", 2, "B1"},  {"16", 2, "B8"}, {"17", 2, "D8"},
         {"24", 2, "D1"}, {"25", 2, "C1"}, {"32", 2, "C8"}, {"1", 3, "18"},  {"9", 3, "21"},
-        {"17", 3, "38"}, {"32", 3, "48"}, {"7", 1, "7"},   {"33", 2, ""},   {"0", 3, ""},
+        {"17", 3, "38"}, {"32", 3, "48"}, {"7", 1, "12"},  {"9", 1, "21"}, {"25", 1, "41"}, {"0", 1, ""},   {"33", 2, ""},   {"0", 3, ""},
         {"5", 4, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(MoveInfoAssembly::ToothLabel(c.number, c.notation), c.label) << c.number;
@@ -450,7 +450,7 @@ TEST_F(ToolTest, RotateHandlesShowOnlyTheSelectedAxis) {
     EXPECT_EQ(handles.GetHeldDirection(), -1);
 }
 
-TEST_F(ToolTest, SystemMenuPlacesItsButtonsAlongTheEdges) {
+TEST_F(ToolTest, SystemMenuPlacesItsButtonsAlongTheEdgesAndShowsItsLinkWhenAsked) {
     ShowIn(1010, 500);
 
     SystemMenuOverlay menu;
@@ -477,6 +477,14 @@ TEST_F(ToolTest, SystemMenuPlacesItsButtonsAlongTheEdges) {
     EXPECT_EQ(menu.GetButtons()[2].GetActor(0)->GetVisibility(), 0);
     EXPECT_EQ(menu.GetButtons()[3].GetActor(0)->GetVisibility(), 0);
     EXPECT_EQ(menu.GetButtons()[0].GetActor(0)->GetVisibility(), 1);
+    // Shown by its panel, the link shows its normal picture only and answers a click.
+    menu.ShowLink(true);
+    EXPECT_EQ(menu.GetButtons()[2].GetActor(0)->GetVisibility(), 1);
+    EXPECT_EQ(menu.GetButtons()[2].GetActor(1)->GetVisibility(), 0);
+    const double* link = menu.GetButtons()[2].GetActor(0)->GetBounds();
+    EXPECT_TRUE(menu.GetButtons()[2].HitTest((link[0] + link[1]) / 2, (link[2] + link[3]) / 2));
+    menu.ShowLink(false);
+    EXPECT_EQ(menu.GetButtons()[2].GetActor(0)->GetVisibility(), 0);
 
     // A long case number is shown whole.
     const std::string number(72, '7');

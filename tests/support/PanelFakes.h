@@ -331,10 +331,13 @@ struct Timeline : TimelineDouble, IPanelTimeline, Recorder {
         Note("ImportVersion1Plan" + Named(path));
         return true;
     }
-    bool ExportStepReports(int jaw, const std::string&, ICaseWindow*, int firstNumber) override {
+    bool ExportStepReports(int jaw, const std::string&, ICaseWindow*, int firstNumber, std::string* unwritten) override {
         Note("ExportStepReports(" + std::to_string(jaw) + "," + std::to_string(firstNumber) + ")");
+        if (!exportsReports && unwritten) *unwritten = unwrittenReport;
         return exportsReports;
     }
+    // The file a failed report names; empty: the jaw has no plan.
+    std::string unwrittenReport;
     bool importsStepLimits = true;
     bool exportsReports = true;
     bool IsVisible() override { return visible; }

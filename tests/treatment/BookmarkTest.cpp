@@ -774,10 +774,14 @@ TEST(BookmarkNoteDialog, SaveHandsOutTheTrimmedNote) {
         SCOPED_TRACE(c.handedIn);
         CDlgBookmark dlg;
         dlg.SetNote(c.handedIn);
-        std::string shown, limit, save, cancel;
+        std::string shown, limit, save, cancel, title;
+        bool named = false;
         platform::Responder answer([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
             auto* d = static_cast<CDlgBookmark*>(p.dialog);
             QDialog* w = d->GetDialogWidget();
+            title = w->windowTitle().toStdString();
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (label->buddy() == d->GetNoteEdit() && !label->text().isEmpty()) named = true;
             shown = d->GetNoteEdit()->toPlainText().toStdString();
             limit = w->findChild<QLabel*>("1323")->text().toStdString();
             save = w->findChild<QPushButton*>("1000")->text().toStdString();
@@ -788,7 +792,10 @@ TEST(BookmarkNoteDialog, SaveHandsOutTheTrimmedNote) {
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(shown, c.handedIn);
-        EXPECT_EQ(limit, "");
+        // The dialog says what it edits and how long the name may be.
+        EXPECT_EQ(title, CDlgBookmark::kTitle);
+        EXPECT_TRUE(named) << "no label names the edit";
+        EXPECT_EQ(limit, CDlgBookmark::kLimitCaption);
         EXPECT_EQ(save, "Save");
         EXPECT_EQ(cancel, "Cancel");
         EXPECT_EQ(dlg.GetResult(), 1);

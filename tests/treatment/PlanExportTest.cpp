@@ -236,7 +236,7 @@ TEST_F(PlanExport, CancellingTheNameDialogWritesNothingAndEndsTheExport) {
     EXPECT_TRUE(other.GetDialogWidget()->isVisible());
 }
 
-TEST_F(PlanExport, ABadCharacterOrADeclinedReplacementKeepsTheNameDialog) {
+TEST_F(PlanExport, AnEmptyNameABadCharacterOrADeclinedReplacementKeepsTheNameDialog) {
     platform::EnsureApplication();
     fs::create_directories(CaseFolder() / "TPplans");
     TestFolder::WriteFile(Package("12345_kept.rx"), "an earlier package");
@@ -253,6 +253,16 @@ TEST_F(PlanExport, ABadCharacterOrADeclinedReplacementKeepsTheNameDialog) {
         EXPECT_EQ(said.Prompts()[0].text, CDlgSaveFile::kBadCharactersText);
         EXPECT_TRUE(names.GetDialogWidget()->isVisible()) << bad;
     }
+    // No name, or blanks only: the package would be the case number and "_".
+    for (const char* empty : {"", "   "}) {
+        names.NameEdit()->setText(empty);
+        platform::Responder said{Answer::Id(IDOK)};
+        names.OnOK();
+        ASSERT_EQ(said.Prompts().size(), 1u) << '"' << empty << '"';
+        EXPECT_EQ(said.Prompts()[0].text, CDlgSaveRx::kEmptyNameText);
+        EXPECT_TRUE(names.GetDialogWidget()->isVisible());
+    }
+    EXPECT_FALSE(fs::exists(Package("12345_.rx")));
     names.NameEdit()->setText("kept");
     {
         platform::Responder declined{Answer::Id(IDCANCEL)};

@@ -307,32 +307,40 @@ TEST_F(ToothDataSettings, PinMovesTakeTheirDistanceAndModeForTheCurrentTooth) {
     }
 }
 
-TEST_F(ToothDataSettings, StepReportsOfBothJawsGoToTheChosenFolderFromANumberNotBelowZero) {
+TEST_F(ToothDataSettings, StepReportsOfBothJawsGoToTheChosenFolderFromANumberNotBelowZeroAndAreToldOnce) {
     const std::string folder = user / "reports";
     std::filesystem::create_directories(folder);
+    const std::string table = folder + "/UACollideinfo.csv";
     const struct {
         const char* number;
         bool written;
-        std::vector<std::string> calls;
-        std::size_t prompts;
+        std::string unwritten;
+        std::vector<std::string> said;
     } cases[] = {
-        {"-4", true, {"Timeline.ExportStepReports(0,0)", "Timeline.ExportStepReports(1,0)"}, 1},
-        {"8", true, {"Timeline.ExportStepReports(0,8)", "Timeline.ExportStepReports(1,8)"}, 1},
-        // Nothing written: each jaw says so, naming the folder.
-        {"8", false, {"Timeline.ExportStepReports(0,8)", "Timeline.ExportStepReports(1,8)"}, 3},
+        {"-4", true, "", {"上颌碰撞报告已写出：" + folder, "下颌碰撞报告已写出：" + folder}},
+        {"8", true, "", {"上颌碰撞报告已写出：" + folder, "下颌碰撞报告已写出：" + folder}},
+        // A jaw without a plan is passed over with that reason, not as a failure.
+        {"8", false, "", {"上颌没有治疗方案，未写报告", "下颌没有治疗方案，未写报告"}},
+        // A real failure names the file.
+        {"8", false, table, {"上颌碰撞报告未能写出：" + table, "下颌碰撞报告未能写出：" + table}},
     };
     for (const auto& c : cases) {
         log.clear();
         timeline->exportsReports = c.written;
+        timeline->unwrittenReport = c.unwritten;
         window->SetEditText(kCncStartEdit, c.number);
         platform::Responder answers([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
             if (p.kind == platform::PromptKind::Folder) return platform::Answer::Path(folder);
             return platform::Answer::Id(IDOK);
         });
         ASSERT_TRUE(window->RunCommand(kStepReports));
-        EXPECT_EQ(Calls("Timeline.ExportStepReports"), c.calls) << c.number;
-        ASSERT_EQ(answers.Prompts().size(), c.prompts);
-        if (c.prompts > 1) EXPECT_NE(answers.Prompts()[1].text.find(folder), std::string::npos);
+        const std::string first = std::atoi(c.number) < 0 ? "0" : c.number;
+        EXPECT_EQ(Calls("Timeline.ExportStepReports"),
+                  (std::vector<std::string>{"Timeline.ExportStepReports(0," + first + ")",
+                                            "Timeline.ExportStepReports(1," + first + ")"}));
+        ASSERT_EQ(answers.Prompts().size(), 2u) << "the folder, then one message";
+        EXPECT_EQ(answers.Prompts()[1].text, c.said[0] + "\n" + c.said[1]);
+        EXPECT_EQ(answers.Prompts()[1].title, "Malvora");
     }
 }
 

@@ -238,14 +238,18 @@ TEST_F(StepReports, AHiddenRowOrASingleNodeWritesNothing) {
     tool->HideArchPlan(0, false);
     EXPECT_FALSE(panel->CaseWindow().ExportStepReports(0, Out().string(), 1));
     EXPECT_FALSE(fs::exists(Out()));
-    EXPECT_FALSE(panel->CaseWindow().ExportStepReports(1, Out().string(), 1)) << "the lower jaw has no plan";
+    std::string unwritten;
+    EXPECT_FALSE(panel->CaseWindow().ExportStepReports(1, Out().string(), 1, &unwritten)) << "the lower jaw has no plan";
+    EXPECT_EQ(unwritten, "") << "no plan is no failed file";
     EXPECT_FALSE(fs::exists(Out()));
 }
 
-TEST_F(StepReports, AnUnwritableFolderLeavesNoTable) {
+TEST_F(StepReports, AnUnwritableFolderLeavesNoTableAndNamesIt) {
     UpperPlan(2);
     TestFolder::WriteFile(Out(), "a file where the folder should be");
-    EXPECT_FALSE(panel->CaseWindow().ExportStepReports(0, Out().string(), 1));
+    std::string unwritten;
+    EXPECT_FALSE(panel->CaseWindow().ExportStepReports(0, Out().string(), 1, &unwritten));
+    EXPECT_EQ(fs::path(unwritten).filename(), "UACollideinfo.csv") << unwritten;
     EXPECT_EQ(TestFolder::ReadFile(Out()), "a file where the folder should be");
     EXPECT_FALSE(fs::exists(Out().string() + "/UACollideinfo.csv.part"));
 }
