@@ -347,15 +347,15 @@ void PlanningCase::LoadCollectionFile() {
         // they read the file, so a close never overwrites what open did not read.
         reader = attachmentsA.get();
         if (!reader) return;
-        // Beside newer attachments the brackets (placed by automatic fine
-        // tuning) keep a file of their own.
-        if (brackets && reader->GetKind() == 0) {
-            const std::string bracketPath = WorkingFile(kBracketFile);
-            bracketFileWritable = brackets->LoadFile(bracketPath) || !files::Exists(bracketPath);
-        }
     }
     // Close writes the file back only when it was read here or did not exist.
     collectionFileWritable = reader->LoadFile(path) || !files::Exists(path);
+    // Beside newer attachments the brackets (placed by automatic fine
+    // tuning) keep a file of their own.
+    if (dataVersion > 3.0f && brackets && reader->GetKind() == 0) {
+        const std::string bracketPath = WorkingFile(kBracketFile);
+        bracketFileWritable = brackets->LoadFile(bracketPath) || !files::Exists(bracketPath);
+    }
 }
 
 void PlanningCase::TellChartLibraryCase() {
