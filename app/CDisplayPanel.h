@@ -500,6 +500,8 @@ private:
     void ShowJaw(int jaw, bool show) override;
     void ShowUpperJawOnly() override;
     void ShowLowerJawOnly() override;
+    // While the arch-form tool shows a chart, the chart of the one jaw shown.
+    void ChartFollowsJaw(int jaw);
     void ToggleSelectedToothPoints() override;
     // Switches the edit mode of the case's attachment or bracket collection:
     // on, its chooser shows with its first type chosen; off, it hides.

@@ -175,15 +175,21 @@ void CDisplayPanel::ShowJaw(int jaw, bool show) {
     }
     if (IPanelReferenceState* states = overlayTools->GetPanelReferenceState())
         states->SetJawVisible(jaw, show);
+    // The brackets of automatic fine tuning go with their jaw too when the
+    // case edits its newer attachments.
+    IToothButtonCollection* brackets = older ? nullptr : planningCase->GetBracketCollection();
+    if (brackets == items) brackets = nullptr;
 
     if (jaw == 0) {
         Arch()->ShowUpperJaw(show);
         if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->ShowUpperJawPoints(show);
         if (items) items->SetUpperVisible(show);
+        if (brackets) brackets->SetUpperVisible(show);
     } else {
         Arch()->ShowLowerJaw(show);
         if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->ShowLowerJawPoints(show);
         if (items) items->SetLowerVisible(show);
+        if (brackets) brackets->SetLowerVisible(show);
     }
     // Axes are hidden in every case, shown only where the case's items use them.
     if (planningCase->CrownAxes() && (!show || older || usesBrackets)) planningCase->CrownAxes()->ShowJaw(show, jaw);
@@ -270,6 +276,7 @@ void CDisplayPanel::ShowUpperJawOnly() {
     if (!Arch() || demoRunning) return;
     ShowJaw(0, true);
     ShowJaw(1, false);
+    ChartFollowsJaw(0);
     Render();
 }
 
@@ -277,7 +284,13 @@ void CDisplayPanel::ShowLowerJawOnly() {
     if (!Arch() || demoRunning) return;
     ShowJaw(0, false);
     ShowJaw(1, true);
+    ChartFollowsJaw(1);
     Render();
+}
+
+void CDisplayPanel::ChartFollowsJaw(int jaw) {
+    ArchFormChartLibrary* charts = GetArchFormChartLibrary();
+    if (charts && charts->IsShown() && charts->GetCurrentArch() >= 0) charts->SelectArch(planningCase.get(), jaw);
 }
 
 JawBoneLibrary* CDisplayPanel::GetJawBoneLibrary() const {

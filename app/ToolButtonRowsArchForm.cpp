@@ -16,6 +16,20 @@ void WithCharts(CDisplayPanel& panel, Edit edit) {
     panel.Render();
 }
 
+// The chart shown belongs to the jaw shown: choosing an arch shows that jaw
+// alone, seen occlusally, with its chart.
+void ChooseArch(CDisplayPanel& panel, int jaw) {
+    ArchFormChartLibrary* charts = panel.CaseWindow().GetArchFormChartLibrary();
+    if (!charts) return;
+    if (jaw == 0)
+        panel.CaseWindow().ShowUpperJawOnly();
+    else
+        panel.CaseWindow().ShowLowerJawOnly();
+    panel.OnOcclusalView();
+    charts->SelectArch(&panel.GetCase(), jaw);
+    panel.Render();
+}
+
 }  // namespace
 
 std::vector<ToolButtonRow> ArchFormToolButtonRows() {
@@ -31,10 +45,8 @@ std::vector<ToolButtonRow> ArchFormToolButtonRows() {
         {toolbutton::kArchFormTurnRight, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.RotateClockwise(); }); }},
         {toolbutton::kArchFormEditButtons,
          [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.ShowEditButtons(!c.IsEditMode()); }); }},
-        {toolbutton::kArchFormUpper,
-         [](CDisplayPanel& p) { WithCharts(p, [&p](L& c) { c.SelectArch(&p.GetCase(), 0); }); }},
-        {toolbutton::kArchFormLower,
-         [](CDisplayPanel& p) { WithCharts(p, [&p](L& c) { c.SelectArch(&p.GetCase(), 1); }); }},
+        {toolbutton::kArchFormUpper, [](CDisplayPanel& p) { ChooseArch(p, 0); }},
+        {toolbutton::kArchFormLower, [](CDisplayPanel& p) { ChooseArch(p, 1); }},
         {toolbutton::kArchFormPoint1, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MovePointPair(2, 0.5f); }); }},
         {toolbutton::kArchFormPoint2, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MovePointPair(1, 0.5f); }); }},
         {toolbutton::kArchFormPoint3, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MovePointPair(0, 0.5f); }); }},

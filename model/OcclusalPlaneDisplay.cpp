@@ -210,8 +210,9 @@ void OcclusalPlane::BuildTurnButtons(int jaw) {
             part->SetScale(0.2, 0.15, 0.3);
             part->SetPosition(i == 2 ? 50 : -50, -30, 0);
         }
-        // Parts of the label assembly, so that they are drawn and picked.
-        LabelAssemblies[jaw]->AddPart(part);
+        // Built and placed but never drawn: drawn, the turn ring lay over the
+        // toolbar and the shift arrows could not be picked; the move commands
+        // turn and shift the plane.
         Buttons[jaw][i] = part;
     }
 }

@@ -4,6 +4,7 @@
 // strokes; labels are Liberation Sans Bold.
 #include "res/ResCanvas.h"
 #include "res/ResGenerator.h"
+#include "res/MultiToothMoveLabels.h"
 
 #include <QPainterPath>
 #include <QPolygonF>
@@ -614,12 +615,12 @@ std::vector<Picture> Pictures() {
     add("JawBoneOpen", JawBone(true));
     add("SetReference", TextPlate(130, 32, "Set reference", 14, kSlate));
     add("CancelReference", TextPlate(130, 32, "Cancel reference", 14, kLit));
-    add("multi0", MoveButton("Distal", -1, 0));
-    add("multi1", MoveButton("Mesial", 1, 0));
-    add("multi2", MoveButton("Lingual", 0, -1));
-    add("multi3", MoveButton("Buccal", 0, 1));
-    add("multi4", MoveButton("Intrude", 0, 1, 1));
-    add("multi5", MoveButton("Extrude", 0, -1, -1));
+    add("multi0", MoveButton(kMultiToothMoveLabels[0], -1, 0));
+    add("multi1", MoveButton(kMultiToothMoveLabels[1], 1, 0));
+    add("multi2", MoveButton(kMultiToothMoveLabels[2], 0, -1));
+    add("multi3", MoveButton(kMultiToothMoveLabels[3], 0, 1));
+    add("multi4", MoveButton(kMultiToothMoveLabels[4], 0, 1, 1));
+    add("multi5", MoveButton(kMultiToothMoveLabels[5], 0, -1, -1));
 
     // Bookmarks: the save button, one numbered tile per place of each jaw
     // (upper white, lower red) and the label of the opening state.

@@ -131,6 +131,8 @@ TEST_P(PanelCaseOrder, OpenAndCloseDriveThePartsInOrder) {
             expected.push_back(std::string(c) + "." + call);
     }
     add({newer ? "AttachmentsA.LoadFile(toothbutton.tb)" : "Attachments.LoadFile(toothbutton.tb)"});
+    // Beside newer attachments the brackets of fine tuning read their own file.
+    if (newer) add({"Brackets.LoadFile(toothbracket.tb)"});
     add({"StateMatch.SetRenderer",
          "StateMatch.SetReferencePlane",
          "StateMatch.SetDentalArch",

@@ -118,10 +118,10 @@ TEST_F(BracketsInProgram, ASecondRowUnchecksTheFirstAndTheCurrentTypeFollows) {
     list->item(1, 0)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(chooser->GetSelectedGroup(), -1);
     EXPECT_EQ(brackets->GetCurrentType(), -1);
-    // Nothing chosen: nothing placed; the brackets stay hidden, so no message.
-    platform::Responder none{std::initializer_list<platform::Answer>{}};
+    // Nothing chosen: nothing placed, and the user is told why.
+    platform::Responder ok({platform::Answer::Id(IDOK)});
     chooser->OnAdd();
-    EXPECT_TRUE(none.Prompts().empty());
+    EXPECT_EQ(ok.Prompts().size(), 1u);
     EXPECT_FALSE(brackets->HasAttachment(8));
 }
 
@@ -135,7 +135,7 @@ TEST_F(BracketsInProgram, AMolarsBracketStandsAtTheMolarPointAPremolarsAtTheProj
     ASSERT_TRUE(brackets->HasAttachment(3));
     ASSERT_TRUE(brackets->HasAttachment(4));
     EXPECT_EQ(brackets->GetAttachment(3, 0)->GetType(), 2);
-    EXPECT_FALSE(brackets->GetAttachment(3, 0)->GetVisibility()) << "newer data: placed hidden";
+    EXPECT_TRUE(brackets->GetAttachment(3, 0)->GetVisibility()) << "placed brackets are drawn with their jaw";
     EXPECT_LT((PlacedAt(4) - Projection(4)).Length(), 1e-3);
 
     ToothActor* three = Tooth(3);
