@@ -243,6 +243,12 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kAutoFineTune:
         OnAutoFineTune();
         return TRUE;
+    case CMenuList::kToothDataFileActions:
+        ShowToothDataFileMenu();
+        return TRUE;
+    case CMenuList::kPointMarkerMode:
+        TogglePointMarkerMode();
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

@@ -29,6 +29,16 @@ public:
     static constexpr UINT kPlaneCancel = 1739;
     // The bracket fine tuning, whose toolbar button is never placed.
     static constexpr UINT kAutoFineTune = 1740;
+    // What no button reaches: the desktop's actions on the case's tooth data
+    // file, and the point-marker mode (its toolbar button is never placed).
+    static constexpr UINT kToothDataFileActions = 1761;
+    static constexpr UINT kPointMarkerMode = 1762;
+    struct CaseTools {
+        bool toothDataFile = false;  // the case has a tooth data file to act on
+        bool pointMarkers = false;   // the mode can be switched
+        bool pointMarkersOn = false; // the mode is on (the item is checked)
+    };
+    void SetCaseTools(const CaseTools& tools) { caseTools = tools; }
 
     virtual ~CMenuList() = default;
 
@@ -53,4 +63,5 @@ private:
     void AddCaseItems();
 
     PopupMenu menu;
+    CaseTools caseTools;
 };
