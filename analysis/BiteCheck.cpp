@@ -8,6 +8,7 @@
 #include "model/OcclusalPlane.h"
 #include "platform/fs.h"
 #include "scene/CylinderActor.h"
+#include "scene/vtkMyOpenGLPolyDataMapper.h"
 
 #include <vtkActor.h>
 #include <vtkAssembly.h>
@@ -107,7 +108,8 @@ void BiteCheck::LoadPlaneMesh(const std::string& programFolder) {
         reader->SetFileName(path.c_str());
         reader->Update();
         planeMesh->DeepCopy(reader->GetOutput());
-        vtkNew<vtkPolyDataMapper> mapper;
+        // The program's own mapper: scalars a mesh file may carry never bring their own colours.
+        vtkNew<vtkMyOpenGLPolyDataMapper> mapper;
         mapper->SetInputData(planeMesh);
         planeActor->SetMapper(mapper);
     }

@@ -1,6 +1,7 @@
 #include "analysis/CDlgSingleToothOperate.h"
 
 #include "app/ICaseWindow.h"
+#include "app/IGumLineInfo.h"
 #include "app/PlanningCase.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
@@ -25,7 +26,13 @@ bool CDlgSingleToothOperate::CreateHidden(Window* parent) {
         return false;
     }
     if (arch) view->SetArch(arch);
+    SetGumLines(gumLines);
     return true;
+}
+
+void CDlgSingleToothOperate::SetGumLines(IGumLineInfo* lines) {
+    gumLines = lines;
+    if (view) view->SetGumLineInfo(lines ? lines->GetSingleToothView() : nullptr);
 }
 
 BOOL CDlgSingleToothOperate::OnInitDialog() {

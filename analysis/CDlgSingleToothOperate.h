@@ -27,7 +27,8 @@ public:
     // ---- ISingleToothWindow
     void SetArch(vtkSmartPointer<DentalArchAssembly> clone) override;
     void ClearArch() override;
-    void SetGumLines(IGumLineInfo* lines) override { gumLines = lines; }
+    // Handed on to the view, which edits and clears the current tooth's line.
+    void SetGumLines(IGumLineInfo* lines) override;
     void SelectTooth(ToothActor* tooth, ViewCamera* camera) override;
 
     CSingleToothOperateWnd* GetView() const { return view.get(); }

@@ -252,6 +252,12 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kPlanManagement:
         OpenMaintenanceWindow(LOWORD(wParam));
         return TRUE;
+    case CMenuList::kToothDataFileActions:
+        ShowToothDataFileMenu();
+        return TRUE;
+    case CMenuList::kPointMarkerMode:
+        TogglePointMarkerMode();
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

@@ -251,7 +251,7 @@ public:
 
     // ---- accessors: the case's parts answer from the case
     DistanceMeasureTool& GetDistanceTool() { return distanceTool; }
-    // The case's XML files; nothing in the program gives them a folder or a model yet.
+    // The case's XML files: the open case's folder and model, nothing while no case is open.
     CaseXmlFiles& GetCaseXmlFiles() { return caseXmlFiles; }
 
     // ---- view state and modes, as tests and the button rows read them
@@ -326,6 +326,9 @@ public:
     void OnExtractTooth();
     // The system menu's button: the case menu, or the menu without a case.
     void ShowSystemMenu();
+    // The desktop's actions (open, open with, show in folder) on the open
+    // case's tooth data file, at the pointer.
+    void ShowToothDataFileMenu();
 
     // ---- tool modes
     static constexpr const char* kQuitFrameAdjustText = "Please Quit The Rotation Center Adjustment Mode First!";

@@ -175,6 +175,9 @@ void CDisplayPanel::AddArchToScene() {
         toothData->GetPinSet()->UpdateAllPins(arch);
     }
     distanceTool.AttachRenderer(Scene);
+    // Tooth.xml and BookMark.xml lie beside the tooth data file.
+    caseXmlFiles.SetCaseFolder(planningCase->GetCaseFolder());
+    caseXmlFiles.SetContent(arch);
 }
 
 void CDisplayPanel::AddArchClones() {
@@ -544,6 +547,7 @@ void CDisplayPanel::DetachArchFromScene() {
     if (ToothDataFile* toothData = planningCase->GetToothDataFile()) Scene->RemoveActor(toothData->GetPinSet());
     distanceTool.Reset();
     distanceTool.DetachRenderer();
+    caseXmlFiles.Clear();
 }
 
 void CDisplayPanel::ResetModes() {

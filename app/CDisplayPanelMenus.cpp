@@ -4,6 +4,7 @@
 #include "app/CMenuList.h"
 #include "app/PanelOverlayTools.h"
 #include "app/ScreenShot.h"
+#include "controls/ShellContextMenu.h"
 #include "core/MotionTransform.h"
 #include "model/ArchFormChartLibrary.h"
 #include "model/DentalArchAssembly.h"
@@ -61,8 +62,23 @@ void CDisplayPanel::ShowSystemMenu() {
         MessageBox(GetSafeHwnd(), kQuitFrameAdjustText, "", MB_OK);
     } else {
         menuList->SetMaintenanceTargets(selectedTooth != nullptr, Timeline() != nullptr);
+        CMenuList::CaseTools tools;
+        tools.toothDataFile = !planningCase->GetToothDataPath().empty();
+        tools.pointMarkers = planningCase->GetPointMarkers() != nullptr;
+        tools.pointMarkersOn = pointMarkerModeOn != 0;
+        menuList->SetCaseTools(tools);
         menuList->ShowCaseMenu(this, planningCase->GetDataVersion() > 3.0f);
     }
+}
+
+void CDisplayPanel::ShowToothDataFileMenu() {
+    const std::string path = planningCase->GetToothDataPath();
+    if (path.empty()) return;
+    ShellContextMenu menu;
+    menu.SetItems(path);
+    POINT at{};
+    GetCursorPos(&at);
+    menu.ShowMenu(this, at.x, at.y);
 }
 
 void CDisplayPanel::OnRestoreToothPosition() {

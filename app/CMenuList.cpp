@@ -61,6 +61,11 @@ void CMenuList::ShowCaseMenu(Window* owner, bool fineTune) {
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING, kAutoFineTune, "Auto fine-tune");
     EnableItem(kAutoFineTune, fineTune);
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, kToothDataFileActions, "Tooth Data File");
+    EnableItem(kToothDataFileActions, caseTools.toothDataFile);
+    menu.AppendMenu(MF_STRING | (caseTools.pointMarkersOn ? MF_CHECKED : 0), kPointMarkerMode, "Point Markers");
+    EnableItem(kPointMarkerMode, caseTools.pointMarkers);
     EnableItem(kOpenCase, false);
     EnableItem(kCloseCase, true);
     EnableItem(kToothNaming, true);

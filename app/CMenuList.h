@@ -39,6 +39,16 @@ public:
     static constexpr const char* kAdjustRangeTitle = "步距调节";
     static constexpr const char* kPlanManagementTitle = "方案管理";
     static constexpr const char* kStateMatchTitle = "状态匹配";
+    // What no button reaches: the desktop's actions on the case's tooth data
+    // file, and the point-marker mode (its toolbar button is never placed).
+    static constexpr UINT kToothDataFileActions = 1761;
+    static constexpr UINT kPointMarkerMode = 1762;
+    struct CaseTools {
+        bool toothDataFile = false;  // the case has a tooth data file to act on
+        bool pointMarkers = false;   // the mode can be switched
+        bool pointMarkersOn = false; // the mode is on (the item is checked)
+    };
+    void SetCaseTools(const CaseTools& tools) { caseTools = tools; }
 
     virtual ~CMenuList() = default;
 
@@ -73,4 +83,5 @@ private:
     PopupMenu menu;
     bool maintenanceTooth = false;
     bool maintenancePlans = false;
+    CaseTools caseTools;
 };

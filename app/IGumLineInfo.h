@@ -11,6 +11,7 @@
 
 class vtkAssembly;
 class DentalArchAssembly;
+class IGumLineView;
 
 class IGumLineInfo : public IToothGumLines {
 public:
@@ -21,6 +22,8 @@ public:
     // The assembly of one jaw's gum-line actors (0 upper, 1 lower); null for other values.
     virtual vtkAssembly* GetJawAssembly(int jaw) = 0;
     virtual void SetDentalArch(DentalArchAssembly* arch) = 0;
+    // What the single-tooth window uses of the set; null when it offers nothing.
+    virtual IGumLineView* GetSingleToothView() { return nullptr; }
     // How many gum-line key points the slot has; a store without key points
     // counts a line it keeps as one.
     virtual int GetKeyPointCount(int slot) { return GetToothGumLine(slot) ? 1 : 0; }

@@ -67,6 +67,7 @@ bool PlanningCase::Open(const std::string& path) {
     lastCaseMessage.clear();
     teethMovedSinceSave = false;
     caseFolder = FolderOf(path);
+    toothDataPath = path;
     if (!ReadToothData(path)) {
         v.ShowCaseMessage(lastCaseMessage);
         return false;

@@ -119,6 +119,8 @@ public:
     // Kept for the whole life of the case object, emptied at close.
     ToothPointMarkers* GetPointMarkers() const;
     std::string GetCaseFolder() const override { return caseFolder; }
+    // The tooth data file the open case was read from; empty without a case.
+    std::string GetToothDataPath() const { return toothData ? toothDataPath : std::string(); }
     std::string GetCaseNumber() const override { return caseNumber; }
     void SetCaseNumber(const std::string& text) { caseNumber = text; }
     float GetDataVersion() const { return dataVersion; }
@@ -298,6 +300,7 @@ private:
     ArchFormChartLibrary* chartLibrary = nullptr;   // the overlay's
 
     std::string caseFolder;
+    std::string toothDataPath;
     std::string caseNumber;
     float dataVersion = 0.0f;
     vtkSmartPointer<DentalArchAssembly> dentalArch;

@@ -4,6 +4,10 @@
 
 #include "app/CDisplayPanel.h"
 #include "model/ArchFormChartLibrary.h"
+#include "model/DentalArchAssembly.h"
+#include "scene/ArchSelectorOverlay.h"
+#include "scene/OverlayRenderer.h"
+#include "scene/OverlayToolInterfaces.h"
 #include "scene/ToolButtonIds.h"
 
 namespace {
@@ -30,6 +34,26 @@ void ChooseArch(CDisplayPanel& panel, int jaw) {
     panel.Render();
 }
 
+// What the selector asks of the open case's teeth.
+class SelectorTeeth : public ISelectorArch {
+public:
+    explicit SelectorTeeth(const DentalArchAssembly& arch) : arch(arch) {}
+    bool JawHasTeeth(int jaw) override { return arch.JawHasTeeth(jaw); }
+
+private:
+    const DentalArchAssembly& arch;
+};
+
+// The arch selector's jaw buttons show that jaw's occlusal plane.
+void SelectPlaneJaw(CDisplayPanel& panel, int jaw) {
+    ArchSelectorOverlay* selector = panel.GetOverlayRenderer()->GetArchSelector();
+    const DentalArchAssembly* arch = panel.GetCase().Arch();
+    if (!selector || !arch) return;
+    SelectorTeeth teeth(*arch);
+    selector->SelectArch(jaw, &teeth);
+    panel.Render();
+}
+
 }  // namespace
 
 std::vector<ToolButtonRow> ArchFormToolButtonRows() {
@@ -50,5 +74,7 @@ std::vector<ToolButtonRow> ArchFormToolButtonRows() {
         {toolbutton::kArchFormPoint1, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MovePointPair(2, 0.5f); }); }},
         {toolbutton::kArchFormPoint2, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MovePointPair(1, 0.5f); }); }},
         {toolbutton::kArchFormPoint3, [](CDisplayPanel& p) { WithCharts(p, [](L& c) { c.MovePointPair(0, 0.5f); }); }},
+        {toolbutton::kSelectorUpperArch, [](CDisplayPanel& p) { SelectPlaneJaw(p, 0); }},
+        {toolbutton::kSelectorLowerArch, [](CDisplayPanel& p) { SelectPlaneJaw(p, 1); }},
     };
 }

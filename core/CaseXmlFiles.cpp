@@ -7,6 +7,13 @@ void CaseXmlFiles::SetCaseFolder(const std::string& folder) {
     bookmarkPath = files::FindPath(folder, "\\BookMark.xml");
 }
 
+void CaseXmlFiles::Clear() {
+    toothPath.clear();
+    bookmarkPath.clear();
+    content = nullptr;
+    error.clear();
+}
+
 bool CaseXmlFiles::SaveToothXml() { return Save(toothPath, &ICaseXmlContent::SaveToothXml); }
 bool CaseXmlFiles::LoadToothXml() { return Load(toothPath, &ICaseXmlContent::LoadToothXml); }
 bool CaseXmlFiles::SaveBookmarkXml() { return Save(bookmarkPath, &ICaseXmlContent::SaveBookmarkXml); }

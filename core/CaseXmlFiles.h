@@ -34,6 +34,9 @@ public:
     void SetCaseFolder(const std::string& folder);
     // The model whose content is written and read (not owned; may be null).
     void SetContent(ICaseXmlContent* model) { content = model; }
+    // Forgets the folder and the model (a closed case): saves and loads then
+    // fail until the next case sets them.
+    void Clear();
 
     // Each false, with the document's error, when there is no model, the
     // file could not be written or read, or a read file has no "Month" or

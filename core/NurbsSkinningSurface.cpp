@@ -22,7 +22,10 @@ float ClampParameter(float t) {
 
 }  // namespace
 
-NurbsSkinningSurface::NurbsSkinningSurface() : sections_(std::make_unique<NurbsCurveList>()) {}
+// The section curves stay the caller's.
+NurbsSkinningSurface::NurbsSkinningSurface() : sections_(std::make_unique<NurbsCurveList>()) {
+    sections_->SetOwns(false);
+}
 
 NurbsSkinningSurface::~NurbsSkinningSurface() = default;
 

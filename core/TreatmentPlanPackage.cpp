@@ -354,3 +354,20 @@ bool TreatmentPlanPackage::ImportPackage(const std::string& packagePath, const O
     message_ = upList + downList + kImportedText;
     return true;
 }
+
+bool TreatmentPlanPackage::SetFileName(int index, const std::string& name) {
+    if (index < 0 || index >= kFileNameCount) return false;
+    fileNames_[index] = name;
+    return true;
+}
+
+std::string TreatmentPlanPackage::GetFileName(int index) const {
+    return index >= 0 && index < kFileNameCount ? fileNames_[index] : std::string();
+}
+
+std::string TreatmentPlanPackage::GetExtension(const std::string& path) {
+    const std::size_t name = path.find_last_of("\\/");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (name != std::string::npos && dot < name)) return std::string();
+    return path.substr(dot + 1);
+}

@@ -16,6 +16,7 @@
 
 class IPlanPackageInputs;
 
+#include <array>
 #include <string>
 
 class TreatmentPlanPackage {
@@ -65,6 +66,16 @@ public:
     const std::string& GetPlanName() const { return planName_; }
     std::string MakeUniqueName(const std::string& folder, const std::string& pattern);
 
+    // Six file names kept for the caller. SetFileName refuses (false) an
+    // index outside 0..5; GetFileName gives "" there.
+    static constexpr int kFileNameCount = 6;
+    bool SetFileName(int index, const std::string& name);
+    std::string GetFileName(int index) const;
+
+    // The text after the last "." of the path's file name ("" without one):
+    // a dot in a folder name is not an extension.
+    static std::string GetExtension(const std::string& path);
+
 private:
     bool WritePackage(const std::string& caseTag, const std::string& outputPath, const OpenCaseInfo& openCase);
     bool ImportPackage(const std::string& packagePath, const OpenCaseInfo& openCase);
@@ -79,4 +90,5 @@ private:
     std::string downPlanPath_;
     std::string upPlanPath_;
     std::string message_;
+    std::array<std::string, kFileNameCount> fileNames_;
 };

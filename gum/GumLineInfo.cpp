@@ -325,6 +325,11 @@ bool GumLineInfo::RebuildAndSave(const std::string& caseFolder, DentalArchAssemb
     return RebuildAndSave(caseFolder, arch, ToothBorder, error);
 }
 
+void GumLineInfo::SetCurrentTooth(ISceneTooth* tooth) {
+    DentalArchAssembly* arch = GetDentalArch();
+    currentTooth_ = tooth && arch ? arch->GetTooth(tooth->GetToothNumber()) : nullptr;
+}
+
 void GumLineInfo::MarkCurrentToothEdited() {
     if (!currentTooth_) return;
     const int n = currentTooth_->GetToothNumber();

@@ -10,6 +10,8 @@
 // key-point block of the marker set.
 #pragma once
 
+#include "scene/IGumLineView.h"
+
 #include "app/IGumLineInfo.h"
 #include "model/GumLineCurve.h"
 #include "model/ToothPointMarkers.h"
@@ -34,7 +36,7 @@ struct GumLinePointList {
 // Fills the list for a tooth; false when the tooth has none.
 using GumLinePointSource = std::function<bool(ToothActor* tooth, GumLinePointList& out)>;
 
-class GumLineInfo : public ToothPointMarkers, public IGumLineInfo {
+class GumLineInfo : public ToothPointMarkers, public IGumLineInfo, public IGumLineView {
 public:
     static constexpr int kFileSlots = 33;
     static constexpr int kRecordsPerSlot = 50;
@@ -88,13 +90,17 @@ public:
     int GetMarkerByteSize() const { return GetByteSize(); }
 
     // ---- the single-tooth window
+    IGumLineView* GetSingleToothView() override { return this; }
     void SetCurrentTooth(ToothActor* tooth) { currentTooth_ = tooth; }
+    // The window's tooth is one of the working arch: found again by its number.
+    void SetCurrentTooth(ISceneTooth* tooth) override;
     ToothActor* GetCurrentTooth() const { return currentTooth_; }
-    void RefreshCurrentTooth() {}
-    void MarkCurrentToothEdited();
-    bool EditToothGumLine(int toothNumber, int, int) { (void)toothNumber; return true; }
+    void ShowToothPoints(int slot, bool show) override { ToothPointMarkers::ShowToothPoints(slot, show); }
+    void RefreshCurrentTooth() override {}
+    void MarkCurrentToothEdited() override;
+    bool EditToothGumLine(int toothNumber, int, int) override { (void)toothNumber; return true; }
     // Forgets the current tooth's gum line: curves, polyline, key points.
-    void ClearCurrentTooth();
+    void ClearCurrentTooth() override;
     int GetEditedFlag(int slot) const { return ValidSlot(slot) ? editedFlags_[slot] : 0; }
 
 protected:

@@ -99,6 +99,9 @@ void ArchFormChartLibrary::LayoutButtons(float x, float y, float z) {
     ShapeGroup[1].SetPosition(x + 15, y - 480 + 255, z);
     ArchGroup[1].SetPosition(x, y + 170, z);
     ArchGroup[2].SetPosition(x + 100, y + 170, z);
+    // The edit buttons' switch sits above the two arch buttons: the only way
+    // to the move, turn and shape buttons.
+    ArchGroup[0].SetPosition(x, y + 215, z);
 }
 
 void ArchFormChartLibrary::GetGroupRect(int group, int rect[4]) {
@@ -123,7 +126,7 @@ void ArchFormChartLibrary::ShowEditButtons(bool show) {
         for (int i = 1; i <= 5; ++i) ArchGroup[i].SetVisibility(0);
         for (int i = 2; i <= 4; ++i) ShapeGroup[i].SetVisibility(0);
     }
-    ArchGroup[0].SetVisibility(0);
+    ArchGroup[0].SetVisibility(Shown);
     ArchGroup[6].SetVisibility(0);
     EditMode = show;
 }
@@ -267,6 +270,7 @@ void ArchFormChartLibrary::SaveDefaultCharts() {
 void ArchFormChartLibrary::Show(bool show) {
     // Hiding the edit buttons hides the arch buttons too: they come after.
     ShowEditButtons(false);
+    ArchGroup[0].SetVisibility(show);
     ArchGroup[1].SetVisibility(show);
     ArchGroup[2].SetVisibility(show);
     if (!show)

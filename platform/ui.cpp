@@ -345,6 +345,7 @@ BOOL PopupMenu::AppendMenu(UINT flags, UINT_PTR id, const std::string& text) {
     c.text = text;
     c.separator = (flags & MF_SEPARATOR) != 0;
     c.enabled = !(flags & (MF_GRAYED | MF_DISABLED));
+    c.checked = (flags & MF_CHECKED) != 0;
     items_.push_back(c);
     return TRUE;
 }
@@ -361,7 +362,7 @@ UINT PopupMenu::EnableMenuItem(UINT id, UINT enable) {
 
 UINT PopupMenu::GetMenuState(UINT id, UINT) const {
     for (const platform::MenuChoice& c : items_)
-        if (!c.separator && c.id == id) return c.enabled ? MF_ENABLED : MF_GRAYED;
+        if (!c.separator && c.id == id) return (c.enabled ? MF_ENABLED : MF_GRAYED) | (c.checked ? MF_CHECKED : 0);
     return static_cast<UINT>(-1);
 }
 
@@ -379,6 +380,8 @@ BOOL PopupMenu::TrackPopupMenu(UINT flags, int x, int y, Window* owner) {
             }
             QAction* a = menu.addAction(QString::fromStdString(c.text));
             a->setEnabled(c.enabled);
+            a->setCheckable(c.checked);
+            a->setChecked(c.checked);
             actions.emplace_back(a, c.id);
         }
         QAction* picked = menu.exec(QPoint(x, y));

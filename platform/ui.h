@@ -31,6 +31,7 @@ struct MenuChoice {
     std::string text;
     bool enabled = true;
     bool separator = false;
+    bool checked = false;  // MF_CHECKED: a mode the item switches is on
 };
 
 // What is being asked.

@@ -21,6 +21,8 @@ class vtkProp3D;
 class CSingleToothOperateWnd : public Window {
 public:
     static constexpr UINT kEditGumLineCommand = 32900;
+    // The right-click menu's second item: forget the current tooth's gum line.
+    static constexpr UINT kClearGumLineCommand = 32901;
 
     CSingleToothOperateWnd();
     ~CSingleToothOperateWnd() override;
@@ -47,7 +49,8 @@ protected:
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDblClk(UINT, POINT) override {}
-    void OnRButtonDown(UINT, POINT) override {}
+    // The gum-line menu at the pointer; its items need a current tooth.
+    void OnRButtonDown(UINT, POINT at) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -141,7 +141,7 @@ void OverlayRenderer::Init() {
 
     ArchSelector = std::make_unique<ArchSelectorOverlay>();
     ArchSelector->SetRenderer(this);
-    ArchSelector->SetVisible(false);
+    ArchSelector->CreateButtons();
     ArchSelector->SetVisible(false);
 
     JawBone = factory.CreateJawBoneTool();
@@ -188,6 +188,10 @@ void OverlayRenderer::Layout(int w, int h, int) {
     if (ArchForm) ArchForm->LayoutButtons(world[0], world[1], 0);
     at(fx(3.35 * w / 4), fx(20.5 * h / 25));
     MultiTooth->SetPosition(world[0], world[1], 0);
+    // The arch selector's jaw buttons: lower right, clear of the arch-form
+    // tool's buttons on the left that show with them.
+    at(44 * w / 50, 6 * h / 25);
+    ArchSelector->SetPosition(world[0], world[1], 0);
     at(2 * w / 50, fx(8.5 * h / 25));
     if (JawBone) JawBone->Layout(world[0], world[1], 0);
     ReferenceState->SetPosition(world[0], world[1], 0);
@@ -234,6 +238,11 @@ ImageButton* OverlayRenderer::HitTest(int x, int y) {
                     GroupHitTest(X, Y, rect, ArchForm->GetGroupButtons(group), ArchForm->GetGroupCount(group)))
                 return b;
         }
+    }
+    if (ArchSelector->IsVisible()) {
+        ArchSelector->GetRect(rect);
+        if (ImageButton* b = GroupHitTest(X, Y, rect, ArchSelector->GetButtons(), ArchSelector->GetButtonCount()))
+            return b;
     }
     if (JawBone) {
         JawBone->GetBounds(rect);

@@ -81,6 +81,10 @@ constexpr int kArchFormPoint1 = 2017;
 constexpr int kArchFormPoint2 = 2018;
 constexpr int kArchFormPoint3 = 2019;
 
+// ---- the arch selector's jaw buttons (shown in the standard arch-form mode)
+constexpr int kSelectorUpperArch = 4000;
+constexpr int kSelectorLowerArch = 4001;
+
 // ---- the jaw-bone buttons of the upper and lower jaw
 constexpr int kUpperJawBone = 2300;
 constexpr int kLowerJawBone = 2301;

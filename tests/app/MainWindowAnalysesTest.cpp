@@ -6,6 +6,7 @@
 #include "MainWindowShots.h"
 
 #include "analysis/AnalysisParts.h"
+#include "analysis/BiteCheck.h"
 #include "analysis/CDlgBiteCheckBar.h"
 #include "analysis/CDlgPlanTables.h"
 #include "analysis/CDlgShowCrowded.h"
@@ -20,6 +21,7 @@
 #include "model/JawAssembly.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/ToolButtonIds.h"
+#include "scene/vtkMyOpenGLPolyDataMapper.h"
 #include "support/QImageBaseline.h"
 #include "support/TestOutput.h"
 #include "treatment/TreatmentParts.h"
@@ -154,6 +156,10 @@ TEST_F(MainWindowAnalyses, BiteCheckDrawsBothOutlinesInItsSquare) {
     IBiteCheck* check = panel->GetCase().GetBiteCheck();
     ASSERT_NE(check, nullptr);
     ASSERT_TRUE(check->IsActive());
+    // The cutting plane is drawn by the program's own mapper.
+    auto* biteCheck = dynamic_cast<BiteCheck*>(check);
+    ASSERT_NE(biteCheck, nullptr);
+    EXPECT_NE(vtkMyOpenGLPolyDataMapper::SafeDownCast(biteCheck->GetPlaneActor()->GetMapper()), nullptr);
     IToolWindow* barWindow = panel->CaseWindow().GetBiteCheckBar();
     ASSERT_NE(barWindow, nullptr);
     auto* bar = dynamic_cast<CDlgBiteCheckBar*>(barWindow);

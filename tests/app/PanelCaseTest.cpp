@@ -239,6 +239,30 @@ TEST_F(PanelCase, WithoutCreatorsTheSampleOpensClosesAndWritesItsPointMarkers) {
     EXPECT_TRUE(panel->GetCase().GetLastCaseMessage().empty()) << panel->GetCase().GetLastCaseMessage();
 }
 
+TEST_F(PanelCase, CaseXmlFilesFollowTheOpenCaseAndForgetItAtClose) {
+    Start(false);
+    CaseXmlFiles& xml = panel->GetCaseXmlFiles();
+    EXPECT_FALSE(xml.SaveToothXml());
+    const std::string path = WriteSample("case", 4, 0, true);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    panel->OpenCase(path);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    EXPECT_EQ(xml.GetToothPath(), (folder / "Tooth.xml").string());
+    EXPECT_EQ(xml.GetBookmarkPath(), (folder / "BookMark.xml").string());
+    ASSERT_TRUE(xml.SaveToothXml()) << xml.GetError();
+    ASSERT_TRUE(xml.SaveBookmarkXml()) << xml.GetError();
+    const std::string tooth = Slurp((folder / "Tooth.xml").string());
+    EXPECT_EQ(tooth.rfind(CaseXmlFiles::kProlog, 0), 0u);
+    // The open case's teeth, not an empty model.
+    EXPECT_NE(tooth.find("<tooth"), std::string::npos);
+    EXPECT_TRUE(xml.LoadToothXml()) << xml.GetError();
+
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
+    EXPECT_TRUE(xml.GetToothPath().empty());
+    EXPECT_FALSE(xml.SaveToothXml());
+    EXPECT_FALSE(xml.LoadBookmarkXml());
+}
+
 TEST_F(PanelCase, ARefusedPointMarkerFileIsSkippedAndNotWrittenOverAtClose) {
     Start(false);
     const std::string path = WriteSample("case", 4, 0, true);

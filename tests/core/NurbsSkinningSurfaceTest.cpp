@@ -198,7 +198,86 @@ TEST(NurbsSkinningSurface, CoincidentColumnAndSectionLimit) {
 
     NurbsCurve spare;
     NurbsCurveList list;
+    list.SetOwns(false);
     for (int i = 0; i < NurbsCurveList::kCapacity; ++i) ASSERT_TRUE(list.Add(&spare));
     EXPECT_FALSE(list.Add(&spare));
     EXPECT_EQ(list.Get(100), nullptr);
+}
+
+namespace {
+
+// A curve that counts its own destruction.
+class CountedCurve : public NurbsCurve {
+public:
+    explicit CountedCurve(int* freed) : freed_(freed) {}
+    ~CountedCurve() override { ++*freed_; }
+
+private:
+    int* freed_;
+};
+
+}  // namespace
+
+TEST(NurbsCurveList, OwnsFlagDecidesWhetherTheListFreesItsCurves) {
+    struct Case {
+        const char* what;
+        bool setOwns;  // false: the flag stays as constructed
+        bool owns;
+        int freed;
+    };
+    const Case cases[] = {
+        {"constructed owning", false, true, 3},
+        {"told to own", true, true, 3},
+        {"told to borrow", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        int freed = 0;
+        std::vector<std::unique_ptr<CountedCurve>> kept;
+        {
+            NurbsCurveList list;
+            if (c.setOwns) list.SetOwns(c.owns);
+            EXPECT_EQ(list.GetOwns(), c.owns) << c.what;
+            for (int i = 0; i < 3; ++i) {
+                auto curve = std::make_unique<CountedCurve>(&freed);
+                ASSERT_TRUE(list.Add(curve.get()));
+                // A borrowing list leaves the curves to this test.
+                if (!c.owns) kept.push_back(std::move(curve));
+                else (void)curve.release();
+            }
+            EXPECT_EQ(freed, 0) << c.what;
+        }
+        EXPECT_EQ(freed, c.freed) << c.what;
+        kept.clear();
+        EXPECT_EQ(freed, 3) << c.what;
+    }
+}
+
+TEST(NurbsCurveList, RefusedCurveStaysTheCallers) {
+    int freed = 0;
+    CountedCurve refused(&freed);
+    {
+        NurbsCurveList list;
+        std::vector<std::unique_ptr<CountedCurve>> curves;
+        for (int i = 0; i < NurbsCurveList::kCapacity; ++i) {
+            curves.push_back(std::make_unique<CountedCurve>(&freed));
+            ASSERT_TRUE(list.Add(curves.back().release()));
+        }
+        EXPECT_FALSE(list.Add(&refused));
+        EXPECT_FALSE(list.Add(nullptr));
+        EXPECT_EQ(list.GetCount(), NurbsCurveList::kCapacity);
+    }
+    EXPECT_EQ(freed, NurbsCurveList::kCapacity);
+}
+
+TEST(NurbsSkinningSurface, SectionCurvesOutliveTheSurface) {
+    int freed = 0;
+    std::vector<std::unique_ptr<CountedCurve>> sections;
+    {
+        NurbsSkinningSurface surface;
+        for (int k = 0; k < 7; ++k) {
+            sections.push_back(std::make_unique<CountedCurve>(&freed));
+            surface.AddSectionCurve(sections.back().get());
+        }
+    }
+    EXPECT_EQ(freed, 0);
 }

@@ -2,7 +2,11 @@
 
 #include "SurfaceFixtures.h"
 
+#include "core/SurfaceProjectionBase.h"
+
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 #include <cmath>
 
@@ -83,3 +87,8 @@ TEST(SurfaceProjection, TheTrianglesGiveTheTreesHit) {
     EXPECT_GT(hits, 100);
     EXPECT_GT(misses, 100);
 }
+
+// A class without data or operations, kept for the set of classes: it is
+// destroyed correctly through a pointer to it.
+static_assert(std::has_virtual_destructor_v<SurfaceProjectionBase>);
+static_assert(std::is_default_constructible_v<SurfaceProjectionBase>);

@@ -370,4 +370,37 @@ TEST_F(TreatmentPlanPackageTest, UniqueNamesSkipEveryTakenNameAndKeepTheCurrentF
     EXPECT_EQ(package.MakeUniqueName(folder.string(), "*.*"), "Q(1)");
 }
 
+TEST(TreatmentPlanPackageNames, SixFileNamesAreKeptByIndex) {
+    TreatmentPlanPackage package;
+    for (int i = 0; i < TreatmentPlanPackage::kFileNameCount; ++i)
+        EXPECT_TRUE(package.SetFileName(i, "plan" + std::to_string(i) + ".tp"));
+    EXPECT_TRUE(package.SetFileName(2, "again.tp"));
+    for (const int outside : {-1, TreatmentPlanPackage::kFileNameCount}) {
+        EXPECT_FALSE(package.SetFileName(outside, "x")) << outside;
+        EXPECT_EQ(package.GetFileName(outside), "") << outside;
+    }
+    EXPECT_EQ(package.GetFileName(0), "plan0.tp");
+    EXPECT_EQ(package.GetFileName(2), "again.tp");
+    EXPECT_EQ(package.GetFileName(5), "plan5.tp");
+}
+
+TEST(TreatmentPlanPackageNames, ExtensionIsTheTextAfterTheNamesLastDot) {
+    const struct {
+        const char* path;
+        const char* extension;
+    } cases[] = {
+        {"case.Rx", "Rx"},
+        {"C:\\cases\\10001.plan.Rx", "Rx"},
+        {"/cases/10001/Data.dat", "dat"},
+        {"noextension", ""},
+        {"ends.", ""},
+        {".hidden", "hidden"},
+        // A dot in a folder name is not the file's extension.
+        {"C:\\v1.2\\plan", ""},
+        {"/a.b/plan", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TreatmentPlanPackage::GetExtension(c.path), c.extension) << c.path;
+}
+
 }  // namespace

@@ -5,7 +5,11 @@
 #include "platform/registry.h"
 #include "support/TempEnv.h"
 
+#include "core/OllPoints.h"
+
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 namespace {
 
@@ -95,3 +99,8 @@ TEST(ProgramRegistryValues, SetCreatesTheKeyAndGetReadsAnyLength) {
 }
 
 }  // namespace
+
+// A class without data or operations, kept for the set of classes: it is
+// destroyed correctly through a pointer to it.
+static_assert(std::has_virtual_destructor_v<OllPoints>);
+static_assert(std::is_default_constructible_v<OllPoints>);

@@ -6,6 +6,7 @@
 #include "model/ArchFormChart.h"
 #include "model/IArchCase.h"
 #include "model/ModelToolFactory.h"
+#include "scene/BitmapImageActor.h"
 #include "scene/OverlayRenderer.h"
 #include "model/OcclusalPlane.h"
 #include "support/TestFolder.h"
@@ -188,11 +189,19 @@ TEST(ArchFormButtons, HiddenAfterSetUpAndShownByGroup) {
     EXPECT_TRUE(visibleNames().empty());
     EXPECT_EQ(tool.GetGroupButtons(2)[5].GetId(), 2020);
     tool.Show(true);
-    EXPECT_EQ(visibleNames(), (std::vector<int>{2009, 2010}));
+    // The edit switch comes with the arch buttons and stays through edits.
+    EXPECT_EQ(visibleNames(), (std::vector<int>{2008, 2009, 2010}));
     tool.ShowEditButtons(true);
-    EXPECT_EQ(visibleNames(), (std::vector<int>{2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2009, 2010, 2015,
-                                                2016, 2020}));
+    EXPECT_EQ(visibleNames(), (std::vector<int>{2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010,
+                                                2015, 2016, 2020}));
+    tool.ShowEditButtons(false);
+    EXPECT_EQ(visibleNames(), (std::vector<int>{2008}));
+    tool.Show(true);
+    tool.ShowEditButtons(true);
     tool.LayoutButtons(40, 170, 0);
+    // Placed above the upper-arch button, inside the arch group's rectangle.
+    EXPECT_DOUBLE_EQ(tool.GetGroupButtons(1)[0].GetActor(0)->GetPosition()[0], 40.0);
+    EXPECT_DOUBLE_EQ(tool.GetGroupButtons(1)[0].GetActor(0)->GetPosition()[1], 385.0);
     tool.OnButton(&tool.GetGroupButtons(2)[0]);  // hover over "afcExpand"
     EXPECT_TRUE(tool.GetGroupButtons(2)[2].GetVisibility() && tool.GetGroupButtons(2)[4].GetVisibility());
     tool.HidePointButtons();
@@ -202,6 +211,8 @@ TEST(ArchFormButtons, HiddenAfterSetUpAndShownByGroup) {
     EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{10, 300, 210, -430}));
     tool.GetGroupRect2(rect);
     EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{40, 460, 240, 110}));
+    tool.Show(false);
+    EXPECT_TRUE(visibleNames().empty());
 }
 
 TEST(ArchFormButtons, TheOverlayMakesTheLibraryAsItsArchFormTool) {

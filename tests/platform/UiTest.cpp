@@ -156,6 +156,18 @@ TEST(PopupMenus, ChosenCommandArrivesAfterTheMenuCloses) {
     EXPECT_EQ(menu.GetMenuState(1325, MF_BYCOMMAND), MF_GRAYED);
     EXPECT_EQ(menu.GetMenuState(1725, MF_BYCOMMAND), MF_ENABLED);
     {
+        // A check mark shows a mode the item switches is on, and reaches the prompt.
+        PopupMenu modes = CaseMenu();
+        modes.AppendMenu(MF_STRING | MF_CHECKED, 1742, "Mode");
+        EXPECT_EQ(modes.GetMenuState(1742, MF_BYCOMMAND), MF_ENABLED | MF_CHECKED);
+        EXPECT_EQ(modes.GetMenuState(1725, MF_BYCOMMAND) & MF_CHECKED, 0u);
+        Responder r{Answer::Command(1742)};
+        EXPECT_EQ(modes.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 1742);
+        ASSERT_EQ(r.Prompts().size(), 1u);
+        EXPECT_TRUE(r.Prompts()[0].items.back().checked);
+        EXPECT_FALSE(r.Prompts()[0].items.front().checked);
+    }
+    {
         Responder r{Answer::Command(1729)};
         EXPECT_TRUE(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, 10, 10, &owner));
         EXPECT_TRUE(owner.commands.empty());  // posted, not sent

@@ -201,6 +201,8 @@ inline scenetest::PackageSpec ToolPictures() {
     add("bar", 11, 21, {240, 240, 240});
     add("SetReference", 61, 31, {60, 160, 60});
     add("CancelReference", 61, 31, {160, 60, 60});
+    add("afcUpArch", 91, 37, {60, 60, 160});
+    add("afcDownArch", 91, 37, {160, 60, 60});
     spec.meshes = {"moveinfo", "ToothAngle", "caseID", "Vexalin_o1", "Vexalin_r2", "Vexalin_t", "Vexalin_h",
                    "Vexalin_o2", "Vexalin_r1", "Vexalin_x", "zorv"};
     return spec;

@@ -13,6 +13,7 @@
 #include "scene/vtkMyTextActor.h"
 
 #include <vtkCamera.h>
+#include <vtkPropCollection.h>
 #include <vtkActor.h>
 
 #include <cstring>
@@ -144,6 +145,35 @@ TEST_F(OverlayTest, HiddenToolsNeverAnswerAndTheFirstHitWins) {
     EXPECT_EQ(overlay->HitTest(onArch[0], onArch[1]), nullptr);
     factory.archForm->Show(true);
     EXPECT_EQ(overlay->HitTest(onArch[0], onArch[1]), &arch);
+}
+
+TEST_F(OverlayTest, ArchSelectorButtonsArePlacedLowerRightAndAnswerOnlyWhileShown) {
+    ArchSelectorOverlay* selector = overlay->GetArchSelector();
+    ImageButton* buttons = selector->GetButtons();
+    EXPECT_EQ(buttons[0].GetId(), 4000);
+    EXPECT_EQ(buttons[1].GetId(), 4001);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(overlay->GetViewProps()->IsItemPresent(buttons[i].GetActor(0))) << i;
+        EXPECT_EQ(buttons[i].GetVisibility(), 0) << "hidden until the mode shows it";
+    }
+    // The anchor is the world point of display (44 w / 50, 6 h / 25); the
+    // upper button 30 above it, the lower 30 below.
+    const int* size = overlay->GetSize();
+    const auto anchor = World(44 * size[0] / 50, 6 * size[1] / 25);
+    EXPECT_NEAR(Pos(buttons[0])[0], anchor[0], 1e-3);
+    EXPECT_NEAR(Pos(buttons[0])[1], anchor[1] + 30, 1e-3);
+    EXPECT_NEAR(Pos(buttons[1])[1], anchor[1] - 30, 1e-3);
+
+    const double* lower = Pos(buttons[1]);
+    const auto onLower = DisplayInt(lower[0] + 20, lower[1] + 10);
+    EXPECT_EQ(overlay->HitTest(onLower[0], onLower[1]), nullptr);
+    selector->SetVisible(true);
+    EXPECT_EQ(overlay->HitTest(onLower[0], onLower[1]), &buttons[1]);
+    // Outside the selector's rectangle (100 units to the right) nothing answers.
+    const auto beyond = DisplayInt(anchor[0] + 101, lower[1] + 10);
+    EXPECT_EQ(overlay->HitTest(beyond[0], beyond[1]), nullptr);
+    selector->SetVisible(false);
+    EXPECT_EQ(overlay->HitTest(onLower[0], onLower[1]), nullptr);
 }
 
 TEST_F(OverlayTest, SliderPressesStartDragsAndTheRotationSliderIsNotHitTested) {

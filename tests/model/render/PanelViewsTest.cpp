@@ -4,6 +4,7 @@
 
 #include "core/ToothLocalFrame.h"
 #include "model/ToothActor.h"
+#include "platform/ui.h"
 #include "scene/ArrowActor.h"
 #include "scene/AxesGlyphAssembly.h"
 #include "scene/BitmapImageActor.h"
@@ -28,6 +29,7 @@
 #include <vtkProp3DCollection.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,9 +67,14 @@ struct RecordingGumLines : IGumLineView {
     void ShowToothPoints(int slot, bool show) override { shown.emplace_back(slot, show); }
     void SetCurrentTooth(ISceneTooth* tooth) override { current = tooth; }
     void RefreshCurrentTooth() override { ++refreshed; }
-    void ClearCurrentTooth() override {}
-    void MarkCurrentToothEdited() override {}
-    bool EditToothGumLine(int, int, int) override { return true; }
+    int cleared = 0, marked = 0;
+    std::vector<int> edited;
+    void ClearCurrentTooth() override { ++cleared; }
+    void MarkCurrentToothEdited() override { ++marked; }
+    bool EditToothGumLine(int tooth, int, int) override {
+        edited.push_back(tooth);
+        return true;
+    }
 };
 
 Vector3d Centre(ToothActor* tooth) {
@@ -296,11 +303,17 @@ TEST_F(SingleTooth, OneToothAndItsMarkersFromTheMainDirection) {
         EXPECT_NEAR(f[i], ti + 10 * di, 1e-3);
     }
 
-    // Double and right clicks change nothing.
+    // Double and right clicks change nothing (the right click's gum-line
+    // menu left without a choice).
     const Vector3f before = Position();
     QWidget* w = wnd.GetWidget();
     QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+    {
+        platform::Responder none({platform::Answer::Command(0)});
+        QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(gum.marked + gum.cleared, 0);
     const Vector3f after = Position();
     EXPECT_NEAR(after.x, before.x, 1e-5);
     EXPECT_NEAR(after.y, before.y, 1e-5);
@@ -317,6 +330,44 @@ TEST_F(SingleTooth, OneToothAndItsMarkersFromTheMainDirection) {
     EXPECT_NEAR(focal[2], (b[4] + b[5]) / 2, 1e-3);
     wnd.ClearArch();
     EXPECT_EQ(wnd.GetArch(), nullptr);
+}
+
+TEST_F(SingleTooth, TheRightClickMenuEditsOrClearsTheCurrentToothsGumLine) {
+    // The menu's items, and the choice sent back to the window.
+    auto rightClick = [&](UINT choose) {
+        std::vector<platform::MenuChoice> items;
+        platform::Responder menu([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::PopupMenu) return std::nullopt;
+            items = p.items;
+            return platform::Answer::Command(choose);
+        });
+        QTest::mouseClick(wnd.GetWidget(), Qt::RightButton, Qt::NoModifier, QPoint(120, 90));
+        QApplication::processEvents();
+        return items;
+    };
+    auto enabled = [](const std::vector<platform::MenuChoice>& items, UINT id) {
+        for (const auto& i : items)
+            if (i.id == id) return i.enabled;
+        ADD_FAILURE() << "no item " << id;
+        return false;
+    };
+    // Without a current tooth the items are offered greyed.
+    wnd.SelectTooth(nullptr, reference);
+    auto items = rightClick(0);
+    EXPECT_FALSE(enabled(items, CSingleToothOperateWnd::kEditGumLineCommand));
+    EXPECT_FALSE(enabled(items, CSingleToothOperateWnd::kClearGumLineCommand));
+
+    ToothActor* main = sample.arch->GetTooth(14);
+    ASSERT_NE(main, nullptr);
+    wnd.SelectTooth(main, reference);
+    items = rightClick(CSingleToothOperateWnd::kEditGumLineCommand);
+    EXPECT_TRUE(enabled(items, CSingleToothOperateWnd::kEditGumLineCommand));
+    EXPECT_EQ(gum.marked, 1);
+    EXPECT_EQ(gum.edited, std::vector<int>{14});
+    EXPECT_EQ(gum.cleared, 0);
+    rightClick(CSingleToothOperateWnd::kClearGumLineCommand);
+    EXPECT_EQ(gum.cleared, 1);
+    EXPECT_EQ(gum.marked, 1);
 }
 
 TEST(PanelBaseDemo, SampleCaseWithInsetAndToolbarButton) {
