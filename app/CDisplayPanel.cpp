@@ -243,6 +243,11 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kAutoFineTune:
         OnAutoFineTune();
         return TRUE;
+    case CMenuList::kCaseHistory:
+    case CMenuList::kImportPlanPackage:
+    case CMenuList::kPlanView:
+        RunCasePlanDialog(LOWORD(wParam));
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

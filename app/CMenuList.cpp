@@ -58,6 +58,10 @@ void CMenuList::ShowCaseMenu(Window* owner, bool fineTune) {
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING, kAutoFineTune, "Auto fine-tune");
     EnableItem(kAutoFineTune, fineTune);
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, kCaseHistory, "病历");
+    menu.AppendMenu(MF_STRING, kImportPlanPackage, "导入治疗方案");
+    menu.AppendMenu(MF_STRING, kPlanView, "治疗方案");
     EnableItem(kOpenCase, false);
     EnableItem(kCloseCase, true);
     EnableItem(kToothNaming, true);

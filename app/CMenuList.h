@@ -29,6 +29,10 @@ public:
     static constexpr UINT kPlaneCancel = 1739;
     // The bracket fine tuning, whose toolbar button is never placed.
     static constexpr UINT kAutoFineTune = 1740;
+    // The case record, the bare package import and the plan view.
+    static constexpr UINT kCaseHistory = 1761;
+    static constexpr UINT kImportPlanPackage = 1762;
+    static constexpr UINT kPlanView = 1763;
 
     virtual ~CMenuList() = default;
 

@@ -8,6 +8,7 @@ class CDlgShowRx : public Dialog {
 public:
     enum { IDD = 193 };
     enum ControlId { kUnusedCommand = 1000 };
+    static constexpr const char* kCaption = "治疗方案";
 
     // Creates and shows the window over parent; the window owns the object,
     // which goes when the window is closed. Null when it could not be made.
@@ -20,5 +21,5 @@ protected:
     void PostNcDestroy() override;
 
 private:
-    explicit CDlgShowRx(Window* parent) : Dialog(std::string(), parent) {}
+    explicit CDlgShowRx(Window* parent) : Dialog(kCaption, parent) {}
 };

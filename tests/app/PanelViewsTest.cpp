@@ -12,6 +12,7 @@
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
+#include "model/ArchFormChartLibrary.h"
 #include "model/JawBone.h"
 #include "model/JawBoneLibrary.h"
 #include "model/OcclusalPlane.h"
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -562,4 +564,84 @@ TEST_F(OpenPanel, F1AndTheHelpCommandHandTheirPagesToTheDesktopWithoutWaiting) {
     Key(VK_F1);
     ASSERT_EQ(ok.Prompts().size(), 1u);
     EXPECT_NE(ok.Prompts()[0].text.find("Vexalin3.0.html"), std::string::npos);
+}
+
+// Leaving every mode at once: the modes that only frame adjustment ends
+// otherwise (panning, plan management) go with whichever of the exclusive
+// modes is on, each button released; frame adjustment itself stays.
+TEST_F(OpenPanel, AllModesAreLeftAtOnceWithTheirButtonsReleased) {
+    Open();
+    ToolbarButton* buttons = panel->GetOverlayRenderer()->GetToolbar()->GetButtons();
+    auto pressOn = [&](int id) {
+        Press(*panel, id);
+        buttons[id].SetPressed(true);
+    };
+    const struct {
+        int id;
+        std::function<bool()> on;
+    } modes[] = {
+        {toolbutton::kDistanceTool, [&] { return panel->GetDistanceTool().IsActive(); }},
+        {toolbutton::kStandardArch, [&] { return panel->CaseWindow().IsStandardArchOn(); }},
+        {toolbutton::kPointMarkers, [&] { return panel->IsPointMarkerModeOn() != 0; }},
+        {toolbutton::kMultiSelect, [&] { return PanelTestAccess::IsMultiSelectModeOn(*panel); }},
+    };
+    Press(*panel, toolbutton::kFrameAdjust);
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.id);
+        pressOn(toolbutton::kPan);
+        pressOn(toolbutton::kPlanManagement);
+        pressOn(mode.id);
+        ASSERT_EQ(PanelTestAccess::IsLeftButtonPanning(*panel), 1);
+        ASSERT_TRUE(PanelTestAccess::IsPlanManagementOn(*panel));
+        ASSERT_TRUE(mode.on());
+        panel->ExitAllModes();
+        EXPECT_FALSE(mode.on());
+        EXPECT_EQ(PanelTestAccess::IsLeftButtonPanning(*panel), 0);
+        EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 0);
+        EXPECT_FALSE(PanelTestAccess::IsPlanManagementOn(*panel));
+        for (int id : {toolbutton::kPan, toolbutton::kPlanManagement, mode.id}) EXPECT_FALSE(buttons[id].IsPressed()) << id;
+        EXPECT_TRUE(PanelTestAccess::IsFrameAdjustModeOn(*panel));
+    }
+    EXPECT_FALSE(panel->GetCase().GetPointMarkers()->GetShowPoints());
+    EXPECT_FALSE(panel->CaseWindow().GetArchFormChartLibrary()->IsShown());
+}
+
+// Hiding the point markers ends the picking that would place unseen points.
+TEST_F(OpenPanel, HidingThePointMarkersEndsTheirPicking) {
+    Open();
+    ToolbarButton& markerButton = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[toolbutton::kPointMarkers];
+    ToothPointMarkers* markers = panel->GetCase().GetPointMarkers();
+    panel->TogglePointMarkersShown();
+    EXPECT_TRUE(markers->GetShowPoints());
+    Press(*panel, toolbutton::kPointMarkers);
+    markerButton.SetPressed(true);
+    ASSERT_EQ(panel->IsPointMarkerModeOn(), 1);
+    panel->TogglePointMarkersShown();
+    EXPECT_FALSE(markers->GetShowPoints());
+    EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
+    EXPECT_FALSE(markerButton.IsPressed());
+    panel->TogglePointMarkersShown();
+    EXPECT_TRUE(markers->GetShowPoints());
+    EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);  // showing them starts no picking
+}
+
+// The arch-form tool on its own: shown, it takes the place of the arch
+// selector and releases the standard-arch button; the next switch hides it.
+TEST_F(OpenPanel, TheArchFormToolShownAloneHidesTheArchSelector) {
+    Open();
+    ArchFormChartLibrary* charts = panel->CaseWindow().GetArchFormChartLibrary();
+    ASSERT_NE(charts, nullptr);
+    ToolbarButton* buttons = panel->GetOverlayRenderer()->GetToolbar()->GetButtons();
+    Press(*panel, toolbutton::kStandardArch);
+    buttons[toolbutton::kStandardArch].SetPressed(true);
+    ASSERT_TRUE(panel->CaseWindow().IsStandardArchOn());
+    ASSERT_TRUE(charts->IsShown());
+    panel->ToggleArchFormTool();  // was shown with the selector: now hidden
+    EXPECT_FALSE(charts->IsShown());
+    panel->ToggleArchFormTool();
+    EXPECT_TRUE(charts->IsShown());
+    EXPECT_FALSE(panel->CaseWindow().IsStandardArchOn());
+    EXPECT_FALSE(buttons[toolbutton::kStandardArch].IsPressed());
+    panel->ToggleArchFormTool();
+    EXPECT_FALSE(charts->IsShown());
 }
