@@ -225,5 +225,5 @@ void CDisplayPanel::RunCasePlanDialog(UINT command) {
         dialogs->RunPlanPackageImport(planningCase.get(), this);
         Render();
     }
-    if (command == CMenuList::kPlanView) dialogs->OpenPlanView(this);
+    if (command == CMenuList::kPlanView) dialogs->OpenPlanView(planningCase.get(), this);
 }

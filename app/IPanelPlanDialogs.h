@@ -47,6 +47,7 @@ public:
     // The modal bare package import into the open case; what the import
     // replaced of the open case is read again.
     virtual void RunPlanPackageImport(PlanningCase* openCase, Window* parent) { (void)openCase; (void)parent; }
-    // The modeless plan view over parent; it goes with its window.
-    virtual void OpenPlanView(Window* parent) { (void)parent; }
+    // The modeless plan view of the open case's plans over parent; it goes
+    // with its window.
+    virtual void OpenPlanView(PlanningCase* openCase, Window* parent) { (void)openCase; (void)parent; }
 };

@@ -74,4 +74,6 @@ void TreatmentPlanDialogs::RunPlanPackageImport(PlanningCase* openCase, Window* 
     dialog.DoModal();
 }
 
-void TreatmentPlanDialogs::OpenPlanView(Window* parent) { CDlgShowRx::Open(parent); }
+void TreatmentPlanDialogs::OpenPlanView(PlanningCase* openCase, Window* parent) {
+    if (openCase) CDlgShowRx::Open(parent, openCase->GetCaseFolder());
+}

@@ -18,5 +18,5 @@ public:
     // The record is "Working Folder\CaseRecord.txt" of the case, read first when it is there.
     void RunCaseHistory(PlanningCase* openCase, Window* parent) override;
     void RunPlanPackageImport(PlanningCase* openCase, Window* parent) override;
-    void OpenPlanView(Window* parent) override;
+    void OpenPlanView(PlanningCase* openCase, Window* parent) override;
 };

@@ -309,8 +309,10 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
-        EXPECT_EQ(menu.items.size(), 12u);
+        EXPECT_EQ(menu.items.size(), 16u);
         EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
+        for (UINT id : {CMenuList::kCaseHistory, CMenuList::kImportPlanPackage, CMenuList::kPlanView})
+            EXPECT_TRUE(offered(menu, id)) << id;
         // The sample's data are above version 3.0: its brackets can be fine tuned.
         EXPECT_TRUE(offered(menu, CMenuList::kAutoFineTune));
         EXPECT_TRUE(offered(menu, CMenuList::kCloseCase));
