@@ -3,11 +3,14 @@
 #include "OpenPanelFixture.h"
 #include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
+#include "support/CollectionStub.h"
 
 #include "support/PeripheryFixtures.h"
 
 #include "app/CMenuList.h"
 #include "app/ScreenShot.h"
+#include "app/IPanelCaseParts.h"
+#include "app/PlanningCase.h"
 #include "app/ToolButtonTable.h"
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
@@ -646,4 +649,29 @@ TEST_F(OpenPanel, TheArchFormToolShownAloneHidesTheArchSelector) {
     EXPECT_FALSE(buttons[toolbutton::kStandardArch].IsPressed());
     panel->ToggleArchFormTool();
     EXPECT_FALSE(charts->IsShown());
+
+    // Shown, it also ends the attachment editing, the selection released.
+    struct Editable : CollectionStub {
+        bool IsEditMode() override { return editing; }
+        void SetEditMode(bool on) override { editing = on; }
+        bool ReleaseSelection() override {
+            ++releases;
+            return true;
+        }
+        bool editing = false;
+        int releases = 0;
+    };
+    auto owned = std::make_unique<Editable>();
+    Editable* attachments = owned.get();
+    CaseTestAccess::SetAttachments(panel->GetCase(), std::move(owned));
+    panel->GetCase().SetDataVersion(3.0f);
+    Press(*panel, toolbutton::kAttachments);
+    buttons[toolbutton::kAttachments].SetPressed(true);
+    ASSERT_TRUE(attachments->editing);
+    const int releases = attachments->releases;
+    panel->ToggleArchFormTool();
+    EXPECT_TRUE(charts->IsShown());
+    EXPECT_FALSE(attachments->editing);
+    EXPECT_GT(attachments->releases, releases);
+    EXPECT_FALSE(buttons[toolbutton::kAttachments].IsPressed());
 }

@@ -13,7 +13,9 @@
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
 #include "platform/text.h"
+#include "support/CaseTestAccess.h"
 #include "treatment/BracketGroupInfo.h"
+#include "app/PlanningCase.h"
 #include "treatment/ToothButtonActor.h"
 #include "treatment/ToothButtonCollection.h"
 
@@ -479,4 +481,28 @@ TEST(BracketGroups, DefaultOrientationsTurnEachToothOfBothJaws) {
         }
     for (int slot : {0, 33, 39}) EXPECT_EQ(c.GetToothAngles(slot)[2], 9.0f) << "slot " << slot;
     BracketGroupInfo::ApplyDefaultOrientations(nullptr);  // no collection: nothing to turn
+}
+
+// The case's data version chooses the collection: brackets above 3.0, else
+// the attachments; the other one keeps its turns.
+TEST(BracketGroups, DefaultOrientationsGoToTheCollectionTheDataVersionUses) {
+    for (float version : {3.0f, 3.5f}) {
+        SCOPED_TRACE(version);
+        PlanningCase owner;
+        owner.SetDataVersion(version);
+        auto attachments = std::make_unique<ToothButtonCollection>();
+        auto brackets = std::make_unique<ToothButtonCollection>();
+        ToothButtonCollection* a = attachments.get();
+        ToothButtonCollection* b = brackets.get();
+        CaseTestAccess::SetAttachments(owner, std::move(attachments));
+        CaseTestAccess::SetBrackets(owner, std::move(brackets));
+        BracketGroupInfo groups;
+        groups.SetCase(&owner);
+        groups.ApplyDefaultOrientations();
+        ToothButtonCollection* turned = version > 3.0f ? b : a;
+        ToothButtonCollection* kept = version > 3.0f ? a : b;
+        EXPECT_EQ(turned->GetToothAngles(8)[2], 90.0f);
+        EXPECT_EQ(turned->GetToothAngles(24)[2], -90.0f);
+        EXPECT_EQ(kept->GetToothAngles(8)[2], 0.0f);
+    }
 }
