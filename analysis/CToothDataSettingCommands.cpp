@@ -288,6 +288,15 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::StateMatchRows() {
         {kSaveStateMatch, WithCase([this] {
              if (IStateMatch* match = panel->GetCase().GetStateMatch()) match->SaveMatrices();
          })},
+        // Every present tooth hands its placement over; the match writes them beside its jaws.
+        {kSaveForMatlab, WithCase([this] {
+             IStateMatch* match = panel->GetCase().GetStateMatch();
+             DentalArchAssembly* arch = panel->GetCase().GetDentalArch();
+             if (!match || !arch) return;
+             for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
+                 if (ToothActor* tooth = arch->GetTooth(slot)) tooth->SaveStateMatch(match);
+             match->SaveToothPlacements();
+         })},
     };
 }
 

@@ -258,6 +258,11 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kPointMarkerMode:
         TogglePointMarkerMode();
         return TRUE;
+    case CMenuList::kCaseHistory:
+    case CMenuList::kImportPlanPackage:
+    case CMenuList::kPlanView:
+        RunCasePlanDialog(LOWORD(wParam));
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

@@ -124,6 +124,9 @@ public:
 
     // ---- tool buttons: runs the action the button's id lists (ToolButtonTable.h)
     void OnToolButton(ImageButton* button);
+    // The selected tooth turns once more about the rotate handles' axis in
+    // the sense of the last turn given through them; nothing before one.
+    void TurnSelectedAsHeld();
 
     // ---- picking and selection
     void ShowSingleToothView();
@@ -329,12 +332,26 @@ public:
     // The desktop's actions (open, open with, show in folder) on the open
     // case's tooth data file, at the pointer.
     void ShowToothDataFileMenu();
+    // The case record, the bare package import or the plan view (their
+    // case-menu commands), with a case only.
+    void RunCasePlanDialog(UINT command);
 
     // ---- tool modes
     static constexpr const char* kQuitFrameAdjustText = "Please Quit The Rotation Center Adjustment Mode First!";
     static constexpr double kFrameAdjustStep = 0.5;
     // Leaves every mode the entering tool's button id does not keep.
     void ExitOtherModes(int buttonId);
+    // Leaves the pan, plan-management, distance, attachment-editing,
+    // standard-arch, point-marker and multi-selection modes at once, each
+    // with its button released.
+    void ExitAllModes();
+    // Shows or hides the point markers; hiding them also ends point-marker
+    // picking and releases its button.
+    void TogglePointMarkersShown();
+    // Shows or hides the arch-form tool on its own: showing it hides the arch
+    // selector and ends every attachment or bracket editing, releasing the
+    // attachment and standard-arch buttons.
+    void ToggleArchFormTool();
     void TogglePointMarkerMode();
     // Multi-tooth selection (toolbar 19) on and off.
     void ToggleMultiSelect();
@@ -682,6 +699,13 @@ private:
 
     // Leaves the analysis modes the entering tool's button id does not keep.
     void LeaveAnalysisModes(int buttonId);
+    // Each leaves its mode when it is on, releasing the mode's button.
+    void LeavePanMode();
+    void LeavePlanManagement();
+    void LeaveDistanceTool();
+    void LeavePointMarkerMode();
+    void LeaveMultiSelect();
+    void LeaveStandardArch();
     // In crowding mode a double click places an arch point on the current
     // jaw's occlusal plane; true when the click was the crowding's.
     bool PickArchPoint(int x, int y);

@@ -24,6 +24,16 @@ constexpr const char* kLackInformationText = "lack necessary information";
 
 vtkRenderer* CDisplayPanel::GetCaseOverlayRenderer() { return Overlay(); }
 
+void CDisplayPanel::LeaveStandardArch() {
+    if (!ArchSelectorShown()) return;
+    Overlay()->GetArchSelector()->SetVisible(false);
+    if (standardArchDialog) standardArchDialog->OnHideOcclusalPlane();
+    if (planningCase->GetOcclusalPlane()) planningCase->GetOcclusalPlane()->SetForceUpdate(false);
+    if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->Show(false);
+    ReleaseToolbarButton(toolbutton::kStandardArch);
+    if (standardArchDialog) standardArchDialog->Show(false);
+}
+
 void CDisplayPanel::LeaveAnalysisModes(int buttonId) {
     if (crowdingModeOn && buttonId != toolbutton::kCrowding) {
         crowdingModeOn = 0;
@@ -37,14 +47,7 @@ void CDisplayPanel::LeaveAnalysisModes(int buttonId) {
         }
         ReleaseToolbarButton(toolbutton::kCrowding);
     }
-    if (ArchSelectorShown() && buttonId != toolbutton::kStandardArch) {
-        Overlay()->GetArchSelector()->SetVisible(false);
-        if (standardArchDialog) standardArchDialog->OnHideOcclusalPlane();
-        if (planningCase->GetOcclusalPlane()) planningCase->GetOcclusalPlane()->SetForceUpdate(false);
-        if (ArchFormChartLibrary* charts = GetArchFormChartLibrary()) charts->Show(false);
-        ReleaseToolbarButton(toolbutton::kStandardArch);
-        if (standardArchDialog) standardArchDialog->Show(false);
-    }
+    if (buttonId != toolbutton::kStandardArch) LeaveStandardArch();
     if (singleToothViewOn && buttonId != toolbutton::kSingleTooth && buttonId != toolbutton::kIntraArchCollisions &&
         buttonId != toolbutton::kInterArchCollisions) {
         ToggleSingleToothView();

@@ -4,8 +4,11 @@
 
 #include "app/PanelOverlayTools.h"
 
+#include "app/PlanningCase.h"
+#include "model/ArchFormChartLibrary.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothPointMarkers.h"
+#include "scene/ArchSelectorOverlay.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/ToolButtonIds.h"
 #include "scene/ToolbarOverlay.h"
@@ -16,36 +19,102 @@ void CDisplayPanel::ReleaseToolbarButton(int id) {
     if (ToolbarOverlay* toolbar = Overlay() ? Overlay()->GetToolbar() : nullptr) toolbar->SetButtonPressed(false, id);
 }
 
+void CDisplayPanel::LeavePanMode() {
+    if (!leftButtonPans) return;
+    TogglePanMode();
+    ReleaseToolbarButton(toolbutton::kPan);
+}
+
+void CDisplayPanel::LeavePlanManagement() {
+    if (!planManagementOn) return;
+    TogglePlanManagement();
+    ReleaseToolbarButton(toolbutton::kPlanManagement);
+}
+
+void CDisplayPanel::LeaveDistanceTool() {
+    if (!distanceTool.IsActive()) return;
+    distanceTool.SetActive(false);
+    if (crowdingDialog) crowdingDialog->Show(false);
+    ReleaseToolbarButton(toolbutton::kDistanceTool);
+}
+
+void CDisplayPanel::LeavePointMarkerMode() {
+    if (!pointMarkerModeOn) return;
+    ReleaseToolbarButton(toolbutton::kPointMarkers);
+    if (planningCase->GetPointMarkers()) {
+        planningCase->GetPointMarkers()->SetShowPoints(false);
+        planningCase->GetPointMarkers()->ShowPoints(false);
+    }
+    pointMarkerModeOn = 0;
+}
+
+void CDisplayPanel::LeaveMultiSelect() {
+    if (!multiSelectModeOn) return;
+    LeaveMultiSelectMode();
+    ReleaseToolbarButton(toolbutton::kMultiSelect);
+}
+
 void CDisplayPanel::ExitOtherModes(int buttonId) {
-    // Panning is left only for the frame adjustment.
-    if (leftButtonPans && buttonId == toolbutton::kFrameAdjust) {
-        TogglePanMode();
-        ReleaseToolbarButton(toolbutton::kPan);
+    // Panning and plan management are left only for the frame adjustment.
+    if (buttonId == toolbutton::kFrameAdjust) {
+        LeavePanMode();
+        LeavePlanManagement();
     }
-    if (planManagementOn && buttonId == toolbutton::kFrameAdjust) {
-        TogglePlanManagement();
-        ReleaseToolbarButton(toolbutton::kPlanManagement);
-    }
-    if (distanceTool.IsActive() && buttonId != toolbutton::kDistanceTool) {
-        distanceTool.SetActive(false);
-        if (crowdingDialog) crowdingDialog->Show(false);
-        ReleaseToolbarButton(toolbutton::kDistanceTool);
-    }
+    if (buttonId != toolbutton::kDistanceTool) LeaveDistanceTool();
     LeaveAnalysisModes(buttonId);
-    if (pointMarkerModeOn && buttonId != toolbutton::kPointMarkers) {
-        ReleaseToolbarButton(toolbutton::kPointMarkers);
-        if (planningCase->GetPointMarkers()) {
-            planningCase->GetPointMarkers()->SetShowPoints(false);
-            planningCase->GetPointMarkers()->ShowPoints(false);
-        }
-        pointMarkerModeOn = 0;
-    }
+    if (buttonId != toolbutton::kPointMarkers) LeavePointMarkerMode();
     // Plan management keeps the attachment editing.
     if (buttonId != toolbutton::kAttachments && buttonId != toolbutton::kPlanManagement) LeaveItemEditing();
-    if (multiSelectModeOn && buttonId != toolbutton::kMultiSelect) {
-        LeaveMultiSelectMode();
-        ReleaseToolbarButton(toolbutton::kMultiSelect);
+    if (buttonId != toolbutton::kMultiSelect) LeaveMultiSelect();
+}
+
+void CDisplayPanel::ExitAllModes() {
+    LeavePanMode();
+    LeavePlanManagement();
+    LeaveDistanceTool();
+    LeaveItemEditing();
+    LeaveStandardArch();
+    LeavePointMarkerMode();
+    LeaveMultiSelect();
+    Render();
+}
+
+void CDisplayPanel::TogglePointMarkersShown() {
+    ToothPointMarkers* markers = planningCase->GetPointMarkers();
+    if (!Arch() || !markers) return;
+    if (!pointMarkersShown) {
+        markers->SetShowPoints(true);
+        pointMarkersShown = 1;
+    } else {
+        markers->SetShowPoints(false);
+        markers->ShowPoints(false);
+        pointMarkersShown = 0;
+        // Picking hidden markers would place points nobody sees.
+        ReleaseToolbarButton(toolbutton::kPointMarkers);
+        pointMarkerModeOn = 0;
     }
+    Render();
+}
+
+void CDisplayPanel::ToggleArchFormTool() {
+    ArchFormChartLibrary* charts = GetArchFormChartLibrary();
+    if (!Arch() || !charts) return;
+    const bool show = !charts->IsShown();
+    charts->Show(show);
+    if (show) {
+        if (ArchSelectorOverlay* selector = Overlay()->GetArchSelector()) selector->SetVisible(false);
+        for (IToothButtonCollection* items : {planningCase->GetAttachmentCollection(),
+                                              planningCase->GetNewerAttachmentCollection(),
+                                              planningCase->GetBracketCollection()}) {
+            if (!items || !items->IsEditMode()) continue;
+            items->SetEditMode(false);
+            if (IPanelTypeLibrary* library = TypeLibraryOf(items)) library->SetActive(false);
+            items->ReleaseSelection();
+        }
+        ReleaseToolbarButton(toolbutton::kAttachments);
+        ReleaseToolbarButton(toolbutton::kStandardArch);
+    }
+    Render();
 }
 
 void CDisplayPanel::ToggleReferenceState() {

@@ -2,6 +2,7 @@
 // plan files: the panel keeps the step and the demonstration timer, the
 // timeline poses the teeth and reads and writes the plans.
 #include "app/CDisplayPanel.h"
+#include "app/CMenuList.h"
 #include "app/IPanelCaseParts.h"
 #include "app/PanelOverlayTools.h"
 #include "app/IPanelPlanDialogs.h"
@@ -222,4 +223,16 @@ void CDisplayPanel::ShowDoctorDocument() {
     if (!Arch()) return;
     std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
     if (dialogs) dialogs->RunDoctorNotes(planningCase->GetCaseFolder(), this);
+}
+
+void CDisplayPanel::RunCasePlanDialog(UINT command) {
+    if (!Arch()) return;
+    std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
+    if (!dialogs) return;
+    if (command == CMenuList::kCaseHistory) dialogs->RunCaseHistory(planningCase.get(), this);
+    if (command == CMenuList::kImportPlanPackage) {
+        dialogs->RunPlanPackageImport(planningCase.get(), this);
+        Render();
+    }
+    if (command == CMenuList::kPlanView) dialogs->OpenPlanView(planningCase.get(), this);
 }

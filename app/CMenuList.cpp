@@ -66,6 +66,9 @@ void CMenuList::ShowCaseMenu(Window* owner, bool fineTune) {
     EnableItem(kToothDataFileActions, caseTools.toothDataFile);
     menu.AppendMenu(MF_STRING | (caseTools.pointMarkersOn ? MF_CHECKED : 0), kPointMarkerMode, "Point Markers");
     EnableItem(kPointMarkerMode, caseTools.pointMarkers);
+    menu.AppendMenu(MF_STRING, kCaseHistory, "病历");
+    menu.AppendMenu(MF_STRING, kImportPlanPackage, "导入治疗方案");
+    menu.AppendMenu(MF_STRING, kPlanView, "治疗方案");
     EnableItem(kOpenCase, false);
     EnableItem(kCloseCase, true);
     EnableItem(kToothNaming, true);

@@ -49,6 +49,10 @@ public:
         bool pointMarkersOn = false; // the mode is on (the item is checked)
     };
     void SetCaseTools(const CaseTools& tools) { caseTools = tools; }
+    // The case record, the bare package import and the plan view.
+    static constexpr UINT kCaseHistory = 1763;
+    static constexpr UINT kImportPlanPackage = 1764;
+    static constexpr UINT kPlanView = 1765;
 
     virtual ~CMenuList() = default;
 

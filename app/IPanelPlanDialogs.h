@@ -42,4 +42,12 @@ public:
                                Window* parent) = 0;
     // The modal doctor's notes of the case folder.
     virtual void RunDoctorNotes(const std::string& caseFolder, Window* parent) = 0;
+    // The modal case record of the open case, kept in its working folder.
+    virtual void RunCaseHistory(PlanningCase* openCase, Window* parent) { (void)openCase; (void)parent; }
+    // The modal bare package import into the open case; what the import
+    // replaced of the open case is read again.
+    virtual void RunPlanPackageImport(PlanningCase* openCase, Window* parent) { (void)openCase; (void)parent; }
+    // The modeless plan view of the open case's plans over parent; it goes
+    // with its window.
+    virtual void OpenPlanView(PlanningCase* openCase, Window* parent) { (void)openCase; (void)parent; }
 };

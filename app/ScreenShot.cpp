@@ -6,8 +6,12 @@
 #include "scene/CylinderActor.h"
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 
+#include <vtkActor.h>
+#include <vtkNew.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
+#include <vtkSphereSource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -80,6 +84,30 @@ void ScreenShot::RemoveRectangle() {
         if (renderer) renderer->RemoveActor(line);
         line = nullptr;
     }
+}
+
+bool ScreenShot::GetScreenRegion(int rect[4]) const {
+    const float a[3] = {float(startDisplay[0]), float(startDisplay[1]), 0.0f};
+    const float b[3] = {float(endDisplay[0]), float(endDisplay[1]), 0.0f};
+    float d1[3], d2[3];
+    if (!Corners(a, b, d1, d2)) return false;
+    // The window's frame is 6 pixels wide; display y counts up from the bottom.
+    rect[0] = frameRect[0] + static_cast<int>(d1[0]) + 6 + 1;
+    rect[1] = frameRect[3] - static_cast<int>(d1[1]) - 6 + 1;
+    rect[2] = frameRect[0] + static_cast<int>(d2[0]) + 6 - 1;
+    rect[3] = frameRect[3] - static_cast<int>(d2[1]) - 6 - 1;
+    return true;
+}
+
+vtkSmartPointer<vtkActor> ScreenShot::MakeSphereMarker(float x, float y, float z) {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetRadius(5.0);
+    sphere->SetCenter(x, y, z);
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputConnection(sphere->GetOutputPort());
+    auto actor = vtkSmartPointer<vtkActor>::New();
+    actor->SetMapper(mapper);
+    return actor;
 }
 
 bool ScreenShot::HasRectangle() const { return lines[0] != nullptr; }

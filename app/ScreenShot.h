@@ -39,6 +39,16 @@ public:
     void SetFrameRect(int left, int top, int right, int bottom);
     void SetStartWorldPoint(float x, float y, float z);
     void SetEndWorldPoint(float x, float y, float z);
+    // The press and the present drag point on the focal plane.
+    const float* GetStartWorldPoint() const { return startWorld; }
+    const float* GetEndWorldPoint() const { return endWorld; }
+    // The screen rectangle (left, top, right, bottom) the capture copies:
+    // one pixel inside the band, from the main window's rectangle and the
+    // band's display corners. False, rect untouched, when the band has no area.
+    bool GetScreenRegion(int rect[4]) const;
+    // A sphere of radius 5 at a point, for marking one while testing a
+    // capture; added to no renderer.
+    static vtkSmartPointer<vtkActor> MakeSphereMarker(float x, float y, float z);
 
     void BeginDrag(int x, int y);
     void UpdateDrag(int x, int y);

@@ -15,14 +15,25 @@ RotateHandleOverlay* RotateHandles(CDisplayPanel& panel) {
     return overlay ? overlay->GetRotateHandles() : nullptr;
 }
 
-// The selected tooth turns one rotation step about the handles' axis.
+// The selected tooth turns one rotation step about the handles' axis; the
+// handles keep the sense for a repeat.
 void TurnSelected(CDisplayPanel& panel, bool positive) {
     RotateHandleOverlay* handles = RotateHandles(panel);
     SelectedToothRenderer* inset = panel.GetSelectedToothRenderer();
-    if (handles && inset) inset->RotateSelected(handles->GetSelectedAxis(), positive);
+    if (!handles || !inset) return;
+    handles->SetHeldDirection(positive ? 1 : 0);
+    inset->RotateSelected(handles->GetSelectedAxis(), positive);
 }
 
 }  // namespace
+
+void CDisplayPanel::TurnSelectedAsHeld() {
+    RotateHandleOverlay* handles = RotateHandles(*this);
+    SelectedToothRenderer* inset = GetSelectedToothRenderer();
+    // Before any turn there is no sense to repeat.
+    if (!handles || !inset || handles->GetHeldDirection() < 0) return;
+    inset->RotateSelected(handles->GetSelectedAxis(), handles->GetHeldDirection() != 0);
+}
 
 std::vector<ToolButtonRow> MoveToolButtonRows() {
     return {

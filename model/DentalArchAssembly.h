@@ -72,6 +72,15 @@ public:
     void ResetPoseAndMoveFrames();
     // Hands the jaw and tooth poses to the collision adaptors.
     void UpdateCollisionFrames();
+    // Collision frames made from the crowns alone, for data without frames:
+    // both jaw frames become the identity and each jaw's teeth (slots 1-16,
+    // 17-32) get a chain of frames, BuildChainFrames over [first, end): each
+    // tooth's origin is its crown centre, its X axis points level (Z = 0 in
+    // the jaw frame) to the next present tooth's centre, Z is the jaw's Z;
+    // the last tooth keeps the axes of the one before. The rotation centre
+    // becomes the origin.
+    void BuildDefaultFrames();
+    void BuildChainFrames(int first, int end);
     // Every adaptor's points in its tooth's collision frame.
     void RebuildCollidableGeometry();
     void RebuildJawTransforms();

@@ -330,3 +330,47 @@ bool DentalArchAssembly::GetToothExportTransform(int slot, vtkMatrix4x4* out) {
     out->DeepCopy(tooth->GetFrame(1)->GetMatrix());
     return true;
 }
+
+void DentalArchAssembly::BuildDefaultFrames() {
+    RebuildToothSlots();
+    for (JawAssembly* jaw : {UpperJaw, LowerJaw})
+        if (jaw) jaw->GetFrame()->SetFrame(Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    BuildChainFrames(1, 17);
+    BuildChainFrames(17, 33);
+}
+
+void DentalArchAssembly::BuildChainFrames(int first, int end) {
+    // Each present tooth's crown centre in its jaw's frame, in slot order.
+    std::vector<std::pair<ToothActor*, Vector3d>> chain;
+    for (int slot = std::max(first, 0); slot < std::min(end, kSlotCount); ++slot) {
+        ToothActor* tooth = ToothSlots[slot];
+        if (!tooth || !tooth->GetMesh()) continue;
+        double bounds[6];
+        tooth->GetMesh()->GetBounds(bounds);
+        Vector3d centre((bounds[0] + bounds[1]) / 2, (bounds[2] + bounds[3]) / 2, (bounds[4] + bounds[5]) / 2);
+        if (JawAssembly* jaw = tooth->GetJawAssembly()) centre = jaw->GetFrame()->WorldToLocalPoint(centre);
+        chain.emplace_back(tooth, centre);
+    }
+    const Vector3d z(0, 0, 1);
+    Vector3d x(1, 0, 0), y(0, 1, 0);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const Vector3d& origin = chain[i].second;
+        if (i + 1 < chain.size()) {
+            Vector3d towardNext = chain[i + 1].second - origin;
+            towardNext.z = 0.0;
+            // Two centres stacked above one another give no direction: the
+            // axes of the tooth before stay.
+            if (towardNext.Length() > 0.0) {
+                towardNext.Normalize();
+                x = towardNext;
+                y = Vector3d::Cross(z, x);
+                y.Normalize();
+            }
+        }
+        ToothActor* tooth = chain[i].first;
+        tooth->GetFrame(0)->SetFrame(origin, x, y, z);
+        tooth->GetFrame(0)->SetModified();
+        tooth->SetRotateCenter(static_cast<float>(origin.x), static_cast<float>(origin.y),
+                               static_cast<float>(origin.z));
+    }
+}

@@ -37,6 +37,7 @@ class MotionTransform;
 struct GumLineCurve;
 class OcclusalPlane;
 class ToothPointMarkers;
+class IToothStateMatch;
 class ToothAnnotation;
 class ToothLocalFrame;
 class vtkCellArray;
@@ -226,6 +227,12 @@ public:
     int GetGumLineCount() const { return GumLineCount; }
     // Drops points of small loops and narrow spikes, and the closing point.
     std::vector<int> FilterGumLine(const std::vector<int>& ids) const;
+    // A gentler line by turns: a point where the line turns by
+    // kMaxGumLineTurn or more is replaced by the point after it, which is
+    // then not tested itself; both ends stay. The kept ids are also listed
+    // in the developers' "D:\\FilterPoints.txt" when it can be written.
+    static constexpr double kMaxGumLineTurn = 0.50235987;
+    std::vector<int> FilterGumLineByTurn(const std::vector<int>& ids) const;
 
     // ---- highest point
     // The collision-mesh point with the largest z after the jaw frame, the
@@ -251,6 +258,9 @@ public:
     // "CollisionInfo", "Coordinate", "RotateCenter" at the current position.
     void SaveXml(Markup& xml);
     void LoadXml(Markup& xml);
+    // Hands the tooth's present world transform to the state match, which
+    // saves the placements of all teeth with its own data.
+    void SaveStateMatch(IToothStateMatch* match);
     void SaveBookmarkXml(Markup&) {}
     void LoadBookmarkXml(Markup&) {}
 

@@ -6,6 +6,10 @@
 #include "core/Markup.h"
 #include "core/NumberText.h"
 #include "core/ToothLocalFrame.h"
+#include "model/IToothStateMatch.h"
+
+#include <vtkNew.h>
+#include <vtkTransform.h>
 
 #include <string>
 
@@ -49,4 +53,11 @@ void ToothActor::LoadXml(Markup& xml) {
         xml.LeaveElement();
     }
     UpdatePropPose();
+}
+
+void ToothActor::SaveStateMatch(IToothStateMatch* match) {
+    if (!match) return;
+    vtkNew<vtkTransform> world;
+    GetWorldTransform(world, false);
+    match->KeepToothPlacement(GetToothNumber(), world->GetMatrix());
 }

@@ -4,6 +4,7 @@
 #include "model/ToothActor.h"
 
 #include "core/ToothLocalFrame.h"
+#include "platform/fs.h"
 
 #include <vtkCellLocator.h>
 #include <vtkCutter.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -108,6 +110,39 @@ std::vector<int> ToothActor::FilterGumLine(const std::vector<int>& ids) const {
     // The last walked point closes the loop: it is left out.
     for (int i = 0; i < count - 1; ++i)
         if (!removed[i]) kept.push_back(ids[i]);
+    return kept;
+}
+
+std::vector<int> ToothActor::FilterGumLineByTurn(const std::vector<int>& ids) const {
+    const int count = static_cast<int>(ids.size());
+    std::vector<int> kept;
+    if (Mesh == nullptr || count == 0) return kept;
+    kept.push_back(ids[0]);
+    int i = 1;
+    while (i <= count - 2) {
+        const Vector3d in = PointOf(Mesh, ids[i]) - PointOf(Mesh, ids[i - 1]);
+        const Vector3d out = PointOf(Mesh, ids[i + 1]) - PointOf(Mesh, ids[i]);
+        const double li = in.Length(), lo = out.Length();
+        // A repeated point makes no turn.
+        const double turn =
+            li > 0.0 && lo > 0.0 ? std::acos(std::max(-1.0, std::min(1.0, in.Dot(out) / (li * lo)))) : 0.0;
+        if (turn < kMaxGumLineTurn) {
+            kept.push_back(ids[i]);
+            i += 1;
+        } else {
+            // The sharp corner goes; the line takes the point after it.
+            kept.push_back(ids[i + 1]);
+            i += 2;
+        }
+    }
+    // The line keeps its end.
+    if (count > 1 && kept.back() != ids[count - 1]) kept.push_back(ids[count - 1]);
+    const std::string listing = files::MappedDrivePath("D:\\FilterPoints.txt");
+    if (!listing.empty())
+        if (std::FILE* f = std::fopen(listing.c_str(), "w")) {
+            for (int id : kept) std::fprintf(f, "%d ", id);
+            std::fclose(f);
+        }
     return kept;
 }
 

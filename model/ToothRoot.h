@@ -60,6 +60,12 @@ public:
     // around the pose frame's Z axis; nothing happens without a tooth, gum
     // lines or usable records.
     void BuildFromGumLine();
+    // The same root from the tooth's gum-line polyline (mesh coordinates),
+    // and again from the ring section 0 of the last build passes through.
+    // Neither carries directions across the border: the inner ring lies
+    // 0.3 towards the pose frame's Z axis.
+    void BuildFromGumLinePolyData();
+    void BuildFromSectionControlPoints();
     void ReleaseParts();
     void AddToRenderer(vtkRenderer* renderer);
     // The bound tooth's world transform; without a tooth the root's own
@@ -85,6 +91,10 @@ protected:
 
 private:
     ToothRoot(const ToothRoot&) = delete;
+    // Sections 0 and 1 from a ring of gum-line points, then FinishRoot.
+    void BuildFromRing(std::vector<Vector3d> ring);
+    // Sections 0 and 1 made: the rings down to the apex, the skin and cap.
+    void FinishRoot();
     void operator=(const ToothRoot&) = delete;
 
     int PointCount = 0;

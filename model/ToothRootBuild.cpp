@@ -13,6 +13,7 @@
 
 #include <vtkAppendPolyData.h>
 #include <vtkCellArray.h>
+#include <vtkIdList.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -102,9 +105,14 @@ void ToothRoot::BuildFromGumLine() {
         }
         base += last + 1;
     }
+    FinishRoot();
+}
+
+void ToothRoot::FinishRoot() {
     if (PointCount < 1) return;
     const int samples = 2 * PointCount;
     if (!Finish(Sections[0].get(), samples) || !Finish(Sections[1].get(), samples)) return;
+    ToothLocalFrame* pose = Tooth->GetFrame(1);
 
     // 2. Rings down to the apex.
     Vector3d down = pose->GetZAxis().Negate();
@@ -167,4 +175,82 @@ void ToothRoot::BuildFromGumLine() {
     vtkNew<vtkTransform> world;
     Tooth->GetWorldTransform(world, false);
     SetUserTransform(world);
+}
+
+void ToothRoot::BuildFromRing(std::vector<Vector3d> ring) {
+    // A ring given closed ends where it began.
+    if (ring.size() > 1 && (ring.back() - ring.front()).Length() < 1e-9) ring.pop_back();
+    if (!Tooth || ring.empty()) return;
+    ToothLocalFrame* pose = Tooth->GetFrame(1);
+    for (auto& section : Sections) {
+        section = std::make_unique<NurbsCurve>();
+        section->Reset();
+        section->SetInterpolating(true);
+    }
+    PointCount = 0;
+    const int total = static_cast<int>(ring.size());
+    const int step = SampleStep(total);
+    for (int k = 0; k < total && PointCount + 1 < kMaxConstructionPoints; k += step) {
+        const Vector3d& p = ring[k];
+        const Vector3d q = pose->WorldToLocalPoint(p);
+        if (k == 0) {
+            LowestPoint = PositiveYPoint = NegativeYPoint = q;
+        } else {
+            if (q.z < LowestPoint.z) LowestPoint = q;
+            if (q.y > 0 && q.y > PositiveYPoint.y) PositiveYPoint = q;
+            if (q.y < 0 && q.y < NegativeYPoint.y) NegativeYPoint = q;
+        }
+        // Without the records' directions across the border, the inner ring
+        // lies towards the pose frame's Z axis.
+        Vector3d outward(q.x, q.y, 0.0);
+        if (outward.Length() > 0.0) outward.Normalize();
+        const Vector3d inner = p - kInnerOffset * pose->LocalToWorldVector(outward);
+        AddPoint(Sections[0].get(), p);
+        AddPoint(Sections[1].get(), inner);
+        ConstructionPoints[PointCount++] = inner;
+    }
+    AddPoint(Sections[0].get(), ring.front());
+    AddPoint(Sections[1].get(), ConstructionPoints[0]);
+    ConstructionPoints[PointCount] = ConstructionPoints[0];
+    PointCount += 1;
+    FinishRoot();
+}
+
+void ToothRoot::BuildFromGumLinePolyData() {
+    vtkPolyData* line = Tooth && GumLines ? GumLines->GetToothGumLine(Tooth->GetToothNumber()) : nullptr;
+    if (!line || !line->GetPoints()) return;
+    std::vector<Vector3d> ring;
+    auto add = [&](vtkIdType id) {
+        double p[3];
+        line->GetPoint(id, p);
+        ring.emplace_back(p[0], p[1], p[2]);
+    };
+    // The line's own order when it has one, else the points' order.
+    vtkCellArray* lines = line->GetLines();
+    if (lines && lines->GetNumberOfCells() > 0) {
+        vtkNew<vtkIdList> ids;
+        lines->GetCellAtId(0, ids);
+        for (vtkIdType i = 0; i < ids->GetNumberOfIds(); ++i) add(ids->GetId(i));
+    } else {
+        for (vtkIdType i = 0; i < line->GetNumberOfPoints(); ++i) add(i);
+    }
+    BuildFromRing(std::move(ring));
+}
+
+void ToothRoot::BuildFromSectionControlPoints() {
+    NurbsCurve* gumRing = Sections[0].get();
+    if (!gumRing) return;
+    std::vector<Vector3d> ring;
+    for (int i = 0; i < gumRing->GetControlPointCount(); ++i) {
+        // An interpolated ring's control points lie off it; the points it
+        // passes through are those it was made from.
+        if (const std::optional<Vector3f> on = gumRing->GetCurvePointOfControlPoint(i)) {
+            ring.emplace_back(on->x, on->y, on->z);
+        } else {
+            float x, y, z;
+            gumRing->GetControlPointXYZ(i, &x, &y, &z);
+            ring.emplace_back(x, y, z);
+        }
+    }
+    BuildFromRing(std::move(ring));
 }

@@ -51,6 +51,7 @@ BracketGroupInfo::BracketGroupInfo() = default;
 BracketGroupInfo::~BracketGroupInfo() = default;
 
 void BracketGroupInfo::SetCase(PlanningCase* openCase) {
+    Case = openCase;
     if (openCase) ProgramFolder = openCase->GetProgramFolder();
 }
 
@@ -149,4 +150,26 @@ bool BracketGroupInfo::SaveAdjustPositions(const std::string& path, std::string*
         out += line;
     }
     return files::ReplaceFile(path, out, reason);
+}
+
+std::array<float, 3> BracketGroupInfo::DefaultOrientation(int toothNumber) {
+    if (toothNumber == 12 || toothNumber == 13) return {3.0f, 0.0f, 90.0f};
+    if (toothNumber >= 1 && toothNumber <= 16) return {0.0f, 0.0f, 90.0f};
+    if (toothNumber == 17) return {0.0f, 0.0f, -90.0f};
+    if (toothNumber == 30) return {-20.0f, 0.0f, -90.0f};
+    return {5.0f, 0.0f, -90.0f};
+}
+
+void BracketGroupInfo::ApplyDefaultOrientations(IToothButtonCollection* collection) {
+    if (!collection) return;
+    for (int tooth = 1; tooth <= 32; ++tooth) {
+        const std::array<float, 3> turn = DefaultOrientation(tooth);
+        collection->SetToothAngles(tooth, turn[0], turn[1], turn[2]);
+    }
+}
+
+void BracketGroupInfo::ApplyDefaultOrientations() {
+    if (!Case) return;
+    ApplyDefaultOrientations(Case->GetDataVersion() > 3.0f ? Case->GetBracketCollection()
+                                                           : Case->GetAttachmentCollection());
 }

@@ -46,6 +46,16 @@ public:
     const float* GetGroupValues(int slot) const;
     float GetToothGroupValue4(int slot) const override;
 
+    // Default turns (degrees about X, Y, Z) for teeth 1-32 when no group
+    // gives them: the upper teeth stand at 90 degrees about Z, the lower at
+    // -90, the upper 12 and 13 tipped 3 degrees, the lower 18-32 (but 17)
+    // 5 degrees, the lower 30 -20 degrees.
+    static std::array<float, 3> DefaultOrientation(int toothNumber);
+    // Gives the case's collection its default turns for teeth 1-32: the
+    // brackets above data version 3.0, else the attachments.
+    void ApplyDefaultOrientations();
+    static void ApplyDefaultOrientations(IToothButtonCollection* collection);
+
     // The entries of a group string: the text after its first ':' (the whole
     // string when it has none) cut at ';', empty pieces dropped.
     static std::vector<std::string> GroupEntries(const std::string& group);
@@ -57,6 +67,7 @@ public:
 private:
     std::vector<std::string> Groups;
     std::string ProgramFolder;
+    PlanningCase* Case = nullptr;  // not owned
     std::array<std::array<float, 4>, kSlots> Adjustments{};
     std::array<std::array<float, 4>, kSlots> GroupValues{};
 };

@@ -2,6 +2,7 @@
 
 #include "core/TreatmentPlanPackage.h"
 #include "platform/DialogButtons.h"
+#include "treatment/ImportedCaseFiles.h"
 #include "treatment/PlanFileNames.h"
 
 #include <QDialog>
@@ -76,10 +77,13 @@ void CDlgDecompressFile::OnOK() {
         AppMessageBox(kChoosePackageText, MB_OK);
         return;
     }
+    bool imported = false;
     {
         TreatmentPlanPackage package;
         package.SetProgramFolder(caseFolder_);
-        package.Import(packagePath_, openCase_);
+        imported = package.Import(packagePath_, openCase_);
     }
+    // A refused package changed no file.
+    if (imported) ReloadImportedAttachments(case_, caseFolder_);
     EndDialog(IDOK);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class PlanningCase;
 class QLineEdit;
 class QListWidget;
 
@@ -22,6 +23,8 @@ public:
     void SetCaseFolder(const std::string& folder) { caseFolder_ = folder; }
     // The open case the package is checked against.
     void SetOpenCase(const OpenCaseInfo& openCase) { openCase_ = openCase; }
+    // The open case whose replaced files an import reads again (borrowed).
+    void SetCase(PlanningCase* openCase) { case_ = openCase; }
     const std::string& GetPackagePath() const { return packagePath_; }
 
     BOOL OnInitDialog() override;
@@ -40,4 +43,5 @@ private:
     std::string packagePath_;
     QLineEdit* packageEdit_ = nullptr;
     OpenCaseInfo openCase_;
+    PlanningCase* case_ = nullptr;
 };

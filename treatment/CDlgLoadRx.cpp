@@ -8,6 +8,7 @@
 #include "platform/DialogButtons.h"
 #include "platform/fs.h"
 #include "treatment/DialogFont.h"
+#include "treatment/ImportedCaseFiles.h"
 #include "treatment/PlanFileNames.h"
 #include "treatment/PlanTickList.h"
 
@@ -177,15 +178,7 @@ void CDlgLoadRx::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDlgLoadRx::ReloadAttachments() {
-    if (!case_) return;
-    DentalArchAssembly* arch = case_->GetDentalArch();
-    IToothButtonCollection* attachments = case_->GetAttachmentCollection();
-    if (!arch || case_->GetDataVersion() > 3.0f || !attachments) return;
-    attachments->LoadFile(files::FindPath(caseFolder_, "Working Folder\\toothbutton.tb"));
-    if (!arch->IsUpperJawHidden()) attachments->SetUpperVisible(true);
-    if (!arch->IsLowerJawHidden()) attachments->SetLowerVisible(true);
-}
+void CDlgLoadRx::ReloadAttachments() { ReloadImportedAttachments(case_, caseFolder_); }
 
 void CDlgLoadRx::OnOpen() {
     if (upperChoice_ < 0 && lowerChoice_ < 0) {

@@ -2,10 +2,14 @@
 
 #include "app/IPanelOverlayTools.h"
 #include "app/PlanningCase.h"
+#include "treatment/CDlgCaseHistory.h"
 #include "treatment/CDlgCompressedRx.h"
+#include "treatment/CDlgDecompressFile.h"
 #include "treatment/CDlgDoctorDoc.h"
 #include "treatment/CDlgLoadRx.h"
 #include "treatment/CDlgSaveFile.h"
+#include "treatment/CDlgShowRx.h"
+#include "platform/fs.h"
 
 std::string TreatmentPlanDialogs::ProposePlanName(int jaw, const std::string& caseNumber,
                                                   const std::string& planFolder) {
@@ -49,4 +53,27 @@ void TreatmentPlanDialogs::RunDoctorNotes(const std::string& caseFolder, Window*
     CDlgDoctorDoc dialog(parent);
     dialog.SetCaseFolder(caseFolder);
     dialog.DoModal();
+}
+
+void TreatmentPlanDialogs::RunCaseHistory(PlanningCase* openCase, Window* parent) {
+    if (!openCase) return;
+    const std::string path = files::JoinPath(openCase->GetCaseFolder(), "\\Working Folder\\CaseRecord.txt");
+    CDlgCaseHistory dialog(parent);
+    dialog.LoadRecord(path);
+    dialog.SetRecordPath(path);
+    dialog.DoModal();
+}
+
+void TreatmentPlanDialogs::RunPlanPackageImport(PlanningCase* openCase, Window* parent) {
+    if (!openCase) return;
+    CDlgDecompressFile dialog(parent);
+    dialog.SetCaseFolder(openCase->GetCaseFolder());
+    dialog.SetOpenCase(
+        OpenCaseInfo(openCase->GetProgramVersion(), openCase->GetCaseNumber(), openCase->GetDataVersion()));
+    dialog.SetCase(openCase);
+    dialog.DoModal();
+}
+
+void TreatmentPlanDialogs::OpenPlanView(PlanningCase* openCase, Window* parent) {
+    if (openCase) CDlgShowRx::Open(parent, openCase->GetCaseFolder());
 }

@@ -15,4 +15,8 @@ public:
     void RunPlanExport(const std::string& caseFolder, const std::string& caseNumber, PlanningCase* openCase,
                        Window* parent) override;
     void RunDoctorNotes(const std::string& caseFolder, Window* parent) override;
+    // The record is "Working Folder\CaseRecord.txt" of the case, read first when it is there.
+    void RunCaseHistory(PlanningCase* openCase, Window* parent) override;
+    void RunPlanPackageImport(PlanningCase* openCase, Window* parent) override;
+    void OpenPlanView(PlanningCase* openCase, Window* parent) override;
 };

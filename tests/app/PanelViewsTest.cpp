@@ -3,15 +3,19 @@
 #include "OpenPanelFixture.h"
 #include "scene/ToolButtonIds.h"
 #include "support/CaseTestAccess.h"
+#include "support/CollectionStub.h"
 
 #include "support/PeripheryFixtures.h"
 
 #include "app/CMenuList.h"
 #include "app/ScreenShot.h"
+#include "app/IPanelCaseParts.h"
+#include "app/PlanningCase.h"
 #include "app/ToolButtonTable.h"
 #include "collision/CollMouthType.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
+#include "model/ArchFormChartLibrary.h"
 #include "model/JawBone.h"
 #include "model/JawBoneLibrary.h"
 #include "model/OcclusalPlane.h"
@@ -35,6 +39,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -307,8 +312,10 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
-        EXPECT_EQ(menu.items.size(), 17u);
+        EXPECT_EQ(menu.items.size(), 23u);
         EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
+        for (UINT id : {CMenuList::kCaseHistory, CMenuList::kImportPlanPackage, CMenuList::kPlanView})
+            EXPECT_TRUE(offered(menu, id)) << id;
         // The sample's data are above version 3.0: its brackets can be fine tuned.
         EXPECT_TRUE(offered(menu, CMenuList::kAutoFineTune));
         EXPECT_TRUE(offered(menu, CMenuList::kCloseCase));
@@ -578,4 +585,109 @@ TEST_F(OpenPanel, F1AndTheHelpCommandHandTheirPagesToTheDesktopWithoutWaiting) {
     Key(VK_F1);
     ASSERT_EQ(ok.Prompts().size(), 1u);
     EXPECT_NE(ok.Prompts()[0].text.find("Vexalin3.0.html"), std::string::npos);
+}
+
+// Leaving every mode at once: the modes that only frame adjustment ends
+// otherwise (panning, plan management) go with whichever of the exclusive
+// modes is on, each button released; frame adjustment itself stays.
+TEST_F(OpenPanel, AllModesAreLeftAtOnceWithTheirButtonsReleased) {
+    Open();
+    ToolbarButton* buttons = panel->GetOverlayRenderer()->GetToolbar()->GetButtons();
+    auto pressOn = [&](int id) {
+        Press(*panel, id);
+        buttons[id].SetPressed(true);
+    };
+    const struct {
+        int id;
+        std::function<bool()> on;
+    } modes[] = {
+        {toolbutton::kDistanceTool, [&] { return panel->GetDistanceTool().IsActive(); }},
+        {toolbutton::kStandardArch, [&] { return panel->CaseWindow().IsStandardArchOn(); }},
+        {toolbutton::kPointMarkers, [&] { return panel->IsPointMarkerModeOn() != 0; }},
+        {toolbutton::kMultiSelect, [&] { return PanelTestAccess::IsMultiSelectModeOn(*panel); }},
+    };
+    Press(*panel, toolbutton::kFrameAdjust);
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.id);
+        pressOn(toolbutton::kPan);
+        pressOn(toolbutton::kPlanManagement);
+        pressOn(mode.id);
+        ASSERT_EQ(PanelTestAccess::IsLeftButtonPanning(*panel), 1);
+        ASSERT_TRUE(PanelTestAccess::IsPlanManagementOn(*panel));
+        ASSERT_TRUE(mode.on());
+        panel->ExitAllModes();
+        EXPECT_FALSE(mode.on());
+        EXPECT_EQ(PanelTestAccess::IsLeftButtonPanning(*panel), 0);
+        EXPECT_EQ(panel->GetInteractorStyle()->GetLeftButtonPans(), 0);
+        EXPECT_FALSE(PanelTestAccess::IsPlanManagementOn(*panel));
+        for (int id : {toolbutton::kPan, toolbutton::kPlanManagement, mode.id}) EXPECT_FALSE(buttons[id].IsPressed()) << id;
+        EXPECT_TRUE(PanelTestAccess::IsFrameAdjustModeOn(*panel));
+    }
+    EXPECT_FALSE(panel->GetCase().GetPointMarkers()->GetShowPoints());
+    EXPECT_FALSE(panel->CaseWindow().GetArchFormChartLibrary()->IsShown());
+}
+
+// Hiding the point markers ends the picking that would place unseen points.
+TEST_F(OpenPanel, HidingThePointMarkersEndsTheirPicking) {
+    Open();
+    ToolbarButton& markerButton = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[toolbutton::kPointMarkers];
+    ToothPointMarkers* markers = panel->GetCase().GetPointMarkers();
+    panel->TogglePointMarkersShown();
+    EXPECT_TRUE(markers->GetShowPoints());
+    Press(*panel, toolbutton::kPointMarkers);
+    markerButton.SetPressed(true);
+    ASSERT_EQ(panel->IsPointMarkerModeOn(), 1);
+    panel->TogglePointMarkersShown();
+    EXPECT_FALSE(markers->GetShowPoints());
+    EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);
+    EXPECT_FALSE(markerButton.IsPressed());
+    panel->TogglePointMarkersShown();
+    EXPECT_TRUE(markers->GetShowPoints());
+    EXPECT_EQ(panel->IsPointMarkerModeOn(), 0);  // showing them starts no picking
+}
+
+// The arch-form tool on its own: shown, it takes the place of the arch
+// selector and releases the standard-arch button; the next switch hides it.
+TEST_F(OpenPanel, TheArchFormToolShownAloneHidesTheArchSelector) {
+    Open();
+    ArchFormChartLibrary* charts = panel->CaseWindow().GetArchFormChartLibrary();
+    ASSERT_NE(charts, nullptr);
+    ToolbarButton* buttons = panel->GetOverlayRenderer()->GetToolbar()->GetButtons();
+    Press(*panel, toolbutton::kStandardArch);
+    buttons[toolbutton::kStandardArch].SetPressed(true);
+    ASSERT_TRUE(panel->CaseWindow().IsStandardArchOn());
+    ASSERT_TRUE(charts->IsShown());
+    panel->ToggleArchFormTool();  // was shown with the selector: now hidden
+    EXPECT_FALSE(charts->IsShown());
+    panel->ToggleArchFormTool();
+    EXPECT_TRUE(charts->IsShown());
+    EXPECT_FALSE(panel->CaseWindow().IsStandardArchOn());
+    EXPECT_FALSE(buttons[toolbutton::kStandardArch].IsPressed());
+    panel->ToggleArchFormTool();
+    EXPECT_FALSE(charts->IsShown());
+
+    // Shown, it also ends the attachment editing, the selection released.
+    struct Editable : CollectionStub {
+        bool IsEditMode() override { return editing; }
+        void SetEditMode(bool on) override { editing = on; }
+        bool ReleaseSelection() override {
+            ++releases;
+            return true;
+        }
+        bool editing = false;
+        int releases = 0;
+    };
+    auto owned = std::make_unique<Editable>();
+    Editable* attachments = owned.get();
+    CaseTestAccess::SetAttachments(panel->GetCase(), std::move(owned));
+    panel->GetCase().SetDataVersion(3.0f);
+    Press(*panel, toolbutton::kAttachments);
+    buttons[toolbutton::kAttachments].SetPressed(true);
+    ASSERT_TRUE(attachments->editing);
+    const int releases = attachments->releases;
+    panel->ToggleArchFormTool();
+    EXPECT_TRUE(charts->IsShown());
+    EXPECT_FALSE(attachments->editing);
+    EXPECT_GT(attachments->releases, releases);
+    EXPECT_FALSE(buttons[toolbutton::kAttachments].IsPressed());
 }

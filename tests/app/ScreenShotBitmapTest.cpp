@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vtkActor.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -59,4 +61,45 @@ TEST(ScreenShotBitmap, AFailedWriteIsReported) {
     std::string error;
     EXPECT_FALSE(ScreenShot::WriteBitmap(folder / "missing/shot.bmp", Numbered(2, 2), &error));
     EXPECT_TRUE(ScreenShot::WriteBitmap(folder / "shot.bmp", Numbered(2, 2), &error)) << error;
+}
+
+// The screen region a drag names, worked out from the window's frame: a
+// drag either way names the same region; a drag without area names none.
+TEST(ScreenShotRegion, EitherDragNamesTheRegionOnePixelInsideTheBand) {
+    struct Drag {
+        int from[2], to[2];
+        bool region;
+    };
+    const int expected[4] = {100 + 10 + 7, 650 - 200 - 5, 100 + 110 + 5, 650 - 100 - 7};
+    for (const Drag& d : {Drag{{10, 200}, {110, 100}, true}, Drag{{110, 100}, {10, 200}, true},
+                          Drag{{10, 100}, {110, 200}, true}, Drag{{10, 200}, {10, 100}, false},
+                          Drag{{10, 200}, {110, 200}, false}}) {
+        ScreenShot shot;
+        shot.SetFrameRect(100, 50, 900, 650);
+        shot.BeginDrag(d.from[0], d.from[1]);
+        shot.UpdateDrag(d.to[0], d.to[1]);
+        int rect[4] = {-1, -1, -1, -1};
+        ASSERT_EQ(shot.GetScreenRegion(rect), d.region) << d.from[0] << "," << d.from[1];
+        if (d.region)
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[i], expected[i]) << i;
+        else
+            EXPECT_EQ(rect[0], -1);
+    }
+}
+
+TEST(ScreenShotRegion, TheWorldPointsAndTheMarkerSphere) {
+    ScreenShot shot;
+    shot.SetStartWorldPoint(1.5f, -2.0f, 3.0f);
+    shot.SetEndWorldPoint(4.0f, 5.0f, -6.0f);
+    EXPECT_EQ(shot.GetStartWorldPoint()[1], -2.0f);
+    EXPECT_EQ(shot.GetEndWorldPoint()[2], -6.0f);
+    vtkSmartPointer<vtkActor> marker = ScreenShot::MakeSphereMarker(10.0f, 20.0f, 30.0f);
+    double b[6];
+    marker->GetBounds(b);
+    // The poles lie on the sphere; the sides a little inside it.
+    EXPECT_NEAR(b[4], 25.0, 1e-4);
+    EXPECT_NEAR(b[5], 35.0, 1e-4);
+    EXPECT_NEAR((b[0] + b[1]) / 2, 10.0, 1e-4);
+    EXPECT_NEAR((b[2] + b[3]) / 2, 20.0, 1e-4);
+    EXPECT_GT(b[1] - b[0], 9.0);
 }

@@ -147,3 +147,58 @@ TEST(ArchModelBuild, CloneMovesApartButSharesTheCollisionState) {
     for (int slot = 0; slot < 40; ++slot) EXPECT_EQ(copy->GetTooth(slot) != nullptr, s.arch->GetTooth(slot) != nullptr);
     copy = nullptr;
 }
+
+namespace {
+
+Vector3d CrownCentre(ToothActor* tooth) {
+    double b[6];
+    tooth->GetMesh()->GetBounds(b);
+    return Vector3d((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2);
+}
+
+Vector3d LevelDirection(const Vector3d& from, const Vector3d& to) {
+    Vector3d d(to.x - from.x, to.y - from.y, 0.0);
+    d.Normalize();
+    return d;
+}
+
+void ExpectVectorNear(const Vector3d& a, const Vector3d& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-6) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-6) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-6) << what;
+}
+
+}  // namespace
+
+// Frames from the crowns alone: each tooth points level at the next present
+// tooth of its jaw (a gap is bridged, the jaws are not joined), the last of
+// a jaw keeps the direction of the one before it.
+TEST(ArchModelBuild, DefaultFramesChainEachJawsCrownCentres) {
+    // Upper 3, 5 (4 missing), 6; lower 20, 21.
+    auto file = Relabelled({{3, 3}, {5, 5}, {6, 6}, {20, 20}, {21, 21}});
+    auto arch = casetool::BuildArchModel(*file);
+    arch->UpperJaw->GetFrame()->SetFrame(Vector3d(4, 5, 6), Vector3d(0, 1, 0), Vector3d(-1, 0, 0), Vector3d(0, 0, 1));
+    arch->BuildDefaultFrames();
+    ExpectVectorNear(arch->UpperJaw->GetFrame()->HomePoint, Vector3d(0, 0, 0), "upper jaw origin");
+    ExpectVectorNear(arch->UpperJaw->GetFrame()->GetXAxis(), Vector3d(1, 0, 0), "upper jaw x");
+
+    struct Case {
+        int slot;
+        int towards;  // whose centre X points to; for a last tooth the one before it and its next
+        int from;
+    };
+    for (const Case& c : {Case{3, 5, 3}, Case{5, 6, 5}, Case{6, 6, 5}, Case{20, 21, 20}, Case{21, 21, 20}}) {
+        ToothActor* tooth = arch->GetTooth(c.slot);
+        ToothLocalFrame* frame = tooth->GetFrame(0);
+        const Vector3d centre = CrownCentre(tooth);
+        const Vector3d x = LevelDirection(CrownCentre(arch->GetTooth(c.from)), CrownCentre(arch->GetTooth(c.towards)));
+        SCOPED_TRACE(c.slot);
+        ExpectVectorNear(frame->HomePoint, centre, "origin");
+        ExpectVectorNear(frame->GetXAxis(), x, "x");
+        ExpectVectorNear(frame->GetZAxis(), Vector3d(0, 0, 1), "z");
+        ExpectVectorNear(frame->GetYAxis(), Vector3d::Cross(Vector3d(0, 0, 1), x), "y");
+        EXPECT_FLOAT_EQ(tooth->GetRotateCenter()[0], static_cast<float>(centre.x));
+        EXPECT_FLOAT_EQ(tooth->GetRotateCenter()[2], static_cast<float>(centre.z));
+    }
+    arch = nullptr;
+}

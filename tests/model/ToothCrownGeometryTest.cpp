@@ -403,3 +403,39 @@ TEST(CrownGeometry, SampleCrownsHaveTheWidthsAndGumLinesOfTheirTypes) {
         for (int i = 0; i < count; ++i) EXPECT_NEAR(vectors[i].Length(), 1.0, 1e-9) << slot;
     }
 }
+
+// Filtering by turns: a point where the line turns by about 29 degrees or
+// more gives way to the point after it, which is then taken untested; the
+// ends stay.
+TEST(GumLine, SharpTurnsGiveWayToThePointAfterThem) {
+    auto step = [](double degrees) {
+        const double a = degrees * 3.14159265358979 / 180.0;
+        return Vector3d(std::cos(a), std::sin(a), 0.0);
+    };
+    // A line along x that turns by `turn` degrees at point 2 and goes on
+    // straight for `after` more points.
+    auto bent = [&](double turn, int after) {
+        std::vector<Vector3d> points = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+        for (int i = 0; i < after; ++i) points.push_back(points.back() + step(turn));
+        return points;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Vector3d> points;
+        std::vector<int> kept;
+    };
+    const std::vector<Case> cases = {
+        {"straight", bent(0.0, 2), {0, 1, 2, 3, 4}},
+        {"a gentle 20 degrees", bent(20.0, 2), {0, 1, 2, 3, 4}},
+        {"just under the limit", bent(28.5, 2), {0, 1, 2, 3, 4}},
+        {"just over the limit", bent(29.0, 3), {0, 1, 3, 4, 5}},
+        {"a corner next to the end", bent(90.0, 1), {0, 1, 3}},
+        {"a point repeated", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        LoneTooth t(PointsAndTriangles(c.points, {{0, 1, 2}}));
+        std::vector<int> ids(c.points.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i);
+        EXPECT_EQ(t.tooth->FilterGumLineByTurn(ids), c.kept) << c.what;
+    }
+}

@@ -8,15 +8,23 @@
 #include "core/ByteIO.h"
 #include "core/MotionTransform.h"
 #include "core/NurbsCurve.h"
+#include "core/ToothLocalFrame.h"
+#include "model/IToothGumLines.h"
 #include "model/JawAssembly.h"
 #include "model/ToothRoot.h"
 
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
 #include <vtkMatrix4x4.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkProp3DCollection.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -305,3 +313,102 @@ TEST(RootFile, ARootWhoseToothIsMissingIsTintedAndMovesWithItsJaw) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gum-line set that holds one tooth's gum line as a polyline only.
+class GumLinePolyline : public IToothGumLines {
+public:
+    GumLinePolyline(int slot, const std::vector<Vector3d>& ring, bool closed) : slot_(slot) {
+        vtkNew<vtkPoints> points;
+        vtkNew<vtkIdList> ids;
+        for (const Vector3d& p : ring) ids->InsertNextId(points->InsertNextPoint(p.x, p.y, p.z));
+        if (closed) ids->InsertNextId(0);
+        vtkNew<vtkCellArray> lines;
+        lines->InsertNextCell(ids);
+        line_->SetPoints(points);
+        line_->SetLines(lines);
+    }
+    vtkPolyData* GetToothGumLine(int slot) override { return slot == slot_ ? line_.Get() : nullptr; }
+
+private:
+    int slot_;
+    vtkNew<vtkPolyData> line_;
+};
+
+double LowestInPose(ToothRoot* root, ToothLocalFrame* pose) {
+    double lowest = 1e9;
+    vtkPolyData* mesh = root->GetMesh();
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+        double p[3];
+        mesh->GetPoint(i, p);
+        lowest = std::min(lowest, pose->WorldToLocalPoint(Vector3d(p[0], p[1], p[2])).z);
+    }
+    return lowest;
+}
+
+}  // namespace
+
+// The polyline builder: every second of 144 border points sampled, the ring
+// closed, each inner point 0.3 nearer the pose frame's Z axis at the height
+// of its border point; a line given closed reads the same.
+TEST(RootBuild, TheGumLinePolylineGivesTheRingAndARingJustInsideIt) {
+    fixtures::SampleArch a(false);
+    a.arch->ResetPoseAndMoveFrames();
+    ToothActor* tooth = a.arch->GetTooth(19);
+    ToothLocalFrame* pose = tooth->GetFrame(1);
+    std::vector<Vector3d> points, across;
+    fixtures::CrownBorder(tooth, 2, points, across);
+    ASSERT_EQ(points.size(), 144u);
+    double lowest[2] = {};
+    for (bool closed : {false, true}) {
+        GumLinePolyline gum(19, points, closed);
+        ToothRoot* root = a.arch->GetRootAssembly()->GetRoot(19);
+        root->SetTooth(tooth);
+        root->SetGumLineInfo(&gum);
+        root->BuildFromGumLinePolyData();
+        ASSERT_EQ(root->GetPointCount(), 73) << closed;
+        EXPECT_EQ((root->GetConstructionPoint(0) - root->GetConstructionPoint(72)).Length(), 0.0);
+        for (int i : {0, 1, 36, 71}) {
+            const Vector3d border = pose->WorldToLocalPoint(points[2 * i]);
+            const Vector3d inner = pose->WorldToLocalPoint(root->GetConstructionPoint(i));
+            EXPECT_NEAR(inner.z, border.z, 1e-6) << i;
+            EXPECT_NEAR(std::hypot(border.x, border.y) - std::hypot(inner.x, inner.y), 0.3, 1e-6) << i;
+        }
+        ASSERT_GT(root->GetMesh()->GetNumberOfPolys(), 1000);
+        lowest[closed] = LowestInPose(root, pose);
+    }
+    EXPECT_NEAR(lowest[0], lowest[1], 1e-9);
+}
+
+// Built again from its own first ring, the root comes out as before; with
+// no ring built yet there is nothing to build from.
+TEST(RootBuild, TheFirstRingBuildsTheSameRootAgain) {
+    fixtures::SampleArch a(false);
+    a.arch->ResetPoseAndMoveFrames();
+    ToothActor* tooth = a.arch->GetTooth(8);
+    ToothLocalFrame* pose = tooth->GetFrame(1);
+    ToothRoot* root = a.arch->GetRootAssembly()->GetRoot(8);
+    root->SetTooth(tooth);
+    root->BuildFromSectionControlPoints();
+    EXPECT_EQ(root->GetMesh()->GetNumberOfPoints(), 0);
+
+    std::vector<Vector3d> points, across;
+    fixtures::CrownBorder(tooth, 2, points, across);
+    GumLinePolyline gum(8, points, false);
+    root->SetGumLineInfo(&gum);
+    root->BuildFromGumLinePolyData();
+    const Vector3d low = root->LowestPoint;
+    const double before = LowestInPose(root, pose);
+    const Vector3d firstBorder = points[0];
+    root->BuildFromSectionControlPoints();
+    EXPECT_EQ(root->GetPointCount(), 73);
+    // The border's lowest run is level: which of its points counts first
+    // may change with float rounding, its depth may not.
+    EXPECT_NEAR(root->LowestPoint.z, low.z, 1e-4);
+    EXPECT_NEAR(LowestInPose(root, pose), before, 1e-3);
+    // The new inner ring starts 0.3 inside the old ring's first point.
+    const Vector3d border = pose->WorldToLocalPoint(firstBorder);
+    const Vector3d inner = pose->WorldToLocalPoint(root->GetConstructionPoint(0));
+    EXPECT_NEAR(std::hypot(border.x, border.y) - std::hypot(inner.x, inner.y), 0.3, 1e-4);
+}

@@ -63,6 +63,9 @@ struct CaseTestAccess {
     static void SetAttachments(PlanningCase& c, std::unique_ptr<IToothButtonCollection> items) {
         c.attachments = std::move(items);
     }
+    static void SetBrackets(PlanningCase& c, std::unique_ptr<IToothButtonCollection> items) {
+        c.brackets = std::move(items);
+    }
     static void SetGum(PlanningCase& c, std::unique_ptr<IGingivaSurface> gum) { c.gumSurface = std::move(gum); }
     static void SetBiteCheck(PlanningCase& c, std::unique_ptr<IBiteCheck> check) { c.biteCheck = std::move(check); }
 };

@@ -13,11 +13,15 @@
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
 #include "platform/text.h"
+#include "support/CaseTestAccess.h"
 #include "treatment/BracketGroupInfo.h"
+#include "app/PlanningCase.h"
 #include "treatment/ToothButtonActor.h"
 #include "treatment/ToothButtonCollection.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <vtkCubeSource.h>
 #include <vtkIdList.h>
@@ -452,3 +456,53 @@ TEST_F(Brackets, AnAlignedBracketTurnsNotAtAllAndNothingLevelsWithoutAxesOrPlane
 }
 
 }  // namespace
+
+// The default turns given to a collection: one row per group of teeth alike,
+// and the teeth of neither jaw left alone.
+TEST(BracketGroups, DefaultOrientationsTurnEachToothOfBothJaws) {
+    struct Row {
+        std::vector<int> teeth;
+        std::array<float, 3> turn;
+    };
+    const std::vector<Row> table = {
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16}, {0.0f, 0.0f, 90.0f}},
+        {{12, 13}, {3.0f, 0.0f, 90.0f}},
+        {{17}, {0.0f, 0.0f, -90.0f}},
+        {{18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32}, {5.0f, 0.0f, -90.0f}},
+        {{30}, {-20.0f, 0.0f, -90.0f}},
+    };
+    ToothButtonCollection c;
+    for (int slot : {0, 33, 39}) c.SetToothAngles(slot, 7.0f, 8.0f, 9.0f);
+    BracketGroupInfo::ApplyDefaultOrientations(&c);
+    for (const Row& row : table)
+        for (int tooth : row.teeth) {
+            const float* a = c.GetToothAngles(tooth);
+            EXPECT_EQ((std::array<float, 3>{a[0], a[1], a[2]}), row.turn) << "tooth " << tooth;
+        }
+    for (int slot : {0, 33, 39}) EXPECT_EQ(c.GetToothAngles(slot)[2], 9.0f) << "slot " << slot;
+    BracketGroupInfo::ApplyDefaultOrientations(nullptr);  // no collection: nothing to turn
+}
+
+// The case's data version chooses the collection: brackets above 3.0, else
+// the attachments; the other one keeps its turns.
+TEST(BracketGroups, DefaultOrientationsGoToTheCollectionTheDataVersionUses) {
+    for (float version : {3.0f, 3.5f}) {
+        SCOPED_TRACE(version);
+        PlanningCase owner;
+        owner.SetDataVersion(version);
+        auto attachments = std::make_unique<ToothButtonCollection>();
+        auto brackets = std::make_unique<ToothButtonCollection>();
+        ToothButtonCollection* a = attachments.get();
+        ToothButtonCollection* b = brackets.get();
+        CaseTestAccess::SetAttachments(owner, std::move(attachments));
+        CaseTestAccess::SetBrackets(owner, std::move(brackets));
+        BracketGroupInfo groups;
+        groups.SetCase(&owner);
+        groups.ApplyDefaultOrientations();
+        ToothButtonCollection* turned = version > 3.0f ? b : a;
+        ToothButtonCollection* kept = version > 3.0f ? a : b;
+        EXPECT_EQ(turned->GetToothAngles(8)[2], 90.0f);
+        EXPECT_EQ(turned->GetToothAngles(24)[2], -90.0f);
+        EXPECT_EQ(kept->GetToothAngles(8)[2], 0.0f);
+    }
+}

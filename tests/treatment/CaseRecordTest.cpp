@@ -218,4 +218,27 @@ TEST_F(CaseRecord, ThePlanViewIsAnEmptyWindowThatGoesWhenClosed) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget.isNull(); }, 2000));
 }
 
+
+TEST_F(CaseRecord, ThePlanViewOfACaseListsEachJawsPlans) {
+    const fs::path treatment = dir.path() / "Working Folder" / "Treatment";
+    fs::create_directories(treatment / "UpArch");
+    fs::create_directories(treatment / "DownArch");
+    for (const char* name : {"12345UJ_Tp2", "12345UJ_Tp1", "12345上_old", "notes.txt"})
+        TestFolder::WriteFile(treatment / "UpArch" / name, "plan");
+    TestFolder::WriteFile(treatment / "DownArch" / "12345LJ_Tp1", "plan");
+    CDlgShowRx* view = CDlgShowRx::Open(nullptr, dir.path().string());
+    ASSERT_NE(view, nullptr);
+    QPointer<QWidget> widget = view->GetDialogWidget();
+    auto rows = [&](int jaw) {
+        std::vector<std::string> names;
+        for (int r = 0; r < view->PlanList(jaw)->count(); ++r) names.push_back(view->PlanList(jaw)->item(r)->text().toStdString());
+        return names;
+    };
+    EXPECT_EQ(widget->windowTitle().toStdString(), CDlgShowRx::kCaption);
+    EXPECT_EQ(rows(0), (std::vector<std::string>{"12345UJ_Tp1", "12345UJ_Tp2", "12345上_old"}));
+    EXPECT_EQ(rows(1), (std::vector<std::string>{"12345LJ_Tp1"}));
+    widget->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget.isNull(); }, 2000));
+}
+
 }  // namespace

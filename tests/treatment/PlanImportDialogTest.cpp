@@ -1,5 +1,6 @@
 // The plan import and open dialog on a case folder: its lists, ticking,
 // opening, deleting, browsing a package's header and importing a package.
+#include "treatment/CDlgDecompressFile.h"
 #include "treatment/CDlgLoadRx.h"
 
 #include "app/PlanningCase.h"
@@ -392,6 +393,41 @@ TEST_F(PlanImportDialog, AttachmentsOfOlderDataAreReadAgainAfterAnImport) {
         // The package cannot be read: the importer says so, the reload runs all the same.
         Boxes([&] { load.OnBrowse(); }, IDOK, (dir.path() / "missing.rx").string());
         Boxes([&] { load.OnOK(); });
+        EXPECT_EQ(log, c.expected);
+        CaseTestAccess::SetArch(owner, nullptr);
+    }
+}
+
+
+// The bare package import reads the case's attachments again only when the
+// package was taken: a refused one changed no file.
+TEST_F(PlanImportDialog, TheBareImportReadsTheAttachmentsAgainOnlyAfterAnImport) {
+    MakeCase(CaseFolder(), {}, {});
+    const std::string tb = (CaseFolder() / "Working Folder/toothbutton.tb").string();
+    const struct {
+        const char* what;
+        std::string caseTag;
+        Texts expected;
+    } cases[] = {
+        {"the case's own package", kCase, {"LoadFile " + tb, "SetUpperVisible(1)", "SetLowerVisible(1)"}},
+        {"another case's package", "54321", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string package = MakePackage(c.caseTag, c.caseTag + "UJ_Tp1", "");
+        Texts log;
+        PlanningCase owner;
+        owner.SetDataVersion(3.0f);
+        CaseTestAccess::SetAttachments(owner, std::make_unique<Recorded>(&log));
+        auto arch = vtkSmartPointer<DentalArchAssembly>::New();
+        CaseTestAccess::SetArch(owner, arch);
+        CDlgDecompressFile bare;
+        bare.SetCaseFolder(CaseFolder().string());
+        bare.SetOpenCase(OpenCaseInfo(kVersion, kCase, 3.5f));
+        bare.SetCase(&owner);
+        ASSERT_TRUE(bare.CreateModeless());
+        Boxes([&] { bare.OnBrowse(); }, IDOK, package);
+        Boxes([&] { bare.OnOK(); });
         EXPECT_EQ(log, c.expected);
         CaseTestAccess::SetArch(owner, nullptr);
     }

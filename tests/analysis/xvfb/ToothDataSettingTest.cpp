@@ -46,8 +46,8 @@ namespace {
 using namespace toothdatasetting;
 
 // Buttons the window gives no effect.
-const std::set<int> kNoEffect = {kOwnArch,       kShowXCrossings, kTrimGum,   kHideAndrewsPlanes,
-                                 kSaveForMatlab, kOcclusalCancel, kMoveZValues};
+const std::set<int> kNoEffect = {kOwnArch, kShowXCrossings, kTrimGum, kHideAndrewsPlanes, kOcclusalCancel,
+                                 kMoveZValues};
 
 class ToothDataSettings : public PanelCase {
 protected:
@@ -220,6 +220,19 @@ TEST_F(ToothDataSettings, RowsCallTheirServicesWithTheirArguments) {
         ASSERT_TRUE(window->RunCommand(row.id)) << row.id;
         EXPECT_EQ(Calls(row.prefix), row.calls) << row.id;
     }
+}
+
+// "保存数据到matlab": every present tooth hands its placement to the state
+// match in slot order, which then writes them.
+TEST_F(ToothDataSettings, SavingForOutsideFittingHandsEveryPresentToothToTheStateMatch) {
+    std::vector<std::string> expected;
+    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
+        if (arch->GetTooth(slot)) expected.push_back("StateMatch.KeepToothPlacement(" + std::to_string(slot) + ")");
+    ASSERT_GE(expected.size(), 28u);
+    expected.push_back("StateMatch.SaveToothPlacements");
+    log.clear();
+    ASSERT_TRUE(window->RunCommand(kSaveForMatlab));
+    EXPECT_EQ(Calls("StateMatch."), expected);
 }
 
 // The buttons whose edits the case or the arch runs (checked in full without a

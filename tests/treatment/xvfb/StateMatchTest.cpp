@@ -4,8 +4,10 @@
 // files are checked before use; the match point file.
 #include "support/PanelCaseFixture.h"
 
+#include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
+#include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
@@ -24,6 +26,8 @@
 #include <vtkTransform.h>
 
 #include <cmath>
+#include <map>
+#include <vector>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +257,45 @@ TEST_F(StateMatchPanel, TheExportedUpperJawMovedOneMillimetre) {
     for (int i = 0; i < 5; ++i) panel->TranslatePlusX(5);
     panel->CaseWindow().ShowUpperJawOnly();
     EXPECT_TRUE(testsupport::MatchesBaseline(panel->GetRenderWindow(), "state-match"));
+}
+
+}  // namespace
+
+namespace {
+
+// The placements the teeth hand over, written beside the matched jaws: an
+// untouched lower tooth stands at the identity, a moved one carries its
+// move along its own X axis; nothing is written before a folder is loaded.
+TEST_F(StateMatchPanel, TheTeethsPlacementsAreWrittenBesideTheJaws) {
+    StateMatch fresh;
+    arch->GetTooth(20)->SaveStateMatch(&fresh);
+    EXPECT_FALSE(fresh.SaveToothPlacements());
+
+    ToothActor* moved = arch->GetTooth(21);
+    moved->GetMotionTransform()->vtkTransform::Translate(1.0, 0.0, 0.0);
+    moved->GetMotionTransform()->SetModified();
+    moved->UpdatePropPose();
+    match->LoadJaws(jaws);
+    int present = 0;
+    for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
+        if (ToothActor* tooth = arch->GetTooth(slot)) {
+            tooth->SaveStateMatch(match);
+            ++present;
+        }
+    ASSERT_TRUE(match->SaveToothPlacements());
+    std::ifstream text(In("teeth.txt"));
+    std::map<int, std::vector<double>> lines;
+    int number = 0;
+    while (text >> number) {
+        std::vector<double>& m = lines[number];
+        m.resize(16);
+        for (double& v : m) text >> v;
+    }
+    EXPECT_EQ(static_cast<int>(lines.size()), present);
+    ASSERT_EQ(lines.count(20), 1u);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(lines[20][i], i % 5 == 0 ? 1.0 : 0.0, 1e-6) << i;
+    const Vector3d x = moved->GetJawAssembly()->GetFrame()->LocalToWorldVector(moved->GetFrame(0)->GetXAxis());
+    for (int row = 0; row < 3; ++row) EXPECT_NEAR(lines[21][4 * row + 3], x[row], 1e-5) << row;
 }
 
 }  // namespace
