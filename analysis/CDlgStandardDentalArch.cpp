@@ -24,6 +24,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 class LibraryCharts : public IStandardArchCharts {
@@ -161,6 +163,15 @@ BOOL CDlgStandardDentalArch::OnInitDialog() {
     shape->setPixmap(PointPairPicture());
     pages->addWidget(shape, 5, 1, 3, 3, Qt::AlignCenter);
     layout->addLayout(pages);
+    layout->addStretch(1);
+    // Sized for its largest page: switching pages must not grow the window
+    // past where the panel placed it (off the screen's bottom edge).
+    ShowIds(kPointPairs, true);
+    ShowIds(kPositionControls, true);
+    ShowIds({kZoomOut, kZoomIn, kPicture}, true);
+    const QSize largest = d->sizeHint();
+    d->setMinimumSize(largest);
+    d->resize(std::max(d->width(), largest.width()), std::max(d->height(), largest.height()));
     ShowPositionPage();
     return TRUE;
 }

@@ -53,5 +53,6 @@ bool HeightVerification::WriteDifferenceReport() {
         hint += std::string(hint.empty() ? "" : "\n") + kReportFailedHint + (path.empty() ? "?" : path);
         return false;
     }
+    hint = kDifferenceReportHint + path;
     return true;
 }

@@ -63,6 +63,7 @@ public:
     // Height files hold slots 0 to 39; slot 0 reads as a heading.
     static constexpr int kLastSlot = 39;
     static constexpr const char* kReportFailedHint = "高度报告无法写入：";
+    static constexpr const char* kDifferenceReportHint = "高度差报告已写入：";
     static constexpr float kTolerance = 0.2f;
     static constexpr int kMaxPasses = 3;
     static constexpr int kInitialWords = 205;
@@ -103,7 +104,7 @@ public:
     // <case folder>/up/<step>diff.txt (down/ for the lower jaw): per row
     // after the first, the change of the model and of the measured height
     // from the row before. GBK, CR LF; the jaw's folder is made when
-    // missing. False (with the hint naming the file) when not written.
+    // missing. The hint names the file written, or the one that could not be.
     bool WriteDifferenceReport();
     std::string DifferenceReportPath() const;
     // The file's rows of tooth number and model height; false (and the hint)

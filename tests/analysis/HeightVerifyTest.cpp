@@ -348,6 +348,7 @@ TEST_F(HeightVerify, TheDifferenceReportMatchesItsGoldenFile) {
     check.ArmButton2(10.0f, HeightFocus::BaseHeight, &scene);
     for (float h : {16.35f, 17.4f, 16.05f}) check.ArmButton2(h, HeightFocus::List, &scene);
     ASSERT_TRUE(check.WriteDifferenceReport()) << check.GetHint();
+    EXPECT_EQ(check.GetHint(), std::string("高度差报告已写入：") + check.DifferenceReportPath());
 
     std::string bytes, golden;
     ASSERT_TRUE(files::ReadFile(user / "toothdata/12345/down/5diff.txt", bytes));

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QScreen>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -113,6 +114,7 @@ TEST_F(MainWindowReachability, TheHeightWindowsExportButtonWritesTheDifferenceRe
                     Change(Value(list, r, 2) - Value(list, r - 1, 2)) + "\r\n";
     EXPECT_EQ(text::GbkToUtf8(bytes), expected);
     EXPECT_NE(expected.find("1.050000"), std::string::npos) << "tooth two stands 1.05 above tooth one";
+    EXPECT_NE(dialog->GetHintText()->text().toStdString().find("7diff.txt"), std::string::npos) << "the hint names the report";
     SaveShot(dialog->GetWidget(), "reach-height-difference-report");
 }
 
@@ -143,6 +145,9 @@ TEST_F(MainWindowReachability, ReloadStdArchUndoesTheReshapingOfTheShownChart) {
     xinput::ClickOn(tabs, tabs->tabRect(2).center());
     xinput::Settle(200);
     ASSERT_EQ(tabs->currentIndex(), 2);
+    // All of the window on the screen, whichever page shows.
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(screen.contains(window->GetWidget()->frameGeometry())) << "the window runs off the screen";
     for (int i = 0; i < 3; ++i) ClickWidget(ButtonOf(window, CDlgStandardDentalArch::kPointPairTopPlus));
     ASSERT_GT(moved(), 1.0) << "the reshaping did not reach the chart";
     SaveShot(window->GetWidget(), "reach-std-arch-reshaped");
@@ -160,6 +165,10 @@ TEST_F(MainWindowReachability, TheSpacingFormLabelsTheTeethOfTheJawItsTabShows) 
     RegisterAnalysisParts(parts);
     StartProgram();
     if (HasFatalFailure()) return;
+    // The spacing button comes with a plan.
+    MakeTwoNodePlan(false);
+    if (HasFatalFailure()) return;
+    panel->Render();
     ClickButton(toolbutton::kCollisionTable);
     auto* form = dynamic_cast<CDlgShowCollideInfo*>(PanelTestAccess::GetCollisionTable(*panel));
     ASSERT_NE(form, nullptr);
