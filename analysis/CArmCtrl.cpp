@@ -74,10 +74,13 @@ BOOL CArmCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
 }
 
 LRESULT CArmCtrl::OnArmUpdate(WPARAM, LPARAM lParam) {
-    const auto* record = reinterpret_cast<const ArmRecord*>(lParam);
-    if (!record) return lParam;
-    std::copy(record->tip, record->tip + 3, tipPoint);
-    buttons = record->buttons;
+    const auto* report = reinterpret_cast<const ArmRecord*>(lParam);
+    if (!report) return lParam;
+    record = *report;
+    std::copy(record.queryDoubles, record.queryDoubles + 3, queryDoubles);
+    std::copy(record.tip, record.tip + 3, tipPoint);
+    std::copy(record.queryFloats, record.queryFloats + 3, queryFloats);
+    buttons = record.buttons;
     if (buttons == 1 && !button1Latched) {
         OnButton1Pressed();
         button1Latched = true;
@@ -101,6 +104,14 @@ void CArmCtrl::GetTipPoint(float tip[3]) const { std::copy(tipPoint, tipPoint + 
 HWND CMyArmCtrl::MessageOwner() {
     // The height window the arm serves.
     return owner && owner->GetSafeHwnd() ? owner->GetSafeHwnd() : CArmCtrl::MessageOwner();
+}
+
+void CArmCtrl::GetQueryDoubles(double* values) const {
+    if (values) std::copy(queryDoubles, queryDoubles + 3, values);
+}
+
+void CArmCtrl::GetQueryFloats(float* values) const {
+    if (values) std::copy(queryFloats, queryFloats + 3, values);
 }
 
 void CMyArmCtrl::OnButton1Pressed() {

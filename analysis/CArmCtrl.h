@@ -38,6 +38,11 @@ public:
 
     void GetTipPoint(float tip[3]) const;
     int GetButtons() const { return buttons; }
+    // The last report as the arm gave it.
+    ArmRecord GetRecord() const { return record; }
+    // The report's further readings; nothing is copied without a destination.
+    void GetQueryDoubles(double* values) const;
+    void GetQueryFloats(float* values) const;
 
 protected:
     // The window the arm's messages are said over: this hidden one has no
@@ -52,6 +57,9 @@ protected:
 
 private:
     std::unique_ptr<ArmDevice> device;
+    ArmRecord record;
+    double queryDoubles[3] = {0, 0, 0};
+    float queryFloats[3] = {0, 0, 0};
     int buttons = 0;
     bool button2Latched = false;
     bool button1Latched = false;

@@ -11,10 +11,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class ICaseWindow;
 class IJawPlan;
+class QPainter;
 class QTabBar;
+class QWidget;
 
 // What both tables share: the dialog with its two lists on tabs.
 class CDlgPlanTable : public Dialog, public IToolWindow, public IPlanTable {
@@ -41,7 +44,12 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
-    void ShowJaw(int jaw);
+    // A widget beside the tables, made with the dialog; none by default.
+    virtual QWidget* MakeSideStrip(QWidget* parent) {
+        (void)parent;
+        return nullptr;
+    }
+    virtual void ShowJaw(int jaw);
     // Keeps both plans of the timeline (none when it holds none).
     void TakePlans(IPanelTimeline* timeline);
     // Clears a jaw's table and gives it the first column and one per step.
@@ -67,10 +75,27 @@ public:
     enum { IDD = 275 };
     enum ControlId { kTab = 1152, kUpperList = 1210, kLowerList = 1216, kNote = 1294 };
     CDlgShowCollideInfo();
+    BOOL OnInitDialog() override;
     // Keeps the plans, rebuilds the columns and fills both tables.
     void SetTreatmentArches(IPanelTimeline* timeline) override;
     void RebuildColumns();
     void FillTables();
+
+    // The quadrant labels of the shown jaw's present teeth, painted down the
+    // strip beside the table, each beside the row of its tooth (17 pixels
+    // apart below the heading where the table has no such row).
+    void DrawToothLabels(QPainter& painter);
+    // What the strip showed when it was last painted.
+    const std::vector<std::string>& GetDrawnToothLabels() const { return drawnLabels; }
+    QWidget* GetLabelStrip() const { return labelStrip; }
+
+protected:
+    QWidget* MakeSideStrip(QWidget* parent) override;
+    void ShowJaw(int jaw) override;
+
+private:
+    QWidget* labelStrip = nullptr;  // the dialog's
+    std::vector<std::string> drawnLabels;
 };
 
 class CDlgShowMoveInfo : public CDlgPlanTable {

@@ -24,6 +24,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 class LibraryCharts : public IStandardArchCharts {
@@ -37,6 +39,7 @@ public:
     void RotateCounterClockwise() override { charts->RotateCounterClockwise(); }
     void RotateClockwise() override { charts->RotateClockwise(); }
     void MovePointPair(int index, float amount) override { charts->MovePointPair(index, amount); }
+    void ReloadChart(const std::string& programFolder) override { charts->ReloadChart(programFolder); }
 
 private:
     ArchFormChartLibrary* charts;  // the overlay's
@@ -124,6 +127,7 @@ BOOL CDlgStandardDentalArch::OnInitDialog() {
     top->addWidget(button(kHideStdArch, "Hide Std. Arch"), 0, 1);
     top->addWidget(button(kShowPlane, "Display Occlusal Plane"), 1, 0);
     top->addWidget(button(kHidePlane, "Hide Occlusal Plane"), 1, 1);
+    top->addWidget(button(kReloadStdArch, "Reload Std. Arch"), 2, 0, 1, 2);
     layout->addLayout(top);
     layout->addWidget(label(kHeading, "Adjust Std. Arch"));
     tabs = new QTabBar(d);
@@ -159,6 +163,15 @@ BOOL CDlgStandardDentalArch::OnInitDialog() {
     shape->setPixmap(PointPairPicture());
     pages->addWidget(shape, 5, 1, 3, 3, Qt::AlignCenter);
     layout->addLayout(pages);
+    layout->addStretch(1);
+    // Sized for its largest page: switching pages must not grow the window
+    // past where the panel placed it (off the screen's bottom edge).
+    ShowIds(kPointPairs, true);
+    ShowIds(kPositionControls, true);
+    ShowIds({kZoomOut, kZoomIn, kPicture}, true);
+    const QSize largest = d->sizeHint();
+    d->setMinimumSize(largest);
+    d->resize(std::max(d->width(), largest.width()), std::max(d->height(), largest.height()));
     ShowPositionPage();
     return TRUE;
 }
@@ -170,6 +183,7 @@ BOOL CDlgStandardDentalArch::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kHideStdArch: OnHideStdArch(); return TRUE;
     case kShowPlane: OnShowOcclusalPlane(); return TRUE;
     case kHidePlane: OnHideOcclusalPlane(); return TRUE;
+    case kReloadStdArch: ReloadChart(); return TRUE;
     case kZoomOut: case kZoomIn: case kUp: case kDown: case kLeft: case kRight: case kCounterClockwise:
     case kClockwise: case kPointPairTopMinus: case kPointPairTopPlus: case kPointPairMiddleMinus:
     case kPointPairMiddlePlus: case kPointPairBottomMinus: case kPointPairBottomPlus:
@@ -215,6 +229,12 @@ void CDlgStandardDentalArch::OnButton(int id) {
     case kPointPairBottomMinus: chartOps->MovePointPair(0, -0.5f); break;
     default: return;
     }
+    Render();
+}
+
+void CDlgStandardDentalArch::ReloadChart() {
+    if (!OneJawShown() || !chartOps) return;
+    chartOps->ReloadChart(panel->GetProgramFolder());
     Render();
 }
 
@@ -288,7 +308,7 @@ void CDlgStandardDentalArch::OnHideOcclusalPlane() {
 }
 
 void CDlgStandardDentalArch::EnableControls(bool enable) {
-    EnableIds({kShowStdArch, kHideStdArch, kTab, kZoomOut, kZoomIn, kPicture, kHeading}, enable);
+    EnableIds({kShowStdArch, kHideStdArch, kTab, kZoomOut, kZoomIn, kPicture, kHeading, kReloadStdArch}, enable);
     EnableIds(kPointPairs, enable);
     EnableIds(kPositionControls, enable);
 }

@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 
 #include <memory>
+#include <string>
 
 class ArchFormChartLibrary;
 class ICaseWindow;
@@ -26,6 +27,9 @@ public:
     virtual void RotateCounterClockwise() = 0;
     virtual void RotateClockwise() = 0;
     virtual void MovePointPair(int index, float amount) = 0;
+    // The shown jaw's chart as the program's files give it, the case's own
+    // adjustments forgotten.
+    virtual void ReloadChart(const std::string& programFolder) = 0;
 };
 
 class CDlgStandardDentalArch : public Dialog, public IStandardArchWindow {
@@ -55,6 +59,7 @@ public:
         kRotationLabel = 1237,
         kPanLabel = 1238,
         kHeading = 1246,
+        kReloadStdArch = 1247,
     };
 
     CDlgStandardDentalArch();
@@ -78,6 +83,8 @@ public:
     void SetCharts(IStandardArchCharts* charts) { chartOps = charts; }
     // A button by its id, as a click runs it.
     void OnButton(int id);
+    // Reload Std. Arch: the chart of the one jaw shown back to the program's.
+    void ReloadChart();
     void ShowPositionPage();
     void ShowSizePage();
     void ShowShapePage();

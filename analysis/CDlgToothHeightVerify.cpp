@@ -256,6 +256,11 @@ void CDlgToothHeightVerify::OnCompare() {
     chart->ShowWindow(SW_SHOW);
 }
 
+void CDlgToothHeightVerify::OnExportReport() {
+    verification.WriteDifferenceReport();
+    Refresh();
+}
+
 void CDlgToothHeightVerify::OnChartClosed() {
     if (compareButton) compareButton->setEnabled(true);
 }

@@ -58,7 +58,8 @@ public:
     void OnArmButton1();
     void OnReadHeightFile();
     void OnCompare();
-    void OnExportReport() {}
+    // Writes the neighbour-difference report of the rows on show.
+    void OnExportReport();
     // The comparison window tells it closed.
     void OnChartClosed();
 

@@ -175,7 +175,7 @@ HeightFocus HeightVerification::ArmButton2(float z, HeightFocus focus, IHeightCa
         Number(row.measured, measured);
         Number(row.model, model);
         if (passes < kMaxPasses) {
-            row.difference = Fixed(measured - model);
+            row.difference = Fixed(compare.Difference(measured, model));
             row.state = kMeasured;
             row.selected = false;
         }

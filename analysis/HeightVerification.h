@@ -6,6 +6,7 @@
 #pragma once
 
 #include "analysis/CheckCode.h"
+#include "analysis/HeightCompare.h"
 #include "core/PathInfo.h"
 
 #include <string>
@@ -62,6 +63,7 @@ public:
     // Height files hold slots 0 to 39; slot 0 reads as a heading.
     static constexpr int kLastSlot = 39;
     static constexpr const char* kReportFailedHint = "高度报告无法写入：";
+    static constexpr const char* kDifferenceReportHint = "高度差报告已写入：";
     static constexpr float kTolerance = 0.2f;
     static constexpr int kMaxPasses = 3;
     static constexpr int kInitialWords = 205;
@@ -99,6 +101,12 @@ public:
     // <case folder>/<step>u.txt or d.txt: GBK, CR LF. False (with the hint
     // naming the file) when it could not be written.
     bool WriteHeightReport();
+    // <case folder>/up/<step>diff.txt (down/ for the lower jaw): per row
+    // after the first, the change of the model and of the measured height
+    // from the row before. GBK, CR LF; the jaw's folder is made when
+    // missing. The hint names the file written, or the one that could not be.
+    bool WriteDifferenceReport();
+    std::string DifferenceReportPath() const;
     // The file's rows of tooth number and model height; false (and the hint)
     // when it cannot be read. A damaged file (a tooth number past the slots,
     // a height that is no number or beyond a case) changes nothing and the
@@ -138,6 +146,7 @@ private:
     std::string word;
     float baseHeight = 0;
     CheckCode checkCode;
+    HeightCompare compare;
     PathInfo pathInfo;
     int currentRow = 0;
     bool wentBack = false;

@@ -72,3 +72,10 @@ std::string PairLabel(const DentalArchAssembly& arch, int slot) {
 }
 
 }  // namespace plantables
+
+std::vector<std::string> plantables::ToothLabels(const DentalArchAssembly& arch, int jaw) {
+    std::vector<std::string> labels;
+    for (int slot = jaw == 0 ? 1 : 17; slot <= (jaw == 0 ? 16 : 34); ++slot)
+        if (ToothActor* tooth = arch.GetTooth(slot)) labels.push_back(tooth->GetQuadrantLabel());
+    return labels;
+}

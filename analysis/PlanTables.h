@@ -43,5 +43,8 @@ std::vector<std::string> MovementHeadings(int totalSteps);
 // "A1--B1": the tooth and its next present neighbour of the same jaw; empty
 // for the last tooth of a jaw and for an empty slot.
 std::string PairLabel(const DentalArchAssembly& arch, int slot);
+// The quadrant labels of the present teeth of a jaw (0: slots 1-16, 1:
+// slots 17-34), in slot order.
+std::vector<std::string> ToothLabels(const DentalArchAssembly& arch, int jaw);
 
 }  // namespace plantables

@@ -132,6 +132,19 @@ private:
     // the jaw's first build and kept while teeth move.
     GumBasePlane basePlanes_[2];
     BuildTimes times_;
+
+public:
+    // ---- looking into the base lines (GingivaSurfaceBaseLineChecks.cpp)
+    // A scene point on the tooth's jaw's base plane, down at the level of
+    // its base lines.
+    Vector3d LiftToBaseLevel(const Vector3d& point, ToothActor* tooth);
+    // The gum points of the other side of every tooth of the jaw (side 0:
+    // the front line, side 1: the back line), at base level unless keep,
+    // each snapped onto the line: x, y, z per point; count gets the points.
+    std::vector<float> SnapGumPointsToLine(int jaw, int side, bool keep, int& count);
+    // The four base lines' control points as a listing at path.
+    bool DumpBaseLines(const std::string& path);
+    float GetBaseDepth() const { return baseDepth_; }
 };
 
 }  // namespace gum

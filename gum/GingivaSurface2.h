@@ -8,6 +8,7 @@
 // it to a display of the green cut lines alone.
 #pragma once
 
+#include "gum/GumBasePlane.h"
 #include "gum/GumProfileDeformer.h"
 #include "gum/GumSurfaceBase.h"
 
@@ -137,6 +138,42 @@ private:
     // Whether a cut ever gave the slot's position a profile.
     bool hasProfile_[kSlots][3] = {};
     int skinCurveCounts_[2] = {};
+
+public:
+    // ---- base lines, gum curves and station samples as the first surface
+    // builds them, with this surface's closer and shallower base lines
+    // (GingivaSurface2BaseLines.cpp). The rebuild uses none of them.
+    static constexpr BaseLineSettings kBaseLines = {{0.0f, 1.0f}, {7.0f, 8.0f}, 14.0f};
+    int CountJawGumPoints(int jaw) const { return CountClassifiedGumPoints(jaw); }
+    std::vector<Vector3d> GetJawGumPoints(int jaw, int side) { return CollectJawGumPoints(jaw, side); }
+    void BuildJawGumCurve(int jaw);
+    // Around the jaw's reference point carried through the jaw; each line's
+    // control polygon is kept (GetBaseLinePolygon).
+    void BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back);
+    void SampleStations(int jaw);
+    void SampleArchLine(int slot, int controlPoint, NurbsCurve* curve, TaggedPoint3f* row) {
+        SampleCurveAroundSlot(slot, controlPoint, curve, row);
+    }
+    static void PointsBetween(int mode, const Vector3d& p, const Vector3d& q, float f1, float f2, Vector3d out[2]);
+    Vector3d LiftToBaseLevel(const Vector3d& point, ToothActor* tooth);
+    std::vector<float> SnapGumPointsToLine(int jaw, int side, bool keep, int& count);
+    bool DumpBaseLines(const std::string& path);
+    // The surface's own curves (empty before their first build).
+    NurbsCurve* GetFrontLine(int jaw) { return (MakeCurves(), baseLines_[jaw == 0 ? 0 : 1][0].get()); }
+    NurbsCurve* GetBackLine(int jaw) { return (MakeCurves(), baseLines_[jaw == 0 ? 0 : 1][1].get()); }
+    NurbsCurve* GetJawGumCurve(int jaw) { return (MakeCurves(), jawGumCurves_[jaw == 0 ? 0 : 1].get()); }
+    // The control polygon of the jaw's front (0) or back (1) line at its last build.
+    vtkPolyData* GetBaseLinePolygon(int jaw, int line) const;
+
+private:
+    // The plane the base lines stand on, taken once per jaw.
+    GumBasePlane& BasePlaneOf(int jaw);
+    // The curves, made at their first build.
+    void MakeCurves();
+    std::unique_ptr<NurbsCurve> baseLines_[2][2];  // per jaw: front, back
+    std::unique_ptr<NurbsCurve> jawGumCurves_[2];
+    vtkSmartPointer<vtkPolyData> baseLinePolygons_[2][2];
+    GumBasePlane basePlanes_[2];
 };
 
 }  // namespace gum

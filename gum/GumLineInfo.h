@@ -26,6 +26,7 @@
 #include <vector>
 
 class ToothActor;
+class vtkActor;
 
 // A tooth's border as the crown mesh gives it: mesh point ids in order round
 // the crown, and per point a unit vector across the border in the surface.
@@ -127,4 +128,34 @@ private:
     ToothActor* currentTooth_ = nullptr;  // not owned
     int editedFlags_[kSlotCount] = {};
     int pointsPerSide_ = 0;
+
+public:
+    // ---- the gum lines drawn, and what the key points add up to
+    // (GumLineActors.cpp)
+    // The slot's gum line as a red line on its tooth, placed as the tooth
+    // stands now, in the jaw's assembly; nothing without a gum line or a
+    // tooth.
+    void BuildToothActor(int slot);
+    vtkActor* GetToothActor(int slot) const;
+    // A second tooth the single-tooth window may compare with; kept only.
+    void SetSecondTooth(ToothActor* tooth) { secondTooth_ = tooth; }
+    ToothActor* GetSecondTooth() const { return secondTooth_; }
+    // Half the key points of every slot of the jaw (0: slots 0-16, 1:
+    // 17-32), each slot rounded down, plus the two ends.
+    int CountJawKeyPoints(int jaw) const;
+    // The three side points kept for a slot, side 0 or 1; unset points
+    // until a fit writes them. Null for a slot or side out of range.
+    const TaggedPoint3f* GetSideRecord(int slot, int side) const;
+
+private:
+    vtkSmartPointer<vtkActor> gumLineActors_[kSlotCount];
+    ToothActor* secondTooth_ = nullptr;  // not owned
+    struct SideRecords {
+        SideRecords() {
+            for (auto& side : points)
+                for (auto& slot : side)
+                    for (TaggedPoint3f& p : slot) p.SetEmpty();
+        }
+        TaggedPoint3f points[2][kSlotCount][3];
+    } sideRecords_;
 };

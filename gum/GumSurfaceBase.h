@@ -11,14 +11,18 @@
 #include <vtkSmartPointer.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class vtkActor;
 class vtkPolyData;
 class vtkPolyDataMapper;
+class NurbsCurve;
 
 namespace gum {
 
 class CrownUnderside;
+class GumBasePlane;
 class GumMapper;
 
 class GumSurfaceBase : public IGingivaSurface {
@@ -106,6 +110,48 @@ protected:
     std::unique_ptr<CrownUnderside> undersides_[kSlots];
     // Last: finished before any member a build reads goes.
     mutable GumMeshWorker meshWorker_;
+
+public:
+    // ---- base lines, gum curves and station samples as both surfaces
+    // build them, each with its own settings (GumSurfaceBaseLines.cpp)
+    struct BaseLineSettings {
+        float margin[2];    // front line beyond half the tooth's width, per jaw
+        float distance[2];  // back line from the tooth, per jaw
+        float depth;        // both lines below the occlusal plane
+    };
+    // The four base lines as a text listing (GBK, CR LF), upper front, upper
+    // back, lower front, lower back: a heading, then each control point
+    // "x y z". False when the file could not be written.
+    static bool WriteBaseLines(const std::string& path, NurbsCurve* const lines[4]);
+    // Interpolates the points and samples the curve.
+    static void FitCurve(NurbsCurve* curve, const std::vector<Vector3d>& points, int samples);
+
+protected:
+    // Three points for each classified slot of the jaw.
+    int CountClassifiedGumPoints(int jaw) const;
+    // The middle gum point of every classified tooth on one side, in the
+    // scene, with the outer points of the first and last tooth at the ends.
+    std::vector<Vector3d> CollectJawGumPoints(int jaw, int side);
+    // Front and back base lines of the jaw through every classified tooth,
+    // below the plane by the settings' depth; reference is the point the
+    // front teeth's lines face. Nothing for a jaw without teeth.
+    void BuildJawBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back, const BaseLineSettings& settings,
+                           GumBasePlane& plane, const Vector3d& reference);
+    // Samples of the curve before, at and after the slot's control point,
+    // and half way to the next slot after an open gap.
+    void SampleCurveAroundSlot(int slot, int controlPoint, NurbsCurve* curve, TaggedPoint3f* row);
+    // The plane's normal turned to the jaw's biting side.
+    Vector3d BitingSideNormal(int jaw, GumBasePlane& plane);
+    // A scene point projected onto the plane and taken down to the level of
+    // the base lines.
+    Vector3d DownToBaseLevel(const Vector3d& point, int jaw, GumBasePlane& plane, float depth);
+    // The three gum points of the other side of each tooth of the jaw (at
+    // base level unless keep), each replaced by the line's sample where the
+    // distance to it stops falling, walking the samples once from the start.
+    std::vector<float> SnapJawGumPoints(int jaw, int side, bool keep, NurbsCurve* line, GumBasePlane& plane,
+                                        float depth, int& count);
+    // A point of the tooth's own coordinates in the scene.
+    static Vector3d ToothPointInScene(ToothActor* tooth, const TaggedPoint3f& p);
 };
 
 }  // namespace gum

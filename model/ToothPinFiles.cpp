@@ -243,14 +243,7 @@ void ToothPinSet::MovePins(ToothActor* tooth, float amount, int mode) {
     const int slot = std::atoi(tooth->GetName().c_str());
     if (!HasPins(slot)) return;
     MoveMode = mode;
-    Vector3f d = GetMoveDirection(tooth);
-    const float length = d.Length();
-    // Coincident pin points give no direction: nothing to move along.
-    if (!(length > 0.0f) || !std::isfinite(length)) return;
-    d.DivideBy(length);
-    float* local = LocalPins + slot * kSlotValues;
-    for (int p = 0; p < 4; ++p)
-        for (int i = 0; i < 3; ++i) local[3 * p + i] += amount * d[i];
+    if (!ShiftLocalPins(tooth, amount)) return;
     RemoveToothPinActors(slot);
     if (UpdateWorldPins(slot, tooth->GetDentalArch())) BuildToothPinActors(slot);
 }

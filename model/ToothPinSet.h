@@ -96,6 +96,17 @@ public:
     bool ExportDrillTable(const std::string& path, DentalArchAssembly* arch, int jaw, bool attachedOnly);
     bool ExportHoleFile(const std::string& path, DentalArchAssembly* arch, int jaw);
 
+    // ---- edits of the local pins alone (ToothLocalPinEdits.cpp): the world
+    // pins and cylinders stay until the next update.
+    // As MovePins, along the mode MovePins last stored.
+    void MoveLocalPins(ToothActor* tooth, float amount);
+    // Every local point of the slots with pins half a turn about Y (x and z
+    // change sign), as the machine sees a tooth turned over.
+    void FlipLocalPins();
+    // Every local point of the slots with pins kRaise higher in z.
+    static constexpr float kRaise = 2.0f;
+    void RaiseLocalPins();
+
 protected:
     ToothPinSet();
     ~ToothPinSet() override;
@@ -109,6 +120,11 @@ private:
     // changed) without pins or without a tooth.
     bool UpdateWorldPins(int slot, DentalArchAssembly* arch);
     void RemoveToothPinActors(int slot);
+    // The slot's four local points amount mm along the stored mode's
+    // direction; false (nothing moved) without pins or a direction.
+    bool ShiftLocalPins(ToothActor* tooth, float amount);
+    // The slot's four local points, for a slot with pins; null otherwise.
+    float* PinnedLocalPoints(int slot);
     // The text of a production file from the machine pins.
     std::string DrillTableText(DentalArchAssembly* arch, int jaw, bool attachedOnly) const;
     std::string HoleFileText(DentalArchAssembly* arch, int jaw) const;

@@ -13,6 +13,10 @@
 struct ArmRecord {
     float tip[3] = {0, 0, 0};  // the stylus tip; tip[2] is the height
     int buttons = 0;           // 0 none, 1 the first button, 2 the second
+    // Two further readings the arm gives with every report; the program
+    // keeps them with the report and measures with neither.
+    double queryDoubles[3] = {0, 0, 0};
+    float queryFloats[3] = {0, 0, 0};
 };
 
 class ArmDevice {

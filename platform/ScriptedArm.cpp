@@ -1,5 +1,7 @@
 #include "platform/ScriptedArm.h"
 
+#include <algorithm>
+
 #include "platform/fs.h"
 #include "platform/window.h"
 
@@ -46,7 +48,14 @@ std::optional<ScriptedArm::Line> ScriptedArm::Parse(const std::string& text) {
     if (!(number >> line.record.tip[0]) || !(in >> line.record.tip[1] >> line.record.tip[2] >> line.record.buttons))
         return std::nullopt;
     int delay = 0;
-    if (in >> delay) line.delayMs = delay < 0 ? 0 : delay;
+    if (!(in >> delay)) return line;
+    line.delayMs = delay < 0 ? 0 : delay;
+    ArmRecord& r = line.record;
+    if (!(in >> r.queryDoubles[0] >> r.queryDoubles[1] >> r.queryDoubles[2])) {
+        std::fill(r.queryDoubles, r.queryDoubles + 3, 0.0);
+        return line;
+    }
+    if (!(in >> r.queryFloats[0] >> r.queryFloats[1] >> r.queryFloats[2])) std::fill(r.queryFloats, r.queryFloats + 3, 0.0f);
     return line;
 }
 

@@ -1,6 +1,7 @@
 // A digitizer arm that replays a script instead of reading a device: one
-// report per line "x y z buttons [delay ms]" (the delay before the line is
-// posted, 20 ms when left out), or "disconnect", which posts the
+// report per line "x y z buttons [delay ms [d0 d1 d2 [f0 f1 f2]]]" (the delay
+// before the line is posted, 20 ms when left out; then the report's further
+// readings, 0 when left out), or "disconnect", which posts the
 // disconnection and ends the script. Blank lines and lines that are neither
 // are skipped. Without a script the start fails at connect.
 //

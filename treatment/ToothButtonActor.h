@@ -43,8 +43,8 @@ public:
 
     void AddToAssembly(vtkAssembly* assembly);
     void RemoveFromAssembly(vtkAssembly* assembly);
-    void AddToRenderer(vtkRenderer* renderer);
-    void RemoveFromRenderer(vtkRenderer* renderer);
+    virtual void AddToRenderer(vtkRenderer* renderer);
+    virtual void RemoveFromRenderer(vtkRenderer* renderer);
     // The mapper of the type; the colour becomes white.
     void SetMapper(vtkPolyDataMapper* mapper);
 

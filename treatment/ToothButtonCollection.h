@@ -150,6 +150,14 @@ public:
     void UpdateAllBoxes() override;
     bool GetFirstItemBox(int slot, Vector3d& basePoint, Vector3f corners[3]) override;
     AttachmentBox GetBox(int slot) const { return Boxes[slot]; }
+    // Unit directions of a tooth's attachment box after UpdateBox, in the
+    // jaw's own coordinates (an upper tooth's through the inverse of the
+    // upper jaw's placement): the height runs from corner 0 to corner 1
+    // (the attachment's -z); the width from corner 0 to corner 2 (its +x)
+    // for a lower tooth and back the other way for an upper one, which the
+    // placement turns over. (ToothButtonBoxDirections.cpp)
+    Vector3d GetBoxHeightDirection(int slot);
+    Vector3d GetBoxWidthDirection(int slot);
 
     // ---- handles
     void CreateHandles(const std::string& unused) override;

@@ -100,6 +100,46 @@ TEST_F(ArmWindow, ButtonTwoHandsOnTheTipHeight) {
     EXPECT_EQ(window.GetButtons(), 2);
 }
 
+TEST_F(ArmWindow, TheLastReportIsKeptWithItsFurtherReadings) {
+    struct Case {
+        const char* line;
+        double doubles[3];
+        float floats[3];
+    };
+    const Case cases[] = {
+        {"1 2 3 0 5 0.5 -1.25 90 0.25 0.5 0.75", {0.5, -1.25, 90}, {0.25f, 0.5f, 0.75f}},
+        {"1 2 3 0 5 0.5 -1.25 90", {0.5, -1.25, 90}, {0, 0, 0}},
+        {"1 2 3 0", {0, 0, 0}, {0, 0, 0}},
+        // A reading cut short counts as none.
+        {"1 2 3 0 5 0.5 -1.25", {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        RecordingArm fresh;
+        auto script = std::make_unique<ScriptedArm>(std::vector<std::string>{"9 9 9 0 5 7 7 7 7 7 7", c.line}, true);
+        ScriptedArm* driven = script.get();
+        fresh.SetDevice(std::move(script));
+        ASSERT_TRUE(fresh.CreateHiddenWindow());
+        ASSERT_TRUE(fresh.Start());
+        while (driven->PostNext()) QApplication::processEvents();
+        QApplication::processEvents();
+        double doubles[3] = {-1, -1, -1};
+        float floats[3] = {-1, -1, -1};
+        fresh.GetQueryDoubles(doubles);
+        fresh.GetQueryFloats(floats);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(doubles[i], c.doubles[i]) << c.line << " " << i;
+            EXPECT_EQ(floats[i], c.floats[i]) << c.line << " " << i;
+        }
+        const ArmRecord record = fresh.GetRecord();
+        EXPECT_EQ(record.tip[2], 3.0f) << c.line;
+        EXPECT_EQ(record.queryDoubles[2], c.doubles[2]) << c.line;
+        EXPECT_EQ(record.queryFloats[0], c.floats[0]) << c.line;
+        // No destination: nothing to copy into, and nothing breaks.
+        fresh.GetQueryDoubles(nullptr);
+        fresh.GetQueryFloats(nullptr);
+    }
+}
+
 TEST_F(ArmWindow, ADisconnectionIsSaidAndNoReportFollows) {
     platform::Responder ok({platform::Answer::Id(IDOK)});
     Drive({"0 0 5 2", "disconnect", "0 0 6 0", "0 0 7 2"});

@@ -339,3 +339,35 @@ TEST_F(HeightVerify, DamagedHeightFilesChangeNothingAndTheHintNamesThem) {
 }
 
 }  // namespace
+
+TEST_F(HeightVerify, TheDifferenceReportMatchesItsGoldenFile) {
+    // Lower jaw, step 5; the last tooth is not measured yet and reads 0.
+    std::filesystem::create_directories(user / "toothdata/12345");
+    scene.teeth = {{18, 6.25f}, {19, 7.5f}, {20, 6.0f}, {21, 6.0f}};
+    check.EnterBarCode("12345105", scene, user / "toothdata");
+    check.ArmButton2(10.0f, HeightFocus::BaseHeight, &scene);
+    for (float h : {16.35f, 17.4f, 16.05f}) check.ArmButton2(h, HeightFocus::List, &scene);
+    ASSERT_TRUE(check.WriteDifferenceReport()) << check.GetHint();
+    EXPECT_EQ(check.GetHint(), std::string("高度差报告已写入：") + check.DifferenceReportPath());
+
+    std::string bytes, golden;
+    ASSERT_TRUE(files::ReadFile(user / "toothdata/12345/down/5diff.txt", bytes));
+    ASSERT_TRUE(files::ReadFile(std::string(MALVORA_TEST_DATA_DIR) + "/heights/5diff.txt", golden));
+    EXPECT_EQ(bytes, golden);
+}
+
+TEST_F(HeightVerify, TheDifferenceReportOfOneRowAndOfNoFolder) {
+    std::filesystem::create_directories(user / "toothdata/12345");
+    scene.teeth = {{3, 6.25f}};
+    check.EnterBarCode("12345007", scene, user / "toothdata");
+    // Upper jaw: the up folder, made for the report; one row has no neighbour.
+    ASSERT_TRUE(check.WriteDifferenceReport()) << check.GetHint();
+    std::string bytes;
+    ASSERT_TRUE(files::ReadFile(user / "toothdata/12345/up/7diff.txt", bytes));
+    EXPECT_EQ(bytes, text::Utf8ToGbk("模型高度差        实测高度差\r\n"));
+
+    // Without a case folder nothing is written and the hint says so.
+    HeightVerification none;
+    EXPECT_FALSE(none.WriteDifferenceReport());
+    EXPECT_NE(none.GetHint().find("高度报告无法写入"), std::string::npos) << none.GetHint();
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using plantables::kBlue;
 using plantables::kRed;
 
@@ -70,4 +72,24 @@ TEST(PlanTableLabels, EachToothWithItsNextNeighbourOfTheSameJaw) {
     EXPECT_EQ(plantables::PairLabel(arch, lastLower), "");
     EXPECT_EQ(plantables::PairLabel(arch, 24), "D1--C1");
     EXPECT_EQ(plantables::PairLabel(arch, 0), "");
+}
+
+TEST(PlanTableLabels, TheToothLabelsOfAJawAreItsPresentTeethInSlotOrder) {
+    fixtures::SampleArch sample(false);
+    ASSERT_TRUE(sample.arch);
+    DentalArchAssembly& arch = *sample.arch;
+    // Quadrant naming: 1-8 A8..A1, 9-16 B1..B8, 17-24 D8..D1, 25-32 C1..C8.
+    auto name = [](int slot) {
+        if (slot <= 8) return "A" + std::to_string(9 - slot);
+        if (slot <= 16) return "B" + std::to_string(slot - 8);
+        if (slot <= 24) return "D" + std::to_string(25 - slot);
+        return "C" + std::to_string(slot - 24);
+    };
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        std::vector<std::string> expected;
+        for (int slot = jaw == 0 ? 1 : 17; slot <= (jaw == 0 ? 16 : 32); ++slot)
+            if (arch.GetTooth(slot)) expected.push_back(name(slot));
+        ASSERT_GE(expected.size(), 12u) << jaw;
+        EXPECT_EQ(plantables::ToothLabels(arch, jaw), expected) << jaw;
+    }
 }

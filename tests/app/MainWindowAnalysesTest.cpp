@@ -305,6 +305,7 @@ struct ChartSpy : IStandardArchCharts {
         std::snprintf(text, sizeof text, "MovePointPair(%d,%.1f)", i, double(a));
         calls.push_back(text);
     }
+    void ReloadChart(const std::string&) override { calls.push_back("ReloadChart"); }
 };
 
 TEST_F(MainWindowAnalyses, StandardArchButtonsActOnlyWithOneJawShown) {

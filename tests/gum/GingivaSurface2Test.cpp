@@ -5,6 +5,10 @@
 #include "gum/GumLineFit.h"
 #include "gum/GumParts.h"
 #include "support/TempEnv.h"
+#include "model/OcclusalPlane.h"
+#include "model/ToothActor.h"
+#include "platform/fs.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +22,13 @@
 #include <vtkPolyData.h>
 #include <vtkSTLReader.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -847,3 +855,170 @@ TEST(GumUnderCrowns, AGridEdgeClimbingAStepKeepsItsMiddleBeneathACrown) {
 }
 
 }  // namespace
+
+// ---- base lines looked into, as both surfaces build them ------------------------------
+
+namespace baselinecheck {
+
+struct Lines {
+    NurbsCurve* front;
+    NurbsCurve* back;
+};
+
+// Per surface: its lines of the lower jaw (built by the surface), and its
+// three base-line operations.
+template <typename Surface>
+void Check(const char* kind, Surface& surface, OcclusalPlane& plane, DentalArchAssembly* arch, float depth,
+           const Lines& lines, const std::string& folder, const std::function<bool(int)>& hasSide1Points,
+           double& frontToBack) {
+    SCOPED_TRACE(kind);
+    ASSERT_GE(lines.front->GetControlPointCount(), 10);
+    const int jaw = 1;
+    Vector3d n = plane.GetLowerNormal();
+    ToothActor* tooth = arch->GetTooth(20);
+    ASSERT_NE(tooth, nullptr);
+    // The lines lie below the teeth: the normal taken towards the crowns.
+    float fx, fy, fz;
+    lines.front->GetControlPointXYZ(3, &fx, &fy, &fz);
+    const Vector3d lineCorner(fx, fy, fz);
+    const double* c = tooth->GetCenter();
+    const Vector3d centre(c[0], c[1], c[2]);
+    if ((centre - lineCorner).Dot(n) < 0) n = n * -1.0;
+
+    // Down to base level: on the plane's perpendicular through the point,
+    // depth below the plane, level with the base lines.
+    const Vector3d lifted = surface.LiftToBaseLevel(centre, tooth);
+    const Vector3d onPlane = plane.ProjectPointOntoPlane(centre, jaw);
+    EXPECT_NEAR((onPlane - lifted).Length(), depth, 1e-3);
+    EXPECT_NEAR((onPlane - lifted).Dot(n), depth, 1e-3);
+    EXPECT_NEAR((lifted - lineCorner).Dot(n), 0.0, 1e-3) << "not level with the front line";
+
+    // Snapped points are samples of the line, found in one walk along it.
+    int teeth = 0;
+    for (int slot = 17; slot <= 32; ++slot)
+        if (arch->GetTooth(slot) && hasSide1Points(slot)) ++teeth;
+    ASSERT_GT(teeth, 10);
+    for (bool keep : {false, true}) {
+        int count = -1;
+        const std::vector<float> snapped = surface.SnapGumPointsToLine(jaw, 0, keep, count);
+        EXPECT_EQ(count, 3 * teeth) << keep;
+        ASSERT_EQ(snapped.size(), static_cast<std::size_t>(3 * count)) << keep;
+        const float* samples = lines.front->GetSampleTable();
+        const int sampleCount = lines.front->GetSampleCount();
+        int last = 0;
+        for (int i = 0; i < count; ++i) {
+            int found = -1;
+            for (int j = 0; j < sampleCount && found < 0; ++j)
+                if (samples[3 * j] == snapped[3 * i] && samples[3 * j + 1] == snapped[3 * i + 1] &&
+                    samples[3 * j + 2] == snapped[3 * i + 2])
+                    found = j;
+            ASSERT_GE(found, 0) << "point " << i << " is no sample of the line";
+            EXPECT_GE(found, last) << "point " << i << " was found behind the one before";
+            last = found;
+        }
+    }
+
+    // The listing: four headings, each followed by its line's control points.
+    const std::string listing = folder + "/base-lines.txt";
+    ASSERT_TRUE(surface.DumpBaseLines(listing));
+    std::string bytes;
+    ASSERT_TRUE(files::ReadFile(listing, bytes));
+    std::istringstream in(text::GbkToUtf8(bytes));
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(in, row);) {
+        EXPECT_FALSE(row.empty() || row.back() != '\r') << "lines end in CR LF";
+        rows.push_back(row.substr(0, row.size() - 1));
+    }
+    const char* headings[4] = {"上前线1", "上后线2", "下前线3", "下后线4"};
+    std::size_t at = 0;
+    for (int h = 0; h < 4; ++h) {
+        ASSERT_LT(at, rows.size());
+        EXPECT_EQ(rows[at], std::string(headings[h]) + std::string(47, '*'));
+        ++at;
+        while (at < rows.size() && rows[at].find('*') == std::string::npos) ++at;
+    }
+    EXPECT_EQ(at, rows.size());
+    const std::string thirdHeading = std::string(headings[2]) + std::string(47, '*');
+    const auto lower = std::find(rows.begin(), rows.end(), thirdHeading);
+    ASSERT_NE(lower, rows.end());
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%f %f %f", double(fx), double(fy), double(fz));
+    EXPECT_EQ(*(lower + 4), expected) << "the lower front line's fourth point";
+    EXPECT_FALSE(surface.DumpBaseLines(folder + "/no such folder/base-lines.txt"));
+
+    // How far the back line stands from the front line at the jaw's first
+    // tooth, a side tooth whose direction both surfaces take alike.
+    float ax, ay, az, bx, by, bz;
+    lines.front->GetControlPointXYZ(1, &ax, &ay, &az);
+    lines.back->GetControlPointXYZ(1, &bx, &by, &bz);
+    frontToBack = (Vector3d(bx, by, bz) - Vector3d(ax, ay, az)).Length();
+}
+
+}  // namespace baselinecheck
+
+TEST(GumBaseLines, BothSurfacesLiftSnapAndListTheirBaseLinesEachWithItsOwnDistances) {
+    double firstGap = 0, secondGap = 0;
+    {
+        gumfixtures::GumSample first;
+        ASSERT_TRUE(first.gum);
+        baselinecheck::Check("first surface", *first.gum, first.plane, first.arch(), 16.0f,
+                             {first.gum->GetFrontLine(1), first.gum->GetBackLine(1)}, first.folder.path(),
+                             [&](int slot) { return !first.gum->GetGumPoint(1, slot, 1, true).IsEmpty(); }, firstGap);
+    }
+    Gum2Sample second;
+    ASSERT_TRUE(second.gum);
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        second.gum->BuildJawGumCurve(jaw);
+        second.gum->BuildBaseLines(jaw, second.gum->GetFrontLine(jaw), second.gum->GetBackLine(jaw));
+    }
+    baselinecheck::Check("second surface", *second.gum, second.base.plane, second.arch(), 14.0f,
+                         {second.gum->GetFrontLine(1), second.gum->GetBackLine(1)}, second.folder(),
+                         [&](int slot) { return !second.gum->GetGumPoints(1, slot, 1).IsEmpty(); }, secondGap);
+    // The second surface's back lines stand 7 mm nearer (8 against 15 in the
+    // lower jaw); the surfaces measure the tooth widths a little apart.
+    EXPECT_NEAR(firstGap - secondGap, 7.0, 1.5);
+    // Each line's control polygon is kept with it.
+    vtkPolyData* polygon = second.gum->GetBaseLinePolygon(1, 0);
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_EQ(polygon->GetNumberOfPoints(), second.gum->GetFrontLine(1)->GetControlPointCount());
+}
+
+TEST(GumBaseLines, TheSecondSurfacesGumCurveAndStationsFollowTheFirstSurfacesRules) {
+    gumfixtures::GumSample first;
+    Gum2Sample second;
+    ASSERT_TRUE(first.gum && second.gum);
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        SCOPED_TRACE(jaw);
+        EXPECT_EQ(second.gum->CountJawGumPoints(jaw), first.gum->CountJawGumPoints(jaw));
+        const std::vector<Vector3d> a = first.gum->GetJawGumPoints(jaw, 1), b = second.gum->GetJawGumPoints(jaw, 1);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_GT(a.size(), 10u);
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_LT((a[i] - b[i]).Length(), 0.5) << i;
+        second.gum->BuildJawGumCurve(jaw);
+        EXPECT_EQ(second.gum->GetJawGumCurve(jaw)->GetControlPointCount(), static_cast<int>(b.size()));
+        EXPECT_EQ(second.gum->GetJawGumCurve(jaw)->GetSampleCount(), 150);
+        second.gum->BuildBaseLines(jaw, second.gum->GetFrontLine(jaw), second.gum->GetBackLine(jaw));
+        EXPECT_EQ(second.gum->GetFrontLine(jaw)->GetSampleCount(), 180);
+        second.gum->SampleStations(jaw);
+    }
+    // A station's samples lie on the second surface's own curves: the middle
+    // one on the front line's point of its slot.
+    const int slot = 20;
+    gum::GumStation* station = second.gum->GetStationOfSlot(slot);
+    ASSERT_NE(station, nullptr);
+    int index = 0;
+    for (int s = 17; s <= slot; ++s)
+        if (second.gum->GetSlotLink(s).gapClass >= 0) ++index;
+    const std::optional<Vector3f> at = second.gum->GetFrontLine(1)->GetCurvePointOfControlPoint(index);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_NEAR(station->frontPoints[1].x, at->x, 1e-4);
+    EXPECT_NEAR(station->frontPoints[1].z, at->z, 1e-4);
+    // Points between two ends, as the first surface places them.
+    Vector3d one[2], two[2];
+    gum::GingivaSurface2::PointsBetween(1, Vector3d(0, 0, 0), Vector3d(10, 0, 0), 0.1f, 0.3f, one);
+    EXPECT_LT((one[0] - Vector3d(7, 0, 0)).Length(), 1e-6);
+    EXPECT_LT((one[1] - Vector3d(9, 0, 0)).Length(), 1e-6);
+    gum::GingivaSurface2::PointsBetween(0, Vector3d(0, 0, 0), Vector3d(10, 0, 0), 0.1f, 0.3f, two);
+    EXPECT_LT((two[0] - Vector3d(1, 0, 0)).Length(), 1e-6);
+}
+

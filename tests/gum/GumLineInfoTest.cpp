@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vtkActor.h>
+#include <vtkAssembly.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPolyData.h>
+#include <vtkProp3DCollection.h>
+#include <vtkProperty.h>
+#include <vtkTransform.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -269,4 +277,60 @@ TEST(GumLineFile, DamagedFilesAreNotLoadedAndTheCaseOpensWithoutGum) {
     vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
     lines->LoadFile(none.path());
     EXPECT_FALSE(lines->IsLoaded());
+}
+
+TEST(GumLineFile, AToothsGumLineIsDrawnRedWhereTheToothStands) {
+    GumSample s(false);
+    ASSERT_TRUE(s.lines && s.lines->IsLoaded());
+    struct Case {
+        int slot;
+        bool drawn;  // a gum line and a tooth
+        int jaw;
+    };
+    const Case cases[] = {{8, true, 0}, {18, true, 1}, {1, false, 0}, {40, false, 0}};
+    for (const Case& c : cases) {
+        s.lines->BuildToothActor(c.slot);
+        vtkActor* actor = s.lines->GetToothActor(c.slot);
+        EXPECT_EQ(actor != nullptr, c.drawn) << c.slot;
+        if (!actor) continue;
+        EXPECT_TRUE(s.lines->GetJawAssembly(c.jaw)->GetParts()->IsItemPresent(actor)) << c.slot;
+        double colour[3];
+        actor->GetProperty()->GetColor(colour);
+        EXPECT_EQ(colour[0], 1.0);
+        EXPECT_EQ(colour[1] + colour[2], 0.0);
+        // A point of the line lands where the tooth carries it.
+        double p[3], expected[3];
+        s.lines->GetToothGumLine(c.slot)->GetPoint(10, p);
+        s.tooth(c.slot)->GetWorldTransformRef(false)->TransformPoint(p, expected);
+        double shown[4] = {p[0], p[1], p[2], 1.0};
+        actor->GetMatrix()->MultiplyPoint(shown, shown);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], expected[i], 1e-4) << c.slot;
+    }
+    // Built again, the actor is not added twice.
+    s.lines->BuildToothActor(8);
+    EXPECT_EQ(s.lines->GetJawAssembly(0)->GetParts()->GetNumberOfItems(), 1);
+}
+
+TEST(GumLineFile, KeyPointCountsSideRecordsAndTheSecondTooth) {
+    GumSample s(false);
+    ASSERT_TRUE(s.lines && s.lines->IsLoaded());
+    // Every sample tooth has three key points (two chunk starts and the
+    // closing copy): one per tooth after halving, and two for the ends.
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        int teeth = 0;
+        for (int slot = jaw == 0 ? 0 : 17; slot <= (jaw == 0 ? 16 : 32); ++slot)
+            if (s.tooth(slot)) {
+                ASSERT_EQ(s.lines->GetKeyPointCount(slot), 3) << slot;
+                ++teeth;
+            }
+        EXPECT_EQ(s.lines->CountJawKeyPoints(jaw), teeth + 2) << jaw;
+    }
+    // Nothing writes the side records: they stay unset.
+    const TaggedPoint3f* record = s.lines->GetSideRecord(8, 1);
+    ASSERT_NE(record, nullptr);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(record[k].IsEmpty());
+    EXPECT_EQ(s.lines->GetSideRecord(8, 2), nullptr);
+    EXPECT_EQ(s.lines->GetSideRecord(40, 0), nullptr);
+    s.lines->SetSecondTooth(s.tooth(9));
+    EXPECT_EQ(s.lines->GetSecondTooth(), s.tooth(9));
 }

@@ -46,6 +46,7 @@
 #include "treatment/BaseToothButton.h"
 #include "treatment/MoveExtentInfo.h"
 #include "treatment/ToothButtonActor.h"
+#include "treatment/ToothButtonArrowActor.h"
 #include "treatment/ToothButtonHandles.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,7 @@ std::vector<VtkClassRow> Rows() {
         RowOf<MoveExtentInfo>("MoveExtentInfo", "vtkAssembly"),
         RowOf<BaseToothButton>("BaseToothButton", "BaseToothButton"),
         RowOf<ToothButtonActor>("ToothButtonActor", "ToothButtonActor"),
+        RowOf<ToothButtonArrowActor>("ToothButtonArrowActor", "ToothButtonArrowActor"),
         RowOf<ToothButtonHandleActor>("ToothButtonHandleActor", "ToothButtonHandleActor"),
         RowOf<ToothButtonHandleAssembly>("ToothButtonHandleAssembly", "ToothButtonHandleAssembly"),
         // gum

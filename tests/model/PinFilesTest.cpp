@@ -218,4 +218,49 @@ TEST_F(PinFiles, NoAmountNoModeOrNoDirectionChangesNothing) {
     EXPECT_TRUE(unchanged()) << "coincident points give no direction";
 }
 
+TEST_F(PinFiles, LocalEditsMoveTheLocalPointsAndLeaveTheCylinders) {
+    const double cylinderX = pins->GetPinActor(8, 0)->GetPosition()[0];
+    // Along the mode MovePins stored: labial, towards pin 1 (+x here).
+    pins->MovePins(arch.arch->GetTooth(8), 1.0f, ToothPinSet::kLabial);
+    pins->MoveLocalPins(arch.arch->GetTooth(8), 0.5f);
+    EXPECT_FLOAT_EQ(pins->GetLocalPin(8, 0)[0], 2.5f);
+    EXPECT_FLOAT_EQ(pins->GetLocalPin(8, 1)[3], 3.5f) << "all four points move";
+    EXPECT_NEAR(pins->GetPinActor(8, 0)->GetPosition()[0], cylinderX + 1.0, 1e-5) << "only MovePins rebuilt it";
+
+    struct Case {
+        const char* edit;
+        float pin0[6];  // slot 8's pin 0 afterwards; slot 9 has no pins and keeps kNoPin
+    };
+    const Case cases[] = {
+        {"flip", {-2.5f, 2, -3, -2.5f, 2, -1}},
+        {"raise", {-2.5f, 2, -1, -2.5f, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.edit) == "flip") pins->FlipLocalPins();
+        else pins->RaiseLocalPins();
+        for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(pins->GetLocalPin(8, 0)[i], c.pin0[i]) << c.edit << " " << i;
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(pins->GetLocalPin(9, 0)[i], ToothPinSet::kNoPin) << c.edit;
+        EXPECT_NEAR(pins->GetPinActor(8, 0)->GetPosition()[0], cylinderX + 1.0, 1e-5) << c.edit;
+    }
+}
+
+TEST_F(PinFiles, MovingLocalPinsNeedsAnAmountPinsAndADirection) {
+    float before[ToothPinSet::kValueCount];
+    pins->GetAllLocalPins(before);
+    auto unchanged = [&] {
+        float now[ToothPinSet::kValueCount];
+        pins->GetAllLocalPins(now);
+        return std::equal(std::begin(now), std::end(now), std::begin(before));
+    };
+    pins->MoveLocalPins(arch.arch->GetTooth(8), 0.0f);
+    EXPECT_TRUE(unchanged());
+    pins->MoveLocalPins(arch.arch->GetTooth(9), 1.0f);
+    EXPECT_TRUE(unchanged()) << "tooth 9 has no pins";
+    pins->MoveLocalPins(nullptr, 1.0f);
+    EXPECT_TRUE(unchanged());
+    // With no mode given yet the stored mesial one is used.
+    pins->MoveLocalPins(arch.arch->GetTooth(8), 0.5f);
+    EXPECT_FLOAT_EQ(pins->GetLocalPin(8, 0)[1], 1.5f);
+}
+
 }  // namespace

@@ -6,11 +6,18 @@
 #include "model/GumLineCurve.h"
 #include "treatment/BaseToothButton.h"
 #include "treatment/ToothButtonActor.h"
+#include "treatment/ToothButtonArrowActor.h"
+#include "core/MotionTransform.h"
+#include "scene/ArrowActor.h"
 #include "treatment/ToothButtonCollection.h"
 
 #include <gtest/gtest.h>
 
+#include <vtkActorCollection.h>
+#include <vtkMatrix4x4.h>
 #include <vtkObjectFactory.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
 #include <vtkTransform.h>
 
 #include <cmath>
@@ -306,3 +313,60 @@ TEST_F(AttachmentMoves, TheRecordKeepsAllElevenFieldsAndReadsAnySideFlagAsOne) {
 }
 
 }  // namespace
+
+// ---- the frame-arrow variant --------------------------------------------------------------
+
+TEST(AttachmentArrows, ThreeArrowsStandOnTheFrameInsteadOfTheShape) {
+    LoneTooth flat(attachfix::Grid([](double, double) { return 0.0; }), 28);
+    vtkNew<ToothButtonArrowActor> a;
+    EXPECT_EQ(a->GetType(), 0);
+    const float at[3] = {20.3f, 4.2f, 0.0f};
+    ASSERT_TRUE(a->Place(at, attachfix::LowerCell(20, 4), flat.tooth, nullptr));
+    a->CreateArrows();
+    // The tooth turned a quarter about Z round the origin: the arrows follow it.
+    flat.tooth->GetMotionTransform()->RotateZAbout(90.0f, Vector3f(0, 0, 0));
+    flat.tooth->SetMoved(true);
+    flat.tooth->UpdatePropPose();
+    a->UpdateArrows();
+    const Vector3d p = a->GetPosition();
+    const Vector3d turnedBase(-p.y, p.x, p.z);
+    auto turned = [](const Vector3d& v) { return Vector3d(-v.y, v.x, v.z); };
+    const struct {
+        Vector3d axis;
+        double colour[3];
+    } arrows[3] = {{turned(a->GetAxisU()), {1, 0, 0}}, {turned(a->GetAxisV()), {0, 1, 0}}, {turned(a->GetNormal()), {0, 0, 1}}};
+    for (int i = 0; i < 3; ++i) {
+        ArrowActor* arrow = a->GetArrow(i);
+        ASSERT_NE(arrow, nullptr);
+        double along[4] = {1, 0, 0, 0}, origin[4] = {0, 0, 0, 1};
+        arrow->GetMatrix()->MultiplyPoint(along, along);
+        arrow->GetMatrix()->MultiplyPoint(origin, origin);
+        EXPECT_TRUE(Near(Vector3d(origin[0], origin[1], origin[2]), turnedBase, 1e-6)) << i;
+        Vector3d direction(along[0], along[1], along[2]);
+        direction.Normalize();
+        EXPECT_TRUE(Near(direction, arrows[i].axis, 1e-6)) << i;
+        double colour[3];
+        arrow->GetProperty()->GetColor(colour);
+        EXPECT_EQ(colour[0], arrows[i].colour[0]);
+        EXPECT_EQ(colour[1], arrows[i].colour[1]);
+        EXPECT_EQ(colour[2], arrows[i].colour[2]);
+    }
+
+    // The renderer gets the arrows, never the attachment itself.
+    vtkNew<vtkRenderer> renderer;
+    a->AddToRenderer(renderer);
+    EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), 3);
+    EXPECT_FALSE(renderer->GetActors()->IsItemPresent(a));
+    EXPECT_TRUE(renderer->GetActors()->IsItemPresent(a->GetArrow(2)));
+    a->RemoveFromRenderer(renderer);
+    EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), 0);
+}
+
+TEST(AttachmentArrows, BeforeTheArrowsAreMadeNothingReachesTheRenderer) {
+    vtkNew<ToothButtonArrowActor> a;
+    vtkNew<vtkRenderer> renderer;
+    a->UpdateArrows();
+    a->AddToRenderer(renderer);
+    EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), 0);
+    EXPECT_EQ(a->GetArrow(0), nullptr);
+}

@@ -25,6 +25,7 @@
 
 #include <vtkCubeSource.h>
 #include <vtkIdList.h>
+#include <vtkMatrix4x4.h>
 #include <vtkOBBTree.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -453,6 +454,39 @@ TEST_F(Brackets, AnAlignedBracketTurnsNotAtAllAndNothingLevelsWithoutAxesOrPlane
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(noPlane.calls.empty());
     EXPECT_LT((BaseWorld(26) - before).Length(), 1e-12);
+}
+
+TEST_F(Brackets, BoxDirectionsFollowTheFirstBracketInItsJawsOwnCoordinates) {
+    ASSERT_NE(PutBracket(21), nullptr);
+    ASSERT_NE(PutBracket(8), nullptr);
+    // The bracket mesh's -z and +x carried by its placement; an upper tooth's
+    // back through the inverse of the upper jaw's placement, its width
+    // turned round. An empty slot keeps the model box.
+    vtkNew<vtkMatrix4x4> upperInverse;
+    ASSERT_NE(sample.arch->UpperJaw->GetMatrix(), nullptr) << "the sample's upper jaw is placed";
+    vtkMatrix4x4::Invert(sample.arch->UpperJaw->GetMatrix(), upperInverse);
+    auto carried = [&](int slot, double x, double y, double z) {
+        double v[4] = {x, y, z, 0.0};
+        if (ToothButtonActor* a = brackets.GetAttachment(slot, 0)) a->GetUserTransform()->GetMatrix()->MultiplyPoint(v, v);
+        if (slot < 17) upperInverse->MultiplyPoint(v, v);
+        Vector3d d(v[0], v[1], v[2]);
+        d.Normalize();
+        return d;
+    };
+    struct Case {
+        int slot;
+        Vector3d height, width;
+    };
+    const Case cases[] = {
+        {21, carried(21, 0, 0, -1), carried(21, 1, 0, 0)},
+        {8, carried(8, 0, 0, -1), carried(8, -1, 0, 0)},
+        {30, carried(30, 0, 0, -1), carried(30, 1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_LT((brackets.GetBoxHeightDirection(c.slot) - c.height).Length(), 1e-5) << c.slot;
+        EXPECT_LT((brackets.GetBoxWidthDirection(c.slot) - c.width).Length(), 1e-5) << c.slot;
+        EXPECT_NEAR(brackets.GetBoxWidthDirection(c.slot).Dot(brackets.GetBoxHeightDirection(c.slot)), 0.0, 1e-5);
+    }
 }
 
 }  // namespace
