@@ -90,7 +90,7 @@ const char* const kOpenRows[] = {
     "SampleTurnedAndTippedSecondSurface", "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmFirstSurface",     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
-    "RealDecimatedFirstSurface",       "RealDecimatedSecondSurface",       "RealTurnedAndTippedFirstSurface",
+    "RealDecimatedSecondSurface",       "RealTurnedAndTippedFirstSurface",
     "RealTurnedAndTippedSecondSurface", "RealMirroredSecondSurface",
 };
 
