@@ -87,7 +87,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleOpenedTwoMmSecondSurface",   "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface", "SampleSubdividedFirstSurface",     "SampleTurnedAndTippedFirstSurface",
-    "SampleTurnedAndTippedSecondSurface", "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
+    "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmFirstSurface",     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
     "RealDecimatedSecondSurface",       "RealTurnedAndTippedFirstSurface",
