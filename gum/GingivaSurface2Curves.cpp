@@ -339,9 +339,12 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 surface.BuildSampleGrid();
                 // The end teeth's rims stay their own past a tip curling in (a
                 // real last molar's): the end columns then match the skin's
-                // rows beside them, where the fit fades into the cap.
+                // rows beside them, where the fit fades into the cap. Between
+                // two teeth each column carries its own line's tip past its
+                // plane: else a tip between two columns, passed over by the
+                // one carrying the neighbour's, lies beneath the gum.
                 FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
-                                  false, false);
+                                  true, false);
                 ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
                 return surface.BuildOutput();
             });

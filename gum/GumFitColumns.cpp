@@ -125,11 +125,20 @@ void LayColumn(const Column& col, const Station& st, double s0, double s1, int r
     // The rows next to the rims carry the gum line wherever the column
     // crosses it (on a tooth the rims themselves), so the line runs
     // along the mesh's edges from column to column.
-    if (st.fade == 1.0 && lineSteps >= 1) {
+    if (st.fade == 1.0 && lineSteps >= 1 && st.papilla.size() == 1) {
+        // A papilla mixed from two tips is one point: the crest's rows share
+        // out from halfway up to it to halfway down again, none left
+        // standing on another (the quads between would shrink to slivers
+        // and fold); nearer the rims they would rise onto an overhanging
+        // crown beside the space.
+        const Vector3d top = OntoPlane(st.papilla.front(), st.origin, st.normal);
+        placed.push_back(st.rim[0]);
+        PlaceAlong({Mix(st.rim[0], top, 0.5), top, Mix(top, st.rim[1], 0.5)}, lineSteps, placed);
+        placed.push_back(st.rim[1]);
+    } else if (st.fade == 1.0 && lineSteps >= 1) {
         std::vector<Vector3d> inner;
         if (st.papilla.empty()) inner = {st.rim[0], st.rim[1]};
         for (const Vector3d& p : st.papilla) inner.push_back(OntoPlane(p, st.origin, st.normal));
-        if (inner.size() == 1) inner.push_back(inner.front());
         placed.push_back(st.rim[0]);
         PlaceAlong(inner, lineSteps, placed);
         placed.push_back(st.rim[1]);

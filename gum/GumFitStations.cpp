@@ -36,22 +36,30 @@ void ForEachBetween(int count, double a, double b, F f) {
         for (int m = static_cast<int>(std::ceil(a)) - 1; m > a - (count - ahead); --m) f(((m % count) + count) % count);
 }
 
-double SquaredDistanceToSegment(const Vector3d& p, const Vector3d& a, const Vector3d& b) {
+// How far p strays from the edge a b, less what it lies beneath the edge
+// along `up` (towards the crown's top): the line dipping below the edge runs
+// down the flank hanging from it, which meets it there.
+double SquaredStrayFromEdge(const Vector3d& p, const Vector3d& a, const Vector3d& b, const Vector3d& up) {
     const Vector3d e = b - a;
     const double ee = e.Dot(e);
     const double t = ee > 0.0 ? std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
-    const Vector3d d = a + e * t - p;
+    Vector3d d = p - (a + e * t);
+    d = d - up * std::min(0.0, d.Dot(up));
     return d.Dot(d);
 }
 
 // How far the line strays between two of its places from the straight edge
 // joining the mesh's points there.
-double Stray(const std::vector<Vector3d>& q, const Vector3d& a, double placeA, const Vector3d& b, double placeB) {
+double Stray(const std::vector<Vector3d>& q, const Vector3d& up, const Vector3d& a, double placeA, const Vector3d& b,
+             double placeB) {
     double most = 0.0;
     ForEachBetween(static_cast<int>(q.size()), placeA, placeB,
-                   [&](int k) { most = std::max(most, SquaredDistanceToSegment(q[k], a, b)); });
+                   [&](int k) { most = std::max(most, SquaredStrayFromEdge(q[k], a, b, up)); });
     return std::sqrt(most);
 }
+
+// How far two strays reach past what the gum may lie off the line.
+double Excess(double a, double b) { return std::max(0.0, a - kLineStray) + std::max(0.0, b - kLineStray); }
 
 // A point where a column carries one side of a gum line: a tooth column's
 // rim, which may move along the line, or a crest's end between two teeth.
@@ -63,23 +71,26 @@ struct Carried {
 };
 
 // A scanned gum line turns sharp corners and zigzags between two columns of
-// a run carrying it. Where it strays from the edge joining two columns'
-// points by more than kLineStray, a tooth column's rim moves along the line
-// onto the bend, wherever that leaves the line nearest the edges on either
-// side.
-void SettleRimsOnBends(const std::vector<Vector3d>& q, int side, std::vector<Carried>& run,
+// a run carrying it, and a ragged border notches it. Where it strays from
+// the edge joining two columns' points by more than kLineStray, a tooth
+// column's rim moves along the line onto the bend, wherever that leaves the
+// least of the line past kLineStray from the edges on either side.
+void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int side, std::vector<Carried>& run,
                        std::vector<Station>& stations) {
     const std::size_t count = run.size();
     if (count < 3) return;
     std::vector<double> strays(count - 1);
     for (std::size_t j = 0; j + 1 < count; ++j)
-        strays[j] = Stray(q, run[j].at, run[j].place, run[j + 1].at, run[j + 1].place);
+        strays[j] = Stray(q, up, run[j].at, run[j].place, run[j + 1].at, run[j + 1].place);
     for (int pass = 0; pass < 2; ++pass) {
         bool moved = false;
         for (std::size_t j = 1; j + 1 < count; ++j) {
             Carried& v = run[j];
-            double least = std::max(strays[j - 1], strays[j]);
-            if (!v.movable || least <= kLineStray) continue;
+            // What both edges beside the rim stray past the limit, together:
+            // a rim between two notches settles on one of them even though
+            // the other stays as far off.
+            double least = Excess(strays[j - 1], strays[j]);
+            if (!v.movable || least <= 0.0) continue;
             const Carried &before = run[j - 1], &after = run[j + 1];
             // The rim stays in the middle half of the way from its plane to
             // either neighbour's point, and close to the plane: farther the
@@ -93,9 +104,10 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, int side, std::vector<Car
             ForEachBetween(static_cast<int>(q.size()), before.place, after.place, [&](int k) {
                 const double off = (q[k] - st.origin).Dot(st.normal);
                 if (off < 0.5 * back || off > 0.5 * ahead || (q[k] - st.rim[side]).Length() > kRimShift) return;
-                const double a = Stray(q, before.at, before.place, q[k], k), b = Stray(q, q[k], k, after.at, after.place);
-                if (std::max(a, b) < least - 1e-3) {
-                    least = std::max(a, b);
+                const double a = Stray(q, up, before.at, before.place, q[k], k),
+                             b = Stray(q, up, q[k], k, after.at, after.place);
+                if (Excess(a, b) < least - 1e-3) {
+                    least = Excess(a, b);
                     best = k;
                     bestStrays[0] = a;
                     bestStrays[1] = b;
@@ -456,7 +468,12 @@ void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& tip
     // line takes part on its own, so a tooth moving changes nothing along
     // its neighbours' lines.
     std::vector<Carried> run;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        // Towards the crown's top, along its biting axis; without an
+        // underside the stray is the plain distance.
+        const SceneGumLine& line = *lines[i].line;
+        Vector3d up(0, 0, 0);
+        if (line.underside) up = UnitVector(CrownAxisOf(line).axis);
         for (int side = 0; side < 2; ++side) {
             // The last column, a cap's, carries no line and closes the run.
             for (int c = 1; c < columns; ++c) {
@@ -471,11 +488,12 @@ void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& tip
                     run.push_back({c, OntoPlane(side == 0 ? st->papilla.front() : st->papilla.back(), st->origin, st->normal),
                                    st->place[side], false});
                 else {
-                    SettleRimsOnBends(lines[i].line->points, side, run, stations);
+                    SettleRimsOnBends(lines[i].line->points, up, side, run, stations);
                     run.clear();
                 }
             }
         }
+    }
 }
 
 }  // namespace gum::fit

@@ -93,17 +93,21 @@ TEST(GumFitShareColumns, AToothMovingMovesNoColumnBeforeItsNeighbour) {
 
 // A scanned line bends between two tooth columns: where it strays from the
 // edge joining their rims by more than kLineStray, the column's rim moves
-// onto the bend, if the bend lies within kRimShift of it; else it stays.
+// onto the bend, if the bend lies within kRimShift of it; else it stays. A
+// rim with a notch on either side, each out of its neighbours' reach,
+// settles on one of them.
 TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
     struct Case {
         const char* name;
         double notch;  // how far the bend stands out from the straight side
+        double second;  // a second notch, past the column, at x = 10.25
         bool onBend;
     };
     const Case cases[] = {
-        {"a bend within reach", 0.6, true},
-        {"a bend too far out", 0.9, false},
-        {"a bend the edge stays close to", 0.2, false},
+        {"a bend within reach", 0.6, 0.0, true},
+        {"a bend too far out", 0.9, 0.0, false},
+        {"a bend the edge stays close to", 0.2, 0.0, false},
+        {"a bend on either side of the rim", 0.6, 0.5, true},
     };
     // Side 0 runs along y = -3 from x = 6 to 14, side 1 back along y = 3;
     // the notch is the point of side 0 at x = 9.75, between the columns at
@@ -113,7 +117,7 @@ TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
         gum::SceneGumLine line;
         for (int i = 0; i <= 32; ++i) {
             const double x = 6.0 + 0.25 * i;
-            line.points.emplace_back(x, i == 15 ? -3.0 - k.notch : -3.0, 0.0);
+            line.points.emplace_back(x, i == 15 ? -3.0 - k.notch : i == 17 ? -3.0 - k.second : -3.0, 0.0);
         }
         for (int i = 32; i >= 0; --i) line.points.emplace_back(6.0 + 0.25 * i, 3.0, 0.0);
         line.across = Vector3d(0, 1, 0);
@@ -134,12 +138,15 @@ TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
         }
         SettleRimsOnLineBends(lines, TipArcs{std::vector<std::vector<Vector3d>>(7), std::vector<int>(7, -1)},
                               stations);
-        const Vector3d notch(9.75, -3.0 - k.notch, 0.0);
-        const Vector3d expected = k.onBend ? notch - Vector3d(10.0, -3.0, 0.0) : Vector3d(0, 0, 0);
+        // Onto the notch, or onto either of two.
         const Vector3d& shift = stations[3].shift[0];
-        EXPECT_NEAR(shift.x, expected.x, 1e-9);
-        EXPECT_NEAR(shift.y, expected.y, 1e-9);
-        EXPECT_NEAR(shift.z, expected.z, 1e-9);
+        double off = 1e30;
+        for (const Vector3d& notch : {Vector3d(9.75, -3.0 - k.notch, 0.0), Vector3d(10.25, -3.0 - k.second, 0.0)}) {
+            const Vector3d expected = k.onBend ? notch - Vector3d(10.0, -3.0, 0.0) : Vector3d(0, 0, 0);
+            off = std::min(off, (shift - expected).Length());
+            if (k.second == 0.0) break;
+        }
+        EXPECT_LT(off, 1e-9) << "moved by " << shift.x << " " << shift.y << " " << shift.z;
         // The straight side 1 and the first column, away from the bend, keep
         // their rims; without a bend to settle on no rim moves. A rim that
         // moves lands on a point of its line, within reach of its plane.

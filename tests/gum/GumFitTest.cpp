@@ -83,17 +83,19 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     EXPECT_TRUE(moved.Holds()) << "after tooth 5 moved: " << moved.Describe();
 }
 
-// Rows where the fit does not hold yet: the gum skips into the notches of a
-// ragged border, crosses itself in the papillae between molars whose crowns
-// were opened higher, turned or made coarser, and covers the lower right
-// first molar's crown where its opened border runs flat.
+// Rows where the fit does not hold yet: the gum skips over the one-point
+// notches of a ragged border that fall between two columns, folds and
+// crosses itself between molars whose crowns were turned or made ragged
+// (the second surface's columns crumple between the last upper molars), and
+// covers the lower right first molar's crown where its border, opened
+// higher, runs flat.
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleOpenedTwoMmSecondSurface",   "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface", "SampleSubdividedFirstSurface",     "SampleTurnedAndTippedFirstSurface",
-    "SampleTurnedAndTippedSecondSurface", "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
+    "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmFirstSurface",     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
-    "RealDecimatedFirstSurface",       "RealDecimatedSecondSurface",       "RealTurnedAndTippedFirstSurface",
+    "RealDecimatedSecondSurface",       "RealTurnedAndTippedFirstSurface",
     "RealTurnedAndTippedSecondSurface", "RealMirroredSecondSurface",
 };
 
