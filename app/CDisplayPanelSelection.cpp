@@ -124,9 +124,10 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
         timeline->ClearPlanChanged();
         timeline->ShowStepNumber(timeline->GetMaxTotalSteps(Arch()));
     }
-    // The release ended a drag onto the timeline, taken or refused: the new
-    // steps, or the dragged picture's going, are drawn now, not at the next move.
-    if (tool && tool->IsVisible()) Render();
+    // A release off the buttons may end a drag onto the timeline, taken or
+    // refused: the new steps, or the dragged picture's going, are drawn now,
+    // not at the next move. A button's own command draws what it changed.
+    if (!hit && tool && tool->IsVisible()) Render();
     if (planningCase->CrownAxes() && planningCase->CrownAxes()->IsEditMode()) planningCase->CrownAxes()->ClearSelection();
 }
 
