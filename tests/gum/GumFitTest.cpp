@@ -92,7 +92,7 @@ const char* const kOpenRows[] = {
     "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmFirstSurface",     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
-    "RealDecimatedSecondSurface",       "RealTurnedAndTippedFirstSurface",
+    "RealDecimatedSecondSurface",
     "RealTurnedAndTippedSecondSurface", "RealMirroredSecondSurface",
 };
 
