@@ -436,8 +436,24 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
 void RunCrestsAlongArcs(const TipArcs& tips, int lineSteps, bool endRimsOnTip, std::vector<Station>& stations) {
     const int columns = static_cast<int>(stations.size());
     for (int c = 1; c + 1 < columns; ++c) {
-        const std::vector<Vector3d>& arc = tips.arcs[c];
-        if (arc.size() < 2) continue;
+        if (tips.arcs[c].size() < 2) continue;
+        // A crest runs across from one end of its arc to the other, onwards
+        // at every point: a point laid onto the plane beyond either end, or
+        // back behind one before it (a turned crown's tip curls back past
+        // where the plane crosses its line), would fold the column back over
+        // itself.
+        const std::vector<Vector3d>& whole = tips.arcs[c];
+        const Vector3d span = whole.back() - whole.front();
+        const double width = span.Dot(span);
+        std::vector<Vector3d> arc;
+        double last = 0.0;
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            const double at = (whole[k] - whole.front()).Dot(span);
+            if (k == 0 || k + 1 == whole.size() || (at > last && at < width)) {
+                arc.push_back(whole[k]);
+                last = std::max(last, at);
+            }
+        }
         // At most one point a row.
         const int count = std::min<int>(static_cast<int>(arc.size()), lineSteps + 1);
         Station& st = stations[c];

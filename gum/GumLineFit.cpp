@@ -313,14 +313,23 @@ constexpr double kGridStep = 1.5;
 constexpr double kStepAbove = 0.5;
 constexpr double kStepClearance = 0.05;
 constexpr double kStepDepth = 0.5;
+// Rounds of moving the steps off the crowns, at most. The first may turn a
+// triangle by up to 60 degrees; the later ones only finish what it left,
+// each triangle turning by less than 14 degrees (cosines), so that repeated
+// rounds do not bend neighbouring triangles back onto one another.
+constexpr int kStepRounds = 3;
+constexpr double kFirstTurnCos = 0.5, kLaterTurnCos = 0.97;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
 
 }  // namespace
 
-void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
-    const std::vector<CrownAxis> crowns = CrownAxes(lines);
+namespace {
+
+// One round of KeepGridStepsOffCrowns: whether it moved any point.
+bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
+                        double leastTurnCos) {
     auto point = [&](int r, int c) { return GridPoint(grid, columns, r, c); };
     // Per grid point the largest move asked of it.
     struct Move {
@@ -376,7 +385,7 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
                 }
             }
         }
-    if (moves.empty()) return;
+    if (moves.empty()) return false;
     // A move is halved, or left out, where a triangle of the quads around
     // the point would turn over.
     auto turnsOver = [&](int r, int c, const Vector3d& to) {
@@ -393,11 +402,12 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
                 for (const auto& cut : kQuadCuts) {
                     const Vector3d n0 = Vector3d::Cross(before[cut[1]] - before[cut[0]], before[cut[2]] - before[cut[0]]);
                     const Vector3d n1 = Vector3d::Cross(after[cut[1]] - after[cut[0]], after[cut[2]] - after[cut[0]]);
-                    if (n0.Dot(n1) < 0.5 * n0.Length() * n1.Length()) return true;
+                    if (n0.Dot(n1) < leastTurnCos * n0.Length() * n1.Length()) return true;
                 }
             }
         return false;
     };
+    bool moved = false;
     for (const Move& m : moves) {
         const double length = m.by.Length();
         Vector3d by = length > most ? m.by * (most / length) : m.by;
@@ -408,7 +418,21 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
         p[0] = static_cast<float>(from.x + by.x);
         p[1] = static_cast<float>(from.y + by.y);
         p[2] = static_cast<float>(from.z + by.z);
+        moved = true;
     }
+    return moved;
+}
+
+}  // namespace
+
+void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
+    // Each corner takes the largest move one of the quad's triangles asks of
+    // it, not their sum, and moves that would turn a triangle over are
+    // halved: a step can still hide the crown after one round, so the steps
+    // are looked at again while they move.
+    const std::vector<CrownAxis> crowns = CrownAxes(lines);
+    for (int round = 0; round < kStepRounds; ++round)
+        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? kFirstTurnCos : kLaterTurnCos)) break;
 }
 
 void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,

@@ -91,11 +91,11 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // higher, runs flat.
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleOpenedTwoMmSecondSurface",   "SampleRaggedBorderFirstSurface",
-    "SampleRaggedBorderSecondSurface", "SampleSubdividedFirstSurface",     "SampleTurnedAndTippedFirstSurface",
+    "SampleRaggedBorderSecondSurface", "SampleTurnedAndTippedFirstSurface",
     "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmFirstSurface",     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
-    "RealDecimatedSecondSurface",       "RealTurnedAndTippedFirstSurface",
+    "RealDecimatedSecondSurface",
     "RealTurnedAndTippedSecondSurface", "RealMirroredSecondSurface",
 };
 
