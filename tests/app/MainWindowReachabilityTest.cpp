@@ -78,10 +78,17 @@ TEST_F(MainWindowReachability, TheCaseMenuShowsItsItemsAndLeavesByEscape) {
         },
         "case-menu", "");
     ASSERT_FALSE(items.empty()) << "the case menu did not show";
-    for (const char* text : {"牙齿数据设置"}) {
+    // The windows and modes no button reaches, each by its own title; the
+    // frame adjustment waits for a selected tooth, plan management for the
+    // plan timeline.
+    const std::vector<std::pair<const char*, bool>> expected = {
+        {"牙齿数据设置", true}, {"Tooth Data File", true}, {"Point Markers", true}, {"病历", true},
+        {"导入治疗方案", true}, {"治疗方案", true},   {"坐标调节", false},      {"步距调节", true},
+        {"状态匹配", true},     {"方案管理", false}};
+    for (const auto& [text, enabled] : expected) {
         const ShownItem* item = Find(items, text);
         ASSERT_NE(item, nullptr) << text;
-        EXPECT_TRUE(item->enabled) << text;
+        EXPECT_EQ(item->enabled, enabled) << text;
     }
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
