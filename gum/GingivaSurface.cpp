@@ -307,64 +307,8 @@ void GingivaSurface::SetOcclusalPlane(OcclusalPlane* plane) {
 }
 
 void GingivaSurface::BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back) {
-    DentalArchAssembly* arch = arch_.GetDentalArch();
-    JawAssembly* jawAssembly = arch ? (jaw == 0 ? arch->UpperJaw : arch->LowerJaw) : nullptr;
-    if (!jawAssembly || jawAssembly->GetNumberOfTeeth() == 0 || !occlusalPlane_) return;
-    GumBasePlane& plane = basePlanes_[jaw];
-    plane.TakeOnce(occlusalPlane_, jaw, arch_.GetRearMidpoint());
-    std::vector<Vector3d> a, b;
-    const Vector3d rear = plane.Rear();
-    const double m = lineMargin_[jaw], distance = lineDistance_[jaw];
-    const double sx = arch_.GetArchXSign(jaw);
-    auto endPoint = [&](int slot, double localX) {
-        ToothActor* tooth = arch_.GetTooth(slot);
-        if (!tooth) return;
-        ToothLocalFrame* pose = tooth->GetFrame(1);
-        JawAssembly* own = tooth->GetJawAssembly();
-        const Vector3d d = plane.ProjectVector(JawVector(tooth, pose->GetYAxis()));
-        Vector3d p = pose->LocalToWorldPoint(Vector3d(localX, 0.0, 0.0));
-        if (own && own->CompositeTransform) p = own->TransformPoint(p);
-        const double w = toothWidths_[slot];
-        a.push_back(p - d * (w / 2 + m));
-        b.push_back(p + d * (distance - w / 2));
-    };
-    endPoint(arch_.GetFirstTooth(jaw, false), 7.0 * sx);
-    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 34); ++s) {
-        if (slotLinks_[s].gapClass < 0) continue;
-        ToothActor* tooth = arch_.GetTooth(s);
-        if (!tooth) continue;
-        const Vector3d c = arch_.GetWorldCenter(tooth);
-        Vector3d d;
-        double backDistance = distance;
-        if ((s >= 4 && s <= 13) || (s >= 20 && s <= 29)) {
-            d = rear - c;
-            d.Normalize();
-        } else {
-            d = JawVector(tooth, tooth->GetFrame(1)->GetYAxis());
-            backDistance = distance - 1.0;
-        }
-        d = plane.ProjectVector(d);
-        a.push_back(c - d * (toothWidths_[s] / 2 + m));
-        b.push_back(c + d * backDistance);
-    }
-    endPoint(arch_.GetLastTooth(jaw, false), -7.0 * sx);
-    // Below the plane means towards the roots: the normal is taken on the
-    // teeth's occlusal side, whichever way the plane's points turn it.
-    Vector3d normal = plane.Normal();
-    if (ToothActor* tooth = arch_.GetTooth(arch_.GetFirstTooth(jaw, false)))
-        if (normal.Dot(JawVector(tooth, tooth->GetFrame(0)->GetZAxis())) < 0.0) normal = normal * -1.0;
-    auto fill = [&](NurbsCurve* curve, const std::vector<Vector3d>& points) {
-        curve->Reset();
-        for (const Vector3d& p : points) {
-            const Vector3d q = plane.ProjectPoint(p) - normal * baseDepth_;
-            curve->AddControlPoint(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z));
-        }
-        curve->Interpolate();
-        curve->SetSampleCount(180);
-        curve->BuildSampleTable();
-    };
-    fill(front, a);
-    fill(back, b);
+    const BaseLineSettings settings{{lineMargin_[0], lineMargin_[1]}, {lineDistance_[0], lineDistance_[1]}, baseDepth_};
+    BuildJawBaseLines(jaw, front, back, settings, basePlanes_[jaw], arch_.GetRearMidpoint());
 }
 
 void GingivaSurface::SampleStations(int jaw) {
