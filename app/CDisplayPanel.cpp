@@ -263,6 +263,9 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMenuList::kPlanView:
         RunCasePlanDialog(LOWORD(wParam));
         return TRUE;
+    case CMenuList::kTrim:
+        OnTrim();
+        return TRUE;
     default:
         return Window::OnCommand(wParam, lParam);
     }

@@ -370,6 +370,9 @@ public:
     static constexpr const char* kAutoFineTuneNotice =
         "该功能将自动微调部分牙齿的角度，程序将自动保存当前状态为状态节点";
     void OnAutoFineTune();
+    // Both arches back where the case placed them, each jaw's axes and
+    // reference ball shown at it.
+    void OnTrim();
 
     // ---- analyses
     // Jaw movement panel (toolbar 23), with both jaws shown.

@@ -19,6 +19,7 @@
 #include "model/ToothPinSet.h"
 #include "model/ToothRoot.h"
 #include "scene/AxesGlyphAssembly.h"
+#include "scene/SphereMarker.h"
 #include "scene/MoveInfoAssembly.h"
 #include "scene/OverlayRenderer.h"
 #include "scene/PropMotion.h"
@@ -212,4 +213,19 @@ void CDisplayPanel::ShowToothMove(const int* teeth, int count) {
             readout->ShowToothMove(readoutTooth.get());
         }
     }
+}
+
+void CDisplayPanel::OnTrim() {
+    DentalArchAssembly* arch = Arch();
+    if (!arch) return;
+    planningCase->ResetJawMotions();
+    // Each jaw in turn takes the axes and the ball: the lower jaw's stay shown.
+    for (JawAssembly* jaw : {arch->UpperJaw, arch->LowerJaw}) {
+        if (!jaw) continue;
+        if (axesGlyph) axesGlyph->PlaceAtTooth(jaw, 1);
+        if (sphereMarker) sphereMarker->PlaceAtJaw(jaw);
+    }
+    ShowAxesGlyph(true);
+    if (sphereMarker) sphereMarker->SetVisible(true);
+    Render();
 }

@@ -69,6 +69,7 @@ void CMenuList::ShowCaseMenu(Window* owner, bool fineTune) {
     menu.AppendMenu(MF_STRING, kCaseHistory, "病历");
     menu.AppendMenu(MF_STRING, kImportPlanPackage, "导入治疗方案");
     menu.AppendMenu(MF_STRING, kPlanView, "治疗方案");
+    menu.AppendMenu(MF_STRING, kTrim, "trim");
     EnableItem(kOpenCase, false);
     EnableItem(kCloseCase, true);
     EnableItem(kToothNaming, true);

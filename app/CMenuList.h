@@ -53,6 +53,9 @@ public:
     static constexpr UINT kCaseHistory = 1763;
     static constexpr UINT kImportPlanPackage = 1764;
     static constexpr UINT kPlanView = 1765;
+    // Both arches back where the case placed them (a command of a menu no
+    // button opens).
+    static constexpr UINT kTrim = 32894;
 
     virtual ~CMenuList() = default;
 

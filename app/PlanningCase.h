@@ -153,6 +153,9 @@ public:
     // The upper arch along or about the axes of its occlusal-plane frame
     // (X, -Y, the jaw's Z), turning about the jaw's reference point.
     void MoveUpperArchInPlane(unsigned char kind, int axis, double amount);
+    // Both arches back where the case placed them: each jaw's motion undone,
+    // its teeth and their display following, every tooth's pose brought up to date.
+    void ResetJawMotions();
     // The tooth's root mesh along or about the axes of the tooth's frame 0,
     // turning about the root's centre; the tooth stays.
     void MoveRoot(ToothActor* tooth, unsigned char kind, int axis, double amount);

@@ -158,6 +158,18 @@ void PlanningCase::FollowTooth(ToothActor* tooth) {
         }
 }
 
+void PlanningCase::ResetJawMotions() {
+    if (!dentalArch) return;
+    for (JawAssembly* jaw : {dentalArch->UpperJaw, dentalArch->LowerJaw}) {
+        if (!jaw) continue;
+        jaw->GetMotion()->Identity();
+        jaw->SyncTeeth();
+        if (view) view->RefreshArchDisplay(jaw);
+    }
+    dentalArch->RefreshCollisions(false);
+    dentalArch->UpdateAllPropPoses();
+}
+
 void PlanningCase::FollowMovedTeeth(int jawIndex, ToothActor* moved) {
     dentalArch->RefreshCollisions(false);
     std::vector<int> teeth;

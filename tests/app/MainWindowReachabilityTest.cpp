@@ -3,6 +3,9 @@
 #include "MainWindowReachability.h"
 
 #include "support/TestOutput.h"
+#include "support/CaseTestAccess.h"
+#include "model/JawAssembly.h"
+#include "scene/AxesGlyphAssembly.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +14,8 @@
 
 #include <X11/keysym.h>
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,13 +89,42 @@ TEST_F(MainWindowReachability, TheCaseMenuShowsItsItemsAndLeavesByEscape) {
     const std::vector<std::pair<const char*, bool>> expected = {
         {"牙齿数据设置", true}, {"Tooth Data File", true}, {"Point Markers", true}, {"病历", true},
         {"导入治疗方案", true}, {"治疗方案", true},   {"坐标调节", false},      {"步距调节", true},
-        {"状态匹配", true},     {"方案管理", false}};
+        {"状态匹配", true},     {"方案管理", false},     {"trim", true}};
     for (const auto& [text, enabled] : expected) {
         const ShownItem* item = Find(items, text);
         ASSERT_NE(item, nullptr) << text;
         EXPECT_EQ(item->enabled, enabled) << text;
     }
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// "trim" takes both arches back where the case placed them and shows the
+// axes at the jaws' reference point.
+TEST_F(MainWindowReachability, TrimFromTheCaseMenuPutsBothArchesBack) {
+    StartProgram();
+    if (HasFatalFailure()) return;
+    DentalArchAssembly* arch = panel->GetCase().Arch();
+    ToothActor* tooth = arch->GetTooth(FirstSlotFrom(1));
+    ASSERT_NE(tooth, nullptr);
+    const std::array<double, 3> placed{tooth->GetCenter()[0], tooth->GetCenter()[1], tooth->GetCenter()[2]};
+    panel->GetCase().MoveUpperArchInPlane(PlanningCase::kTranslate, 2, 2.0);
+    ASSERT_GT(shots::Distance(placed.data(), tooth->GetCenter()), 1.0) << "the arch did not move";
+    const auto items = CaseMenuByMouse::Open(
+        [&] {
+            user.env().Set("MALVORA_HEADLESS", "0");
+            ClickButton(toolbutton::kSystemMenu);
+            user.env().Set("MALVORA_HEADLESS", "1");
+        },
+        "case-menu-trim", "trim");
+    ASSERT_NE(Find(items, "trim"), nullptr);
+    EXPECT_LT(shots::Distance(placed.data(), tooth->GetCenter()), 1e-4);
+    for (JawAssembly* jaw : {arch->UpperJaw, arch->LowerJaw}) {
+        const Vector3f t = jaw->GetMotion()->GetTranslation(), r = jaw->GetMotion()->GetRotation();
+        EXPECT_EQ(std::abs(t.x) + std::abs(t.y) + std::abs(t.z) + std::abs(r.x) + std::abs(r.y) + std::abs(r.z), 0.0f)
+            << jaw->GetName();
+    }
+    ASSERT_NE(PanelTestAccess::GetAxesGlyph(*panel), nullptr);
+    EXPECT_TRUE(PanelTestAccess::GetAxesGlyph(*panel)->GetVisibility());
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
-        EXPECT_EQ(menu.items.size(), 23u);
+        EXPECT_EQ(menu.items.size(), 24u);
         EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
         for (UINT id : {CMenuList::kCaseHistory, CMenuList::kImportPlanPackage, CMenuList::kPlanView})
             EXPECT_TRUE(offered(menu, id)) << id;
