@@ -50,12 +50,7 @@ int GingivaSurface::StationIndex(int jaw, int code) const {
     return jaw == 0 ? code : code - 16;
 }
 
-Vector3d GingivaSurface::ThroughWorld(ToothActor* tooth, const TaggedPoint3f& p) const {
-    const double in[3] = {p.x, p.y, p.z};
-    double out[3];
-    tooth->GetWorldTransformRef(false)->TransformPoint(in, out);
-    return Vector3d(out[0], out[1], out[2]);
-}
+Vector3d GingivaSurface::ThroughWorld(ToothActor* tooth, const TaggedPoint3f& p) const { return ToothPointInScene(tooth, p); }
 
 Vector3d GingivaSurface::JawVector(ToothActor* tooth, const Vector3d& v) const { return ThroughJaw(tooth, v); }
 
@@ -259,33 +254,6 @@ void GingivaSurface::ClassifyGaps() {
     for (int s = 0; s < kSlots; ++s)
         if (slotLinks_[s].gapClass >= 0 && LacksGumLine(gumLineInfo_, arch_.GetTooth(s), s)) slotLinks_[s].gapClass = -1;
     LinkClassifiedSlots(slotLinks_);
-}
-
-int GingivaSurface::CountJawGumPoints(int jaw) const {
-    int count = 0;
-    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 32); ++s)
-        if (slotLinks_[s].gapClass >= 0) ++count;
-    return 3 * count;
-}
-
-std::vector<Vector3d> GingivaSurface::GetJawGumPoints(int jaw, int side) {
-    std::vector<Vector3d> points;
-    points.reserve(CountJawGumPoints(jaw) / 3 + 4);
-    int f = arch_.GetFirstTooth(jaw, false);
-    if (f >= 0 && slotLinks_[f].gapClass == -1) f = slotLinks_[f].next;
-    int l = arch_.GetLastTooth(jaw, false);
-    if (l >= 0 && slotLinks_[l].gapClass == -1) l = slotLinks_[l].previous;
-    for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 32); ++s) {
-        const TaggedPoint3f* gp = gumPoints_[side][s];
-        if (gp[1].IsEmpty()) continue;
-        if (s != f && s != l && slotLinks_[s].gapClass == -1) continue;
-        ToothActor* tooth = arch_.GetTooth(s);
-        if (!tooth) continue;
-        if (s == f) points.push_back(ThroughWorld(tooth, gp[0]));
-        points.push_back(ThroughWorld(tooth, gp[1]));
-        if (s == l) points.push_back(ThroughWorld(tooth, gp[2]));
-    }
-    return points;
 }
 
 // ---------------------------------------------------------------- base lines

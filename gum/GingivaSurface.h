@@ -52,12 +52,12 @@ public:
     // The middle gum point of every classified tooth of the jaw on one side,
     // in the scene, with the outer points of the first and the last tooth in
     // front and at the end.
-    std::vector<Vector3d> GetJawGumPoints(int jaw, int side);
+    std::vector<Vector3d> GetJawGumPoints(int jaw, int side) { return CollectJawGumPoints(jaw, side); }
 
     // ---- classification
     int ClassifySlot(int slot);
     void ClassifyGaps();
-    int CountJawGumPoints(int jaw) const;
+    int CountJawGumPoints(int jaw) const { return CountClassifiedGumPoints(jaw); }
 
     // ---- cuts and widths
     void CutEndTooth(int jaw, int end);
