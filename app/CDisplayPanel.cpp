@@ -3,6 +3,7 @@
 #include "app/CMenuList.h"
 #include "app/IPanelOverlayTools.h"
 #include "app/ScreenShot.h"
+#include "controls/SliderCtrlEx.h"
 #include "app/PanelOverlayTools.h"
 #include "app/PanelPartFactory.h"
 #include "core/ToothLocalFrame.h"
@@ -33,7 +34,8 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 
-CDisplayPanel::CDisplayPanel() : planningCase(std::make_unique<PlanningCase>()) {
+CDisplayPanel::CDisplayPanel()
+    : planningCase(std::make_unique<PlanningCase>()), colourSlider(std::make_unique<CSliderCtrlEx>()) {
     planningCase->SetView(this, this);
     redActor = vtkSmartPointer<vtkOpenGLActor>::New();
     redMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
@@ -299,4 +301,21 @@ void CDisplayPanel::ShowAxesGlyph(bool show) {
 
 void CDisplayPanel::AddToTeethAssembly(vtkProp3D* prop) {
     if (teethAssembly && prop) teethAssembly->AddPart(prop);
+}
+
+void CDisplayPanel::SetupColourSlider() {
+    const COLORREF orange = RGB(255, 165, 0), yellow = RGB(255, 255, 0);
+    CSliderCtrlEx& s = *colourSlider;
+    s.ClearCallback();
+    s.ClearColors();
+    s.SetRange(0, 1000, true);
+    s.SetTicFreq(100);
+    s.AddColorRange(0, 1000, orange);
+    s.AddColorRange(250, 300, orange, yellow);
+    s.AddColorRange(300, 400, yellow);
+    s.AddColorRange(400, 450, yellow, orange);
+    s.AddColorRange(650, 700, orange, yellow);
+    s.AddColorRange(700, 800, yellow);
+    s.AddColorRange(800, 850, yellow, orange);
+    s.Refresh();
 }

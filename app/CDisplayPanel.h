@@ -43,6 +43,7 @@ class ArchFormChartLibrary;
 class AxesGlyphAssembly;
 class ClinicalCrownMajorAxis;
 class CMenuList;
+class CSliderCtrlEx;
 class JawAssembly;
 class JawBone;
 class DentalArchAssembly;
@@ -256,6 +257,13 @@ public:
     DistanceMeasureTool& GetDistanceTool() { return distanceTool; }
     // The case's XML files: the open case's folder and model, nothing while no case is open.
     CaseXmlFiles& GetCaseXmlFiles() { return caseXmlFiles; }
+    // The colour-range slider the panel keeps; its window is never made, so
+    // nothing shows it.
+    CSliderCtrlEx& GetColourSlider() { return *colourSlider; }
+    // Sets the colour slider to positions 0-1000, tics every 100, an orange
+    // base with yellow bands at 300-400 and 700-800, each faded into over 50
+    // positions on both sides; no callback.
+    void SetupColourSlider();
 
     // ---- view state and modes, as tests and the button rows read them
     int GetZoomLevel() const { return zoomLevel; }
@@ -584,6 +592,7 @@ private:
     int rightClickX = 0;
     ImageButton* menuButton = nullptr;   // the overlay's
     CaseXmlFiles caseXmlFiles;
+    std::unique_ptr<CSliderCtrlEx> colourSlider;
     ImageButton* hoverButton = nullptr;  // the overlay's
     int activeFrameIndex = 2;
     ToothActor* selectedTooth = nullptr;  // the arch's

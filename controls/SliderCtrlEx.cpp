@@ -17,9 +17,11 @@
 class SliderExWidget : public QSlider {
 public:
     SliderExWidget(CSliderCtrlEx* ctrl, QWidget* parent) : QSlider(Qt::Horizontal, parent), ctrl_(ctrl) {
-        setRange(0, 100);
+        setRange(ctrl->min_, ctrl->max_);
+        setValue(ctrl->pos_);
         setTickPosition(QSlider::TicksBelow);
-        setTickInterval(1);
+        setTickInterval(ctrl->ticFreq_);
+        connect(this, &QSlider::valueChanged, [ctrl](int v) { ctrl->pos_ = v; });
     }
 
 protected:
@@ -136,35 +138,46 @@ int CSliderCtrlEx::SetRangeErrorMode(int mode) {
     return old;
 }
 
-int CSliderCtrlEx::GetRangeMin() const { return Slider() ? Slider()->minimum() : 0; }
-int CSliderCtrlEx::GetRangeMax() const { return Slider() ? Slider()->maximum() : 100; }
+int CSliderCtrlEx::GetRangeMin() const { return min_; }
+int CSliderCtrlEx::GetRangeMax() const { return max_; }
 
 void CSliderCtrlEx::SetRange(int min, int max, bool redraw) {
-    if (min < GetRangeMin() || max > GetRangeMax()) ClearColors();
+    if (min < min_ || max > max_) ClearColors();
+    min_ = min;
+    max_ = max;
+    pos_ = std::clamp(pos_, min_, std::max(min_, max_));
     if (!Slider()) return;
     Slider()->setRange(min, max);
     if (redraw) Slider()->repaint();
 }
 
 void CSliderCtrlEx::SetRangeMin(int min, bool redraw) {
-    if (min < GetRangeMin()) ClearColors();
+    if (min < min_) ClearColors();
+    min_ = min;
+    max_ = std::max(min_, max_);
+    pos_ = std::clamp(pos_, min_, max_);
     if (!Slider()) return;
     Slider()->setMinimum(min);
     if (redraw) Slider()->repaint();
 }
 
 void CSliderCtrlEx::SetRangeMax(int max, bool redraw) {
-    if (max < GetRangeMax()) ClearColors();
+    if (max < max_) ClearColors();
+    max_ = max;
+    min_ = std::min(min_, max_);
+    pos_ = std::clamp(pos_, min_, max_);
     if (!Slider()) return;
     Slider()->setMaximum(max);
     if (redraw) Slider()->repaint();
 }
 
 void CSliderCtrlEx::SetPos(int pos) {
-    if (Slider()) Slider()->setValue(pos);
+    pos_ = std::clamp(pos, min_, std::max(min_, max_));
+    if (Slider()) Slider()->setValue(pos_);
 }
-int CSliderCtrlEx::GetPos() const { return Slider() ? Slider()->value() : 0; }
+int CSliderCtrlEx::GetPos() const { return pos_; }
 void CSliderCtrlEx::SetTicFreq(int freq) {
+    ticFreq_ = freq;
     if (Slider()) Slider()->setTickInterval(freq);
 }
 

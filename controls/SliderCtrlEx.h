@@ -91,4 +91,7 @@ private:
     int lastPos_ = -99999999;
     bool buttonDown_ = false;
     bool vertical_ = false;
+    // Kept here too, so a slider set up before its window exists gets them
+    // when it is created.
+    int min_ = 0, max_ = 100, pos_ = 0, ticFreq_ = 1;
 };

@@ -13,6 +13,7 @@
 #include "app/PlanningCase.h"
 #include "app/ToolButtonTable.h"
 #include "collision/CollMouthType.h"
+#include "controls/SliderCtrlEx.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/ArchFormChartLibrary.h"
@@ -29,12 +30,19 @@
 #include "scene/ToolbarOverlay.h"
 #include "scene/ViewCamera.h"
 #include "scene/vtkMyWin32RenderWindowInteractor.h"
+#include "support/TestOutput.h"
 
 #include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkTransform.h>
 
+#include <QImage>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -690,4 +698,49 @@ TEST_F(OpenPanel, TheArchFormToolShownAloneHidesTheArchSelector) {
     EXPECT_FALSE(attachments->editing);
     EXPECT_GT(attachments->releases, releases);
     EXPECT_FALSE(buttons[toolbutton::kAttachments].IsPressed());
+}
+
+// The panel's colour slider takes its set-up before it has a window and shows
+// it once made: positions 0-1000, an orange base, yellow bands faded in and out.
+TEST(ColourSlider, SetUpBeforeItsWindowAndDrawnOnceMade) {
+    platform::EnsureApplication();
+    CDisplayPanel panel;
+    CSliderCtrlEx& slider = panel.GetColourSlider();
+    slider.AddColorRange(10, 20, RGB(1, 2, 3));  // replaced by the set-up
+    panel.SetupColourSlider();
+    EXPECT_EQ(slider.GetRangeMin(), 0);
+    EXPECT_EQ(slider.GetRangeMax(), 1000);
+    const COLORREF orange = RGB(255, 165, 0), yellow = RGB(255, 255, 0);
+    const std::vector<std::array<int, 4>> expected = {
+        {0, 1000, int(orange), int(orange)},  {250, 300, int(orange), int(yellow)},
+        {300, 400, int(yellow), int(yellow)}, {400, 450, int(yellow), int(orange)},
+        {650, 700, int(orange), int(yellow)}, {700, 800, int(yellow), int(yellow)},
+        {800, 850, int(yellow), int(orange)}};
+    std::vector<std::array<int, 4>> ranges;
+    for (const SliderColorRange& r : slider.GetColorRanges())
+        ranges.push_back({r.start, r.end, int(r.startColor), int(r.endColor)});
+    EXPECT_EQ(ranges, expected);
+
+    Window top;
+    ASSERT_TRUE(top.Create(nullptr, RECT{0, 0, 520, 60}, WS_OVERLAPPEDWINDOW));
+    ASSERT_TRUE(slider.Create(&top, RECT{10, 10, 510, 50}, 1));
+    ASSERT_EQ(slider.Slider()->maximum(), 1000);
+    EXPECT_EQ(slider.Slider()->tickInterval(), 100);
+    QImage shot(slider.GetWidget()->size(), QImage::Format_RGB32);
+    slider.GetWidget()->render(&shot);
+    shot.save(QString::fromStdString(testsupport::TestOutputFile("colour-slider.png").string()));
+    // Read the channel at a position's pixel, away from the thumb at 0.
+    QStyleOptionSlider opt;
+    opt.initFrom(slider.Slider());
+    const QRect groove =
+        slider.Slider()->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, slider.Slider());
+    auto at = [&](int pos) {
+        const int x = QStyle::sliderPositionFromValue(0, 1000, pos, groove.width()) + groove.left();
+        return shot.pixelColor(std::clamp(x, 0, shot.width() - 1), shot.height() / 2);
+    };
+    for (int pos : {350, 750}) EXPECT_EQ(at(pos), QColor(255, 255, 0)) << pos;
+    for (int pos : {200, 550, 950}) EXPECT_EQ(at(pos), QColor(255, 165, 0)) << pos;
+    const QColor fade = at(275);
+    EXPECT_GT(fade.green(), 165);
+    EXPECT_LT(fade.green(), 255);
 }
