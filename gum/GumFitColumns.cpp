@@ -15,9 +15,13 @@ constexpr double kFrontShare = 0.38;
 // How far down a flank the pull towards the rim fades out.
 constexpr double kFlankFade = 6.0;
 // A rim standing higher than this above the crest's end next to it is laid
-// on that end, where the rims lie closer together than kNarrowRims.
+// on that end, where the rims lie closer together than kNarrowRims, or
+// closer than kFairlyNarrowRims and the rim stands more than kSteepRim
+// times as high above the end as it stands out beyond it.
 constexpr double kRimAboveCrest = 0.1;
 constexpr double kNarrowRims = 3.0;
+constexpr double kFairlyNarrowRims = 4.0;
+constexpr double kSteepRim = 3.0;
 // Passes of easing the flanks' lower rows.
 constexpr int kEasePasses = 12;
 
@@ -94,16 +98,24 @@ void KeepRimsOffCrest(const Column& col, Station& st) {
     // rims of the teeth on either side, it may lie nearer the crowns
     // than the line it meets, and the flank would rise past the
     // crest and fold back onto it. Between wider rims the papilla
-    // rises gently enough from them.
-    if (!st.end && (st.rim[1] - st.rim[0]).Length() < kNarrowRims) {
+    // rises gently enough from them, unless the rim stands almost
+    // straight above the crest's end (mixed from a much higher
+    // neighbour's rim over the end of a flat line, a crown opened
+    // level): the column would drop straight down onto the crest.
+    const double width = (st.rim[1] - st.rim[0]).Length();
+    if (!st.end && width < kFairlyNarrowRims) {
         const Vector3d w = UnitVector(way);
         Vector3d up = PointAlong(col, CrestTop(col)) - (col.points.front() + col.points.back()) * 0.5;
         up = UnitVector(up - w * up.Dot(w));
-        if ((st.rim[0] - first).Dot(up) > kRimAboveCrest) {
+        auto standsAbove = [&](const Vector3d& rim, const Vector3d& end, double out) {
+            const double rise = (rim - end).Dot(up);
+            return rise > kRimAboveCrest && (width < kNarrowRims || rise > kSteepRim * out);
+        };
+        if (standsAbove(st.rim[0], first, (first - st.rim[0]).Dot(w))) {
             st.rim[0] = first;
             st.rimOnLine[0] = true;
         }
-        if ((st.rim[1] - last).Dot(up) > kRimAboveCrest) {
+        if (standsAbove(st.rim[1], last, (st.rim[1] - last).Dot(w))) {
             st.rim[1] = last;
             st.rimOnLine[1] = true;
         }
