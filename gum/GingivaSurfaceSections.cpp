@@ -283,9 +283,13 @@ void GingivaSurface::BuildJaw(int jaw) {
             surface.BuildSampleGrid();
             // Each point keeps beneath its own cell of a crown's underside:
             // lowered by the cells around it too, the gum beside a canine's tip
-            // arc steps down along the canine's wall.
+            // arc steps down along the canine's wall. A tip laid onto a
+            // column's plane keeps the line's height: lowered beneath the
+            // neighbouring crown (a low line's tip beside a higher crown),
+            // the gum between that column and the next passes beneath the
+            // tip; the steps are moved off the crowns below.
             FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, true,
-                              true, false);
+                              true, false, false);
             ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
             KeepGridEdgesBeneathCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                        0.3);

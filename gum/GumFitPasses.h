@@ -193,9 +193,10 @@ TipArcs ArcsPastTips(const std::vector<FitLine>& lines, std::vector<Station>& st
 // Between two teeth whose tips fall between the same two columns, each
 // column carries its own line's tip beyond its plane.
 void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs);
-// Each arc laid onto its column's plane, kept beneath a neighbouring crown
-// where the line itself does not lie beneath it.
-void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs);
+// Each arc laid onto its column's plane; with beneathNeighbours, kept beneath
+// a neighbouring crown where the line itself does not lie beneath it.
+void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs,
+                       bool beneathNeighbours = true);
 // A column carrying an arc runs its crest along it, a point a row at most.
 void RunCrestsAlongArcs(const TipArcs& arcs, int lineSteps, bool endRimsOnTip, std::vector<Station>& stations);
 // A tooth column's rim moves along its gum line onto a bend the line takes

@@ -409,7 +409,8 @@ void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Statio
     }
 }
 
-void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& tips) {
+void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& tips,
+                       bool beneathNeighbours) {
     const int columns = static_cast<int>(stations.size()), n = static_cast<int>(lines.size());
     // Each point is judged by the cell beneath it alone: lowered by the
     // cells beside it too, the arc drops off the crown's wall and the gum
@@ -419,7 +420,7 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
         const Station& st = stations[c];
         for (Vector3d& p : tips.arcs[c]) {
             Vector3d onto = OntoPlane(p, st.origin, st.normal);
-            for (int i = 0; i < n; ++i) {
+            for (int i = 0; i < n && beneathNeighbours; ++i) {
                 const SceneGumLine& line = *lines[i].line;
                 if (i == tips.lines[c] || !line.underside || (lines[i].centre - onto).Length() > kUndersideReach)
                     continue;

@@ -274,7 +274,7 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
 }
 
 void FitGridToGumLines(float* points, int rows, int columns, const std::vector<SceneGumLine>& all, bool tipArcs,
-                       bool endRimsOnTip, bool beneathAround) {
+                       bool endRimsOnTip, bool beneathAround, bool arcsBeneathNeighbours) {
     using namespace fit;
     if (!points || rows < 8 || columns < 8 || all.empty()) return;
     const Grid grid{points, rows, columns};
@@ -293,7 +293,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     TipArcs tips = ArcsPastTips(lines, stations);
     if (tipArcs) {
         ArcsBetweenTips(lines, stations, tips);
-        LayArcsOntoPlanes(lines, stations, tips);
+        LayArcsOntoPlanes(lines, stations, tips, arcsBeneathNeighbours);
     }
     RunCrestsAlongArcs(tips, rims.LineSteps(), endRimsOnTip, stations);
     SettleRimsOnLineBends(lines, tips, stations);

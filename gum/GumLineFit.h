@@ -105,8 +105,12 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
 // With beneathAround, the points kept beneath a crown keep beneath the
 // cells around them as well (CrownUnderside::KeepBeneath), so that the
 // gum's edges between them pass beneath a steep or closed crown foot too.
+// Without arcsBeneathNeighbours, a tip laid onto a column's plane stays at
+// the line's height even where that lies inside a neighbouring crown, for a
+// gum whose steps are moved off the crowns afterwards.
 void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                       bool tipArcs = false, bool endRimsOnTip = true, bool beneathAround = true);
+                       bool tipArcs = false, bool endRimsOnTip = true, bool beneathAround = true,
+                       bool arcsBeneathNeighbours = true);
 
 // Where an edge of the grid along its rows climbs more than 1.5 mm (from a
 // low gum line onto a much higher one a column away) and its middle dips

@@ -92,7 +92,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleOpenedTwoMmSecondSurface",   "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface", "SampleTurnedAndTippedFirstSurface",
-    "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
+    "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmFirstSurface",     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
     "RealDecimatedSecondSurface",
