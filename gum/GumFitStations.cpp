@@ -200,6 +200,22 @@ Station GapStation(const std::vector<FitLine>& lines, const Shoulders& shoulders
         st.place[0] = spanA >= spanB ? placesA[0] : placesB[0];
         st.place[1] = spanA >= spanB ? placesA[1] : placesB[1];
         st.line = spanA >= spanB ? i : i + 1;
+        // Teeth standing side by side across the plane (a line reaching
+        // past its neighbour's tip): the plane crosses the other line too,
+        // beyond the crest's end and out past the rim there, and the rim on
+        // that side moves out onto it.
+        if (spanA > 0.0 && spanB > 0.0) {
+            const Vector3d* other = spanA >= spanB ? b : a;
+            const Vector3d way = st.rim[1] - st.rim[0];
+            if ((st.papilla.front() - other[1]).Dot(way) > 0.0 && (st.rim[0] - other[0]).Dot(way) > 0.0) {
+                st.rim[0] = other[0];
+                st.rimOnLine[0] = true;
+            }
+            if ((other[0] - st.papilla.back()).Dot(way) > 0.0 && (other[1] - st.rim[1]).Dot(way) > 0.0) {
+                st.rim[1] = other[1];
+                st.rimOnLine[1] = true;
+            }
+        }
     } else {
         const Vector3d &tipA = lines[i].tips[1], &tipB = lines[i + 1].tips[0];
         const double da = (tipA - st.origin).Dot(st.normal), db = (tipB - st.origin).Dot(st.normal);

@@ -93,7 +93,7 @@ const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleOpenedTwoMmSecondSurface",   "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface", "SampleTurnedAndTippedFirstSurface",
     "RealOpenedHalfMmSecondSurface",
-    "RealOpenedOneMmFirstSurface",     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
+    "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
     "RealDecimatedSecondSurface",
     "RealTurnedAndTippedSecondSurface", "RealMirroredSecondSurface",
