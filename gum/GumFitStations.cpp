@@ -264,7 +264,7 @@ void SpanLinesAlongSkin(std::vector<FitLine>& lines, const Vector3d& way) {
     }
 }
 
-SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way) {
+SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way, const std::vector<FitLine>& lines) {
     SkinLean lean;
     lean.normals.resize(grid.columns);
     lean.middles.resize(grid.columns);
@@ -272,7 +272,18 @@ SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way) {
         std::vector<Vector3d> raw;
         for (int r = 0; r < grid.rows; ++r) raw.push_back(GridPoint(grid, r, c));
         Vector3d normal = ColumnNormal(raw);
-        if (normal.Dot(way) < 0.0) normal = normal * -1.0;
+        // Each normal turns the way the arch runs at the nearest tooth, along
+        // its mesio-distal axis: beside the last molars the arch runs square
+        // to the way from the first line to the last, and a plane tipped a
+        // little by a turned crown would flip against it.
+        Vector3d towards = way;
+        double nearest = 1e300;
+        for (const FitLine& fit : lines)
+            if ((fit.centre - raw[grid.rows / 2]).Length() < nearest) {
+                nearest = (fit.centre - raw[grid.rows / 2]).Length();
+                towards = fit.axis;
+            }
+        if (normal.Dot(towards) < 0.0) normal = normal * -1.0;
         lean.normals[c] = normal;
         lean.middles[c] = raw[grid.rows / 2];
     }
