@@ -237,6 +237,45 @@ TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
 // Easing the flanks draws their lower rows towards the neighbours' mean,
 // fully at the base rows and not at all from the rims up: the rows that
 // carry the gum line stay where the column put them.
+// A skin whose section curves loop beside a ragged crown border climbs
+// back towards its base partway up a flank: the flank cut from it climbs on
+// to its rim at every row instead of folding back over itself.
+TEST(GumFitPlaceColumns, AFlankCutFromASkinLoopingBackClimbsOnToItsRim) {
+    const int rows = 41, columns = 9;
+    std::vector<float> skin = RidgeSkin(rows, columns, 8.0);
+    // Rows 4 to 6 of the front flank (y from -4.8 to -4.2 on the ridge) turn
+    // back out past the base line and climb again.
+    const double loop[3][2] = {{-6.2, 0.3}, {-6.4, 0.8}, {-6.0, 1.2}};
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < columns; ++c) {
+            float* p = skin.data() + 3 * ((4 + k) * columns + c);
+            p[1] = static_cast<float>(loop[k][0]);
+            p[2] = static_cast<float>(loop[k][1]);
+        }
+    const Grid grid{skin.data(), rows, columns};
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations(columns);
+    for (int c = 1; c + 1 < columns; ++c) {
+        Station& st = stations[c];
+        st.origin = Vector3d(c, 0.0, 0.0);
+        st.normal = Vector3d(1, 0, 0);
+        st.rim[0] = Vector3d(c, -3.0, 3.0 * std::cos(kPi / 4.0));
+        st.rim[1] = Vector3d(c, 3.0, 3.0 * std::cos(kPi / 4.0));
+        st.near = c;
+        st.valid = true;
+        st.line = 0;
+        st.rimOnLine[0] = st.rimOnLine[1] = true;
+    }
+    const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
+    for (int c = 1; c + 1 < columns; ++c) {
+        ASSERT_EQ(placed[c].size(), static_cast<std::size_t>(rows)) << "column " << c;
+        const Vector3d base = placed[c][0], up = placed[c][rims.front] - base;
+        for (int r = 1; r <= rims.front; ++r)
+            EXPECT_GT((placed[c][r] - base).Dot(up), (placed[c][r - 1] - base).Dot(up))
+                << "column " << c << " row " << r;
+    }
+}
+
 TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
     const int rows = 21, columns = 9;
     const RimRows rims = RimRowsFor(rows);
