@@ -168,6 +168,40 @@ void LayColumn(const Column& col, const Station& st, double s0, double s1, int r
                [&](double at) { return d1 * Fading(at - s1, col.along.back() - s1); }, placed);
 }
 
+// A skin looping back over itself (its section curves loop beside a ragged
+// crown border) gives a flank that climbs back towards its base before it
+// reaches the rim: the points it climbs back over are left out, and the
+// flank runs on from where it turned once it passes that height again.
+void CutFlankLoops(const Vector3d (&rims)[2], std::vector<Vector3d>& raw) {
+    const int count = static_cast<int>(raw.size());
+    std::vector<char> keep(static_cast<std::size_t>(count), 1);
+    // Each flank up to the skin's point nearest its rim at most: the crest
+    // beyond runs across and down the other flank.
+    int nearest[2] = {0, count - 1};
+    for (int side = 0; side < 2; ++side)
+        for (int r = 0; r < count; ++r)
+            if ((raw[r] - rims[side]).Length() < (raw[nearest[side]] - rims[side]).Length()) nearest[side] = r;
+    if (nearest[0] > nearest[1]) return;
+    for (int side = 0; side < 2; ++side) {
+        const int from = side == 0 ? 0 : count - 1, step = side == 0 ? 1 : -1;
+        const Vector3d base = raw[from], up = rims[side] - base;
+        const double rim = up.Dot(up);
+        double reached = 0.0;
+        for (int r = from + step; r != nearest[side] + step; r += step) {
+            const double h = (raw[r] - base).Dot(up);
+            if (h >= rim) break;
+            if (h <= reached)
+                keep[r] = 0;
+            else
+                reached = h;
+        }
+    }
+    int kept = 0;
+    for (int r = 0; r < count; ++r)
+        if (keep[r]) raw[kept++] = raw[r];
+    raw.resize(kept);
+}
+
 // Column c afresh, or nothing where the skin stays as it was. raw is kept
 // between calls for its room.
 void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vector<Vector3d>& raw,
@@ -176,14 +210,15 @@ void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vec
     // are rebuilt with every change, and a plane cut there would shift
     // with them.
     if (st.fade <= 0.0) return;
+    const Vector3d rims[2] = {OntoPlane(st.rim[0], st.origin, st.normal), OntoPlane(st.rim[1], st.origin, st.normal)};
     if (!st.valid || !CutSkin(grid, st.origin, st.normal, st.near, st.end, raw)) {
         raw.clear();
         for (int r = 0; r < grid.rows; ++r) raw.push_back(GridPoint(grid, r, c));
         st.fade = 0.0;
-    }
+    } else
+        CutFlankLoops(rims, raw);
     const Column col = SmoothColumn(raw);
     double s[2], d[2];
-    const Vector3d rims[2] = {OntoPlane(st.rim[0], st.origin, st.normal), OntoPlane(st.rim[1], st.origin, st.normal)};
     MeetRims(col, rims, s, d);
     for (int side = 0; side < 2; ++side)
         st.rim[side] = PointAlong(col, s[side]) + (rims[side] + st.shift[side] - PointAlong(col, s[side])) * st.fade;

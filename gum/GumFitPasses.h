@@ -175,8 +175,9 @@ Vector3d WayAlongSkin(const Grid& grid, const std::vector<FitLine>& lines);
 // Each tooth's axis turned the way the skin runs there, its line's extent
 // along it and the tips at either end.
 void SpanLinesAlongSkin(std::vector<FitLine>& lines, const Vector3d& way);
-// The lean of every column of the skin, each normal turned along `way`.
-SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way);
+// The lean of every column of the skin, each normal turned along the axis
+// of the line (spanned along the skin) nearest it, or along `way`.
+SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way, const std::vector<FitLine>& lines = {});
 // A column across tooth i's gum line, at share f of the way between its
 // shoulders, leaning as the skin does there; valid when it crosses the line.
 Station ToothStation(const std::vector<FitLine>& lines, int i, const SkinLean& lean, double f);

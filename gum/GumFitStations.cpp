@@ -36,6 +36,12 @@ void ForEachBetween(int count, double a, double b, F f) {
         for (int m = static_cast<int>(std::ceil(a)) - 1; m > a - (count - ahead); --m) f(((m % count) + count) % count);
 }
 
+// How far along the way to a neighbouring column's point a rim may settle:
+// a zigzag's corner just past halfway between two columns lies out of the
+// middle half of either, and a neighbour that has settled towards this one
+// is measured where it stands, so the two never cross.
+constexpr double kRimReach = 0.6;
+
 // How far p strays from the edge a b, less what it lies beneath the edge
 // along `up` (towards the crown's top): the line dipping below the edge runs
 // down the flank hanging from it, which meets it there.
@@ -92,10 +98,10 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int s
             double least = Excess(strays[j - 1], strays[j]);
             if (!v.movable || least <= 0.0) continue;
             const Carried &before = run[j - 1], &after = run[j + 1];
-            // The rim stays in the middle half of the way from its plane to
-            // either neighbour's point, and close to the plane: farther the
-            // column would be drawn across to its neighbour or bent along
-            // its flank.
+            // The rim stays within kRimReach of the way from its plane to
+            // either neighbour's point as it stands, and close to the plane:
+            // farther the column would be drawn across to its neighbour or
+            // bent along its flank.
             Station& st = stations[v.column];
             const double back = (before.at - st.origin).Dot(st.normal), ahead = (after.at - st.origin).Dot(st.normal);
             if (!(back < 0.0 && ahead > 0.0)) continue;
@@ -103,7 +109,7 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int s
             double bestStrays[2];
             ForEachBetween(static_cast<int>(q.size()), before.place, after.place, [&](int k) {
                 const double off = (q[k] - st.origin).Dot(st.normal);
-                if (off < 0.5 * back || off > 0.5 * ahead || (q[k] - st.rim[side]).Length() > kRimShift) return;
+                if (off < kRimReach * back || off > kRimReach * ahead || (q[k] - st.rim[side]).Length() > kRimShift) return;
                 const double a = Stray(q, up, before.at, before.place, q[k], k),
                              b = Stray(q, up, q[k], k, after.at, after.place);
                 if (Excess(a, b) < least - 1e-3) {
@@ -280,7 +286,7 @@ void SpanLinesAlongSkin(std::vector<FitLine>& lines, const Vector3d& way) {
     }
 }
 
-SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way) {
+SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way, const std::vector<FitLine>& lines) {
     SkinLean lean;
     lean.normals.resize(grid.columns);
     lean.middles.resize(grid.columns);
@@ -288,7 +294,18 @@ SkinLean LeanOfSkin(const Grid& grid, const Vector3d& way) {
         std::vector<Vector3d> raw;
         for (int r = 0; r < grid.rows; ++r) raw.push_back(GridPoint(grid, r, c));
         Vector3d normal = ColumnNormal(raw);
-        if (normal.Dot(way) < 0.0) normal = normal * -1.0;
+        // Each normal turns the way the arch runs at the nearest tooth, along
+        // its mesio-distal axis: beside the last molars the arch runs square
+        // to the way from the first line to the last, and a plane tipped a
+        // little by a turned crown would flip against it.
+        Vector3d towards = way;
+        double nearest = 1e300;
+        for (const FitLine& fit : lines)
+            if ((fit.centre - raw[grid.rows / 2]).Length() < nearest) {
+                nearest = (fit.centre - raw[grid.rows / 2]).Length();
+                towards = fit.axis;
+            }
+        if (normal.Dot(towards) < 0.0) normal = normal * -1.0;
         lean.normals[c] = normal;
         lean.middles[c] = raw[grid.rows / 2];
     }

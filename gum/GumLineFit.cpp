@@ -286,7 +286,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     // The planes lean as the skin's own columns lean there: planes square to
     // the teeth would cross one another under the palate, where the arch
     // curves and the columns draw together.
-    const SkinLean lean = LeanOfSkin(grid, way);
+    const SkinLean lean = LeanOfSkin(grid, way, lines);
     Shoulders shoulders;
     if (!PlaceShoulders(lines, lean, shoulders)) return;
     std::vector<Station> stations = ShareColumns(grid, lines, lean, shoulders);

@@ -80,10 +80,13 @@ void StandOnFoot(float* grid, int rows, int columns, int c, int foot, int next, 
     auto across = [&](const Vector3d& v) { return v - t * v.Dot(t); };
     const Vector3d bottom = UnitVector(across(At(grid, columns, other, c) - f));
     const Vector3d flank = across(At(grid, columns, next, c) - f);
+    const Vector3d crest = across(At(grid, columns, rows / 2, c) - f);
     if (bottom.Length() == 0.0 || flank.Length() == 0.0) return;
     // The direction away from the bottom in the plane across the base line,
-    // on the flank's side.
-    const Vector3d up = UnitVector(flank - bottom * flank.Dot(bottom));
+    // on the crest's side: a flank dipping beneath its base line (a plane's
+    // cut meeting the base from below) is raised over it, not pushed on down
+    // through the bottom.
+    const Vector3d up = UnitVector(crest - bottom * crest.Dot(bottom));
     if (up.Length() == 0.0) return;
     const double out = flank.Dot(bottom), height = flank.Dot(up);
     const int step = next - foot;

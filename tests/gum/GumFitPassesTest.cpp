@@ -91,6 +91,74 @@ TEST(GumFitShareColumns, AToothMovingMovesNoColumnBeforeItsNeighbour) {
     EXPECT_GT(moved, 0);
 }
 
+// The ridge bent into a U, as an arch runs: down the line x = 0 from
+// y = 20, round a half circle of radius 10 about (10, 0) and up x = 20. Its
+// columns lean turned by `turn` about Z from square to the way they run.
+std::vector<float> ArchSkin(int rows, int columns, double turn) {
+    const double legs = 15.0, bend = kPi * 10.0, length = 2.0 * legs + bend;
+    std::vector<float> points;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const double s = length * c / (columns - 1);
+            Vector3d at, way;
+            if (s < legs) {
+                at = Vector3d(0.0, 20.0 - s, 0.0);
+                way = Vector3d(0, -1, 0);
+            } else if (s < legs + bend) {
+                const double a = kPi - (s - legs) / 10.0;
+                at = Vector3d(10.0 + 10.0 * std::cos(a), 5.0 - 10.0 * std::sin(a), 0.0);
+                way = Vector3d(std::sin(a), std::cos(a), 0.0);
+            } else {
+                at = Vector3d(20.0, 5.0 + (s - legs - bend), 0.0);
+                way = Vector3d(0, 1, 0);
+            }
+            const Vector3d turned(way.x * std::cos(turn) - way.y * std::sin(turn),
+                                  way.x * std::sin(turn) + way.y * std::cos(turn), 0.0);
+            const Vector3d across(turned.y, -turned.x, 0.0);
+            const double y = -6.0 + 12.0 * r / (rows - 1);
+            const Vector3d p = at + across * y + Vector3d(0, 0, 3.0 * std::cos(kPi * y / 12.0));
+            points.push_back(static_cast<float>(p.x));
+            points.push_back(static_cast<float>(p.y));
+            points.push_back(static_cast<float>(p.z));
+        }
+    return points;
+}
+
+// Beside the last molars the arch runs square to the way from the first
+// tooth to the last: a column leaning a few degrees off square there still
+// has its plane turned the way the skin runs, or the columns standing on it
+// face one another and cross.
+TEST(GumFitLeanOfSkin, EveryColumnTurnsTheWayTheArchRunsThere) {
+    const int rows = 21, columns = 60;
+    for (const double degrees : {-5.0, 5.0}) {
+        SCOPED_TRACE(degrees);
+        std::vector<float> skin = ArchSkin(rows, columns, degrees * kPi / 180.0);
+        const Grid grid{skin.data(), rows, columns};
+        // Teeth on either leg and at the front, each along the arch there.
+        std::vector<gum::SceneGumLine> teeth = {ToothLine(0.0, 3.5, 2.0), ToothLine(10.0, 3.5, 2.0),
+                                                ToothLine(20.0, 3.5, 2.0)};
+        const Vector3d middles[3] = {Vector3d(0, 12, 0), Vector3d(10, -5, 0), Vector3d(20, 12, 0)};
+        for (int i = 0; i < 3; ++i) {
+            gum::SceneGumLine& line = teeth[i];
+            const bool leg = i != 1;
+            for (Vector3d& p : line.points) {
+                const Vector3d off(p.x - (i == 0 ? 0.0 : i == 1 ? 10.0 : 20.0), p.y, 0.0);
+                p = middles[i] + (leg ? Vector3d(-off.y, off.x, 0.0) : off) + Vector3d(0, 0, 2.0);
+            }
+            line.along = leg ? Vector3d(0, 1, 0) : Vector3d(1, 0, 0);
+            line.across = leg ? Vector3d(1, 0, 0) : Vector3d(0, 1, 0);
+        }
+        std::vector<FitLine> lines = LinesAcrossSkin(grid, teeth);
+        ASSERT_EQ(lines.size(), 3u);
+        const Vector3d way = WayAlongSkin(grid, lines);
+        SpanLinesAlongSkin(lines, way);
+        const SkinLean lean = LeanOfSkin(grid, way, lines);
+        for (int c = 1; c + 1 < columns; ++c)
+            EXPECT_GT(lean.normals[c].Dot(GridPoint(grid, rows / 2, c + 1) - GridPoint(grid, rows / 2, c - 1)), 0.0)
+                << "column " << c;
+    }
+}
+
 // A scanned line bends between two tooth columns: where it strays from the
 // edge joining their rims by more than kLineStray, the column's rim moves
 // onto the bend, if the bend lies within kRimShift of it; else it stays. A
@@ -169,6 +237,45 @@ TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
 // Easing the flanks draws their lower rows towards the neighbours' mean,
 // fully at the base rows and not at all from the rims up: the rows that
 // carry the gum line stay where the column put them.
+// A skin whose section curves loop beside a ragged crown border climbs
+// back towards its base partway up a flank: the flank cut from it climbs on
+// to its rim at every row instead of folding back over itself.
+TEST(GumFitPlaceColumns, AFlankCutFromASkinLoopingBackClimbsOnToItsRim) {
+    const int rows = 41, columns = 9;
+    std::vector<float> skin = RidgeSkin(rows, columns, 8.0);
+    // Rows 4 to 6 of the front flank (y from -4.8 to -4.2 on the ridge) turn
+    // back out past the base line and climb again.
+    const double loop[3][2] = {{-6.2, 0.3}, {-6.4, 0.8}, {-6.0, 1.2}};
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < columns; ++c) {
+            float* p = skin.data() + 3 * ((4 + k) * columns + c);
+            p[1] = static_cast<float>(loop[k][0]);
+            p[2] = static_cast<float>(loop[k][1]);
+        }
+    const Grid grid{skin.data(), rows, columns};
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations(columns);
+    for (int c = 1; c + 1 < columns; ++c) {
+        Station& st = stations[c];
+        st.origin = Vector3d(c, 0.0, 0.0);
+        st.normal = Vector3d(1, 0, 0);
+        st.rim[0] = Vector3d(c, -3.0, 3.0 * std::cos(kPi / 4.0));
+        st.rim[1] = Vector3d(c, 3.0, 3.0 * std::cos(kPi / 4.0));
+        st.near = c;
+        st.valid = true;
+        st.line = 0;
+        st.rimOnLine[0] = st.rimOnLine[1] = true;
+    }
+    const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
+    for (int c = 1; c + 1 < columns; ++c) {
+        ASSERT_EQ(placed[c].size(), static_cast<std::size_t>(rows)) << "column " << c;
+        const Vector3d base = placed[c][0], up = placed[c][rims.front] - base;
+        for (int r = 1; r <= rims.front; ++r)
+            EXPECT_GT((placed[c][r] - base).Dot(up), (placed[c][r - 1] - base).Dot(up))
+                << "column " << c << " row " << r;
+    }
+}
+
 TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
     const int rows = 21, columns = 9;
     const RimRows rims = RimRowsFor(rows);

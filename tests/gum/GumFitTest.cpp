@@ -86,16 +86,16 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // Rows where the fit does not hold yet: the gum skips over the one-point
 // notches of a ragged border that fall between two columns, folds and
 // crosses itself between molars whose crowns were turned or made ragged
-// (the second surface's columns crumple between the last upper molars), and
-// covers the lower right first molar's crown where its border, opened
-// higher, runs flat.
+// (a crest along a notched tip, a gap column's rim below its neighbour's),
+// and covers the lower right first molar's crown where its border, opened
+// higher, runs flat, or where a turned neighbour overhangs the tip a column
+// carries.
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleOpenedTwoMmSecondSurface",   "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface", "SampleTurnedAndTippedFirstSurface",
     "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
-    "RealDecimatedSecondSurface",
     "RealTurnedAndTippedSecondSurface", "RealMirroredSecondSurface",
 };
 
