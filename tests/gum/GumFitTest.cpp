@@ -95,7 +95,6 @@ const char* const kOpenRows[] = {
     "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmFirstSurface",     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
-    "RealDecimatedSecondSurface",
     "RealTurnedAndTippedSecondSurface", "RealMirroredSecondSurface",
 };
 
