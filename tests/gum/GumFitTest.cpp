@@ -95,7 +95,7 @@ const char* const kOpenRows[] = {
     "RealOpenedHalfMmFirstSurface",  "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmFirstSurface",     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
-    "RealTurnedAndTippedSecondSurface", "RealMirroredSecondSurface",
+    "RealTurnedAndTippedSecondSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
