@@ -53,10 +53,12 @@ bool FirstWithin(const Column& col, const Vector3d& q, double reach, bool fromFr
     const std::size_t n = col.points.size();
     for (std::size_t k = 1; k < n; ++k) {
         const std::size_t i = fromFront ? k : n - k;
-        double d = 0.0;
-        const double at = NearestAlong(col, q, &d, col.along[i - 1], col.along[i]);
+        const Vector3d a = col.points[i - 1], e = col.points[i] - a;
+        const double ee = e.Dot(e);
+        const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
+        const double d = (a + e * t - q).Length();
         if (d <= reach) {
-            *s = at;
+            *s = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
             *distance = d;
             return true;
         }
