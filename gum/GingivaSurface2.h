@@ -122,7 +122,8 @@ private:
     // with control points 8-11 replaced by the crown's side samples; null
     // when the crown cut gives no samples.
     std::unique_ptr<NurbsCurve> BendAlongCrown(int slot, int position, const NurbsCurve& along);
-    std::unique_ptr<NurbsCurve> BuildEndCap(const NurbsCurve& from, const Vector3d& direction, int jaw);
+    // The curve moved by `offset` beyond the end, its crest lowered.
+    std::unique_ptr<NurbsCurve> BuildEndCap(const NurbsCurve& from, const Vector3d& offset, int jaw);
     void BuildGapCurves(int jaw, int slot, int last, PolylineGather& gathered);
 
     bool cutDisplayMode_ = false;

@@ -1,5 +1,6 @@
 // Gap classes, section curves, end caps and gap curves of the second gum
 // surface, and the jaw rebuild that skins them.
+#include "app/IGumLineInfo.h"
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface2.h"
 #include "gum/GumLineFit.h"
@@ -12,6 +13,7 @@
 #include "model/ToothActor.h"
 
 #include <vtkActor.h>
+#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
 
@@ -24,6 +26,8 @@ namespace {
 
 constexpr float kGapFractions[GingivaSurface2::kGapCurves] = {0.15f, 0.2f, 0.5f, 0.8f, 0.85f};
 constexpr double kCapReach = 3.0;
+// The least a cap stands beyond its end tooth's gum line.
+constexpr double kCapBeyondLine = 0.5;
 
 Vector3d At(const NurbsCurve& curve, int controlPoint) {
     float x, y, z;
@@ -117,12 +121,12 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurve(int jaw, int t, 
     return polyline;
 }
 
-std::unique_ptr<NurbsCurve> GingivaSurface2::BuildEndCap(const NurbsCurve& from, const Vector3d& direction, int jaw) {
+std::unique_ptr<NurbsCurve> GingivaSurface2::BuildEndCap(const NurbsCurve& from, const Vector3d& offset, int jaw) {
     auto cap = std::make_unique<NurbsCurve>();
     cap->Reset();
     cap->SetInterpolating(true);
     for (int s = 0; s < kCurvePoints && s < from.GetControlPointCount(); ++s) {
-        Vector3d p = At(from, s) + direction * kCapReach;
+        Vector3d p = At(from, s) + offset;
         if (s >= 9 && s <= 12) p.z += jaw == 0 ? -1.0 : 1.0;
         Add(*cap, p);
     }
@@ -239,7 +243,22 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
         }
         Vector3d v = UnitVector(ThroughJaw(tooth, tooth->GetFrame(1)->GetXAxis())) * ArchX(jaw);
         if (end == 1) v = v * -1.0;
-        cap.curves[0] = BuildEndCap(*from, v, jaw);
+        // The cap stands clear beyond the end tooth's gum line: a crown
+        // opened low has a line running out far along its distal foot,
+        // past where the cap stands from its last section.
+        double reach = kCapReach;
+        vtkPolyData* line = gumLineInfo_ ? gumLineInfo_->GetToothGumLine(slot) : nullptr;
+        if (vtkPoints* points = line ? line->GetPoints() : nullptr) {
+            vtkTransform* world = tooth->GetWorldTransformRef(false);
+            const Vector3d crest = At(*from, kCurvePoints / 2);
+            for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+                double p[3];
+                points->GetPoint(i, p);
+                world->TransformPoint(p, p);
+                reach = std::max(reach, (Vector3d(p[0], p[1], p[2]) - crest).Dot(v) + kCapBeyondLine);
+            }
+        }
+        cap.curves[0] = BuildEndCap(*from, v * reach, jaw);
         keep(cap.curves[0]->GetSamplePolyLine());
     }
 

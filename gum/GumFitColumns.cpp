@@ -22,6 +22,14 @@ constexpr double kRimAboveCrest = 0.1;
 constexpr double kNarrowRims = 3.0;
 constexpr double kFairlyNarrowRims = 4.0;
 constexpr double kSteepRim = 3.0;
+// A flank meets its rim where it first comes this much farther from it than
+// its nearest.
+constexpr double kMeetSlack = 0.25;
+// A column turns back under a rim where, on its way in, it strays this much
+// farther from the rim than where it first came near.
+constexpr double kTurnAway = 0.5;
+// A crest's end this close to its rim lies on it.
+constexpr double kCrestEndOnRim = 0.1;
 // Passes of easing the flanks' lower rows.
 constexpr int kEasePasses = 12;
 
@@ -42,10 +50,48 @@ double Fading(double from, double flank) {
     return from < reach ? 0.5 * (1.0 + std::cos(M_PI * from / reach)) : 0.0;
 }
 
+// The length along the column of the first place, from its front end or
+// from its back end, that comes within reach of q, and its distance from q;
+// false when none does.
+bool FirstWithin(const Column& col, const Vector3d& q, double reach, bool fromFront, double* s, double* distance) {
+    const std::size_t n = col.points.size();
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::size_t i = fromFront ? k : n - k;
+        const Vector3d a = col.points[i - 1], e = col.points[i] - a;
+        const double ee = e.Dot(e);
+        const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
+        const double d = (a + e * t - q).Length();
+        if (d <= reach) {
+            *s = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
+            *distance = d;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Where along the column each rim (on the column's plane) is met, s, and
 // how far off the column it lies, d.
 void MeetRims(const Column& col, const Vector3d (&rims)[2], double (&s)[2], double (&d)[2]) {
-    for (int side = 0; side < 2; ++side) s[side] = NearestAlong(col, rims[side], &d[side]);
+    for (int side = 0; side < 2; ++side) {
+        s[side] = NearestAlong(col, rims[side], &d[side]);
+        // Where the skin crumples beside a moved tooth, its column turns
+        // back under the rim and comes nearest it past the turn: the flank
+        // would run in beneath the crest and out again. It meets the rim
+        // where it first comes about as near, from its own base line.
+        double outer = 0.0, e = 0.0;
+        if (!FirstWithin(col, rims[side], d[side] + kMeetSlack, side == 0, &outer, &e) ||
+            !(side == 0 ? outer < s[side] : outer > s[side]))
+            continue;
+        // Only where it turns back: in between it strays from the rim.
+        double away = 0.0;
+        for (std::size_t i = 0; i < col.points.size(); ++i)
+            if ((col.along[i] - outer) * (col.along[i] - s[side]) < 0.0)
+                away = std::max(away, (col.points[i] - rims[side]).Length());
+        if (away < e + kTurnAway) continue;
+        s[side] = outer;
+        d[side] = e;
+    }
     if (s[0] < s[1]) {
         // Where the skin bulges out above a narrow neck between two
         // teeth, the rim of one side may lie nearest the other side's
@@ -151,6 +197,13 @@ void LayColumn(const Column& col, const Station& st, double s0, double s1, int r
         std::vector<Vector3d> inner;
         if (st.papilla.empty()) inner = {st.rim[0], st.rim[1]};
         for (const Vector3d& p : st.papilla) inner.push_back(OntoPlane(p, st.origin, st.normal));
+        // A crest's end next to its rim is laid on it, as a tooth column's
+        // rows next to its rims are: a row standing a hair off the rim's
+        // would leave slivers between this column and the next, which fold.
+        if ((inner.front() - st.rim[0]).Length() < kCrestEndOnRim)
+            inner.front() = st.rim[0];
+        if ((inner.back() - st.rim[1]).Length() < kCrestEndOnRim)
+            inner.back() = st.rim[1];
         placed.push_back(st.rim[0]);
         PlaceAlong(inner, lineSteps, placed);
         placed.push_back(st.rim[1]);

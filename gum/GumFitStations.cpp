@@ -21,6 +21,8 @@ constexpr double kLineReach = 8.0;
 constexpr double kToothParts = 3.0;
 constexpr double kGapParts = 3.0;
 constexpr double kEndParts = 2.0;
+// Places a rim may settle on along each piece of a gum line.
+constexpr int kRimPlaces = 4;
 // Steps in which a shoulder's plane that misses its gum line moves in.
 constexpr int kShoulderSteps = 5;
 
@@ -41,6 +43,29 @@ void ForEachBetween(int count, double a, double b, F f) {
 // middle half of either, and a neighbour that has settled towards this one
 // is measured where it stands, so the two never cross.
 constexpr double kRimReach = 0.6;
+
+// The closed line's point at a place (see CrossLine).
+Vector3d PointAtPlace(const std::vector<Vector3d>& q, double place) {
+    const int count = static_cast<int>(q.size());
+    const double whole = std::floor(place), t = place - whole;
+    const int i = ((static_cast<int>(whole) % count) + count) % count;
+    return q[static_cast<std::size_t>(i)] + (q[static_cast<std::size_t>((i + 1) % count)] - q[static_cast<std::size_t>(i)]) * t;
+}
+
+// Calls f with the places strictly between places a and b, the short way
+// round, at every point of the closed line and `parts` - 1 more along each
+// of its pieces.
+template <class F>
+void ForEachPlaceBetween(int count, double a, double b, int parts, F f) {
+    double ahead = std::fmod(b - a, static_cast<double>(count));
+    if (ahead < 0.0) ahead += count;
+    const double step = 1.0 / parts;
+    if (ahead <= 0.5 * count)
+        for (double m = (std::floor(a * parts) + 1) * step; m < a + ahead; m += step) f(std::fmod(m, count));
+    else
+        for (double m = (std::ceil(a * parts) - 1) * step; m > a - (count - ahead); m -= step)
+            f(std::fmod(std::fmod(m, count) + count, count));
+}
 
 // How far p strays from the edge a b, less what it lies beneath the edge
 // along `up` (towards the crown's top): the line dipping below the edge runs
@@ -80,7 +105,9 @@ struct Carried {
 // a run carrying it, and a ragged border notches it. Where it strays from
 // the edge joining two columns' points by more than kLineStray, a tooth
 // column's rim moves along the line onto the bend, wherever that leaves the
-// least of the line past kLineStray from the edges on either side.
+// least of the line past kLineStray from the edges on either side; on a
+// coarse line, whose staircase corners no point of it settles, onto a
+// piece of the line between two points.
 void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int side, std::vector<Carried>& run,
                        std::vector<Station>& stations) {
     const std::size_t count = run.size();
@@ -105,22 +132,33 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int s
             Station& st = stations[v.column];
             const double back = (before.at - st.origin).Dot(st.normal), ahead = (after.at - st.origin).Dot(st.normal);
             if (!(back < 0.0 && ahead > 0.0)) continue;
-            int best = -1;
+            double best = -1.0;
             double bestStrays[2];
-            ForEachBetween(static_cast<int>(q.size()), before.place, after.place, [&](int k) {
-                const double off = (q[k] - st.origin).Dot(st.normal);
-                if (off < kRimReach * back || off > kRimReach * ahead || (q[k] - st.rim[side]).Length() > kRimShift) return;
-                const double a = Stray(q, up, before.at, before.place, q[k], k),
-                             b = Stray(q, up, q[k], k, after.at, after.place);
-                if (Excess(a, b) < least - 1e-3) {
-                    least = Excess(a, b);
+            // On a point of the line. Where none helps, as on a coarse line
+            // whose corners are steps about as long as the line may stray,
+            // a rim still on its plane moves along one of the line's pieces,
+            // to the nearest place that brings the line within kLineStray on
+            // both sides; a rim settled on a bend keeps it.
+            double nearest = 1e300;
+            for (const int parts : {1, kRimPlaces}) {
+                if (parts > 1 && (best >= 0.0 || st.shift[side].Length() > 0.0)) break;
+                ForEachPlaceBetween(static_cast<int>(q.size()), before.place, after.place, parts, [&](double k) {
+                    const Vector3d p = PointAtPlace(q, k);
+                    const double off = (p - st.origin).Dot(st.normal), shift = (p - st.rim[side]).Length();
+                    if (off < kRimReach * back || off > kRimReach * ahead || shift > kRimShift) return;
+                    const double a = Stray(q, up, before.at, before.place, p, k),
+                                 b = Stray(q, up, p, k, after.at, after.place);
+                    const double excess = Excess(a, b);
+                    if (parts > 1 ? excess > 0.0 || shift >= nearest : excess >= least - 1e-3) return;
+                    if (parts > 1) nearest = shift;
+                    least = excess;
                     best = k;
                     bestStrays[0] = a;
                     bestStrays[1] = b;
-                }
-            });
-            if (best < 0) continue;
-            v.at = q[best];
+                });
+            }
+            if (best < 0.0) continue;
+            v.at = PointAtPlace(q, best);
             v.place = best;
             st.shift[side] = v.at - st.rim[side];
             strays[j - 1] = bestStrays[0];
