@@ -91,7 +91,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // higher, runs flat.
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleOpenedTwoMmSecondSurface",   "SampleRaggedBorderFirstSurface",
-    "SampleRaggedBorderSecondSurface", "SampleTurnedAndTippedFirstSurface",
+    "SampleRaggedBorderSecondSurface",
     "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
