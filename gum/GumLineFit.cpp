@@ -320,7 +320,9 @@ constexpr double kStepDepth = 0.5;
 constexpr int kStepRounds = 3;
 constexpr double kFirstTurnCos = 0.5, kLaterTurnCos = 0.97;
 // A step's corner this close to a gum line carries it (a tip laid along a
-// column's crest beside the step), and moves off it no farther than this.
+// column's crest beside the step, onto the column's plane), and moves off it
+// no farther than kLineHold or than it already lies.
+constexpr double kLineCarried = 0.3;
 constexpr double kLineHold = 0.2;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
@@ -333,9 +335,9 @@ namespace {
 // The move `by` of a corner at `from`, kept along the gum line the corner
 // carries: the gum meets a low line's tip right beside the step up onto the
 // higher crown, and a corner moved straight off the tip takes the gum off
-// the line there. Along the line it moves freely, off it to kLineHold.
+// the line there. Along the line it moves freely, off it hardly at all.
 Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::vector<CrownAxis>& crowns) {
-    double best = kLineHold * kLineHold;
+    double best = kLineCarried * kLineCarried;
     Vector3d foot, tangent;
     bool found = false;
     for (const CrownAxis& crown : crowns) {
@@ -357,9 +359,9 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
     }
     if (!found) return by;
     const Vector3d off = from + by - foot, along = tangent * off.Dot(tangent), across = off - along;
-    const double length = across.Length();
-    if (length <= kLineHold) return by;
-    return foot + along + across * (kLineHold / length) - from;
+    const double length = across.Length(), hold = std::max(kLineHold, std::sqrt(best));
+    if (length <= hold) return by;
+    return foot + along + across * (hold / length) - from;
 }
 
 // One round of KeepGridStepsOffCrowns: whether it moved any point.
