@@ -17,10 +17,11 @@ constexpr double kFlankFade = 6.0;
 // A rim standing higher than this above the crest's end next to it is laid
 // on that end, where the rims lie closer together than kNarrowRims, or
 // closer than kFairlyNarrowRims and the rim stands more than kSteepRim
-// times as high above the end as it stands out beyond it.
+// times as high above the end as it stands out beyond it: a narrow tip
+// carried between rims 4-5 mm apart folds beneath a rim straight above it.
 constexpr double kRimAboveCrest = 0.1;
 constexpr double kNarrowRims = 3.0;
-constexpr double kFairlyNarrowRims = 4.0;
+constexpr double kFairlyNarrowRims = 5.0;
 constexpr double kSteepRim = 3.0;
 // A flank meets its rim where it first comes this much farther from it than
 // its nearest.

@@ -319,6 +319,11 @@ constexpr double kStepDepth = 0.5;
 // rounds do not bend neighbouring triangles back onto one another.
 constexpr int kStepRounds = 3;
 constexpr double kFirstTurnCos = 0.5, kLaterTurnCos = 0.97;
+// A step's corner this close to a gum line carries it (a tip laid along a
+// column's crest beside the step, onto the column's plane), and moves off it
+// no farther than kLineHold or than it already lies.
+constexpr double kLineCarried = 0.3;
+constexpr double kLineHold = 0.2;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
@@ -326,6 +331,38 @@ constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
 }  // namespace
 
 namespace {
+
+// The move `by` of a corner at `from`, kept along the gum line the corner
+// carries: the gum meets a low line's tip right beside the step up onto the
+// higher crown, and a corner moved straight off the tip takes the gum off
+// the line there. Along the line it moves freely, off it hardly at all.
+Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::vector<CrownAxis>& crowns) {
+    double best = kLineCarried * kLineCarried;
+    Vector3d foot, tangent;
+    bool found = false;
+    for (const CrownAxis& crown : crowns) {
+        if (!WithinReach(crown, from)) continue;
+        const std::vector<Vector3d>& q = crown.line->points;
+        for (std::size_t k = 0; k < q.size(); ++k) {
+            const Vector3d &a = q[k], &b = q[(k + 1) % q.size()], e = b - a;
+            const double ee = e.Dot(e);
+            if (ee <= 0.0) continue;
+            const Vector3d at = a + e * std::clamp((from - a).Dot(e) / ee, 0.0, 1.0);
+            const double d2 = (from - at).Dot(from - at);
+            if (d2 < best) {
+                best = d2;
+                foot = at;
+                tangent = e * (1.0 / std::sqrt(ee));
+                found = true;
+            }
+        }
+    }
+    if (!found) return by;
+    const Vector3d off = from + by - foot, along = tangent * off.Dot(tangent), across = off - along;
+    const double length = across.Length(), hold = std::max(kLineHold, std::sqrt(best));
+    if (length <= hold) return by;
+    return foot + along + across * (hold / length) - from;
+}
 
 // One round of KeepGridStepsOffCrowns: whether it moved any point.
 bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
@@ -410,8 +447,8 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     bool moved = false;
     for (const Move& m : moves) {
         const double length = m.by.Length();
-        Vector3d by = length > most ? m.by * (most / length) : m.by;
         const Vector3d from = point(m.r, m.c);
+        Vector3d by = AlongCarriedLine(from, length > most ? m.by * (most / length) : m.by, crowns);
         for (int tries = 0; tries < 3 && turnsOver(m.r, m.c, from + by); ++tries) by = by * 0.5;
         if (turnsOver(m.r, m.c, from + by)) continue;
         float* p = grid + 3 * (static_cast<long>(m.r) * columns + m.c);

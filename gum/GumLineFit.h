@@ -122,7 +122,8 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
 // Where a quad of the grid climbs such a step beside a crown and hides
 // some of the crown above its gum line, seen from the crown's axis, the
 // quad's corners move away from the crown, each the less the farther it lies
-// from where the crown is hidden, by at most `most` a round. A move that
+// from where the crown is hidden, by at most `most` a round; a corner
+// carrying a gum line moves along it, and off it hardly at all. A move that
 // would turn a neighbouring triangle over is left out. The steps are looked
 // at again, a few rounds at most, while what still hides the crown moves.
 // The end caps' columns and the base rows are left alone.

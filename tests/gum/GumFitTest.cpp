@@ -92,7 +92,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // carries.
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleOpenedTwoMmSecondSurface",   "SampleRaggedBorderFirstSurface",
-    "SampleRaggedBorderSecondSurface", "SampleTurnedAndTippedFirstSurface",
+    "SampleRaggedBorderSecondSurface",
     "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
