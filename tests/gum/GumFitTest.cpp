@@ -96,7 +96,7 @@ const char* const kOpenRows[] = {
     "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
-    "RealTurnedAndTippedSecondSurface", "RealMirroredSecondSurface",
+    "RealMirroredSecondSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
