@@ -41,8 +41,9 @@ void ForEachBetween(int count, double a, double b, F f) {
 // middle half of either, and a neighbour that has settled towards this one
 // is measured where it stands, so the two never cross.
 constexpr double kRimReach = 0.6;
-// A crest point rising or falling more than this many times as far as it
-// moves across the column from the last one is a notch's wall.
+// A crest point reached from the last and left for the next by walls rising
+// or falling more than this many times as far as they move across the column
+// lies in a notch.
 constexpr double kCrestCliff = 8.0;
 
 // How far p strays from the edge a b, less what it lies beneath the edge
