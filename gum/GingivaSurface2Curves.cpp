@@ -365,6 +365,10 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                   true, false);
                 ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
+                // A turned crown overhangs the faces between the columns
+                // carrying its neighbour's tip: they move off it.
+                KeepGridFacesOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
+                                       0.3);
                 return surface.BuildOutput();
             });
             return;

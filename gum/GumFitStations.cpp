@@ -43,6 +43,10 @@ void ForEachBetween(int count, double a, double b, F f) {
 // middle half of either, and a neighbour that has settled towards this one
 // is measured where it stands, so the two never cross.
 constexpr double kRimReach = 0.6;
+// A crest point reached from the last and left for the next by walls rising
+// or falling more than this many times as far as they move across the column
+// lies in a notch.
+constexpr double kCrestCliff = 8.0;
 
 // The closed line's point at a place (see CrossLine).
 Vector3d PointAtPlace(const std::vector<Vector3d>& q, double place) {
@@ -517,11 +521,23 @@ void RunCrestsAlongArcs(const TipArcs& tips, int lineSteps, bool endRimsOnTip, s
         const std::vector<Vector3d>& whole = tips.arcs[c];
         const Vector3d span = whole.back() - whole.front();
         const double width = span.Dot(span);
+        // A notch the crest would drop into and climb out of while barely
+        // moving across is left out too: the column's faces there would
+        // stand on edge.
         std::vector<Vector3d> arc;
         double last = 0.0;
         for (std::size_t k = 0; k < whole.size(); ++k) {
             const double at = (whole[k] - whole.front()).Dot(span);
-            if (k == 0 || k + 1 == whole.size() || (at > last && at < width)) {
+            const bool onwards = at > last && at < width;
+            // Steep from the last point kept and to the next one.
+            auto steep = [&](const Vector3d& from, const Vector3d& to) {
+                const Vector3d step = to - from;
+                const double advance = std::abs(step.Dot(span)) / std::sqrt(width);
+                return std::sqrt(std::max(0.0, step.Dot(step) - advance * advance)) > kCrestCliff * advance;
+            };
+            const bool cliff = onwards && !arc.empty() && width > 0.0 && k + 1 < whole.size() &&
+                               steep(arc.back(), whole[k]) && steep(whole[k], whole[k + 1]);
+            if (k == 0 || k + 1 == whole.size() || (onwards && !cliff)) {
                 arc.push_back(whole[k]);
                 last = std::max(last, at);
             }

@@ -103,11 +103,14 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
     points_.assign(static_cast<std::size_t>(pointStart_.back()), {});
     {
         std::vector<int> next(pointStart_.begin(), pointStart_.end() - 1);
+        lowest_ = std::numeric_limits<double>::max();
         for (std::size_t k = 0; k < local.size(); ++k)
-            if (kept[k])
+            if (kept[k]) {
+                lowest_ = std::min(lowest_, local[k].z);
                 points_[static_cast<std::size_t>(next[cellOf(local[k])]++)] = {
                     static_cast<float>(local[k].x), static_cast<float>(local[k].y), static_cast<float>(local[k].z),
                     heights[k]};
+            }
     }
     // A steep foot's faces span cells that hold none of their corners: the
     // faces whose corners are all kept are sampled finer than the cells.
@@ -202,6 +205,9 @@ bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, 
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const std::size_t cell = static_cast<std::size_t>(j) * nx_ + i;
+            // A cell whose lowest point stands above the triangle holds none
+            // at its heights: most of the gum lies well beneath the crown.
+            if (low_[cell] > hi[2]) continue;
             for (int k = pointStart_[cell]; k < pointStart_[cell + 1]; ++k) {
                 const std::array<float, 4>& q = points_[static_cast<std::size_t>(k)];
                 // The sight line runs level: only points at the triangle's
@@ -365,8 +371,9 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
 }
 
 // One round of KeepGridStepsOffCrowns: whether it moved any point.
+// With stepsOnly, only the quads climbing a step; else every quad.
 bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                        double leastTurnCos) {
+                        double leastTurnCos, bool stepsOnly = true) {
     auto point = [&](int r, int c) { return GridPoint(grid, columns, r, c); };
     // Per grid point the largest move asked of it.
     struct Move {
@@ -392,17 +399,22 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         }
     for (int r = 1; r + 2 < rows; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
-            if (!climbs[static_cast<std::size_t>(r) * columns + c] && !climbs[static_cast<std::size_t>(r + 1) * columns + c])
+            if (stepsOnly && !climbs[static_cast<std::size_t>(r) * columns + c] &&
+                !climbs[static_cast<std::size_t>(r + 1) * columns + c])
                 continue;
             const int rs[4] = {r, r + 1, r + 1, r}, cs[4] = {c, c, c + 1, c + 1};
             Vector3d q[4];
             for (int k = 0; k < 4; ++k) q[k] = point(rs[k], cs[k]);
             const Vector3d middle = (q[0] + q[1] + q[2] + q[3]) * 0.25;
             for (const CrownAxis& crown : crowns) {
-                if (std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStep &&
+                if (stepsOnly && std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStep &&
                     std::fabs((q[1] - q[2]).Dot(crown.axis)) < kGridStep)
                     continue;
                 if (!WithinReach(crown, middle)) continue;
+                // A quad wholly beneath the crown's lowest point hides none.
+                double top = -1e300;
+                for (const Vector3d& corner : q) top = std::max(top, (corner - crown.at).Dot(crown.axis));
+                if (top < crown.line->underside->GetLowestPoint()) continue;
                 const SceneGumLine& line = *crown.line;
                 for (const auto& cut : kQuadCuts) {
                     const Vector3d corners[3] = {q[cut[0]], q[cut[1]], q[cut[2]]};
@@ -470,6 +482,12 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
     const std::vector<CrownAxis> crowns = CrownAxes(lines);
     for (int round = 0; round < kStepRounds; ++round)
         if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? kFirstTurnCos : kLaterTurnCos)) break;
+}
+
+void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
+    const std::vector<CrownAxis> crowns = CrownAxes(lines);
+    for (int round = 0; round < kStepRounds; ++round)
+        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, kLaterTurnCos, false)) break;
 }
 
 void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,

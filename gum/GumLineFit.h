@@ -50,6 +50,8 @@ public:
     const Vector3d& GetOrigin() const { return origin_; }
     const Vector3d& GetAxis() const { return axes_[2]; }
     double GetReach() const { return reach_; }
+    // The height along the axis of its lowest point over the foot.
+    double GetLowestPoint() const { return lowest_; }
     // Keeps p (mesh coordinates) clear beneath the crown; whether it moved.
     // Around, beneath the cells beside p's as well, less the further they
     // lie (kSlope); else beneath p's own cell alone.
@@ -65,7 +67,7 @@ public:
 private:
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
     Vector3d origin_, axes_[3];
-    double x0_ = 0.0, y0_ = 0.0, reach_ = 0.0;
+    double x0_ = 0.0, y0_ = 0.0, reach_ = 0.0, lowest_ = 0.0;
     int nx_ = 0, ny_ = 0;
     std::vector<float> low_;  // per cell; above every crown point where there is none
     // The crown's points over its foot (frame coordinates and height over the
@@ -128,5 +130,10 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
 // at again, a few rounds at most, while what still hides the crown moves.
 // The end caps' columns and the base rows are left alone.
 void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
+// The same for every quad of the grid, climbing or not, each move turning a
+// triangle by a little only: between two columns a face can pass over a crown
+// point that none of its corners lies near, where keeping the points beneath
+// the crowns leaves it.
+void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
 
 }  // namespace gum

@@ -276,6 +276,35 @@ TEST(GumFitPlaceColumns, AFlankCutFromASkinLoopingBackClimbsOnToItsRim) {
     }
 }
 
+// A ragged tip's line drops into a notch and climbs out of it again while
+// barely moving across the column: the crest runs over it. A step that
+// stays up is the tip's own shape and is kept.
+TEST(GumFitRunCrests, ACrestRunsOverANotchButKeepsAStep) {
+    const int columns = 3;
+    TipArcs tips;
+    tips.arcs.assign(columns, {});
+    tips.lines.assign(columns, -1);
+    std::vector<Vector3d>& arc = tips.arcs[1];
+    for (const double y : {-3.0, -2.0, -1.0}) arc.emplace_back(1.0, y, 2.0);
+    const Vector3d notch(1.0, -0.98, 1.6);
+    arc.push_back(notch);
+    arc.emplace_back(1.0, -0.96, 2.0);
+    const Vector3d step(1.0, 1.02, 2.5);
+    for (const Vector3d& p : {Vector3d(1.0, 0.0, 2.0), Vector3d(1.0, 1.0, 2.0), step, Vector3d(1.0, 2.0, 2.5),
+                              Vector3d(1.0, 3.0, 2.0)})
+        arc.push_back(p);
+    tips.lines[1] = 0;
+    std::vector<Station> stations(columns);
+    RunCrestsAlongArcs(tips, 20, false, stations);
+    const std::vector<Vector3d>& crest = stations[1].papilla;
+    auto holds = [&](const Vector3d& p) {
+        return std::any_of(crest.begin(), crest.end(), [&](const Vector3d& q) { return (q - p).Length() < 1e-9; });
+    };
+    EXPECT_FALSE(holds(notch));
+    EXPECT_TRUE(holds(step));
+    EXPECT_EQ(crest.size(), arc.size() - 1);
+}
+
 TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
     const int rows = 21, columns = 9;
     const RimRows rims = RimRowsFor(rows);

@@ -96,7 +96,6 @@ const char* const kOpenRows[] = {
     "RealOpenedHalfMmSecondSurface",
     "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
-    "RealTurnedAndTippedSecondSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
