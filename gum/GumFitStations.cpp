@@ -484,6 +484,12 @@ void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Statio
     }
 }
 
+// A tip is sunk beneath a neighbour's crown by at most this much: beneath
+// an opened crown's flat-cut foot, overhanging the tip further, sunk all the
+// way the gum between it and its own column slopes off the tooth's line.
+// What little of such a crown stays above it, the faces move off later.
+constexpr double kArcSinkMost = 0.6;
+
 void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& tips,
                        bool beneathNeighbours) {
     const int columns = static_cast<int>(stations.size()), n = static_cast<int>(lines.size());
@@ -494,7 +500,8 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
         if (tips.arcs[c].size() < 2) continue;
         const Station& st = stations[c];
         for (Vector3d& p : tips.arcs[c]) {
-            Vector3d onto = OntoPlane(p, st.origin, st.normal);
+            const Vector3d plane = OntoPlane(p, st.origin, st.normal);
+            Vector3d onto = plane;
             for (int i = 0; i < n && beneathNeighbours; ++i) {
                 const SceneGumLine& line = *lines[i].line;
                 if (i == tips.lines[c] || !line.underside || (lines[i].centre - onto).Length() > kUndersideReach)
@@ -504,6 +511,8 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
                     line.underside->KeepBeneath(q, kUndersideClearance, false))
                     onto = Apply(line.toScene, q);
             }
+            const Vector3d sunk = onto - plane;
+            if (sunk.Length() > kArcSinkMost) onto = plane + sunk * (kArcSinkMost / sunk.Length());
             p = onto;
         }
     }
