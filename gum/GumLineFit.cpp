@@ -303,6 +303,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     }
     RunCrestsAlongArcs(tips, rims.LineSteps(), endRimsOnTip, stations);
     SettleRimsOnLineBends(lines, tips, stations);
+    KeepMixedRimsBeneathCrowns(lines, stations);
     std::vector<std::vector<Vector3d>> columnsPlaced = PlaceColumns(grid, rims, stations);
     EaseFlanks(rows, rims, columnsPlaced);
     KeepColumnsBeneathCrowns(grid, rims, lines, stations, tips, beneathAround, columnsPlaced);
