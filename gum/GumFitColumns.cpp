@@ -327,6 +327,27 @@ void EaseFlanks(int rows, RimRows rims, std::vector<std::vector<Vector3d>>& plac
     }
 }
 
+void KeepMixedRimsBeneathCrowns(const std::vector<FitLine>& lines, std::vector<Station>& stations) {
+    // Only a rim deep inside a crown moves here (no clearance kept): one
+    // just touching it is kept clear when its column is.
+    std::vector<CrownAxis> crownAxes(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].line->underside) crownAxes[i] = CrownAxisOf(*lines[i].line);
+    for (Station& st : stations) {
+        if (!st.valid || st.end || st.fade != 1.0) continue;
+        for (int side = 0; side < 2; ++side) {
+            if (st.rimOnLine[side]) continue;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const SceneGumLine& line = *lines[i].line;
+                if (!line.underside || !WithinReach(crownAxes[i], st.rim[side])) continue;
+                Vector3d q = Apply(line.toMesh, st.rim[side]);
+                if (line.underside->KeepBeneath(q, 0.0, false))
+                    st.rim[side] = OntoPlane(Apply(line.toScene, q), st.origin, st.normal);
+            }
+        }
+    }
+}
+
 void KeepColumnsBeneathCrowns(const Grid& grid, RimRows rims, const std::vector<FitLine>& lines,
                               const std::vector<Station>& stations, const TipArcs& tips, bool beneathAround,
                               std::vector<std::vector<Vector3d>>& placedColumns) {

@@ -203,6 +203,10 @@ void RunCrestsAlongArcs(const TipArcs& arcs, int lineSteps, bool endRimsOnTip, s
 // A tooth column's rim moves along its gum line onto a bend the line takes
 // between it and its neighbour, run by run of columns carrying one side.
 void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& arcs, std::vector<Station>& stations);
+// A rim mixed from the rims of the teeth on either side, on no gum line, that
+// lies inside a crown goes beneath it before its column is laid, so that the
+// column's rows share out through it rather than have it pulled past them.
+void KeepMixedRimsBeneathCrowns(const std::vector<FitLine>& lines, std::vector<Station>& stations);
 // Each inner column afresh: the skin cut by its plane, bent through its
 // rims and crest, laid evenly along its length; empty where the skin stays.
 std::vector<std::vector<Vector3d>> PlaceColumns(const Grid& grid, RimRows rims, std::vector<Station>& stations);

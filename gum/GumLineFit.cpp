@@ -303,6 +303,10 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     }
     RunCrestsAlongArcs(tips, rims.LineSteps(), endRimsOnTip, stations);
     SettleRimsOnLineBends(lines, tips, stations);
+    // A gum whose steps are moved off the crowns afterwards needs its columns
+    // laid through the mixed rims' places beneath the crowns; the other keeps
+    // its columns beneath them as a whole.
+    if (!arcsBeneathNeighbours) KeepMixedRimsBeneathCrowns(lines, stations);
     std::vector<std::vector<Vector3d>> columnsPlaced = PlaceColumns(grid, rims, stations);
     EaseFlanks(rows, rims, columnsPlaced);
     KeepColumnsBeneathCrowns(grid, rims, lines, stations, tips, beneathAround, columnsPlaced);
