@@ -376,8 +376,11 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
 
 // One round of KeepGridStepsOffCrowns: whether it moved any point.
 // With stepsOnly, only the quads climbing a step; else every quad.
+// near, when given, marks the grid points a round before moved: a quad none
+// of whose corners lies beside one asks what it asked then, and is passed by.
+// moved gets the points this round moves.
 bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                        double leastTurnCos, bool stepsOnly = true) {
+                        double leastTurnCos, bool stepsOnly, const std::vector<char>* near, std::vector<char>& moved) {
     auto point = [&](int r, int c) { return GridPoint(grid, columns, r, c); };
     // Per grid point the largest move asked of it.
     struct Move {
@@ -406,6 +409,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             if (stepsOnly && !climbs[static_cast<std::size_t>(r) * columns + c] &&
                 !climbs[static_cast<std::size_t>(r + 1) * columns + c])
                 continue;
+            if (near && !(*near)[static_cast<std::size_t>(r) * columns + c]) continue;
             const int rs[4] = {r, r + 1, r + 1, r}, cs[4] = {c, c, c + 1, c + 1};
             Vector3d q[4];
             for (int k = 0; k < 4; ++k) q[k] = point(rs[k], cs[k]);
@@ -438,6 +442,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                 }
             }
         }
+    std::fill(moved.begin(), moved.end(), 0);
     if (moves.empty()) return false;
     // A move is halved, or left out, where a triangle of the quads around
     // the point would turn over.
@@ -460,7 +465,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             }
         return false;
     };
-    bool moved = false;
+    bool any = false;
     for (const Move& m : moves) {
         const double length = m.by.Length();
         const Vector3d from = point(m.r, m.c);
@@ -471,9 +476,34 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         p[0] = static_cast<float>(from.x + by.x);
         p[1] = static_cast<float>(from.y + by.y);
         p[2] = static_cast<float>(from.z + by.z);
-        moved = true;
+        moved[static_cast<std::size_t>(m.r) * columns + m.c] = 1;
+        any = true;
     }
-    return moved;
+    return any;
+}
+
+// Rounds of MoveStepsOffCrowns while they move anything, each after the
+// first looking only at the quads with a corner beside a point the round
+// before moved: the rest are as they were.
+void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
+                                double firstTurnCos, bool stepsOnly) {
+    const std::size_t count = static_cast<std::size_t>(rows) * columns;
+    std::vector<char> moved(count, 0), near(count, 0);
+    for (int round = 0; round < kStepRounds; ++round) {
+        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos, stepsOnly,
+                                round == 0 ? nullptr : &near, moved))
+            break;
+        // Quad (r, c) has corners r..r+1, c..c+1; beside a moved point
+        // means within one point of it.
+        std::fill(near.begin(), near.end(), 0);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                if (!moved[static_cast<std::size_t>(r) * columns + c]) continue;
+                for (int qr = std::max(0, r - 2); qr <= std::min(rows - 1, r + 1); ++qr)
+                    for (int qc = std::max(0, c - 2); qc <= std::min(columns - 1, c + 1); ++qc)
+                        near[static_cast<std::size_t>(qr) * columns + qc] = 1;
+            }
+    }
 }
 
 }  // namespace
@@ -483,15 +513,11 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
     // it, not their sum, and moves that would turn a triangle over are
     // halved: a step can still hide the crown after one round, so the steps
     // are looked at again while they move.
-    const std::vector<CrownAxis> crowns = CrownAxes(lines);
-    for (int round = 0; round < kStepRounds; ++round)
-        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? kFirstTurnCos : kLaterTurnCos)) break;
+    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true);
 }
 
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
-    const std::vector<CrownAxis> crowns = CrownAxes(lines);
-    for (int round = 0; round < kStepRounds; ++round)
-        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, kLaterTurnCos, false)) break;
+    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false);
 }
 
 void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
