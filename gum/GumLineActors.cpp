@@ -49,3 +49,23 @@ const TaggedPoint3f* GumLineInfo::GetSideRecord(int slot, int side) const {
     if (!ValidSlot(slot) || (side != 0 && side != 1)) return nullptr;
     return sideRecords_.points[side][slot];
 }
+
+std::vector<TaggedPoint3f> GumLineInfo::CollectSideMidpoints(int jaw) const {
+    if (jaw != 0 && jaw != 1) return {};
+    std::vector<TaggedPoint3f> out(static_cast<std::size_t>(CountJawKeyPoints(jaw)));
+    for (TaggedPoint3f& p : out) p.SetEmpty();
+    const int ends[2] = {jaw == 0 ? 0 : 17, jaw == 0 ? 16 : 32};
+    std::size_t at = 0;
+    for (const int slot : ends)
+        for (int k = 0; k < 3 && at < out.size(); ++k, ++at) {
+            const TaggedPoint3f &a = sideRecords_.points[0][slot][k], &b = sideRecords_.points[1][slot][k];
+            if (a.IsEmpty() || b.IsEmpty()) continue;
+            out[at].SetUntagged((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
+        }
+    return out;
+}
+
+NurbsCurve* GumLineInfo::GetJawCurve(int jaw, int index) const {
+    if (jaw < 0 || jaw > 1 || index < 0 || index > 1) return nullptr;
+    return jawCurves_[jaw][index].get();
+}

@@ -1,4 +1,5 @@
 #include "gum/GumLineInfo.h"
+#include "core/NurbsCurve.h"
 
 #include "controls/DebugLogStream.h"
 #include "core/CheckedValue.h"
@@ -40,6 +41,8 @@ GumLineInfoHolder GumLineInfo::NewHeld(float markerRadius) {
 GumLineInfo::GumLineInfo() {
     // A pick near a key point must never remove it.
     SetRemoveOnPick(false);
+    for (auto& jaw : jawCurves_)
+        for (auto& curve : jaw) curve = std::make_unique<NurbsCurve>();
 }
 
 GumLineInfo::~GumLineInfo() = default;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class NurbsCurve;
 class ToothActor;
 class vtkActor;
 
@@ -146,8 +147,17 @@ public:
     // The three side points kept for a slot, side 0 or 1; unset points
     // until a fit writes them. Null for a slot or side out of range.
     const TaggedPoint3f* GetSideRecord(int slot, int side) const;
+    // The jaw's midpoints of the side records: CountJawKeyPoints(jaw)
+    // points, the first three between the two sides of the jaw's first slot
+    // (0 or 17), the next three of its last (16 or 32), the rest unset; a
+    // midpoint of unset records is unset.
+    std::vector<TaggedPoint3f> CollectSideMidpoints(int jaw) const;
+    // The two curves kept per jaw (jaw 0 or 1, index 0 or 1); nothing fills
+    // them. Null out of range.
+    NurbsCurve* GetJawCurve(int jaw, int index) const;
 
 private:
+    std::unique_ptr<NurbsCurve> jawCurves_[2][2];
     vtkSmartPointer<vtkActor> gumLineActors_[kSlotCount];
     ToothActor* secondTooth_ = nullptr;  // not owned
     struct SideRecords {

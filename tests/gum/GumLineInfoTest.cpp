@@ -331,6 +331,20 @@ TEST(GumLineFile, KeyPointCountsSideRecordsAndTheSecondTooth) {
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(record[k].IsEmpty());
     EXPECT_EQ(s.lines->GetSideRecord(8, 2), nullptr);
     EXPECT_EQ(s.lines->GetSideRecord(40, 0), nullptr);
+    // Their midpoints: one per key point the jaw counts, unset while the
+    // records are.
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        const std::vector<TaggedPoint3f> mids = s.lines->CollectSideMidpoints(jaw);
+        ASSERT_EQ(static_cast<int>(mids.size()), s.lines->CountJawKeyPoints(jaw)) << jaw;
+        for (const TaggedPoint3f& p : mids) EXPECT_TRUE(p.IsEmpty());
+    }
+    EXPECT_TRUE(s.lines->CollectSideMidpoints(2).empty());
+    // Two curves kept per jaw, distinct, none beyond; no tooth section is kept.
+    EXPECT_NE(s.lines->GetJawCurve(0, 0), nullptr);
+    EXPECT_NE(s.lines->GetJawCurve(1, 1), s.lines->GetJawCurve(0, 0));
+    EXPECT_EQ(s.lines->GetJawCurve(2, 0), nullptr);
+    EXPECT_EQ(s.lines->GetJawCurve(0, 2), nullptr);
+    EXPECT_TRUE(s.lines->GetToothSection(8).empty());
     s.lines->SetSecondTooth(s.tooth(9));
     EXPECT_EQ(s.lines->GetSecondTooth(), s.tooth(9));
 }
