@@ -14,6 +14,8 @@
 CDlgHeightCmpCurve::CDlgHeightCmpCurve(int rows, CDlgToothHeightVerify* opener)
     : Dialog(kCaption, opener), owner(opener), rowCount(rows) {}
 
+CDlgHeightCmpCurve::CDlgHeightCmpCurve(Window* parent) : Dialog(kCaption, parent), owner(nullptr), rowCount(0) {}
+
 CDlgHeightCmpCurve::~CDlgHeightCmpCurve() { DestroyWindow(); }
 
 BOOL CDlgHeightCmpCurve::OnInitDialog() {

@@ -20,6 +20,9 @@ public:
     static constexpr const char* kFileOpenText = "高度文件打开出错";
 
     CDlgHeightCmpCurve(int rowCount, CDlgToothHeightVerify* owner);
+    // Under any window, without an opener: no case folder to start the
+    // choice in and no rows, so two files plot nothing.
+    explicit CDlgHeightCmpCurve(Window* parent);
     ~CDlgHeightCmpCurve() override;
 
     BOOL OnInitDialog() override;

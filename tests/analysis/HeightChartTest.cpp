@@ -83,6 +83,24 @@ TEST_F(HeightChart, NothingIsPlottedWithoutBothFilesOrRows) {
     EXPECT_EQ(chart.CountValues(), 2);
 }
 
+// Made under a window without an opener: it shows, and two files plot no row.
+TEST_F(HeightChart, WithoutAnOpenerTwoFilesPlotNothing) {
+    Window parent;
+    ASSERT_TRUE(parent.Create(nullptr, RECT{0, 0, 200, 100}, WS_OVERLAPPEDWINDOW));
+    CDlgHeightCmpCurve dialog(&parent);
+    ASSERT_TRUE(dialog.CreateModeless(&parent));
+    std::string next;
+    platform::Responder chooser([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+        if (p.kind == platform::PromptKind::OpenFile) return platform::Answer::Path(next);
+        return platform::Answer::Id(IDOK);
+    });
+    next = first;
+    dialog.OnChooseFile1();
+    next = second;
+    dialog.OnChooseFile2();
+    EXPECT_EQ(dialog.GetChart().CountValues(), 0);
+}
+
 TEST_F(HeightChart, TheWindowPlotsOnlyAfterTheSecondChoiceAndReadsBothFilesAgain) {
     CDlgHeightCmpCurve dialog(6, nullptr);
     ASSERT_TRUE(dialog.CreateModeless(nullptr));
