@@ -43,6 +43,14 @@ protected:
         chart.SetYAxisTitle(QStringLiteral("高度差"));
         chart.SetValueScale(-1.0, 1.0, 10, 1);
     }
+    // Answers each file choice with `next`, every other prompt with OK.
+    platform::Responder AnswerFileChoicesWithNext() {
+        return platform::Responder([this](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind == platform::PromptKind::OpenFile) return platform::Answer::Path(next);
+            return platform::Answer::Id(IDOK);
+        });
+    }
+    std::string next;
     testsupport::IsolatedUserFolders user;
     const std::string first = user / "stage1.txt", second = user / "stage2.txt";
     LineChart chart;
@@ -89,11 +97,7 @@ TEST_F(HeightChart, WithoutAnOpenerTwoFilesPlotNothing) {
     ASSERT_TRUE(parent.Create(nullptr, RECT{0, 0, 200, 100}, WS_OVERLAPPEDWINDOW));
     CDlgHeightCmpCurve dialog(&parent);
     ASSERT_TRUE(dialog.CreateModeless(&parent));
-    std::string next;
-    platform::Responder chooser([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
-        if (p.kind == platform::PromptKind::OpenFile) return platform::Answer::Path(next);
-        return platform::Answer::Id(IDOK);
-    });
+    platform::Responder chooser = AnswerFileChoicesWithNext();
     next = first;
     dialog.OnChooseFile1();
     next = second;
@@ -104,11 +108,7 @@ TEST_F(HeightChart, WithoutAnOpenerTwoFilesPlotNothing) {
 TEST_F(HeightChart, TheWindowPlotsOnlyAfterTheSecondChoiceAndReadsBothFilesAgain) {
     CDlgHeightCmpCurve dialog(6, nullptr);
     ASSERT_TRUE(dialog.CreateModeless(nullptr));
-    std::string next;
-    platform::Responder chooser([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
-        if (p.kind == platform::PromptKind::OpenFile) return platform::Answer::Path(next);
-        return platform::Answer::Id(IDOK);
-    });
+    platform::Responder chooser = AnswerFileChoicesWithNext();
     next = first;
     dialog.OnChooseFile1();
     EXPECT_EQ(dialog.GetChart().CountValues(), 0) << "the first file alone plots nothing";
