@@ -291,31 +291,6 @@ void GingivaSurface::SampleStations(int jaw) {
     }
 }
 
-void GingivaSurface::SampleArchLine(int s, int i, NurbsCurve* curve, TaggedPoint3f* row) {
-    // A control point beyond the curve (a classified slot without gum
-    // points) keeps the row's previous samples.
-    const std::optional<Vector3f> at = curve->GetCurvePointOfControlPoint(i);
-    if (!at || i + 1 >= curve->GetControlPointCount()) return;
-    const int jaw = JawOfSlot(s);
-    const int first = arch_.GetFirstTooth(jaw, false), last = arch_.GetLastTooth(jaw, false);
-    const int next = slotLinks_[s].next;
-    const float ti = curve->GetPointParameter(i);
-    row[1].SetUntagged(at->x, at->y, at->z);
-    const float tp = i == 1 ? 0.0f : curve->GetPointParameter(i - 1);
-    const float h0 = s == first ? (ti - tp) / 2 : std::min((ti - tp) / 4, 0.03f);
-    float x, y, z;
-    curve->EvaluateAt(ti - h0, &x, &y, &z);
-    row[0].SetUntagged(x, y, z);
-    const float tn = next == -1 || (jaw == 0 && next > 16) ? 1.0f : curve->GetPointParameter(i + 1);
-    const float h1 = s == last ? (tn - ti) / 2 : std::min((tn - ti) / 4, 0.03f);
-    curve->EvaluateAt(ti + h1, &x, &y, &z);
-    row[2].SetUntagged(x, y, z);
-    if (slotLinks_[s].gapClass == 2 && s < last) {
-        curve->EvaluateAt(ti + (tn - ti) / 2, &x, &y, &z);
-        row[3].SetUntagged(x, y, z);
-    }
-}
-
 void GingivaSurface::UpdateStationPoints(int jaw) {
     const int firstKept = arch_.GetFirstTooth(jaw, true), lastKept = arch_.GetLastTooth(jaw, true);
     for (int s = jaw == 0 ? 0 : 17; s <= (jaw == 0 ? 16 : 32); ++s) {

@@ -67,7 +67,9 @@ public:
     void BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back);
     void BuildJawGumCurve(int jaw);
     void SampleStations(int jaw);
-    void SampleArchLine(int slot, int controlPoint, NurbsCurve* curve, TaggedPoint3f* row);
+    void SampleArchLine(int slot, int controlPoint, NurbsCurve* curve, TaggedPoint3f* row) {
+        SampleCurveAroundSlot(slot, controlPoint, curve, row);
+    }
     void UpdateStationPoints(int jaw);
 
     // ---- section curves
