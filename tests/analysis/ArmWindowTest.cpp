@@ -47,13 +47,16 @@ class ArmWindow : public testing::Test {
 protected:
     void SetUp() override { platform::EnsureApplication(); }
     // A started window on a driven script; every line posted and handled.
-    void Drive(const std::vector<std::string>& lines) {
+    void Drive(const std::vector<std::string>& lines) { DriveWindow(window, lines, &arm); }
+    static void DriveWindow(RecordingArm& driven, const std::vector<std::string>& lines,
+                            ScriptedArm** driving = nullptr) {
         auto script = std::make_unique<ScriptedArm>(lines, true);
-        arm = script.get();
-        window.SetDevice(std::move(script));
-        ASSERT_TRUE(window.CreateHiddenWindow());
-        ASSERT_TRUE(window.Start());
-        while (arm->PostNext()) QApplication::processEvents();
+        ScriptedArm* device = script.get();
+        if (driving) *driving = device;
+        driven.SetDevice(std::move(script));
+        ASSERT_TRUE(driven.CreateHiddenWindow());
+        ASSERT_TRUE(driven.Start());
+        while (device->PostNext()) QApplication::processEvents();
         QApplication::processEvents();
     }
     RecordingArm window;
@@ -79,13 +82,8 @@ TEST_F(ArmWindow, EachPressCallsItsHandlerOnce) {
         RecordingArm fresh;
         std::vector<std::string> lines;
         for (int s : c.states) lines.push_back("1 2 3 " + std::to_string(s));
-        auto script = std::make_unique<ScriptedArm>(lines, true);
-        ScriptedArm* driven = script.get();
-        fresh.SetDevice(std::move(script));
-        ASSERT_TRUE(fresh.CreateHiddenWindow());
-        ASSERT_TRUE(fresh.Start());
-        while (driven->PostNext()) QApplication::processEvents();
-        QApplication::processEvents();
+        DriveWindow(fresh, lines);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(fresh.button1, c.button1) << c.what;
         EXPECT_EQ(fresh.button2, c.button2) << c.what;
     }
@@ -115,13 +113,8 @@ TEST_F(ArmWindow, TheLastReportIsKeptWithItsFurtherReadings) {
     };
     for (const Case& c : cases) {
         RecordingArm fresh;
-        auto script = std::make_unique<ScriptedArm>(std::vector<std::string>{"9 9 9 0 5 7 7 7 7 7 7", c.line}, true);
-        ScriptedArm* driven = script.get();
-        fresh.SetDevice(std::move(script));
-        ASSERT_TRUE(fresh.CreateHiddenWindow());
-        ASSERT_TRUE(fresh.Start());
-        while (driven->PostNext()) QApplication::processEvents();
-        QApplication::processEvents();
+        DriveWindow(fresh, {"9 9 9 0 5 7 7 7 7 7 7", c.line});
+        if (HasFatalFailure()) return;
         double doubles[3] = {-1, -1, -1};
         float floats[3] = {-1, -1, -1};
         fresh.GetQueryDoubles(doubles);

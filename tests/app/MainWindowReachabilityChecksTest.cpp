@@ -83,15 +83,9 @@ TEST_F(MainWindowReachability, TheHeightWindowsExportButtonWritesTheDifferenceRe
     ASSERT_TRUE(files::ReplaceFile(script, "0 0 10 2 600\n0 0 10 0 100\n0 0 16.35 2 100\n0 0 16.35 0 100\n"
                                            "0 0 17.4 2 100\n0 0 17.4 0 100\n"));
     user.env().Set(ScriptedArm::kScriptVariable, script);
-    RegisterTreatmentParts(parts);
-    RegisterAnalysisParts(parts);
-    StartProgram();
+    CDlgToothHeightVerify* dialog = nullptr;
+    StartAndOpenHeightCheck(dialog);
     if (HasFatalFailure()) return;
-    ClickCaseMenu(CMenuList::kHeightCheck);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PanelTestAccess::GetHeightVerifyDialog(*panel) != nullptr; }, 5000));
-    auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(PanelTestAccess::GetHeightVerifyDialog(*panel));
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->IsWindowVisible() && QApplication::focusWidget(); }, 5000));
     {
         AnswerYesToUnkeptMoves letGo;
         for (unsigned long key : {XK_1, XK_2, XK_3, XK_4, XK_5, XK_0, XK_0, XK_7, XK_Return}) xinput::Key(key);

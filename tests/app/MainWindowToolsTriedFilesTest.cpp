@@ -363,15 +363,9 @@ TEST_F(MainWindowToolsTried, ALostArmIsSaidOverTheHeightWindow) {
         }
         return std::nullopt;
     });
-    RegisterTreatmentParts(parts);
-    RegisterAnalysisParts(parts);
-    StartProgram();
+    CDlgToothHeightVerify* dialog = nullptr;
+    StartAndOpenHeightCheck(dialog);
     if (HasFatalFailure()) return;
-    ClickCaseMenu(CMenuList::kHeightCheck);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PanelTestAccess::GetHeightVerifyDialog(*panel) != nullptr; }, 5000));
-    auto* dialog = dynamic_cast<CDlgToothHeightVerify*>(PanelTestAccess::GetHeightVerifyDialog(*panel));
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->IsWindowVisible() && QApplication::focusWidget(); }, 5000));
     // The bar code typed starts the arm.
     {
         testsupport::AnswerYesToUnkeptMoves letGo;

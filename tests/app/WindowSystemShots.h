@@ -6,7 +6,11 @@
 
 #include "MainWindowShots.h"
 
+#include "analysis/AnalysisParts.h"
+#include "analysis/CDlgToothHeightVerify.h"
 #include "app/CMenuList.h"
+#include "support/CaseTestAccess.h"
+#include "treatment/TreatmentParts.h"
 #include "support/WindowSystemInput.h"
 
 #include <QTest>
@@ -68,6 +72,19 @@ protected:
         });
         ClickButton(toolbutton::kSystemMenu);
         return items;
+    }
+    // The program with its treatment and analysis parts, the height window
+    // opened from the case menu and the keys going to it.
+    void StartAndOpenHeightCheck(CDlgToothHeightVerify*& dialog) {
+        RegisterTreatmentParts(parts);
+        RegisterAnalysisParts(parts);
+        StartProgram();
+        if (HasFatalFailure()) return;
+        ClickCaseMenu(CMenuList::kHeightCheck);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return PanelTestAccess::GetHeightVerifyDialog(*panel) != nullptr; }, 5000));
+        dialog = dynamic_cast<CDlgToothHeightVerify*>(PanelTestAccess::GetHeightVerifyDialog(*panel));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->IsWindowVisible() && QApplication::focusWidget(); }, 5000));
     }
     // The case menu's item with the id, if the menu offered it.
     static std::optional<platform::MenuChoice> Item(const std::vector<platform::MenuChoice>& items, UINT id) {

@@ -13,6 +13,7 @@
 
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,11 @@ protected:
         EXPECT_TRUE(hole ? pins->ExportHoleFile(path, arch.arch, jaw)
                          : pins->ExportDrillTable(path, arch.arch, jaw, attachedOnly));
         return TestFolder::ReadFile(path);
+    }
+    std::vector<float> AllLocalPins() const {
+        std::vector<float> all(ToothPinSet::kValueCount);
+        pins->GetAllLocalPins(all.data());
+        return all;
     }
 
     TestFolder dir;
@@ -196,13 +202,8 @@ TEST_F(PinFiles, MesialIsNegatedForSlotEightNotForSlotNine) {
 TEST_F(PinFiles, NoAmountNoModeOrNoDirectionChangesNothing) {
     pins->MovePins(arch.arch->GetTooth(8), 1.0f, ToothPinSet::kLingual);
     ASSERT_EQ(pins->GetMoveMode(), ToothPinSet::kLingual);
-    float before[ToothPinSet::kValueCount];
-    pins->GetAllLocalPins(before);
-    auto unchanged = [&] {
-        float now[ToothPinSet::kValueCount];
-        pins->GetAllLocalPins(now);
-        return std::equal(std::begin(now), std::end(now), std::begin(before));
-    };
+    std::vector<float> before = AllLocalPins();
+    auto unchanged = [&] { return AllLocalPins() == before; };
     pins->MovePins(arch.arch->GetTooth(8), 0.0f, ToothPinSet::kMesial);
     EXPECT_TRUE(unchanged());
     EXPECT_EQ(pins->GetMoveMode(), ToothPinSet::kLingual) << "amount 0 keeps the mode";
@@ -213,7 +214,7 @@ TEST_F(PinFiles, NoAmountNoModeOrNoDirectionChangesNothing) {
     const float flat[6] = {1, 1, 1, 1, 1, 1};
     pins->SetPin(9, 0, flat);
     pins->SetPin(9, 1, flat);
-    pins->GetAllLocalPins(before);
+    before = AllLocalPins();
     pins->MovePins(arch.arch->GetTooth(9), 1.0f, ToothPinSet::kMesial);
     EXPECT_TRUE(unchanged()) << "coincident points give no direction";
 }
@@ -245,13 +246,8 @@ TEST_F(PinFiles, LocalEditsMoveTheLocalPointsAndLeaveTheCylinders) {
 }
 
 TEST_F(PinFiles, MovingLocalPinsNeedsAnAmountPinsAndADirection) {
-    float before[ToothPinSet::kValueCount];
-    pins->GetAllLocalPins(before);
-    auto unchanged = [&] {
-        float now[ToothPinSet::kValueCount];
-        pins->GetAllLocalPins(now);
-        return std::equal(std::begin(now), std::end(now), std::begin(before));
-    };
+    std::vector<float> before = AllLocalPins();
+    auto unchanged = [&] { return AllLocalPins() == before; };
     pins->MoveLocalPins(arch.arch->GetTooth(8), 0.0f);
     EXPECT_TRUE(unchanged());
     pins->MoveLocalPins(arch.arch->GetTooth(9), 1.0f);
