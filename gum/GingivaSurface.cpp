@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace gum {
 
@@ -84,23 +85,23 @@ bool GingivaSurface::CutGumLine(int slot, const Vector3d& origin, const Vector3d
     if (!line || !line->GetPoints()) return false;
     vtkPoints* points = line->GetPoints();
     const vtkIdType n = points->GetNumberOfPoints();
-    int found = 0;
     double a[3], b[3];
     if (n < 2) return false;
     points->GetPoint(0, a);
     double da = (a[0] - origin.x) * normal.x + (a[1] - origin.y) * normal.y + (a[2] - origin.z) * normal.z;
-    for (vtkIdType i = 1; i < n && found < 2; ++i) {
+    std::vector<Vector3d> crossings;
+    for (vtkIdType i = 1; i < n; ++i) {
         points->GetPoint(i, b);
         const double db = (b[0] - origin.x) * normal.x + (b[1] - origin.y) * normal.y + (b[2] - origin.z) * normal.z;
         // A crossing of the segment; a point on the plane counts once.
         if ((da < 0.0) != (db < 0.0)) {
             const double t = da / (da - db);
-            out[found++] = Vector3d(a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2]));
+            crossings.emplace_back(a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2]));
         }
         std::copy(b, b + 3, a);
         da = db;
     }
-    return found == 2;
+    return OuterCrossings(crossings, out);
 }
 
 void GingivaSurface::CutAllTeeth(std::string caseFolder) {

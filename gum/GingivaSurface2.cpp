@@ -39,6 +39,10 @@ namespace {
 
 constexpr float kInsetFraction = 0.19f;
 constexpr double kProfileOffset = 0.5;
+// An outer plane whose two gum-line points lie closer than this share of
+// the middle plane's only grazes the line near a tip: both profiles would
+// then start at one point and climb the same side of the gum.
+constexpr double kLeastCrossingShare = 0.25;
 constexpr int kProfileSteps = 8;
 
 // An inset scale or tilt: a factor on a tooth's width or a slope, never
@@ -181,13 +185,14 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::CutWithPlane(vtkPolyData* input, c
 int GingivaSurface2::CutGumLine(int slot, const Vector3d& origin, const Vector3d& normal, Vector3d out[2]) const {
     vtkPolyData* line = gumLineInfo_ ? gumLineInfo_->GetToothGumLine(slot) : nullptr;
     vtkSmartPointer<vtkPolyData> cut = CutWithPlane(line, origin, normal);
-    const int count = static_cast<int>(std::min<vtkIdType>(cut->GetNumberOfPoints(), 2));
-    for (int i = 0; i < count; ++i) {
+    std::vector<Vector3d> crossings;
+    for (vtkIdType i = 0; i < cut->GetNumberOfPoints(); ++i) {
         double p[3];
         cut->GetPoint(i, p);
-        out[i] = Vector3d(p[0], p[1], p[2]);
+        crossings.emplace_back(p[0], p[1], p[2]);
     }
-    return count;
+    if (crossings.size() == 1) out[0] = crossings[0];
+    return OuterCrossings(crossings, out) ? 2 : static_cast<int>(crossings.size());
 }
 
 void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
@@ -230,6 +235,13 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
     GumStation* station = GetStationOfSlot(id);
     vtkTransform* world = tooth->GetWorldTransformRef(false);
 
+    Vector3d across[2];
+    const double middleWidth = CutGumLine(id, o, x, across) >= 2 ? (across[0] - across[1]).Length() : 0.0;
+    auto meets = [&](const Vector3d& origin, const Vector3d& normal, Vector3d cut[2]) {
+        return CutGumLine(id, origin, normal, cut) >= 2 &&
+               (cut[0] - cut[1]).Length() >= kLeastCrossingShare * middleWidth;
+    };
+
     for (int c = 0; c < n; ++c) {
         Vector3d origin = o, normal = x;
         if (c == 0) {
@@ -239,14 +251,15 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
             origin = e + x * (w0 * plane.insetScale);
             normal = UnitVector(x - y * plane.tilt);
         }
-        // A plane that misses the line moves towards the line's middle.
+        // A plane that misses the line, or grazes it, moves towards the
+        // line's middle.
         Vector3d cut[2];
         const Vector3d middle = GumLineMiddle(line, origin);
-        bool met = CutGumLine(id, origin, normal, cut) >= 2;
+        bool met = meets(origin, normal, cut);
         for (double towards : {0.5, 1.0})
             if (!met) {
                 origin = origin + (middle - origin) * towards;
-                met = CutGumLine(id, origin, normal, cut) >= 2;
+                met = meets(origin, normal, cut);
             }
         if (!met) continue;
         const bool firstIsSide1 = pose->WorldToLocalPoint(cut[0]).y > pose->WorldToLocalPoint(cut[1]).y;

@@ -36,6 +36,25 @@ Vector3d GumLineMiddle(vtkPolyData* line, const Vector3d& origin) {
     return sum * (1.0 / static_cast<double>(n));
 }
 
+bool OuterCrossings(const std::vector<Vector3d>& crossings, Vector3d out[2]) {
+    const std::size_t n = crossings.size();
+    if (n < 2) return false;
+    std::size_t a = 0, b = 1;
+    double farthest = -1.0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const double d = (crossings[i] - crossings[j]).Length();
+            if (d > farthest) {
+                farthest = d;
+                a = i;
+                b = j;
+            }
+        }
+    out[0] = crossings[a];
+    out[1] = crossings[b];
+    return true;
+}
+
 void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkPolyDataMapper* mapper,
                  vtkSmartPointer<vtkActor>& actor) {
     polyData = vtkSmartPointer<vtkPolyData>::New();

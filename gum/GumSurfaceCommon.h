@@ -53,6 +53,12 @@ Vector3d UnitVector(Vector3d v);
 // the crown's middle. The origin itself when the line has no points.
 Vector3d GumLineMiddle(vtkPolyData* line, const Vector3d& origin);
 
+// Of the points where a plane crosses a tooth's gum line, the two that stand
+// for its sides: the two farthest apart, the earlier first. A scanned line
+// with notches crosses a plane more than twice, and two crossings of one
+// notch lie a hair apart. False with fewer than two.
+bool OuterCrossings(const std::vector<Vector3d>& crossings, Vector3d out[2]);
+
 // A jaw's gum mesh: empty poly data drawn through the mapper given by a pink actor.
 void MakeGumMesh(vtkSmartPointer<vtkPolyData>& polyData, vtkPolyDataMapper* mapper,
                  vtkSmartPointer<vtkActor>& actor);
