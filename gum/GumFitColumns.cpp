@@ -197,7 +197,7 @@ void LayColumn(const Column& col, const Station& st, double s0, double s1, int r
     } else if (st.fade == 1.0 && lineSteps >= 1) {
         std::vector<Vector3d> inner;
         if (st.papilla.empty()) inner = {st.rim[0], st.rim[1]};
-        for (const Vector3d& p : st.papilla) inner.push_back(OntoPlane(p, st.origin, st.normal));
+        for (const Vector3d& p : st.papilla) inner.push_back(st.crestOffPlane ? p : OntoPlane(p, st.origin, st.normal));
         // A crest's end next to its rim is laid on it, as a tooth column's
         // rows next to its rims are: a row standing a hair off the rim's
         // would leave slivers between this column and the next, which fold.

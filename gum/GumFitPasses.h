@@ -143,6 +143,9 @@ struct Station {
     // Between two teeth: where the plane crosses the ends of their gum
     // lines, or the papilla between their tips, from side 0 to side 1.
     std::vector<Vector3d> papilla;
+    // The crest's points stand where its arc was laid, some off the plane
+    // (stopped at a neighbouring crown's side).
+    bool crestOffPlane = false;
 };
 
 // The skin's columns' lean: each column's plane and its middle row's point.
@@ -162,6 +165,7 @@ struct Shoulders {
 struct TipArcs {
     std::vector<std::vector<Vector3d>> arcs;  // per column, empty where none
     std::vector<int> lines;                   // whose line each arc is, -1 where none
+    std::vector<char> offPlane;               // per column, whether its arc stands off its plane
 };
 
 // --- The passes, in the order FitGridToGumLines runs them. ---
@@ -195,7 +199,9 @@ TipArcs ArcsPastTips(const std::vector<FitLine>& lines, std::vector<Station>& st
 // column carries its own line's tip beyond its plane.
 void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs);
 // Each arc laid onto its column's plane; with beneathNeighbours, kept beneath
-// a neighbouring crown where the line itself does not lie beneath it.
+// a neighbouring crown where the line itself does not lie beneath it, or,
+// where the neighbour's side stands right beside a tip near the plane,
+// stopped short of the plane at that side.
 void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs,
                        bool beneathNeighbours = true);
 // A column carrying an arc runs its crest along it, a point a row at most.

@@ -489,6 +489,16 @@ void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Statio
 // way the gum between it and its own column slopes off the tooth's line.
 // What little of such a crown stays above it, the faces move off later.
 constexpr double kArcSinkMost = 0.6;
+// A tip point this close to its column's plane whose place on the plane lies
+// deeper inside a neighbour's crown than a sink clears (the neighbour's side
+// stands right beside the tip: crowns in contact above a low, flat-cut line)
+// stops short of the plane at the crown's side instead: sunk, it would leave
+// its line by more than the gum may. Farther off the plane, the crest would
+// lean across to the next column and its faces pass through the crown.
+constexpr double kTipNearPlane = 0.5;
+// Halvings of the way to the plane in finding where a tip point meets the
+// crown's side.
+constexpr int kSideSteps = 8;
 
 void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& tips,
                        bool beneathNeighbours) {
@@ -496,20 +506,42 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
     // Each point is judged by the cell beneath it alone: lowered by the
     // cells beside it too, the arc drops off the crown's wall and the gum
     // between it and the next column rises onto that crown.
+    tips.offPlane.assign(columns, 0);
+    std::vector<int> over;  // the crowns a point on the plane lies beneath
+    auto clearOf = [&](const Vector3d& x) {
+        for (const int i : over) {
+            Vector3d q = Apply(lines[i].line->toMesh, x);
+            if (lines[i].line->underside->KeepBeneath(q, kUndersideClearance, false)) return false;
+        }
+        return true;
+    };
     for (int c = 1; c + 1 < columns; ++c) {
         if (tips.arcs[c].size() < 2) continue;
         const Station& st = stations[c];
         for (Vector3d& p : tips.arcs[c]) {
             const Vector3d plane = OntoPlane(p, st.origin, st.normal);
             Vector3d onto = plane;
+            over.clear();
             for (int i = 0; i < n && beneathNeighbours; ++i) {
                 const SceneGumLine& line = *lines[i].line;
                 if (i == tips.lines[c] || !line.underside || (lines[i].centre - onto).Length() > kUndersideReach)
                     continue;
                 Vector3d at = Apply(line.toMesh, p), q = Apply(line.toMesh, onto);
                 if (!line.underside->KeepBeneath(at, kUndersideClearance, false) &&
-                    line.underside->KeepBeneath(q, kUndersideClearance, false))
+                    line.underside->KeepBeneath(q, kUndersideClearance, false)) {
                     onto = Apply(line.toScene, q);
+                    over.push_back(i);
+                }
+            }
+            if (!over.empty() && (onto - plane).Length() > kArcSinkMost && (plane - p).Length() <= kTipNearPlane) {
+                double clear = 0.0, inside = 1.0;
+                for (int k = 0; k < kSideSteps; ++k) {
+                    const double t = 0.5 * (clear + inside);
+                    (clearOf(Mix(p, plane, t)) ? clear : inside) = t;
+                }
+                p = Mix(p, plane, clear);
+                tips.offPlane[c] = 1;
+                continue;
             }
             const Vector3d sunk = onto - plane;
             if (sunk.Length() > kArcSinkMost) onto = plane + sunk * (kArcSinkMost / sunk.Length());
@@ -566,6 +598,7 @@ void RunCrestsAlongArcs(const TipArcs& tips, int lineSteps, bool endRimsOnTip, s
             st.rimOnLine[0] = st.rimOnLine[1] = true;
         }
         st.papilla.clear();
+        st.crestOffPlane = !tips.offPlane.empty() && tips.offPlane[c];
         for (int k = 0; k < count; ++k)
             st.papilla.push_back(arc[static_cast<std::size_t>(
                 std::lround(static_cast<double>(k) * (static_cast<double>(arc.size()) - 1.0) / (count - 1)))]);

@@ -328,6 +328,10 @@ constexpr double kStepDepth = 0.5;
 // each triangle turning by less than 14 degrees (cosines), so that repeated
 // rounds do not bend neighbouring triangles back onto one another.
 constexpr int kStepRounds = 3;
+// Rounds of moving every face off the crowns, at most: each turns a triangle
+// by a little only, and a face skewed across the corner of a crown beside a
+// tip carried off its column's plane needs a round or two more to clear it.
+constexpr int kFaceRounds = 5;
 constexpr double kFirstTurnCos = 0.5, kLaterTurnCos = 0.97;
 // A step's corner this close to a gum line carries it (a tip laid along a
 // column's crest beside the step, onto the column's plane), and moves off it
@@ -482,14 +486,14 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     return any;
 }
 
-// Rounds of MoveStepsOffCrowns while they move anything, each after the
-// first looking only at the quads with a corner beside a point the round
-// before moved: the rest are as they were.
+// Rounds of MoveStepsOffCrowns, at most `rounds`, while they move anything,
+// each after the first looking only at the quads with a corner beside a
+// point the round before moved: the rest are as they were.
 void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                                double firstTurnCos, bool stepsOnly) {
+                                double firstTurnCos, bool stepsOnly, int rounds) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
     std::vector<char> moved(count, 0), near(count, 0);
-    for (int round = 0; round < kStepRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos, stepsOnly,
                                 round == 0 ? nullptr : &near, moved))
             break;
@@ -513,11 +517,11 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
     // it, not their sum, and moves that would turn a triangle over are
     // halved: a step can still hide the crown after one round, so the steps
     // are looked at again while they move.
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true);
+    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds);
 }
 
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false);
+    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds);
 }
 
 void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
