@@ -391,6 +391,32 @@ void KeepColumnsBeneathCrowns(const Grid& grid, RimRows rims, const std::vector<
     }
 }
 
+void LayNotchesOnRimRows(RimRows rims, const std::vector<Station>& stations,
+                         std::vector<std::vector<Vector3d>>& placedColumns) {
+    // The rim then keeps the line on the crest's row, and the edge between
+    // the two runs along the line out to the notch: the row keeps the gum
+    // line's height along the arch, where a flank's row carrying it would
+    // dip beneath its neighbours'. Laid last: eased or kept beneath the
+    // crown it lies on, the row would leave the notch again.
+    for (std::size_t c = 0; c < placedColumns.size() && c < stations.size(); ++c) {
+        const Station& st = stations[c];
+        std::vector<Vector3d>& placed = placedColumns[c];
+        if (st.fade != 1.0 || placed.size() <= static_cast<std::size_t>(rims.back)) continue;
+        for (int side = 0; side < 2; ++side) {
+            const int row = side == 0 ? rims.front : rims.back, inner = side == 0 ? row + 1 : row - 1;
+            const int outer = side == 0 ? row - 1 : row + 1;
+            if (!st.hasNotch[side] || (placed[inner] - placed[row]).Length() >= 1e-6) continue;
+            // Out to the notch and on down the flank: the flank's first row,
+            // where it stands short of the notch, moves out as far, else the
+            // column would fold back there.
+            const Vector3d out = UnitVector(st.notch[side] - placed[row]);
+            placed[row] = st.notch[side];
+            const double shortBy = (st.notch[side] - placed[outer]).Dot(out);
+            if (shortBy > 0.0) placed[outer] = placed[outer] + out * shortBy;
+        }
+    }
+}
+
 void WriteColumns(const std::vector<std::vector<Vector3d>>& placedColumns, const Grid& grid) {
     for (int c = 0; c < grid.columns; ++c)
         for (int r = 0; r < grid.rows && r < static_cast<int>(placedColumns[c].size()); ++r) {

@@ -140,6 +140,10 @@ struct Station {
     // A rim moved along its gum line off the plane, onto a bend of the line
     // between this column and the next.
     Vector3d shift[2] = {Vector3d(0, 0, 0), Vector3d(0, 0, 0)};
+    // A notch of its gum line between this column and a neighbour, out
+    // beyond the rim, which the edge joining their rims passes too far from.
+    Vector3d notch[2];
+    bool hasNotch[2] = {false, false};
     // Between two teeth: where the plane crosses the ends of their gum
     // lines, or the papilla between their tips, from side 0 to side 1.
     std::vector<Vector3d> papilla;
@@ -219,6 +223,10 @@ void EaseFlanks(int rows, RimRows rims, std::vector<std::vector<Vector3d>>& colu
 void KeepColumnsBeneathCrowns(const Grid& grid, RimRows rims, const std::vector<FitLine>& lines,
                               const std::vector<Station>& stations, const TipArcs& arcs, bool beneathAround,
                               std::vector<std::vector<Vector3d>>& columns);
+// Each notch a column carries goes on its rim's row where the rim stands on
+// the crest's row next to it as well.
+void LayNotchesOnRimRows(RimRows rims, const std::vector<Station>& stations,
+                         std::vector<std::vector<Vector3d>>& columns);
 // The columns back into the grid.
 void WriteColumns(const std::vector<std::vector<Vector3d>>& columns, const Grid& grid);
 

@@ -234,6 +234,82 @@ TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
     }
 }
 
+// A ragged border notches the line between two tooth columns farther out
+// than either rim may settle: the nearer column carries the notch on its rim
+// row, with the rim kept on the crest's row next to it, and its flank's
+// first row moves out past the notch. A notch the edge passes close to, or
+// one out of either column's reach, is left to the edge.
+TEST(GumFitNotches, ANotchNoRimReachesGoesOnTheRimRowOfTheNearerColumn) {
+    struct Case {
+        const char* name;
+        double depth;  // how far the notch stands out from the straight side
+        bool carried;
+    };
+    const Case cases[] = {
+        {"a notch no rim reaches", 0.9, true},
+        {"a notch the edge passes close to", 0.2, false},
+        {"a notch out of either column's reach", 1.6, false},
+    };
+    // Side 0 runs along y = -3 from x = 6 to 14, side 1 back along y = 3; the
+    // notch is the point of side 0 at x = 10.5, halfway between the columns
+    // at x = 10 and x = 11, 1.03 mm from either rim at 0.9 mm deep.
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        gum::SceneGumLine line;
+        for (int i = 0; i <= 32; ++i) line.points.emplace_back(6.0 + 0.25 * i, i == 18 ? -3.0 - k.depth : -3.0, 0.0);
+        for (int i = 32; i >= 0; --i) line.points.emplace_back(6.0 + 0.25 * i, 3.0, 0.0);
+        line.across = Vector3d(0, 1, 0);
+        line.along = Vector3d(1, 0, 0);
+        line.width = 6.0;
+        std::vector<FitLine> lines(1);
+        lines[0].line = &line;
+        std::vector<Station> stations(7);
+        for (int c = 1; c <= 5; ++c) {
+            Station& st = stations[c];
+            st.origin = Vector3d(7.0 + c, 0.0, 0.0);
+            st.normal = Vector3d(1, 0, 0);
+            ASSERT_GT(CrossLine(line, st.origin, st.normal, st.rim, st.place), 0.0);
+            st.valid = true;
+            st.line = 0;
+            st.rimOnLine[0] = st.rimOnLine[1] = true;
+        }
+        SettleRimsOnLineBends(lines, TipArcs{std::vector<std::vector<Vector3d>>(7), std::vector<int>(7, -1)},
+                              stations);
+        const Vector3d notch(10.5, -3.0 - k.depth, 0.0);
+        for (int c = 1; c <= 5; ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(stations[c].shift[0].Length(), 0.0);
+            EXPECT_FALSE(stations[c].hasNotch[1]);
+            EXPECT_EQ(stations[c].hasNotch[0], k.carried && c == 3);
+        }
+        if (!k.carried) continue;
+        EXPECT_LT((stations[3].notch[0] - notch).Length(), 1e-9);
+
+        // Tooth columns straight across, each rim on its rim row and on the
+        // crest's row next to it, the flank's first row 0.5 mm out.
+        const int rows = 21;
+        const RimRows rims = RimRowsFor(rows);
+        std::vector<std::vector<Vector3d>> placed(7);
+        for (int c = 1; c <= 5; ++c)
+            for (int r = 0; r < rows; ++r) {
+                const double y = r < rims.front ? -3.5 - 0.5 * (rims.front - 1 - r)
+                                 : r <= rims.front + 1 ? -3.0
+                                 : r < rims.back ? -3.0 + 6.0 * (r - rims.front - 1) / (rims.back - rims.front - 2)
+                                                 : 3.0 + 0.5 * (r - rims.back);
+                placed[c].emplace_back(7.0 + c, y, 0.0);
+            }
+        const std::vector<std::vector<Vector3d>> before = placed;
+        LayNotchesOnRimRows(rims, stations, placed);
+        EXPECT_LT((placed[3][rims.front] - notch).Length(), 1e-9);
+        EXPECT_EQ(placed[3][rims.front + 1].y, -3.0);
+        // The flank's first row, short of the notch along the way out to it,
+        // moves out as far.
+        const Vector3d out = (notch - Vector3d(10.0, -3.0, 0.0)) * (1.0 / (notch - Vector3d(10.0, -3.0, 0.0)).Length());
+        EXPECT_NEAR((placed[3][rims.front - 1] - notch).Dot(out), 0.0, 1e-9);
+        for (int c : {1, 2, 4, 5}) EXPECT_TRUE(placed[c] == before[c]) << "column " << c;
+    }
+}
+
 // Easing the flanks draws their lower rows towards the neighbours' mean,
 // fully at the base rows and not at all from the rims up: the rows that
 // carry the gum line stay where the column put them.
