@@ -184,13 +184,19 @@ void LayColumn(const Column& col, const Station& st, double s0, double s1, int r
     // The rows next to the rims carry the gum line wherever the column
     // crosses it (on a tooth the rims themselves), so the line runs
     // along the mesh's edges from column to column.
-    if (st.fade == 1.0 && lineSteps >= 1 && st.papilla.size() == 1) {
+    // A tip that comes to a point (a crown opened at a corner carries its
+    // line's tip in a few points lying together) is a papilla of one point.
+    double span = 0.0;
+    for (std::size_t k = 1; k < st.papilla.size(); ++k) span += (st.papilla[k] - st.papilla[k - 1]).Length();
+    if (st.fade == 1.0 && lineSteps >= 1 && !st.papilla.empty() && span < kCrestEndOnRim) {
         // A papilla mixed from two tips is one point: the crest's rows share
         // out from halfway up to it to halfway down again, none left
         // standing on another (the quads between would shrink to slivers
         // and fold); nearer the rims they would rise onto an overhanging
         // crown beside the space.
-        const Vector3d top = OntoPlane(st.papilla.front(), st.origin, st.normal);
+        Vector3d middle(0, 0, 0);
+        for (const Vector3d& p : st.papilla) middle = middle + p * (1.0 / static_cast<double>(st.papilla.size()));
+        const Vector3d top = OntoPlane(middle, st.origin, st.normal);
         placed.push_back(st.rim[0]);
         PlaceAlong({Mix(st.rim[0], top, 0.5), top, Mix(top, st.rim[1], 0.5)}, lineSteps, placed);
         placed.push_back(st.rim[1]);

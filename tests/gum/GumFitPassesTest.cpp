@@ -352,6 +352,40 @@ TEST(GumFitPlaceColumns, AFlankCutFromASkinLoopingBackClimbsOnToItsRim) {
     }
 }
 
+// A crown opened at a corner carries its line's tip in a few points lying
+// together: the crest rises from each rim to that point and down again, its
+// rows sharing out the way, none standing on another (the quads between two
+// columns would shrink to slivers there and fold).
+TEST(GumFitPlaceColumns, ACrestAlongATipComeToAPointRisesToItAndDownAgain) {
+    const int rows = 31, columns = 5;
+    std::vector<float> skin = RidgeSkin(rows, columns, 4.0);
+    const Grid grid{skin.data(), rows, columns};
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations(columns);
+    for (int c = 1; c + 1 < columns; ++c) {
+        Station& st = stations[c];
+        st.origin = Vector3d(c, 0.0, 0.0);
+        st.normal = Vector3d(1, 0, 0);
+        st.rim[0] = Vector3d(c, -3.0, 3.0 * std::cos(kPi / 4.0));
+        st.rim[1] = Vector3d(c, 3.0, 3.0 * std::cos(kPi / 4.0));
+        st.near = c;
+        st.valid = true;
+        st.line = 0;
+        st.rimOnLine[0] = st.rimOnLine[1] = true;
+    }
+    // The middle column carries the tip: three points within 0.02 mm.
+    const Vector3d tip(2.0, 0.5, 2.8);
+    stations[2].papilla = {tip, tip + Vector3d(0.0, 0.01, 0.01), tip + Vector3d(0.0, 0.02, 0.0)};
+    const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
+    ASSERT_EQ(placed[2].size(), static_cast<std::size_t>(rows));
+    double nearestTip = 1e30;
+    for (int r = rims.front; r < rims.back; ++r) {
+        EXPECT_GT((placed[2][r + 1] - placed[2][r]).Length(), 0.1) << "row " << r;
+        nearestTip = std::min(nearestTip, (placed[2][r] - tip).Length());
+    }
+    EXPECT_LT(nearestTip, 0.05);
+}
+
 // A ragged tip's line drops into a notch and climbs out of it again while
 // barely moving across the column: the crest runs over it. A step that
 // stays up is the tip's own shape and is kept.
