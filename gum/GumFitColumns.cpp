@@ -423,6 +423,25 @@ void LayNotchesOnRimRows(RimRows rims, const std::vector<Station>& stations,
     }
 }
 
+void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
+                            std::vector<std::vector<Vector3d>>& placedColumns) {
+    for (std::size_t c = 0; c < placedColumns.size() && c < stations.size(); ++c) {
+        std::vector<Vector3d>& placed = placedColumns[c];
+        if (stations[c].fade != 1.0 || placed.size() <= static_cast<std::size_t>(rims.back + 1) || rims.front < 1)
+            continue;
+        for (int side = 0; side < 2; ++side) {
+            const int row = side == 0 ? rims.front : rims.back, step = side == 0 ? 1 : -1;
+            // The way in along the crest: to its first row off the rim.
+            int in = row + step;
+            while (in != (side == 0 ? rims.back : rims.front) && (placed[in] - placed[row]).Length() < 1e-6) in += step;
+            const Vector3d inward = UnitVector(placed[in] - placed[row]);
+            Vector3d& first = placed[row - step];
+            const double back = (first - placed[row]).Dot(inward);
+            if (back > 0.0) first = first - inward * back;
+        }
+    }
+}
+
 void WriteColumns(const std::vector<std::vector<Vector3d>>& placedColumns, const Grid& grid) {
     for (int c = 0; c < grid.columns; ++c)
         for (int r = 0; r < grid.rows && r < static_cast<int>(placedColumns[c].size()); ++r) {

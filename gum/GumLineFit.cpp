@@ -311,6 +311,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     EaseFlanks(rows, rims, columnsPlaced);
     KeepColumnsBeneathCrowns(grid, rims, lines, stations, tips, beneathAround, columnsPlaced);
     LayNotchesOnRimRows(rims, stations, columnsPlaced);
+    StandFlanksBeneathRims(rims, stations, columnsPlaced);
     WriteColumns(columnsPlaced, grid);
 }
 

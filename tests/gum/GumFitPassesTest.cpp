@@ -415,6 +415,38 @@ TEST(GumFitRunCrests, ACrestRunsOverANotchButKeepsAStep) {
     EXPECT_EQ(crest.size(), arc.size() - 1);
 }
 
+// A rim settled out on a bend of its line beyond the skin leaves the flank's
+// first row back in beneath the crest, and the column turns sharply back over
+// the rim: that row moves out to stand beneath the rim. A flank running out
+// from its rim, and the rows farther down, stay.
+TEST(GumFitStandFlanks, AFlankRowBackInBeneathTheCrestMovesOutBeneathItsRim) {
+    const int rows = 21;
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations(3);
+    for (Station& st : stations) st.fade = 1.0;
+    // Columns across Y at x = 1: the flanks drop 1 mm a row outwards from
+    // rims at y = -3 and 3, each rim standing on the crest's row next to it
+    // too, the crest straight across between them.
+    std::vector<std::vector<Vector3d>> placed(3);
+    for (int r = 0; r < rows; ++r) {
+        const double y = r <= rims.front ? -3.0 - 0.5 * (rims.front - r)
+                         : r >= rims.back ? 3.0 + 0.5 * (r - rims.back)
+                         : r == rims.front + 1 ? -3.0
+                         : r == rims.back - 1 ? 3.0
+                                              : -3.0 + 6.0 * (r - rims.front - 1) / (rims.back - rims.front - 2);
+        const double z = r <= rims.front ? -1.0 * (rims.front - r) : r >= rims.back ? -1.0 * (r - rims.back) : 0.0;
+        placed[1].emplace_back(1.0, y, z);
+    }
+    // Side 0's first row back in 0.6 mm beneath the crest.
+    placed[1][rims.front - 1].y = -2.4;
+    const std::vector<std::vector<Vector3d>> before = placed;
+    StandFlanksBeneathRims(rims, stations, placed);
+    EXPECT_NEAR(placed[1][rims.front - 1].y, -3.0, 1e-9);
+    EXPECT_EQ(placed[1][rims.front - 1].z, before[1][rims.front - 1].z);
+    for (int r = 0; r < rows; ++r)
+        if (r != rims.front - 1) EXPECT_TRUE(placed[1][r] == before[1][r]) << "row " << r;
+}
+
 TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
     const int rows = 21, columns = 9;
     const RimRows rims = RimRowsFor(rows);
