@@ -184,13 +184,19 @@ void LayColumn(const Column& col, const Station& st, double s0, double s1, int r
     // The rows next to the rims carry the gum line wherever the column
     // crosses it (on a tooth the rims themselves), so the line runs
     // along the mesh's edges from column to column.
-    if (st.fade == 1.0 && lineSteps >= 1 && st.papilla.size() == 1) {
+    // A tip that comes to a point (a crown opened at a corner carries its
+    // line's tip in a few points lying together) is a papilla of one point.
+    double span = 0.0;
+    for (std::size_t k = 1; k < st.papilla.size(); ++k) span += (st.papilla[k] - st.papilla[k - 1]).Length();
+    if (st.fade == 1.0 && lineSteps >= 1 && !st.papilla.empty() && span < kCrestEndOnRim) {
         // A papilla mixed from two tips is one point: the crest's rows share
         // out from halfway up to it to halfway down again, none left
         // standing on another (the quads between would shrink to slivers
         // and fold); nearer the rims they would rise onto an overhanging
         // crown beside the space.
-        const Vector3d top = OntoPlane(st.papilla.front(), st.origin, st.normal);
+        Vector3d middle(0, 0, 0);
+        for (const Vector3d& p : st.papilla) middle = middle + p * (1.0 / static_cast<double>(st.papilla.size()));
+        const Vector3d top = OntoPlane(middle, st.origin, st.normal);
         placed.push_back(st.rim[0]);
         PlaceAlong({Mix(st.rim[0], top, 0.5), top, Mix(top, st.rim[1], 0.5)}, lineSteps, placed);
         placed.push_back(st.rim[1]);
@@ -387,6 +393,51 @@ void KeepColumnsBeneathCrowns(const Grid& grid, RimRows rims, const std::vector<
                 Vector3d q = Apply(line.toMesh, placed[r]);
                 if (line.underside->KeepBeneath(q, kUndersideClearance, beneathAround)) placed[r] = Apply(line.toScene, q);
             }
+        }
+    }
+}
+
+void LayNotchesOnRimRows(RimRows rims, const std::vector<Station>& stations,
+                         std::vector<std::vector<Vector3d>>& placedColumns) {
+    // The rim then keeps the line on the crest's row, and the edge between
+    // the two runs along the line out to the notch: the row keeps the gum
+    // line's height along the arch, where a flank's row carrying it would
+    // dip beneath its neighbours'. Laid last: eased or kept beneath the
+    // crown it lies on, the row would leave the notch again.
+    for (std::size_t c = 0; c < placedColumns.size() && c < stations.size(); ++c) {
+        const Station& st = stations[c];
+        std::vector<Vector3d>& placed = placedColumns[c];
+        if (st.fade != 1.0 || placed.size() <= static_cast<std::size_t>(rims.back)) continue;
+        for (int side = 0; side < 2; ++side) {
+            const int row = side == 0 ? rims.front : rims.back, inner = side == 0 ? row + 1 : row - 1;
+            const int outer = side == 0 ? row - 1 : row + 1;
+            if (!st.hasNotch[side] || (placed[inner] - placed[row]).Length() >= 1e-6) continue;
+            // Out to the notch and on down the flank: the flank's first row,
+            // where it stands short of the notch, moves out as far, else the
+            // column would fold back there.
+            const Vector3d out = UnitVector(st.notch[side] - placed[row]);
+            placed[row] = st.notch[side];
+            const double shortBy = (st.notch[side] - placed[outer]).Dot(out);
+            if (shortBy > 0.0) placed[outer] = placed[outer] + out * shortBy;
+        }
+    }
+}
+
+void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
+                            std::vector<std::vector<Vector3d>>& placedColumns) {
+    for (std::size_t c = 0; c < placedColumns.size() && c < stations.size(); ++c) {
+        std::vector<Vector3d>& placed = placedColumns[c];
+        if (stations[c].fade != 1.0 || placed.size() <= static_cast<std::size_t>(rims.back + 1) || rims.front < 1)
+            continue;
+        for (int side = 0; side < 2; ++side) {
+            const int row = side == 0 ? rims.front : rims.back, step = side == 0 ? 1 : -1;
+            // The way in along the crest: to its first row off the rim.
+            int in = row + step;
+            while (in != (side == 0 ? rims.back : rims.front) && (placed[in] - placed[row]).Length() < 1e-6) in += step;
+            const Vector3d inward = UnitVector(placed[in] - placed[row]);
+            Vector3d& first = placed[row - step];
+            const double back = (first - placed[row]).Dot(inward);
+            if (back > 0.0) first = first - inward * back;
         }
     }
 }

@@ -1,9 +1,10 @@
 // The passes FitGridToGumLines runs, in its order, each on its own so that it
 // can be tried alone: which gum lines the skin crosses and how each tooth
 // lies along it, where each inner column's plane stands and what it carries
-// (its rims, a crest through a papilla or along a tip), then each column cut
-// from the skin and bent through what it carries, its flanks eased, kept
-// beneath the crowns and written back into the grid. Internal to gum/.
+// (its rims, a crest through a papilla or along a tip, a notch of its line),
+// then each column cut from the skin and bent through what it carries, its
+// flanks eased, kept beneath the crowns, its notches laid, its flanks stood
+// beneath its rims and written back into the grid. Internal to gum/.
 #pragma once
 
 #include "gum/GumLineFit.h"
@@ -140,6 +141,10 @@ struct Station {
     // A rim moved along its gum line off the plane, onto a bend of the line
     // between this column and the next.
     Vector3d shift[2] = {Vector3d(0, 0, 0), Vector3d(0, 0, 0)};
+    // A notch of its gum line between this column and a neighbour, out
+    // beyond the rim, which the edge joining their rims passes too far from.
+    Vector3d notch[2];
+    bool hasNotch[2] = {false, false};
     // Between two teeth: where the plane crosses the ends of their gum
     // lines, or the papilla between their tips, from side 0 to side 1.
     std::vector<Vector3d> papilla;
@@ -225,6 +230,15 @@ void EaseFlanks(int rows, RimRows rims, std::vector<std::vector<Vector3d>>& colu
 void KeepColumnsBeneathCrowns(const Grid& grid, RimRows rims, const std::vector<FitLine>& lines,
                               const std::vector<Station>& stations, const TipArcs& arcs, bool beneathAround,
                               std::vector<std::vector<Vector3d>>& columns);
+// Each notch a column carries goes on its rim's row where the rim stands on
+// the crest's row next to it as well.
+void LayNotchesOnRimRows(RimRows rims, const std::vector<Station>& stations,
+                         std::vector<std::vector<Vector3d>>& columns);
+// A flank's first row that lies back in beneath the crest moves out to stand
+// beneath its rim: a rim settled out on a bend of its line beyond the skin
+// would else stand as a ridge the column turns sharply back over.
+void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
+                            std::vector<std::vector<Vector3d>>& columns);
 // The columns back into the grid.
 void WriteColumns(const std::vector<std::vector<Vector3d>>& columns, const Grid& grid);
 

@@ -43,6 +43,9 @@ void ForEachBetween(int count, double a, double b, F f) {
 // middle half of either, and a neighbour that has settled towards this one
 // is measured where it stands, so the two never cross.
 constexpr double kRimReach = 0.6;
+// A notch of the line that an edge between two columns' rims passes farther
+// than kLineStray is carried by a column whose rim lies within this of it.
+constexpr double kNotchReach = 1.2;
 // A crest point reached from the last and left for the next by walls rising
 // or falling more than this many times as far as they move across the column
 // lies in a notch.
@@ -91,6 +94,23 @@ double Stray(const std::vector<Vector3d>& q, const Vector3d& up, const Vector3d&
     ForEachBetween(static_cast<int>(q.size()), placeA, placeB,
                    [&](int k) { most = std::max(most, SquaredStrayFromEdge(q[k], a, b, up)); });
     return std::sqrt(most);
+}
+
+// The line's point between two of its places that strays farthest from the
+// straight edge joining the mesh's points there, -1 where none does.
+int FarthestStray(const std::vector<Vector3d>& q, const Vector3d& up, const Vector3d& a, double placeA,
+                  const Vector3d& b, double placeB, double* stray) {
+    int at = -1;
+    double most = 0.0;
+    ForEachBetween(static_cast<int>(q.size()), placeA, placeB, [&](int k) {
+        const double d = SquaredStrayFromEdge(q[k], a, b, up);
+        if (d > most) {
+            most = d;
+            at = k;
+        }
+    });
+    *stray = std::sqrt(most);
+    return at;
 }
 
 // How far two strays reach past what the gum may lie off the line.
@@ -170,6 +190,28 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int s
             moved = true;
         }
         if (!moved) break;
+    }
+    // A ragged border's notches lie closer together than the columns: where
+    // an edge still strays farther than kLineStray, the notch it passes goes
+    // to the nearer of its two columns, or else the other, when it lies
+    // within kNotchReach out beyond where that column carries the line, more
+    // out than along the arch: a rim row stepping sideways along the line
+    // would zigzag the column.
+    for (std::size_t j = 0; j + 1 < count; ++j) {
+        double stray = 0.0;
+        const int k = FarthestStray(q, up, run[j].at, run[j].place, run[j + 1].at, run[j + 1].place, &stray);
+        if (k < 0 || stray <= kLineStray) continue;
+        const Vector3d& notch = q[static_cast<std::size_t>(k)];
+        const bool nearer = (notch - run[j].at).Length() <= (notch - run[j + 1].at).Length();
+        for (const std::size_t i : {nearer ? j : j + 1, nearer ? j + 1 : j}) {
+            Station& st = stations[run[i].column];
+            const Vector3d out = UnitVector(st.rim[side] - st.rim[1 - side]), beyond = notch - run[i].at;
+            if (st.hasNotch[side] || beyond.Length() > kNotchReach || beyond.Dot(out) <= M_SQRT1_2 * beyond.Length())
+                continue;
+            st.notch[side] = notch;
+            st.hasNotch[side] = true;
+            break;
+        }
     }
 }
 

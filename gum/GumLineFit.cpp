@@ -310,6 +310,8 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     std::vector<std::vector<Vector3d>> columnsPlaced = PlaceColumns(grid, rims, stations);
     EaseFlanks(rows, rims, columnsPlaced);
     KeepColumnsBeneathCrowns(grid, rims, lines, stations, tips, beneathAround, columnsPlaced);
+    LayNotchesOnRimRows(rims, stations, columnsPlaced);
+    StandFlanksBeneathRims(rims, stations, columnsPlaced);
     WriteColumns(columnsPlaced, grid);
 }
 

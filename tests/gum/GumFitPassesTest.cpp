@@ -234,6 +234,82 @@ TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
     }
 }
 
+// A ragged border notches the line between two tooth columns farther out
+// than either rim may settle: the nearer column carries the notch on its rim
+// row, with the rim kept on the crest's row next to it, and its flank's
+// first row moves out past the notch. A notch the edge passes close to, or
+// one out of either column's reach, is left to the edge.
+TEST(GumFitNotches, ANotchNoRimReachesGoesOnTheRimRowOfTheNearerColumn) {
+    struct Case {
+        const char* name;
+        double depth;  // how far the notch stands out from the straight side
+        bool carried;
+    };
+    const Case cases[] = {
+        {"a notch no rim reaches", 0.9, true},
+        {"a notch the edge passes close to", 0.2, false},
+        {"a notch out of either column's reach", 1.6, false},
+    };
+    // Side 0 runs along y = -3 from x = 6 to 14, side 1 back along y = 3; the
+    // notch is the point of side 0 at x = 10.5, halfway between the columns
+    // at x = 10 and x = 11, 1.03 mm from either rim at 0.9 mm deep.
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        gum::SceneGumLine line;
+        for (int i = 0; i <= 32; ++i) line.points.emplace_back(6.0 + 0.25 * i, i == 18 ? -3.0 - k.depth : -3.0, 0.0);
+        for (int i = 32; i >= 0; --i) line.points.emplace_back(6.0 + 0.25 * i, 3.0, 0.0);
+        line.across = Vector3d(0, 1, 0);
+        line.along = Vector3d(1, 0, 0);
+        line.width = 6.0;
+        std::vector<FitLine> lines(1);
+        lines[0].line = &line;
+        std::vector<Station> stations(7);
+        for (int c = 1; c <= 5; ++c) {
+            Station& st = stations[c];
+            st.origin = Vector3d(7.0 + c, 0.0, 0.0);
+            st.normal = Vector3d(1, 0, 0);
+            ASSERT_GT(CrossLine(line, st.origin, st.normal, st.rim, st.place), 0.0);
+            st.valid = true;
+            st.line = 0;
+            st.rimOnLine[0] = st.rimOnLine[1] = true;
+        }
+        SettleRimsOnLineBends(lines, TipArcs{std::vector<std::vector<Vector3d>>(7), std::vector<int>(7, -1)},
+                              stations);
+        const Vector3d notch(10.5, -3.0 - k.depth, 0.0);
+        for (int c = 1; c <= 5; ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(stations[c].shift[0].Length(), 0.0);
+            EXPECT_FALSE(stations[c].hasNotch[1]);
+            EXPECT_EQ(stations[c].hasNotch[0], k.carried && c == 3);
+        }
+        if (!k.carried) continue;
+        EXPECT_LT((stations[3].notch[0] - notch).Length(), 1e-9);
+
+        // Tooth columns straight across, each rim on its rim row and on the
+        // crest's row next to it, the flank's first row 0.5 mm out.
+        const int rows = 21;
+        const RimRows rims = RimRowsFor(rows);
+        std::vector<std::vector<Vector3d>> placed(7);
+        for (int c = 1; c <= 5; ++c)
+            for (int r = 0; r < rows; ++r) {
+                const double y = r < rims.front ? -3.5 - 0.5 * (rims.front - 1 - r)
+                                 : r <= rims.front + 1 ? -3.0
+                                 : r < rims.back ? -3.0 + 6.0 * (r - rims.front - 1) / (rims.back - rims.front - 2)
+                                                 : 3.0 + 0.5 * (r - rims.back);
+                placed[c].emplace_back(7.0 + c, y, 0.0);
+            }
+        const std::vector<std::vector<Vector3d>> before = placed;
+        LayNotchesOnRimRows(rims, stations, placed);
+        EXPECT_LT((placed[3][rims.front] - notch).Length(), 1e-9);
+        EXPECT_EQ(placed[3][rims.front + 1].y, -3.0);
+        // The flank's first row, short of the notch along the way out to it,
+        // moves out as far.
+        const Vector3d out = (notch - Vector3d(10.0, -3.0, 0.0)) * (1.0 / (notch - Vector3d(10.0, -3.0, 0.0)).Length());
+        EXPECT_NEAR((placed[3][rims.front - 1] - notch).Dot(out), 0.0, 1e-9);
+        for (int c : {1, 2, 4, 5}) EXPECT_TRUE(placed[c] == before[c]) << "column " << c;
+    }
+}
+
 // Easing the flanks draws their lower rows towards the neighbours' mean,
 // fully at the base rows and not at all from the rims up: the rows that
 // carry the gum line stay where the column put them.
@@ -276,6 +352,40 @@ TEST(GumFitPlaceColumns, AFlankCutFromASkinLoopingBackClimbsOnToItsRim) {
     }
 }
 
+// A crown opened at a corner carries its line's tip in a few points lying
+// together: the crest rises from each rim to that point and down again, its
+// rows sharing out the way, none standing on another (the quads between two
+// columns would shrink to slivers there and fold).
+TEST(GumFitPlaceColumns, ACrestAlongATipComeToAPointRisesToItAndDownAgain) {
+    const int rows = 31, columns = 5;
+    std::vector<float> skin = RidgeSkin(rows, columns, 4.0);
+    const Grid grid{skin.data(), rows, columns};
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations(columns);
+    for (int c = 1; c + 1 < columns; ++c) {
+        Station& st = stations[c];
+        st.origin = Vector3d(c, 0.0, 0.0);
+        st.normal = Vector3d(1, 0, 0);
+        st.rim[0] = Vector3d(c, -3.0, 3.0 * std::cos(kPi / 4.0));
+        st.rim[1] = Vector3d(c, 3.0, 3.0 * std::cos(kPi / 4.0));
+        st.near = c;
+        st.valid = true;
+        st.line = 0;
+        st.rimOnLine[0] = st.rimOnLine[1] = true;
+    }
+    // The middle column carries the tip: three points within 0.02 mm.
+    const Vector3d tip(2.0, 0.5, 2.8);
+    stations[2].papilla = {tip, tip + Vector3d(0.0, 0.01, 0.01), tip + Vector3d(0.0, 0.02, 0.0)};
+    const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
+    ASSERT_EQ(placed[2].size(), static_cast<std::size_t>(rows));
+    double nearestTip = 1e30;
+    for (int r = rims.front; r < rims.back; ++r) {
+        EXPECT_GT((placed[2][r + 1] - placed[2][r]).Length(), 0.1) << "row " << r;
+        nearestTip = std::min(nearestTip, (placed[2][r] - tip).Length());
+    }
+    EXPECT_LT(nearestTip, 0.05);
+}
+
 // A ragged tip's line drops into a notch and climbs out of it again while
 // barely moving across the column: the crest runs over it. A step that
 // stays up is the tip's own shape and is kept.
@@ -303,6 +413,38 @@ TEST(GumFitRunCrests, ACrestRunsOverANotchButKeepsAStep) {
     EXPECT_FALSE(holds(notch));
     EXPECT_TRUE(holds(step));
     EXPECT_EQ(crest.size(), arc.size() - 1);
+}
+
+// A rim settled out on a bend of its line beyond the skin leaves the flank's
+// first row back in beneath the crest, and the column turns sharply back over
+// the rim: that row moves out to stand beneath the rim. A flank running out
+// from its rim, and the rows farther down, stay.
+TEST(GumFitStandFlanks, AFlankRowBackInBeneathTheCrestMovesOutBeneathItsRim) {
+    const int rows = 21;
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations(3);
+    for (Station& st : stations) st.fade = 1.0;
+    // Columns across Y at x = 1: the flanks drop 1 mm a row outwards from
+    // rims at y = -3 and 3, each rim standing on the crest's row next to it
+    // too, the crest straight across between them.
+    std::vector<std::vector<Vector3d>> placed(3);
+    for (int r = 0; r < rows; ++r) {
+        const double y = r <= rims.front ? -3.0 - 0.5 * (rims.front - r)
+                         : r >= rims.back ? 3.0 + 0.5 * (r - rims.back)
+                         : r == rims.front + 1 ? -3.0
+                         : r == rims.back - 1 ? 3.0
+                                              : -3.0 + 6.0 * (r - rims.front - 1) / (rims.back - rims.front - 2);
+        const double z = r <= rims.front ? -1.0 * (rims.front - r) : r >= rims.back ? -1.0 * (r - rims.back) : 0.0;
+        placed[1].emplace_back(1.0, y, z);
+    }
+    // Side 0's first row back in 0.6 mm beneath the crest.
+    placed[1][rims.front - 1].y = -2.4;
+    const std::vector<std::vector<Vector3d>> before = placed;
+    StandFlanksBeneathRims(rims, stations, placed);
+    EXPECT_NEAR(placed[1][rims.front - 1].y, -3.0, 1e-9);
+    EXPECT_EQ(placed[1][rims.front - 1].z, before[1][rims.front - 1].z);
+    for (int r = 0; r < rows; ++r)
+        if (r != rims.front - 1) EXPECT_TRUE(placed[1][r] == before[1][r]) << "row " << r;
 }
 
 TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
