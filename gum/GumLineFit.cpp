@@ -340,6 +340,9 @@ constexpr double kFirstTurnCos = 0.5, kLaterTurnCos = 0.97;
 // no farther than kLineHold or than it already lies.
 constexpr double kLineCarried = 0.3;
 constexpr double kLineHold = 0.2;
+// Rows of one column lying this close one after another are gathered about
+// one point of the column.
+constexpr double kGatheredRows = 0.3;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
@@ -526,10 +529,52 @@ void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vecto
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds);
 }
 
+namespace fit {
+
+// Rows of a column gathered about one point (a tip laid onto the column's
+// plane: one after another closer than kGatheredRows) beside a step go down
+// alike, as far as the one lowered most: one left behind stands straight
+// above its neighbour, and the sliver quads between them and the higher
+// column beside them fold.
+void LowerGatheredRowsAlike(const Grid& skin, const std::vector<float>& before) {
+    float* grid = skin.points;
+    const int rows = skin.rows, columns = skin.columns;
+    auto was = [&](int r, int c) { return GridPoint(before.data(), columns, r, c); };
+    auto onStep = [&](int r, int c) {
+        for (const int side : {c - 1, c + 1})
+            if (side >= 0 && side < columns && (was(r, side) - was(r, c)).Length() >= kGridStep) return true;
+        return false;
+    };
+    for (int c = 2; c + 2 < columns; ++c)
+        for (int r = 1; r + 1 < rows;) {
+            int end = r + 1;
+            while (end + 1 < rows && onStep(end, c) && (was(end, c) - was(end - 1, c)).Length() <= kGatheredRows) ++end;
+            if (end - r > 1 && onStep(r, c)) {
+                Vector3d most(0.0, 0.0, 0.0);
+                for (int k = r; k < end; ++k) {
+                    const Vector3d by = GridPoint(grid, columns, k, c) - was(k, c);
+                    if (by.Length() > most.Length()) most = by;
+                }
+                if (most.Length() > 0.0)
+                    for (int k = r; k < end; ++k) {
+                        const Vector3d to = was(k, c) + most;
+                        float* p = grid + 3 * (static_cast<long>(k) * columns + c);
+                        p[0] = static_cast<float>(to.x);
+                        p[1] = static_cast<float>(to.y);
+                        p[2] = static_cast<float>(to.z);
+                    }
+            }
+            r = end;
+        }
+}
+
+}  // namespace fit
+
 void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                 double most) {
     auto at = [&](int r, int c) { return grid + 3 * (static_cast<long>(r) * columns + c); };
     const std::vector<CrownAxis> crowns = CrownAxes(lines);
+    const std::vector<float> before(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
     // The end caps' columns and the base rows stay where they are.
     for (int r = 1; r + 1 < rows; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
@@ -555,6 +600,7 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
                 low[2] -= static_cast<float>(axis.z * drop);
             }
         }
+    fit::LowerGatheredRowsAlike({grid, rows, columns}, before);
 }
 
 }  // namespace gum
