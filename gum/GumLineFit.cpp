@@ -343,6 +343,8 @@ constexpr double kLineHold = 0.2;
 // Rows of one column lying this close one after another are gathered about
 // one point of the column.
 constexpr double kGatheredRows = 0.3;
+// Grid points this close are one point.
+constexpr double kSamePoint = 0.01;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
@@ -474,18 +476,38 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             }
         return false;
     };
+    // Rows of a column lying on one point move as one, by the largest move
+    // asked of any of them: moved apart by their own moves, the hair between
+    // them turns its sliver quads over.
+    auto sameRows = [&](int r, int c, int& first, int& last) {
+        const Vector3d at = point(r, c);
+        first = last = r;
+        while (first > 0 && (point(first - 1, c) - at).Length() <= kSamePoint) --first;
+        while (last + 1 < rows && (point(last + 1, c) - at).Length() <= kSamePoint) ++last;
+    };
+    std::vector<char> done(static_cast<std::size_t>(rows) * columns, 0);
     bool any = false;
     for (const Move& m : moves) {
-        const double length = m.by.Length();
+        if (done[static_cast<std::size_t>(m.r) * columns + m.c]) continue;
+        int first, last;
+        sameRows(m.r, m.c, first, last);
+        Vector3d asked = m.by;
+        for (const Move& other : moves)
+            if (other.c == m.c && other.r >= first && other.r <= last && other.by.Dot(other.by) > asked.Dot(asked))
+                asked = other.by;
+        const double length = asked.Length();
         const Vector3d from = point(m.r, m.c);
-        Vector3d by = AlongCarriedLine(from, length > most ? m.by * (most / length) : m.by, crowns);
+        Vector3d by = AlongCarriedLine(from, length > most ? asked * (most / length) : asked, crowns);
         for (int tries = 0; tries < 3 && turnsOver(m.r, m.c, from + by); ++tries) by = by * 0.5;
         if (turnsOver(m.r, m.c, from + by)) continue;
-        float* p = grid + 3 * (static_cast<long>(m.r) * columns + m.c);
-        p[0] = static_cast<float>(from.x + by.x);
-        p[1] = static_cast<float>(from.y + by.y);
-        p[2] = static_cast<float>(from.z + by.z);
-        moved[static_cast<std::size_t>(m.r) * columns + m.c] = 1;
+        for (int r = first; r <= last; ++r) {
+            float* p = grid + 3 * (static_cast<long>(r) * columns + m.c);
+            p[0] = static_cast<float>(from.x + by.x);
+            p[1] = static_cast<float>(from.y + by.y);
+            p[2] = static_cast<float>(from.z + by.z);
+            moved[static_cast<std::size_t>(r) * columns + m.c] = 1;
+            done[static_cast<std::size_t>(r) * columns + m.c] = 1;
+        }
         any = true;
     }
     return any;
