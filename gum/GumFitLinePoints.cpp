@@ -1,9 +1,12 @@
 // The skin's points pulled onto gum-line points that lie off the gum between
 // its columns: a ragged crown border notches its line with spikes narrower
-// than the columns stand apart, which neither column's rims reach.
+// than the columns stand apart, which neither column's rims reach, nor the
+// crest laid along a tip a row a point.
 #include "gum/GumFitPasses.h"
 #include "gum/GumLineFit.h"
 #include "gum/GumSurfaceCommon.h"
+
+#include <vtkTriangle.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +32,8 @@ constexpr int kPullTries = 4;
 // A pull that turns a face around the point by more than about 100 degrees
 // (cosine) folds it over its neighbours.
 constexpr double kMostTurnCos = -0.17;
+// Quads around a moved point looked at for faces crossing its own.
+constexpr int kCrossReach = 3;
 // Neighbouring faces facing apart by more than 140 degrees (cosine) fold.
 constexpr double kFoldCos = -0.766;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
@@ -157,10 +162,12 @@ public:
     // Whether grid point (r, c) lies on a neighbour along its column: the
     // rows next to a column's rims carry the line where the rims do, and
     // spend no length of the column there.
-    // Neighbouring faces around grid point (r, c) facing apart by more than
-    // kFoldCos, taken with either diagonal, points standing on one place as
-    // one point: the gum is measured so.
-    int FoldsAround(int r, int c) const {
+    // Neighbouring faces facing apart by more than kFoldCos, one of them
+    // touching grid point (r, c) or the rows `follows` beyond it in its
+    // column (towards `way`), taken with either diagonal, points standing on
+    // one place as one point: the gum is measured so.
+    int FoldsAround(int r, int c, int way, int follows) const {
+        const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
         auto canonical = [&](int rr, int cc) {
             while (rr > 0) {
                 const Vector3d d = GridPoint(grid_, rr - 1, cc) - GridPoint(grid_, rr, cc);
@@ -172,17 +179,22 @@ public:
         struct Face {
             int ids[3];
             Vector3d normal;
+            bool moved;
         };
         int most = 0;
         std::vector<Face> faces;
         for (const auto& cut : kCuts) {
             faces.clear();
-            for (int r0 = std::max(0, r - kCrestFollows - 2); r0 <= std::min(grid_.rows - 2, r + kCrestFollows + 1); ++r0)
+            for (int r0 = std::max(0, m0 - 2); r0 <= std::min(grid_.rows - 2, m1 + 1); ++r0)
                 for (int c0 = std::max(0, c - 2); c0 <= std::min(grid_.columns - 2, c + 1); ++c0) {
                     const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
                     for (const auto& t : cut) {
                         Face f;
-                        for (int k = 0; k < 3; ++k) f.ids[k] = canonical(rs[t[k]], cs[t[k]]);
+                        f.moved = false;
+                        for (int k = 0; k < 3; ++k) {
+                            f.ids[k] = canonical(rs[t[k]], cs[t[k]]);
+                            f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
+                        }
                         if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
                         const Vector3d a = At(f.ids[0]);
                         f.normal = Vector3d::Cross(At(f.ids[1]) - a, At(f.ids[2]) - a);
@@ -193,6 +205,7 @@ public:
             int folds = 0;
             for (std::size_t i = 0; i < faces.size(); ++i)
                 for (std::size_t j = i + 1; j < faces.size(); ++j) {
+                    if (!faces[i].moved && !faces[j].moved) continue;
                     int shared = 0;
                     for (int a : faces[i].ids)
                         for (int b : faces[j].ids) shared += a == b;
@@ -202,6 +215,60 @@ public:
             most = std::max(most, folds);
         }
         return most;
+    }
+
+    // Pairs of faces sharing no corner that cross, one of them touching
+    // grid point (r, c) or the rows `follows` beyond it in its column
+    // (towards `way`), taken with either diagonal.
+    int CrossingsAround(int r, int c, int way, int follows) const {
+        struct Face {
+            int ids[3];
+            Vector3d p[3], lo, hi;
+            bool moved;
+        };
+        const int r0 = std::min(r, r + way * follows), r1 = std::max(r, r + way * follows);
+        std::vector<Face> faces;
+        for (const auto& cut : kCuts)
+            for (int qr = std::max(0, r0 - kCrossReach); qr <= std::min(grid_.rows - 2, r1 + kCrossReach - 1); ++qr)
+                for (int qc = std::max(0, c - kCrossReach); qc <= std::min(grid_.columns - 2, c + kCrossReach - 1); ++qc) {
+                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                    for (const auto& t : cut) {
+                        Face f;
+                        f.moved = false;
+                        for (int k = 0; k < 3; ++k) {
+                            f.ids[k] = rs[t[k]] * grid_.columns + cs[t[k]];
+                            f.p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
+                            f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= r0 && rs[t[k]] <= r1);
+                        }
+                        if (Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Length() < 1e-9) continue;
+                        f.lo = f.hi = f.p[0];
+                        for (int k = 1; k < 3; ++k)
+                            for (int a = 0; a < 3; ++a) {
+                                f.lo[a] = std::min(f.lo[a], f.p[k][a]);
+                                f.hi[a] = std::max(f.hi[a], f.p[k][a]);
+                            }
+                        faces.push_back(f);
+                    }
+                }
+        int crossings = 0;
+        for (const Face& m : faces) {
+            if (!m.moved) continue;
+            for (const Face& f : faces) {
+                if (f.moved && &f <= &m) continue;
+                if (f.lo.x > m.hi.x || f.hi.x < m.lo.x || f.lo.y > m.hi.y || f.hi.y < m.lo.y || f.lo.z > m.hi.z ||
+                    f.hi.z < m.lo.z)
+                    continue;
+                bool shared = false;
+                for (int a : m.ids)
+                    for (int b : f.ids) shared = shared || a == b || (At(a) - At(b)).Dot(At(a) - At(b)) < kSame * kSame;
+                if (shared) continue;
+                double a0[3] = {m.p[0].x, m.p[0].y, m.p[0].z}, a1[3] = {m.p[1].x, m.p[1].y, m.p[1].z},
+                       a2[3] = {m.p[2].x, m.p[2].y, m.p[2].z}, b0[3] = {f.p[0].x, f.p[0].y, f.p[0].z},
+                       b1[3] = {f.p[1].x, f.p[1].y, f.p[1].z}, b2[3] = {f.p[2].x, f.p[2].y, f.p[2].z};
+                if (vtkTriangle::TrianglesIntersect(a0, a1, a2, b0, b1, b2) == 1) ++crossings;
+            }
+        }
+        return crossings;
     }
 
     // The row of the neighbour, -1 where none.
@@ -320,51 +387,77 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     if (d.Dot(d) < kPullReach * kPullReach) tries.push_back({d.Dot(d), r * columns + c});
                 }
             std::sort(tries.begin(), tries.end());
-            int tried = 0;
-            for (const auto& [squared, id] : tries) {
-                if (tried == kPullTries) break;
-                const Vector3d from = pull.At(id);
-                const int r = id / columns, c = id % columns;
-                const int rim = pull.Spare(r, c);
-                if (rim < 0 || SquaredToLine(line.points, from) > kCarries * kCarries) continue;
-                // Only a spike rising towards the crown from the rim's edges:
-                // a point on the other side lies over the flank hanging from
-                // them, and one beside them would leave a sliver standing on
-                // edge.
-                if (pull.Beyond(rim, c, q, up) <= fit::kLineStray) continue;
-                ++tried;
-                if (pull.TurnsOver(r, c, q)) continue;
-                const int folds = pull.FoldsAround(r, c);
-                // Kept only where the line's points around come nearer the
-                // gum, what lies beyond kLineMet taken together.
-                std::vector<int> around;
-                double before = 0.0;
-                for (int j = 0; j < static_cast<int>(line.points.size()); ++j) {
-                    const Vector3d& p = line.points[static_cast<std::size_t>(j)];
-                    if ((p - from).Length() > 2.0 * kPullReach && (p - q).Length() > 2.0 * kPullReach) continue;
-                    around.push_back(j);
-                    before += std::max(0.0, pull.DistanceAt(p, near) - kLineMet);
+            bool pulled = false;
+            for (int pass = 0; pass < 2 && !pulled; ++pass) {
+                int tried = 0;
+                for (const auto& [squared, id] : tries) {
+                    if (tried == kPullTries) break;
+                    const Vector3d from = pull.At(id);
+                    const int r = id / columns, c = id % columns;
+                    const int rim = pull.Spare(r, c);
+                    const bool carries = SquaredToLine(line.points, from) <= kCarries * kCarries;
+                    // First the rows next to the rims, onto a spike rising
+                    // towards the crown from the rims' edges only: a point on
+                    // the other side lies over the flank hanging from them,
+                    // and one beside them would leave a sliver standing on
+                    // edge. Then, at the tips, where the crest carries the
+                    // line and no row stands spare, any point carrying none.
+                    if (pass == 0 ? rim < 0 || !carries || pull.Beyond(rim, c, q, up) <= fit::kLineStray
+                                  : rim >= 0 || carries)
+                        continue;
+                    ++tried;
+                    if (pull.TurnsOver(r, c, q)) continue;
+                    const int inward = rim < r ? 1 : -1, follows = pass == 0 ? kCrestFollows : 0;
+                    const int folds = pull.FoldsAround(r, c, inward, follows);
+                    // Kept only where the line's points around come nearer the
+                    // gum, what lies beyond kLineMet taken together.
+                    // Each point's nearest grid point is climbed to after the
+                    // move from where it was before.
+                    std::vector<std::pair<int, int>> around;
+                    double before = 0.0;
+                    for (int j = 0; j < static_cast<int>(line.points.size()); ++j) {
+                        const Vector3d& p = line.points[static_cast<std::size_t>(j)];
+                        if ((p - from).Length() > 2.0 * kPullReach && (p - q).Length() > 2.0 * kPullReach) continue;
+                        around.push_back({j, pull.Nearest(p, near)});
+                        before += std::max(0.0, pull.DistanceAt(p, around.back().second) - kLineMet);
+                    }
+                    // The crest's next rows follow part of the way, so that its
+                    // faces do not fold over the new ones.
+                    const Vector3d slide = q - from;
+                    std::vector<std::pair<int, Vector3d>> followed;
+                    for (int k = 1; k <= follows; ++k) {
+                        const int rr = r + inward * k;
+                        if (rr <= 0 || rr + 1 >= rows) break;
+                        const int fid = rr * columns + c;
+                        if (SquaredToLine(line.points, pull.At(fid)) < kCarries * kCarries) break;
+                        followed.push_back({fid, pull.At(fid)});
+                        pull.Set(fid, pull.At(fid) + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1)));
+                    }
+                    pull.Set(id, q);
+                    double after = 0.0;
+                    for (const auto& [j, seed] : around) {
+                        const Vector3d& p = line.points[static_cast<std::size_t>(j)];
+                        after += std::max(0.0, pull.DistanceAt(p, seed < 0 ? pull.Nearest(p, near) : pull.Climb(p, seed)) - kLineMet);
+                    }
+                    auto undo = [&] {
+                        pull.Set(id, from);
+                        for (const auto& [fid, at] : followed) pull.Set(fid, at);
+                    };
+                    if (after < before - 1e-3 && pull.FoldsAround(r, c, inward, follows) <= folds) {
+                        // Nor may it make faces cross that did not.
+                        const int crossings = pull.CrossingsAround(r, c, inward, follows);
+                        undo();
+                        if (crossings <= pull.CrossingsAround(r, c, inward, follows)) {
+                            for (const auto& [fid, at] : followed)
+                                pull.Set(fid, at + slide * (1.0 - static_cast<double>((fid / columns - r) * inward) /
+                                                                      (kCrestFollows + 1)));
+                            pull.Set(id, q);
+                            pulled = true;
+                            break;
+                        }
+                    } else
+                        undo();
                 }
-                // The crest's next rows follow part of the way, so that its
-                // faces do not fold over the new ones.
-                const int inward = rim < r ? 1 : -1;
-                const Vector3d slide = q - from;
-                std::vector<std::pair<int, Vector3d>> followed;
-                for (int k = 1; k <= kCrestFollows; ++k) {
-                    const int rr = r + inward * k;
-                    if (rr <= 0 || rr + 1 >= rows) break;
-                    const int fid = rr * columns + c;
-                    if (SquaredToLine(line.points, pull.At(fid)) < kCarries * kCarries) break;
-                    followed.push_back({fid, pull.At(fid)});
-                    pull.Set(fid, pull.At(fid) + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1)));
-                }
-                pull.Set(id, q);
-                double after = 0.0;
-                for (int j : around)
-                    after += std::max(0.0, pull.DistanceAt(line.points[static_cast<std::size_t>(j)], near) - kLineMet);
-                if (after < before - 1e-3 && pull.FoldsAround(r, c) <= folds) break;
-                pull.Set(id, from);
-                for (const auto& [fid, at] : followed) pull.Set(fid, at);
             }
         }
     }
