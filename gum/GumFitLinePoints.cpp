@@ -32,6 +32,9 @@ constexpr int kPullTries = 4;
 // A pull that turns a face around the point by more than about 100 degrees
 // (cosine) folds it over its neighbours.
 constexpr double kMostTurnCos = -0.17;
+// The crown this far above its gum line stays uncovered, looked for this
+// deep behind a face.
+constexpr double kCrownAbove = 0.5;
 // Quads around a moved point looked at for faces crossing its own.
 constexpr int kCrossReach = 3;
 // Neighbouring faces facing apart by more than 140 degrees (cosine) fold.
@@ -271,6 +274,39 @@ public:
         return crossings;
     }
 
+    // Faces touching grid point (r, c) or the rows `follows` beyond it in
+    // its column (towards `way`), taken with either diagonal, that hide a
+    // crown above its gum line: the gum would cover it there.
+    int HidingAround(int r, int c, int way, int follows, const std::vector<fit::CrownAxis>& crowns) const {
+        const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
+        int hiding = 0;
+        for (const auto& cut : kCuts)
+            for (int qr = std::max(0, m0 - 1); qr <= std::min(grid_.rows - 2, m1); ++qr)
+                for (int qc = std::max(0, c - 1); qc <= std::min(grid_.columns - 2, c); ++qc) {
+                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                    for (const auto& t : cut) {
+                        Vector3d p[3];
+                        bool moved = false;
+                        for (int k = 0; k < 3; ++k) {
+                            p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
+                            moved = moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
+                        }
+                        if (!moved) continue;
+                        const Vector3d middle = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
+                        for (const fit::CrownAxis& crown : crowns) {
+                            if (!fit::WithinReach(crown, middle)) continue;
+                            const SceneGumLine& line = *crown.line;
+                            const Vector3d mesh[3] = {fit::Apply(line.toMesh, p[0]), fit::Apply(line.toMesh, p[1]),
+                                                      fit::Apply(line.toMesh, p[2])};
+                            double depth = 0.0, w[3];
+                            Vector3d hidden;
+                            if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w)) ++hiding;
+                        }
+                    }
+                }
+        return hiding;
+    }
+
     // The row of the neighbour, -1 where none.
     int Spare(int r, int c) const {
         const Vector3d p = GridPoint(grid_, r, c);
@@ -341,6 +377,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                 most[c][a] = std::max(most[c][a], g[a]);
             }
         }
+    const std::vector<fit::CrownAxis> crowns = fit::CrownAxes(lines);
     std::vector<int> near;
     for (const SceneGumLine& line : lines) {
         if (line.points.size() < 3) continue;
@@ -444,10 +481,13 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                         for (const auto& [fid, at] : followed) pull.Set(fid, at);
                     };
                     if (after < before - 1e-3 && pull.FoldsAround(r, c, inward, follows) <= folds) {
-                        // Nor may it make faces cross that did not.
+                        // Nor may it make faces cross, or hide a crown, that did
+                        // not.
                         const int crossings = pull.CrossingsAround(r, c, inward, follows);
+                        const int hiding = pull.HidingAround(r, c, inward, follows, crowns);
                         undo();
-                        if (crossings <= pull.CrossingsAround(r, c, inward, follows)) {
+                        if (crossings <= pull.CrossingsAround(r, c, inward, follows) &&
+                            hiding <= pull.HidingAround(r, c, inward, follows, crowns)) {
                             for (const auto& [fid, at] : followed)
                                 pull.Set(fid, at + slide * (1.0 - static_cast<double>((fid / columns - r) * inward) /
                                                                       (kCrestFollows + 1)));

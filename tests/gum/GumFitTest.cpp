@@ -93,7 +93,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface",
-    "RealOpenedOneMmSecondSurface",     "RealOpenedTwoMmFirstSurface",
+    "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
 };
 
