@@ -295,6 +295,7 @@ void GingivaSurface::BuildJaw(int jaw) {
                                        0.3);
             KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                    0.3);
+            PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
             times_.skin = watch.Lap();
             surface.SetDeepDiagonals(outSide);
             output = surface.BuildOutput();

@@ -86,14 +86,38 @@ double SquaredStrayFromEdge(const Vector3d& p, const Vector3d& a, const Vector3d
     return d.Dot(d);
 }
 
+// A spike of the line one point wide rising more than kSpikeRise towards
+// the crown, its neighbours within kSpikeShoulder of the edge, is left to the
+// row next to a rim, which the grid spends on nothing else there
+// (PullGridOntoStrayLinePoints): a rim settled on its tip would leave the
+// points on either side of it, straight above the rim, off the flank
+// hanging from it.
+constexpr double kSpikeRise = kLineStray, kSpikeShoulder = 0.5 * kLineStray;
+
 // How far the line strays between two of its places from the straight edge
-// joining the mesh's points there.
+// joining the mesh's points there, a spike left out.
 double Stray(const std::vector<Vector3d>& q, const Vector3d& up, const Vector3d& a, double placeA, const Vector3d& b,
              double placeB) {
-    double most = 0.0;
-    ForEachBetween(static_cast<int>(q.size()), placeA, placeB,
-                   [&](int k) { most = std::max(most, SquaredStrayFromEdge(q[k], a, b, up)); });
-    return std::sqrt(most);
+    const int count = static_cast<int>(q.size());
+    double most = 0.0, next = 0.0;
+    bool spike = false;
+    ForEachBetween(count, placeA, placeB, [&](int k) {
+        const double stray = SquaredStrayFromEdge(q[k], a, b, up);
+        if (stray <= next) return;
+        if (stray <= most) {
+            next = stray;
+            return;
+        }
+        next = most;
+        most = stray;
+        const Vector3d e = b - a;
+        const double ee = e.Dot(e);
+        const Vector3d foot = ee > 0.0 ? a + e * std::clamp((q[k] - a).Dot(e) / ee, 0.0, 1.0) : a;
+        spike = (q[k] - foot).Dot(up) > kSpikeRise &&
+                SquaredStrayFromEdge(q[(k + 1) % count], a, b, up) <= kSpikeShoulder * kSpikeShoulder &&
+                SquaredStrayFromEdge(q[(k + count - 1) % count], a, b, up) <= kSpikeShoulder * kSpikeShoulder;
+    });
+    return std::sqrt(spike ? next : most);
 }
 
 // The line's point between two of its places that strays farthest from the

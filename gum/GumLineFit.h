@@ -135,5 +135,14 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
 // point that none of its corners lies near, where keeping the points beneath
 // the crowns leaves it.
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
+// A ragged crown border notches its gum line with spikes narrower than the
+// grid's columns stand apart, which the rims on either side pass by. A grid
+// point standing on its column's rim (the row next to it, spent on nothing
+// else there) moves onto a spike rising towards the crown from the rims,
+// the crest's next rows following part of the way; at a tip, where the
+// crest carries the line, a point carrying none moves onto it. Each only
+// where that brings the line's points around nearer the gum and neither
+// folds faces nor makes them cross.
+void PullGridOntoStrayLinePoints(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines);
 
 }  // namespace gum

@@ -6,6 +6,7 @@
 #include "platform/ScriptedArm.h"
 #include "platform/ui.h"
 #include "support/TempEnv.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         dialog.SetCaseWindow(nullptr);
         dialog.Show(true);
         dialog.GetWidget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.GetWidget()));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(dialog.GetWidget()));
         dialog.GetBarCodeEdit()->setFocus();
         QApplication::processEvents();
     }

@@ -22,6 +22,7 @@
 #include "treatment/ToothButtonCollection.h"
 #include "treatment/ToothButtonHandles.h"
 #include "treatment/TreatmentParts.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST_F(MainWindowAttachments, PlaceMoveCarrySaveReopenAndDeleteOneAttachmentByMo
     EXPECT_EQ(items->GetCurrentType(), 0);
 
     // The third row's box.
-    QTest::qWaitForWindowExposed(chooser->GetDialogWidget());
+    testsupport::WaitUntilExposed(chooser->GetDialogWidget());
     const QRect row = list->visualItemRect(list->item(2, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 12, row.center().y()));
     QApplication::processEvents();

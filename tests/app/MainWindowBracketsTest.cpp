@@ -24,6 +24,7 @@
 #include "treatment/ToothButtonActor.h"
 #include "treatment/ToothButtonCollection.h"
 #include "treatment/TreatmentParts.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(MainWindowBrackets, AddGaugeAndLevelTheStandardGroupByMouse) {
     EXPECT_EQ(list->item(0, 1)->text().toStdString(), "Standard");
     EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Checked);
     EXPECT_EQ(items->GetCurrentType(), 0);
-    QTest::qWaitForWindowExposed(chooser->GetDialogWidget());
+    testsupport::WaitUntilExposed(chooser->GetDialogWidget());
 
     // "添加托槽" brackets every present tooth the group names.
     ClickButton(chooser->GetDialogWidget(), CDlgBracketSelect::kAdd);

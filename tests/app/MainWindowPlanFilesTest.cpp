@@ -17,6 +17,7 @@
 #include "treatment/CDlgSaveRx.h"
 #include "treatment/TreatmentParts.h"
 #include "treatment/TreatmentTimelineTool.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ protected:
     static void Show(Dialog* dialog) {
         QDialog* d = dialog->GetDialogWidget();
         d->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(d));
         QTest::qWait(50);
     }
     static void ExpectDialogShot(Dialog* dialog, const std::string& name) {

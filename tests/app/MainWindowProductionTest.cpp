@@ -14,6 +14,7 @@
 #include "support/TestFolder.h"
 #include "treatment/TreatmentParts.h"
 #include "treatment/TreatmentTimelineTool.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST_F(MainWindowProduction, StepReportsOfAPlanMadeByMouseAndAPlantedToothKeptOv
             if (!dialog) return std::nullopt;
             // Shown as the user sees it, so the clicks land on laid-out boxes.
             dialog->GetDialogWidget()->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog->GetDialogWidget()));
+            EXPECT_TRUE(testsupport::WaitUntilExposed(dialog->GetDialogWidget()));
             QCheckBox* box = dialog->GetDialogWidget()->findChild<QCheckBox*>("1308");
             QCheckBox* six = dialog->GetDialogWidget()->findChild<QCheckBox*>("1307");
             boxesRight = box && six && box->isEnabled() && !six->isEnabled();

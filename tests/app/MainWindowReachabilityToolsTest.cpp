@@ -7,6 +7,7 @@
 #include "treatment/CDlgDecompressFile.h"
 #include "treatment/CDlgShowRx.h"
 #include "treatment/TreatmentParts.h"
+#include "support/WindowExposed.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -33,7 +34,7 @@ protected:
             if (!dialog) return std::nullopt;
             QDialog* d = dialog->GetDialogWidget();
             d->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+            EXPECT_TRUE(testsupport::WaitUntilExposed(d));
             QTest::qWait(100);
             title = d->windowTitle().toStdString();
             d->grab().save(QString::fromStdString(testsupport::TestOutputFile(picture + ".png").string()));
@@ -73,7 +74,7 @@ TEST_F(CasePlanWindows, ThePlanViewOpensFromTheCaseMenuAndClosesWithEscape) {
     EXPECT_EQ(offered->text, CDlgShowRx::kCaption);
     ASSERT_TRUE(QTest::qWaitFor([&] { return planView() != nullptr; }, 5000));
     QWidget* view = planView();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(view));
     view->grab().save(QString::fromStdString(testsupport::TestOutputFile("malvora-plan-view.png").string()));
     testsupport::xinput::ClickOn(view, view->rect().center());  // focus it as a user would
     testsupport::xinput::Key(0xff1b);  // Escape

@@ -20,6 +20,7 @@
 #include "support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST_F(MainWindowShots, TheSampleCaseOpensOnTheCaseBackgroundOnceTheLogoHasRun) 
                                  process::BuildCommandLine(process::ExecutablePath(), {dir + "/toothdata.dat"})));
     CMainFrame* frame = app.GetMainWnd();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(frame->GetWidget()));
     CDisplayPanel& panel = *frame->GetDisplayPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000));
     ASSERT_NE(panel.GetCase().Arch(), nullptr);

@@ -31,6 +31,7 @@
 #include "treatment/TreatmentArchManager.h"
 #include "treatment/TreatmentParts.h"
 #include "treatment/TreatmentTimelineTool.h"
+#include "support/WindowExposed.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,7 +58,7 @@ QWidget* MaintenanceWindow(CDisplayPanel* panel) {
     IToolWindow* window = PanelTestAccess::GetToothDataSettingDialog(*panel);
     if (!window) return nullptr;
     QWidget* widget = window->GetWindow()->GetWidget();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
+    EXPECT_TRUE(testsupport::WaitUntilExposed(widget));
     return widget;
 }
 
@@ -211,7 +212,7 @@ TEST_F(MainWindowToolsTried, ARenamedBookmarkShowsItsNameWhileThePointerRestsOnI
             if (!dialog) return std::nullopt;
             QDialog* d = dialog->GetDialogWidget();
             d->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+            EXPECT_TRUE(testsupport::WaitUntilExposed(d));
             title = d->windowTitle().toStdString();
             QTest::keyClicks(dialog->GetNoteEdit(), "canine");
             xinput::Settle();
@@ -256,7 +257,7 @@ TEST_F(MainWindowToolsTried, TheInternationalNamingLabelsTheSelectedToothInTwoDi
             if (p.kind != platform::PromptKind::Dialog || !p.dialog) return std::nullopt;
             QWidget* d = p.dialog->GetWidget();
             d->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+            EXPECT_TRUE(testsupport::WaitUntilExposed(d));
             auto* international = d->findChild<QRadioButton*>(QString::number(CDlgSetPara::kInternational));
             EXPECT_NE(international, nullptr);
             if (!international) return platform::Answer::Id(IDCANCEL);

@@ -12,6 +12,7 @@
 #include "tests/support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
         BeforeCreate();
         ASSERT_TRUE(panel.Create(&top, RECT{0, 0, 800, 600}, WS_CHILD | WS_VISIBLE, 1));
         top.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(top.GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000));
         panel.OpenCase(user / "case/toothdata.dat");
         ASSERT_NE(panel.GetCase().Arch(), nullptr);

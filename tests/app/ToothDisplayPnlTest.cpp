@@ -11,6 +11,7 @@
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
 #include "support/SurfaceFrame.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(ToothDisplayPnl, SampleTeethOnTheDarkBackgroundAllInViewAfterAResize) {
 
     panel.GetSceneRenderer()->AddActor(arch);
     top.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(top.GetWidget()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000));
     panel.MoveWindow(0, 0, 600, 380);
     QApplication::processEvents();

@@ -12,6 +12,7 @@
 #include "support/CaseTestAccess.h"
 #include "treatment/TreatmentParts.h"
 #include "support/WindowSystemInput.h"
+#include "support/WindowExposed.h"
 
 #include <QTest>
 
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(app->InitInstance(MALVORA_PROGRAM_FOLDER,
                                       CMalvoraApp::AbsoluteCommandLine(process::ExecutablePath(), {}, "")));
         panel = app->GetMainWnd()->GetDisplayPanel();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(panel->GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return WhereDrawn(toolbutton::kSystemMenu).x() >= 0; }, 10000))
             << "the case menu's button is drawn nowhere";

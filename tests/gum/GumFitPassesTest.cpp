@@ -1,8 +1,13 @@
 // Passes of the grid fit tried alone, on a straight skin with flat gum
 // lines: what the whole fit's measures cannot single out.
+#include "gum/GingivaArchSurface.h"
 #include "gum/GumFitPasses.h"
 
 #include <gtest/gtest.h>
+
+#include <vtkPolyData.h>
+#include <vtkNew.h>
+#include <vtkStaticCellLocator.h>
 
 #include <algorithm>
 #include <cmath>
@@ -501,6 +506,59 @@ TEST(GumFitLowerGatheredRows, RowsGatheredBesideAStepGoDownAlike) {
                 EXPECT_NEAR(now.y, was.y, 1e-6) << r << " " << c;
                 EXPECT_NEAR(now.z, was.z - drop, 1e-6) << r << " " << c;
             }
+    }
+}
+
+// A ragged border notches a tooth's line with a spike one point wide between
+// two columns, which neither column's rim reaches. The row next to a rim,
+// standing on it, is pulled onto a spike towards the crown and the gum then
+// meets every point of the line; the rims stay. A spike down into the gum
+// lies over the flank and moves nothing.
+TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
+    // Columns at x = 0 to 9; per column the flank up to the rim at y = -3,
+    // the row beside it on the rim, the crest across at the line's height,
+    // and the same on the other side.
+    const int rows = 9, columns = 10;
+    const double ys[rows] = {-6.0, -4.5, -3.0, -3.0, 0.0, 3.0, 3.0, 4.5, 6.0};
+    const double zs[rows] = {-3.0, -1.5, 0.0, 0.0, 0.0, 0.0, 0.0, -1.5, -3.0};
+    for (const double rise : {0.6, -0.6}) {
+        SCOPED_TRACE(rise);
+        std::vector<float> skin;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                for (const double v : {static_cast<double>(c), ys[r], zs[r]}) skin.push_back(static_cast<float>(v));
+        const std::vector<float> before = skin;
+        // The crown's top lies along +Z (the line's along x across).
+        gum::SceneGumLine line;
+        for (int i = 0; i <= 28; ++i) line.points.emplace_back(1.0 + 0.25 * i, -3.0, i == 14 ? rise : 0.0);
+        for (int i = 28; i >= 0; --i) line.points.emplace_back(1.0 + 0.25 * i, 3.0, 0.0);
+        line.across = Vector3d(0, 1, 0);
+        line.along = Vector3d(1, 0, 0);
+        line.width = 6.0;
+        auto farthest = [&] {
+            vtkSmartPointer<vtkPolyData> mesh = gum::GingivaArchSurface::BuildGridSkin(skin.data(), rows, columns, 0);
+            vtkNew<vtkStaticCellLocator> locator;
+            locator->SetDataSet(mesh);
+            locator->BuildLocator();
+            double most = 0.0;
+            for (const Vector3d& p : line.points) {
+                double closest[3], d2;
+                vtkIdType cell;
+                int sub;
+                locator->FindClosestPoint(&p.x, closest, cell, sub, d2);
+                most = std::max(most, std::sqrt(d2));
+            }
+            return most;
+        };
+        ASSERT_GT(farthest(), 0.3);
+        gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
+        if (rise > 0.0) {
+            EXPECT_LT(farthest(), 0.3);
+            for (const int r : {2, 6})
+                for (int k = 3 * r * columns; k < 3 * (r + 1) * columns; ++k) EXPECT_EQ(skin[k], before[k]) << "row " << r;
+        } else {
+            EXPECT_TRUE(skin == before);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "scene/vtkMyWin32RenderWindowInteractor.h"
 #include "support/SurfaceFrame.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ struct Shown {
         panel.Create(&top, RECT{0, 0, width, height}, WS_CHILD | WS_VISIBLE, 1);
         top.ShowWindow(SW_SHOW);
         widget = panel.GetWidget();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
+        EXPECT_TRUE(testsupport::WaitUntilExposed(top.GetWidget()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000));
         QTest::qWait(50);
         QApplication::processEvents();

@@ -13,6 +13,7 @@
 #include "support/TempEnv.h"
 #include "tools/casetool/ArchBuilder.h"
 #include "tools/casetool/SampleCase.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
         ASSERT_TRUE(frame->CreateFrame(MALVORA_PROGRAM_FOLDER, &parts));
         frame->MoveWindow(0, 0, 800, 640);
         frame->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(frame->GetWidget()));
         panel = frame->GetDisplayPanel();
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
         log.clear();

@@ -8,6 +8,7 @@
 #include "platform/window_gl.h"
 #include "scene/SceneRenderer.h"
 #include "scene/ViewCamera.h"
+#include "support/WindowExposed.h"
 
 #include <QTest>
 
@@ -20,7 +21,7 @@ namespace testsupport {
 // The window is shown with its surface, the case is open and the logo has
 // run its 35 ticks (late on a busy machine, where many tests draw at once).
 inline void WaitUntilCaseShown(CDisplayPanel* panel) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(panel->GetWidget()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
     ASSERT_NE(panel->GetCase().Arch(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor(

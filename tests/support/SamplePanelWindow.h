@@ -18,6 +18,7 @@
 #include "tools/casetool/GumPieces.h"
 #include "tools/casetool/Roots.h"
 #include "tools/casetool/SampleCase.h"
+#include "support/WindowExposed.h"
 
 #include <QTest>
 
@@ -66,7 +67,7 @@ struct SamplePanelWindow {
         panel.SetPartFactory(&parts);
         panel.Create(&top, RECT{0, 0, width, height}, WS_CHILD | WS_VISIBLE, 1);
         top.ShowWindow(SW_SHOW);
-        if (!QTest::qWaitForWindowExposed(top.GetWidget()) ||
+        if (!testsupport::WaitUntilExposed(top.GetWidget()) ||
             !QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000)) {
             std::fprintf(stderr, "no OpenGL surface\n");
             std::exit(1);

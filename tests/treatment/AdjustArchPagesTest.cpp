@@ -6,6 +6,7 @@
 #include "treatment/PlanFile.h"
 #include "treatment/TreatmentArchManager.h"
 #include "treatment/TreatmentDataManagerActors.h"
+#include "support/WindowExposed.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -321,7 +322,7 @@ TEST_F(AdjustPages, ClicksOnTheListReachThePage) {
     page->GetWidget()->resize(420, 300);
     page->ShowWindow(SW_SHOW);
     QTableWidget* list = page->ZoneList();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(list));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
     EXPECT_EQ(page->GetSelectedRow(), 2);
     EXPECT_TRUE(list->selectionModel()->isRowSelected(2, {}));

@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "support/PlanBytes.h"
 #include "support/TestFolder.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST_F(PlanExport, ShowsItsTextsAndListsOnlyThePlansCodedUjOrLj) {
 TEST_F(PlanExport, ASecondTickUnticksTheFirstAndClickingTheTickedBoxClearsTheChoice) {
     Open({"12345UJ_Tp1", "12345UJ_Tp2"}, {"12345LJ_Tp1"});
     QTableWidget* upper = dialog.UpperList();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.GetDialogWidget()));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(dialog.GetDialogWidget()));
     const auto box = [&](int row) {
         const QRect r = upper->visualItemRect(upper->item(row, 0));
         return QPoint(r.left() + 8, r.center().y());

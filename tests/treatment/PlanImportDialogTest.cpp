@@ -12,6 +12,7 @@
 #include "support/CollectionStub.h"
 
 #include "support/TestFolder.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,7 @@ TEST_F(PlanImportDialog, EachListHoldsOneTickAndAClickOnTheTickedBoxClearsTheCho
 TEST_F(PlanImportDialog, ClicksOnTheBoxesTickAndUntickThroughTheList) {
     Open({"12345UJ_Tp1", "12345UJ_Tp2"}, {});
     QTableWidget* upper = dialog.UpperList();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.GetDialogWidget()));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(dialog.GetDialogWidget()));
     // The box sits at the left end of the row; the text further right.
     const auto box = [&](int row) {
         const QRect r = upper->visualItemRect(upper->item(row, 0));

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "support/TempEnv.h"
 #include "support/TestOutput.h"
+#include "support/WindowExposed.h"
 
 #include <QApplication>
 #include <QImage>
@@ -132,7 +133,7 @@ TEST(ControlsSheet, EveryControlInOneDialog) {
 
     dialog.ShowWindow(SW_SHOW);
     QWidget* top = dialog.GetWidget();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(top));
     QTest::qWait(100);
     const QImage shot = top->grab().toImage();
     ASSERT_TRUE(shot.save(QString::fromStdString(testsupport::TestOutputFile("controls-sheet.png").string())));

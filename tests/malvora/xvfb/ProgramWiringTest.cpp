@@ -14,6 +14,7 @@
 #include "scene/OverlayRenderer.h"
 #include "support/CaseBaseline.h"
 #include "support/UnkeptMovesAnswer.h"
+#include "support/WindowExposed.h"
 
 #include <QApplication>
 #include <QTest>
@@ -36,7 +37,7 @@ protected:
         app = std::make_unique<CMalvoraApp>(&parts);
         ASSERT_TRUE(app->InitInstance(MALVORA_PROGRAM_FOLDER, commandLine));
         panel = app->GetMainWnd()->GetDisplayPanel();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->GetWidget()));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(panel->GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel->GetSafeHwnd()); }, 5000));
         ASSERT_NE(panel->GetCase().Arch(), nullptr);
     }

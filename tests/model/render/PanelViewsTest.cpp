@@ -20,6 +20,7 @@
 #include "scene/ViewCamera.h"
 #include "support/BasePanelFixture.h"
 #include "support/ImageBaseline.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -240,7 +241,7 @@ struct SingleTooth : testing::Test {
         top.Create(nullptr, RECT{0, 0, 400, 300}, WS_OVERLAPPEDWINDOW);
         wnd.Create(&top, RECT{0, 0, 400, 300}, WS_CHILD | WS_VISIBLE | 0x8, 1);
         top.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(top.GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(wnd.GetSafeHwnd()); }, 5000));
         copy = sample.arch->Clone();
         wnd.SetArch(copy);

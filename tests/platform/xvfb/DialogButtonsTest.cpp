@@ -4,6 +4,7 @@
 #include "platform/DialogButtons.h"
 #include "platform/ui.h"
 #include "support/WindowSystemInput.h"
+#include "support/WindowExposed.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -95,7 +96,7 @@ TEST(DialogButtons, UserInputEndsTheDialogWithTheButtonsIdOrTheDialogsOwn) {
         RowDialog dialog(c.returnKey);
         ASSERT_TRUE(dialog.CreateModeless());
         dialog.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.GetDialogWidget()));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(dialog.GetDialogWidget()));
         QPushButton* button = ButtonOf(dialog, c.button);
         ASSERT_NE(button, nullptr) << "no button named " << c.button;
         EXPECT_EQ(button->text(), QString::fromUtf8(c.text));

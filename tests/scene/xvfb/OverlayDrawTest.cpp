@@ -18,6 +18,7 @@
 #include "scene/vtkMyTextActor.h"
 #include "support/ImageBaseline.h"
 #include "support/SurfaceFrame.h"
+#include "support/WindowExposed.h"
 
 #include <cmath>
 
@@ -88,7 +89,7 @@ struct OverlayDraw : testing::Test {
         panel.Create(&top, RECT{0, 0, 1010, 500}, WS_CHILD | WS_VISIBLE, 1);
         top.ShowWindow(SW_SHOW);
         widget = panel.GetWidget();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(top.GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(panel.GetSafeHwnd()); }, 5000));
         QTest::qWait(50);
         QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "../RoutingFixture.h"
 #include "platform/window_gl.h"
 #include "support/SurfaceFrame.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ struct ShownPanel : testing::Test {
         rig->renderWindow->AddRenderer(renderer);
         renderer->SetBackground(1, 0, 0);
         rig->top.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(rig->top.GetWidget()));
+        ASSERT_TRUE(testsupport::WaitUntilExposed(rig->top.GetWidget()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(rig->panel.GetSafeHwnd()); }, 5000));
         QTest::qWait(50);
         widget = rig->panel.GetWidget();
@@ -342,7 +343,7 @@ TEST(PanelEnd, APanelEndedBeforeItsWindowTakesItsShownSurfaceWithIt) {
     const int before = OpenGLWindows();
     auto rig = std::make_unique<Rig>(true, 200, 150);
     rig->top.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig->top.GetWidget()));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(rig->top.GetWidget()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform::GLSurfaceReady(rig->panel.GetSafeHwnd()); }, 5000));
     ASSERT_EQ(OpenGLWindows(), before + 1);
     rig->panel.DestroyWindow();

@@ -11,6 +11,7 @@
 #include "treatment/CDlgSaveFile.h"
 #include "treatment/PlanFile.h"
 #include "treatment/TreatmentDataManagerActors.h"
+#include "support/WindowExposed.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace {
 // Shows the dialog and compares what it draws with its baseline.
 void ExpectLook(QWidget* widget, const std::string& name) {
     widget->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    ASSERT_TRUE(testsupport::WaitUntilExposed(widget));
     QTest::qWait(50);
     const QImage image = widget->grab().toImage();
     ASSERT_FALSE(image.isNull());

@@ -1,0 +1,506 @@
+// The skin's points pulled onto gum-line points that lie off the gum between
+// its columns: a ragged crown border notches its line with spikes narrower
+// than the columns stand apart, which neither column's rims reach, nor the
+// crest laid along a tip a row a point.
+#include "gum/GumFitPasses.h"
+#include "gum/GumLineFit.h"
+#include "gum/GumSurfaceCommon.h"
+
+#include <vtkTriangle.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gum {
+
+using fit::GridPoint;
+
+namespace {
+
+// A gum-line point this close to the gum is met.
+constexpr double kLineMet = 0.25;
+// Grid points this close to a line point may be pulled onto it.
+constexpr double kPullReach = 1.5;
+// Rows of the crest that follow a pulled point along the line.
+constexpr int kCrestFollows = 3;
+// A grid point this close to a gum line carries it.
+constexpr double kCarries = 0.05;
+// Grid points this close together stand on one place.
+constexpr double kSame = 1e-4;
+// Grid points tried for each line point, nearest first.
+constexpr int kPullTries = 4;
+// A pull that turns a face around the point by more than about 100 degrees
+// (cosine) folds it over its neighbours.
+constexpr double kMostTurnCos = -0.17;
+// The crown this far above its gum line stays uncovered, looked for this
+// deep behind a face.
+constexpr double kCrownAbove = 0.5;
+// Quads around a moved point looked at for faces crossing its own.
+constexpr int kCrossReach = 3;
+// Neighbouring faces facing apart by more than 140 degrees (cosine) fold.
+constexpr double kFoldCos = -0.766;
+// The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
+// either diagonal: the skin picks the diagonal later.
+constexpr int kCuts[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
+
+// The squared distance from p to the triangle a b c.
+double SquaredToTriangle(const Vector3d& p, const Vector3d& a, const Vector3d& b, const Vector3d& c) {
+    const Vector3d ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab.Dot(ap), d2 = ac.Dot(ap);
+    auto squared = [&](const Vector3d& q) { return (p - q).Dot(p - q); };
+    if (d1 <= 0.0 && d2 <= 0.0) return squared(a);
+    const Vector3d bp = p - b;
+    const double d3 = ab.Dot(bp), d4 = ac.Dot(bp);
+    if (d3 >= 0.0 && d4 <= d3) return squared(b);
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) return squared(a + ab * (d1 / (d1 - d3)));
+    const Vector3d cp = p - c;
+    const double d5 = ab.Dot(cp), d6 = ac.Dot(cp);
+    if (d6 >= 0.0 && d5 <= d6) return squared(c);
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) return squared(a + ac * (d2 / (d2 - d6)));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0)
+        return squared(b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))));
+    const double denom = 1.0 / (va + vb + vc);
+    return squared(a + ab * (vb * denom) + ac * (vc * denom));
+}
+
+class LinePointPull {
+public:
+    LinePointPull(const fit::Grid& grid) : grid_(grid) {}
+
+    // The grid point nearest q among those of the columns given (rows past
+    // the base rows), -1 where none lies within kPullReach.
+    int Nearest(const Vector3d& q, const std::vector<int>& columns) const {
+        int nearest = -1;
+        double best = kPullReach * kPullReach;
+        for (int c : columns)
+            for (int r = 1; r + 1 < grid_.rows; ++r) {
+                const Vector3d d = GridPoint(grid_, r, c) - q;
+                if (d.Dot(d) < best) {
+                    best = d.Dot(d);
+                    nearest = r * grid_.columns + c;
+                }
+            }
+        return nearest;
+    }
+
+    // From grid point `from` on to its neighbours while they lie nearer q.
+    int Climb(const Vector3d& q, int from) const {
+        int at = from;
+        double best = (At(at) - q).Dot(At(at) - q);
+        for (bool moved = true; moved;) {
+            moved = false;
+            const int r0 = at / grid_.columns, c0 = at % grid_.columns;
+            for (int r = std::max(1, r0 - 1); r <= std::min(grid_.rows - 2, r0 + 1); ++r)
+                for (int c = std::max(2, c0 - 1); c <= std::min(grid_.columns - 3, c0 + 1); ++c) {
+                    const Vector3d d = GridPoint(grid_, r, c) - q;
+                    if (d.Dot(d) < best) {
+                        best = d.Dot(d);
+                        at = r * grid_.columns + c;
+                        moved = true;
+                    }
+                }
+        }
+        return at;
+    }
+
+    // The distance from q to the quads around grid point `nearest`, each
+    // taken by whichever diagonal lies farther from q; 1e300 without one.
+    double DistanceAt(const Vector3d& q, int nearest) const {
+        if (nearest < 0) return 1e300;
+        const double best = (At(nearest) - q).Dot(At(nearest) - q);
+        if (best > kPullReach * kPullReach) return 1e300;
+        if (best <= kLineMet * kLineMet) return std::sqrt(best);
+        const int r0 = nearest / grid_.columns, c0 = nearest % grid_.columns;
+        // The quads around that point first; those a row and a column
+        // farther only where the nearer miss.
+        const double near = QuadsDistance(q, r0, c0, 1, best);
+        return std::sqrt(near <= kLineMet * kLineMet ? near : QuadsDistance(q, r0, c0, 2, near));
+    }
+    double DistanceAt(const Vector3d& q, const std::vector<int>& columns) const {
+        return DistanceAt(q, Nearest(q, columns));
+    }
+
+    // The least squared distance from q, at most `least`, to the quads
+    // within `ring` rows and columns of grid point (r0, c0).
+    double QuadsDistance(const Vector3d& q, int r0, int c0, int ring, double least) const {
+        for (int r = std::max(0, r0 - ring); r <= std::min(grid_.rows - 2, r0 + ring - 1); ++r)
+            for (int c = std::max(0, c0 - ring); c <= std::min(grid_.columns - 2, c0 + ring - 1); ++c) {
+                const Vector3d q4[4] = {GridPoint(grid_, r, c), GridPoint(grid_, r + 1, c),
+                                        GridPoint(grid_, r + 1, c + 1), GridPoint(grid_, r, c + 1)};
+                double worst = 0.0;
+                for (const auto& cut : kCuts) {
+                    double d = 1e300;
+                    for (const auto& t : cut) d = std::min(d, SquaredToTriangle(q, q4[t[0]], q4[t[1]], q4[t[2]]));
+                    worst = std::max(worst, d);
+                }
+                least = std::min(least, worst);
+            }
+        return least;
+    }
+
+    // Whether moving grid point (r, c) to `to` turns a face around it too far.
+    bool TurnsOver(int r, int c, const Vector3d& to) const {
+        for (int r0 = r - 1; r0 <= r; ++r0)
+            for (int c0 = c - 1; c0 <= c; ++c0) {
+                if (r0 < 0 || c0 < 0 || r0 + 1 >= grid_.rows || c0 + 1 >= grid_.columns) continue;
+                const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
+                Vector3d before[4], after[4];
+                for (int k = 0; k < 4; ++k) {
+                    before[k] = GridPoint(grid_, rs[k], cs[k]);
+                    after[k] = rs[k] == r && cs[k] == c ? to : before[k];
+                }
+                for (const auto& cut : kCuts)
+                    for (const auto& t : cut) {
+                        const Vector3d n0 = Vector3d::Cross(before[t[1]] - before[t[0]], before[t[2]] - before[t[0]]);
+                        const Vector3d n1 = Vector3d::Cross(after[t[1]] - after[t[0]], after[t[2]] - after[t[0]]);
+                        if (n0.Dot(n1) < kMostTurnCos * n0.Length() * n1.Length()) return true;
+                    }
+            }
+        return false;
+    }
+
+    // Whether grid point (r, c) lies on a neighbour along its column: the
+    // rows next to a column's rims carry the line where the rims do, and
+    // spend no length of the column there.
+    // Neighbouring faces facing apart by more than kFoldCos, one of them
+    // touching grid point (r, c) or the rows `follows` beyond it in its
+    // column (towards `way`), taken with either diagonal, points standing on
+    // one place as one point: the gum is measured so.
+    int FoldsAround(int r, int c, int way, int follows) const {
+        const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
+        auto canonical = [&](int rr, int cc) {
+            while (rr > 0) {
+                const Vector3d d = GridPoint(grid_, rr - 1, cc) - GridPoint(grid_, rr, cc);
+                if (d.Dot(d) >= kSame * kSame) break;
+                --rr;
+            }
+            return rr * grid_.columns + cc;
+        };
+        struct Face {
+            int ids[3];
+            Vector3d normal;
+            bool moved;
+        };
+        int most = 0;
+        std::vector<Face> faces;
+        for (const auto& cut : kCuts) {
+            faces.clear();
+            for (int r0 = std::max(0, m0 - 2); r0 <= std::min(grid_.rows - 2, m1 + 1); ++r0)
+                for (int c0 = std::max(0, c - 2); c0 <= std::min(grid_.columns - 2, c + 1); ++c0) {
+                    const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
+                    for (const auto& t : cut) {
+                        Face f;
+                        f.moved = false;
+                        for (int k = 0; k < 3; ++k) {
+                            f.ids[k] = canonical(rs[t[k]], cs[t[k]]);
+                            f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
+                        }
+                        if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
+                        const Vector3d a = At(f.ids[0]);
+                        f.normal = Vector3d::Cross(At(f.ids[1]) - a, At(f.ids[2]) - a);
+                        if (f.normal.Dot(f.normal) < 1e-16) continue;
+                        faces.push_back(f);
+                    }
+                }
+            int folds = 0;
+            for (std::size_t i = 0; i < faces.size(); ++i)
+                for (std::size_t j = i + 1; j < faces.size(); ++j) {
+                    if (!faces[i].moved && !faces[j].moved) continue;
+                    int shared = 0;
+                    for (int a : faces[i].ids)
+                        for (int b : faces[j].ids) shared += a == b;
+                    const Vector3d &m = faces[i].normal, &n = faces[j].normal;
+                    if (shared == 2 && m.Dot(n) < kFoldCos * m.Length() * n.Length()) ++folds;
+                }
+            most = std::max(most, folds);
+        }
+        return most;
+    }
+
+    // Pairs of faces sharing no corner that cross, one of them touching
+    // grid point (r, c) or the rows `follows` beyond it in its column
+    // (towards `way`), taken with either diagonal.
+    int CrossingsAround(int r, int c, int way, int follows) const {
+        struct Face {
+            int ids[3];
+            Vector3d p[3], lo, hi;
+            bool moved;
+        };
+        const int r0 = std::min(r, r + way * follows), r1 = std::max(r, r + way * follows);
+        std::vector<Face> faces;
+        for (const auto& cut : kCuts)
+            for (int qr = std::max(0, r0 - kCrossReach); qr <= std::min(grid_.rows - 2, r1 + kCrossReach - 1); ++qr)
+                for (int qc = std::max(0, c - kCrossReach); qc <= std::min(grid_.columns - 2, c + kCrossReach - 1); ++qc) {
+                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                    for (const auto& t : cut) {
+                        Face f;
+                        f.moved = false;
+                        for (int k = 0; k < 3; ++k) {
+                            f.ids[k] = rs[t[k]] * grid_.columns + cs[t[k]];
+                            f.p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
+                            f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= r0 && rs[t[k]] <= r1);
+                        }
+                        if (Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Length() < 1e-9) continue;
+                        f.lo = f.hi = f.p[0];
+                        for (int k = 1; k < 3; ++k)
+                            for (int a = 0; a < 3; ++a) {
+                                f.lo[a] = std::min(f.lo[a], f.p[k][a]);
+                                f.hi[a] = std::max(f.hi[a], f.p[k][a]);
+                            }
+                        faces.push_back(f);
+                    }
+                }
+        int crossings = 0;
+        for (const Face& m : faces) {
+            if (!m.moved) continue;
+            for (const Face& f : faces) {
+                if (f.moved && &f <= &m) continue;
+                if (f.lo.x > m.hi.x || f.hi.x < m.lo.x || f.lo.y > m.hi.y || f.hi.y < m.lo.y || f.lo.z > m.hi.z ||
+                    f.hi.z < m.lo.z)
+                    continue;
+                bool shared = false;
+                for (int a : m.ids)
+                    for (int b : f.ids) shared = shared || a == b || (At(a) - At(b)).Dot(At(a) - At(b)) < kSame * kSame;
+                if (shared) continue;
+                double a0[3] = {m.p[0].x, m.p[0].y, m.p[0].z}, a1[3] = {m.p[1].x, m.p[1].y, m.p[1].z},
+                       a2[3] = {m.p[2].x, m.p[2].y, m.p[2].z}, b0[3] = {f.p[0].x, f.p[0].y, f.p[0].z},
+                       b1[3] = {f.p[1].x, f.p[1].y, f.p[1].z}, b2[3] = {f.p[2].x, f.p[2].y, f.p[2].z};
+                if (vtkTriangle::TrianglesIntersect(a0, a1, a2, b0, b1, b2) == 1) ++crossings;
+            }
+        }
+        return crossings;
+    }
+
+    // Faces touching grid point (r, c) or the rows `follows` beyond it in
+    // its column (towards `way`), taken with either diagonal, that hide a
+    // crown above its gum line: the gum would cover it there.
+    int HidingAround(int r, int c, int way, int follows, const std::vector<fit::CrownAxis>& crowns) const {
+        const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
+        int hiding = 0;
+        for (const auto& cut : kCuts)
+            for (int qr = std::max(0, m0 - 1); qr <= std::min(grid_.rows - 2, m1); ++qr)
+                for (int qc = std::max(0, c - 1); qc <= std::min(grid_.columns - 2, c); ++qc) {
+                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                    for (const auto& t : cut) {
+                        Vector3d p[3];
+                        bool moved = false;
+                        for (int k = 0; k < 3; ++k) {
+                            p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
+                            moved = moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
+                        }
+                        if (!moved) continue;
+                        const Vector3d middle = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
+                        for (const fit::CrownAxis& crown : crowns) {
+                            if (!fit::WithinReach(crown, middle)) continue;
+                            const SceneGumLine& line = *crown.line;
+                            const Vector3d mesh[3] = {fit::Apply(line.toMesh, p[0]), fit::Apply(line.toMesh, p[1]),
+                                                      fit::Apply(line.toMesh, p[2])};
+                            double depth = 0.0, w[3];
+                            Vector3d hidden;
+                            if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w)) ++hiding;
+                        }
+                    }
+                }
+        return hiding;
+    }
+
+    // The row of the neighbour, -1 where none.
+    int Spare(int r, int c) const {
+        const Vector3d p = GridPoint(grid_, r, c);
+        for (const int n : {r - 1, r + 1}) {
+            if (n < 0 || n >= grid_.rows) continue;
+            // The one of the two nearer the column's middle is spare.
+            const Vector3d d = GridPoint(grid_, n, c) - p;
+            if (d.Dot(d) < kSame * kSame && std::abs(2 * r - grid_.rows + 1) < std::abs(2 * n - grid_.rows + 1)) return n;
+        }
+        return -1;
+    }
+
+    // How far q stands beyond row r's edges on either side of column c,
+    // along `up`.
+    double Beyond(int r, int c, const Vector3d& q, const Vector3d& up) const {
+        const Vector3d a = GridPoint(grid_, r, c);
+        double best = 1e300, height = (q - a).Dot(up);
+        for (const int n : {c - 1, c + 1}) {
+            if (n < 0 || n >= grid_.columns) continue;
+            const Vector3d e = GridPoint(grid_, r, n) - a;
+            const double ee = e.Dot(e);
+            const Vector3d at = ee > 0.0 ? a + e * std::clamp((q - a).Dot(e) / ee, 0.0, 1.0) : a;
+            if ((q - at).Dot(q - at) < best) {
+                best = (q - at).Dot(q - at);
+                height = (q - at).Dot(up);
+            }
+        }
+        return height;
+    }
+
+    Vector3d At(int id) const { return GridPoint(grid_, id / grid_.columns, id % grid_.columns); }
+    void Set(int id, const Vector3d& p) {
+        float* g = grid_.points + 3 * static_cast<long>(id);
+        g[0] = static_cast<float>(p.x);
+        g[1] = static_cast<float>(p.y);
+        g[2] = static_cast<float>(p.z);
+    }
+
+private:
+    fit::Grid grid_;
+};
+
+// The squared distance from p to the closed line.
+double SquaredToLine(const std::vector<Vector3d>& line, const Vector3d& p) {
+    double best = 1e300;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        const Vector3d &a = line[k], e = line[(k + 1) % line.size()] - a;
+        const double ee = e.Dot(e);
+        const Vector3d at = ee > 0.0 ? a + e * std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : a;
+        best = std::min(best, (p - at).Dot(p - at));
+    }
+    return best;
+}
+
+}  // namespace
+
+void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std::vector<SceneGumLine>& lines) {
+    if (!points || rows < 4 || columns < 6) return;
+    const fit::Grid grid{points, rows, columns};
+    LinePointPull pull(grid);
+    // Each column's extent, to find those near a line.
+    std::vector<Vector3d> least(columns, Vector3d(1e300, 1e300, 1e300)), most(columns, Vector3d(-1e300, -1e300, -1e300));
+    for (int r = 1; r + 1 < rows; ++r)
+        for (int c = 2; c + 2 < columns; ++c) {
+            const Vector3d g = GridPoint(grid, r, c);
+            for (int a = 0; a < 3; ++a) {
+                least[c][a] = std::min(least[c][a], g[a]);
+                most[c][a] = std::max(most[c][a], g[a]);
+            }
+        }
+    const std::vector<fit::CrownAxis> crowns = fit::CrownAxes(lines);
+    std::vector<int> near;
+    for (const SceneGumLine& line : lines) {
+        if (line.points.size() < 3) continue;
+        // Towards the crown's top: its biting axis, or its frame's.
+        const Vector3d up = UnitVector(line.underside ? fit::CrownAxisOf(line).axis
+                                                      : Vector3d::Cross(line.along, line.across));
+        // The grid's columns around the line, the end caps' left out.
+        Vector3d lo = line.points.front(), hi = lo;
+        for (const Vector3d& p : line.points)
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], p[a] - kPullReach);
+                hi[a] = std::max(hi[a], p[a] + kPullReach);
+            }
+        near.clear();
+        for (int c = 2; c + 2 < columns; ++c)
+            if (least[c].x <= hi.x && most[c].x >= lo.x && least[c].y <= hi.y && most[c].y >= lo.y &&
+                least[c].z <= hi.z && most[c].z >= lo.z)
+                near.push_back(c);
+        if (near.empty()) continue;
+        // The line's points off the gum, farthest first.
+        std::vector<std::pair<double, int>> off;
+        // Each point's nearest grid point climbed to from the last's, and
+        // looked for among all only where that leaves it off.
+        int seed = -1;
+        for (int k = 0; k < static_cast<int>(line.points.size()); ++k) {
+            const Vector3d& q = line.points[static_cast<std::size_t>(k)];
+            double d = seed < 0 ? 1e300 : pull.DistanceAt(q, seed = pull.Climb(q, seed));
+            if (d > kLineMet) {
+                const int nearest = pull.Nearest(q, near);
+                if (nearest >= 0) seed = nearest;
+                d = pull.DistanceAt(q, nearest);
+            }
+            if (d > kLineMet && d < 1e300) off.push_back({-d, k});
+        }
+        std::sort(off.begin(), off.end());
+        for (const auto& [negative, k] : off) {
+            const Vector3d& q = line.points[static_cast<std::size_t>(k)];
+            if (pull.DistanceAt(q, near) <= kLineMet) continue;
+            // Nearest first, none that carries the line already.
+            std::vector<std::pair<double, int>> tries;
+            for (int c : near)
+                for (int r = 1; r + 1 < rows; ++r) {
+                    const Vector3d d = GridPoint(grid, r, c) - q;
+                    if (d.Dot(d) < kPullReach * kPullReach) tries.push_back({d.Dot(d), r * columns + c});
+                }
+            std::sort(tries.begin(), tries.end());
+            bool pulled = false;
+            for (int pass = 0; pass < 2 && !pulled; ++pass) {
+                int tried = 0;
+                for (const auto& [squared, id] : tries) {
+                    if (tried == kPullTries) break;
+                    const Vector3d from = pull.At(id);
+                    const int r = id / columns, c = id % columns;
+                    const int rim = pull.Spare(r, c);
+                    const bool carries = SquaredToLine(line.points, from) <= kCarries * kCarries;
+                    // First the rows next to the rims, onto a spike rising
+                    // towards the crown from the rims' edges only: a point on
+                    // the other side lies over the flank hanging from them,
+                    // and one beside them would leave a sliver standing on
+                    // edge. Then, at the tips, where the crest carries the
+                    // line and no row stands spare, any point carrying none.
+                    if (pass == 0 ? rim < 0 || !carries || pull.Beyond(rim, c, q, up) <= fit::kLineStray
+                                  : rim >= 0 || carries)
+                        continue;
+                    ++tried;
+                    if (pull.TurnsOver(r, c, q)) continue;
+                    const int inward = rim < r ? 1 : -1, follows = pass == 0 ? kCrestFollows : 0;
+                    const int folds = pull.FoldsAround(r, c, inward, follows);
+                    // Kept only where the line's points around come nearer the
+                    // gum, what lies beyond kLineMet taken together.
+                    // Each point's nearest grid point is climbed to after the
+                    // move from where it was before.
+                    std::vector<std::pair<int, int>> around;
+                    double before = 0.0;
+                    for (int j = 0; j < static_cast<int>(line.points.size()); ++j) {
+                        const Vector3d& p = line.points[static_cast<std::size_t>(j)];
+                        if ((p - from).Length() > 2.0 * kPullReach && (p - q).Length() > 2.0 * kPullReach) continue;
+                        around.push_back({j, pull.Nearest(p, near)});
+                        before += std::max(0.0, pull.DistanceAt(p, around.back().second) - kLineMet);
+                    }
+                    // The crest's next rows follow part of the way, so that its
+                    // faces do not fold over the new ones.
+                    const Vector3d slide = q - from;
+                    std::vector<std::pair<int, Vector3d>> followed;
+                    for (int k = 1; k <= follows; ++k) {
+                        const int rr = r + inward * k;
+                        if (rr <= 0 || rr + 1 >= rows) break;
+                        const int fid = rr * columns + c;
+                        if (SquaredToLine(line.points, pull.At(fid)) < kCarries * kCarries) break;
+                        followed.push_back({fid, pull.At(fid)});
+                        pull.Set(fid, pull.At(fid) + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1)));
+                    }
+                    pull.Set(id, q);
+                    double after = 0.0;
+                    for (const auto& [j, seed] : around) {
+                        const Vector3d& p = line.points[static_cast<std::size_t>(j)];
+                        after += std::max(0.0, pull.DistanceAt(p, seed < 0 ? pull.Nearest(p, near) : pull.Climb(p, seed)) - kLineMet);
+                    }
+                    auto undo = [&] {
+                        pull.Set(id, from);
+                        for (const auto& [fid, at] : followed) pull.Set(fid, at);
+                    };
+                    if (after < before - 1e-3 && pull.FoldsAround(r, c, inward, follows) <= folds) {
+                        // Nor may it make faces cross, or hide a crown, that did
+                        // not.
+                        const int crossings = pull.CrossingsAround(r, c, inward, follows);
+                        const int hiding = pull.HidingAround(r, c, inward, follows, crowns);
+                        undo();
+                        if (crossings <= pull.CrossingsAround(r, c, inward, follows) &&
+                            hiding <= pull.HidingAround(r, c, inward, follows, crowns)) {
+                            for (const auto& [fid, at] : followed)
+                                pull.Set(fid, at + slide * (1.0 - static_cast<double>((fid / columns - r) * inward) /
+                                                                      (kCrestFollows + 1)));
+                            pull.Set(id, q);
+                            pulled = true;
+                            break;
+                        }
+                    } else
+                        undo();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace gum
