@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -164,6 +165,39 @@ TEST(GumFitLeanOfSkin, EveryColumnTurnsTheWayTheArchRunsThere) {
     }
 }
 
+// A tooth's line running along y = -3 from x = 6 to 14 (side 0, its point i
+// standing depth(i) farther out), then back along y = 3, crossed by the caps'
+// columns and tooth columns at x = 8 to 12 whose rims have settled on its
+// bends.
+struct SettledRims {
+    gum::SceneGumLine line;
+    std::vector<FitLine> lines;
+    std::vector<Station> stations;
+};
+void SettleRimsAlong(const std::function<double(int)>& depth, SettledRims& out) {
+    gum::SceneGumLine& line = out.line;
+    for (int i = 0; i <= 32; ++i) line.points.emplace_back(6.0 + 0.25 * i, -3.0 - depth(i), 0.0);
+    for (int i = 32; i >= 0; --i) line.points.emplace_back(6.0 + 0.25 * i, 3.0, 0.0);
+    line.across = Vector3d(0, 1, 0);
+    line.along = Vector3d(1, 0, 0);
+    line.width = 6.0;
+    out.lines.assign(1, FitLine());
+    out.lines[0].line = &line;
+    out.stations.assign(7, Station());
+    for (int c = 1; c <= 5; ++c) {
+        Station& st = out.stations[c];
+        st.origin = Vector3d(7.0 + c, 0.0, 0.0);
+        st.normal = Vector3d(1, 0, 0);
+        ASSERT_GT(CrossLine(line, st.origin, st.normal, st.rim, st.place), 0.0);
+        st.valid = true;
+        st.line = 0;
+        st.rimOnLine[0] = st.rimOnLine[1] = true;
+    }
+    SettleRimsOnLineBends(
+        out.lines, TipArcs{std::vector<std::vector<Vector3d>>(7), std::vector<int>(7, -1), std::vector<char>(7, 0)},
+        out.stations);
+}
+
 // A scanned line bends between two tooth columns: where it strays from the
 // edge joining their rims by more than kLineStray, the column's rim moves
 // onto the bend, if the bend lies within kRimShift of it; else it stays. A
@@ -187,30 +221,11 @@ TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
     // x = 9 and x = 10.
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        gum::SceneGumLine line;
-        for (int i = 0; i <= 32; ++i) {
-            const double x = 6.0 + 0.25 * i;
-            line.points.emplace_back(x, i == 15 ? -3.0 - k.notch : i == 17 ? -3.0 - k.second : -3.0, 0.0);
-        }
-        for (int i = 32; i >= 0; --i) line.points.emplace_back(6.0 + 0.25 * i, 3.0, 0.0);
-        line.across = Vector3d(0, 1, 0);
-        line.along = Vector3d(1, 0, 0);
-        line.width = 6.0;
-        std::vector<FitLine> lines(1);
-        lines[0].line = &line;
-        // The caps' columns, and tooth columns at x = 8 to 12.
-        std::vector<Station> stations(7);
-        for (int c = 1; c <= 5; ++c) {
-            Station& st = stations[c];
-            st.origin = Vector3d(7.0 + c, 0.0, 0.0);
-            st.normal = Vector3d(1, 0, 0);
-            ASSERT_GT(CrossLine(line, st.origin, st.normal, st.rim, st.place), 0.0);
-            st.valid = true;
-            st.line = 0;
-            st.rimOnLine[0] = st.rimOnLine[1] = true;
-        }
-        SettleRimsOnLineBends(lines, TipArcs{std::vector<std::vector<Vector3d>>(7), std::vector<int>(7, -1)},
-                              stations);
+        SettledRims settled;
+        SettleRimsAlong([&](int i) { return i == 15 ? k.notch : i == 17 ? k.second : 0.0; }, settled);
+        if (HasFatalFailure()) return;
+        const gum::SceneGumLine& line = settled.line;
+        std::vector<Station>& stations = settled.stations;
         // Onto the notch, or onto either of two.
         const Vector3d& shift = stations[3].shift[0];
         double off = 1e30;
@@ -228,7 +243,9 @@ TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
             SCOPED_TRACE(c);
             const Station& st = stations[c];
             EXPECT_EQ(st.shift[1].Length(), 0.0);
-            if (!k.onBend) EXPECT_EQ(st.shift[0].Length(), 0.0);
+            if (!k.onBend) {
+                EXPECT_EQ(st.shift[0].Length(), 0.0);
+            }
             if (st.shift[0].Length() == 0.0) continue;
             EXPECT_LE(st.shift[0].Length(), kRimShift);
             const Vector3d at = st.rim[0] + st.shift[0];
@@ -260,26 +277,10 @@ TEST(GumFitNotches, ANotchNoRimReachesGoesOnTheRimRowOfTheNearerColumn) {
     // at x = 10 and x = 11, 1.03 mm from either rim at 0.9 mm deep.
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        gum::SceneGumLine line;
-        for (int i = 0; i <= 32; ++i) line.points.emplace_back(6.0 + 0.25 * i, i == 18 ? -3.0 - k.depth : -3.0, 0.0);
-        for (int i = 32; i >= 0; --i) line.points.emplace_back(6.0 + 0.25 * i, 3.0, 0.0);
-        line.across = Vector3d(0, 1, 0);
-        line.along = Vector3d(1, 0, 0);
-        line.width = 6.0;
-        std::vector<FitLine> lines(1);
-        lines[0].line = &line;
-        std::vector<Station> stations(7);
-        for (int c = 1; c <= 5; ++c) {
-            Station& st = stations[c];
-            st.origin = Vector3d(7.0 + c, 0.0, 0.0);
-            st.normal = Vector3d(1, 0, 0);
-            ASSERT_GT(CrossLine(line, st.origin, st.normal, st.rim, st.place), 0.0);
-            st.valid = true;
-            st.line = 0;
-            st.rimOnLine[0] = st.rimOnLine[1] = true;
-        }
-        SettleRimsOnLineBends(lines, TipArcs{std::vector<std::vector<Vector3d>>(7), std::vector<int>(7, -1)},
-                              stations);
+        SettledRims settled;
+        SettleRimsAlong([&](int i) { return i == 18 ? k.depth : 0.0; }, settled);
+        if (HasFatalFailure()) return;
+        std::vector<Station>& stations = settled.stations;
         const Vector3d notch(10.5, -3.0 - k.depth, 0.0);
         for (int c = 1; c <= 5; ++c) {
             SCOPED_TRACE(c);
@@ -448,8 +449,11 @@ TEST(GumFitStandFlanks, AFlankRowBackInBeneathTheCrestMovesOutBeneathItsRim) {
     StandFlanksBeneathRims(rims, stations, placed);
     EXPECT_NEAR(placed[1][rims.front - 1].y, -3.0, 1e-9);
     EXPECT_EQ(placed[1][rims.front - 1].z, before[1][rims.front - 1].z);
-    for (int r = 0; r < rows; ++r)
-        if (r != rims.front - 1) EXPECT_TRUE(placed[1][r] == before[1][r]) << "row " << r;
+    for (int r = 0; r < rows; ++r) {
+        if (r != rims.front - 1) {
+            EXPECT_TRUE(placed[1][r] == before[1][r]) << "row " << r;
+        }
+    }
 }
 
 TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
