@@ -33,6 +33,24 @@ std::vector<float> RidgeSkin(int rows, int columns, double length) {
     return points;
 }
 
+// The inner columns of a ridge skin standing at x = 1, 2, ..., their rims on
+// either slope, carrying one gum line.
+std::vector<Station> RidgeStations(int columns) {
+    std::vector<Station> stations(columns);
+    for (int c = 1; c + 1 < columns; ++c) {
+        Station& st = stations[c];
+        st.origin = Vector3d(c, 0.0, 0.0);
+        st.normal = Vector3d(1, 0, 0);
+        st.rim[0] = Vector3d(c, -3.0, 3.0 * std::cos(kPi / 4.0));
+        st.rim[1] = Vector3d(c, 3.0, 3.0 * std::cos(kPi / 4.0));
+        st.near = c;
+        st.valid = true;
+        st.line = 0;
+        st.rimOnLine[0] = st.rimOnLine[1] = true;
+    }
+    return stations;
+}
+
 // A tooth's flat gum line: an ellipse about (x, 0, z), 3 mm across either
 // way from its middle in Y.
 gum::SceneGumLine ToothLine(double x, double halfLength, double z) {
@@ -336,18 +354,7 @@ TEST(GumFitPlaceColumns, AFlankCutFromASkinLoopingBackClimbsOnToItsRim) {
         }
     const Grid grid{skin.data(), rows, columns};
     const RimRows rims = RimRowsFor(rows);
-    std::vector<Station> stations(columns);
-    for (int c = 1; c + 1 < columns; ++c) {
-        Station& st = stations[c];
-        st.origin = Vector3d(c, 0.0, 0.0);
-        st.normal = Vector3d(1, 0, 0);
-        st.rim[0] = Vector3d(c, -3.0, 3.0 * std::cos(kPi / 4.0));
-        st.rim[1] = Vector3d(c, 3.0, 3.0 * std::cos(kPi / 4.0));
-        st.near = c;
-        st.valid = true;
-        st.line = 0;
-        st.rimOnLine[0] = st.rimOnLine[1] = true;
-    }
+    std::vector<Station> stations = RidgeStations(columns);
     const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
     for (int c = 1; c + 1 < columns; ++c) {
         ASSERT_EQ(placed[c].size(), static_cast<std::size_t>(rows)) << "column " << c;
@@ -367,18 +374,7 @@ TEST(GumFitPlaceColumns, ACrestAlongATipComeToAPointRisesToItAndDownAgain) {
     std::vector<float> skin = RidgeSkin(rows, columns, 4.0);
     const Grid grid{skin.data(), rows, columns};
     const RimRows rims = RimRowsFor(rows);
-    std::vector<Station> stations(columns);
-    for (int c = 1; c + 1 < columns; ++c) {
-        Station& st = stations[c];
-        st.origin = Vector3d(c, 0.0, 0.0);
-        st.normal = Vector3d(1, 0, 0);
-        st.rim[0] = Vector3d(c, -3.0, 3.0 * std::cos(kPi / 4.0));
-        st.rim[1] = Vector3d(c, 3.0, 3.0 * std::cos(kPi / 4.0));
-        st.near = c;
-        st.valid = true;
-        st.line = 0;
-        st.rimOnLine[0] = st.rimOnLine[1] = true;
-    }
+    std::vector<Station> stations = RidgeStations(columns);
     // The middle column carries the tip: three points within 0.02 mm.
     const Vector3d tip(2.0, 0.5, 2.8);
     stations[2].papilla = {tip, tip + Vector3d(0.0, 0.01, 0.01), tip + Vector3d(0.0, 0.02, 0.0)};
