@@ -162,9 +162,6 @@ public:
         return false;
     }
 
-    // Whether grid point (r, c) lies on a neighbour along its column: the
-    // rows next to a column's rims carry the line where the rims do, and
-    // spend no length of the column there.
     // Neighbouring faces facing apart by more than kFoldCos, one of them
     // touching grid point (r, c) or the rows `follows` beyond it in its
     // column (towards `way`), taken with either diagonal, points standing on
@@ -307,7 +304,10 @@ public:
         return hiding;
     }
 
-    // The row of the neighbour, -1 where none.
+    // Whether grid point (r, c) lies on a neighbour along its column: the
+    // rows next to a column's rims carry the line where the rims do, and
+    // spend no length of the column there. The row of that neighbour (the
+    // rim), -1 where none.
     int Spare(int r, int c) const {
         const Vector3d p = GridPoint(grid_, r, c);
         for (const int n : {r - 1, r + 1}) {
@@ -326,9 +326,7 @@ public:
         double best = 1e300, height = (q - a).Dot(up);
         for (const int n : {c - 1, c + 1}) {
             if (n < 0 || n >= grid_.columns) continue;
-            const Vector3d e = GridPoint(grid_, r, n) - a;
-            const double ee = e.Dot(e);
-            const Vector3d at = ee > 0.0 ? a + e * std::clamp((q - a).Dot(e) / ee, 0.0, 1.0) : a;
+            const Vector3d at = fit::NearestOnSegment(q, a, GridPoint(grid_, r, n));
             if ((q - at).Dot(q - at) < best) {
                 best = (q - at).Dot(q - at);
                 height = (q - at).Dot(up);
@@ -353,9 +351,7 @@ private:
 double SquaredToLine(const std::vector<Vector3d>& line, const Vector3d& p) {
     double best = 1e300;
     for (std::size_t k = 0; k < line.size(); ++k) {
-        const Vector3d &a = line[k], e = line[(k + 1) % line.size()] - a;
-        const double ee = e.Dot(e);
-        const Vector3d at = ee > 0.0 ? a + e * std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : a;
+        const Vector3d at = fit::NearestOnSegment(p, line[k], line[(k + 1) % line.size()]);
         best = std::min(best, (p - at).Dot(p - at));
     }
     return best;
@@ -461,14 +457,20 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     // The crest's next rows follow part of the way, so that its
                     // faces do not fold over the new ones.
                     const Vector3d slide = q - from;
-                    std::vector<std::pair<int, Vector3d>> followed;
+                    struct Followed {
+                        int id;
+                        Vector3d was, now;
+                    };
+                    std::vector<Followed> followed;
                     for (int k = 1; k <= follows; ++k) {
                         const int rr = r + inward * k;
                         if (rr <= 0 || rr + 1 >= rows) break;
                         const int fid = rr * columns + c;
                         if (SquaredToLine(line.points, pull.At(fid)) < kCarries * kCarries) break;
-                        followed.push_back({fid, pull.At(fid)});
-                        pull.Set(fid, pull.At(fid) + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1)));
+                        const Vector3d was = pull.At(fid);
+                        followed.push_back(
+                            {fid, was, was + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1))});
+                        pull.Set(fid, followed.back().now);
                     }
                     pull.Set(id, q);
                     double after = 0.0;
@@ -478,7 +480,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     }
                     auto undo = [&] {
                         pull.Set(id, from);
-                        for (const auto& [fid, at] : followed) pull.Set(fid, at);
+                        for (const Followed& f : followed) pull.Set(f.id, f.was);
                     };
                     if (after < before - 1e-3 && pull.FoldsAround(r, c, inward, follows) <= folds) {
                         // Nor may it make faces cross, or hide a crown, that did
@@ -488,9 +490,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                         undo();
                         if (crossings <= pull.CrossingsAround(r, c, inward, follows) &&
                             hiding <= pull.HidingAround(r, c, inward, follows, crowns)) {
-                            for (const auto& [fid, at] : followed)
-                                pull.Set(fid, at + slide * (1.0 - static_cast<double>((fid / columns - r) * inward) /
-                                                                      (kCrestFollows + 1)));
+                            for (const Followed& f : followed) pull.Set(f.id, f.now);
                             pull.Set(id, q);
                             pulled = true;
                             break;

@@ -41,6 +41,12 @@ inline Vector3d GridPoint(const Grid& grid, int r, int c) { return GridPoint(gri
 
 inline Vector3d Mix(const Vector3d& a, const Vector3d& b, double t) { return a + (b - a) * t; }
 inline Vector3d OntoPlane(const Vector3d& p, const Vector3d& o, const Vector3d& n) { return p - n * (p - o).Dot(n); }
+// The point of the segment a b nearest p; a for a segment of no length.
+inline Vector3d NearestOnSegment(const Vector3d& p, const Vector3d& a, const Vector3d& b) {
+    const Vector3d e = b - a;
+    const double ee = e.Dot(e);
+    return ee > 0.0 ? a + e * std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : a;
+}
 // p through a 3 x 4 matrix stored row by row.
 inline Vector3d Apply(const double (&m)[12], const Vector3d& p) {
     return Vector3d(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],

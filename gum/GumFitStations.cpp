@@ -110,9 +110,7 @@ double Stray(const std::vector<Vector3d>& q, const Vector3d& up, const Vector3d&
         }
         next = most;
         most = stray;
-        const Vector3d e = b - a;
-        const double ee = e.Dot(e);
-        const Vector3d foot = ee > 0.0 ? a + e * std::clamp((q[k] - a).Dot(e) / ee, 0.0, 1.0) : a;
+        const Vector3d foot = NearestOnSegment(q[k], a, b);
         spike = (q[k] - foot).Dot(up) > kSpikeRise &&
                 SquaredStrayFromEdge(q[(k + 1) % count], a, b, up) <= kSpikeShoulder * kSpikeShoulder &&
                 SquaredStrayFromEdge(q[(k + count - 1) % count], a, b, up) <= kSpikeShoulder * kSpikeShoulder;
