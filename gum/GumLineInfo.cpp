@@ -267,9 +267,12 @@ bool GumLineInfo::RebuildAndSave(const std::string& caseFolder, DentalArchAssemb
             return Vector3d(p[0], p[1], p[2]);
         };
         const int chunks = (count + GumLineCurve::kMaxPoints - 1) / GumLineCurve::kMaxPoints;
+        // A last chunk of two points would make a curve of one point, whose last index 0 reads back as an
+        // empty record: the line would lose that point. The chunk before it gives up one point instead.
+        const bool twoLeft = chunks > 1 && count - (chunks - 1) * GumLineCurve::kMaxPoints == 2;
         for (int c = 0; c < chunks; ++c) {
-            const int s = c * GumLineCurve::kMaxPoints;
-            const int z = c + 1 < chunks ? GumLineCurve::kMaxPoints : count - s;
+            const int s = c * GumLineCurve::kMaxPoints - (twoLeft && c + 1 == chunks ? 1 : 0);
+            const int z = c + 1 < chunks ? GumLineCurve::kMaxPoints - (twoLeft && c + 2 == chunks ? 1 : 0) : count - s;
             Vector3d key = meshPoint(ids[s]);
             if (i < 17) {
                 double w[3];

@@ -64,7 +64,11 @@ TEST(GumLineFile, BorderListsChunkIntoKeyPointsAndCurves) {
     struct Case {
         int count;
         std::vector<int> lastIndexes;  // of curves 1, 2, ...
-    } cases[] = {{100, {48, 48}}, {120, {48, 48, 18}}, {72, {48, 20}}};
+    } cases[] = {{100, {48, 48}},
+                 {120, {48, 48, 18}},
+                 {72, {48, 20}},
+                 // Two points left over: a one-point curve would read back as empty and lose its point.
+                 {102, {48, 47, 1}}};
     for (const Case& c : cases) {
         vtkSmartPointer<GumLineInfo> lines = GumLineInfo::New(0.4f);
         lines->SetDentalArch(s.arch());
@@ -74,21 +78,27 @@ TEST(GumLineFile, BorderListsChunkIntoKeyPointsAndCurves) {
         ASSERT_EQ(bytes.size(), 5066800u);
         EXPECT_EQ(Record(bytes, 5, 0).lastIndex, 0) << "record 0 stays empty";
         const int chunks = static_cast<int>(c.lastIndexes.size());
+        std::vector<int> starts{0};  // each chunk starts after the previous one's key point and curve
+        for (int j = 0; j + 1 < chunks; ++j) starts.push_back(starts.back() + c.lastIndexes[j] + 2);
+        int kept = 0;
         for (int j = 0; j < chunks; ++j) {
             const GumLineCurve r = Record(bytes, 5, j + 1);
             EXPECT_EQ(r.lastIndex, c.lastIndexes[j]) << c.count << " points, curve " << j + 1;
+            EXPECT_GE(r.lastIndex, 1) << "a curve that reads back as empty";
             EXPECT_EQ(r.endCell, -1);
-            // Point m - 1 of curve c + 1 is mesh point 50 c + m.
+            kept += 1 + r.lastIndex + 1;
+            // Point m - 1 of curve j + 1 is mesh point starts[j] + m.
             double p[3];
-            s.tooth(5)->GetMesh()->GetPoint(50 * j + 1, p);
+            s.tooth(5)->GetMesh()->GetPoint(starts[j] + 1, p);
             EXPECT_DOUBLE_EQ(r.points[0][0], p[0]);
             EXPECT_EQ(r.edgeIds[0][0], -1);
-            EXPECT_EQ(r.edgeIds[0][1], 50 * j + 1);
+            EXPECT_EQ(r.edgeIds[0][1], starts[j] + 1);
         }
+        EXPECT_EQ(kept, c.count) << "every point of the border is kept";
         EXPECT_EQ(Record(bytes, 5, chunks + 1).lastIndex, 0);
         // Key points: the chunk starts, tagged with their mesh ids, then key point 0 again.
         ASSERT_EQ(lines->GetPointCount(5), chunks + 1);
-        for (int j = 0; j < chunks; ++j) EXPECT_EQ(lines->GetPointTag(5, j), 50 * j);
+        for (int j = 0; j < chunks; ++j) EXPECT_EQ(lines->GetPointTag(5, j), starts[j]);
         const TaggedPoint3f& first = lines->GetPoint(5, 0);
         const TaggedPoint3f& closing = lines->GetPoint(5, chunks);
         EXPECT_EQ(closing.tag, -1);
