@@ -206,6 +206,10 @@ std::vector<Station> ShareColumns(const Grid& grid, const std::vector<FitLine>& 
 // The first column past a gum line's tip carries the part of the line
 // beyond its neighbour's plane.
 TipArcs ArcsPastTips(const std::vector<FitLine>& lines, std::vector<Station>& stations);
+// A tip past which most of the line stands above a neighbouring crown (a
+// raised line right over the neighbour's bulge) is left to its own tooth's
+// column: the column past it carries none and keeps beneath the crowns.
+void LeaveTipsAboveNeighbourCrowns(const std::vector<FitLine>& lines, std::vector<Station>& stations, TipArcs& tips);
 // Between two teeth whose tips fall between the same two columns, each
 // column carries its own line's tip beyond its plane.
 void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs);

@@ -614,6 +614,36 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
     }
 }
 
+void LeaveTipsAboveNeighbourCrowns(const std::vector<FitLine>& lines, std::vector<Station>& stations, TipArcs& tips) {
+    const int columns = static_cast<int>(stations.size()), n = static_cast<int>(lines.size());
+    for (int c = 1; c + 1 < columns; ++c) {
+        const int own = tips.lines[c];
+        if (tips.arcs[c].size() < 2 || stations[c].line >= 0 || own < 0) continue;
+        // Laid onto this column's plane, farther over the bulge, the tip
+        // would stand above the crown and the gum between it and the column
+        // before would cover the crown; the tooth's own column, beyond the
+        // bulge, passes the tip close by, and the gum drops from there to
+        // beneath the bulge. Counted: the tip's points standing above a
+        // neighbouring crown, higher over its underside than a sink clears.
+        int above = 0;
+        for (const Vector3d& p : tips.arcs[c])
+            for (int i = 0; i < n; ++i) {
+                const SceneGumLine& line = *lines[i].line;
+                if (i == own || !line.underside || (lines[i].centre - p).Length() > kUndersideReach) continue;
+                Vector3d q = Apply(line.toMesh, p);
+                if (line.underside->KeepBeneath(q, kUndersideClearance, false) &&
+                    (Apply(line.toScene, q) - p).Length() > kArcSinkMost) {
+                    ++above;
+                    break;
+                }
+            }
+        if (2 * above <= static_cast<int>(tips.arcs[c].size())) continue;
+        tips.arcs[c].clear();
+        tips.lines[c] = -1;
+        stations[c].place[0] = stations[c].place[1] = -1.0;
+    }
+}
+
 void RunCrestsAlongArcs(const TipArcs& tips, int lineSteps, bool endRimsOnTip, std::vector<Station>& stations) {
     const int columns = static_cast<int>(stations.size());
     for (int c = 1; c + 1 < columns; ++c) {

@@ -297,6 +297,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     if (!PlaceShoulders(lines, lean, shoulders)) return;
     std::vector<Station> stations = ShareColumns(grid, lines, lean, shoulders);
     TipArcs tips = ArcsPastTips(lines, stations);
+    LeaveTipsAboveNeighbourCrowns(lines, stations, tips);
     if (tipArcs) {
         ArcsBetweenTips(lines, stations, tips);
         LayArcsOntoPlanes(lines, stations, tips, arcsBeneathNeighbours);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkNew.h>
 #include <vtkStaticCellLocator.h>
@@ -558,6 +559,65 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
                 for (int k = 3 * r * columns; k < 3 * (r + 1) * columns; ++k) EXPECT_EQ(skin[k], before[k]) << "row " << r;
         } else {
             EXPECT_TRUE(skin == before);
+        }
+    }
+}
+
+// A neighbour's crown bulging out beneath the tip of a raised gum line: the
+// column past the tip leaves it to its own tooth's column and carries none,
+// as on its plane the tip would stand over the bulge and the gum from the
+// column before would cover it. A tip beneath the crown, or beside it, stays.
+TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
+    // The neighbour's crown: a block over x 0 to 4, y -3 to 3, its underside
+    // at height 0; the tip at x 2 to 3 across y.
+    vtkNew<vtkPoints> points;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 12; ++j)
+            for (const double z : {0.0, 5.0}) points->InsertNextPoint(0.5 * i, -3.0 + 0.5 * j, z);
+    vtkNew<vtkPolyData> crown;
+    crown->SetPoints(points);
+    gum::CrownUnderside underside;
+    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    ASSERT_FALSE(underside.IsEmpty());
+    const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    gum::SceneGumLine own = ToothLine(6.0, 3.0, 0.0), neighbour = ToothLine(2.0, 2.0, -1.0);
+    neighbour.underside = &underside;
+    for (gum::SceneGumLine* line : {&own, &neighbour}) {
+        std::copy(identity, identity + 12, line->toScene);
+        std::copy(identity, identity + 12, line->toMesh);
+    }
+    std::vector<FitLine> lines(2);
+    lines[0].line = &own;
+    lines[0].centre = Vector3d(6, 0, 0);
+    lines[1].line = &neighbour;
+    lines[1].centre = Vector3d(2, 0, 0);
+    const struct {
+        const char* name;
+        double tipX, tipHeight;
+        bool left;
+    } cases[] = {{"above the crown", 2.5, 1.5, true}, {"beneath it", 2.5, -1.0, false}, {"beside it", 5.5, 1.5, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<Station> stations(5);
+        stations[2].origin = Vector3d(2, 0, 0);
+        stations[2].normal = Vector3d(1, 0, 0);
+        stations[2].valid = true;
+        stations[2].place[0] = 3.0;
+        stations[2].place[1] = 7.0;
+        TipArcs tips;
+        tips.arcs.resize(5);
+        tips.lines.assign(5, -1);
+        for (int k = -2; k <= 2; ++k) tips.arcs[2].emplace_back(each.tipX + 0.1 * std::abs(k), k, each.tipHeight);
+        tips.lines[2] = 0;
+        const std::vector<Vector3d> arc = tips.arcs[2];
+        LeaveTipsAboveNeighbourCrowns(lines, stations, tips);
+        if (each.left) {
+            EXPECT_TRUE(tips.arcs[2].empty());
+            EXPECT_EQ(tips.lines[2], -1);
+            EXPECT_EQ(stations[2].place[0], -1.0);
+        } else {
+            EXPECT_EQ(tips.arcs[2].size(), arc.size());
+            EXPECT_EQ(tips.lines[2], 0);
         }
     }
 }
