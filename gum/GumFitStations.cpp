@@ -736,4 +736,44 @@ void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& tip
     }
 }
 
+void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, std::vector<Station>& stations) {
+    const int n = static_cast<int>(lines.size());
+    for (Station& st : stations) {
+        if (!st.valid || st.end || st.fade != 1.0 || st.line < 0 || st.papilla.size() < 2) continue;
+        const Vector3d way = st.rim[1] - st.rim[0];
+        for (int side = 0; side < 2; ++side) {
+            if (!st.rimOnLine[side]) continue;
+            for (const int j : {st.line - 1, st.line + 1}) {
+                Vector3d out[2];
+                if (j < 0 || j >= n || CrossLine(*lines[j].line, st.origin, st.normal, out) <= 0.0 ||
+                    (out[side] - st.rim[side]).Length() > 1e-6)
+                    continue;
+                // The rim stands on the other line's far crossing; the near
+                // one lies between it and the crest's end.
+                const Vector3d near = out[1 - side];
+                const Vector3d& end = side == 0 ? st.papilla.front() : st.papilla.back();
+                const double sign = side == 0 ? -1.0 : 1.0;
+                if ((near - end).Dot(way) * sign <= 0.0 || (st.rim[side] - near).Dot(way) * sign <= 0.0) break;
+                // One point a row: a crest using every row gives up the inner
+                // point nearest the line joining its neighbours.
+                if (static_cast<int>(st.papilla.size()) > lineSteps) {
+                    if (st.papilla.size() < 3) break;
+                    std::size_t least = 1;
+                    double best = 1e300;
+                    for (std::size_t k = 1; k + 1 < st.papilla.size(); ++k) {
+                        const Vector3d at = NearestOnSegment(st.papilla[k], st.papilla[k - 1], st.papilla[k + 1]);
+                        if ((st.papilla[k] - at).Length() < best) {
+                            best = (st.papilla[k] - at).Length();
+                            least = k;
+                        }
+                    }
+                    st.papilla.erase(st.papilla.begin() + static_cast<long>(least));
+                }
+                st.papilla.insert(side == 0 ? st.papilla.begin() : st.papilla.end(), near);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace gum::fit

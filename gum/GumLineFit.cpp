@@ -304,6 +304,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     }
     RunCrestsAlongArcs(tips, rims.LineSteps(), endRimsOnTip, stations);
     SettleRimsOnLineBends(lines, tips, stations);
+    RunCrestsOnToLinesBeside(lines, rims.LineSteps(), stations);
     // A gum whose steps are moved off the crowns afterwards needs its columns
     // laid through the mixed rims' places beneath the crowns; the other keeps
     // its columns beneath them as a whole.

@@ -622,4 +622,53 @@ TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
     }
 }
 
+// Two teeth side by side across a column's plane: its crest runs on one
+// tooth's line, its rim stands out on the other's, whose line runs along the
+// plane from where it crosses first. The crest runs on to that crossing,
+// giving up an inner point where it uses every row; a rim on no other line
+// leaves the crest as it was.
+TEST(GumFitCrestsOnToLinesBeside, ACrestRunsOnToTheLineItsRimStandsOn) {
+    // The other tooth's line: an ellipse about (0.5, 4, 0), 1 mm across X and
+    // 2 mm along Y, which the plane x = 0 crosses at y = 4 -+ 1.73.
+    gum::SceneGumLine own = ToothLine(-2.0, 2.5, 1.0), other;
+    for (int k = 0; k < 32; ++k) {
+        const double t = 2.0 * kPi * k / 32;
+        other.points.emplace_back(0.5 + std::cos(t), 4.0 + 2.0 * std::sin(t), 0.0);
+    }
+    other.across = Vector3d(0, 1, 0);
+    other.along = Vector3d(1, 0, 0);
+    other.width = 4.0;
+    std::vector<FitLine> lines(2);
+    lines[0].line = &own;
+    lines[1].line = &other;
+    Vector3d crossings[2];
+    ASSERT_GT(CrossLine(other, Vector3d(0, 0, 0), Vector3d(1, 0, 0), crossings), 0.0);
+    const struct {
+        const char* name;
+        bool rimOnOther;
+        int lineSteps;
+        std::vector<Vector3d> crest, after;
+    } cases[] = {
+        {"a row to spare", true, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, crossings[0]}},
+        {"every row used", true, 2, {{0, -2, 1}, {0, -1.9, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, crossings[0]}},
+        {"a rim on no other line", false, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<Station> stations(1);
+        Station& st = stations[0];
+        st.origin = Vector3d(0, 0, 0);
+        st.normal = Vector3d(1, 0, 0);
+        st.valid = true;
+        st.line = 0;
+        st.rim[0] = Vector3d(0, -5, 0);
+        st.rim[1] = each.rimOnOther ? crossings[1] : Vector3d(0, 7, 0);
+        st.rimOnLine[1] = true;
+        st.papilla = each.crest;
+        RunCrestsOnToLinesBeside(lines, each.lineSteps, stations);
+        ASSERT_EQ(st.papilla.size(), each.after.size());
+        for (std::size_t k = 0; k < each.after.size(); ++k) EXPECT_LT((st.papilla[k] - each.after[k]).Length(), 1e-9) << k;
+    }
+}
+
 }  // namespace

@@ -87,13 +87,11 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // notches of a ragged border that fall between two columns, folds and
 // crosses itself between molars whose crowns were turned or made ragged
 // (a crest along a notched tip, a gap column's rim below its neighbour's),
-// and covers the lower right first molar's crown where its border, opened
-// higher, runs flat, or where a turned neighbour overhangs the tip a column
-// carries.
+// and passes beside a tip lying along the column next to it, between teeth
+// standing side by side.
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface",
-    "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
 };
 
