@@ -224,11 +224,11 @@ void RunCrestsAlongArcs(const TipArcs& arcs, int lineSteps, bool endRimsOnTip, s
 // A tooth column's rim moves along its gum line onto a bend the line takes
 // between it and its neighbour, run by run of columns carrying one side.
 void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& arcs, std::vector<Station>& stations);
-// A column between two teeth standing side by side, its rim moved out onto
-// the other tooth's line, runs its crest on from its own line's end to where
-// it crosses that line first: the line runs along the plane from there out
-// to the rim, and the edge from the crest's end straight to the rim would
-// pass high above it.
+// A column between two teeth standing side by side runs its crest on from
+// its own line's end along the other tooth's line, out towards the rim: to
+// where it first crosses the line its rim stands on, or along that line
+// where it runs beside the plane without crossing it. The edge from the
+// crest's end straight to the rim would pass high above the line.
 void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, std::vector<Station>& stations);
 // A rim mixed from the rims of the teeth on either side, on no gum line, that
 // lies inside a crown goes beneath it before its column is laid, so that the

@@ -623,38 +623,56 @@ TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
 }
 
 // Two teeth side by side across a column's plane: its crest runs on one
-// tooth's line, its rim stands out on the other's, whose line runs along the
-// plane from where it crosses first. The crest runs on to that crossing,
-// giving up an inner point where it uses every row; a rim on no other line
-// leaves the crest as it was.
-TEST(GumFitCrestsOnToLinesBeside, ACrestRunsOnToTheLineItsRimStandsOn) {
-    // The other tooth's line: an ellipse about (0.5, 4, 0), 1 mm across X and
-    // 2 mm along Y, which the plane x = 0 crosses at y = 4 -+ 1.73.
-    gum::SceneGumLine own = ToothLine(-2.0, 2.5, 1.0), other;
-    for (int k = 0; k < 32; ++k) {
-        const double t = 2.0 * kPi * k / 32;
-        other.points.emplace_back(0.5 + std::cos(t), 4.0 + 2.0 * std::sin(t), 0.0);
-    }
-    other.across = Vector3d(0, 1, 0);
-    other.along = Vector3d(1, 0, 0);
-    other.width = 4.0;
-    std::vector<FitLine> lines(2);
-    lines[0].line = &own;
-    lines[1].line = &other;
+// tooth's line, and the other's line lies out beyond the crest's end. Where
+// the column's rim stands on that line, the crest runs on to where the line
+// first crosses the plane, giving up an inner point where it uses every row;
+// a line crossing the plane where the rim does not stand on it leaves the
+// crest as it was. A line whose side runs beside the plane without crossing
+// it takes the crest on to the first and last points of that side, where
+// they lie; a tip only grazing the plane leaves it.
+TEST(GumFitCrestsOnToLinesBeside, ACrestRunsOnAlongTheLineBesideIt) {
+    // An ellipse 2 mm across X and 4 mm along Y about (x, 4, 0): about
+    // x = 0.5 the plane x = 0 crosses it at y = 4 -+ 1.73, about x = 1.1 it
+    // grazes the plane.
+    auto ellipse = [](double x) {
+        gum::SceneGumLine line;
+        for (int k = 0; k < 32; ++k) {
+            const double t = 2.0 * kPi * k / 32;
+            line.points.emplace_back(x + std::cos(t), 4.0 + 2.0 * std::sin(t), 0.0);
+        }
+        line.across = Vector3d(0, 1, 0);
+        line.along = Vector3d(1, 0, 0);
+        line.width = 4.0;
+        return line;
+    };
+    // A line whose side runs 0.1 mm beside the plane from y = 2 to y = 6.
+    gum::SceneGumLine beside;
+    for (int k = 0; k <= 8; ++k) beside.points.emplace_back(0.1, 2.0 + 0.5 * k, 0.0);
+    for (int k = 8; k >= 0; --k) beside.points.emplace_back(2.1, 2.0 + 0.5 * k, 0.0);
+    beside.across = Vector3d(0, 1, 0);
+    beside.along = Vector3d(1, 0, 0);
+    beside.width = 4.0;
+    gum::SceneGumLine own = ToothLine(-2.0, 2.5, 1.0), crossing = ellipse(0.5), grazing = ellipse(1.1);
     Vector3d crossings[2];
-    ASSERT_GT(CrossLine(other, Vector3d(0, 0, 0), Vector3d(1, 0, 0), crossings), 0.0);
+    ASSERT_GT(CrossLine(crossing, Vector3d(0, 0, 0), Vector3d(1, 0, 0), crossings), 0.0);
     const struct {
         const char* name;
+        const gum::SceneGumLine* other;
         bool rimOnOther;
         int lineSteps;
         std::vector<Vector3d> crest, after;
     } cases[] = {
-        {"a row to spare", true, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, crossings[0]}},
-        {"every row used", true, 2, {{0, -2, 1}, {0, -1.9, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, crossings[0]}},
-        {"a rim on no other line", false, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}}},
+        {"a row to spare", &crossing, true, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, crossings[0]}},
+        {"every row used", &crossing, true, 2, {{0, -2, 1}, {0, -1.9, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, crossings[0]}},
+        {"a rim on no other line", &crossing, false, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}}},
+        {"a side beside the plane", &beside, false, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, {0.1, 2, 0}, {0.1, 6, 0}}},
+        {"a tip grazing the plane", &grazing, false, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}}},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
+        std::vector<FitLine> lines(2);
+        lines[0].line = &own;
+        lines[1].line = each.other;
         std::vector<Station> stations(1);
         Station& st = stations[0];
         st.origin = Vector3d(0, 0, 0);
@@ -668,6 +686,7 @@ TEST(GumFitCrestsOnToLinesBeside, ACrestRunsOnToTheLineItsRimStandsOn) {
         RunCrestsOnToLinesBeside(lines, each.lineSteps, stations);
         ASSERT_EQ(st.papilla.size(), each.after.size());
         for (std::size_t k = 0; k < each.after.size(); ++k) EXPECT_LT((st.papilla[k] - each.after[k]).Length(), 1e-9) << k;
+        EXPECT_EQ(st.crestOffPlane, each.other == &beside);
     }
 }
 
