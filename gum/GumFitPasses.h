@@ -206,6 +206,10 @@ std::vector<Station> ShareColumns(const Grid& grid, const std::vector<FitLine>& 
 // The first column past a gum line's tip carries the part of the line
 // beyond its neighbour's plane.
 TipArcs ArcsPastTips(const std::vector<FitLine>& lines, std::vector<Station>& stations);
+// A tip past which most of the line stands above a neighbouring crown (a
+// raised line right over the neighbour's bulge) is left to its own tooth's
+// column: the column past it carries none and keeps beneath the crowns.
+void LeaveTipsAboveNeighbourCrowns(const std::vector<FitLine>& lines, std::vector<Station>& stations, TipArcs& tips);
 // Between two teeth whose tips fall between the same two columns, each
 // column carries its own line's tip beyond its plane.
 void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs);
@@ -220,6 +224,12 @@ void RunCrestsAlongArcs(const TipArcs& arcs, int lineSteps, bool endRimsOnTip, s
 // A tooth column's rim moves along its gum line onto a bend the line takes
 // between it and its neighbour, run by run of columns carrying one side.
 void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& arcs, std::vector<Station>& stations);
+// A column between two teeth standing side by side runs its crest on from
+// its own line's end along the other tooth's line, out towards the rim: to
+// where it first crosses the line its rim stands on, or along that line
+// where it runs beside the plane without crossing it. The edge from the
+// crest's end straight to the rim would pass high above the line.
+void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, std::vector<Station>& stations);
 // A rim mixed from the rims of the teeth on either side, on no gum line, that
 // lies inside a crown goes beneath it before its column is laid, so that the
 // column's rows share out through it rather than have it pulled past them.

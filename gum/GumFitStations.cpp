@@ -5,6 +5,7 @@
 #include "gum/GumFitPasses.h"
 #include "gum/GumSurfaceCommon.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gum::fit {
@@ -614,6 +615,36 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
     }
 }
 
+void LeaveTipsAboveNeighbourCrowns(const std::vector<FitLine>& lines, std::vector<Station>& stations, TipArcs& tips) {
+    const int columns = static_cast<int>(stations.size()), n = static_cast<int>(lines.size());
+    for (int c = 1; c + 1 < columns; ++c) {
+        const int own = tips.lines[c];
+        if (tips.arcs[c].size() < 2 || stations[c].line >= 0 || own < 0) continue;
+        // Laid onto this column's plane, farther over the bulge, the tip
+        // would stand above the crown and the gum between it and the column
+        // before would cover the crown; the tooth's own column, beyond the
+        // bulge, passes the tip close by, and the gum drops from there to
+        // beneath the bulge. Counted: the tip's points standing above a
+        // neighbouring crown, higher over its underside than a sink clears.
+        int above = 0;
+        for (const Vector3d& p : tips.arcs[c])
+            for (int i = 0; i < n; ++i) {
+                const SceneGumLine& line = *lines[i].line;
+                if (i == own || !line.underside || (lines[i].centre - p).Length() > kUndersideReach) continue;
+                Vector3d q = Apply(line.toMesh, p);
+                if (line.underside->KeepBeneath(q, kUndersideClearance, false) &&
+                    (Apply(line.toScene, q) - p).Length() > kArcSinkMost) {
+                    ++above;
+                    break;
+                }
+            }
+        if (2 * above <= static_cast<int>(tips.arcs[c].size())) continue;
+        tips.arcs[c].clear();
+        tips.lines[c] = -1;
+        stations[c].place[0] = stations[c].place[1] = -1.0;
+    }
+}
+
 void RunCrestsAlongArcs(const TipArcs& tips, int lineSteps, bool endRimsOnTip, std::vector<Station>& stations) {
     const int columns = static_cast<int>(stations.size());
     for (int c = 1; c + 1 < columns; ++c) {
@@ -701,6 +732,85 @@ void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& tip
                     SettleRimsOnBends(lines[i].line->points, up, side, run, stations);
                     run.clear();
                 }
+            }
+        }
+    }
+}
+
+// A line running beside a column's plane this far is a tooth's side standing
+// along it, not a tip's rounded end grazing it.
+constexpr double kBesideRun = 3.0;
+
+void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, std::vector<Station>& stations) {
+    const int n = static_cast<int>(lines.size());
+    for (Station& st : stations) {
+        if (!st.valid || st.end || st.fade != 1.0 || st.line < 0 || st.papilla.size() < 2) continue;
+        const Vector3d way = st.rim[1] - st.rim[0];
+        for (int side = 0; side < 2; ++side) {
+            const Vector3d& end = side == 0 ? st.papilla.front() : st.papilla.back();
+            const double sign = side == 0 ? -1.0 : 1.0;
+            // Whether p lies out past the crest's end, short of the rim.
+            auto between = [&](const Vector3d& p) {
+                return (p - end).Dot(way) * sign > 0.0 && (st.rim[side] - p).Dot(way) * sign > 0.0;
+            };
+            for (const int j : {st.line - 1, st.line + 1}) {
+                if (j < 0 || j >= n) continue;
+                std::vector<Vector3d> run;
+                Vector3d out[2];
+                const bool crosses = CrossLine(*lines[j].line, st.origin, st.normal, out) > 0.0;
+                const bool rimOnOther = crosses && st.rimOnLine[side] && (out[side] - st.rim[side]).Length() <= 1e-6;
+                if (crosses && !rimOnOther) continue;
+                if (rimOnOther) {
+                    // The rim stands on the other line's far crossing: on to
+                    // the near one.
+                    if (!between(out[1 - side])) break;
+                    run = {out[1 - side]};
+                } else {
+                    // The other line running along the plane, no farther off
+                    // it than the gum may lie off a line, and not crossing
+                    // it: on to the first and the last of its points there,
+                    // where they lie (laid onto the plane, the crest would
+                    // run beneath a crown overhanging the line).
+                    double first = 1e300, last = -1e300;
+                    Vector3d from, to;
+                    for (const Vector3d& p : lines[j].line->points) {
+                        const double along = (p - end).Dot(way) * sign;
+                        if (std::abs((p - st.origin).Dot(st.normal)) > kLineStray || !between(p)) continue;
+                        if (along < first) {
+                            first = along;
+                            from = p;
+                        }
+                        if (along > last) {
+                            last = along;
+                            to = p;
+                        }
+                    }
+                    if (last < first) continue;
+                    if ((to - from).Length() < kBesideRun) continue;
+                    run = {from, to};
+                    if (side == 0) std::reverse(run.begin(), run.end());
+                }
+                // One point a row: a crest using every row gives up the inner
+                // points nearest the lines joining their neighbours.
+                while (st.papilla.size() + run.size() > static_cast<std::size_t>(lineSteps + 1) && st.papilla.size() > 2) {
+                    std::size_t least = 1;
+                    double best = 1e300;
+                    for (std::size_t k = 1; k + 1 < st.papilla.size(); ++k) {
+                        const Vector3d at = NearestOnSegment(st.papilla[k], st.papilla[k - 1], st.papilla[k + 1]);
+                        if ((st.papilla[k] - at).Length() < best) {
+                            best = (st.papilla[k] - at).Length();
+                            least = k;
+                        }
+                    }
+                    st.papilla.erase(st.papilla.begin() + static_cast<long>(least));
+                }
+                if (st.papilla.size() + run.size() > static_cast<std::size_t>(lineSteps + 1)) break;
+                if (!rimOnOther && !st.crestOffPlane) {
+                    for (Vector3d& p : st.papilla) p = OntoPlane(p, st.origin, st.normal);
+                    st.crestOffPlane = true;
+                }
+                st.papilla.insert(side == 0 ? st.papilla.begin() : st.papilla.end(), run.begin(), run.end());
+                break;
             }
         }
     }

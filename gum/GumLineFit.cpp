@@ -178,7 +178,7 @@ bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) con
 }
 
 bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth,
-                                   Vector3d* point, double (&weights)[3]) const {
+                                   Vector3d* point, double (&weights)[3], bool alongAxis) const {
     if (low_.empty()) return false;
     Vector3d t[3];
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
@@ -194,6 +194,8 @@ bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, 
     const double area2 = n.Dot(n);
     if (area2 < 1e-12) return false;
     const double length = std::sqrt(area2);
+    // Twice the triangle's area seen along the axis, signed.
+    const double flatSigned = e1.x * e2.y - e1.y * e2.x, flat = std::abs(flatSigned);
     // A point hidden no deeper than `within` lies that close to the
     // triangle's side.
     const int i0 = std::max(0, static_cast<int>(std::floor((lo[0] - within - x0_) / kCell)));
@@ -210,10 +212,28 @@ bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, 
             if (low_[cell] > hi[2]) continue;
             for (int k = pointStart_[cell]; k < pointStart_[cell + 1]; ++k) {
                 const std::array<float, 4>& q = points_[static_cast<std::size_t>(k)];
+                if (q[3] < above || q[2] > hi[2]) continue;
+                const Vector3d v(q[0], q[1], q[2]);
+                // Seen along the axis: a triangle lying over the point, the
+                // gum sloping along the sight line, hides it from above.
+                if (alongAxis && flat > 1e-12) {
+                    const double b1 = ((v.x - t[0].x) * e2.y - (v.y - t[0].y) * e2.x) / flatSigned;
+                    const double b2 = (e1.x * (v.y - t[0].y) - e1.y * (v.x - t[0].x)) / flatSigned;
+                    const double over = t[0].z + b1 * e1.z + b2 * e2.z - v.z;
+                    const double d = over * std::abs(n.z) / length;
+                    if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0 && over > 0.0 && d <= within && d > deepest) {
+                        found = true;
+                        deepest = d;
+                        weights[0] = 1.0 - b1 - b2;
+                        weights[1] = b1;
+                        weights[2] = b2;
+                        *point = origin_ + axes_[0] * v.x + axes_[1] * v.y + axes_[2] * v.z;
+                    }
+                }
                 // The sight line runs level: only points at the triangle's
                 // heights can be hidden by it.
-                if (q[2] < lo[2] || q[2] > hi[2] || q[3] < above) continue;
-                const Vector3d v(q[0], q[1], q[2]), from(0.0, 0.0, q[2]);
+                if (q[2] < lo[2]) continue;
+                const Vector3d from(0.0, 0.0, q[2]);
                 // The sight line from the axis to the point crosses the
                 // triangle's plane, the point beyond it.
                 const double sFrom = (from - t[0]).Dot(n), sTo = (v - t[0]).Dot(n);
@@ -297,12 +317,14 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     if (!PlaceShoulders(lines, lean, shoulders)) return;
     std::vector<Station> stations = ShareColumns(grid, lines, lean, shoulders);
     TipArcs tips = ArcsPastTips(lines, stations);
+    LeaveTipsAboveNeighbourCrowns(lines, stations, tips);
     if (tipArcs) {
         ArcsBetweenTips(lines, stations, tips);
         LayArcsOntoPlanes(lines, stations, tips, arcsBeneathNeighbours);
     }
     RunCrestsAlongArcs(tips, rims.LineSteps(), endRimsOnTip, stations);
     SettleRimsOnLineBends(lines, tips, stations);
+    RunCrestsOnToLinesBeside(lines, rims.LineSteps(), stations);
     // A gum whose steps are moved off the crowns afterwards needs its columns
     // laid through the mixed rims' places beneath the crowns; the other keeps
     // its columns beneath them as a whole.
@@ -332,8 +354,10 @@ constexpr double kStepDepth = 0.5;
 constexpr int kStepRounds = 3;
 // Rounds of moving every face off the crowns, at most: each turns a triangle
 // by a little only, and a face skewed across the corner of a crown beside a
-// tip carried off its column's plane needs a round or two more to clear it.
-constexpr int kFaceRounds = 5;
+// tip carried off its column's plane, or sloping up over a crown's wall from
+// a low tip gathered on a column's rows (which move along their line only),
+// needs several more to clear it.
+constexpr int kFaceRounds = 8;
 constexpr double kFirstTurnCos = 0.5, kLaterTurnCos = 0.97;
 // A step's corner this close to a gum line carries it (a tip laid along a
 // column's crest beside the step, onto the column's plane), and moves off it
@@ -441,7 +465,8 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                                               Apply(line.toMesh, corners[2])};
                     double depth = 0.0, w[3];
                     Vector3d hidden;
-                    if (!line.underside->DeepestHidden(mesh, kStepAbove, kStepDepth, &depth, &hidden, w)) continue;
+                    if (!line.underside->DeepestHidden(mesh, kStepAbove, kStepDepth, &depth, &hidden, w, !stepsOnly))
+                        continue;
                     // Away from the crown, across the triangle: the least
                     // moves of its corners that carry the triangle beyond
                     // the hidden point.

@@ -60,9 +60,12 @@ public:
     // behind the triangle (mesh coordinates), seen from the crown's axis at
     // the point's height, and no deeper than `within`: its depth behind the
     // triangle's plane, the point itself and the triangle's weights where the
-    // sight line crosses it. False when the triangle hides no crown point.
+    // sight line crosses it. With alongAxis, also a point the triangle lies
+    // over seen along the axis: a face sloping along the level sight line
+    // covers a point it never crosses in front of. False when the triangle
+    // hides no crown point.
     bool DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth, Vector3d* point,
-                       double (&weights)[3]) const;
+                       double (&weights)[3], bool alongAxis = false) const;
 
 private:
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
@@ -133,7 +136,8 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
 // The same for every quad of the grid, climbing or not, each move turning a
 // triangle by a little only: between two columns a face can pass over a crown
 // point that none of its corners lies near, where keeping the points beneath
-// the crowns leaves it.
+// the crowns leaves it. A face lying over a crown point seen along the
+// crown's axis hides it too.
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
 // A ragged crown border notches its gum line with spikes narrower than the
 // grid's columns stand apart, which the rims on either side pass by. A grid

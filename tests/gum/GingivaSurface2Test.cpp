@@ -795,6 +795,36 @@ TEST(GumUnderCrowns, AStepInTheGumBesideALeaningWallMovesOffTheWall) {
         }
 }
 
+// A face sloping up along the level sight line from the crown's axis lies
+// over a crown point just beside its lower edge: the sight line never meets
+// it in front of the point, yet the gum covers the point. Seen along the
+// axis as well, the face hides it, no deeper than the point lies behind its
+// plane.
+TEST(GumUnderCrowns, AFaceLyingOverACrownPointHidesItSeenAlongTheAxis) {
+    vtkNew<vtkPoints> points;
+    points->InsertNextPoint(3.0, 0.0, 1.0);
+    points->InsertNextPoint(3.0, 0.0, 5.0);
+    vtkNew<vtkPolyData> crown;
+    crown->SetPoints(points);
+    gum::CrownUnderside underside;
+    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    ASSERT_FALSE(underside.IsEmpty());
+    // Rising 1.05 mm a mm away from the axis, from 0.05 mm over the point's
+    // height where it starts, 0.1 mm short of the point.
+    const Vector3d triangle[3] = {{2.9, -1.0, 1.05}, {4.0, -1.0, 2.205}, {2.9, 1.0, 1.05}};
+    for (const bool alongAxis : {false, true}) {
+        SCOPED_TRACE(alongAxis);
+        double depth = 0.0, weights[3];
+        Vector3d hidden;
+        const bool found = underside.DeepestHidden(triangle, 0.5, 0.5, &depth, &hidden, weights, alongAxis);
+        EXPECT_EQ(found, alongAxis);
+        if (!found) continue;
+        EXPECT_LT((hidden - Vector3d(3.0, 0.0, 1.0)).Length(), 1e-6);
+        EXPECT_NEAR(depth, 0.155 / std::sqrt(1.0 + 1.05 * 1.05), 1e-6);
+        EXPECT_NEAR(weights[0] + weights[1] + weights[2], 1.0, 1e-9);
+    }
+}
+
 // Between two columns of the gum a strip may climb from a low gum line onto a
 // much higher one beside it, its middle passing through a crown that hangs
 // over the low end: the low end goes down until the middle keeps beneath the

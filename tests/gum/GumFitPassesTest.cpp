@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkNew.h>
 #include <vtkStaticCellLocator.h>
@@ -559,6 +560,133 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
         } else {
             EXPECT_TRUE(skin == before);
         }
+    }
+}
+
+// A neighbour's crown bulging out beneath the tip of a raised gum line: the
+// column past the tip leaves it to its own tooth's column and carries none,
+// as on its plane the tip would stand over the bulge and the gum from the
+// column before would cover it. A tip beneath the crown, or beside it, stays.
+TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
+    // The neighbour's crown: a block over x 0 to 4, y -3 to 3, its underside
+    // at height 0; the tip at x 2 to 3 across y.
+    vtkNew<vtkPoints> points;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 12; ++j)
+            for (const double z : {0.0, 5.0}) points->InsertNextPoint(0.5 * i, -3.0 + 0.5 * j, z);
+    vtkNew<vtkPolyData> crown;
+    crown->SetPoints(points);
+    gum::CrownUnderside underside;
+    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    ASSERT_FALSE(underside.IsEmpty());
+    const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    gum::SceneGumLine own = ToothLine(6.0, 3.0, 0.0), neighbour = ToothLine(2.0, 2.0, -1.0);
+    neighbour.underside = &underside;
+    for (gum::SceneGumLine* line : {&own, &neighbour}) {
+        std::copy(identity, identity + 12, line->toScene);
+        std::copy(identity, identity + 12, line->toMesh);
+    }
+    std::vector<FitLine> lines(2);
+    lines[0].line = &own;
+    lines[0].centre = Vector3d(6, 0, 0);
+    lines[1].line = &neighbour;
+    lines[1].centre = Vector3d(2, 0, 0);
+    const struct {
+        const char* name;
+        double tipX, tipHeight;
+        bool left;
+    } cases[] = {{"above the crown", 2.5, 1.5, true}, {"beneath it", 2.5, -1.0, false}, {"beside it", 5.5, 1.5, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<Station> stations(5);
+        stations[2].origin = Vector3d(2, 0, 0);
+        stations[2].normal = Vector3d(1, 0, 0);
+        stations[2].valid = true;
+        stations[2].place[0] = 3.0;
+        stations[2].place[1] = 7.0;
+        TipArcs tips;
+        tips.arcs.resize(5);
+        tips.lines.assign(5, -1);
+        for (int k = -2; k <= 2; ++k) tips.arcs[2].emplace_back(each.tipX + 0.1 * std::abs(k), k, each.tipHeight);
+        tips.lines[2] = 0;
+        const std::vector<Vector3d> arc = tips.arcs[2];
+        LeaveTipsAboveNeighbourCrowns(lines, stations, tips);
+        if (each.left) {
+            EXPECT_TRUE(tips.arcs[2].empty());
+            EXPECT_EQ(tips.lines[2], -1);
+            EXPECT_EQ(stations[2].place[0], -1.0);
+        } else {
+            EXPECT_EQ(tips.arcs[2].size(), arc.size());
+            EXPECT_EQ(tips.lines[2], 0);
+        }
+    }
+}
+
+// Two teeth side by side across a column's plane: its crest runs on one
+// tooth's line, and the other's line lies out beyond the crest's end. Where
+// the column's rim stands on that line, the crest runs on to where the line
+// first crosses the plane, giving up an inner point where it uses every row;
+// a line crossing the plane where the rim does not stand on it leaves the
+// crest as it was. A line whose side runs beside the plane without crossing
+// it takes the crest on to the first and last points of that side, where
+// they lie; a tip only grazing the plane leaves it.
+TEST(GumFitCrestsOnToLinesBeside, ACrestRunsOnAlongTheLineBesideIt) {
+    // An ellipse 2 mm across X and 4 mm along Y about (x, 4, 0): about
+    // x = 0.5 the plane x = 0 crosses it at y = 4 -+ 1.73, about x = 1.1 it
+    // grazes the plane.
+    auto ellipse = [](double x) {
+        gum::SceneGumLine line;
+        for (int k = 0; k < 32; ++k) {
+            const double t = 2.0 * kPi * k / 32;
+            line.points.emplace_back(x + std::cos(t), 4.0 + 2.0 * std::sin(t), 0.0);
+        }
+        line.across = Vector3d(0, 1, 0);
+        line.along = Vector3d(1, 0, 0);
+        line.width = 4.0;
+        return line;
+    };
+    // A line whose side runs 0.1 mm beside the plane from y = 2 to y = 6.
+    gum::SceneGumLine beside;
+    for (int k = 0; k <= 8; ++k) beside.points.emplace_back(0.1, 2.0 + 0.5 * k, 0.0);
+    for (int k = 8; k >= 0; --k) beside.points.emplace_back(2.1, 2.0 + 0.5 * k, 0.0);
+    beside.across = Vector3d(0, 1, 0);
+    beside.along = Vector3d(1, 0, 0);
+    beside.width = 4.0;
+    gum::SceneGumLine own = ToothLine(-2.0, 2.5, 1.0), crossing = ellipse(0.5), grazing = ellipse(1.1);
+    Vector3d crossings[2];
+    ASSERT_GT(CrossLine(crossing, Vector3d(0, 0, 0), Vector3d(1, 0, 0), crossings), 0.0);
+    const struct {
+        const char* name;
+        const gum::SceneGumLine* other;
+        bool rimOnOther;
+        int lineSteps;
+        std::vector<Vector3d> crest, after;
+    } cases[] = {
+        {"a row to spare", &crossing, true, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, crossings[0]}},
+        {"every row used", &crossing, true, 2, {{0, -2, 1}, {0, -1.9, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, crossings[0]}},
+        {"a rim on no other line", &crossing, false, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}}},
+        {"a side beside the plane", &beside, false, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}, {0.1, 2, 0}, {0.1, 6, 0}}},
+        {"a tip grazing the plane", &grazing, false, 5, {{0, -2, 1}, {0, 1, 1}}, {{0, -2, 1}, {0, 1, 1}}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<FitLine> lines(2);
+        lines[0].line = &own;
+        lines[1].line = each.other;
+        std::vector<Station> stations(1);
+        Station& st = stations[0];
+        st.origin = Vector3d(0, 0, 0);
+        st.normal = Vector3d(1, 0, 0);
+        st.valid = true;
+        st.line = 0;
+        st.rim[0] = Vector3d(0, -5, 0);
+        st.rim[1] = each.rimOnOther ? crossings[1] : Vector3d(0, 7, 0);
+        st.rimOnLine[1] = true;
+        st.papilla = each.crest;
+        RunCrestsOnToLinesBeside(lines, each.lineSteps, stations);
+        ASSERT_EQ(st.papilla.size(), each.after.size());
+        for (std::size_t k = 0; k < each.after.size(); ++k) EXPECT_LT((st.papilla[k] - each.after[k]).Length(), 1e-9) << k;
+        EXPECT_EQ(st.crestOffPlane, each.other == &beside);
     }
 }
 

@@ -84,17 +84,13 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 }
 
 // Rows where the fit does not hold yet: the gum skips over the one-point
-// notches of a ragged border that fall between two columns, folds and
+// notches of a ragged border that fall between two columns, and folds and
 // crosses itself between molars whose crowns were turned or made ragged
-// (a crest along a notched tip, a gap column's rim below its neighbour's),
-// and covers the lower right first molar's crown where its border, opened
-// higher, runs flat, or where a turned neighbour overhangs the tip a column
-// carries.
+// (a crest along a notched tip, a gap column's rim below its neighbour's).
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface",
-    "RealOpenedTwoMmFirstSurface",
-    "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
+    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
