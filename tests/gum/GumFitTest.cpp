@@ -91,7 +91,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // higher, runs flat, or where a turned neighbour overhangs the tip a column
 // carries.
 const char* const kOpenRows[] = {
-    "SampleOpenedTwoMmFirstSurface",   "SampleRaggedBorderFirstSurface",
+    "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface",
     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
