@@ -300,6 +300,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     TipArcs tips = ArcsPastTips(lines, stations);
     if (tipArcs) {
         ArcsBetweenTips(lines, stations, tips);
+        LeaveSpikesOffArcs(lines, tips);
         LayArcsOntoPlanes(lines, stations, tips, arcsBeneathNeighbours);
     }
     RunCrestsAlongArcs(tips, rims.LineSteps(), endRimsOnTip, stations);
