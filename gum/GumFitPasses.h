@@ -213,6 +213,10 @@ void LeaveTipsAboveNeighbourCrowns(const std::vector<FitLine>& lines, std::vecto
 // Between two teeth whose tips fall between the same two columns, each
 // column carries its own line's tip beyond its plane.
 void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& arcs);
+// A point of an arc rising towards the crown above both its neighbours along
+// its line, a little but no more than the gum may lie off the line (a ragged
+// border's one-point spike), is left out of the arc.
+void LeaveSpikesOffArcs(const std::vector<FitLine>& lines, TipArcs& arcs);
 // Each arc laid onto its column's plane; with beneathNeighbours, kept beneath
 // a neighbouring crown where the line itself does not lie beneath it, or,
 // where the neighbour's side stands right beside a tip near the plane,

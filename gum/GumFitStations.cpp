@@ -94,6 +94,11 @@ double SquaredStrayFromEdge(const Vector3d& p, const Vector3d& a, const Vector3d
 // points on either side of it, straight above the rim, off the flank
 // hanging from it.
 constexpr double kSpikeRise = kLineStray, kSpikeShoulder = 0.5 * kLineStray;
+// A tip arc's point rising above both its neighbours by more than
+// kArcSpikeLeast (less is the line's own unevenness) and standing out from
+// the edge joining them by no more than kArcSpikeOut is a ragged border's
+// spike, which the arc leaves out (LeaveSpikesOffArcs).
+constexpr double kArcSpikeLeast = 0.05, kArcSpikeOut = 0.35;
 
 // How far the line strays between two of its places from the straight edge
 // joining the mesh's points there, a spike left out.
@@ -546,6 +551,36 @@ void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Statio
             tips.lines[c] = st.line;
             break;
         }
+    }
+}
+
+void LeaveSpikesOffArcs(const std::vector<FitLine>& lines, TipArcs& tips) {
+    // Carried on a crest, such a spike stands up from the crest by as much:
+    // where the neighbouring column's crest runs on the same way, the sliver
+    // faces between the two stand on edge over it and fold. Left out, the
+    // gum still meets it within what it may lie off the line.
+    for (std::size_t c = 0; c < tips.arcs.size(); ++c) {
+        std::vector<Vector3d>& arc = tips.arcs[c];
+        if (tips.lines[c] < 0 || arc.size() < 3) continue;
+        const SceneGumLine& line = *lines[tips.lines[c]].line;
+        if (!line.underside) continue;
+        const Vector3d up = UnitVector(CrownAxisOf(line).axis);
+        const std::vector<Vector3d>& q = line.points;
+        const std::size_t count = q.size();
+        std::vector<Vector3d> kept;
+        for (const Vector3d& p : arc) {
+            const auto at = std::find(q.begin(), q.end(), p);
+            if (at != q.end()) {
+                const std::size_t k = static_cast<std::size_t>(at - q.begin());
+                const Vector3d &before = q[(k + count - 1) % count], &after = q[(k + 1) % count];
+                const double rise = std::min((p - before).Dot(up), (p - after).Dot(up));
+                if (rise > kArcSpikeLeast && rise <= kSpikeRise &&
+                    (p - NearestOnSegment(p, before, after)).Length() <= kArcSpikeOut)
+                    continue;
+            }
+            kept.push_back(p);
+        }
+        if (kept.size() >= 2) arc = std::move(kept);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
+#include <vtkTriangle.h>
 
 #include <algorithm>
 #include <array>
@@ -320,6 +321,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     LeaveTipsAboveNeighbourCrowns(lines, stations, tips);
     if (tipArcs) {
         ArcsBetweenTips(lines, stations, tips);
+        LeaveSpikesOffArcs(lines, tips);
         LayArcsOntoPlanes(lines, stations, tips, arcsBeneathNeighbours);
     }
     RunCrestsAlongArcs(tips, rims.LineSteps(), endRimsOnTip, stations);
@@ -369,6 +371,11 @@ constexpr double kLineHold = 0.2;
 constexpr double kGatheredRows = 0.3;
 // Grid points this close are one point.
 constexpr double kSamePoint = 0.01;
+// Rows either side of a moved point looked at for faces crossing its own,
+// and how a move that makes them cross is shortened, at most how often.
+constexpr int kCrossRows = 3;
+constexpr double kCrossShorten = 0.8;
+constexpr int kCrossTries = 6;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
@@ -501,6 +508,59 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             }
         return false;
     };
+    // Pairs of faces sharing no corner that cross, one of them touching
+    // rows first..last of column c, those rows standing at `to`; both
+    // diagonals of each quad are taken, points lying on one another as one.
+    // A corner carried along a gum line can slide onto the place where the
+    // neighbouring column carries the same piece of line, and the fan
+    // around a point shared by gathered rows then overlaps without any one
+    // face turning over.
+    auto crossings = [&](int first, int last, int c, const Vector3d& to) {
+        struct Face {
+            Vector3d p[3], lo, hi;
+            bool moved;
+        };
+        std::vector<Face> faces;
+        auto at = [&](int r, int cc) { return cc == c && r >= first && r <= last ? to : point(r, cc); };
+        for (int qr = std::max(0, first - kCrossRows); qr <= std::min(rows - 2, last + kCrossRows - 1); ++qr)
+            for (int qc = std::max(0, c - 2); qc <= std::min(columns - 2, c + 1); ++qc) {
+                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                for (const auto& cut : kQuadCuts) {
+                    Face f;
+                    f.moved = false;
+                    for (int k = 0; k < 3; ++k) {
+                        f.p[k] = at(rs[cut[k]], cs[cut[k]]);
+                        f.moved = f.moved || (cs[cut[k]] == c && rs[cut[k]] >= first && rs[cut[k]] <= last);
+                    }
+                    if (Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Length() < 1e-9) continue;
+                    f.lo = f.hi = f.p[0];
+                    for (int k = 1; k < 3; ++k)
+                        for (int a = 0; a < 3; ++a) {
+                            f.lo[a] = std::min(f.lo[a], f.p[k][a]);
+                            f.hi[a] = std::max(f.hi[a], f.p[k][a]);
+                        }
+                    faces.push_back(f);
+                }
+            }
+        int count = 0;
+        for (const Face& m : faces) {
+            if (!m.moved) continue;
+            for (const Face& f : faces) {
+                if (f.moved && &f <= &m) continue;
+                if (f.lo.x > m.hi.x || f.hi.x < m.lo.x || f.lo.y > m.hi.y || f.hi.y < m.lo.y || f.lo.z > m.hi.z ||
+                    f.hi.z < m.lo.z)
+                    continue;
+                bool shared = false;
+                for (const Vector3d& a : m.p)
+                    for (const Vector3d& b : f.p) shared = shared || (a - b).Length() <= kSamePoint;
+                if (shared) continue;
+                if (vtkTriangle::TrianglesIntersect(&m.p[0].x, &m.p[1].x, &m.p[2].x, &f.p[0].x, &f.p[1].x,
+                                                    &f.p[2].x) == 1)
+                    ++count;
+            }
+        }
+        return count;
+    };
     // Rows of a column lying on one point move as one, by the largest move
     // asked of any of them: moved apart by their own moves, the hair between
     // them turns its sliver quads over.
@@ -525,6 +585,17 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         Vector3d by = AlongCarriedLine(from, length > most ? asked * (most / length) : asked, crowns);
         for (int tries = 0; tries < 3 && turnsOver(m.r, m.c, from + by); ++tries) by = by * 0.5;
         if (turnsOver(m.r, m.c, from + by)) continue;
+        // Nor may it make faces cross that did not: it is shortened a little
+        // at a time, so that it still clears as much of the crown as it can.
+        int crossed = -1;
+        auto crosses = [&](const Vector3d& to) {
+            const int after = crossings(first, last, m.c, to);
+            if (after == 0) return false;
+            if (crossed < 0) crossed = crossings(first, last, m.c, from);
+            return after > crossed;
+        };
+        for (int tries = 0; tries < kCrossTries && crosses(from + by); ++tries) by = by * kCrossShorten;
+        if (crosses(from + by)) continue;
         for (int r = first; r <= last; ++r) {
             float* p = grid + 3 * (static_cast<long>(r) * columns + m.c);
             p[0] = static_cast<float>(from.x + by.x);

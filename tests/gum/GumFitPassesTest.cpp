@@ -418,6 +418,54 @@ TEST(GumFitRunCrests, ACrestRunsOverANotchButKeepsAStep) {
     EXPECT_EQ(crest.size(), arc.size() - 1);
 }
 
+// A ragged border leaves one-point spikes along a tip's line: a spike rising
+// a little towards the crown is left out of the tip's arc, which a crest
+// would otherwise carry as a bump the faces beside it stand on edge over.
+// The line's own unevenness, a spike rising farther than the gum may lie off
+// the line, and one standing far out to the side stay.
+TEST(GumFitLeaveSpikesOffArcs, AOnePointSpikeRisingALittleIsLeftOut) {
+    // A crown over the XY plane, its biting axis along z.
+    vtkNew<vtkPoints> crownPoints;
+    for (int i = -8; i <= 8; ++i)
+        for (int j = -8; j <= 8; ++j)
+            for (const double z : {1.0, 6.0}) crownPoints->InsertNextPoint(0.5 * i, 0.5 * j, z);
+    vtkNew<vtkPolyData> crown;
+    crown->SetPoints(crownPoints);
+    gum::CrownUnderside underside;
+    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    ASSERT_FALSE(underside.IsEmpty());
+    const struct {
+        const char* name;
+        Vector3d by;  // the spike's point moved off the line
+        bool kept;
+    } cases[] = {
+        {"a spike rising a little", {0.0, 0.0, 0.15}, false},
+        {"the line's own unevenness", {0.0, 0.0, 0.02}, true},
+        {"a spike rising too far", {0.0, 0.0, 0.4}, true},
+        {"a spike standing far out", {0.0, -0.5, 0.15}, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        gum::SceneGumLine line = ToothLine(0.0, 3.0, 0.0);
+        line.underside = &underside;
+        line.toScene[0] = line.toScene[5] = line.toScene[10] = 1.0;
+        line.toMesh[0] = line.toMesh[5] = line.toMesh[10] = 1.0;
+        const int spike = 20;
+        line.points[spike] = line.points[spike] + k.by;
+        std::vector<FitLine> lines(1);
+        lines[0].line = &line;
+        TipArcs tips;
+        tips.arcs.assign(3, {});
+        tips.lines.assign(3, -1);
+        tips.lines[1] = 0;
+        for (int i = 17; i <= 23; ++i) tips.arcs[1].push_back(line.points[i]);
+        LeaveSpikesOffArcs(lines, tips);
+        const std::vector<Vector3d>& arc = tips.arcs[1];
+        EXPECT_EQ(std::find(arc.begin(), arc.end(), line.points[spike]) != arc.end(), k.kept);
+        EXPECT_EQ(arc.size(), k.kept ? 7u : 6u);
+    }
+}
+
 // A rim settled out on a bend of its line beyond the skin leaves the flank's
 // first row back in beneath the crest, and the column turns sharply back over
 // the rim: that row moves out to stand beneath the rim. A flank running out

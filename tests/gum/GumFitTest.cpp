@@ -88,7 +88,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // crosses itself between molars whose crowns were turned or made ragged
 // (a crest along a notched tip, a gap column's rim below its neighbour's).
 const char* const kOpenRows[] = {
-    "SampleOpenedTwoMmFirstSurface",   "SampleRaggedBorderFirstSurface",
+    "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface",
     "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
 };
