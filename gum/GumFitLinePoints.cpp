@@ -374,6 +374,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
             }
         }
     const std::vector<fit::CrownAxis> crowns = fit::CrownAxes(lines);
+    const fit::RimRows rims = fit::RimRowsFor(rows);
     std::vector<int> near;
     for (const SceneGumLine& line : lines) {
         if (line.points.size() < 3) continue;
@@ -427,7 +428,11 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     if (tried == kPullTries) break;
                     const Vector3d from = pull.At(id);
                     const int next = id / columns, c = id % columns;
-                    const int rim = pull.Spare(next, c);
+                    const int spared = pull.Spare(next, c);
+                    // A rim with no row on it moves itself, onto a spike
+                    // beside its edges only.
+                    const bool alone = spared < 0 && (next == rims.front || next == rims.back);
+                    const int rim = alone ? next : spared;
                     const bool carries = SquaredToLine(line.points, from) <= kCarries * kCarries;
                     // First the rows next to the rims, onto a spike rising
                     // towards the crown from the rims' edges: a point below
@@ -439,14 +444,17 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     // there. Then, at the tips, where the crest carries the
                     // line and no row stands spare, any point carrying none.
                     const double height = pass == 0 && rim >= 0 ? pull.Beyond(rim, c, q, up) : 0.0;
-                    if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStray : rim >= 0 || carries) continue;
+                    if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStray || (alone && height > fit::kLineStray)
+                                  : spared >= 0 || carries)
+                        continue;
                     const bool beside = pass == 0 && height <= fit::kLineStray;
                     const int r = beside ? rim : next, moved = r * columns + c;
                     ++tried;
                     if (pull.TurnsOver(r, c, q)) continue;
                     // The rows beyond the one moved follow it part of the way:
                     // the crest's inward, the flank's outward beneath a rim.
-                    const int inward = (rim < next) != beside ? 1 : -1, follows = pass == 0 ? kCrestFollows : 0;
+                    const int inward = alone ? (rim == rims.back ? 1 : -1) : (rim < next) != beside ? 1 : -1;
+                    const int follows = pass == 0 ? kCrestFollows : 0;
                     const int folds = pull.FoldsAround(r, c, inward, follows);
                     // Kept only where the line's points around come nearer the
                     // gum, what lies beyond kLineMet taken together.

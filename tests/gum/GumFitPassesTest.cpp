@@ -567,4 +567,46 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
     }
 }
 
+// Where no row stands on a rim (a column carrying a tooth's end), a spike out
+// beside the rim's edges takes the rim itself out onto it, the flank beneath
+// following, and the gum still meets every point of the line.
+TEST(GumFitPullOntoLinePoints, ARimWithNoRowOnItGoesOutToASpikeBesideIt) {
+    // Columns at x = 0 to 9; rims on rows 3 and 5 (those of a nine-row skin)
+    // with the crest between them and the flanks beyond.
+    const int rows = 9, columns = 10;
+    const double ys[rows] = {-7.5, -6.0, -4.5, -3.0, 0.0, 3.0, 4.5, 6.0, 7.5};
+    const double zs[rows] = {-4.5, -3.0, -1.5, 0.0, 0.0, 0.0, -1.5, -3.0, -4.5};
+    std::vector<float> skin;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            for (const double v : {static_cast<double>(c), ys[r], zs[r]}) skin.push_back(static_cast<float>(v));
+    const std::vector<float> before = skin;
+    gum::SceneGumLine line;
+    for (int i = 0; i <= 28; ++i) line.points.emplace_back(1.0 + 0.25 * i, i == 14 ? -3.45 : -3.0, 0.0);
+    for (int i = 28; i >= 0; --i) line.points.emplace_back(1.0 + 0.25 * i, 3.0, 0.0);
+    line.across = Vector3d(0, 1, 0);
+    line.along = Vector3d(1, 0, 0);
+    line.width = 6.0;
+    auto farthest = [&] {
+        vtkSmartPointer<vtkPolyData> mesh = gum::GingivaArchSurface::BuildGridSkin(skin.data(), rows, columns, 0);
+        vtkNew<vtkStaticCellLocator> locator;
+        locator->SetDataSet(mesh);
+        locator->BuildLocator();
+        double most = 0.0;
+        for (const Vector3d& p : line.points) {
+            double closest[3], d2;
+            vtkIdType cell;
+            int sub;
+            locator->FindClosestPoint(&p.x, closest, cell, sub, d2);
+            most = std::max(most, std::sqrt(d2));
+        }
+        return most;
+    };
+    ASSERT_GT(farthest(), 0.3);
+    gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
+    EXPECT_LT(farthest(), 0.3);
+    // The crest and the other side stay.
+    for (int k = 3 * 4 * columns; k < 3 * rows * columns; ++k) EXPECT_EQ(skin[k], before[k]) << "point " << k / 3;
+}
+
 }  // namespace
