@@ -374,6 +374,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
             }
         }
     const std::vector<fit::CrownAxis> crowns = fit::CrownAxes(lines);
+    const fit::RimRows rims = fit::RimRowsFor(rows);
     std::vector<int> near;
     for (const SceneGumLine& line : lines) {
         if (line.points.size() < 3) continue;
@@ -426,21 +427,34 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                 for (const auto& [squared, id] : tries) {
                     if (tried == kPullTries) break;
                     const Vector3d from = pull.At(id);
-                    const int r = id / columns, c = id % columns;
-                    const int rim = pull.Spare(r, c);
+                    const int next = id / columns, c = id % columns;
+                    const int spared = pull.Spare(next, c);
+                    // A rim with no row on it moves itself, onto a spike
+                    // beside its edges only.
+                    const bool alone = spared < 0 && (next == rims.front || next == rims.back);
+                    const int rim = alone ? next : spared;
                     const bool carries = SquaredToLine(line.points, from) <= kCarries * kCarries;
                     // First the rows next to the rims, onto a spike rising
-                    // towards the crown from the rims' edges only: a point on
-                    // the other side lies over the flank hanging from them,
-                    // and one beside them would leave a sliver standing on
-                    // edge. Then, at the tips, where the crest carries the
+                    // towards the crown from the rims' edges: a point below
+                    // them lies over the flank hanging from them. A spike
+                    // beside their edges rather than above them takes the
+                    // rim itself: the row next to it would leave a sliver
+                    // standing on edge, while the rim going out to the spike
+                    // leaves that row where the rim was, carrying the line
+                    // there. Then, at the tips, where the crest carries the
                     // line and no row stands spare, any point carrying none.
-                    if (pass == 0 ? rim < 0 || !carries || pull.Beyond(rim, c, q, up) <= fit::kLineStray
-                                  : rim >= 0 || carries)
+                    const double height = pass == 0 && rim >= 0 ? pull.Beyond(rim, c, q, up) : 0.0;
+                    if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStray || (alone && height > fit::kLineStray)
+                                  : spared >= 0 || carries)
                         continue;
+                    const bool beside = pass == 0 && height <= fit::kLineStray;
+                    const int r = beside ? rim : next, moved = r * columns + c;
                     ++tried;
                     if (pull.TurnsOver(r, c, q)) continue;
-                    const int inward = rim < r ? 1 : -1, follows = pass == 0 ? kCrestFollows : 0;
+                    // The rows beyond the one moved follow it part of the way:
+                    // the crest's inward, the flank's outward beneath a rim.
+                    const int inward = alone ? (rim == rims.back ? 1 : -1) : (rim < next) != beside ? 1 : -1;
+                    const int follows = pass == 0 ? kCrestFollows : 0;
                     const int folds = pull.FoldsAround(r, c, inward, follows);
                     // Kept only where the line's points around come nearer the
                     // gum, what lies beyond kLineMet taken together.
@@ -454,8 +468,8 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                         around.push_back({j, pull.Nearest(p, near)});
                         before += std::max(0.0, pull.DistanceAt(p, around.back().second) - kLineMet);
                     }
-                    // The crest's next rows follow part of the way, so that its
-                    // faces do not fold over the new ones.
+                    // The next rows follow part of the way, so that their faces
+                    // do not fold over the new ones.
                     const Vector3d slide = q - from;
                     struct Followed {
                         int id;
@@ -472,14 +486,14 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                             {fid, was, was + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1))});
                         pull.Set(fid, followed.back().now);
                     }
-                    pull.Set(id, q);
+                    pull.Set(moved, q);
                     double after = 0.0;
                     for (const auto& [j, seed] : around) {
                         const Vector3d& p = line.points[static_cast<std::size_t>(j)];
                         after += std::max(0.0, pull.DistanceAt(p, seed < 0 ? pull.Nearest(p, near) : pull.Climb(p, seed)) - kLineMet);
                     }
                     auto undo = [&] {
-                        pull.Set(id, from);
+                        pull.Set(moved, from);
                         for (const Followed& f : followed) pull.Set(f.id, f.was);
                     };
                     if (after < before - 1e-3 && pull.FoldsAround(r, c, inward, follows) <= folds) {
@@ -491,7 +505,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                         if (crossings <= pull.CrossingsAround(r, c, inward, follows) &&
                             hiding <= pull.HidingAround(r, c, inward, follows, crowns)) {
                             for (const Followed& f : followed) pull.Set(f.id, f.now);
-                            pull.Set(id, q);
+                            pull.Set(moved, q);
                             pulled = true;
                             break;
                         }

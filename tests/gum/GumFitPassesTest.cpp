@@ -561,8 +561,9 @@ TEST(GumFitLowerGatheredRows, RowsGatheredBesideAStepGoDownAlike) {
 // A ragged border notches a tooth's line with a spike one point wide between
 // two columns, which neither column's rim reaches. The row next to a rim,
 // standing on it, is pulled onto a spike towards the crown and the gum then
-// meets every point of the line; the rims stay. A spike down into the gum
-// lies over the flank and moves nothing.
+// meets every point of the line; the rims stay. A spike out beside the rims'
+// edges takes the rim out onto it instead. A spike down into the gum lies
+// over the flank and moves nothing.
 TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
     // Columns at x = 0 to 9; per column the flank up to the rim at y = -3,
     // the row beside it on the rim, the crest across at the line's height,
@@ -570,7 +571,7 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
     const int rows = 9, columns = 10;
     const double ys[rows] = {-6.0, -4.5, -3.0, -3.0, 0.0, 3.0, 3.0, 4.5, 6.0};
     const double zs[rows] = {-3.0, -1.5, 0.0, 0.0, 0.0, 0.0, 0.0, -1.5, -3.0};
-    for (const double rise : {0.6, -0.6}) {
+    for (const double rise : {0.6, -0.6, 0.0}) {
         SCOPED_TRACE(rise);
         std::vector<float> skin;
         for (int r = 0; r < rows; ++r)
@@ -579,7 +580,9 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
         const std::vector<float> before = skin;
         // The crown's top lies along +Z (the line's along x across).
         gum::SceneGumLine line;
-        for (int i = 0; i <= 28; ++i) line.points.emplace_back(1.0 + 0.25 * i, -3.0, i == 14 ? rise : 0.0);
+        // Without a rise the spike stands out beside the rims' edges.
+        for (int i = 0; i <= 28; ++i)
+            line.points.emplace_back(1.0 + 0.25 * i, i == 14 && rise == 0.0 ? -3.45 : -3.0, i == 14 ? rise : 0.0);
         for (int i = 28; i >= 0; --i) line.points.emplace_back(1.0 + 0.25 * i, 3.0, 0.0);
         line.across = Vector3d(0, 1, 0);
         line.along = Vector3d(1, 0, 0);
@@ -601,9 +604,11 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
         };
         ASSERT_GT(farthest(), 0.3);
         gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
-        if (rise > 0.0) {
+        if (rise >= 0.0) {
             EXPECT_LT(farthest(), 0.3);
-            for (const int r : {2, 6})
+            // Above the rims the row beside one moves, beside them the rim:
+            // the row beside it stays on the line where the rim was.
+            for (const int r : {rise > 0.0 ? 2 : 3, 6})
                 for (int k = 3 * r * columns; k < 3 * (r + 1) * columns; ++k) EXPECT_EQ(skin[k], before[k]) << "row " << r;
         } else {
             EXPECT_TRUE(skin == before);
@@ -736,6 +741,48 @@ TEST(GumFitCrestsOnToLinesBeside, ACrestRunsOnAlongTheLineBesideIt) {
         for (std::size_t k = 0; k < each.after.size(); ++k) EXPECT_LT((st.papilla[k] - each.after[k]).Length(), 1e-9) << k;
         EXPECT_EQ(st.crestOffPlane, each.other == &beside);
     }
+}
+
+// Where no row stands on a rim (a column carrying a tooth's end), a spike out
+// beside the rim's edges takes the rim itself out onto it, the flank beneath
+// following, and the gum still meets every point of the line.
+TEST(GumFitPullOntoLinePoints, ARimWithNoRowOnItGoesOutToASpikeBesideIt) {
+    // Columns at x = 0 to 9; rims on rows 3 and 5 (those of a nine-row skin)
+    // with the crest between them and the flanks beyond.
+    const int rows = 9, columns = 10;
+    const double ys[rows] = {-7.5, -6.0, -4.5, -3.0, 0.0, 3.0, 4.5, 6.0, 7.5};
+    const double zs[rows] = {-4.5, -3.0, -1.5, 0.0, 0.0, 0.0, -1.5, -3.0, -4.5};
+    std::vector<float> skin;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            for (const double v : {static_cast<double>(c), ys[r], zs[r]}) skin.push_back(static_cast<float>(v));
+    const std::vector<float> before = skin;
+    gum::SceneGumLine line;
+    for (int i = 0; i <= 28; ++i) line.points.emplace_back(1.0 + 0.25 * i, i == 14 ? -3.45 : -3.0, 0.0);
+    for (int i = 28; i >= 0; --i) line.points.emplace_back(1.0 + 0.25 * i, 3.0, 0.0);
+    line.across = Vector3d(0, 1, 0);
+    line.along = Vector3d(1, 0, 0);
+    line.width = 6.0;
+    auto farthest = [&] {
+        vtkSmartPointer<vtkPolyData> mesh = gum::GingivaArchSurface::BuildGridSkin(skin.data(), rows, columns, 0);
+        vtkNew<vtkStaticCellLocator> locator;
+        locator->SetDataSet(mesh);
+        locator->BuildLocator();
+        double most = 0.0;
+        for (const Vector3d& p : line.points) {
+            double closest[3], d2;
+            vtkIdType cell;
+            int sub;
+            locator->FindClosestPoint(&p.x, closest, cell, sub, d2);
+            most = std::max(most, std::sqrt(d2));
+        }
+        return most;
+    };
+    ASSERT_GT(farthest(), 0.3);
+    gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
+    EXPECT_LT(farthest(), 0.3);
+    // The crest and the other side stay.
+    for (int k = 3 * 4 * columns; k < 3 * rows * columns; ++k) EXPECT_EQ(skin[k], before[k]) << "point " << k / 3;
 }
 
 }  // namespace
