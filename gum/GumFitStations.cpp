@@ -99,6 +99,10 @@ constexpr double kSpikeRise = kLineStray, kSpikeShoulder = 0.5 * kLineStray;
 // the edge joining them by no more than kArcSpikeOut is a ragged border's
 // spike, which the arc leaves out (LeaveSpikesOffArcs).
 constexpr double kArcSpikeLeast = 0.05, kArcSpikeOut = 0.35;
+// A spike rises steeply from its neighbours, at least this much of the way
+// to the nearer one: a scan's own unevenness between points far apart
+// rises gently, and on an end tooth's tip the cap closes on it.
+constexpr double kArcSpikeSteep = 0.4;
 
 // How far the line strays between two of its places from the straight edge
 // joining the mesh's points there, a spike left out.
@@ -574,7 +578,8 @@ void LeaveSpikesOffArcs(const std::vector<FitLine>& lines, TipArcs& tips) {
                 const std::size_t k = static_cast<std::size_t>(at - q.begin());
                 const Vector3d &before = q[(k + count - 1) % count], &after = q[(k + 1) % count];
                 const double rise = std::min((p - before).Dot(up), (p - after).Dot(up));
-                if (rise > kArcSpikeLeast && rise <= kSpikeRise &&
+                const double nearer = std::min((p - before).Length(), (p - after).Length());
+                if (rise > kArcSpikeLeast && rise <= kSpikeRise && rise >= kArcSpikeSteep * nearer &&
                     (p - NearestOnSegment(p, before, after)).Length() <= kArcSpikeOut)
                     continue;
             }

@@ -421,8 +421,9 @@ TEST(GumFitRunCrests, ACrestRunsOverANotchButKeepsAStep) {
 // A ragged border leaves one-point spikes along a tip's line: a spike rising
 // a little towards the crown is left out of the tip's arc, which a crest
 // would otherwise carry as a bump the faces beside it stand on edge over.
-// The line's own unevenness, a spike rising farther than the gum may lie off
-// the line, and one standing far out to the side stay.
+// The line's own unevenness, a gentle rise between points far apart, a spike
+// rising farther than the gum may lie off the line, and one standing far out
+// to the side stay.
 TEST(GumFitLeaveSpikesOffArcs, AOnePointSpikeRisingALittleIsLeftOut) {
     // A crown over the XY plane, its biting axis along z.
     vtkNew<vtkPoints> crownPoints;
@@ -436,13 +437,15 @@ TEST(GumFitLeaveSpikesOffArcs, AOnePointSpikeRisingALittleIsLeftOut) {
     ASSERT_FALSE(underside.IsEmpty());
     const struct {
         const char* name;
-        Vector3d by;  // the spike's point moved off the line
+        Vector3d by;     // the spike's point moved off the line
+        double between;  // its neighbours' share of their way to it left (a notch's sides lie close)
         bool kept;
     } cases[] = {
-        {"a spike rising a little", {0.0, 0.0, 0.15}, false},
-        {"the line's own unevenness", {0.0, 0.0, 0.02}, true},
-        {"a spike rising too far", {0.0, 0.0, 0.4}, true},
-        {"a spike standing far out", {0.0, -0.5, 0.15}, true},
+        {"a spike rising a little", {0.0, 0.0, 0.15}, 0.3, false},
+        {"the line's own unevenness", {0.0, 0.0, 0.02}, 0.3, true},
+        {"a gentle rise between points far apart", {0.0, 0.0, 0.15}, 1.0, true},
+        {"a spike rising too far", {0.0, 0.0, 0.4}, 0.3, true},
+        {"a spike standing far out", {0.0, -0.5, 0.15}, 0.3, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -451,6 +454,8 @@ TEST(GumFitLeaveSpikesOffArcs, AOnePointSpikeRisingALittleIsLeftOut) {
         line.toScene[0] = line.toScene[5] = line.toScene[10] = 1.0;
         line.toMesh[0] = line.toMesh[5] = line.toMesh[10] = 1.0;
         const int spike = 20;
+        for (const int n : {spike - 1, spike + 1})
+            line.points[n] = line.points[spike] + (line.points[n] - line.points[spike]) * k.between;
         line.points[spike] = line.points[spike] + k.by;
         std::vector<FitLine> lines(1);
         lines[0].line = &line;

@@ -90,7 +90,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 const char* const kOpenRows[] = {
     "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface",
-    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
+    "RealRaggedBorderFirstSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
