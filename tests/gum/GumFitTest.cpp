@@ -89,10 +89,11 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // (a crest along a notched tip, a gap column's rim below its neighbour's),
 // and covers the lower right first molar's crown where its border, opened
 // higher, runs flat, or where a turned neighbour overhangs the tip a column
-// carries.
+// carries; the second surface crosses itself between an upper canine and
+// its premolar on the subdivided sample.
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleRaggedBorderFirstSurface",
-    "SampleRaggedBorderSecondSurface",
+    "SampleRaggedBorderSecondSurface", "SampleSubdividedSecondSurface",
     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
 };
