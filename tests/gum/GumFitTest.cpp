@@ -89,11 +89,10 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // (a crest along a notched tip, a gap column's rim below its neighbour's),
 // and covers the lower right first molar's crown where its border, opened
 // higher, runs flat, or where a turned neighbour overhangs the tip a column
-// carries; the second surface crosses itself between an upper canine and
-// its premolar on the subdivided sample.
+// carries.
 const char* const kOpenRows[] = {
     "SampleOpenedTwoMmFirstSurface",   "SampleRaggedBorderFirstSurface",
-    "SampleRaggedBorderSecondSurface", "SampleSubdividedSecondSurface",
+    "SampleRaggedBorderSecondSurface",
     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",    "RealRaggedBorderFirstSurface",     "RealRaggedBorderSecondSurface",
 };
