@@ -241,16 +241,45 @@ void CutFlankLoops(const Vector3d (&rims)[2], std::vector<Vector3d>& raw) {
     for (int side = 0; side < 2; ++side)
         for (int r = 0; r < count; ++r)
             if ((raw[r] - rims[side]).Length() < (raw[nearest[side]] - rims[side]).Length()) nearest[side] = r;
-    if (nearest[0] > nearest[1]) return;
+    if (nearest[0] > nearest[1]) {
+        // A rim lying nearest the other side's flank, where the skin bulges
+        // out above a narrow neck: each is met on its own side of the
+        // skin's top, as MeetRims meets them.
+        int peak = 0;
+        double most = -1.0;
+        for (int r = 0; r < count; ++r) {
+            const double off = (raw[r] - NearestOnSegment(raw[r], raw.front(), raw.back())).Length();
+            if (off > most) {
+                most = off;
+                peak = r;
+            }
+        }
+        nearest[0] = 0;
+        nearest[1] = count - 1;
+        for (int r = 0; r <= peak; ++r)
+            if ((raw[r] - rims[0]).Length() < (raw[nearest[0]] - rims[0]).Length()) nearest[0] = r;
+        for (int r = peak; r < count; ++r)
+            if ((raw[r] - rims[1]).Length() < (raw[nearest[1]] - rims[1]).Length()) nearest[1] = r;
+        if (nearest[0] > nearest[1]) return;
+    }
     for (int side = 0; side < 2; ++side) {
         const int from = side == 0 ? 0 : count - 1, step = side == 0 ? 1 : -1;
         const Vector3d base = raw[from], up = rims[side] - base;
         const double rim = up.Dot(up);
+        // Nor may it climb above the rim's height over the base line short
+        // of the rim and come back out and down onto it: the crest leaving
+        // the rim would pass beneath that bulge, through the flank.
+        const Vector3d across = UnitVector(raw.back() - raw.front()) * (side == 0 ? 1.0 : -1.0);
+        const Vector3d rise = up - across * up.Dot(across);
+        const double top = rise.Dot(rise);
+        auto bulges = [&](const Vector3d& p) {
+            return (p - base).Dot(rise) > top && (p - rims[side]).Dot(across) > 0.0;
+        };
         double reached = 0.0;
         for (int r = from + step; r != nearest[side] + step; r += step) {
             const double h = (raw[r] - base).Dot(up);
             if (h >= rim) break;
-            if (h <= reached)
+            if (h <= reached || bulges(raw[r]))
                 keep[r] = 0;
             else
                 reached = h;

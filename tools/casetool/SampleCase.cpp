@@ -137,7 +137,11 @@ double CuspRelief(ToothType type, double x, double y) {
     return 0.0;
 }
 
-float Fixpoint(double v) { return static_cast<float>(v); }
+// A value as the case file keeps it, rounded to a float. Out of line: GCC
+// 12's vectorizer drops the round trip where it rounds two neighbouring
+// doubles together (an origin's x and y), and the sample made in memory
+// would then differ from the one read back by up to a float's step.
+[[gnu::noinline]] float Fixpoint(double v) { return static_cast<float>(v); }
 
 // Unit axes whose float form survives a reading (which normalises the floats
 // again) unchanged, so that writing a read sample gives the same bytes.

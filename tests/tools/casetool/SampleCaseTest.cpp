@@ -129,6 +129,31 @@ TEST(SampleCase, WriteOfAReadSampleGivesTheSameBytes) {
     }
 }
 
+// The tests that make the sample in memory see the case the program reads
+// from its file: every frame is already what a float keeps of it.
+TEST(SampleCase, TheSampleMadeInMemoryIsTheOneReadBack) {
+    TestFolder dir;
+    std::string error;
+    std::unique_ptr<ToothDataFile> made = casetool::BuildSampleCase(SampleOptions(), &error);
+    ASSERT_NE(made, nullptr) << error;
+    ASSERT_TRUE(casetool::WriteSampleCase(dir.path().string(), SampleOptions(), &error)) << error;
+    ToothDataFile read;
+    ASSERT_TRUE(read.Read((dir.path() / "toothdata.dat").string())) << read.GetLastError();
+    for (int slot = 0; slot < ToothDataFile::kSlotCount; ++slot) {
+        const ToothMeshPolyData* a = made->GetToothMesh(slot);
+        const ToothMeshPolyData* b = read.GetToothMesh(slot);
+        ASSERT_EQ(a == nullptr, b == nullptr) << "slot " << slot;
+        if (!a) continue;
+        const ToothLocalFrame *f = a->Frame, *g = b->Frame;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(f->HomePoint[i], g->HomePoint[i]) << "slot " << slot << " origin " << i;
+            EXPECT_EQ(f->XVector[i], g->XVector[i]) << "slot " << slot << " x " << i;
+            EXPECT_EQ(f->YVector[i], g->YVector[i]) << "slot " << slot << " y " << i;
+            EXPECT_EQ(f->ZVector[i], g->ZVector[i]) << "slot " << slot << " z " << i;
+        }
+    }
+}
+
 TEST(SampleCase, RefusesCaseNumbersAFileCannotCarry) {
     for (const char* number : {"1/../x", "abc", "", "1234567", "12 3"}) {
         TestFolder dir;
