@@ -363,6 +363,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
     if (!points || rows < 4 || columns < 6) return;
     const fit::Grid grid{points, rows, columns};
     LinePointPull pull(grid);
+    const fit::RimRows rimRows = fit::RimRowsFor(rows);
     // Each column's extent, to find those near a line.
     std::vector<Vector3d> least(columns, Vector3d(1e300, 1e300, 1e300)), most(columns, Vector3d(-1e300, -1e300, -1e300));
     for (int r = 1; r + 1 < rows; ++r)
@@ -427,15 +428,22 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     if (tried == kPullTries) break;
                     const Vector3d from = pull.At(id);
                     const int r = id / columns, c = id % columns;
-                    const int rim = pull.Spare(r, c);
                     const bool carries = SquaredToLine(line.points, from) <= kCarries * kCarries;
+                    // A column between two teeth carries the line on its
+                    // crest's ends, the rows next to its rims, which stand off
+                    // the line (mixed from the teeth's on either side): there
+                    // the crest's end is pulled, from its own row's edges.
+                    int rim = pull.Spare(r, c);
+                    const bool crestEnd = rim < 0 && carries && (r == rimRows.front + 1 || r == rimRows.back - 1);
+                    const int edges = crestEnd ? r : rim;
+                    if (crestEnd) rim = r == rimRows.front + 1 ? rimRows.front : rimRows.back;
                     // First the rows next to the rims, onto a spike rising
                     // towards the crown from the rims' edges only: a point on
                     // the other side lies over the flank hanging from them,
                     // and one beside them would leave a sliver standing on
                     // edge. Then, at the tips, where the crest carries the
                     // line and no row stands spare, any point carrying none.
-                    if (pass == 0 ? rim < 0 || !carries || pull.Beyond(rim, c, q, up) <= fit::kLineStray
+                    if (pass == 0 ? rim < 0 || !carries || pull.Beyond(edges, c, q, up) <= fit::kLineStray
                                   : rim >= 0 || carries)
                         continue;
                     ++tried;
