@@ -68,7 +68,20 @@ double SquaredToTriangle(const Vector3d& p, const Vector3d& a, const Vector3d& b
 
 class LinePointPull {
 public:
-    LinePointPull(const fit::Grid& grid) : grid_(grid) {}
+    LinePointPull(const fit::Grid& grid, int outSide) : grid_(grid), outSide_(outSide) {}
+
+    // The cut (of kCuts) the skin takes for the quad at (r0, c0): with an
+    // outer side the diagonal lying deeper in the gum, the shorter where the
+    // quad is flat; else the one from (r0 + 1, c0) to (r0, c0 + 1).
+    int SkinCut(int r0, int c0) const {
+        if (outSide_ == 0) return 1;
+        const Vector3d a = GridPoint(grid_, r0, c0), b = GridPoint(grid_, r0 + 1, c0),
+                       d = GridPoint(grid_, r0 + 1, c0 + 1), g = GridPoint(grid_, r0, c0 + 1);
+        const Vector3d u = d - a, v = g - b, n = Vector3d::Cross(u, v);
+        const double out = outSide_ * n.Dot((a + d) - (b + g));
+        const bool flat = std::abs(out) <= 1e-4 * n.Length();
+        return (!flat && out < 0.0) || (flat && u.Dot(u) < v.Dot(v)) ? 0 : 1;
+    }
 
     // The grid point nearest q among those of the columns given (rows past
     // the base rows), -1 where none lies within kPullReach.
@@ -164,8 +177,8 @@ public:
 
     // Neighbouring faces facing apart by more than kFoldCos, one of them
     // touching grid point (r, c) or the rows `follows` beyond it in its
-    // column (towards `way`), taken with either diagonal, points standing on
-    // one place as one point: the gum is measured so.
+    // column (towards `way`), each quad cut as the skin cuts it, points
+    // standing on one place as one point: the gum is measured so.
     int FoldsAround(int r, int c, int way, int follows) const {
         const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
         auto canonical = [&](int rr, int cc) {
@@ -181,40 +194,35 @@ public:
             Vector3d normal;
             bool moved;
         };
-        int most = 0;
         std::vector<Face> faces;
-        for (const auto& cut : kCuts) {
-            faces.clear();
-            for (int r0 = std::max(0, m0 - 2); r0 <= std::min(grid_.rows - 2, m1 + 1); ++r0)
-                for (int c0 = std::max(0, c - 2); c0 <= std::min(grid_.columns - 2, c + 1); ++c0) {
-                    const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
-                    for (const auto& t : cut) {
-                        Face f;
-                        f.moved = false;
-                        for (int k = 0; k < 3; ++k) {
-                            f.ids[k] = canonical(rs[t[k]], cs[t[k]]);
-                            f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
-                        }
-                        if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
-                        const Vector3d a = At(f.ids[0]);
-                        f.normal = Vector3d::Cross(At(f.ids[1]) - a, At(f.ids[2]) - a);
-                        if (f.normal.Dot(f.normal) < 1e-16) continue;
-                        faces.push_back(f);
+        for (int r0 = std::max(0, m0 - 2); r0 <= std::min(grid_.rows - 2, m1 + 1); ++r0)
+            for (int c0 = std::max(0, c - 2); c0 <= std::min(grid_.columns - 2, c + 1); ++c0) {
+                const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
+                for (const auto& t : kCuts[SkinCut(r0, c0)]) {
+                    Face f;
+                    f.moved = false;
+                    for (int k = 0; k < 3; ++k) {
+                        f.ids[k] = canonical(rs[t[k]], cs[t[k]]);
+                        f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
                     }
+                    if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
+                    const Vector3d a = At(f.ids[0]);
+                    f.normal = Vector3d::Cross(At(f.ids[1]) - a, At(f.ids[2]) - a);
+                    if (f.normal.Dot(f.normal) < 1e-16) continue;
+                    faces.push_back(f);
                 }
-            int folds = 0;
-            for (std::size_t i = 0; i < faces.size(); ++i)
-                for (std::size_t j = i + 1; j < faces.size(); ++j) {
-                    if (!faces[i].moved && !faces[j].moved) continue;
-                    int shared = 0;
-                    for (int a : faces[i].ids)
-                        for (int b : faces[j].ids) shared += a == b;
-                    const Vector3d &m = faces[i].normal, &n = faces[j].normal;
-                    if (shared == 2 && m.Dot(n) < kFoldCos * m.Length() * n.Length()) ++folds;
-                }
-            most = std::max(most, folds);
-        }
-        return most;
+            }
+        int folds = 0;
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            for (std::size_t j = i + 1; j < faces.size(); ++j) {
+                if (!faces[i].moved && !faces[j].moved) continue;
+                int shared = 0;
+                for (int a : faces[i].ids)
+                    for (int b : faces[j].ids) shared += a == b;
+                const Vector3d &m = faces[i].normal, &n = faces[j].normal;
+                if (shared == 2 && m.Dot(n) < kFoldCos * m.Length() * n.Length()) ++folds;
+            }
+        return folds;
     }
 
     // Pairs of faces sharing no corner that cross, one of them touching
@@ -345,6 +353,7 @@ public:
 
 private:
     fit::Grid grid_;
+    int outSide_;
 };
 
 // The squared distance from p to the closed line.
@@ -359,10 +368,11 @@ double SquaredToLine(const std::vector<Vector3d>& line, const Vector3d& p) {
 
 }  // namespace
 
-void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std::vector<SceneGumLine>& lines) {
+void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                 int outSide) {
     if (!points || rows < 4 || columns < 6) return;
     const fit::Grid grid{points, rows, columns};
-    LinePointPull pull(grid);
+    LinePointPull pull(grid, outSide);
     const fit::RimRows rimRows = fit::RimRowsFor(rows);
     // Each column's extent, to find those near a line.
     std::vector<Vector3d> least(columns, Vector3d(1e300, 1e300, 1e300)), most(columns, Vector3d(-1e300, -1e300, -1e300));

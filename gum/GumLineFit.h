@@ -143,7 +143,9 @@ void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vecto
 // the crown from that row, the crest's next rows following part of the
 // way; at a tip, where the crest carries the line, a point carrying none
 // moves onto it. Each only where that brings the line's points around
-// nearer the gum and neither folds faces nor makes them cross.
-void PullGridOntoStrayLinePoints(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines);
+// nearer the gum and neither folds faces nor makes them cross, the quads
+// cut as the skin cuts them (GingivaArchSurface::SetDeepDiagonals).
+void PullGridOntoStrayLinePoints(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                 int outSide = 0);
 
 }  // namespace gum
