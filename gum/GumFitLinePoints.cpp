@@ -74,9 +74,14 @@ public:
     // outer side the diagonal lying deeper in the gum, the shorter where the
     // quad is flat; else the one from (r0 + 1, c0) to (r0, c0 + 1).
     int SkinCut(int r0, int c0) const {
+        const Vector3d corners[4] = {GridPoint(grid_, r0, c0), GridPoint(grid_, r0 + 1, c0),
+                                     GridPoint(grid_, r0 + 1, c0 + 1), GridPoint(grid_, r0, c0 + 1)};
+        return SkinCut(corners);
+    }
+    // The same for a quad's corners, in kCuts' order.
+    int SkinCut(const Vector3d* corners) const {
         if (outSide_ == 0) return 1;
-        const Vector3d a = GridPoint(grid_, r0, c0), b = GridPoint(grid_, r0 + 1, c0),
-                       d = GridPoint(grid_, r0 + 1, c0 + 1), g = GridPoint(grid_, r0, c0 + 1);
+        const Vector3d &a = corners[0], &b = corners[1], &d = corners[2], &g = corners[3];
         const Vector3d u = d - a, v = g - b, n = Vector3d::Cross(u, v);
         const double out = outSide_ * n.Dot((a + d) - (b + g));
         const bool flat = std::abs(out) <= 1e-4 * n.Length();
@@ -165,12 +170,12 @@ public:
                     before[k] = GridPoint(grid_, rs[k], cs[k]);
                     after[k] = rs[k] == r && cs[k] == c ? to : before[k];
                 }
-                for (const auto& cut : kCuts)
-                    for (const auto& t : cut) {
-                        const Vector3d n0 = Vector3d::Cross(before[t[1]] - before[t[0]], before[t[2]] - before[t[0]]);
-                        const Vector3d n1 = Vector3d::Cross(after[t[1]] - after[t[0]], after[t[2]] - after[t[0]]);
-                        if (n0.Dot(n1) < kMostTurnCos * n0.Length() * n1.Length()) return true;
-                    }
+                // The triangles the skin cuts the moved quad into.
+                for (const auto& t : kCuts[SkinCut(after)]) {
+                    const Vector3d n0 = Vector3d::Cross(before[t[1]] - before[t[0]], before[t[2]] - before[t[0]]);
+                    const Vector3d n1 = Vector3d::Cross(after[t[1]] - after[t[0]], after[t[2]] - after[t[0]]);
+                    if (n0.Dot(n1) < kMostTurnCos * n0.Length() * n1.Length()) return true;
+                }
             }
         return false;
     }
