@@ -232,7 +232,7 @@ public:
 
     // Pairs of faces sharing no corner that cross, one of them touching
     // grid point (r, c) or the rows `follows` beyond it in its column
-    // (towards `way`), taken with either diagonal.
+    // (towards `way`), each quad cut as the skin cuts it.
     int CrossingsAround(int r, int c, int way, int follows) const {
         struct Face {
             int ids[3];
@@ -241,28 +241,27 @@ public:
         };
         const int r0 = std::min(r, r + way * follows), r1 = std::max(r, r + way * follows);
         std::vector<Face> faces;
-        for (const auto& cut : kCuts)
-            for (int qr = std::max(0, r0 - kCrossReach); qr <= std::min(grid_.rows - 2, r1 + kCrossReach - 1); ++qr)
-                for (int qc = std::max(0, c - kCrossReach); qc <= std::min(grid_.columns - 2, c + kCrossReach - 1); ++qc) {
-                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                    for (const auto& t : cut) {
-                        Face f;
-                        f.moved = false;
-                        for (int k = 0; k < 3; ++k) {
-                            f.ids[k] = rs[t[k]] * grid_.columns + cs[t[k]];
-                            f.p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
-                            f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= r0 && rs[t[k]] <= r1);
-                        }
-                        if (Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Length() < 1e-9) continue;
-                        f.lo = f.hi = f.p[0];
-                        for (int k = 1; k < 3; ++k)
-                            for (int a = 0; a < 3; ++a) {
-                                f.lo[a] = std::min(f.lo[a], f.p[k][a]);
-                                f.hi[a] = std::max(f.hi[a], f.p[k][a]);
-                            }
-                        faces.push_back(f);
+        for (int qr = std::max(0, r0 - kCrossReach); qr <= std::min(grid_.rows - 2, r1 + kCrossReach - 1); ++qr)
+            for (int qc = std::max(0, c - kCrossReach); qc <= std::min(grid_.columns - 2, c + kCrossReach - 1); ++qc) {
+                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                for (const auto& t : kCuts[SkinCut(qr, qc)]) {
+                    Face f;
+                    f.moved = false;
+                    for (int k = 0; k < 3; ++k) {
+                        f.ids[k] = rs[t[k]] * grid_.columns + cs[t[k]];
+                        f.p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
+                        f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= r0 && rs[t[k]] <= r1);
                     }
+                    if (Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Length() < 1e-9) continue;
+                    f.lo = f.hi = f.p[0];
+                    for (int k = 1; k < 3; ++k)
+                        for (int a = 0; a < 3; ++a) {
+                            f.lo[a] = std::min(f.lo[a], f.p[k][a]);
+                            f.hi[a] = std::max(f.hi[a], f.p[k][a]);
+                        }
+                    faces.push_back(f);
                 }
+            }
         int crossings = 0;
         for (const Face& m : faces) {
             if (!m.moved) continue;
@@ -285,35 +284,34 @@ public:
     }
 
     // Faces touching grid point (r, c) or the rows `follows` beyond it in
-    // its column (towards `way`), taken with either diagonal, that hide a
-    // crown above its gum line: the gum would cover it there.
+    // its column (towards `way`), each quad cut as the skin cuts it, that
+    // hide a crown above its gum line: the gum would cover it there.
     int HidingAround(int r, int c, int way, int follows, const std::vector<fit::CrownAxis>& crowns) const {
         const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
         int hiding = 0;
-        for (const auto& cut : kCuts)
-            for (int qr = std::max(0, m0 - 1); qr <= std::min(grid_.rows - 2, m1); ++qr)
-                for (int qc = std::max(0, c - 1); qc <= std::min(grid_.columns - 2, c); ++qc) {
-                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                    for (const auto& t : cut) {
-                        Vector3d p[3];
-                        bool moved = false;
-                        for (int k = 0; k < 3; ++k) {
-                            p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
-                            moved = moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
-                        }
-                        if (!moved) continue;
-                        const Vector3d middle = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
-                        for (const fit::CrownAxis& crown : crowns) {
-                            if (!fit::WithinReach(crown, middle)) continue;
-                            const SceneGumLine& line = *crown.line;
-                            const Vector3d mesh[3] = {fit::Apply(line.toMesh, p[0]), fit::Apply(line.toMesh, p[1]),
-                                                      fit::Apply(line.toMesh, p[2])};
-                            double depth = 0.0, w[3];
-                            Vector3d hidden;
-                            if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w)) ++hiding;
-                        }
+        for (int qr = std::max(0, m0 - 1); qr <= std::min(grid_.rows - 2, m1); ++qr)
+            for (int qc = std::max(0, c - 1); qc <= std::min(grid_.columns - 2, c); ++qc) {
+                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                for (const auto& t : kCuts[SkinCut(qr, qc)]) {
+                    Vector3d p[3];
+                    bool moved = false;
+                    for (int k = 0; k < 3; ++k) {
+                        p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
+                        moved = moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
+                    }
+                    if (!moved) continue;
+                    const Vector3d middle = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
+                    for (const fit::CrownAxis& crown : crowns) {
+                        if (!fit::WithinReach(crown, middle)) continue;
+                        const SceneGumLine& line = *crown.line;
+                        const Vector3d mesh[3] = {fit::Apply(line.toMesh, p[0]), fit::Apply(line.toMesh, p[1]),
+                                                  fit::Apply(line.toMesh, p[2])};
+                        double depth = 0.0, w[3];
+                        Vector3d hidden;
+                        if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w)) ++hiding;
                     }
                 }
+            }
         return hiding;
     }
 
