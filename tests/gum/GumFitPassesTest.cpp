@@ -514,7 +514,8 @@ TEST(GumFitLowerGatheredRows, RowsGatheredBesideAStepGoDownAlike) {
 // standing on it, is pulled onto a spike towards the crown and the gum then
 // meets every point of the line; the rims stay. Between two teeth the rims
 // stand off the line and the crest's end carries it: there the crest's end
-// is pulled. A spike down into the gum lies over the flank and moves nothing.
+// is pulled. A spike down into the gum lies over the flank and moves no row
+// carrying the line.
 TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
     // Columns at x = 0 to 9; per column the flank up to the rims, the crest
     // across at the line's height (y = -3 to 3, z = 0).
