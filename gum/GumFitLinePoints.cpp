@@ -35,6 +35,9 @@ constexpr double kMostTurnCos = -0.17;
 // The crown this far above its gum line stays uncovered, looked for this
 // deep behind a face.
 constexpr double kCrownAbove = 0.5;
+// A crown point this little behind a face only grazes it: a ragged border's
+// crown edge stands that close to the spike it notches into its line.
+constexpr double kCrownGraze = 0.1;
 // Quads around a moved point looked at for faces crossing its own.
 constexpr int kCrossReach = 3;
 // Neighbouring faces facing apart by more than 140 degrees (cosine) fold.
@@ -68,7 +71,25 @@ double SquaredToTriangle(const Vector3d& p, const Vector3d& a, const Vector3d& b
 
 class LinePointPull {
 public:
-    LinePointPull(const fit::Grid& grid) : grid_(grid) {}
+    LinePointPull(const fit::Grid& grid, int outSide) : grid_(grid), outSide_(outSide) {}
+
+    // The cut (of kCuts) the skin takes for the quad at (r0, c0): with an
+    // outer side the diagonal lying deeper in the gum, the shorter where the
+    // quad is flat; else the one from (r0 + 1, c0) to (r0, c0 + 1).
+    int SkinCut(int r0, int c0) const {
+        const Vector3d corners[4] = {GridPoint(grid_, r0, c0), GridPoint(grid_, r0 + 1, c0),
+                                     GridPoint(grid_, r0 + 1, c0 + 1), GridPoint(grid_, r0, c0 + 1)};
+        return SkinCut(corners);
+    }
+    // The same for a quad's corners, in kCuts' order.
+    int SkinCut(const Vector3d* corners) const {
+        if (outSide_ == 0) return 1;
+        const Vector3d &a = corners[0], &b = corners[1], &d = corners[2], &g = corners[3];
+        const Vector3d u = d - a, v = g - b, n = Vector3d::Cross(u, v);
+        const double out = outSide_ * n.Dot((a + d) - (b + g));
+        const bool flat = std::abs(out) <= 1e-4 * n.Length();
+        return (!flat && out < 0.0) || (flat && u.Dot(u) < v.Dot(v)) ? 0 : 1;
+    }
 
     // The grid point nearest q among those of the columns given (rows past
     // the base rows), -1 where none lies within kPullReach.
@@ -152,20 +173,20 @@ public:
                     before[k] = GridPoint(grid_, rs[k], cs[k]);
                     after[k] = rs[k] == r && cs[k] == c ? to : before[k];
                 }
-                for (const auto& cut : kCuts)
-                    for (const auto& t : cut) {
-                        const Vector3d n0 = Vector3d::Cross(before[t[1]] - before[t[0]], before[t[2]] - before[t[0]]);
-                        const Vector3d n1 = Vector3d::Cross(after[t[1]] - after[t[0]], after[t[2]] - after[t[0]]);
-                        if (n0.Dot(n1) < kMostTurnCos * n0.Length() * n1.Length()) return true;
-                    }
+                // The triangles the skin cuts the moved quad into.
+                for (const auto& t : kCuts[SkinCut(after)]) {
+                    const Vector3d n0 = Vector3d::Cross(before[t[1]] - before[t[0]], before[t[2]] - before[t[0]]);
+                    const Vector3d n1 = Vector3d::Cross(after[t[1]] - after[t[0]], after[t[2]] - after[t[0]]);
+                    if (n0.Dot(n1) < kMostTurnCos * n0.Length() * n1.Length()) return true;
+                }
             }
         return false;
     }
 
     // Neighbouring faces facing apart by more than kFoldCos, one of them
     // touching grid point (r, c) or the rows `follows` beyond it in its
-    // column (towards `way`), taken with either diagonal, points standing on
-    // one place as one point: the gum is measured so.
+    // column (towards `way`), each quad cut as the skin cuts it, points
+    // standing on one place as one point: the gum is measured so.
     int FoldsAround(int r, int c, int way, int follows) const {
         const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
         auto canonical = [&](int rr, int cc) {
@@ -181,45 +202,40 @@ public:
             Vector3d normal;
             bool moved;
         };
-        int most = 0;
         std::vector<Face> faces;
-        for (const auto& cut : kCuts) {
-            faces.clear();
-            for (int r0 = std::max(0, m0 - 2); r0 <= std::min(grid_.rows - 2, m1 + 1); ++r0)
-                for (int c0 = std::max(0, c - 2); c0 <= std::min(grid_.columns - 2, c + 1); ++c0) {
-                    const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
-                    for (const auto& t : cut) {
-                        Face f;
-                        f.moved = false;
-                        for (int k = 0; k < 3; ++k) {
-                            f.ids[k] = canonical(rs[t[k]], cs[t[k]]);
-                            f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
-                        }
-                        if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
-                        const Vector3d a = At(f.ids[0]);
-                        f.normal = Vector3d::Cross(At(f.ids[1]) - a, At(f.ids[2]) - a);
-                        if (f.normal.Dot(f.normal) < 1e-16) continue;
-                        faces.push_back(f);
+        for (int r0 = std::max(0, m0 - 2); r0 <= std::min(grid_.rows - 2, m1 + 1); ++r0)
+            for (int c0 = std::max(0, c - 2); c0 <= std::min(grid_.columns - 2, c + 1); ++c0) {
+                const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
+                for (const auto& t : kCuts[SkinCut(r0, c0)]) {
+                    Face f;
+                    f.moved = false;
+                    for (int k = 0; k < 3; ++k) {
+                        f.ids[k] = canonical(rs[t[k]], cs[t[k]]);
+                        f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
                     }
+                    if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
+                    const Vector3d a = At(f.ids[0]);
+                    f.normal = Vector3d::Cross(At(f.ids[1]) - a, At(f.ids[2]) - a);
+                    if (f.normal.Dot(f.normal) < 1e-16) continue;
+                    faces.push_back(f);
                 }
-            int folds = 0;
-            for (std::size_t i = 0; i < faces.size(); ++i)
-                for (std::size_t j = i + 1; j < faces.size(); ++j) {
-                    if (!faces[i].moved && !faces[j].moved) continue;
-                    int shared = 0;
-                    for (int a : faces[i].ids)
-                        for (int b : faces[j].ids) shared += a == b;
-                    const Vector3d &m = faces[i].normal, &n = faces[j].normal;
-                    if (shared == 2 && m.Dot(n) < kFoldCos * m.Length() * n.Length()) ++folds;
-                }
-            most = std::max(most, folds);
-        }
-        return most;
+            }
+        int folds = 0;
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            for (std::size_t j = i + 1; j < faces.size(); ++j) {
+                if (!faces[i].moved && !faces[j].moved) continue;
+                int shared = 0;
+                for (int a : faces[i].ids)
+                    for (int b : faces[j].ids) shared += a == b;
+                const Vector3d &m = faces[i].normal, &n = faces[j].normal;
+                if (shared == 2 && m.Dot(n) < kFoldCos * m.Length() * n.Length()) ++folds;
+            }
+        return folds;
     }
 
     // Pairs of faces sharing no corner that cross, one of them touching
     // grid point (r, c) or the rows `follows` beyond it in its column
-    // (towards `way`), taken with either diagonal.
+    // (towards `way`), each quad cut as the skin cuts it.
     int CrossingsAround(int r, int c, int way, int follows) const {
         struct Face {
             int ids[3];
@@ -228,28 +244,27 @@ public:
         };
         const int r0 = std::min(r, r + way * follows), r1 = std::max(r, r + way * follows);
         std::vector<Face> faces;
-        for (const auto& cut : kCuts)
-            for (int qr = std::max(0, r0 - kCrossReach); qr <= std::min(grid_.rows - 2, r1 + kCrossReach - 1); ++qr)
-                for (int qc = std::max(0, c - kCrossReach); qc <= std::min(grid_.columns - 2, c + kCrossReach - 1); ++qc) {
-                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                    for (const auto& t : cut) {
-                        Face f;
-                        f.moved = false;
-                        for (int k = 0; k < 3; ++k) {
-                            f.ids[k] = rs[t[k]] * grid_.columns + cs[t[k]];
-                            f.p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
-                            f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= r0 && rs[t[k]] <= r1);
-                        }
-                        if (Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Length() < 1e-9) continue;
-                        f.lo = f.hi = f.p[0];
-                        for (int k = 1; k < 3; ++k)
-                            for (int a = 0; a < 3; ++a) {
-                                f.lo[a] = std::min(f.lo[a], f.p[k][a]);
-                                f.hi[a] = std::max(f.hi[a], f.p[k][a]);
-                            }
-                        faces.push_back(f);
+        for (int qr = std::max(0, r0 - kCrossReach); qr <= std::min(grid_.rows - 2, r1 + kCrossReach - 1); ++qr)
+            for (int qc = std::max(0, c - kCrossReach); qc <= std::min(grid_.columns - 2, c + kCrossReach - 1); ++qc) {
+                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                for (const auto& t : kCuts[SkinCut(qr, qc)]) {
+                    Face f;
+                    f.moved = false;
+                    for (int k = 0; k < 3; ++k) {
+                        f.ids[k] = rs[t[k]] * grid_.columns + cs[t[k]];
+                        f.p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
+                        f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= r0 && rs[t[k]] <= r1);
                     }
+                    if (Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Length() < 1e-9) continue;
+                    f.lo = f.hi = f.p[0];
+                    for (int k = 1; k < 3; ++k)
+                        for (int a = 0; a < 3; ++a) {
+                            f.lo[a] = std::min(f.lo[a], f.p[k][a]);
+                            f.hi[a] = std::max(f.hi[a], f.p[k][a]);
+                        }
+                    faces.push_back(f);
                 }
+            }
         int crossings = 0;
         for (const Face& m : faces) {
             if (!m.moved) continue;
@@ -272,35 +287,36 @@ public:
     }
 
     // Faces touching grid point (r, c) or the rows `follows` beyond it in
-    // its column (towards `way`), taken with either diagonal, that hide a
-    // crown above its gum line: the gum would cover it there.
+    // its column (towards `way`), each quad cut as the skin cuts it, that
+    // hide a crown above its gum line: the gum would cover it there.
     int HidingAround(int r, int c, int way, int follows, const std::vector<fit::CrownAxis>& crowns) const {
         const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
         int hiding = 0;
-        for (const auto& cut : kCuts)
-            for (int qr = std::max(0, m0 - 1); qr <= std::min(grid_.rows - 2, m1); ++qr)
-                for (int qc = std::max(0, c - 1); qc <= std::min(grid_.columns - 2, c); ++qc) {
-                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                    for (const auto& t : cut) {
-                        Vector3d p[3];
-                        bool moved = false;
-                        for (int k = 0; k < 3; ++k) {
-                            p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
-                            moved = moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
-                        }
-                        if (!moved) continue;
-                        const Vector3d middle = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
-                        for (const fit::CrownAxis& crown : crowns) {
-                            if (!fit::WithinReach(crown, middle)) continue;
-                            const SceneGumLine& line = *crown.line;
-                            const Vector3d mesh[3] = {fit::Apply(line.toMesh, p[0]), fit::Apply(line.toMesh, p[1]),
-                                                      fit::Apply(line.toMesh, p[2])};
-                            double depth = 0.0, w[3];
-                            Vector3d hidden;
-                            if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w)) ++hiding;
-                        }
+        for (int qr = std::max(0, m0 - 1); qr <= std::min(grid_.rows - 2, m1); ++qr)
+            for (int qc = std::max(0, c - 1); qc <= std::min(grid_.columns - 2, c); ++qc) {
+                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                for (const auto& t : kCuts[SkinCut(qr, qc)]) {
+                    Vector3d p[3];
+                    bool moved = false;
+                    for (int k = 0; k < 3; ++k) {
+                        p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
+                        moved = moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
+                    }
+                    if (!moved) continue;
+                    const Vector3d middle = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
+                    for (const fit::CrownAxis& crown : crowns) {
+                        if (!fit::WithinReach(crown, middle)) continue;
+                        const SceneGumLine& line = *crown.line;
+                        const Vector3d mesh[3] = {fit::Apply(line.toMesh, p[0]), fit::Apply(line.toMesh, p[1]),
+                                                  fit::Apply(line.toMesh, p[2])};
+                        double depth = 0.0, w[3];
+                        Vector3d hidden;
+                        if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w) &&
+                            depth > kCrownGraze)
+                            ++hiding;
                     }
                 }
+            }
         return hiding;
     }
 
@@ -345,6 +361,7 @@ public:
 
 private:
     fit::Grid grid_;
+    int outSide_;
 };
 
 // The squared distance from p to the closed line.
@@ -359,10 +376,11 @@ double SquaredToLine(const std::vector<Vector3d>& line, const Vector3d& p) {
 
 }  // namespace
 
-void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std::vector<SceneGumLine>& lines) {
+void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                 int outSide) {
     if (!points || rows < 4 || columns < 6) return;
     const fit::Grid grid{points, rows, columns};
-    LinePointPull pull(grid);
+    LinePointPull pull(grid, outSide);
     // Each column's extent, to find those near a line.
     std::vector<Vector3d> least(columns, Vector3d(1e300, 1e300, 1e300)), most(columns, Vector3d(-1e300, -1e300, -1e300));
     for (int r = 1; r + 1 < rows; ++r)
@@ -428,12 +446,19 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     if (tried == kPullTries) break;
                     const Vector3d from = pull.At(id);
                     const int next = id / columns, c = id % columns;
+                    const bool carries = SquaredToLine(line.points, from) <= kCarries * kCarries;
                     const int spared = pull.Spare(next, c);
                     // A rim with no row on it moves itself, onto a spike
                     // beside its edges only.
                     const bool alone = spared < 0 && (next == rims.front || next == rims.back);
-                    const int rim = alone ? next : spared;
-                    const bool carries = SquaredToLine(line.points, from) <= kCarries * kCarries;
+                    // A column between two teeth carries the line on its
+                    // crest's ends, the rows next to its rims, which stand off
+                    // the line (mixed from the teeth's on either side): there
+                    // the crest's end is pulled, onto a spike rising from its
+                    // own row's edges.
+                    const bool crestEnd =
+                        spared < 0 && !alone && carries && (next == rims.front + 1 || next == rims.back - 1);
+                    const int rim = crestEnd ? (next == rims.front + 1 ? rims.front : rims.back) : alone ? next : spared;
                     // First the rows next to the rims, onto a spike rising
                     // towards the crown from the rims' edges: a point below
                     // them lies over the flank hanging from them. A spike
@@ -443,11 +468,12 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     // leaves that row where the rim was, carrying the line
                     // there. Then, at the tips, where the crest carries the
                     // line and no row stands spare, any point carrying none.
-                    const double height = pass == 0 && rim >= 0 ? pull.Beyond(rim, c, q, up) : 0.0;
-                    if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStray || (alone && height > fit::kLineStray)
+                    const double height = pass == 0 && rim >= 0 ? pull.Beyond(crestEnd ? next : rim, c, q, up) : 0.0;
+                    if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStray ||
+                                        (alone && height > fit::kLineStray) || (crestEnd && height <= fit::kLineStray)
                                   : spared >= 0 || carries)
                         continue;
-                    const bool beside = pass == 0 && height <= fit::kLineStray;
+                    const bool beside = pass == 0 && !crestEnd && height <= fit::kLineStray;
                     const int r = beside ? rim : next, moved = r * columns + c;
                     ++tried;
                     if (pull.TurnsOver(r, c, q)) continue;

@@ -567,58 +567,88 @@ TEST(GumFitLowerGatheredRows, RowsGatheredBesideAStepGoDownAlike) {
 // two columns, which neither column's rim reaches. The row next to a rim,
 // standing on it, is pulled onto a spike towards the crown and the gum then
 // meets every point of the line; the rims stay. A spike out beside the rims'
-// edges takes the rim out onto it instead. A spike down into the gum lies
-// over the flank and moves nothing.
+// edges takes the rim out onto it instead. Between two teeth the rims stand
+// off the line and the crest's end carries it: there the crest's end is
+// pulled. A spike down into the gum lies over the flank and moves no row
+// carrying the line.
 TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
-    // Columns at x = 0 to 9; per column the flank up to the rim at y = -3,
-    // the row beside it on the rim, the crest across at the line's height,
-    // and the same on the other side.
-    const int rows = 9, columns = 10;
-    const double ys[rows] = {-6.0, -4.5, -3.0, -3.0, 0.0, 3.0, 3.0, 4.5, 6.0};
-    const double zs[rows] = {-3.0, -1.5, 0.0, 0.0, 0.0, 0.0, 0.0, -1.5, -3.0};
-    for (const double rise : {0.6, -0.6, 0.0}) {
-        SCOPED_TRACE(rise);
-        std::vector<float> skin;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                for (const double v : {static_cast<double>(c), ys[r], zs[r]}) skin.push_back(static_cast<float>(v));
-        const std::vector<float> before = skin;
-        // The crown's top lies along +Z (the line's along x across).
-        gum::SceneGumLine line;
-        // Without a rise the spike stands out beside the rims' edges.
-        for (int i = 0; i <= 28; ++i)
-            line.points.emplace_back(1.0 + 0.25 * i, i == 14 && rise == 0.0 ? -3.45 : -3.0, i == 14 ? rise : 0.0);
-        for (int i = 28; i >= 0; --i) line.points.emplace_back(1.0 + 0.25 * i, 3.0, 0.0);
-        line.across = Vector3d(0, 1, 0);
-        line.along = Vector3d(1, 0, 0);
-        line.width = 6.0;
-        auto farthest = [&] {
-            vtkSmartPointer<vtkPolyData> mesh = gum::GingivaArchSurface::BuildGridSkin(skin.data(), rows, columns, 0);
-            vtkNew<vtkStaticCellLocator> locator;
-            locator->SetDataSet(mesh);
-            locator->BuildLocator();
-            double most = 0.0;
-            for (const Vector3d& p : line.points) {
-                double closest[3], d2;
-                vtkIdType cell;
-                int sub;
-                locator->FindClosestPoint(&p.x, closest, cell, sub, d2);
-                most = std::max(most, std::sqrt(d2));
+    // Columns at x = 0 to 9; per column the flank up to the rims, the crest
+    // across at the line's height (y = -3 to 3, z = 0).
+    const struct {
+        const char* name;
+        std::vector<double> ys, zs;
+        std::vector<int> rims;
+        // The rows a spike down leaves, all where none are given.
+        std::vector<int> keptBelow;
+        // The rows a spike out beside the rims leaves, none tried where none
+        // are given.
+        std::vector<int> keptBeside;
+    } shapes[] = {
+        // The row beside each rim (rows 2 and 6) on it: a spike beside moves
+        // rim 2, and row 3 stays on the line where the rim was.
+        {"the row beside the rim on it",
+         {-6.0, -4.5, -3.0, -3.0, 0.0, 3.0, 3.0, 4.5, 6.0},
+         {-3.0, -1.5, 0.0, 0.0, 0.0, 0.0, 0.0, -1.5, -3.0},
+         {2, 6}, {}, {3, 6}},
+        // The rims (rows 5 and 9) 0.6 mm out and 0.4 mm down off the line,
+        // the crest's ends (rows 6 and 8) on it. A spike down may draw a rim
+        // onto it, not the crest's end.
+        {"a gap column's crest end",
+         {-7.5, -6.5, -5.5, -4.5, -4.0, -3.6, -3.0, 0.0, 3.0, 3.6, 4.0, 4.5, 5.5, 6.5, 7.5},
+         {-4.5, -3.5, -2.5, -1.5, -1.0, -0.4, 0.0, 0.0, 0.0, -0.4, -1.0, -1.5, -2.5, -3.5, -4.5},
+         {5, 9}, {6, 8}, {}},
+    };
+    for (const auto& shape : shapes)
+        for (const double rise : {0.6, -0.6, 0.0}) {
+            if (rise == 0.0 && shape.keptBeside.empty()) continue;
+            SCOPED_TRACE(shape.name);
+            SCOPED_TRACE(rise);
+            const int rows = static_cast<int>(shape.ys.size()), columns = 10;
+            std::vector<float> skin;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    for (const double v : {static_cast<double>(c), shape.ys[r], shape.zs[r]})
+                        skin.push_back(static_cast<float>(v));
+            const std::vector<float> before = skin;
+            // The crown's top lies along +Z (the line's along x across).
+            gum::SceneGumLine line;
+            // Without a rise the spike stands out beside the rims' edges.
+            for (int i = 0; i <= 28; ++i)
+                line.points.emplace_back(1.0 + 0.25 * i, i == 14 && rise == 0.0 ? -3.45 : -3.0, i == 14 ? rise : 0.0);
+            for (int i = 28; i >= 0; --i) line.points.emplace_back(1.0 + 0.25 * i, 3.0, 0.0);
+            line.across = Vector3d(0, 1, 0);
+            line.along = Vector3d(1, 0, 0);
+            line.width = 6.0;
+            auto farthest = [&] {
+                vtkSmartPointer<vtkPolyData> mesh = gum::GingivaArchSurface::BuildGridSkin(skin.data(), rows, columns, 0);
+                vtkNew<vtkStaticCellLocator> locator;
+                locator->SetDataSet(mesh);
+                locator->BuildLocator();
+                double most = 0.0;
+                for (const Vector3d& p : line.points) {
+                    double closest[3], d2;
+                    vtkIdType cell;
+                    int sub;
+                    locator->FindClosestPoint(&p.x, closest, cell, sub, d2);
+                    most = std::max(most, std::sqrt(d2));
+                }
+                return most;
+            };
+            ASSERT_GT(farthest(), 0.3);
+            gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
+            if (rise >= 0.0) {
+                EXPECT_LT(farthest(), 0.3);
+                for (const int r : rise > 0.0 ? shape.rims : shape.keptBeside)
+                    for (int k = 3 * r * columns; k < 3 * (r + 1) * columns; ++k)
+                        EXPECT_EQ(skin[k], before[k]) << "row " << r;
+            } else if (shape.keptBelow.empty()) {
+                EXPECT_TRUE(skin == before);
+            } else {
+                for (const int r : shape.keptBelow)
+                    for (int k = 3 * r * columns; k < 3 * (r + 1) * columns; ++k)
+                        EXPECT_EQ(skin[k], before[k]) << "row " << r;
             }
-            return most;
-        };
-        ASSERT_GT(farthest(), 0.3);
-        gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
-        if (rise >= 0.0) {
-            EXPECT_LT(farthest(), 0.3);
-            // Above the rims the row beside one moves, beside them the rim:
-            // the row beside it stays on the line where the rim was.
-            for (const int r : {rise > 0.0 ? 2 : 3, 6})
-                for (int k = 3 * r * columns; k < 3 * (r + 1) * columns; ++k) EXPECT_EQ(skin[k], before[k]) << "row " << r;
-        } else {
-            EXPECT_TRUE(skin == before);
         }
-    }
 }
 
 // A neighbour's crown bulging out beneath the tip of a raised gum line: the
