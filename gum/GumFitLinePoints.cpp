@@ -35,9 +35,6 @@ constexpr double kMostTurnCos = -0.17;
 // The crown this far above its gum line stays uncovered, looked for this
 // deep behind a face.
 constexpr double kCrownAbove = 0.5;
-// A crown point this little behind a face only grazes it: a ragged border's
-// crown edge stands that close to the spike it notches into its line.
-constexpr double kCrownGraze = 0.1;
 // Quads around a moved point looked at for faces crossing its own.
 constexpr int kCrossReach = 3;
 // Neighbouring faces facing apart by more than 140 degrees (cosine) fold.
@@ -311,9 +308,7 @@ public:
                                                   fit::Apply(line.toMesh, p[2])};
                         double depth = 0.0, w[3];
                         Vector3d hidden;
-                        if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w) &&
-                            depth > kCrownGraze)
-                            ++hiding;
+                        if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w)) ++hiding;
                     }
                 }
             }

@@ -247,66 +247,6 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int s
     }
 }
 
-// Whether the crest, going from one point to the next, rises or falls more
-// than kCrestCliff times as far as it moves across the column (along span).
-bool Steep(const Vector3d& from, const Vector3d& to, const Vector3d& span) {
-    const Vector3d step = to - from;
-    const double width = span.Dot(span);
-    const double advance = width > 0.0 ? std::abs(step.Dot(span)) / std::sqrt(width) : 0.0;
-    return std::sqrt(std::max(0.0, step.Dot(step) - advance * advance)) > kCrestCliff * advance;
-}
-
-// How far the arc's points strictly between a and b stray past kLineStray
-// from the straight edge joining those two, together.
-double ExcessBetween(const std::vector<Vector3d>& arc, std::size_t a, std::size_t b) {
-    double excess = 0.0;
-    for (std::size_t m = a + 1; m < b; ++m)
-        excess += std::max(0.0, (arc[m] - NearestOnSegment(arc[m], arc[a], arc[b])).Length() - kLineStray);
-    return excess;
-}
-
-// The arc's points a crest of `count` rows runs through, both ends among
-// them: spread evenly along the arc, unless that passes one of its points
-// by more than kLineStray (a ragged border's notch in the tip, a point
-// wide, which none of the even rows lands on). Then the rows go to the
-// points that leave the least of the arc past kLineStray, each a point at
-// most off its even place (farther, the rows bunch and the column's faces
-// fold), the crest's first and last steps no cliffs (rimWay: across the
-// column), whose faces would stand on edge beside the rims.
-std::vector<std::size_t> CrestPoints(const std::vector<Vector3d>& arc, int count, const Vector3d& rimWay) {
-    const std::size_t n = arc.size(), k = static_cast<std::size_t>(count);
-    std::vector<std::size_t> even(k);
-    for (std::size_t j = 0; j < k; ++j)
-        even[j] = static_cast<std::size_t>(std::lround(static_cast<double>(j) * (static_cast<double>(n) - 1.0) / (count - 1)));
-    double excess = 0.0;
-    for (std::size_t j = 0; j + 1 < k; ++j) excess += ExcessBetween(arc, even[j], even[j + 1]);
-    if (excess <= 0.0 || k < 3 || k >= n) return even;
-    // Least excess first, then the least way off the even places: row j at
-    // point i, reached from row j - 1 at point h.
-    constexpr double kOffEven = 1e-3;
-    std::vector<double> cost(k * n, 1e300);
-    std::vector<std::size_t> from(k * n, 0);
-    cost[0] = 0.0;
-    for (std::size_t j = 1; j < k; ++j)
-        for (std::size_t i = j; i + (k - 1 - j) < n; ++i) {
-            if ((j + 1 == k && i + 1 != n) || i + 1 < even[j] || i > even[j] + 1) continue;
-            const double off = kOffEven * std::abs(static_cast<double>(i) - static_cast<double>(even[j]));
-            for (std::size_t h = j - 1; h < i; ++h) {
-                if (cost[(j - 1) * n + h] >= 1e300 || ((h == 0 || i + 1 == n) && Steep(arc[h], arc[i], rimWay))) continue;
-                const double c = cost[(j - 1) * n + h] + ExcessBetween(arc, h, i) + off;
-                if (c < cost[j * n + i]) {
-                    cost[j * n + i] = c;
-                    from[j * n + i] = h;
-                }
-            }
-        }
-    if (cost[(k - 1) * n + n - 1] >= 1e300) return even;
-    std::vector<std::size_t> chosen(k);
-    chosen[k - 1] = n - 1;
-    for (std::size_t j = k - 1; j > 0; --j) chosen[j - 1] = from[j * n + chosen[j]];
-    return chosen;
-}
-
 // Where a cap's column stands.
 Station CapStation(const Grid& grid, int column) {
     Station st;
@@ -766,14 +706,19 @@ void RunCrestsAlongArcs(const TipArcs& tips, int lineSteps, bool endRimsOnTip, s
             const double at = (whole[k] - whole.front()).Dot(span);
             const bool onwards = at > last && at < width;
             // Steep from the last point kept and to the next one.
+            auto steep = [&](const Vector3d& from, const Vector3d& to) {
+                const Vector3d step = to - from;
+                const double advance = std::abs(step.Dot(span)) / std::sqrt(width);
+                return std::sqrt(std::max(0.0, step.Dot(step) - advance * advance)) > kCrestCliff * advance;
+            };
             const bool cliff = onwards && !arc.empty() && width > 0.0 && k + 1 < whole.size() &&
-                               Steep(arc.back(), whole[k], span) && Steep(whole[k], whole[k + 1], span);
+                               steep(arc.back(), whole[k]) && steep(whole[k], whole[k + 1]);
             if (k == 0 || k + 1 == whole.size() || (onwards && !cliff)) {
                 arc.push_back(whole[k]);
                 last = std::max(last, at);
             }
         }
-        // At most one point a row, a notch in the tip among them.
+        // At most one point a row.
         const int count = std::min<int>(static_cast<int>(arc.size()), lineSteps + 1);
         Station& st = stations[c];
         // Past an end tooth there is no neighbour to bridge to: the rims
@@ -789,7 +734,9 @@ void RunCrestsAlongArcs(const TipArcs& tips, int lineSteps, bool endRimsOnTip, s
         }
         st.papilla.clear();
         st.crestOffPlane = !tips.offPlane.empty() && tips.offPlane[c];
-        for (const std::size_t k : CrestPoints(arc, count, st.rim[1] - st.rim[0])) st.papilla.push_back(arc[k]);
+        for (int k = 0; k < count; ++k)
+            st.papilla.push_back(arc[static_cast<std::size_t>(
+                std::lround(static_cast<double>(k) * (static_cast<double>(arc.size()) - 1.0) / (count - 1)))]);
         st.fade = 1.0;
     }
 }
