@@ -435,7 +435,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                 }
             std::sort(tries.begin(), tries.end());
             bool pulled = false;
-            for (int pass = 0; pass < 2 && !pulled; ++pass) {
+            for (int pass = 0; pass < 3 && !pulled; ++pass) {
                 int tried = 0;
                 for (const auto& [squared, id] : tries) {
                     if (tried == kPullTries) break;
@@ -471,7 +471,10 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     const bool beside = pass == 0 && !crestEnd && height <= fit::kLineStray;
                     const int r = beside ? rim : next, moved = r * columns + c;
                     ++tried;
-                    if (pull.TurnsOver(r, c, q)) continue;
+                    // Last, a point the whole way folds or leaves the line
+                    // around: only as far as meets q.
+                    const Vector3d to = pass < 2 ? q : q + (from - q) * (kLineMet / std::max(kLineMet, (from - q).Length()));
+                    if (pull.TurnsOver(r, c, to)) continue;
                     // The rows beyond the one moved follow it part of the way:
                     // the crest's inward, the flank's outward beneath a rim.
                     const int inward = alone ? (rim == rims.back ? 1 : -1) : (rim < next) != beside ? 1 : -1;
@@ -491,7 +494,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     }
                     // The next rows follow part of the way, so that their faces
                     // do not fold over the new ones.
-                    const Vector3d slide = q - from;
+                    const Vector3d slide = to - from;
                     struct Followed {
                         int id;
                         Vector3d was, now;
@@ -507,7 +510,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                             {fid, was, was + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1))});
                         pull.Set(fid, followed.back().now);
                     }
-                    pull.Set(moved, q);
+                    pull.Set(moved, to);
                     double after = 0.0;
                     for (const auto& [j, seed] : around) {
                         const Vector3d& p = line.points[static_cast<std::size_t>(j)];
@@ -526,7 +529,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                         if (crossings <= pull.CrossingsAround(r, c, inward, follows) &&
                             hiding <= pull.HidingAround(r, c, inward, follows, crowns)) {
                             for (const Followed& f : followed) pull.Set(f.id, f.now);
-                            pull.Set(moved, q);
+                            pull.Set(moved, to);
                             pulled = true;
                             break;
                         }

@@ -90,7 +90,6 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 const char* const kOpenRows[] = {
     "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface",
-    "RealRaggedBorderFirstSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
