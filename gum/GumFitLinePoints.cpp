@@ -6,8 +6,6 @@
 #include "gum/GumLineFit.h"
 #include "gum/GumSurfaceCommon.h"
 
-#include <vtkTriangle.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -234,53 +232,19 @@ public:
     // grid point (r, c) or the rows `follows` beyond it in its column
     // (towards `way`), each quad cut as the skin cuts it.
     int CrossingsAround(int r, int c, int way, int follows) const {
-        struct Face {
-            int ids[3];
-            Vector3d p[3], lo, hi;
-            bool moved;
-        };
         const int r0 = std::min(r, r + way * follows), r1 = std::max(r, r + way * follows);
-        std::vector<Face> faces;
+        std::vector<fit::SkinFace> faces;
         for (int qr = std::max(0, r0 - kCrossReach); qr <= std::min(grid_.rows - 2, r1 + kCrossReach - 1); ++qr)
             for (int qc = std::max(0, c - kCrossReach); qc <= std::min(grid_.columns - 2, c + kCrossReach - 1); ++qc) {
                 const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
                 for (const auto& t : kCuts[SkinCut(qr, qc)]) {
-                    Face f;
-                    f.moved = false;
-                    for (int k = 0; k < 3; ++k) {
-                        f.ids[k] = rs[t[k]] * grid_.columns + cs[t[k]];
-                        f.p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
-                        f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= r0 && rs[t[k]] <= r1);
-                    }
-                    if (Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Length() < 1e-9) continue;
-                    f.lo = f.hi = f.p[0];
-                    for (int k = 1; k < 3; ++k)
-                        for (int a = 0; a < 3; ++a) {
-                            f.lo[a] = std::min(f.lo[a], f.p[k][a]);
-                            f.hi[a] = std::max(f.hi[a], f.p[k][a]);
-                        }
-                    faces.push_back(f);
+                    bool moved = false;
+                    for (int k = 0; k < 3; ++k) moved = moved || (cs[t[k]] == c && rs[t[k]] >= r0 && rs[t[k]] <= r1);
+                    fit::AddSkinFace(faces, GridPoint(grid_, rs[t[0]], cs[t[0]]), GridPoint(grid_, rs[t[1]], cs[t[1]]),
+                                     GridPoint(grid_, rs[t[2]], cs[t[2]]), moved);
                 }
             }
-        int crossings = 0;
-        for (const Face& m : faces) {
-            if (!m.moved) continue;
-            for (const Face& f : faces) {
-                if (f.moved && &f <= &m) continue;
-                if (f.lo.x > m.hi.x || f.hi.x < m.lo.x || f.lo.y > m.hi.y || f.hi.y < m.lo.y || f.lo.z > m.hi.z ||
-                    f.hi.z < m.lo.z)
-                    continue;
-                bool shared = false;
-                for (int a : m.ids)
-                    for (int b : f.ids) shared = shared || a == b || (At(a) - At(b)).Dot(At(a) - At(b)) < kSame * kSame;
-                if (shared) continue;
-                double a0[3] = {m.p[0].x, m.p[0].y, m.p[0].z}, a1[3] = {m.p[1].x, m.p[1].y, m.p[1].z},
-                       a2[3] = {m.p[2].x, m.p[2].y, m.p[2].z}, b0[3] = {f.p[0].x, f.p[0].y, f.p[0].z},
-                       b1[3] = {f.p[1].x, f.p[1].y, f.p[1].z}, b2[3] = {f.p[2].x, f.p[2].y, f.p[2].z};
-                if (vtkTriangle::TrianglesIntersect(a0, a1, a2, b0, b1, b2) == 1) ++crossings;
-            }
-        }
-        return crossings;
+        return fit::CrossingFacePairs(faces, kSame);
     }
 
     // Faces touching grid point (r, c) or the rows `follows` beyond it in

@@ -13,7 +13,6 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
-#include <vtkTriangle.h>
 
 #include <algorithm>
 #include <array>
@@ -516,50 +515,20 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     // around a point shared by gathered rows then overlaps without any one
     // face turning over.
     auto crossings = [&](int first, int last, int c, const Vector3d& to) {
-        struct Face {
-            Vector3d p[3], lo, hi;
-            bool moved;
-        };
-        std::vector<Face> faces;
+        std::vector<fit::SkinFace> faces;
         auto at = [&](int r, int cc) { return cc == c && r >= first && r <= last ? to : point(r, cc); };
         for (int qr = std::max(0, first - kCrossRows); qr <= std::min(rows - 2, last + kCrossRows - 1); ++qr)
             for (int qc = std::max(0, c - 2); qc <= std::min(columns - 2, c + 1); ++qc) {
                 const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
                 for (const auto& cut : kQuadCuts) {
-                    Face f;
-                    f.moved = false;
-                    for (int k = 0; k < 3; ++k) {
-                        f.p[k] = at(rs[cut[k]], cs[cut[k]]);
-                        f.moved = f.moved || (cs[cut[k]] == c && rs[cut[k]] >= first && rs[cut[k]] <= last);
-                    }
-                    if (Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Length() < 1e-9) continue;
-                    f.lo = f.hi = f.p[0];
-                    for (int k = 1; k < 3; ++k)
-                        for (int a = 0; a < 3; ++a) {
-                            f.lo[a] = std::min(f.lo[a], f.p[k][a]);
-                            f.hi[a] = std::max(f.hi[a], f.p[k][a]);
-                        }
-                    faces.push_back(f);
+                    bool moved = false;
+                    for (int k = 0; k < 3; ++k)
+                        moved = moved || (cs[cut[k]] == c && rs[cut[k]] >= first && rs[cut[k]] <= last);
+                    fit::AddSkinFace(faces, at(rs[cut[0]], cs[cut[0]]), at(rs[cut[1]], cs[cut[1]]),
+                                     at(rs[cut[2]], cs[cut[2]]), moved);
                 }
             }
-        int count = 0;
-        for (const Face& m : faces) {
-            if (!m.moved) continue;
-            for (const Face& f : faces) {
-                if (f.moved && &f <= &m) continue;
-                if (f.lo.x > m.hi.x || f.hi.x < m.lo.x || f.lo.y > m.hi.y || f.hi.y < m.lo.y || f.lo.z > m.hi.z ||
-                    f.hi.z < m.lo.z)
-                    continue;
-                bool shared = false;
-                for (const Vector3d& a : m.p)
-                    for (const Vector3d& b : f.p) shared = shared || (a - b).Length() <= kSamePoint;
-                if (shared) continue;
-                if (vtkTriangle::TrianglesIntersect(&m.p[0].x, &m.p[1].x, &m.p[2].x, &f.p[0].x, &f.p[1].x,
-                                                    &f.p[2].x) == 1)
-                    ++count;
-            }
-        }
-        return count;
+        return fit::CrossingFacePairs(faces, kSamePoint);
     };
     // Rows of a column lying on one point move as one, by the largest move
     // asked of any of them: moved apart by their own moves, the hair between

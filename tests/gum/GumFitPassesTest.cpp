@@ -52,6 +52,24 @@ std::vector<Station> RidgeStations(int columns) {
     return stations;
 }
 
+// How far the line's point farthest from the skin (a grid of rows x columns,
+// cut as the second surface cuts it) lies from it.
+double FarthestFromSkin(const gum::SceneGumLine& line, const std::vector<float>& skin, int rows, int columns) {
+    vtkSmartPointer<vtkPolyData> mesh = gum::GingivaArchSurface::BuildGridSkin(skin.data(), rows, columns, 0);
+    vtkNew<vtkStaticCellLocator> locator;
+    locator->SetDataSet(mesh);
+    locator->BuildLocator();
+    double most = 0.0;
+    for (const Vector3d& p : line.points) {
+        double closest[3], d2;
+        vtkIdType cell;
+        int sub;
+        locator->FindClosestPoint(&p.x, closest, cell, sub, d2);
+        most = std::max(most, std::sqrt(d2));
+    }
+    return most;
+}
+
 // A tooth's flat gum line: an ellipse about (x, 0, z), 3 mm across either
 // way from its middle in Y.
 gum::SceneGumLine ToothLine(double x, double halfLength, double z) {
@@ -619,21 +637,7 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
             line.across = Vector3d(0, 1, 0);
             line.along = Vector3d(1, 0, 0);
             line.width = 6.0;
-            auto farthest = [&] {
-                vtkSmartPointer<vtkPolyData> mesh = gum::GingivaArchSurface::BuildGridSkin(skin.data(), rows, columns, 0);
-                vtkNew<vtkStaticCellLocator> locator;
-                locator->SetDataSet(mesh);
-                locator->BuildLocator();
-                double most = 0.0;
-                for (const Vector3d& p : line.points) {
-                    double closest[3], d2;
-                    vtkIdType cell;
-                    int sub;
-                    locator->FindClosestPoint(&p.x, closest, cell, sub, d2);
-                    most = std::max(most, std::sqrt(d2));
-                }
-                return most;
-            };
+            auto farthest = [&] { return FarthestFromSkin(line, skin, rows, columns); };
             ASSERT_GT(farthest(), 0.3);
             gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
             if (rise >= 0.0) {
@@ -798,21 +802,7 @@ TEST(GumFitPullOntoLinePoints, ARimWithNoRowOnItGoesOutToASpikeBesideIt) {
     line.across = Vector3d(0, 1, 0);
     line.along = Vector3d(1, 0, 0);
     line.width = 6.0;
-    auto farthest = [&] {
-        vtkSmartPointer<vtkPolyData> mesh = gum::GingivaArchSurface::BuildGridSkin(skin.data(), rows, columns, 0);
-        vtkNew<vtkStaticCellLocator> locator;
-        locator->SetDataSet(mesh);
-        locator->BuildLocator();
-        double most = 0.0;
-        for (const Vector3d& p : line.points) {
-            double closest[3], d2;
-            vtkIdType cell;
-            int sub;
-            locator->FindClosestPoint(&p.x, closest, cell, sub, d2);
-            most = std::max(most, std::sqrt(d2));
-        }
-        return most;
-    };
+    auto farthest = [&] { return FarthestFromSkin(line, skin, rows, columns); };
     ASSERT_GT(farthest(), 0.3);
     gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
     EXPECT_LT(farthest(), 0.3);
