@@ -70,6 +70,20 @@ double FarthestFromSkin(const gum::SceneGumLine& line, const std::vector<float>&
     return most;
 }
 
+// A tooth's gum line along x from 1 to 8, its sides at y = -3 and 3, with a
+// one-point spike in the middle of the front side moved out by `out` (in y)
+// and up by `rise`.
+gum::SceneGumLine SpikedLine(double out, double rise) {
+    gum::SceneGumLine line;
+    for (int i = 0; i <= 28; ++i)
+        line.points.emplace_back(1.0 + 0.25 * i, i == 14 ? -3.0 + out : -3.0, i == 14 ? rise : 0.0);
+    for (int i = 28; i >= 0; --i) line.points.emplace_back(1.0 + 0.25 * i, 3.0, 0.0);
+    line.across = Vector3d(0, 1, 0);
+    line.along = Vector3d(1, 0, 0);
+    line.width = 6.0;
+    return line;
+}
+
 // A tooth's flat gum line: an ellipse about (x, 0, z), 3 mm across either
 // way from its middle in Y.
 gum::SceneGumLine ToothLine(double x, double halfLength, double z) {
@@ -629,14 +643,8 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
                         skin.push_back(static_cast<float>(v));
             const std::vector<float> before = skin;
             // The crown's top lies along +Z (the line's along x across).
-            gum::SceneGumLine line;
             // Without a rise the spike stands out beside the rims' edges.
-            for (int i = 0; i <= 28; ++i)
-                line.points.emplace_back(1.0 + 0.25 * i, i == 14 && rise == 0.0 ? -3.45 : -3.0, i == 14 ? rise : 0.0);
-            for (int i = 28; i >= 0; --i) line.points.emplace_back(1.0 + 0.25 * i, 3.0, 0.0);
-            line.across = Vector3d(0, 1, 0);
-            line.along = Vector3d(1, 0, 0);
-            line.width = 6.0;
+            const gum::SceneGumLine line = SpikedLine(rise == 0.0 ? -0.45 : 0.0, rise);
             auto farthest = [&] { return FarthestFromSkin(line, skin, rows, columns); };
             ASSERT_GT(farthest(), 0.3);
             gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
@@ -796,12 +804,7 @@ TEST(GumFitPullOntoLinePoints, ARimWithNoRowOnItGoesOutToASpikeBesideIt) {
         for (int c = 0; c < columns; ++c)
             for (const double v : {static_cast<double>(c), ys[r], zs[r]}) skin.push_back(static_cast<float>(v));
     const std::vector<float> before = skin;
-    gum::SceneGumLine line;
-    for (int i = 0; i <= 28; ++i) line.points.emplace_back(1.0 + 0.25 * i, i == 14 ? -3.45 : -3.0, 0.0);
-    for (int i = 28; i >= 0; --i) line.points.emplace_back(1.0 + 0.25 * i, 3.0, 0.0);
-    line.across = Vector3d(0, 1, 0);
-    line.along = Vector3d(1, 0, 0);
-    line.width = 6.0;
+    const gum::SceneGumLine line = SpikedLine(-0.45, 0.0);
     auto farthest = [&] { return FarthestFromSkin(line, skin, rows, columns); };
     ASSERT_GT(farthest(), 0.3);
     gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
