@@ -430,13 +430,15 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     const double height = pass == 0 && rim >= 0 ? pull.Beyond(crestEnd ? next : rim, c, q, up) : 0.0;
                     if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStray ||
                                         (alone && height > fit::kLineStray) || (crestEnd && height <= fit::kLineStray)
-                                  : spared >= 0 || carries)
+                                  : spared >= 0 || (carries && (pass == 1 || !crestEnd)))
                         continue;
                     const bool beside = pass == 0 && !crestEnd && height <= fit::kLineStray;
                     const int r = beside ? rim : next, moved = r * columns + c;
                     ++tried;
                     // Last, a point the whole way folds or leaves the line
-                    // around: only as far as meets q.
+                    // around: only as far as meets q. A crest's end carries
+                    // the line, yet may go this short way too, where the
+                    // whole way folds its gap column.
                     const Vector3d to = pass < 2 ? q : q + (from - q) * (kLineMet / std::max(kLineMet, (from - q).Length()));
                     if (pull.TurnsOver(r, c, to)) continue;
                     // The rows beyond the one moved follow it part of the way:
