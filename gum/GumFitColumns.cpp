@@ -237,29 +237,23 @@ void CutFlankLoops(const Vector3d (&rims)[2], std::vector<Vector3d>& raw) {
     std::vector<char> keep(static_cast<std::size_t>(count), 1);
     // Each flank up to the skin's point nearest its rim at most: the crest
     // beyond runs across and down the other flank.
-    int nearest[2] = {0, count - 1};
-    for (int side = 0; side < 2; ++side)
-        for (int r = 0; r < count; ++r)
-            if ((raw[r] - rims[side]).Length() < (raw[nearest[side]] - rims[side]).Length()) nearest[side] = r;
+    // The row from..to (both included) nearest p; of rows as near, `first`
+    // or else the first reached.
+    auto nearestOf = [&](const Vector3d& p, int from, int to, int first) {
+        int at = first;
+        for (int r = from; r <= to; ++r)
+            if ((raw[r] - p).Length() < (raw[at] - p).Length()) at = r;
+        return at;
+    };
+    int nearest[2] = {nearestOf(rims[0], 0, count - 1, 0), nearestOf(rims[1], 0, count - 1, count - 1)};
     if (nearest[0] > nearest[1]) {
         // A rim lying nearest the other side's flank, where the skin bulges
         // out above a narrow neck: each is met on its own side of the
         // skin's top, as MeetRims meets them.
-        int peak = 0;
-        double most = -1.0;
-        for (int r = 0; r < count; ++r) {
-            const double off = (raw[r] - NearestOnSegment(raw[r], raw.front(), raw.back())).Length();
-            if (off > most) {
-                most = off;
-                peak = r;
-            }
-        }
-        nearest[0] = 0;
-        nearest[1] = count - 1;
-        for (int r = 0; r <= peak; ++r)
-            if ((raw[r] - rims[0]).Length() < (raw[nearest[0]] - rims[0]).Length()) nearest[0] = r;
-        for (int r = peak; r < count; ++r)
-            if ((raw[r] - rims[1]).Length() < (raw[nearest[1]] - rims[1]).Length()) nearest[1] = r;
+        double far = 0.0;
+        const int peak = static_cast<int>(FarthestFromEnds(raw, &far));
+        nearest[0] = nearestOf(rims[0], 0, peak, 0);
+        nearest[1] = nearestOf(rims[1], peak, count - 1, count - 1);
         if (nearest[0] > nearest[1]) return;
     }
     for (int side = 0; side < 2; ++side) {

@@ -16,24 +16,6 @@ constexpr int kDensity = 4;
 // A plane cuts the skin's rows within this many columns of where it stands.
 constexpr int kCutWindow = 20;
 
-// The point of the polyline farthest from the line joining its ends, and
-// that distance.
-std::size_t FarthestFromEnds(const std::vector<Vector3d>& p, double* distance) {
-    const Vector3d a = p.front(), u = UnitVector(p.back() - a);
-    double far = 0.0;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const Vector3d d = p[i] - a, across = d - u * d.Dot(u);
-        const double off = across.Dot(across);  // squared: one root at the end
-        if (off > far) {
-            far = off;
-            at = i;
-        }
-    }
-    *distance = std::sqrt(far);
-    return at;
-}
-
 }  // namespace
 
 double NearestAlong(const Column& col, const Vector3d& q, double* distance, double from, double to) {
@@ -80,6 +62,22 @@ Column SmoothColumn(const std::vector<Vector3d>& raw) {
         col.along.push_back(walked);
     }
     return col;
+}
+
+std::size_t FarthestFromEnds(const std::vector<Vector3d>& p, double* distance) {
+    const Vector3d a = p.front(), u = UnitVector(p.back() - a);
+    double far = 0.0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Vector3d d = p[i] - a, across = d - u * d.Dot(u);
+        const double off = across.Dot(across);  // squared: one root at the end
+        if (off > far) {
+            far = off;
+            at = i;
+        }
+    }
+    *distance = std::sqrt(far);
+    return at;
 }
 
 double CrestTop(const Column& col) {

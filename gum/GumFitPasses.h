@@ -95,6 +95,9 @@ inline Vector3d PointAlong(const Column& col, double s) {
 double NearestAlong(const Column& col, const Vector3d& q, double* distance, double from = 0.0, double to = 1e300);
 // A column laid evenly along the smooth curve through the points.
 Column SmoothColumn(const std::vector<Vector3d>& raw);
+// The index of the point farthest from the line joining the first and the
+// last, and that distance.
+std::size_t FarthestFromEnds(const std::vector<Vector3d>& p, double* distance);
 // The length along the column of its crest's top: the point farthest from
 // the line joining its two base points.
 double CrestTop(const Column& col);
