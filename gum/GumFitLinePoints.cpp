@@ -37,6 +37,11 @@ constexpr double kCrownAbove = 0.5;
 constexpr int kCrossReach = 3;
 // Neighbouring faces facing apart by more than 140 degrees (cosine) fold.
 constexpr double kFoldCos = -0.766;
+// Except at a papilla: within this of a gum-line point that lies within
+// kLinesMeet of another line's, where the gum rises to an edge between two
+// teeth, folded as that edge may be; the gum is measured so.
+constexpr double kPapillaReach = 2.0;
+constexpr double kLinesMeet = 3.0;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kCuts[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
@@ -66,7 +71,8 @@ double SquaredToTriangle(const Vector3d& p, const Vector3d& a, const Vector3d& b
 
 class LinePointPull {
 public:
-    LinePointPull(const fit::Grid& grid, int outSide) : grid_(grid), outSide_(outSide) {}
+    LinePointPull(const fit::Grid& grid, int outSide, const std::vector<SceneGumLine>& lines)
+        : grid_(grid), outSide_(outSide), lines_(lines) {}
 
     // The cut (of kCuts) the skin takes for the quad at (r0, c0): with an
     // outer side the diagonal lying deeper in the gum, the shorter where the
@@ -178,10 +184,25 @@ public:
         return false;
     }
 
-    // Neighbouring faces facing apart by more than kFoldCos, one of them
-    // touching grid point (r, c) or the rows `follows` beyond it in its
-    // column (towards `way`), each quad cut as the skin cuts it, points
-    // standing on one place as one point: the gum is measured so.
+    // Whether m lies at a papilla (see kPapillaReach). Looked at only for the
+    // few faces that fold.
+    bool AtPapilla(const Vector3d& m) const {
+        for (const SceneGumLine& a : lines_)
+            for (const Vector3d& p : a.points) {
+                if ((p - m).Dot(p - m) >= kPapillaReach * kPapillaReach) continue;
+                for (const SceneGumLine& b : lines_)
+                    if (&b != &a)
+                        for (const Vector3d& q : b.points)
+                            if ((q - p).Dot(q - p) < kLinesMeet * kLinesMeet) return true;
+            }
+        return false;
+    }
+
+    // Neighbouring faces facing apart by more than kFoldCos away from a
+    // papilla, one of them touching grid point (r, c) or the rows `follows`
+    // beyond it in its column (towards `way`), each quad cut as the skin
+    // cuts it, points standing on one place as one point: the gum is
+    // measured so.
     int FoldsAround(int r, int c, int way, int follows) const {
         const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
         auto canonical = [&](int rr, int cc) {
@@ -223,7 +244,12 @@ public:
                 for (int a : faces[i].ids)
                     for (int b : faces[j].ids) shared += a == b;
                 const Vector3d &m = faces[i].normal, &n = faces[j].normal;
-                if (shared == 2 && m.Dot(n) < kFoldCos * m.Length() * n.Length()) ++folds;
+                if (shared != 2 || m.Dot(n) >= kFoldCos * m.Length() * n.Length()) continue;
+                Vector3d edge(0, 0, 0);
+                for (int a : faces[i].ids)
+                    for (int b : faces[j].ids)
+                        if (a == b) edge = edge + At(a) * 0.5;
+                if (!AtPapilla(edge)) ++folds;
             }
         return folds;
     }
@@ -321,6 +347,7 @@ public:
 private:
     fit::Grid grid_;
     int outSide_;
+    const std::vector<SceneGumLine>& lines_;
 };
 
 // The squared distance from p to the closed line.
@@ -339,7 +366,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                                  int outSide) {
     if (!points || rows < 4 || columns < 6) return;
     const fit::Grid grid{points, rows, columns};
-    LinePointPull pull(grid, outSide);
+    LinePointPull pull(grid, outSide, lines);
     // Each column's extent, to find those near a line.
     std::vector<Vector3d> least(columns, Vector3d(1e300, 1e300, 1e300)), most(columns, Vector3d(-1e300, -1e300, -1e300));
     for (int r = 1; r + 1 < rows; ++r)
@@ -449,7 +476,9 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     // Kept only where the line's points around come nearer the
                     // gum, what lies beyond kLineMet taken together.
                     // Each point's nearest grid point is climbed to after the
-                    // move from where it was before.
+                    // move from where it was before, or from the moved point
+                    // where that lies nearer: a point climbing from its old
+                    // place can stop short of it on the way.
                     std::vector<std::pair<int, int>> around;
                     double before = 0.0;
                     for (int j = 0; j < static_cast<int>(line.points.size()); ++j) {
@@ -480,7 +509,10 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     double after = 0.0;
                     for (const auto& [j, seed] : around) {
                         const Vector3d& p = line.points[static_cast<std::size_t>(j)];
-                        after += std::max(0.0, pull.DistanceAt(p, seed < 0 ? pull.Nearest(p, near) : pull.Climb(p, seed)) - kLineMet);
+                        int at = seed < 0 ? pull.Nearest(p, near) : pull.Climb(p, seed);
+                        const Vector3d d = pull.At(moved) - p;
+                        if (at < 0 || d.Dot(d) < (pull.At(at) - p).Dot(pull.At(at) - p)) at = pull.Climb(p, moved);
+                        after += std::max(0.0, pull.DistanceAt(p, at) - kLineMet);
                     }
                     auto undo = [&] {
                         pull.Set(moved, from);

@@ -29,7 +29,6 @@ struct FitCase {
     int kind;
     std::string name;
     std::optional<DentitionVariant> variant;  // none: the case as kept
-    bool open = false;  // the fit does not hold on it yet
 
     gumfixtures::RemakeCrowns Remake() const {
         if (!variant) return {};
@@ -72,25 +71,9 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     c.surface->MarkTeethChanged(0, slots, 1);
 
     const testsupport::GumFit moved = Measure(c);
-    if (GetParam().open) {
-        // Still failing as the fit stands: the row keeps its figures in view
-        // and says so once the fit holds there.
-        EXPECT_FALSE(atRest.Holds() && moved.Holds()) << "the fit now holds here: take the row off the open list";
-        GTEST_SKIP() << "the fit does not hold here yet: " << atRest.Describe() << "; after tooth 5 moved: "
-                     << moved.Describe();
-    }
     EXPECT_TRUE(atRest.Holds()) << atRest.Describe();
     EXPECT_TRUE(moved.Holds()) << "after tooth 5 moved: " << moved.Describe();
 }
-
-// Rows where the fit does not hold yet: the gum skips over the one-point
-// notches of a ragged border that fall between two columns, and folds and
-// crosses itself between molars whose crowns were turned or made ragged
-// (a crest along a notched tip, a gap column's rim below its neighbour's).
-const char* const kOpenRows[] = {
-    "SampleRaggedBorderFirstSurface",
-    "SampleRaggedBorderSecondSurface",
-};
 
 // Case x variant x surface: each case as kept, then remade as each variant.
 std::vector<FitCase> FitCases() {
@@ -105,8 +88,6 @@ std::vector<FitCase> FitCases() {
             for (const auto& [kind, surfaceName] : surfaces)
                 cases.push_back({which, kind, std::string(caseName) + v.name + surfaceName, v.variant});
     }
-    for (FitCase& c : cases)
-        c.open = std::find(std::begin(kOpenRows), std::end(kOpenRows), c.name) != std::end(kOpenRows);
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(FitCases()), Name);
