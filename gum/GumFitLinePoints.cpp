@@ -198,6 +198,23 @@ public:
         return false;
     }
 
+    // Calls f(rows, columns, moved) with the corners of each triangle the
+    // skin cuts the quads at rows qr0..qr1 and columns qc0..qc1 (within the
+    // grid) into; moved when a corner is one of rows m0..m1 of column c.
+    template <class F>
+    void ForEachFace(int qr0, int qr1, int qc0, int qc1, int c, int m0, int m1, F&& f) const {
+        for (int qr = std::max(0, qr0); qr <= std::min(grid_.rows - 2, qr1); ++qr)
+            for (int qc = std::max(0, qc0); qc <= std::min(grid_.columns - 2, qc1); ++qc) {
+                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                for (const auto& t : kCuts[SkinCut(qr, qc)]) {
+                    const int r3[3] = {rs[t[0]], rs[t[1]], rs[t[2]]}, c3[3] = {cs[t[0]], cs[t[1]], cs[t[2]]};
+                    bool moved = false;
+                    for (int k = 0; k < 3; ++k) moved = moved || (c3[k] == c && r3[k] >= m0 && r3[k] <= m1);
+                    f(r3, c3, moved);
+                }
+            }
+    }
+
     // Neighbouring faces facing apart by more than kFoldCos away from a
     // papilla, one of them touching grid point (r, c) or the rows `follows`
     // beyond it in its column (towards `way`), each quad cut as the skin
@@ -219,23 +236,16 @@ public:
             bool moved;
         };
         std::vector<Face> faces;
-        for (int r0 = std::max(0, m0 - 2); r0 <= std::min(grid_.rows - 2, m1 + 1); ++r0)
-            for (int c0 = std::max(0, c - 2); c0 <= std::min(grid_.columns - 2, c + 1); ++c0) {
-                const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
-                for (const auto& t : kCuts[SkinCut(r0, c0)]) {
-                    Face f;
-                    f.moved = false;
-                    for (int k = 0; k < 3; ++k) {
-                        f.ids[k] = canonical(rs[t[k]], cs[t[k]]);
-                        f.moved = f.moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
-                    }
-                    if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
-                    const Vector3d a = At(f.ids[0]);
-                    f.normal = Vector3d::Cross(At(f.ids[1]) - a, At(f.ids[2]) - a);
-                    if (f.normal.Dot(f.normal) < 1e-16) continue;
-                    faces.push_back(f);
-                }
-            }
+        ForEachFace(m0 - 2, m1 + 1, c - 2, c + 1, c, m0, m1, [&](const int* rs, const int* cs, bool moved) {
+            Face f;
+            f.moved = moved;
+            for (int k = 0; k < 3; ++k) f.ids[k] = canonical(rs[k], cs[k]);
+            if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) return;
+            const Vector3d a = At(f.ids[0]);
+            f.normal = Vector3d::Cross(At(f.ids[1]) - a, At(f.ids[2]) - a);
+            if (f.normal.Dot(f.normal) < 1e-16) return;
+            faces.push_back(f);
+        });
         int folds = 0;
         for (std::size_t i = 0; i < faces.size(); ++i)
             for (std::size_t j = i + 1; j < faces.size(); ++j) {
@@ -260,16 +270,11 @@ public:
     int CrossingsAround(int r, int c, int way, int follows) const {
         const int r0 = std::min(r, r + way * follows), r1 = std::max(r, r + way * follows);
         std::vector<fit::SkinFace> faces;
-        for (int qr = std::max(0, r0 - kCrossReach); qr <= std::min(grid_.rows - 2, r1 + kCrossReach - 1); ++qr)
-            for (int qc = std::max(0, c - kCrossReach); qc <= std::min(grid_.columns - 2, c + kCrossReach - 1); ++qc) {
-                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                for (const auto& t : kCuts[SkinCut(qr, qc)]) {
-                    bool moved = false;
-                    for (int k = 0; k < 3; ++k) moved = moved || (cs[t[k]] == c && rs[t[k]] >= r0 && rs[t[k]] <= r1);
-                    fit::AddSkinFace(faces, GridPoint(grid_, rs[t[0]], cs[t[0]]), GridPoint(grid_, rs[t[1]], cs[t[1]]),
-                                     GridPoint(grid_, rs[t[2]], cs[t[2]]), moved);
-                }
-            }
+        ForEachFace(r0 - kCrossReach, r1 + kCrossReach - 1, c - kCrossReach, c + kCrossReach - 1, c, r0, r1,
+                    [&](const int* rs, const int* cs, bool moved) {
+                        fit::AddSkinFace(faces, GridPoint(grid_, rs[0], cs[0]), GridPoint(grid_, rs[1], cs[1]),
+                                         GridPoint(grid_, rs[2], cs[2]), moved);
+                    });
         return fit::CrossingFacePairs(faces, kSame);
     }
 
@@ -279,29 +284,21 @@ public:
     int HidingAround(int r, int c, int way, int follows, const std::vector<fit::CrownAxis>& crowns) const {
         const int m0 = std::min(r, r + way * follows), m1 = std::max(r, r + way * follows);
         int hiding = 0;
-        for (int qr = std::max(0, m0 - 1); qr <= std::min(grid_.rows - 2, m1); ++qr)
-            for (int qc = std::max(0, c - 1); qc <= std::min(grid_.columns - 2, c); ++qc) {
-                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                for (const auto& t : kCuts[SkinCut(qr, qc)]) {
-                    Vector3d p[3];
-                    bool moved = false;
-                    for (int k = 0; k < 3; ++k) {
-                        p[k] = GridPoint(grid_, rs[t[k]], cs[t[k]]);
-                        moved = moved || (cs[t[k]] == c && rs[t[k]] >= m0 && rs[t[k]] <= m1);
-                    }
-                    if (!moved) continue;
-                    const Vector3d middle = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
-                    for (const fit::CrownAxis& crown : crowns) {
-                        if (!fit::WithinReach(crown, middle)) continue;
-                        const SceneGumLine& line = *crown.line;
-                        const Vector3d mesh[3] = {fit::Apply(line.toMesh, p[0]), fit::Apply(line.toMesh, p[1]),
-                                                  fit::Apply(line.toMesh, p[2])};
-                        double depth = 0.0, w[3];
-                        Vector3d hidden;
-                        if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w)) ++hiding;
-                    }
-                }
+        ForEachFace(m0 - 1, m1, c - 1, c, c, m0, m1, [&](const int* rs, const int* cs, bool moved) {
+            if (!moved) return;
+            const Vector3d p[3] = {GridPoint(grid_, rs[0], cs[0]), GridPoint(grid_, rs[1], cs[1]),
+                                   GridPoint(grid_, rs[2], cs[2])};
+            const Vector3d middle = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
+            for (const fit::CrownAxis& crown : crowns) {
+                if (!fit::WithinReach(crown, middle)) continue;
+                const SceneGumLine& line = *crown.line;
+                const Vector3d mesh[3] = {fit::Apply(line.toMesh, p[0]), fit::Apply(line.toMesh, p[1]),
+                                          fit::Apply(line.toMesh, p[2])};
+                double depth = 0.0, w[3];
+                Vector3d hidden;
+                if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w)) ++hiding;
             }
+        });
         return hiding;
     }
 

@@ -79,10 +79,7 @@ void ForEachPlaceBetween(int count, double a, double b, int parts, F f) {
 // along `up` (towards the crown's top): the line dipping below the edge runs
 // down the flank hanging from it, which meets it there.
 double SquaredStrayFromEdge(const Vector3d& p, const Vector3d& a, const Vector3d& b, const Vector3d& up) {
-    const Vector3d e = b - a;
-    const double ee = e.Dot(e);
-    const double t = ee > 0.0 ? std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
-    Vector3d d = p - (a + e * t);
+    Vector3d d = p - NearestOnSegment(p, a, b);
     d = d - up * std::min(0.0, d.Dot(up));
     return d.Dot(d);
 }

@@ -145,10 +145,11 @@ void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vecto
 // else there), or a crest's end carrying the line beside a rim that stands
 // off it (a column between two teeth), moves onto a spike rising towards
 // the crown from that row, the crest's next rows following part of the
-// way; a spike out beside a rim's edges takes the rim itself; at a tip, where the crest carries the line, a point carrying none
-// moves onto it. Each only where that brings the line's points around
-// nearer the gum and neither folds faces nor makes them cross, the quads
-// cut as the skin cuts them (GingivaArchSurface::SetDeepDiagonals).
+// way; a spike out beside a rim's edges takes the rim itself; at a tip,
+// where the crest carries the line, a point carrying none moves onto it.
+// Each only where that brings the line's points around nearer the gum and
+// neither folds faces (a papilla's edge aside) nor makes them cross, the
+// quads cut as the skin cuts them (GingivaArchSurface::SetDeepDiagonals).
 void PullGridOntoStrayLinePoints(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                  int outSide = 0);
 
