@@ -70,6 +70,20 @@ double FarthestFromSkin(const gum::SceneGumLine& line, const std::vector<float>&
     return most;
 }
 
+// The underside of a block crown from lo to hi, its biting axis along z:
+// points every 0.5 mm across its bottom and top.
+void BuildBlockUnderside(gum::CrownUnderside& underside, const Vector3d& lo, const Vector3d& hi) {
+    vtkNew<vtkPoints> points;
+    const int nx = static_cast<int>(std::lround((hi.x - lo.x) / 0.5)),
+              ny = static_cast<int>(std::lround((hi.y - lo.y) / 0.5));
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j)
+            for (const double z : {lo.z, hi.z}) points->InsertNextPoint(lo.x + 0.5 * i, lo.y + 0.5 * j, z);
+    vtkNew<vtkPolyData> crown;
+    crown->SetPoints(points);
+    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+}
+
 // A tooth's gum line along x from 1 to 8, its sides at y = -3 and 3, with a
 // one-point spike in the middle of the front side moved out by `out` (in y)
 // and up by `rise`.
@@ -458,14 +472,8 @@ TEST(GumFitRunCrests, ACrestRunsOverANotchButKeepsAStep) {
 // to the side stay.
 TEST(GumFitLeaveSpikesOffArcs, AOnePointSpikeRisingALittleIsLeftOut) {
     // A crown over the XY plane, its biting axis along z.
-    vtkNew<vtkPoints> crownPoints;
-    for (int i = -8; i <= 8; ++i)
-        for (int j = -8; j <= 8; ++j)
-            for (const double z : {1.0, 6.0}) crownPoints->InsertNextPoint(0.5 * i, 0.5 * j, z);
-    vtkNew<vtkPolyData> crown;
-    crown->SetPoints(crownPoints);
     gum::CrownUnderside underside;
-    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    BuildBlockUnderside(underside, Vector3d(-4, -4, 1), Vector3d(4, 4, 6));
     ASSERT_FALSE(underside.IsEmpty());
     const struct {
         const char* name;
@@ -670,14 +678,8 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
 TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
     // The neighbour's crown: a block over x 0 to 4, y -3 to 3, its underside
     // at height 0; the tip at x 2 to 3 across y.
-    vtkNew<vtkPoints> points;
-    for (int i = 0; i <= 8; ++i)
-        for (int j = 0; j <= 12; ++j)
-            for (const double z : {0.0, 5.0}) points->InsertNextPoint(0.5 * i, -3.0 + 0.5 * j, z);
-    vtkNew<vtkPolyData> crown;
-    crown->SetPoints(points);
     gum::CrownUnderside underside;
-    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+    BuildBlockUnderside(underside, Vector3d(0, -3, 0), Vector3d(4, 3, 5));
     ASSERT_FALSE(underside.IsEmpty());
     const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     gum::SceneGumLine own = ToothLine(6.0, 3.0, 0.0), neighbour = ToothLine(2.0, 2.0, -1.0);
