@@ -50,6 +50,7 @@ class DentalArchAssembly;
 class ImageButton;
 class JawBoneLibrary;
 class IPanelMultiToothMove;
+class IPanelReferenceState;
 class IPanelTimeline;
 class IPanelTypeLibrary;
 class OcclusalPlane;
@@ -441,6 +442,18 @@ private:
     // The overlay's jaw-bone buttons and bones (null when absent).
     JawBoneLibrary* GetJawBoneLibrary() const;
     bool IsJawBonePanelShown() const { return jawBonePanelShown != 0; }
+
+    // ---- kept although nothing in the program calls them
+    // The translation step, as GetTranslationStep gives it.
+    double GetTranslationStep2() const { return translationStep; }
+    int GetZero() const { return 0; }
+    // The panel holds no spare reference state: always null.
+    IPanelReferenceState* GetSpareObject() const { return nullptr; }
+    // Its result was never defined: 0.
+    int GetUndefinedValue() const { return 0; }
+    // The standard-arch window given the panel and the arch-form charts,
+    // shown, at the panel's bottom left.
+    void ShowStandardArchWindow();
 
 private:
     // ---- what the case and the parts reach through ICaseWindow and ICaseView
