@@ -241,8 +241,6 @@ public:
     // The maintenance dialog of a case-menu command, made once and kept;
     // with a case only.
     void OpenMaintenanceWindow(UINT command);
-    // The selected tooth as the chosen naming scheme labels it; empty without one.
-    std::string SelectedToothLabel() const;
     // The program's page in the desktop's viewer, without waiting for it.
     // The page of the web link; the program's setting MakerPage may name another.
     static constexpr const char* kProductPage = "Malvora.html";

@@ -40,8 +40,6 @@ void CDisplayPanel::OnToothNamingSettings() {
     // The selected tooth's label shows the scheme now chosen.
     if (selectedTooth) {
         ShowReadoutFor(selectedTooth);
-        if (Window* window = singleToothViewOn && singleToothDialog ? singleToothDialog->GetWindow() : nullptr)
-            window->SetWindowText("TOOTH " + SelectedToothLabel());
         Render();
     }
 }

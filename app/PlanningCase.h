@@ -98,9 +98,6 @@ public:
     IToothButtonCollection* GetAttachmentCollection() const { return attachments.get(); }
     IToothButtonCollection* GetNewerAttachmentCollection() const { return attachmentsA.get(); }
     IToothButtonCollection* GetBracketCollection() const { return brackets.get(); }
-    // The working-folder file of the brackets of a case whose newer
-    // attachments are not brackets (toothbutton.tb holds those).
-    static constexpr const char* kBracketFile = "toothbracket.tb";
     // The collection whose items follow the teeth (by data version and kind).
     IToothButtonCollection* GetToothItemCollection() const;
     // The collection whose items travel with the plans: the attachments of
@@ -327,7 +324,6 @@ private:
     // Which files of the case open read (or found missing), so that close
     // writes only those: a file its reader refused is kept as it is.
     bool collectionFileWritable = false;
-    bool bracketFileWritable = false;
     bool crowdFileWritable = false;
     bool pointMarkerFileWritable = false;
     std::vector<std::string> failedWrites;

@@ -112,7 +112,9 @@ TEST_F(MainWindowReachability, TheHeightWindowsExportButtonWritesTheDifferenceRe
     SaveShot(dialog->GetWidget(), "reach-height-difference-report");
 }
 
-TEST_F(MainWindowReachability, ReloadStdArchUndoesTheReshapingOfTheShownChart) {
+// The window offers no reload; its reload operation, which no control calls,
+// gives the program's chart back.
+TEST_F(MainWindowReachability, TheStdArchWindowOffersNoReloadAndItsReloadUndoesTheReshaping) {
     RegisterTreatmentParts(parts);
     RegisterAnalysisParts(parts);
     StartProgram();
@@ -146,7 +148,13 @@ TEST_F(MainWindowReachability, ReloadStdArchUndoesTheReshapingOfTheShownChart) {
     ASSERT_GT(moved(), 1.0) << "the reshaping did not reach the chart";
     SaveShot(window->GetWidget(), "reach-std-arch-reshaped");
 
-    ClickWidget(ButtonOf(window, CDlgStandardDentalArch::kReloadStdArch));
+    for (QAbstractButton* b : window->GetDialogWidget()->findChildren<QAbstractButton*>())
+        EXPECT_EQ(b->text().toStdString().find("Reload"), std::string::npos) << b->objectName().toStdString();
+    // What was its button's id is no command of the window.
+    window->SendMessage(WM_COMMAND, 1247, 0);
+    EXPECT_GT(moved(), 1.0) << "the reshaping was undone";
+
+    window->ReloadChart();
     EXPECT_LT(moved(), 1e-4) << "the chart is not the program's again";
     EXPECT_TRUE(chart->GetVisibility()) << "the reloaded chart stays on show";
     EXPECT_FALSE(panel->GetCase().Arch()->IsUpperJawHidden());

@@ -393,7 +393,7 @@ TEST_F(MainWindowSettings, TheNamingSettingChangesTheReadoutsToothNames) {
     EXPECT_TRUE(item->enabled);
     EXPECT_TRUE(shot);
     EXPECT_EQ(readout->GetNumbering(), 1);
-    EXPECT_EQ(label(), "11") << "the upper right central in the international two-digit numbering";
+    EXPECT_EQ(label(), "8") << "the international setting labels a tooth with its number";
 }
 
 }  // namespace

@@ -208,8 +208,6 @@ TEST_P(PanelCaseOrder, OpenAndCloseDriveThePartsInOrder) {
             expected.push_back(std::string(c) + "." + call);
     }
     add({newer ? "AttachmentsA.LoadFile(toothbutton.tb)" : "Attachments.LoadFile(toothbutton.tb)"});
-    // Beside newer attachments the brackets of fine tuning read their own file.
-    if (newer) add({"Brackets.LoadFile(toothbracket.tb)"});
     add({"StateMatch.SetRenderer",
          "StateMatch.SetReferencePlane",
          "StateMatch.SetDentalArch",
@@ -295,6 +293,23 @@ TEST_F(PanelCase, CollectionFileIsWrittenBackOnlyWhenOpenReadItOrFoundItMissing)
                                                              ".SaveFile(toothbutton.tb)"),
                   1);
     }
+}
+
+TEST_F(PanelCase, ABracketFileLeftInTheWorkingFolderIsNeitherReadNorWritten) {
+    Start(true);
+    const std::string path = WriteSample("case", 4, 0);
+    const std::string left = WorkingFile(path, "toothbracket.tb");
+    std::filesystem::create_directories(std::filesystem::path(left).parent_path());
+    ASSERT_TRUE(files::ReplaceFile(left, "left over"));
+    log.clear();
+    panel->OpenCase(path);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
+    for (const std::string& call : log) {
+        EXPECT_NE(call.rfind("Brackets.LoadFile", 0), 0u) << call;
+        EXPECT_NE(call.rfind("Brackets.SaveFile", 0), 0u) << call;
+    }
+    EXPECT_EQ(Slurp(left), "left over");
 }
 
 TEST_F(PanelCase, WithoutCreatorsTheSampleOpensClosesAndWritesItsPointMarkers) {
