@@ -288,14 +288,13 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::StateMatchRows() {
         {kSaveStateMatch, WithCase([this] {
              if (IStateMatch* match = panel->GetCase().GetStateMatch()) match->SaveMatrices();
          })},
-        // Every present tooth hands its placement over; the match writes them beside its jaws.
+        // Every present tooth is offered the state match, which takes nothing from it.
         {kSaveForMatlab, WithCase([this] {
              IStateMatch* match = panel->GetCase().GetStateMatch();
              DentalArchAssembly* arch = panel->GetCase().GetDentalArch();
-             if (!match || !arch) return;
+             if (!arch) return;
              for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
                  if (ToothActor* tooth = arch->GetTooth(slot)) tooth->SaveStateMatch(match);
-             match->SaveToothPlacements();
          })},
     };
 }

@@ -126,8 +126,8 @@ public:
 
     // ---- tool buttons: runs the action the button's id lists (ToolButtonTable.h)
     void OnToolButton(ImageButton* button);
-    // The selected tooth turns once more about the rotate handles' axis in
-    // the sense of the last turn given through them; nothing before one.
+    // The selected tooth turns one step about the rotate handles' axis in
+    // the sense of the handles' held direction. Nothing calls it.
     void TurnSelectedAsHeld();
 
     // ---- picking and selection

@@ -47,8 +47,6 @@ void CDisplayPanel::OnToothNamingSettings() {
 void CDisplayPanel::OpenMaintenanceWindow(UINT command) {
     using Kind = PanelPartFactory::ToolWindow;
     const std::map<UINT, Kind> kinds = {{CMenuList::kAdjustCoor, Kind::AdjustCoor},
-                                        {CMenuList::kAdjustRange, Kind::AdjustRange},
-                                        {CMenuList::kStateMatch, Kind::StateMatch},
                                         {CMenuList::kPlanManagement, Kind::PlanManagement}};
     const auto kind = kinds.find(command);
     if (!Arch() || !partFactory || kind == kinds.end()) return;

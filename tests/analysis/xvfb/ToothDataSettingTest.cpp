@@ -222,17 +222,26 @@ TEST_F(ToothDataSettings, RowsCallTheirServicesWithTheirArguments) {
     }
 }
 
-// "保存数据到matlab": every present tooth hands its placement to the state
-// match in slot order, which then writes them.
-TEST_F(ToothDataSettings, SavingForOutsideFittingHandsEveryPresentToothToTheStateMatch) {
-    std::vector<std::string> expected;
+// "保存数据到matlab" has no effect: no part is called, no tooth moves and no
+// file below the case folder is written.
+TEST_F(ToothDataSettings, SavingForMatlabChangesNothing) {
+    auto filesBelow = [](const std::filesystem::path& folder) {
+        std::map<std::string, std::uintmax_t> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file()) files[entry.path().string()] = entry.file_size();
+        return files;
+    };
+    const std::filesystem::path folder = std::filesystem::path(casePath).parent_path();
+    const auto before = filesBelow(folder);
+    std::map<int, Vector3d> placed;
     for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
-        if (arch->GetTooth(slot)) expected.push_back("StateMatch.KeepToothPlacement(" + std::to_string(slot) + ")");
-    ASSERT_GE(expected.size(), 28u);
-    expected.push_back("StateMatch.SaveToothPlacements");
+        if (arch->GetTooth(slot)) placed[slot] = Origin(slot);
+    ASSERT_GE(placed.size(), 28u);
     log.clear();
     ASSERT_TRUE(window->RunCommand(kSaveForMatlab));
-    EXPECT_EQ(Calls("StateMatch."), expected);
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_EQ(filesBelow(folder), before);
+    for (const auto& [slot, origin] : placed) EXPECT_NEAR((Origin(slot) - origin).Length(), 0.0, 1e-12) << slot;
 }
 
 // The buttons whose edits the case or the arch runs (checked in full without a
