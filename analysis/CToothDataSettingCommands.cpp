@@ -165,9 +165,12 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
              timeline->ImportVersion1Plan(dialog.GetPathName(), panel);
          })},
         {kStepReports, WithCase([this] {
+             // The number first: a refused one is said before any folder is picked.
+             int first = 0;
+             if (!ReadEditWhole(kCncStartEdit, first)) return;
+             first = std::max(0, first);
              const std::string folder = PickFolder();
              if (folder.empty()) return;
-             const int first = std::max(0, EditInt(kCncStartEdit));
              // One word for both jaws: what was written, what had no plan, which file failed.
              std::string said;
              bool failed = false;
@@ -212,7 +215,9 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PinRows() {
         return onPins([this, mode](ToothPinSet& pins) {
             ToothActor* tooth = panel->GetSelectedTooth();
             if (!tooth) return;
-            pins.MovePins(tooth, EditFloat(kPinMoveEdit), mode);
+            float amount = 0;
+            if (!ReadEditReal(kPinMoveEdit, amount)) return;
+            pins.MovePins(tooth, amount, mode);
             Render();
         });
     };

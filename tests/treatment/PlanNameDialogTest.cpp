@@ -135,6 +135,23 @@ TEST_F(PlanNameDialog, RefusesNamesThatAreNoPlainFileNameAndStaysOpen) {
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+TEST_F(PlanNameDialog, RefusesABlankNameAsThePackageNameDialogDoesAndStaysOpen) {
+    for (const std::string& name : {std::string(), std::string("   "), std::string(" \t "), std::string("\u3000")}) {
+        SCOPED_TRACE("\"" + name + "\"");
+        boxes.clear();
+        EXPECT_EQ(Run([&] {
+                      Type(name);
+                      dialog.OnOK();
+                      Type("Tp2");
+                      return IDOK;
+                  }),
+                  IDOK);
+        EXPECT_EQ(boxes, std::vector<std::string>{CDlgSaveFile::kEmptyNameText});
+        EXPECT_EQ(dialog.GetFullName(), "12345UJ_Tp2");
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 TEST_F(PlanNameDialog, KeepsBlanksAroundTheNameOutAndThoseInside) {
     EXPECT_EQ(Run([&] {
                   Type("  \tMy plan 2 ");

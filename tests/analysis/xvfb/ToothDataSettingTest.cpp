@@ -366,6 +366,45 @@ TEST_F(ToothDataSettings, StepReportsOfBothJawsGoToTheChosenFolderFromANumberNot
     }
 }
 
+TEST_F(ToothDataSettings, ANumberFieldThatHoldsNoNumberIsNamedAndTheCommandDoesNothing) {
+    Select(3);
+    ToothPinSet* pins = panel->GetCase().GetToothDataFile()->GetPinSet();
+    ASSERT_TRUE(pins->HasPins(3));
+    vtkPolyData* shown = PanelTestAccess::GetDebugGeometry(*panel);
+    const struct {
+        int edit, command;
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {kPinMoveEdit, kPinMesial, "", "移动距离"},        {kPinMoveEdit, kPinMesial, "  ", "移动距离"},
+        {kPinMoveEdit, kPinLabial, "abc", "移动距离"},     {kPinMoveEdit, kPinDistal, "1.5mm", "移动距离"},
+        {kPinMoveEdit, kPinLingual, "5000", "移动距离"},   {kCncStartEdit, kStepReports, "", "cnc数据起始号"},
+        {kCncStartEdit, kStepReports, "eight", "cnc数据起始号"}, {kCncStartEdit, kStepReports, "2.5", "cnc数据起始号"},
+        {kCncStartEdit, kStepReports, "99999999999", "cnc数据起始号"}, {kBufferNumberEdit, kShowBufferFace, "", "buf No"},
+        {kBufferNumberEdit, kShowBufferFace, "x", "buf No"}, {kBufferNumberEdit, kShowBufferFace, "1 2", "buf No"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
+        // A face shown before, so that "nothing changed" is seen.
+        window->SetEditText(kBufferNumberEdit, "1");
+        ASSERT_TRUE(window->RunCommand(kShowBufferFace));
+        const vtkIdType facePoints = shown->GetNumberOfPoints();
+        ASSERT_GT(facePoints, 0);
+        const std::vector<float> before(pins->GetLocalPin(3, 0), pins->GetLocalPin(3, 0) + 6);
+        log.clear();
+        window->SetEditText(c.edit, c.text);
+        platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        ASSERT_TRUE(window->RunCommand(c.command));
+        ASSERT_EQ(answers.Prompts().size(), 1u) << "one message, no folder asked for";
+        EXPECT_EQ(answers.Prompts()[0].kind, platform::PromptKind::MessageBox);
+        EXPECT_NE(answers.Prompts()[0].text.find(std::string("\"") + c.field + "\""), std::string::npos)
+            << answers.Prompts()[0].text;
+        EXPECT_EQ(std::vector<float>(pins->GetLocalPin(3, 0), pins->GetLocalPin(3, 0) + 6), before);
+        EXPECT_TRUE(Calls("Timeline.ExportStepReports").empty());
+        EXPECT_EQ(shown->GetNumberOfPoints(), facePoints);
+    }
+}
+
 TEST_F(ToothDataSettings, WithoutASelectedToothTheToothCommandsDoNothing) {
     for (int id : {kWidenSections, kNarrowSections, kToothPoints, kClearCrownAxis}) {
         platform::Responder none{std::initializer_list<platform::Answer>{}};
