@@ -461,6 +461,7 @@ void CToothDataSetting::MergeCoordinateHeads() {
 
 void CToothDataSetting::MoveToWrongPinPose() {
     panel->GetCase().Arch()->MoveToWrongPinPose();
+    for (int jaw = 0; jaw < 2; ++jaw) panel->GetCase().FollowMovedTeeth(jaw, nullptr);
     Render();
 }
 

@@ -198,7 +198,9 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
              FileDialog dialog(true, "matdat", "toothmove.matdat", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                                "Tooth dat Files (*.matdat)|*.matdat||", this);
              if (dialog.DoModal() != IDOK) return;
-             bookmarks->ApplyMoveFile(dialog.GetPathName(), arch());
+             if (!bookmarks->ApplyMoveFile(dialog.GetPathName(), arch())) return;
+             for (int jaw = 0; jaw < 2; ++jaw) panel->GetCase().FollowMovedTeeth(jaw, nullptr);
+             Render();
          })},
     };
 }

@@ -162,6 +162,21 @@ public:
     // One tooth's followers (shown markers, items, pins, crown axis points)
     // take its pose.
     void FollowTooth(ToothActor* tooth);
+    // What a path that moved teeth asks of the follow step besides the
+    // contacts and what stands on the teeth, which always follow.
+    enum FollowPart : unsigned {
+        kShowSelected = 1,  // the one moved tooth shows as the selected one (glyph, read-out)
+        kCrownAxes = 2,     // the Andrews plane and the crown-axis plane points follow too
+        kCaseParts = 4,     // planes, overjet, annotations, gum, bite check; without it the caller commits the moves
+        kUnkept = 8,        // the user's own move: closing asks before it is lost
+        kEveryPart = 15,
+    };
+    // The one step that follows every move of teeth, whoever moved them: the
+    // contacts of the new poses, then pins, point markers, attachments and
+    // brackets and crown-axis points of the moved teeth (the view shows
+    // them), then the parts asked for. moved: the one tooth that moved, or
+    // null when the teeth of the whole jaw (0 upper, 1 lower) took new poses.
+    void FollowMovedTeeth(int jaw, ToothActor* moved, unsigned parts = kEveryPart);
 
     // ---- maintenance edits of the case's data (the tooth-data settings);
     // each runs without a window and says what failed, the caller tells it
@@ -282,10 +297,6 @@ private:
     void ReleaseBracketGroups();
     // True when a write failed; the message is the case's last.
     bool ReportFailedWrites();
-
-    // What every move of teeth runs after the pose changed: the moved teeth of
-    // a jaw (0 upper, 1 lower), or the whole jaw when moved is null.
-    void FollowMovedTeeth(int jaw, ToothActor* moved);
 
     // Remembers a close-time write that failed, for the one message.
     void NoteWriteFailure(const std::string& path) { failedWrites.push_back(path); }

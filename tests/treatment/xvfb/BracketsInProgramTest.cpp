@@ -5,6 +5,7 @@
 #include "support/DentitionVariants.h"
 #include "support/PanelCaseFixture.h"
 #include "support/RealCase.h"
+#include "support/StandingOnTooth.h"
 #include "support/TurnAngle.h"
 #include "support/TestFolder.h"
 
@@ -31,6 +32,7 @@
 #include "treatment/ToothButtonCollection.h"
 #include "treatment/TreatmentParts.h"
 
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -56,12 +58,16 @@ class BracketsInProgram : public PanelCase {
 protected:
     // The sample above version 3.0 with crown axes, its groups `groups`
     // (empty: the program's default), opened.
-    void Open(const std::string& groups = {}, bool crownAxes = true) {
+    // With archData, the case's contacts too.
+    void Open(const std::string& groups = {}, bool crownAxes = true, bool archData = false) {
         RegisterTreatmentParts(parts);
         Start(false);
         casePath = WriteSample("case");
         const std::filesystem::path dir = std::filesystem::path(casePath).parent_path();
         std::string error;
+        if (archData) {
+            ASSERT_TRUE(casetool::RebuildArchData(dir.string(), &error)) << error;
+        }
         if (crownAxes) {
             ASSERT_TRUE(casetool::GenerateCrownAxes(dir.string(), &error)) << error;
         }
@@ -191,6 +197,27 @@ TEST_F(BracketsInProgram, TheBracketKindDecidesWhetherPlacedBracketsAreDrawn) {
         EXPECT_EQ(ok.Prompts().size(), c.promptsWithoutGroup);
         EXPECT_FALSE(brackets->HasAttachment(8));
     }
+}
+
+// Levelling turns and moves the bracketed teeth onto the Andrews plane: a
+// levelled tooth's bracket, pin and point marker keep their places on its
+// crown, and the contacts are those of the levelled teeth.
+TEST_F(BracketsInProgram, LevellingTakesWhatStandsOnALevelledToothAlong) {
+    Open({}, true, true);
+    if (HasFatalFailure()) return;
+    chooser->OnAdd();
+    ToothActor* eight = Tooth(8);
+    ASSERT_TRUE(brackets->HasAttachment(8));
+    standing::PutThingsOn(panel->GetCase(), eight, false);
+    if (HasFatalFailure()) return;
+    const standing::Standing was = standing::StandingOn(panel->GetCase(), eight, brackets);
+    const double* c = eight->GetCenter();
+    const Vector3d before(c[0], c[1], c[2]);
+    const standing::Contacts contactsBefore = standing::ContactsShown(panel->GetCase().Arch());
+    chooser->OnLevelBrackets();
+    c = eight->GetCenter();
+    EXPECT_GT((Vector3d(c[0], c[1], c[2]) - before).Length(), 0.05) << "levelling did not move the tooth";
+    standing::ExpectFollowed(panel->GetCase(), eight, was, contactsBefore, brackets);
 }
 
 TEST_F(BracketsInProgram, WithoutCrownAxesAddPlacesNothing) {
