@@ -29,6 +29,33 @@ struct View {
     std::vector<vtkActor*> gums;
 };
 
+// Both jaws, the upper alone and the lower alone, each on copies of the
+// arch posed as the original so one jaw can be hidden per view.
+struct JawViews {
+    View both, upper, lower;
+};
+
+inline void PoseAll(DentalArchAssembly* arch) {
+    for (int slot = 0; slot < 40; ++slot)
+        if (ToothActor* tooth = arch->GetTooth(slot)) tooth->UpdatePropPose();
+}
+
+inline JawViews ViewsOfTheJaws(DentalArchAssembly* arch, vtkActor* upperGum, vtkActor* lowerGum) {
+    PoseAll(arch);
+    JawViews v;
+    v.both.teeth = arch;
+    v.both.gums = {upperGum, lowerGum};
+    v.upper.teeth = arch->Clone();
+    v.upper.teeth->LowerJaw->SetVisibility(0);
+    v.upper.gums = {upperGum};
+    v.lower.teeth = arch->Clone();
+    v.lower.teeth->UpperJaw->SetVisibility(0);
+    v.lower.gums = {lowerGum};
+    PoseAll(v.upper.teeth);
+    PoseAll(v.lower.teeth);
+    return v;
+}
+
 // The view in the window's part x0..x1 across and y0..y1 up.
 inline void AddViewIn(vtkRenderWindow* window, const View& view, const double (&viewport)[4], const double eye[3],
                       const double up[3], double zoom = 1.3) {
