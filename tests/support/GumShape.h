@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "support/MeshCells.h"
 
 #include <vtkNew.h>
 #include <vtkPoints.h>
@@ -118,16 +119,6 @@ inline std::string Count(const char* what, const std::vector<int>& slots) {
     }
     text.pop_back();
     return text;
-}
-
-inline std::vector<Vector3d> PointsOf(vtkPolyData* gum) {
-    std::vector<Vector3d> points;
-    for (vtkIdType i = 0; i < gum->GetNumberOfPoints(); ++i) {
-        double p[3];
-        gum->GetPoint(i, p);
-        points.emplace_back(p[0], p[1], p[2]);
-    }
-    return points;
 }
 
 }  // namespace gumshape
@@ -279,7 +270,7 @@ inline void MeasureCervicalCover(const JawInScene& jaw, vtkPolyData* gum, double
 inline GumShape MeasureGumShape(const JawInScene& jaw, vtkPolyData* gum, double insideDepth) {
     GumShape shape;
     if (!gum || gum->GetNumberOfPoints() == 0 || jaw.teeth.empty()) return shape;
-    const std::vector<Vector3d> points = gumshape::PointsOf(gum);
+    const std::vector<Vector3d> points = testsupport::PointsOf(gum);
     std::vector<int> endsAt, risenAt, flangeAt, coveredAt;
     MeasureEnds(jaw, points, shape, endsAt);
     MeasureRiseAndFlanks(jaw, points, shape, risenAt, flangeAt);
