@@ -565,6 +565,33 @@ TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
     EXPECT_TRUE(placed[6].empty());
 }
 
+// Planes turning sharply between two teeth meet within the flank: one
+// column's lower rows lean on past its neighbour's. Row by row out on the
+// flanks the two come back into order along the arch, a little apart; the
+// crest and the columns already in order stay where they were put.
+TEST(GumFitKeepFlanksInOrder, ColumnsCrossingOnAFlankComeBackIntoOrder) {
+    const int rows = 21, columns = 9;
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations = RidgeStations(columns);
+    for (Station& st : stations) st.fade = 1.0;
+    std::vector<std::vector<Vector3d>> placed(columns);
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r) {
+            // Column 4 leans 1.6 mm along the arch at either base row.
+            const double down = r < rims.front  ? static_cast<double>(rims.front - r) / rims.front
+                                : r > rims.back ? static_cast<double>(r - rims.back) / (rows - 1 - rims.back)
+                                                : 0.0;
+            placed[c].emplace_back(c + (c == 4 ? 1.6 * down : 0.0), r, 0.0);
+        }
+    const std::vector<std::vector<Vector3d>> before = placed;
+    KeepFlanksInOrder(rims, stations, placed);
+    for (const int r : {0, 1, 2, rows - 3, rows - 2, rows - 1})
+        for (int c = 1; c + 2 < columns; ++c)
+            EXPECT_GT(placed[c + 1][r].x - placed[c][r].x, 0.04) << "row " << r << " column " << c;
+    for (int r = rims.front; r <= rims.back; ++r) EXPECT_TRUE(placed[4][r] == before[4][r]) << "row " << r;
+    for (const int c : {0, 1, 2, 3, 6, 7, 8}) EXPECT_TRUE(placed[c] == before[c]) << "column " << c;
+}
+
 // Rows of a column gathered on one point (a tip laid onto the column's
 // plane) beside a step, one of them lowered beneath the crown: the others go
 // down alike, or the one left behind stands straight above it and the quads
