@@ -300,7 +300,12 @@ void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vec
     // with them.
     if (st.fade <= 0.0) return;
     const Vector3d rims[2] = {OntoPlane(st.rim[0], st.origin, st.normal), OntoPlane(st.rim[1], st.origin, st.normal)};
-    if (!st.valid || !CutSkin(grid, st.origin, st.normal, st.near, st.end, raw)) {
+    // A tooth's column beside an end cap (the end tooth tipped or turned
+    // towards it) may pass beyond where the skin's rows end: its rows close
+    // onto the cap's points, as the columns between the tooth and the cap do.
+    bool cut = st.valid && CutSkin(grid, st.origin, st.normal, st.near, st.end, raw);
+    if (!cut && st.valid && !st.end) cut = CutSkin(grid, st.origin, st.normal, st.near, true, raw);
+    if (!cut) {
         raw.clear();
         for (int r = 0; r < grid.rows; ++r) raw.push_back(GridPoint(grid, r, c));
         st.fade = 0.0;

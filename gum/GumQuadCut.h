@@ -34,9 +34,10 @@ bool UnfoldedCutAlongAD(const P& a, const P& b, const P& d, const P& g, bool alo
         if (l1 <= 0.0 || l2 <= 0.0) return 1.0;
         return (n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2]) / std::sqrt(l1 * l2);
     };
-    const double ad = bend(a, b, d, g), bg = bend(b, d, g, a);
-    const double taken = alongAD ? ad : bg, other = alongAD ? bg : ad;
-    return taken < 0.0 && other > taken ? !alongAD : alongAD;
+    const double taken = alongAD ? bend(a, b, d, g) : bend(b, d, g, a);
+    if (taken >= 0.0) return alongAD;
+    const double other = alongAD ? bend(b, d, g, a) : bend(a, b, d, g);
+    return other > taken ? !alongAD : alongAD;
 }
 
 }  // namespace gum

@@ -412,6 +412,34 @@ TEST(GumFitPlaceColumns, AFlankCutFromASkinLoopingBackClimbsOnToItsRim) {
     }
 }
 
+// Beside an end cap the skin's base rows end short of the crest's (the base
+// lines end at the end tooth, the cap reaches beyond it); the end tooth
+// tipped or turned towards the cap stands a column of its own plane past
+// where those rows end. It is still laid through its rims, its short rows
+// closing onto the skin's last points, not left as skinned beside its fitted
+// neighbours.
+TEST(GumFitPlaceColumns, AToothColumnPastTheEndOfTheBaseRowsIsLaidThroughItsRims) {
+    const int rows = 21, columns = 9;
+    std::vector<float> skin = RidgeSkin(rows, columns, 8.0);
+    for (const int r : {0, 1, 2, rows - 3, rows - 2, rows - 1})
+        for (int c = 0; c < columns; ++c) {
+            float* p = skin.data() + 3 * (r * columns + c);
+            p[0] = std::min(p[0], 6.5f);
+        }
+    const Grid grid{skin.data(), rows, columns};
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations = RidgeStations(columns);
+    const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
+    ASSERT_EQ(placed[7].size(), static_cast<std::size_t>(rows));
+    EXPECT_EQ(stations[7].fade, 1.0);
+    const Vector3d rim0(7.0, -3.0, 3.0 * std::cos(kPi / 4.0)), rim1(7.0, 3.0, 3.0 * std::cos(kPi / 4.0));
+    EXPECT_LT((placed[7][rims.front] - rim0).Length(), 1e-6);
+    EXPECT_LT((placed[7][rims.back] - rim1).Length(), 1e-6);
+    // Its base rows end where the skin's do.
+    EXPECT_NEAR(placed[7][0].x, 6.5, 1e-6);
+    EXPECT_NEAR(placed[7][rows - 1].x, 6.5, 1e-6);
+}
+
 // A crown opened at a corner carries its line's tip in a few points lying
 // together: the crest rises from each rim to that point and down again, its
 // rows sharing out the way, none standing on another (the quads between two

@@ -93,11 +93,11 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // Rows where the fit does not hold yet. The first surface stands out behind
 // the sample's lower canines and incisors as a wide flat shelf (flange); the
 // second surface's end caps rise above the last molars' gum lines as
-// slanted flaps. On crowded teeth the first surface folds in the papillae
-// beside the turned crowns (on the real dentition only where its molars tip
-// as well, and there it crosses itself; the second surface folds there
-// once), both cover crowns moved out of the arch, and the edge runs up the
-// crowns' cervical parts, as it does in the narrower sample arch;
+// slanted flaps. On the crowded sample the first surface folds in the
+// papillae beside the turned crowns (the second surface folds there once
+// where the molars tip as well); on crowded teeth both cover crowns moved
+// out of the arch, and the edge runs up the crowns' cervical parts, as it
+// does in the narrower sample arch;
 // where the real dentition's last molars lean forward, the gum covers the
 // upper left one; on crowns opened 2 mm high the edge runs up their cervical
 // parts.
