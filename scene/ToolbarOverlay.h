@@ -82,4 +82,6 @@ private:
     ImageButton Tooltips[kButtons];
     ToolbarButton* Hovered = nullptr;
     ToolbarButton* LastReleased = nullptr;
+    // The button clicked last: its tip stays away until the pointer leaves it.
+    ToolbarButton* TipDismissed = nullptr;
 };

@@ -127,10 +127,12 @@ void TreatmentDataManagerActors::SetVisible(bool show, DentalArchAssembly* archM
     if (archModel == nullptr) return;
     shown = show;
     for (int i : {10, 11, 12}) buttons[i].image.visible = show;
+    // Hiding keeps the plans: only a new plan or closing the case drops them.
     if (!show) {
-        rows[0]->SetVisible(false, true);
-        rows[1]->SetVisible(false, true);
+        rows[0]->SetVisible(false, false);
+        rows[1]->SetVisible(false, false);
         for (int i : {0, 1, 2, 3, 6, 7, 8, 9}) buttons[i].image.visible = false;
+        for (auto& t : tips) t.image.visible = false;
         stepLabelShown = stageMarkShown = false;
         return;
     }
@@ -265,8 +267,9 @@ void TreatmentDataManagerActors::RemoveNodeAt(float wx, float wy) {
 }
 
 void TreatmentDataManagerActors::ClearNodes() {
-    rows[0]->ClearNodes();
-    rows[1]->ClearNodes();
+    // The interval settings go with the nodes they followed.
+    rows[0]->SetVisible(false, true);
+    rows[1]->SetVisible(false, true);
 }
 
 bool TreatmentDataManagerActors::SavePlan(const std::string& folder, const std::string& name, int arch,
