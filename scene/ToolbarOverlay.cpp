@@ -124,9 +124,13 @@ void ToolbarOverlay::OnButtonUp(ImageButton* button) {
     }
     b.ShowReleased();
     LastReleased = &b;
-    // The click answered what the tip said: it goes.
-    Tooltips[b.GetId()].SetVisibility(0);
-    TipDismissed = &b;
+    DismissTip(&b);
+}
+
+void ToolbarOverlay::DismissTip(ImageButton* button) {
+    if (!button || button->GetId() < 0 || button->GetId() >= kButtons) return;
+    Tooltips[button->GetId()].SetVisibility(0);
+    TipDismissed = &Buttons[button->GetId()];
 }
 
 void ToolbarOverlay::OnHover(ImageButton* button) {

@@ -365,6 +365,10 @@ TEST_F(PlanThroughTheWindowSystem, AToolbarTipGoesWithItsClickAndWithTheCase) {
         ASSERT_TRUE(tipShown(c.id)) << "hovering shows no tip";
         ClickButton(c.id);
         EXPECT_FALSE(tipShown(c.id)) << "the tip stayed after the click";
+        // The screen shows it gone: it is what a new frame draws.
+        const std::vector<unsigned char> onScreen = ShownPixels();
+        panel->Render();
+        EXPECT_TRUE(onScreen == ShownPixels()) << "the screen still shows the tip";
         xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(2, 0)));
         EXPECT_FALSE(tipShown(c.id)) << "the tip came back while the pointer rested on the button";
         // Off the button and back: the tip shows again.
