@@ -76,7 +76,8 @@ void TreatmentDataManagerActors::SetPosition(float x, float y, float z) {
 void TreatmentDataManagerActors::PlaceSaveButton(int i) {
     const int r = rows[i]->GetBlankFrameRect().right;
     TimelineImage& im = buttons[6 + i].image;
-    im.x = r + X + 10;
+    // The rows stand in the middle whatever the lowest row's shift.
+    im.x = r + 10;
     im.y = i == 0 ? Y - 9 : Y - 57;
     im.z = Z;
 }
@@ -87,9 +88,10 @@ void TreatmentDataManagerActors::LayOut(float x, float y, float z) {
         im.y = py;
         im.z = z;
     };
-    place(buttons[10].image, x - 126, y + 55);
-    place(buttons[11].image, x, y + 55);
-    place(buttons[12].image, x + 126, y + 55);
+    // Only the lowest row follows x: it alone reaches the window's corner.
+    place(buttons[10].image, -126, y + 55);
+    place(buttons[11].image, 0, y + 55);
+    place(buttons[12].image, 126, y + 55);
     place(buttons[0].image, x - 52, y - 100);
     place(buttons[1].image, x + 54, y - 100);
     place(buttons[2].image, x + 94, y - 100);
@@ -119,7 +121,7 @@ TimelineRect TreatmentDataManagerActors::GetBounds() const {
     r.left = static_cast<int>(X - 100);
     r.top = static_cast<int>(Y + 100);
     r.bottom = static_cast<int>(Y - 110);
-    r.right = m + 100 < 600 ? static_cast<int>(X + 500) : static_cast<int>(m + X + 100);
+    r.right = m + 100 < 600 ? 500 : m + 100;
     return r;
 }
 
