@@ -2,8 +2,6 @@
 
 #include "analysis/BiteCheck.h"
 #include "analysis/CDlgAdjustCoor.h"
-#include "analysis/CDlgAdjustRange.h"
-#include "analysis/CDlgStateMatch.h"
 #include "analysis/CDlgTpManagement.h"
 #include "analysis/CDlgBiteCheckBar.h"
 #include "analysis/CDlgPlanTables.h"
@@ -38,8 +36,6 @@ std::unique_ptr<IToolWindow> MakeAnalysisToolWindow(Kind kind) {
     case Kind::HeightVerify: return std::make_unique<CDlgToothHeightVerify>();
     case Kind::ToothDataSetting: return std::make_unique<CToothDataSetting>();
     case Kind::AdjustCoor: return std::make_unique<CDlgAdjustCoor>();
-    case Kind::AdjustRange: return std::make_unique<CDlgAdjustRange>();
-    case Kind::StateMatch: return std::make_unique<CDlgStateMatch>();
     case Kind::PlanManagement: return std::make_unique<CDlgTpManagement>();
     default: return nullptr;
     }

@@ -1,5 +1,5 @@
 // The step-range window: a window of its own with no controls; its close box
-// (or Escape) closes it.
+// (or Escape) closes it. No command opens it.
 #pragma once
 
 #include "app/IPanelToolWindows.h"

@@ -1,5 +1,6 @@
 #include "analysis/CDlgInputPin.h"
 
+#include "controls/NumberField.h"
 #include "platform/DialogButtons.h"
 
 #include <QDialog>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -20,6 +20,13 @@ const int kRows[2][6] = {
     {CDlgInputPin::kPin2StartX, CDlgInputPin::kPin2StartY, CDlgInputPin::kPin2StartZ, CDlgInputPin::kPin2EndX,
      CDlgInputPin::kPin2EndY, CDlgInputPin::kPin2EndZ},
 };
+
+// The field of a pin value as the dialog shows it: the row, the point's
+// column ("1" the start, "2" the end) and the axis.
+std::string FieldName(int row, int k) {
+    const char* axes = "xyz";
+    return std::string(row == 0 ? "针1" : "针2") + " " + (k < 3 ? "1" : "2") + " " + axes[k % 3];
+}
 
 std::string FloatText(float v) {
     char text[64];
@@ -86,21 +93,33 @@ BOOL CDlgInputPin::OnInitDialog() {
     return TRUE;
 }
 
-void CDlgInputPin::UpdateData(bool read) {
-    if (QLineEdit* e = Edit(kToothNumber)) {
-        if (read) toothNumber = std::atoi(e->text().toStdString().c_str());
-        else e->setText(QString::number(toothNumber));
+bool CDlgInputPin::UpdateData(bool read) {
+    if (!read) {
+        if (QLineEdit* e = Edit(kToothNumber)) e->setText(QString::number(toothNumber));
+        for (const auto& row : kRows)
+            for (int id : row)
+                if (QLineEdit* e = Edit(id)) e->setText(QString::fromStdString(FloatText(Value(id))));
+        return true;
     }
-    for (const auto& row : kRows)
-        for (int id : row)
-            if (QLineEdit* e = Edit(id)) {
-                if (read) Value(id) = static_cast<float>(std::atof(e->text().toStdString().c_str()));
-                else e->setText(QString::fromStdString(FloatText(Value(id))));
-            }
+    // Every field is checked before any member changes.
+    int tooth = toothNumber;
+    if (QLineEdit* e = Edit(kToothNumber); e && !numberfield::ReadWhole(e, kToothField, 1, 39, tooth)) return false;
+    float values[2][6];
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 6; ++k) {
+            values[r][k] = Value(kRows[r][k]);
+            QLineEdit* e = Edit(kRows[r][k]);
+            if (e && !numberfield::ReadReal(e, FieldName(r, k), -kCoordinateLimit, kCoordinateLimit, values[r][k]))
+                return false;
+        }
+    toothNumber = tooth;
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 6; ++k) Value(kRows[r][k]) = values[r][k];
+    return true;
 }
 
 void CDlgInputPin::OnCopyStart() {
-    UpdateData(true);
+    if (!UpdateData(true)) return;
     pin1EndX = pin1StartX;
     pin1EndY = pin1StartY;
     pin1EndZ = pin1StartZ;
@@ -111,7 +130,7 @@ void CDlgInputPin::OnCopyStart() {
 }
 
 void CDlgInputPin::OnOK() {
-    UpdateData(true);
+    if (!UpdateData(true)) return;
     Dialog::OnOK();
 }
 

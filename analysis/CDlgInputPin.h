@@ -29,6 +29,10 @@ public:
         kPin2EndZ = 1329,
     };
 
+    // The tooth number field as its label names it; pins lie within a case.
+    static constexpr const char* kToothField = "牙号";
+    static constexpr double kCoordinateLimit = 1000.0;
+
     explicit CDlgInputPin(Window* parent = nullptr);
     ~CDlgInputPin() override = default;
 
@@ -36,8 +40,10 @@ public:
     // Pin 0 or 1: start x, y, z, then end x, y, z.
     void GetPin(int pin, float values[6]) const;
 
-    // Members from the edits (read) or into them.
-    void UpdateData(bool read);
+    // Members from the edits (read) or into them. Reading refuses, naming
+    // the field and changing no member, a tooth number outside 1-39 or a
+    // value that is no number of a case.
+    bool UpdateData(bool read);
     // Pin 1's end takes its start, and pin 2's its start.
     void OnCopyStart();
     QLineEdit* Edit(int id) const;

@@ -9,19 +9,14 @@
 #include "model/ToothActor.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollBar>
-#include <QTableWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include <vtkSmartPointer.h>
 
 #include <array>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -62,21 +57,6 @@ private:
     std::array<bool, DentalArchAssembly::kSlotCount> extracted{};
 };
 
-// A narrow strip that asks its owner to paint it.
-class PaintedStrip : public QWidget {
-public:
-    PaintedStrip(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), paint(std::move(paint)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        paint(painter);
-    }
-
-private:
-    std::function<void(QPainter&)> paint;
-};
-
 }  // namespace
 
 CDlgPlanTable::CDlgPlanTable(const char* c, const char* n, const char* upperTab, const char* lowerTab, int upperListId,
@@ -98,19 +78,13 @@ BOOL CDlgPlanTable::OnInitDialog() {
     auto* layout = new QVBoxLayout(d);
     layout->addWidget(noteLabel);
     layout->addWidget(tabs);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(2);
-    if (QWidget* strip = MakeSideStrip(d)) row->addWidget(strip);
-    auto* tables = new QVBoxLayout;
     for (int jaw = 0; jaw < 2; ++jaw) {
         CReportCtrl& table = GetTable(jaw);
         const RECT area{0, 0, 600, 360};
         table.Create(this, listIds[jaw], &area);
         table.GetWidget()->setObjectName(QString::number(listIds[jaw]));
-        tables->addWidget(table.GetWidget(), 1);
+        layout->addWidget(table.GetWidget(), 1);
     }
-    row->addLayout(tables, 1);
-    layout->addLayout(row, 1);
     d->resize(640, 440);
     ShowJaw(0);
     return TRUE;
@@ -163,54 +137,25 @@ void CDlgShowCollideInfo::SetTreatmentArches(IPanelTimeline* timeline) {
     FillTables();
 }
 
-BOOL CDlgShowCollideInfo::OnInitDialog() {
-    CDlgPlanTable::OnInitDialog();
-    // The labels stay beside their rows when a table scrolls.
-    for (int jaw = 0; jaw < 2; ++jaw)
-        if (QTableWidget* table = GetTable(jaw).Table())
-            QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, Receiver(), [this] {
-                if (labelStrip) labelStrip->update();
-            });
-    return TRUE;
-}
-
-QWidget* CDlgShowCollideInfo::MakeSideStrip(QWidget* parent) {
-    labelStrip = new PaintedStrip(parent, [this](QPainter& painter) { DrawToothLabels(painter); });
-    labelStrip->setObjectName(QStringLiteral("tooth labels"));
-    labelStrip->setFixedWidth(34);
-    return labelStrip;
-}
-
 void CDlgShowCollideInfo::ShowJaw(int jaw) {
     CDlgPlanTable::ShowJaw(jaw);
-    if (labelStrip) labelStrip->update();
+    if (QDialog* d = GetDialogWidget())
+        d->update(QRect(QPoint(kLabelLeft, kLabelTop), QPoint(kLabelRight - 1, kLabelBottom - 1)));
 }
 
 void CDlgShowCollideInfo::DrawToothLabels(QPainter& painter) {
     drawnLabels.clear();
     DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
-    if (!arch || !labelStrip) return;
+    if (!arch) return;
+    painter.setBackgroundMode(Qt::TransparentMode);
+    // Each text stands with its top left at its point, as the dialog writes it.
+    auto write = [&painter](int n, const std::string& text) {
+        painter.drawText(QRect(kLabelLeft, kLabelTop + kLabelStep * n, 200, kLabelStep), Qt::AlignLeft | Qt::AlignTop,
+                         QString::fromStdString(text));
+    };
+    for (int i = 0; i < 16; ++i) write(i, std::string(i <= 9 ? 5 : 4, ' '));
     drawnLabels = plantables::ToothLabels(*arch, shownJaw);
-    QTableWidget* table = GetTable(shownJaw).GetSafeHwnd() ? GetTable(shownJaw).Table() : nullptr;
-    constexpr int kStep = 17;
-    // Below the table's heading, where its rows start.
-    int top = 0, height = kStep;
-    if (table) {
-        top = table->viewport()->mapTo(labelStrip->window(), QPoint(0, 0)).y() -
-              labelStrip->mapTo(labelStrip->window(), QPoint(0, 0)).y();
-        if (table->rowCount() > 0) height = table->rowHeight(0);
-    }
-    painter.setPen(QColor(40, 40, 40));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    for (int n = 0; n < static_cast<int>(drawnLabels.size()); ++n) {
-        const int row = table && n < table->rowCount() ? table->rowViewportPosition(n) : -1;
-        const int y = top + (row >= 0 ? row : n * kStep);
-        painter.drawText(QRect(2, y, labelStrip->width() - 2, height), Qt::AlignVCenter | Qt::AlignLeft,
-                         QString::fromStdString(drawnLabels[static_cast<std::size_t>(n)]));
-    }
+    for (int n = 0; n < static_cast<int>(drawnLabels.size()); ++n) write(n, drawnLabels[static_cast<std::size_t>(n)]);
 }
 
 void CDlgShowCollideInfo::RebuildColumns() {
@@ -218,7 +163,6 @@ void CDlgShowCollideInfo::RebuildColumns() {
 }
 
 void CDlgShowCollideInfo::FillTables() {
-    if (labelStrip) labelStrip->update();
     DentalArchAssembly* arch = panel ? panel->GetCase().Arch() : nullptr;
     if (!arch) return;
     const KeptToothPoses kept(arch);

@@ -17,7 +17,6 @@ class ICaseWindow;
 class IJawPlan;
 class QPainter;
 class QTabBar;
-class QWidget;
 
 // What both tables share: the dialog with its two lists on tabs.
 class CDlgPlanTable : public Dialog, public IToolWindow, public IPlanTable {
@@ -44,11 +43,6 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
-    // A widget beside the tables, made with the dialog; none by default.
-    virtual QWidget* MakeSideStrip(QWidget* parent) {
-        (void)parent;
-        return nullptr;
-    }
     virtual void ShowJaw(int jaw);
     // Keeps both plans of the timeline (none when it holds none).
     void TakePlans(IPanelTimeline* timeline);
@@ -75,26 +69,25 @@ public:
     enum { IDD = 275 };
     enum ControlId { kTab = 1152, kUpperList = 1210, kLowerList = 1216, kNote = 1294 };
     CDlgShowCollideInfo();
-    BOOL OnInitDialog() override;
     // Keeps the plans, rebuilds the columns and fills both tables.
     void SetTreatmentArches(IPanelTimeline* timeline) override;
     void RebuildColumns();
     void FillTables();
 
-    // The quadrant labels of the shown jaw's present teeth, painted down the
-    // strip beside the table, each beside the row of its tooth (17 pixels
-    // apart below the heading where the table has no such row).
+    // The quadrant labels of the shown jaw's present teeth written with the
+    // painter straight onto the dialog, 17 pixels apart from (40, 62) down,
+    // over a transparent background. Nothing calls it.
     void DrawToothLabels(QPainter& painter);
-    // What the strip showed when it was last painted.
+    // What DrawToothLabels wrote when it last ran.
     const std::vector<std::string>& GetDrawnToothLabels() const { return drawnLabels; }
-    QWidget* GetLabelStrip() const { return labelStrip; }
+
+    // Where the labels would stand: what a jaw change asks to be drawn again.
+    static constexpr int kLabelLeft = 40, kLabelTop = 62, kLabelRight = 70, kLabelBottom = 334, kLabelStep = 17;
 
 protected:
-    QWidget* MakeSideStrip(QWidget* parent) override;
     void ShowJaw(int jaw) override;
 
 private:
-    QWidget* labelStrip = nullptr;  // the dialog's
     std::vector<std::string> drawnLabels;
 };
 

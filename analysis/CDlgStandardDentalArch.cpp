@@ -127,7 +127,6 @@ BOOL CDlgStandardDentalArch::OnInitDialog() {
     top->addWidget(button(kHideStdArch, "Hide Std. Arch"), 0, 1);
     top->addWidget(button(kShowPlane, "Display Occlusal Plane"), 1, 0);
     top->addWidget(button(kHidePlane, "Hide Occlusal Plane"), 1, 1);
-    top->addWidget(button(kReloadStdArch, "Reload Std. Arch"), 2, 0, 1, 2);
     layout->addLayout(top);
     layout->addWidget(label(kHeading, "Adjust Std. Arch"));
     tabs = new QTabBar(d);
@@ -183,7 +182,6 @@ BOOL CDlgStandardDentalArch::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kHideStdArch: OnHideStdArch(); return TRUE;
     case kShowPlane: OnShowOcclusalPlane(); return TRUE;
     case kHidePlane: OnHideOcclusalPlane(); return TRUE;
-    case kReloadStdArch: ReloadChart(); return TRUE;
     case kZoomOut: case kZoomIn: case kUp: case kDown: case kLeft: case kRight: case kCounterClockwise:
     case kClockwise: case kPointPairTopMinus: case kPointPairTopPlus: case kPointPairMiddleMinus:
     case kPointPairMiddlePlus: case kPointPairBottomMinus: case kPointPairBottomPlus:
@@ -233,7 +231,7 @@ void CDlgStandardDentalArch::OnButton(int id) {
 }
 
 void CDlgStandardDentalArch::ReloadChart() {
-    if (!OneJawShown() || !chartOps) return;
+    if (!panel || !chartOps) return;
     chartOps->ReloadChart(panel->GetProgramFolder());
     Render();
 }
@@ -308,7 +306,7 @@ void CDlgStandardDentalArch::OnHideOcclusalPlane() {
 }
 
 void CDlgStandardDentalArch::EnableControls(bool enable) {
-    EnableIds({kShowStdArch, kHideStdArch, kTab, kZoomOut, kZoomIn, kPicture, kHeading, kReloadStdArch}, enable);
+    EnableIds({kShowStdArch, kHideStdArch, kTab, kZoomOut, kZoomIn, kPicture, kHeading}, enable);
     EnableIds(kPointPairs, enable);
     EnableIds(kPositionControls, enable);
 }

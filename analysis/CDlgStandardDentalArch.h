@@ -59,7 +59,6 @@ public:
         kRotationLabel = 1237,
         kPanLabel = 1238,
         kHeading = 1246,
-        kReloadStdArch = 1247,
     };
 
     CDlgStandardDentalArch();
@@ -83,7 +82,7 @@ public:
     void SetCharts(IStandardArchCharts* charts) { chartOps = charts; }
     // A button by its id, as a click runs it.
     void OnButton(int id);
-    // Reload Std. Arch: the chart of the one jaw shown back to the program's.
+    // The current chart back to the program's; no control calls it.
     void ReloadChart();
     void ShowPositionPage();
     void ShowSizePage();

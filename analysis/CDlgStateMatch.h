@@ -1,5 +1,5 @@
 // The state-match window: a jaw choice and two buttons, importing a match file
-// and saving the match state, that do nothing yet.
+// and saving the match state, that do nothing. No command opens it.
 #pragma once
 
 #include "app/IPanelToolWindows.h"

@@ -256,10 +256,7 @@ void CDlgToothHeightVerify::OnCompare() {
     chart->ShowWindow(SW_SHOW);
 }
 
-void CDlgToothHeightVerify::OnExportReport() {
-    verification.WriteDifferenceReport();
-    Refresh();
-}
+void CDlgToothHeightVerify::OnExportReport() {}
 
 void CDlgToothHeightVerify::OnChartClosed() {
     if (compareButton) compareButton->setEnabled(true);

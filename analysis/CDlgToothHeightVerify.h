@@ -58,7 +58,8 @@ public:
     void OnArmButton1();
     void OnReadHeightFile();
     void OnCompare();
-    // Writes the neighbour-difference report of the rows on show.
+    // The export button: does nothing (the difference report is written by
+    // nothing in the program).
     void OnExportReport();
     // The comparison window tells it closed.
     void OnChartClosed();

@@ -10,7 +10,6 @@
 #include "model/DentalArchAssembly.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
-#include "model/ToothPointMarkers.h"
 #include "platform/DialogButtons.h"
 #include "scene/IToothMoveCommands.h"
 
@@ -142,9 +141,7 @@ void CDlgUpArchMove::OnReset() {
     if (!assembly) return;
     assembly->GetMotion()->Identity();
     assembly->SyncTeeth();
-    arch->RefreshCollisions(false);
-    if (ToothPointMarkers* markers = panel->GetCase().GetPointMarkers()) markers->UpdateJaw(assembly);
-    panel->RefreshArchDisplay(assembly);
+    panel->GetCase().FollowMovedTeeth(jaw == 1 ? 1 : 0, nullptr);
     IGingivaSurface* gum = panel->GetCase().GetGingivaSurface();
     const bool linesLoaded = panel->GetCase().GetGumLineInfo() && panel->GetCase().GetGumLineInfo()->IsLoaded();
     const bool shown = jaw == 1 ? !arch->IsLowerJawHidden() : !arch->IsUpperJawHidden() && gum && gum->IsEnabled();

@@ -13,6 +13,7 @@
 #include "collision/CollMouthType.h"
 #include "collision/CollToothType.h"
 #include "controls/DirDialog.h"
+#include "controls/NumberField.h"
 #include "model/ArchFormChartLibrary.h"
 #include "model/DentalArchAssembly.h"
 #include "model/OcclusalPlane.h"
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <cstdlib>
 #include <utility>
 
@@ -324,14 +326,30 @@ void CToothDataSetting::SetEditText(int editId, const std::string& text) {
     if (auto found = edits.find(editId); found != edits.end()) found->second->setText(QString::fromStdString(text));
 }
 
-float CToothDataSetting::EditFloat(int editId) const {
-    auto found = edits.find(editId);
-    return found != edits.end() ? static_cast<float>(std::atof(found->second->text().toStdString().c_str())) : 0.0f;
+namespace {
+
+// The label of an edit, as the user reads it beside the field.
+std::string EditLabel(int editId) {
+    switch (editId) {
+    case kBufferNumberEdit: return "buf No";
+    case kCncStartEdit: return "cnc数据起始号";
+    default: return "移动距离";
+    }
 }
 
-int CToothDataSetting::EditInt(int editId) const {
+}  // namespace
+
+bool CToothDataSetting::ReadEditReal(int editId, float& value) {
     auto found = edits.find(editId);
-    return found != edits.end() ? std::atoi(found->second->text().toStdString().c_str()) : 0;
+    if (found == edits.end()) return false;
+    return numberfield::ReadReal(found->second, EditLabel(editId), -1000.0, 1000.0, value);
+}
+
+bool CToothDataSetting::ReadEditWhole(int editId, int& value) {
+    auto found = edits.find(editId);
+    if (found == edits.end()) return false;
+    return numberfield::ReadWhole(found->second, EditLabel(editId), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max(), value);
 }
 
 void CToothDataSetting::EnableButton(int id, bool enable) {
@@ -394,7 +412,9 @@ void CToothDataSetting::RebuildBuffers(int directions) {
 }
 
 void CToothDataSetting::ShowBufferFace() {
-    const int number = std::max(0, EditInt(kBufferNumberEdit));
+    int number = 0;
+    if (!ReadEditWhole(kBufferNumberEdit, number)) return;
+    number = std::max(0, number);
     ToothActor* tooth = panel->GetSelectedTooth();
     if (!tooth) return;
     DentalArchAssembly* arch = panel->GetCase().Arch();
@@ -441,6 +461,7 @@ void CToothDataSetting::MergeCoordinateHeads() {
 
 void CToothDataSetting::MoveToWrongPinPose() {
     panel->GetCase().Arch()->MoveToWrongPinPose();
+    for (int jaw = 0; jaw < 2; ++jaw) panel->GetCase().FollowMovedTeeth(jaw, nullptr);
     Render();
 }
 

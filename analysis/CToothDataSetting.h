@@ -114,8 +114,11 @@ private:
     std::string PickFolder();
     std::string CaseFile(const std::string& relative) const;
     std::string ProgramFile(const std::string& relative) const;
-    float EditFloat(int editId) const;
-    int EditInt(int editId) const;
+    // The number in an edit; false, after a message naming the field, when
+    // it holds none (a whole one within int for the counters, a distance
+    // within a case for the pin move).
+    bool ReadEditReal(int editId, float& value);
+    bool ReadEditWhole(int editId, int& value);
     void EnableButton(int id, bool enable);
 
     // The commands told in steps.

@@ -165,9 +165,12 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
              timeline->ImportVersion1Plan(dialog.GetPathName(), panel);
          })},
         {kStepReports, WithCase([this] {
+             // The number first: a refused one is said before any folder is picked.
+             int first = 0;
+             if (!ReadEditWhole(kCncStartEdit, first)) return;
+             first = std::max(0, first);
              const std::string folder = PickFolder();
              if (folder.empty()) return;
-             const int first = std::max(0, EditInt(kCncStartEdit));
              // One word for both jaws: what was written, what had no plan, which file failed.
              std::string said;
              bool failed = false;
@@ -195,7 +198,9 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlanRows() {
              FileDialog dialog(true, "matdat", "toothmove.matdat", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                                "Tooth dat Files (*.matdat)|*.matdat||", this);
              if (dialog.DoModal() != IDOK) return;
-             bookmarks->ApplyMoveFile(dialog.GetPathName(), arch());
+             if (!bookmarks->ApplyMoveFile(dialog.GetPathName(), arch())) return;
+             for (int jaw = 0; jaw < 2; ++jaw) panel->GetCase().FollowMovedTeeth(jaw, nullptr);
+             Render();
          })},
     };
 }
@@ -212,7 +217,9 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PinRows() {
         return onPins([this, mode](ToothPinSet& pins) {
             ToothActor* tooth = panel->GetSelectedTooth();
             if (!tooth) return;
-            pins.MovePins(tooth, EditFloat(kPinMoveEdit), mode);
+            float amount = 0;
+            if (!ReadEditReal(kPinMoveEdit, amount)) return;
+            pins.MovePins(tooth, amount, mode);
             Render();
         });
     };
@@ -288,14 +295,13 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::StateMatchRows() {
         {kSaveStateMatch, WithCase([this] {
              if (IStateMatch* match = panel->GetCase().GetStateMatch()) match->SaveMatrices();
          })},
-        // Every present tooth hands its placement over; the match writes them beside its jaws.
+        // Every present tooth is offered the state match, which takes nothing from it.
         {kSaveForMatlab, WithCase([this] {
              IStateMatch* match = panel->GetCase().GetStateMatch();
              DentalArchAssembly* arch = panel->GetCase().GetDentalArch();
-             if (!match || !arch) return;
+             if (!arch) return;
              for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
                  if (ToothActor* tooth = arch->GetTooth(slot)) tooth->SaveStateMatch(match);
-             match->SaveToothPlacements();
          })},
     };
 }

@@ -1,7 +1,6 @@
 #include "analysis/DiscArrangementOnCase.h"
 
 #include "analysis/DiscArrangement.h"
-#include "app/ICaseView.h"
 #include "app/PlanningCase.h"
 #include "model/DentalArchAssembly.h"
 
@@ -12,13 +11,8 @@ std::vector<int> ArrangeCaseOnDisc(PlanningCase& openCase, const std::function<v
     const std::vector<int> moved = ArrangeCaseOnDisc(*arch, *items, openCase.GetBracketGroupInfo());
     for (int slot : moved) {
         ToothActor* tooth = arch->GetTooth(slot);
-        // As the panel refreshes a moved tooth; without a view only its followers.
-        if (ICaseView* view = openCase.GetView())
-            view->RefreshToothDisplay(tooth, true);
-        else
-            openCase.FollowTooth(tooth);
-        int moving = slot;
-        openCase.UpdateAfterToothMove(slot < 17 ? 0 : 1, &moving, 1, false);
+        // The crown axes keep their plane while the teeth go onto the disc.
+        openCase.FollowMovedTeeth(slot < 17 ? 0 : 1, tooth, PlanningCase::kEveryPart & ~PlanningCase::kCrownAxes);
         if (onArranged) onArranged(tooth);
     }
     return moved;

@@ -8,9 +8,10 @@
 class PlanningCase;
 class ToothActor;
 
-// Arranges the case's teeth on the disc. For each moved tooth in order: its
-// display (through the case's view) or its followers take the new pose, the
-// case's parts follow the move, then onArranged (when given) is told of it.
+// Arranges the case's teeth on the disc. For each moved tooth in order: the
+// case's follow step runs for it (contacts, what stands on it, the case's
+// parts; the crown axes keep their plane), then onArranged (when given) is
+// told of it.
 // Returns the moved slots; none without an arch or the tooth items.
 std::vector<int> ArrangeCaseOnDisc(PlanningCase& openCase,
                                    const std::function<void(ToothActor*)>& onArranged = {});

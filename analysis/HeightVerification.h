@@ -105,6 +105,7 @@ public:
     // after the first, the change of the model and of the measured height
     // from the row before. GBK, CR LF; the jaw's folder is made when
     // missing. The hint names the file written, or the one that could not be.
+    // Nothing in the program writes it.
     bool WriteDifferenceReport();
     std::string DifferenceReportPath() const;
     // The file's rows of tooth number and model height; false (and the hint)

@@ -249,8 +249,6 @@ BOOL CDisplayPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnAutoFineTune();
         return TRUE;
     case CMenuList::kAdjustCoor:
-    case CMenuList::kAdjustRange:
-    case CMenuList::kStateMatch:
     case CMenuList::kPlanManagement:
         OpenMaintenanceWindow(LOWORD(wParam));
         return TRUE;

@@ -50,6 +50,7 @@ class DentalArchAssembly;
 class ImageButton;
 class JawBoneLibrary;
 class IPanelMultiToothMove;
+class IPanelReferenceState;
 class IPanelTimeline;
 class IPanelTypeLibrary;
 class OcclusalPlane;
@@ -127,8 +128,8 @@ public:
 
     // ---- tool buttons: runs the action the button's id lists (ToolButtonTable.h)
     void OnToolButton(ImageButton* button);
-    // The selected tooth turns once more about the rotate handles' axis in
-    // the sense of the last turn given through them; nothing before one.
+    // The selected tooth turns one step about the rotate handles' axis in
+    // the sense of the handles' held direction. Nothing calls it.
     void TurnSelectedAsHeld();
 
     // ---- picking and selection
@@ -242,8 +243,6 @@ public:
     // The maintenance dialog of a case-menu command, made once and kept;
     // with a case only.
     void OpenMaintenanceWindow(UINT command);
-    // The selected tooth as the chosen naming scheme labels it; empty without one.
-    std::string SelectedToothLabel() const;
     // The program's page in the desktop's viewer, without waiting for it.
     // The page of the web link; the program's setting MakerPage may name another.
     static constexpr const char* kProductPage = "Malvora.html";
@@ -443,6 +442,18 @@ private:
     // The overlay's jaw-bone buttons and bones (null when absent).
     JawBoneLibrary* GetJawBoneLibrary() const;
     bool IsJawBonePanelShown() const { return jawBonePanelShown != 0; }
+
+    // ---- kept although nothing in the program calls them
+    // The translation step, as GetTranslationStep gives it.
+    double GetTranslationStep2() const { return translationStep; }
+    int GetZero() const { return 0; }
+    // The panel holds no spare reference state: always null.
+    IPanelReferenceState* GetSpareObject() const { return nullptr; }
+    // Its result was never defined: 0.
+    int GetUndefinedValue() const { return 0; }
+    // The standard-arch window given the panel and the arch-form charts,
+    // shown, at the panel's bottom left.
+    void ShowStandardArchWindow();
 
 private:
     // ---- what the case and the parts reach through ICaseWindow and ICaseView

@@ -58,6 +58,13 @@ std::string Trim(const std::string& text, const char* chars) {
     return text.substr(first, text.find_last_not_of(chars) - first + 1);
 }
 
+// A point of the panel as the window's move takes it: a dialog is a window
+// of its own, placed in screen coordinates, so the point is carried there.
+POINT PanelPointFor(HWND panel, Window& window, POINT at) {
+    if (!(GetWindowLongPtr(window.GetSafeHwnd(), GWL_STYLE) & WS_CHILD)) ::ClientToScreen(panel, &at);
+    return at;
+}
+
 }  // namespace
 
 // ---- command line ------------------------------------------------------------------
@@ -295,7 +302,16 @@ void CDisplayPanel::PlaceStandardArchWindow() {
     GetClientRect(&panel);
     window->GetWindowRect(&own);
     const int width = own.right - own.left, height = own.bottom - own.top;
-    window->MoveWindow(panel.left, panel.bottom - height, width, height);
+    const POINT at = PanelPointFor(GetSafeHwnd(), *window, POINT{panel.left, panel.bottom - height});
+    window->MoveWindow(at.x, at.y, width, height);
+}
+
+void CDisplayPanel::ShowStandardArchWindow() {
+    if (!standardArchDialog) return;
+    standardArchDialog->SetCaseWindow(this);
+    standardArchDialog->SetChartLibrary(GetArchFormChartLibrary());
+    standardArchDialog->Show(true);
+    PlaceStandardArchWindow();
 }
 
 int CDisplayPanel::ToolWindowTop() {
@@ -320,10 +336,7 @@ void CDisplayPanel::PlaceToolWindowTopRight(IToolWindow* tool) {
     GetClientRect(&panel);
     window->GetWindowRect(&own);
     const int width = own.right - own.left, height = own.bottom - own.top;
-    POINT at{panel.right - panel.left - width, ToolWindowTop()};
-    // A dialog is a window of its own, placed in screen coordinates: the
-    // point is the panel's, carried to the screen.
-    if (!(GetWindowLongPtr(window->GetSafeHwnd(), GWL_STYLE) & WS_CHILD)) ::ClientToScreen(GetSafeHwnd(), &at);
+    const POINT at = PanelPointFor(GetSafeHwnd(), *window, POINT{panel.right - panel.left - width, ToolWindowTop()});
     window->MoveWindow(at.x, at.y, width, height);
 }
 
@@ -364,7 +377,7 @@ void CDisplayPanel::ShowToolWindowBesideTeeth(IToolWindow* tool) {
                 at = c;
             }
         }
-        if (!(GetWindowLongPtr(window->GetSafeHwnd(), GWL_STYLE) & WS_CHILD)) ::ClientToScreen(GetSafeHwnd(), &at);
+        at = PanelPointFor(GetSafeHwnd(), *window, at);
         window->MoveWindow(at.x, at.y, width, height);
     }
     if (tool) tool->Show(true);

@@ -101,6 +101,8 @@ void CDisplayPanel::RestoreExtractedTooth(ToothActor* tooth) {
     tooth->SetExtracted(false);
     const int change[1][2] = {{n, 2}};
     UpdateToothExtraction(n < 17 ? 0 : 1, change, 1);
+    // The restored tooth stands where it was read: what stands on it goes there too.
+    planningCase->FollowMovedTeeth(n < 17 ? 0 : 1, tooth, PlanningCase::kEveryPart & ~PlanningCase::kShowSelected);
     SelectTooth(tooth);
     RemovePlantedTooth(n);
     selectedTooth = nullptr;

@@ -85,11 +85,11 @@ void CDisplayPanel::OnRestoreToothPosition() {
     if (!menuTooth || !Arch()) return;
     menuTooth->GetMotionTransform()->Reset();
     menuTooth->UpdatePropPose();
-    // As after a move: contacts, labels and what stands on the tooth follow it.
-    const int number = menuTooth->GetToothNumber();
-    Arch()->RefreshCollisions(false);
-    planningCase->UpdateAfterToothMove(number < 17 ? 0 : 1, &number, 1, true);
-    planningCase->MarkTeethMoved();
+    // As after a move: contacts, labels and what stands on the tooth follow
+    // it; the glyph stays with the selected tooth.
+    unsigned parts = PlanningCase::kEveryPart;
+    if (menuTooth != selectedTooth) parts &= ~PlanningCase::kShowSelected;
+    planningCase->FollowMovedTeeth(menuTooth->GetToothNumber() < 17 ? 0 : 1, menuTooth, parts);
     Render();
 }
 

@@ -136,6 +136,13 @@ void CDisplayPanel::MoveSelectedToothFrame(unsigned char kind, int axis, double 
         planningCase->GetGingivaSurface()->CutTooth(tooth, planningCase->GetCaseFolder());
         planningCase->GetGingivaSurface()->ShowToothGumPoints(tooth);
     }
+    // A moved tooth turns about its collision frame: a new frame 0 puts it
+    // elsewhere, and what stands on it goes along.
+    if (activeFrameIndex == 0) {
+        tooth->UpdatePropPose();
+        planningCase->FollowMovedTeeth(tooth->GetToothNumber() < 17 ? 0 : 1, tooth,
+                                       PlanningCase::kEveryPart & ~PlanningCase::kUnkept);
+    }
 }
 
 bool CDisplayPanel::MoveOcclusalPlane(unsigned char kind, int axis, double amount) {

@@ -319,21 +319,11 @@ void CDisplayPanel::DeselectTooth(ToothActor* tooth) {
     if (tooth && ArchSelectorShown()) tooth->SetAnnotationVisible(false);
 }
 
-std::string CDisplayPanel::SelectedToothLabel() const {
-    if (!selectedTooth) return std::string();
-    // The read-out's naming scheme names the tooth everywhere it is shown.
-    MoveInfoAssembly* readout = Overlay() ? Overlay()->GetMoveInfo() : nullptr;
-    const std::string label =
-        readout ? MoveInfoAssembly::ToothLabel(std::to_string(selectedTooth->GetToothNumber()), readout->GetNumbering())
-                : std::string();
-    return label.empty() ? selectedTooth->GetQuadrantLabel() : label;
-}
-
 void CDisplayPanel::ShowSingleToothView() {
     if (!singleToothDialog) return;
     singleToothDialog->SelectTooth(selectedTooth, GetCamera());
     if (Window* window = singleToothDialog->GetWindow())
-        window->SetWindowText(selectedTooth ? "TOOTH " + SelectedToothLabel() : std::string());
+        window->SetWindowText(selectedTooth ? "TOOTH " + selectedTooth->GetQuadrantLabel() : std::string());
 }
 
 void CDisplayPanel::EnterMultiSelectMode() {

@@ -175,21 +175,15 @@ void CDisplayPanel::ShowJaw(int jaw, bool show) {
     }
     if (IPanelReferenceState* states = overlayTools->GetPanelReferenceState())
         states->SetJawVisible(jaw, show);
-    // The brackets of automatic fine tuning go with their jaw too when the
-    // case edits its newer attachments.
-    IToothButtonCollection* brackets = older ? nullptr : planningCase->GetBracketCollection();
-    if (brackets == items) brackets = nullptr;
 
     if (jaw == 0) {
         Arch()->ShowUpperJaw(show);
         if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->ShowUpperJawPoints(show);
         if (items) items->SetUpperVisible(show);
-        if (brackets) brackets->SetUpperVisible(show);
     } else {
         Arch()->ShowLowerJaw(show);
         if (planningCase->GetPointMarkers()) planningCase->GetPointMarkers()->ShowLowerJawPoints(show);
         if (items) items->SetLowerVisible(show);
-        if (brackets) brackets->SetLowerVisible(show);
     }
     // Axes are hidden in every case, shown only where the case's items use them.
     if (planningCase->CrownAxes() && (!show || older || usesBrackets)) planningCase->CrownAxes()->ShowJaw(show, jaw);

@@ -40,8 +40,6 @@ void CDisplayPanel::OnToothNamingSettings() {
     // The selected tooth's label shows the scheme now chosen.
     if (selectedTooth) {
         ShowReadoutFor(selectedTooth);
-        if (Window* window = singleToothViewOn && singleToothDialog ? singleToothDialog->GetWindow() : nullptr)
-            window->SetWindowText("TOOTH " + SelectedToothLabel());
         Render();
     }
 }
@@ -49,8 +47,6 @@ void CDisplayPanel::OnToothNamingSettings() {
 void CDisplayPanel::OpenMaintenanceWindow(UINT command) {
     using Kind = PanelPartFactory::ToolWindow;
     const std::map<UINT, Kind> kinds = {{CMenuList::kAdjustCoor, Kind::AdjustCoor},
-                                        {CMenuList::kAdjustRange, Kind::AdjustRange},
-                                        {CMenuList::kStateMatch, Kind::StateMatch},
                                         {CMenuList::kPlanManagement, Kind::PlanManagement}};
     const auto kind = kinds.find(command);
     if (!Arch() || !partFactory || kind == kinds.end()) return;

@@ -69,7 +69,6 @@ void CMenuList::ShowCaseMenu(Window* owner, bool fineTune) {
     menu.AppendMenu(MF_STRING, kCaseHistory, "病历");
     menu.AppendMenu(MF_STRING, kImportPlanPackage, "导入治疗方案");
     menu.AppendMenu(MF_STRING, kPlanView, "治疗方案");
-    menu.AppendMenu(MF_STRING, kTrim, "trim");
     EnableItem(kOpenCase, false);
     EnableItem(kCloseCase, true);
     EnableItem(kToothNaming, true);
@@ -83,13 +82,9 @@ void CMenuList::ShowCaseMenu(Window* owner, bool fineTune) {
 void CMenuList::AddMaintenanceItems(bool caseOpen) {
     menu.AppendMenu(MF_SEPARATOR);
     const std::pair<UINT, const char*> items[] = {{kAdjustCoor, kAdjustCoorTitle},
-                                                  {kAdjustRange, kAdjustRangeTitle},
-                                                  {kStateMatch, kStateMatchTitle},
                                                   {kPlanManagement, kPlanManagementTitle}};
     for (const auto& [id, title] : items) menu.AppendMenu(MF_STRING, id, title);
     EnableItem(kAdjustCoor, caseOpen && maintenanceTooth);
-    EnableItem(kAdjustRange, caseOpen);
-    EnableItem(kStateMatch, caseOpen);
     EnableItem(kPlanManagement, caseOpen && maintenancePlans);
 }
 

@@ -32,13 +32,9 @@ public:
     // The maintenance dialogs no button opens, each by an item of its own
     // title; their ids are the dialogs' template numbers in a range of their own.
     static constexpr UINT kAdjustCoor = 34207;
-    static constexpr UINT kAdjustRange = 34261;
     static constexpr UINT kPlanManagement = 34324;
-    static constexpr UINT kStateMatch = 34340;
     static constexpr const char* kAdjustCoorTitle = "坐标调节";
-    static constexpr const char* kAdjustRangeTitle = "步距调节";
     static constexpr const char* kPlanManagementTitle = "方案管理";
-    static constexpr const char* kStateMatchTitle = "状态匹配";
     // What no button reaches: the desktop's actions on the case's tooth data
     // file, and the point-marker mode (its toolbar button is never placed).
     static constexpr UINT kToothDataFileActions = 1761;
@@ -53,8 +49,8 @@ public:
     static constexpr UINT kCaseHistory = 1763;
     static constexpr UINT kImportPlanPackage = 1764;
     static constexpr UINT kPlanView = 1765;
-    // Both arches back where the case placed them (a command of a menu no
-    // button opens).
+    // Both arches back where the case placed them: a command of a menu that
+    // nothing loads, so no item sends it; the panel answers it when it arrives.
     static constexpr UINT kTrim = 32894;
 
     virtual ~CMenuList() = default;
@@ -70,8 +66,7 @@ public:
     // On the menu being built: enabled, or greyed and disabled.
     void EnableItem(UINT id, bool enable);
     // Set before the case menu shows: the frame dialog acts on the selected
-    // tooth, the plan management on the case's plans; the other two need
-    // only the case.
+    // tooth, the plan management on the case's plans.
     void SetMaintenanceTargets(bool toothSelected, bool plans) {
         maintenanceTooth = toothSelected;
         maintenancePlans = plans;

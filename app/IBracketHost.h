@@ -9,10 +9,10 @@ class ToothActor;
 class IBracketHost {
 public:
     virtual ~IBracketHost() = default;
-    // The tooth's markers, items, pins and crown axis follow its new pose.
-    virtual void RefreshToothDisplay(ToothActor* tooth, bool asSelected) = 0;
-    // The case's parts follow the moved teeth of a jaw (0 upper, 1 lower).
-    virtual void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) = 0;
+    // The case's follow step for a levelled tooth: contacts, what stands on
+    // it (shown as the selected tooth), the case's parts; the Andrews plane
+    // stays where it is while the teeth level onto it.
+    virtual void FollowLevelledTooth(ToothActor* tooth) = 0;
     virtual void DeselectTooth(ToothActor* tooth) = 0;
     // The case's Andrews plane; null without one.
     virtual AndrewsPlane* GetAndrewsPlane() = 0;

@@ -225,13 +225,6 @@ public:
     // Writes the placements of the moved jaws into the loaded folder; false
     // when a jaw was not written (also before any load, which writes nothing).
     virtual bool SaveMatrices() { return false; }
-    // The placements the teeth handed over (ToothActor::SaveStateMatch)
-    // written as "teeth.txt" into the loaded folder, one line per tooth: its
-    // number and the 16 elements of its world matrix row by row, for
-    // fitting the matched jaws outside the program. False before any load or
-    // when the file could not be written.
-    void KeepToothPlacement(int slot, vtkMatrix4x4* world) override { (void)slot; (void)world; }
-    virtual bool SaveToothPlacements() { return false; }
     virtual bool IsJawShown(int jaw) { (void)jaw; return false; }
     virtual void SetViewTogether(bool together) { (void)together; }
     virtual bool GetViewTogether() { return false; }

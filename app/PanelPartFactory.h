@@ -48,8 +48,6 @@ public:
         HeightVerify,
         // the maintenance dialogs of the case menu
         AdjustCoor,
-        AdjustRange,
-        StateMatch,
         PlanManagement,
         Count
     };

@@ -332,7 +332,6 @@ void PlanningCase::MakeCollections() {
 void PlanningCase::LoadCollectionFile() {
     const std::string path = WorkingFile("toothbutton.tb");
     collectionFileWritable = false;
-    bracketFileWritable = false;
     IToothButtonCollection* reader = nullptr;
     if (dataVersion <= 3.0f) {
         if (!attachments) return;
@@ -351,12 +350,6 @@ void PlanningCase::LoadCollectionFile() {
     }
     // Close writes the file back only when it was read here or did not exist.
     collectionFileWritable = reader->LoadFile(path) || !files::Exists(path);
-    // Beside newer attachments the brackets (placed by automatic fine
-    // tuning) keep a file of their own.
-    if (dataVersion > 3.0f && brackets && reader->GetKind() == 0) {
-        const std::string bracketPath = WorkingFile(kBracketFile);
-        bracketFileWritable = brackets->LoadFile(bracketPath) || !files::Exists(bracketPath);
-    }
 }
 
 void PlanningCase::TellChartLibraryCase() {

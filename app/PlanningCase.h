@@ -98,9 +98,6 @@ public:
     IToothButtonCollection* GetAttachmentCollection() const { return attachments.get(); }
     IToothButtonCollection* GetNewerAttachmentCollection() const { return attachmentsA.get(); }
     IToothButtonCollection* GetBracketCollection() const { return brackets.get(); }
-    // The working-folder file of the brackets of a case whose newer
-    // attachments are not brackets (toothbutton.tb holds those).
-    static constexpr const char* kBracketFile = "toothbracket.tb";
     // The collection whose items follow the teeth (by data version and kind).
     IToothButtonCollection* GetToothItemCollection() const;
     // The collection whose items travel with the plans: the attachments of
@@ -165,6 +162,21 @@ public:
     // One tooth's followers (shown markers, items, pins, crown axis points)
     // take its pose.
     void FollowTooth(ToothActor* tooth);
+    // What a path that moved teeth asks of the follow step besides the
+    // contacts and what stands on the teeth, which always follow.
+    enum FollowPart : unsigned {
+        kShowSelected = 1,  // the one moved tooth shows as the selected one (glyph, read-out)
+        kCrownAxes = 2,     // the Andrews plane and the crown-axis plane points follow too
+        kCaseParts = 4,     // planes, overjet, annotations, gum, bite check; without it the caller commits the moves
+        kUnkept = 8,        // the user's own move: closing asks before it is lost
+        kEveryPart = 15,
+    };
+    // The one step that follows every move of teeth, whoever moved them: the
+    // contacts of the new poses, then pins, point markers, attachments and
+    // brackets and crown-axis points of the moved teeth (the view shows
+    // them), then the parts asked for. moved: the one tooth that moved, or
+    // null when the teeth of the whole jaw (0 upper, 1 lower) took new poses.
+    void FollowMovedTeeth(int jaw, ToothActor* moved, unsigned parts = kEveryPart);
 
     // ---- maintenance edits of the case's data (the tooth-data settings);
     // each runs without a window and says what failed, the caller tells it
@@ -286,10 +298,6 @@ private:
     // True when a write failed; the message is the case's last.
     bool ReportFailedWrites();
 
-    // What every move of teeth runs after the pose changed: the moved teeth of
-    // a jaw (0 upper, 1 lower), or the whole jaw when moved is null.
-    void FollowMovedTeeth(int jaw, ToothActor* moved);
-
     // Remembers a close-time write that failed, for the one message.
     void NoteWriteFailure(const std::string& path) { failedWrites.push_back(path); }
     // Sets one collection up for the arch with its type library.
@@ -327,7 +335,6 @@ private:
     // Which files of the case open read (or found missing), so that close
     // writes only those: a file its reader refused is kept as it is.
     bool collectionFileWritable = false;
-    bool bracketFileWritable = false;
     bool crowdFileWritable = false;
     bool pointMarkerFileWritable = false;
     std::vector<std::string> failedWrites;

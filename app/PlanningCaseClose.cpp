@@ -88,20 +88,11 @@ void PlanningCase::SaveAndReleaseCollections() {
         writer = brackets.get();
     }
     if (writer && collectionFileWritable && !writer->SaveFile(path)) NoteWriteFailure(path);
-    if (brackets && writer != brackets.get() && bracketFileWritable) {
-        // A case that never had brackets gets no file; one that had them
-        // keeps what is left, even none.
-        const std::string bracketPath = WorkingFile(kBracketFile);
-        bool any = files::Exists(bracketPath);
-        for (int slot = 0; slot < 40 && !any; ++slot) any = brackets->HasToothItem(slot);
-        if (any && !brackets->SaveFile(bracketPath)) NoteWriteFailure(bracketPath);
-    }
     for (auto* collection : {&attachments, &attachmentsA, &brackets}) {
         if (*collection) (*collection)->DeleteAll();
         collection->reset();
     }
     collectionFileWritable = false;
-    bracketFileWritable = false;
 }
 
 bool PlanningCase::WriteAttachmentFile(std::string* path) {

@@ -164,24 +164,29 @@ void PlanningCase::ResetJawMotions() {
         if (!jaw) continue;
         jaw->GetMotion()->Identity();
         jaw->SyncTeeth();
-        if (view) view->RefreshArchDisplay(jaw);
     }
-    dentalArch->RefreshCollisions(false);
     dentalArch->UpdateAllPropPoses();
+    for (int jaw = 0; jaw < 2; ++jaw)
+        if (jaw == 0 ? dentalArch->UpperJaw : dentalArch->LowerJaw) FollowMovedTeeth(jaw, nullptr);
 }
 
-void PlanningCase::FollowMovedTeeth(int jawIndex, ToothActor* moved) {
+void PlanningCase::FollowMovedTeeth(int jawIndex, ToothActor* moved, unsigned parts) {
+    if (!dentalArch) return;
     dentalArch->RefreshCollisions(false);
     std::vector<int> teeth;
     if (moved) {
         if (view)
-            view->RefreshToothDisplay(moved, true);
+            view->RefreshToothDisplay(moved, (parts & kShowSelected) != 0);
         else
             FollowTooth(moved);
         teeth.push_back(moved->GetToothNumber());
     } else {
         JawAssembly* jaw = jawIndex == 0 ? dentalArch->UpperJaw : dentalArch->LowerJaw;
-        if (ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr) pins->UpdateJawPins(jaw);
+        if (!jaw) return;
+        // A plan step or a bookmark re-places each tooth's pins below rather
+        // than making every pin anew: playback stays as cheap as a move.
+        if (ToothPinSet* pins = toothData ? toothData->GetPinSet() : nullptr; pins && (parts & kCaseParts))
+            pins->UpdateJawPins(jaw);
         if (pointMarkers) pointMarkers->UpdateJaw(jaw);
         const int first = jawIndex == 0 ? 0 : 17, last = jawIndex == 0 ? 16 : DentalArchAssembly::kSlotCount - 1;
         for (int slot = first; slot <= last; ++slot)
@@ -191,6 +196,7 @@ void PlanningCase::FollowMovedTeeth(int jawIndex, ToothActor* moved) {
             }
         if (view) view->RefreshArchDisplay(jaw);
     }
-    UpdateAfterToothMove(jawIndex, teeth.data(), static_cast<int>(teeth.size()), true);
-    MarkTeethMoved();
+    if (parts & kCaseParts)
+        UpdateAfterToothMove(jawIndex, teeth.data(), static_cast<int>(teeth.size()), (parts & kCrownAxes) != 0);
+    if (parts & kUnkept) MarkTeethMoved();
 }

@@ -15,14 +15,11 @@ RotateHandleOverlay* RotateHandles(CDisplayPanel& panel) {
     return overlay ? overlay->GetRotateHandles() : nullptr;
 }
 
-// The selected tooth turns one rotation step about the handles' axis; the
-// handles keep the sense for a repeat.
+// The selected tooth turns one rotation step about the handles' axis.
 void TurnSelected(CDisplayPanel& panel, bool positive) {
     RotateHandleOverlay* handles = RotateHandles(panel);
     SelectedToothRenderer* inset = panel.GetSelectedToothRenderer();
-    if (!handles || !inset) return;
-    handles->SetHeldDirection(positive ? 1 : 0);
-    inset->RotateSelected(handles->GetSelectedAxis(), positive);
+    if (handles && inset) inset->RotateSelected(handles->GetSelectedAxis(), positive);
 }
 
 }  // namespace
@@ -30,8 +27,8 @@ void TurnSelected(CDisplayPanel& panel, bool positive) {
 void CDisplayPanel::TurnSelectedAsHeld() {
     RotateHandleOverlay* handles = RotateHandles(*this);
     SelectedToothRenderer* inset = GetSelectedToothRenderer();
-    // Before any turn there is no sense to repeat.
-    if (!handles || !inset || handles->GetHeldDirection() < 0) return;
+    if (!handles || !inset) return;
+    // The handles' held direction is the sense flag: it stays -1, which is set.
     inset->RotateSelected(handles->GetSelectedAxis(), handles->GetHeldDirection() != 0);
 }
 

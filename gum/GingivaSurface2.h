@@ -156,6 +156,10 @@ public:
         SampleCurveAroundSlot(slot, controlPoint, curve, row);
     }
     static void PointsBetween(int mode, const Vector3d& p, const Vector3d& q, float f1, float f2, Vector3d out[2]);
+    // The jaw's front (end 0, station 0) or back (end 1, station 19) cap from
+    // the station of the jaw's first or last tooth, extracted or not; its
+    // inner entries drawn in by depth and depth - 0.25.
+    void BuildEndStation(int jaw, int end, float depth);
     Vector3d LiftToBaseLevel(const Vector3d& point, ToothActor* tooth);
     std::vector<float> SnapGumPointsToLine(int jaw, int side, bool keep, int& count);
     bool DumpBaseLines(const std::string& path);

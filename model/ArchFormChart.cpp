@@ -211,23 +211,57 @@ bool ArchFormChart::ParseStandardArchForm(const std::string& text, Vector3d poin
     return true;
 }
 
+bool ArchFormChart::IsSoundArch(const Vector3d points[kPointCount], std::string* reason) {
+    for (int k = 0; k < kPointCount; ++k)
+        if (!checked::Coordinate(points[k].x) || !checked::Coordinate(points[k].y) ||
+            !checked::Coordinate(points[k].z)) {
+            if (reason) *reason = "point " + std::to_string(k + 1) + " is not finite or lies beyond 1000 mm";
+            return false;
+        }
+    // Any two, not only neighbours: a pair (i, 6 - i) at one place has no
+    // direction to widen along, neighbours none for the curve.
+    for (int a = 0; a < kPointCount; ++a)
+        for (int b = a + 1; b < kPointCount; ++b)
+            if ((points[a] - points[b]).Length() < kMinPointGap) {
+                if (reason)
+                    *reason = "points " + std::to_string(a + 1) + " and " + std::to_string(b + 1) + " lie at one place";
+                return false;
+            }
+    return true;
+}
+
+std::string ArchFormChart::DamagedText(const std::string& path, const std::string& reason) {
+    return "The arch form file " + path + " is damaged and was not read: " + reason + ".";
+}
+
 bool ArchFormChart::LoadStandardArchForm(int jaw, const char* path, OcclusalPlane* plane) {
     std::string text;
     if (!path || !files::ReadFile(files::ResolveCase(path), text)) return false;
     Vector3d parsed[kPointCount];
     std::string reason;
-    if (!ParseStandardArchForm(text, parsed, &reason)) {
-        if (reason == "Wrong File Format!")
-            AppMessageBox(reason);
-        else if (reason.rfind("a number", 0) == 0)
-            AppMessageBox(std::string("The standard arch form ") + path + " cannot be used: it holds " + reason + ".");
+    bool sound = ParseStandardArchForm(text, parsed, &reason);
+    if (!sound && reason == "Wrong File Format!") {
+        AppMessageBox(reason);
+        return false;
+    }
+    // The points as the chart holds them, and as a chart file would store
+    // them, keep the rule.
+    Vector3d projected[kPointCount];
+    for (int k = 0; sound && k < kPointCount; ++k) {
+        const Vector3d p = plane ? plane->ProjectPointOntoPlane(parsed[k], jaw) : parsed[k];
+        projected[k].Set(p.x, p.y, p.z);
+        parsed[k].Set(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+    }
+    if (sound) sound = IsSoundArch(projected, &reason) && IsSoundArch(parsed, &reason);
+    if (!sound) {
+        AppMessageBox(DamagedText(path, reason));
         return false;
     }
     Jaw = jaw;
     Curve->Reset();
     Curve->SetInterpolating(true);
     for (int k = 0; k < kPointCount; ++k) {
-        Points[k] = plane ? plane->ProjectPointOntoPlane(parsed[k], jaw) : parsed[k];
+        Points[k] = projected[k];
         Curve->AddControlPoint(static_cast<float>(Points[k].x), static_cast<float>(Points[k].y),
                                static_cast<float>(Points[k].z));
         PlaceMarker(k);
@@ -239,14 +273,9 @@ bool ArchFormChart::LoadStandardArchForm(int jaw, const char* path, OcclusalPlan
 }
 
 bool ArchFormChart::WriteBytes(char* buffer, int& offset) {
-    vtkLinearTransform* user = GetUserTransform();
-    if (!user) return false;
-    vtkMatrix4x4* m = user->GetMatrix();
-    char* at = buffer + offset;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c, at += 4) PutFloat(at, static_cast<float>(m->GetElement(r, c)));
-    for (const Vector3d& p : Points)
-        for (int c = 0; c < 3; ++c, at += 4) PutFloat(at, static_cast<float>(p[c]));
+    if (!GetUserTransform()) return false;
+    const std::string body = BodyBytes();
+    std::memcpy(buffer + offset, body.data(), body.size());
     offset += GetByteSize();
     return true;
 }
@@ -278,34 +307,67 @@ void ArchFormChart::ReadBytes(const char* buffer, int& offset, int /*size*/, int
     RebuildLabels();
 }
 
-bool ArchFormChart::IsSoundBody(const char* body, int n) {
+bool ArchFormChart::CheckBody(const char* body, int n, Vector3d placed[kPointCount], std::string* reason) const {
     double m[16];
     for (int i = 0; i < 16; ++i) m[i] = GetFloat(body + 4 * i);
-    if (!checked::ScaledRigid(m, kMinChartScale, kMaxChartScale)) return false;
+    if (!checked::ScaledRigid(m, kMinChartScale, kMaxChartScale)) {
+        *reason = "its placement is no turn, even scale and shift within a case";
+        return false;
+    }
     vtkNew<vtkMatrix4x4> matrix;
     matrix->DeepCopy(m);
-    for (int k = 0; k < n && k < kPointCount; ++k) {
-        const double p[4] = {GetFloat(body + 64 + 12 * k), GetFloat(body + 68 + 12 * k),
-                             GetFloat(body + 72 + 12 * k), 1.0};
-        if (!checked::Coordinates(p, 3)) return false;
-        // Where the chart shows the point must lie within a case too.
-        double placed[4];
-        matrix->MultiplyPoint(p, placed);
-        if (!checked::Coordinates(placed, 3)) return false;
+    for (int k = 0; k < kPointCount; ++k) {
+        // The points from n on are the chart's own, as the reading keeps them.
+        double p[4] = {Points[k].x, Points[k].y, Points[k].z, 1.0};
+        if (k < n)
+            for (int c = 0; c < 3; ++c) p[c] = GetFloat(body + 64 + 12 * k + 4 * c);
+        if (!checked::Coordinates(p, 3)) {
+            *reason = "point " + std::to_string(k + 1) + " is not finite or lies beyond 1000 mm";
+            return false;
+        }
+        double shown[4];
+        matrix->MultiplyPoint(p, shown);
+        placed[k].Set(shown[0], shown[1], shown[2]);
     }
-    return true;
+    return IsSoundArch(placed, reason);
+}
+
+std::string ArchFormChart::BodyBytes() {
+    std::string body(static_cast<std::size_t>(GetByteSize()), '\0');
+    char* at = body.data();
+    vtkNew<vtkMatrix4x4> identity;
+    vtkLinearTransform* user = GetUserTransform();
+    vtkMatrix4x4* m = user ? user->GetMatrix() : identity.Get();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c, at += 4) PutFloat(at, static_cast<float>(m->GetElement(r, c)));
+    for (const Vector3d& p : Points)
+        for (int c = 0; c < 3; ++c, at += 4) PutFloat(at, static_cast<float>(p[c]));
+    return body;
+}
+
+bool ArchFormChart::IsSound() {
+    const std::string body = BodyBytes();
+    Vector3d placed[kPointCount];
+    std::string reason;
+    return CheckBody(body.data(), kPointCount, placed, &reason);
 }
 
 bool ArchFormChart::LoadFile(const char* path) {
     std::string bytes;
     if (!path || !files::ReadFile(files::ResolveCase(path), bytes)) return false;
-    if (bytes.size() < static_cast<std::size_t>(kHeaderSize)) return false;
+    auto refuse = [path](const std::string& reason) {
+        AppMessageBox(DamagedText(path, reason));
+        return false;
+    };
+    if (bytes.size() < static_cast<std::size_t>(kHeaderSize)) return refuse("it is shorter than its header");
     const float count = GetFloat(bytes.data() + 12);
-    // A count outside 1-7 or a body shorter than it says: not a chart.
-    if (!(count >= 1.0f && count < 8.0f)) return false;
+    if (!(count >= 1.0f && count < 8.0f)) return refuse("its point count is not 1 to 7");
     const int n = static_cast<int>(count);
-    if (bytes.size() - kHeaderSize < static_cast<std::size_t>(64 + 12 * n)) return false;
-    if (!IsSoundBody(bytes.data() + kHeaderSize, n)) return false;
+    if (bytes.size() - kHeaderSize < static_cast<std::size_t>(64 + 12 * n))
+        return refuse("it is shorter than its point count says");
+    Vector3d placed[kPointCount];
+    std::string reason;
+    if (!CheckBody(bytes.data() + kHeaderSize, n, placed, &reason)) return refuse(reason);
     int offset = 0;
     ReadBytes(bytes.data() + kHeaderSize, offset, static_cast<int>(bytes.size()) - kHeaderSize, n);
     Curve->SetInterpolating(true);
@@ -322,6 +384,15 @@ void ArchFormChart::MovePointPair(float amount, int i) {
     d.Normalize();
     const Vector3d dd(d);
     const bool placed = GetUserTransform() != nullptr;
+    // A move that brings two points to one place (a pair met, a point run
+    // onto its neighbour) would leave a chart no file keeps: not made.
+    const Vector3d before[2] = {Points[i], Points[j]};
+    Points[i] = Points[i] + dd * amount;
+    Points[j] = Points[j] - dd * amount;
+    const bool sound = IsSound();
+    Points[i] = before[0];
+    Points[j] = before[1];
+    if (!sound) return;
     Points[i] = Points[i] + dd * amount;
     if (!placed && Labels[i]) Labels[i]->SetAnchorPoint(Points[i] + dd * 2.0);
     if (Markers[i]) Markers[i]->SetPosition(Points[i].x, Points[i].y, Points[i].z);

@@ -298,8 +298,41 @@ void ArchFormChartLibrary::SetPlacement(ArchFormChart* chart, vtkTransform* t) {
     chart->GetPointAssembly()->SetUserTransform(t);
 }
 
+namespace {
+
+// A chart's placement before an edit, to take the edit back when it would
+// leave the chart as no chart file holds one (scaled or shifted past what a
+// case can be): what is saved must be read back.
+class PlacementBefore {
+public:
+    explicit PlacementBefore(ArchFormChart* chart)
+        : chart_(chart), transform_(vtkTransform::SafeDownCast(chart->GetUserTransform())) {
+        if (transform_) matrix_->DeepCopy(transform_->GetMatrix());
+    }
+    // True when the edit stands; else the placement is as it was.
+    bool KeepIfSound() {
+        if (chart_->IsSound()) return true;
+        if (transform_) {
+            transform_->SetMatrix(matrix_);
+            chart_->SetUserTransform(transform_);
+        } else {
+            chart_->SetUserTransform(nullptr);
+        }
+        chart_->GetPointAssembly()->SetUserTransform(transform_);
+        return false;
+    }
+
+private:
+    ArchFormChart* chart_;
+    vtkSmartPointer<vtkTransform> transform_;
+    vtkNew<vtkMatrix4x4> matrix_;
+};
+
+}  // namespace
+
 void ArchFormChartLibrary::ScaleChart(ArchFormChart* chart, const float c[3], float f) {
     if (!chart) return;
+    PlacementBefore before(chart);
     vtkNew<vtkTransform> t;
     t->Identity();
     t->Translate(c[0], c[1], c[2]);
@@ -311,11 +344,13 @@ void ArchFormChartLibrary::ScaleChart(ArchFormChart* chart, const float c[3], fl
     } else {
         SetPlacement(chart, t);
     }
+    before.KeepIfSound();
     chart->UpdateLabelPositions();
 }
 
 void ArchFormChartLibrary::RotateChart(ArchFormChart* chart, const float c[3], float angle, const Vector3d& axis) {
     if (!chart) return;
+    PlacementBefore before(chart);
     auto* u = vtkTransform::SafeDownCast(chart->GetUserTransform());
     vtkSmartPointer<vtkTransform> t = u;
     if (!t) {
@@ -327,6 +362,7 @@ void ArchFormChartLibrary::RotateChart(ArchFormChart* chart, const float c[3], f
     t->RotateWXYZ(angle, axis.x, axis.y, axis.z);
     t->Translate(c[0], c[1], c[2]);
     if (!u) SetPlacement(chart, t);
+    before.KeepIfSound();
     chart->UpdateLabelPositions();
 }
 
@@ -340,6 +376,7 @@ void ArchFormChartLibrary::MoveChart(ArchFormChart* chart, bool secondAxis, floa
         d.Normalize();
     }
     d = d * amount;
+    PlacementBefore before(chart);
     if (auto* u = vtkTransform::SafeDownCast(chart->GetUserTransform())) {
         u->Translate(d.x, d.y, d.z);
     } else {
@@ -348,6 +385,7 @@ void ArchFormChartLibrary::MoveChart(ArchFormChart* chart, bool secondAxis, floa
         t->Translate(d.x, d.y, d.z);
         SetPlacement(chart, t);
     }
+    before.KeepIfSound();
     TakeCentre(CurrentArch);
     chart->UpdateLabelPositions();
 }

@@ -258,8 +258,8 @@ public:
     // "CollisionInfo", "Coordinate", "RotateCenter" at the current position.
     void SaveXml(Markup& xml);
     void LoadXml(Markup& xml);
-    // Hands the tooth's present world transform to the state match, which
-    // saves the placements of all teeth with its own data.
+    // What the tooth gives the state match when the match's data are
+    // saved: nothing, the call has no effect.
     void SaveStateMatch(IToothStateMatch* match);
     void SaveBookmarkXml(Markup&) {}
     void LoadBookmarkXml(Markup&) {}

@@ -6,10 +6,6 @@
 #include "core/Markup.h"
 #include "core/NumberText.h"
 #include "core/ToothLocalFrame.h"
-#include "model/IToothStateMatch.h"
-
-#include <vtkNew.h>
-#include <vtkTransform.h>
 
 #include <string>
 
@@ -56,8 +52,6 @@ void ToothActor::LoadXml(Markup& xml) {
 }
 
 void ToothActor::SaveStateMatch(IToothStateMatch* match) {
-    if (!match) return;
-    vtkNew<vtkTransform> world;
-    GetWorldTransform(world, false);
-    match->KeepToothPlacement(GetToothNumber(), world->GetMatrix());
+    // The match keeps nothing of a tooth: saving its data leaves the tooth as it was.
+    (void)match;
 }

@@ -2,8 +2,6 @@
 
 #include "platform/text.h"
 
-#include <QStandardPaths>
-#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -399,10 +397,56 @@ std::string XdgStateHome() {
     return v.empty() ? HomeFolder() + "/.local/state" : v;
 }
 
+namespace {
+
+// The value of a shell assignment as user-dirs.dirs writes it: in double
+// quotes with backslash escapes, or bare; a leading $HOME (or ${HOME}) is the
+// home folder. Empty unless it names an absolute folder.
+std::string UserDirValue(std::string_view raw) {
+    std::string value;
+    if (!raw.empty() && raw.front() == '"') {
+        for (std::size_t i = 1; i < raw.size() && raw[i] != '"'; ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+            value += raw[i];
+        }
+    } else {
+        const auto end = raw.find_first_of(" \t#");
+        value = std::string(raw.substr(0, end));
+    }
+    for (const char* home : {"${HOME}", "$HOME"}) {
+        const std::size_t n = std::strlen(home);
+        if (value.compare(0, n, home) == 0 && (value.size() == n || value[n] == '/')) {
+            value = HomeFolder() + value.substr(n);
+            break;
+        }
+    }
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    return !value.empty() && value.front() == '/' ? value : std::string();
+}
+
+}  // namespace
+
 std::string DesktopFolder() {
-    QString d = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (d.isEmpty()) return HomeFolder() + "/Desktop";
-    return d.toStdString();
+    // As xdg-user-dir resolves it: the settings file is sourced over the
+    // environment, and the last assignment in it counts.
+    std::string folder = EnvFolder("XDG_DESKTOP_DIR");
+    std::string settings;
+    if (ReadFile(XdgConfigHome() + "/user-dirs.dirs", settings)) {
+        std::size_t at = 0;
+        while (at < settings.size()) {
+            std::size_t end = settings.find('\n', at);
+            if (end == std::string::npos) end = settings.size();
+            std::string_view line(settings.data() + at, end - at);
+            at = end + 1;
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            constexpr std::string_view key = "XDG_DESKTOP_DIR=";
+            if (line.substr(0, key.size()) != key) continue;
+            if (std::string value = UserDirValue(line.substr(key.size())); !value.empty()) folder = value;
+        }
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder.empty() ? HomeFolder() + "/Desktop" : folder;
 }
 
 std::string UserDataFolder() { return XdgDataHome() + "/malvora"; }

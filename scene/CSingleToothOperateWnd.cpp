@@ -9,8 +9,6 @@
 #include "scene/vtkMyWin32OpenGLRenderWindow.h"
 #include "scene/vtkMyWin32RenderWindowInteractor.h"
 
-#include "platform/ui.h"
-
 #include <vtkProp3D.h>
 
 #include <string>
@@ -75,22 +73,7 @@ void CSingleToothOperateWnd::OnSize(UINT, int, int) {
     Renderer->ResetCamera();
 }
 
-void CSingleToothOperateWnd::OnRButtonDown(UINT, POINT at) {
-    PopupMenu menu;
-    menu.AppendMenu(MF_STRING, kEditGumLineCommand, "Edit Gum Line");
-    menu.AppendMenu(MF_STRING, kClearGumLineCommand, "Clear Gum Line");
-    const bool canAct = CurrentTooth && GumLines && Arch;
-    for (UINT id : {kEditGumLineCommand, kClearGumLineCommand})
-        menu.EnableMenuItem(id, MF_BYCOMMAND | (canAct ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
-    ::ClientToScreen(GetSafeHwnd(), &at);
-    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, this);
-}
-
 BOOL CSingleToothOperateWnd::OnCommand(WPARAM wParam, LPARAM) {
-    if (LOWORD(wParam) == kClearGumLineCommand) {
-        if (CurrentTooth) ClearToothGumLine();
-        return TRUE;
-    }
     if (LOWORD(wParam) != kEditGumLineCommand) return FALSE;
     if (CurrentTooth && GumLines && Arch) {
         GumLines->MarkCurrentToothEdited();

@@ -20,9 +20,8 @@ class vtkProp3D;
 
 class CSingleToothOperateWnd : public Window {
 public:
+    // Marks the current tooth's gum line edited and edits it; nothing sends it.
     static constexpr UINT kEditGumLineCommand = 32900;
-    // The right-click menu's second item: forget the current tooth's gum line.
-    static constexpr UINT kClearGumLineCommand = 32901;
 
     CSingleToothOperateWnd();
     ~CSingleToothOperateWnd() override;
@@ -35,6 +34,7 @@ public:
     // A tooth of the working panel's arch (or null); the camera is not used.
     void SelectTooth(ISceneTooth* tooth, ViewCamera* unused = nullptr);
     void AlignCamera(ViewCamera* reference);
+    // Forgets the current tooth's gum line; nothing calls it.
     void ClearToothGumLine();
 
     ISceneTooth* GetCurrentTooth() const { return CurrentTooth; }
@@ -49,8 +49,7 @@ protected:
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDblClk(UINT, POINT) override {}
-    // The gum-line menu at the pointer; its items need a current tooth.
-    void OnRButtonDown(UINT, POINT at) override;
+    void OnRButtonDown(UINT, POINT) override {}
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -144,6 +144,7 @@ void MoveInfoAssembly::SetOverjetOverbite(float overjet, float overbite) {
 }
 
 std::string MoveInfoAssembly::ToothLabel(const std::string& number, int notation) {
+    if (notation == 1) return number;
     const int n = std::atoi(number.c_str());
     if (n < 1 || n > 32) return "";
     // Quadrants of eight: upper right, upper left, lower left, lower right;
@@ -152,7 +153,7 @@ std::string MoveInfoAssembly::ToothLabel(const std::string& number, int notation
     const int inQuadrant = (n - 1) % 8;
     const int digit = quadrant % 2 == 0 ? 8 - inQuadrant : inQuadrant + 1;
     if (notation == 2) return std::string(1, "ABDC"[quadrant]) + std::to_string(digit);
-    if (notation == 1 || notation == 3) return std::to_string(10 * "1234"[quadrant] - 10 * '0' + digit);
+    if (notation == 3) return std::to_string(10 * "1234"[quadrant] - 10 * '0' + digit);
     return "";
 }
 

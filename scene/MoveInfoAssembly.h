@@ -35,9 +35,9 @@ public:
     void SetVisible(bool visible);
     void SetOverjetOverbite(float overjet, float overbite);
     void ShowToothMove(IMoveReadoutTooth* tooth);
-    // notation 1 ("国际标准") and 3: the international two-digit numbering
-    // (18 ... 11, 21 ... 28, 38 ... 31, 41 ... 48); 2 ("区域设定"): letters
-    // (A8 ... A1, B1 ... B8, D8 ... D1, C1 ... C8).
+    // notation 1 ("国际标准"): the number itself; 2 ("区域设定"): letters
+    // (A8 ... A1, B1 ... B8, D8 ... D1, C1 ... C8); 3, which no setting
+    // chooses: two digits (18 ... 11, 21 ... 28, 38 ... 31, 41 ... 48).
     static std::string ToothLabel(const std::string& number, int notation);
     void SetNumbering(int notation) { Numbering = notation; }
     int GetNumbering() const { return Numbering; }

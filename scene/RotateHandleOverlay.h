@@ -33,10 +33,8 @@ public:
     // Turn-right X, Y, Z, turn-left X, Y, Z, select X, Y, Z.
     ImageButton* GetButtons() { return Buttons; }
     void OnPress(int, int) {}
-    // The sense of the last turn given through the handles: 0 one way,
-    // 1 the other, -1 none yet.
+    // -1 from the start: nothing changes it.
     int GetHeldDirection() const { return HeldDirection; }
-    void SetHeldDirection(int direction) { HeldDirection = direction; }
     void BuildArrows();
     vtkAssembly* GetArrowAssembly() const { return Arrows; }
 

@@ -1,6 +1,5 @@
 #include "treatment/BookmarkList.h"
 
-#include "app/ICaseView.h"
 #include "app/PlanningCase.h"
 #include "app/IGingivaSurface.h"
 #include "core/ByteIO.h"
@@ -141,7 +140,9 @@ void BookmarkList::ApplyAndRefresh(int index, DentalArchAssembly* arch, Planning
     if (!arch) return;
     ApplyBookmark(index, arch, jaw);
     IGingivaSurface* gum = openCase ? openCase->GetGingivaSurface() : nullptr;
-    if (ICaseView* view = openCase ? openCase->GetView() : nullptr) view->RefreshArchDisplay(Jaw(arch, jaw));
+    // Contacts and what stands on the teeth follow now; the commits below
+    // bring the case's parts after the moves once.
+    if (openCase) openCase->FollowMovedTeeth(jaw, nullptr, 0);
     if (gum) gum->SetAutoUpdate(false);
     arch->CommitExtractions(jaw);
     if (gum) gum->SetAutoUpdate(true);

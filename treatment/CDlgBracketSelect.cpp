@@ -196,7 +196,7 @@ Vector3d CDlgBracketSelect::MolarBracketPoint(ToothActor* tooth, const Vector3d&
     return hit + b * s;
 }
 
-bool CDlgBracketSelect::PlaceGroup(IToothButtonCollection* items) {
+bool CDlgBracketSelect::PlaceGroup(IToothButtonCollection* items, bool shown) {
     DentalArchAssembly* arch = DisplayPanel->GetCase().Arch();
     ClinicalCrownMajorAxis* axes = DisplayPanel->GetCase().CrownAxes();
     IBracketGroupInfo* groups = DisplayPanel->GetCase().GetBracketGroupInfo();
@@ -205,7 +205,8 @@ bool CDlgBracketSelect::PlaceGroup(IToothButtonCollection* items) {
     // also what the attachment chooser last checked.
     const int groupCount = groups ? static_cast<int>(groups->GetGroups().size()) : 0;
     if (SelectedGroup < 0 || SelectedGroup >= groupCount) {
-        AppMessageBox(kNoGroupText, MB_OK);
+        // Brackets placed hidden ask for nothing.
+        if (shown || DisplayPanel->GetCase().GetDataVersion() <= 3.0f) AppMessageBox(kNoGroupText, MB_OK);
         return false;
     }
     AndrewsPlane* plane = DisplayPanel->GetCase().GetAndrewsPlane();
@@ -251,17 +252,17 @@ bool CDlgBracketSelect::PlaceGroup(IToothButtonCollection* items) {
         const double at[3] = {h.x, h.y, h.z};
         items->PlaceTypedItem(at, cell, tooth, type);
     }
-    items->SetUpperVisible(!arch->IsUpperJawHidden());
-    items->SetLowerVisible(!arch->IsLowerJawHidden());
+    items->SetUpperVisible(shown && !arch->IsUpperJawHidden());
+    items->SetLowerVisible(shown && !arch->IsLowerJawHidden());
     return true;
 }
 
 void CDlgBracketSelect::OnAdd() {
     IToothButtonCollection* items = Collection();
     if (!DisplayPanel || !items) return;
-    // Brackets that level the teeth stay in sight, whichever collection
-    // kind the case edits: the user checks what moved the teeth.
-    if (PlaceGroup(items)) DisplayPanel->Redraw();
+    // Above 3.0 brackets of kind 0 only serve the levelling: placed hidden.
+    const bool shown = DisplayPanel->GetCase().GetDataVersion() <= 3.0f || items->GetKind() == 1;
+    if (PlaceGroup(items, shown)) DisplayPanel->Redraw();
 }
 
 void CDlgBracketSelect::OnDelete() {

@@ -84,9 +84,9 @@ private:
     void OnItemChanged(QTableWidgetItem* item);
     // The collection the case's version places brackets in.
     IToothButtonCollection* Collection() const;
-    // Places the checked group, its brackets shown with their jaws. False
-    // when nothing could be placed at all.
-    bool PlaceGroup(IToothButtonCollection* items);
+    // Places the checked group; `shown` leaves the brackets shown per jaw,
+    // else hidden. False when nothing could be placed at all.
+    bool PlaceGroup(IToothButtonCollection* items, bool shown);
     void RebuildGaugeLines(int slot, ToothActor* tooth, const Vector3d& highest, const Vector3d& base);
     void ShowDistanceLabel(const std::string& text, int slot);
     bool JawHidden(int slot) const;

@@ -1,5 +1,6 @@
 #include "treatment/CDlgCaseHistory.h"
 
+#include "controls/NumberField.h"
 #include "platform/DialogButtons.h"
 #include "platform/fs.h"
 #include "platform/text.h"
@@ -19,7 +20,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -168,9 +168,13 @@ BOOL CDlgCaseHistory::OnInitDialog() {
     return TRUE;
 }
 
-void CDlgCaseHistory::ReadControls() {
+bool CDlgCaseHistory::ReadControls() {
     QDialog* d = GetDialogWidget();
-    if (!d) return;
+    if (!d) return true;
+    // The age first: a refused one leaves every field as it was.
+    int age = age_;
+    if (QLineEdit* e = Edit(kAge); e && !numberfield::ReadWhole(e, kAgeField, 0, kAgeLimit, age)) return false;
+    age_ = age;
     auto textOf = [&](int id, std::string& field) {
         if (QLineEdit* e = Edit(id)) field = e->text().toStdString();
     };
@@ -179,7 +183,6 @@ void CDlgCaseHistory::ReadControls() {
     textOf(kNumber, number_);
     textOf(kDoctor, doctor_);
     textOf(kCourse, course_);
-    if (QLineEdit* e = Edit(kAge)) age_ = std::atoi(e->text().toStdString().c_str());
     if (auto* sex = d->findChild<QComboBox*>(QString::number(kSex))) sex_ = sex->currentText().toStdString();
     auto dateOf = [&](int id, std::time_t& field) {
         if (auto* e = d->findChild<QDateEdit*>(QString::number(id)))
@@ -188,10 +191,11 @@ void CDlgCaseHistory::ReadControls() {
     dateOf(kStartDate, startDate_);
     dateOf(kFinishDate, finishDate_);
     dateOf(kBirthDate, birthDate_);
+    return true;
 }
 
 void CDlgCaseHistory::OnOK() {
-    ReadControls();
+    if (!ReadControls()) return;
     if (!recordPath_.empty() && !WriteRecord(recordPath_)) {
         AppMessageBox("The case record could not be saved!", MB_OK);
         return;

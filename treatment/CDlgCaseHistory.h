@@ -34,6 +34,8 @@ public:
     static constexpr int kLineLimit = 99;
     // Oldest age a record holds, in years.
     static constexpr int kAgeLimit = 150;
+    // The age field as its label names it.
+    static constexpr const char* kAgeField = "年龄";
 
     explicit CDlgCaseHistory(Window* parent = nullptr);
     ~CDlgCaseHistory() override;
@@ -73,7 +75,8 @@ public:
     QScrollArea* Form() const { return form_; }
 
 private:
-    void ReadControls();
+    // False, with the field named to the user, when a field holds no value it may.
+    bool ReadControls();
 
     std::string recordPath_;
     std::time_t startDate_ = 0;

@@ -97,6 +97,12 @@ std::string CDlgSaveFile::GetFileName() {
 void CDlgSaveFile::OnOK() {
     GetFileName();
     typedName_ = nameEdit_ ? nameEdit_->text().toStdString() : std::string();
+    // Blanks alone would name the plan by its case number and jaw code only.
+    if (planfiles::IsBlankName(typedName_)) {
+        AppMessageBox(kEmptyNameText, MB_OK | MB_ICONWARNING);
+        if (nameEdit_) nameEdit_->setFocus();
+        return;
+    }
     if (planfiles::HasBadCharacter(fullName_)) {
         AppMessageBox(kBadCharactersText, MB_OK);
         return;

@@ -1,8 +1,8 @@
 // The plan-name dialog: proposes the next free plan name of a jaw's plan
 // folder ("12345UJ_Tp4" after "12345UJ_Tp3") and, when shown, lets the user
 // name the plan: the case number and jaw code stay fixed in front, the name
-// may hold no character a file name cannot, and an existing plan of the same
-// name is replaced only when the user agrees.
+// may be neither blank nor hold a character a file name cannot, and an
+// existing plan of the same name is replaced only when the user agrees.
 #pragma once
 
 #include "platform/ui.h"
@@ -19,6 +19,7 @@ public:
 
     static constexpr const char* kBadCharactersText =
         "These Symbols Cannot Be Included In File Name: \\ * ? /＜ ＞ ｜";
+    static constexpr const char* kEmptyNameText = "Please Enter A Name For The Treatment Plan";
     static constexpr const char* kReplaceText = "There Is a File With The Same Name, Replease It?";
 
     explicit CDlgSaveFile(Window* parent = nullptr);

@@ -93,7 +93,7 @@ void CDlgSaveRx::OnOK() {
     typedName_ = nameEdit_ ? nameEdit_->text().toStdString() : std::string();
     const std::string folder = WithSeparator(folder_);
     // Blanks alone would name the package by its case number only.
-    if (QString::fromStdString(typedName_).trimmed().isEmpty()) {
+    if (planfiles::IsBlankName(typedName_)) {
         AppMessageBox(kEmptyNameText, MB_OK | MB_ICONWARNING);
         if (nameEdit_) nameEdit_->setFocus();
         return;

@@ -113,6 +113,7 @@ void MultiToothMoveButtons::MoveFlaggedTeeth(int axis, double step) {
         local.Normalize();
         tooth->GetMotionTransform()->Translate(step * local.x, step * local.y, step * local.z, axis, step);
         tooth->UpdatePropPose();
-        panel->RefreshToothDisplay(tooth, true);
+        tooth->SetMoved(true);
+        panel->GetCase().FollowMovedTeeth(tooth->GetToothNumber() < 17 ? 0 : 1, tooth);
     }
 }

@@ -1,13 +1,11 @@
 #include "app/ICaseWindow.h"
 #include "app/PlanningCase.h"
+#include "model/ToothActor.h"
 #include "treatment/PanelBracketHost.h"
 
-void PanelBracketHost::RefreshToothDisplay(ToothActor* tooth, bool asSelected) {
-    Panel->RefreshToothDisplay(tooth, asSelected);
-}
-
-void PanelBracketHost::UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) {
-    Panel->GetCase().UpdateAfterToothMove(jaw, teeth, count, withCrownAxes);
+void PanelBracketHost::FollowLevelledTooth(ToothActor* tooth) {
+    Panel->GetCase().FollowMovedTeeth(tooth->GetToothNumber() < 17 ? 0 : 1, tooth,
+                                      PlanningCase::kEveryPart & ~PlanningCase::kCrownAxes);
 }
 
 void PanelBracketHost::DeselectTooth(ToothActor* tooth) { Panel->DeselectTooth(tooth); }

@@ -8,8 +8,7 @@ class ICaseWindow;
 class PanelBracketHost : public IBracketHost {
 public:
     explicit PanelBracketHost(ICaseWindow* panel) : Panel(panel) {}
-    void RefreshToothDisplay(ToothActor* tooth, bool asSelected) override;
-    void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool withCrownAxes) override;
+    void FollowLevelledTooth(ToothActor* tooth) override;
     void DeselectTooth(ToothActor* tooth) override;
     AndrewsPlane* GetAndrewsPlane() override;
     void OnAddBookmark() override;

@@ -6,6 +6,8 @@
 #include "platform/fs.h"
 #include "platform/ui.h"
 
+#include <QString>
+
 #include <fnmatch.h>
 
 #include <fstream>
@@ -67,6 +69,8 @@ bool HasBadCharacter(const std::string& name) {
             return true;
     return false;
 }
+
+bool IsBlankName(const std::string& typed) { return QString::fromStdString(typed).trimmed().isEmpty(); }
 
 bool ConfirmReplace(const std::string& folder, const std::string& pattern, const std::string& name) {
     for (const std::string& n : FilesOf(folder, pattern)) {

@@ -37,6 +37,10 @@ std::vector<std::string> FilesOf(const std::string& folder, const std::string& p
 // wildcards "/\*?:<>|", or a control character (at which a name would end).
 bool HasBadCharacter(const std::string& name);
 
+// True when the user's part of a name holds nothing but white space (as the
+// name dialogs trim it): such a name would be the case number and jaw code alone.
+bool IsBlankName(const std::string& typed);
+
 // True unless a file of exactly that name (case-sensitive) is in the folder
 // and the user declines to replace it when asked.
 bool ConfirmReplace(const std::string& folder, const std::string& pattern, const std::string& name);

@@ -126,27 +126,6 @@ bool StateMatch::SaveMatrices() {
     return true;
 }
 
-void StateMatch::KeepToothPlacement(int slot, vtkMatrix4x4* world) {
-    if (!world) return;
-    std::array<double, 16>& kept = toothPlacements[slot];
-    for (int i = 0; i < 16; ++i) kept[i] = world->GetElement(i / 4, i % 4);
-}
-
-bool StateMatch::SaveToothPlacements() {
-    if (folder.empty()) return false;
-    std::string text;
-    char number[32];
-    for (const auto& [slot, m] : toothPlacements) {
-        text += std::to_string(slot);
-        for (double v : m) {
-            std::snprintf(number, sizeof number, " %.6f", v);
-            text += number;
-        }
-        text += "\n";
-    }
-    return files::ReplaceFile(files::FindPath(folder, kToothPlacementFile), text);
-}
-
 // ---- moves ---------------------------------------------------------------------------
 
 vtkTransform* StateMatch::Placement(int jaw) {

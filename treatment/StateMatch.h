@@ -13,8 +13,6 @@
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
-#include <array>
-#include <map>
 #include <string>
 
 
@@ -46,9 +44,6 @@ public:
 
     void LoadJaws(const std::string& folder) override;
     bool SaveMatrices() override;
-    void KeepToothPlacement(int slot, vtkMatrix4x4* world) override;
-    bool SaveToothPlacements() override;
-    static constexpr const char* kToothPlacementFile = "\\teeth.txt";
     // One step of the current jaw along axis 0-2 of the plane's frame of that
     // jaw (X and Y reversed for the lower jaw), in mm.
     void TranslateJaw(int axis, double mm) override;
@@ -92,5 +87,4 @@ private:
     vtkSmartPointer<vtkTransform> transforms[2];
     double centres[2][3] = {};
     bool active = false;
-    std::map<int, std::array<double, 16>> toothPlacements;  // by tooth number
 };

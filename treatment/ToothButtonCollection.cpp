@@ -772,10 +772,7 @@ void ToothButtonCollection::LevelBrackets(IBracketHost* host) {
         bracket->ApplyOrientation(angles[0], angles[1], angles[2], Offsets[i]);
         Boxes[i].UpdateFlag = 1;
         tooth->SetMoved(true);
-        host->RefreshToothDisplay(tooth, true);
-        const int moved[1] = {i};
-        // The Andrews plane stays where it is while the teeth level onto it.
-        host->UpdateAfterToothMove(i < 17 ? 0 : 1, moved, 1, false);
+        host->FollowLevelledTooth(tooth);
         host->DeselectTooth(tooth);
     }
 }

@@ -24,14 +24,12 @@ public:
     void SetCurrentStep(int step) override {
         if (ICaseView* view = openCase->GetView()) view->SetCurrentStep(step);
     }
-    // The posed teeth carry their new pose already: their contacts, labels
-    // and items follow, and the scene is drawn again.
+    // The posed teeth carry their new pose already: their contacts and what
+    // stands on them follow (the commit brings the case's parts after), and
+    // the scene is drawn again.
     void RefreshArchDisplay(int jaw) override {
-        ICaseView* view = openCase->GetView();
-        if (!view) return;
-        if (DentalArchAssembly* arch = openCase->Arch())
-            view->RefreshArchDisplay(jaw == 0 ? arch->UpperJaw : arch->LowerJaw);
-        view->Redraw();
+        openCase->FollowMovedTeeth(jaw, nullptr, 0);
+        if (ICaseView* view = openCase->GetView()) view->Redraw();
     }
     // Moves only record with the gum while the extractions are committed, so
     // the gum rebuilds once with both.

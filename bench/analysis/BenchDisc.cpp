@@ -9,6 +9,7 @@
 #include "analysis/DiscArrangement.h"
 #include "app/CDisplayPanel.h"
 #include "app/PanelPartFactory.h"
+#include "app/PlanningCase.h"
 #include "collision/CollidableMesh.h"
 #include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
@@ -72,8 +73,8 @@ struct DiscScene : testsupport::SamplePanelWindow {
     void Refresh(const std::vector<int>& moved) {
         for (int slot : moved) {
             ToothActor* tooth = Arch()->GetTooth(slot);
-            panel.CaseWindow().RefreshToothDisplay(tooth, true);
-            panel.GetCase().UpdateAfterToothMove(slot < 17 ? 0 : 1, &slot, 1, false);
+            panel.GetCase().FollowMovedTeeth(slot < 17 ? 0 : 1, tooth,
+                                             PlanningCase::kEveryPart & ~PlanningCase::kCrownAxes);
             panel.CaseWindow().DeselectTooth(tooth);
         }
     }

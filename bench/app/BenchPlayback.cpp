@@ -13,6 +13,7 @@
 #include "app/CDisplayPanel.h"
 #include "app/IGingivaSurface.h"
 #include "app/PanelPartFactory.h"
+#include "app/PlanningCase.h"
 #include "core/MotionTransform.h"
 #include "gum/GumParts.h"
 #include "model/DentalArchAssembly.h"
@@ -89,7 +90,7 @@ PlaybackScene& Scene() {
 }
 
 // The 71 ticks of a playback, each timed in its parts as the timeline runs
-// them (per shown jaw: pose, display refresh, commit of the moved teeth and
+// them (per shown jaw: pose, the case's follow step, commit of the moved teeth and
 // of the extractions with the gum held, then the gum's rebuild; the
 // extractions' commit counts to the rest), then drawn.
 void BM_PlaybackTickSplit(benchmark::State& state) {
@@ -109,7 +110,7 @@ void BM_PlaybackTickSplit(benchmark::State& state) {
                 double a = NowMs();
                 s.Row(jaw)->ShowStep(arch, step, -1);
                 double b = NowMs();
-                s.panel.CaseWindow().RefreshArchDisplay(jaw == 0 ? arch->UpperJaw : arch->LowerJaw);
+                s.panel.GetCase().FollowMovedTeeth(jaw, nullptr, 0);
                 double c = NowMs();
                 // The gum held through both commits, then built once with
                 // both, as the commit does it within the extractions' commit.

@@ -2,6 +2,7 @@
 // recording case, the arm's recordings by focus, the pass rule, the check
 // code and word, and the height report's bytes.
 #include "analysis/CheckCode.h"
+#include "analysis/HeightCompare.h"
 #include "analysis/HeightVerification.h"
 #include "platform/fs.h"
 #include "platform/text.h"
@@ -370,4 +371,19 @@ TEST_F(HeightVerify, TheDifferenceReportOfOneRowAndOfNoFolder) {
     HeightVerification none;
     EXPECT_FALSE(none.WriteDifferenceReport());
     EXPECT_NE(none.GetHint().find("高度报告无法写入"), std::string::npos) << none.GetHint();
+}
+
+// The comparisons' arithmetic: a difference is the first value minus the
+// second, a change (of any column) the second minus the first.
+TEST(HeightCompareArithmetic, DifferencesAndChangesTakeTheirOrder) {
+    const HeightCompare compare;
+    struct Row {
+        float a, b, difference, change;
+    };
+    const Row rows[] = {{16.35f, 6.25f, 10.1f, -10.1f}, {0.0f, 1.05f, -1.05f, 1.05f}, {-2.5f, -2.5f, 0.0f, 0.0f}};
+    for (const Row& r : rows) {
+        EXPECT_NEAR(compare.Difference(r.a, r.b), r.difference, 1e-5) << r.a << " " << r.b;
+        EXPECT_NEAR(compare.Change(r.a, r.b), r.change, 1e-5) << r.a << " " << r.b;
+        EXPECT_NEAR(compare.MeasuredChange(r.a, r.b), r.change, 1e-5) << r.a << " " << r.b;
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -150,6 +151,45 @@ TEST(PinEntry, CopyMakesEachPinEndWhereItStarts) {
     dialog.GetPin(0, pin);
     EXPECT_EQ(std::vector<float>(pin, pin + 6), (std::vector<float>{1, 2, 3, 1, 2, 3}));
     EXPECT_EQ(dialog.GetToothNumber(), 12);
+}
+
+TEST(PinEntry, AFieldThatHoldsNoNumberOfItsKindIsNamedAndNothingIsTaken) {
+    const struct {
+        int id;
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {CDlgInputPin::kToothNumber, "", "牙号"},      {CDlgInputPin::kToothNumber, "  ", "牙号"},
+        {CDlgInputPin::kToothNumber, "abc", "牙号"},   {CDlgInputPin::kToothNumber, "8x", "牙号"},
+        {CDlgInputPin::kToothNumber, "0", "牙号"},     {CDlgInputPin::kToothNumber, "40", "牙号"},
+        {CDlgInputPin::kPin1StartX, "", "针1 1 x"},    {CDlgInputPin::kPin1StartY, "y", "针1 1 y"},
+        {CDlgInputPin::kPin2EndZ, "1,5", "针2 2 z"},   {CDlgInputPin::kPin2StartX, "nan", "针2 1 x"},
+        {CDlgInputPin::kPin1EndZ, "1e30", "针1 2 z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
+        CDlgInputPin dialog;
+        ASSERT_TRUE(dialog.CreateModeless(nullptr));
+        dialog.ShowWindow(SW_SHOW);
+        dialog.Edit(CDlgInputPin::kToothNumber)->setText("12");
+        dialog.Edit(CDlgInputPin::kPin1StartX)->setText("1.5");
+        dialog.Edit(c.id)->setText(QString::fromUtf8(c.text));
+        platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        dialog.OnOK();
+        ASSERT_EQ(answers.Prompts().size(), 1u);
+        EXPECT_NE(answers.Prompts()[0].text.find(std::string("\"") + c.field + "\""), std::string::npos)
+            << answers.Prompts()[0].text;
+        EXPECT_TRUE(dialog.GetDialogWidget()->isVisible()) << "the entry stays open";
+        // Nothing was taken from any field.
+        EXPECT_EQ(dialog.GetToothNumber(), 0);
+        float pin[6];
+        dialog.GetPin(0, pin);
+        EXPECT_EQ(pin[0], 0.0f);
+        // Copying reads the fields too, and changes none of them.
+        dialog.OnCopyStart();
+        EXPECT_EQ(answers.Prompts().size(), 2u);
+        EXPECT_EQ(dialog.Edit(CDlgInputPin::kPin1EndX)->text().toStdString(), "0");
+    }
 }
 
 }  // namespace

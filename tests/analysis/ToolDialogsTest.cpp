@@ -1,7 +1,8 @@
 // The small tool windows of the analyses without a case: the jaw movement
-// panel's buttons, the bite check's slider bar, and the maintenance dialogs
-// of the case menu (frame adjustment, step range, state match, plan
-// management) against recording stand-ins of the panel.
+// panel's buttons, the bite check's slider bar, the maintenance dialogs of
+// the case menu (frame adjustment, plan management) and the step range and
+// state match windows no command opens, against recording stand-ins of the
+// panel.
 #include "analysis/CDlgAdjustCoor.h"
 #include "analysis/CDlgAdjustRange.h"
 #include "analysis/CDlgBiteCheckBar.h"

@@ -305,7 +305,7 @@ struct ChartSpy : IStandardArchCharts {
         std::snprintf(text, sizeof text, "MovePointPair(%d,%.1f)", i, double(a));
         calls.push_back(text);
     }
-    void ReloadChart(const std::string&) override { calls.push_back("ReloadChart"); }
+    void ReloadChart(const std::string& folder) override { calls.push_back("ReloadChart(" + folder + ")"); }
 };
 
 TEST_F(MainWindowAnalyses, StandardArchButtonsActOnlyWithOneJawShown) {
@@ -342,6 +342,22 @@ TEST_F(MainWindowAnalyses, StandardArchButtonsActOnlyWithOneJawShown) {
     EXPECT_EQ(spy.calls, (std::vector<std::string>{"ShowChart(0,1)"}));
     EXPECT_TRUE(window->IsControlEnabled(D::kShowStdArch));
     EXPECT_FALSE(window->IsControlEnabled(D::kZoomIn));
+}
+
+// Reloading, which no control of the window offers, hands the library the
+// program folder, with one jaw shown or both.
+TEST_F(MainWindowAnalyses, StandardArchReloadHandsTheChartsTheProgramFolder) {
+    Start();
+    if (HasFatalFailure()) return;
+    auto* window = dynamic_cast<CDlgStandardDentalArch*>(panel->CaseWindow().GetStandardArchDialog());
+    ASSERT_NE(window, nullptr);
+    ChartSpy spy;
+    window->SetCharts(&spy);
+    const std::string expected = std::string("ReloadChart(") + MALVORA_PROGRAM_FOLDER + ")";
+    window->ReloadChart();
+    panel->CaseWindow().ShowLowerJawOnly();
+    window->ReloadChart();
+    EXPECT_EQ(spy.calls, (std::vector<std::string>{expected, expected}));
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(MainWindowBrackets, AddGaugeAndLevelTheStandardGroupByMouse) {
     ExpectShot("malvora-brackets-levelled");
 }
 
-TEST_F(MainWindowBrackets, FineTuningFromTheCaseMenuKeepsABookmarkAndLevelsShownBrackets) {
+TEST_F(MainWindowBrackets, FineTuningFromTheCaseMenuKeepsABookmarkAndLevelsHiddenBrackets) {
     Start(false);
     if (HasFatalFailure()) return;
     ASSERT_GT(panel->GetCase().GetDataVersion(), 3.0f);
@@ -207,7 +207,7 @@ TEST_F(MainWindowBrackets, FineTuningFromTheCaseMenuKeepsABookmarkAndLevelsShown
     auto* concrete = dynamic_cast<ToothButtonCollection*>(brackets);
     ASSERT_NE(concrete, nullptr);
     for (int slot = 1; slot <= 32; ++slot)
-        if (ToothButtonActor* a = concrete->GetAttachment(slot, 0)) EXPECT_TRUE(a->GetVisibility()) << slot;
+        if (ToothButtonActor* a = concrete->GetAttachment(slot, 0)) EXPECT_FALSE(a->GetVisibility()) << slot;
     panel->Render();
     ExpectShot("malvora-fine-tuning");
 }

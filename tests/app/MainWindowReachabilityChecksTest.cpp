@@ -1,6 +1,5 @@
-// The checks a user reaches in the program's windows: the height window's
-// difference report, the standard arch's reload and the spacing form's tooth
-// labels, each opened and driven by clicks through the window system.
+// The checks a user reaches in the program's windows, each opened and driven
+// by clicks through the window system.
 #include "MainWindowReachability.h"
 
 #include "support/CaseTestAccess.h"
@@ -17,7 +16,6 @@
 #include "model/ToothActor.h"
 #include "platform/ScriptedArm.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "scene/ToolButtonIds.h"
 #include "support/TestOutput.h"
 #include "support/UnkeptMovesAnswer.h"
@@ -28,6 +26,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QTabBar>
 #include <QTableWidget>
@@ -35,8 +34,8 @@
 
 #include <X11/keysym.h>
 
-#include <cstdio>
-#include <sstream>
+#include <filesystem>
+#include <map>
 
 namespace {
 
@@ -59,23 +58,17 @@ void SaveShot(QWidget* widget, const std::string& name) {
     widget->grab().save(QString::fromStdString(TestOutputFile(name + ".png").string()));
 }
 
-float Value(const QTableWidget* list, int row, int column) {
-    const QTableWidgetItem* item = list->item(row, column);
-    std::istringstream in(item ? item->text().toStdString() : "");
-    in.imbue(std::locale::classic());
-    float v = 0;
-    return in >> v ? v : 0.0f;
-}
-
-std::string Change(float change) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s%7f", change > 0 ? " " : "", static_cast<double>(change));
-    return text;
+// Every file below a folder with its size.
+std::map<std::string, std::uintmax_t> FilesBelow(const std::filesystem::path& folder) {
+    std::map<std::string, std::uintmax_t> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) found[entry.path().string()] = entry.file_size();
+    return found;
 }
 
 }  // namespace
 
-TEST_F(MainWindowReachability, TheHeightWindowsExportButtonWritesTheDifferenceReportOfTheMeasuredRows) {
+TEST_F(MainWindowReachability, TheHeightWindowsExportButtonDoesNothing) {
     user.env().Set("MALVORA_DRIVES_DIR", user / "drives");
     const std::string caseFolder = barcodecase::WriteCase(-1);
     // The arm records the base at 10, then the first two teeth.
@@ -97,22 +90,24 @@ TEST_F(MainWindowReachability, TheHeightWindowsExportButtonWritesTheDifferenceRe
     const int rows = list->rowCount();
     ASSERT_GT(rows, 10);
 
-    ClickWidget(ButtonOf(dialog, CDlgToothHeightVerify::kExportReport));
-    std::string bytes;
-    ASSERT_TRUE(files::ReadFile(caseFolder + "/up/7diff.txt", bytes)) << dialog->GetHintText()->text().toStdString();
-    // Per row after the first: the change of the model height and of the
-    // measured height (nothing measured counts as 0) from the row before.
-    std::string expected = "模型高度差        实测高度差\r\n";
-    for (int r = 1; r < rows; ++r)
-        expected += Change(Value(list, r, 1) - Value(list, r - 1, 1)) + std::string(9, ' ') +
-                    Change(Value(list, r, 2) - Value(list, r - 1, 2)) + "\r\n";
-    EXPECT_EQ(text::GbkToUtf8(bytes), expected);
-    EXPECT_NE(expected.find("1.050000"), std::string::npos) << "tooth two stands 1.05 above tooth one";
-    EXPECT_NE(dialog->GetHintText()->text().toStdString().find("7diff.txt"), std::string::npos) << "the hint names the report";
-    SaveShot(dialog->GetWidget(), "reach-height-difference-report");
+    // The export button does nothing: no report, no file touched, the hint as it was.
+    const auto before = FilesBelow(caseFolder);
+    const std::string hint = dialog->GetHintText()->text().toStdString();
+    {
+        platform::Responder nothingAsked([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        ClickWidget(ButtonOf(dialog, CDlgToothHeightVerify::kExportReport));
+        EXPECT_TRUE(nothingAsked.Prompts().empty());
+    }
+    EXPECT_FALSE(files::Exists(caseFolder + "/up/7diff.txt"));
+    EXPECT_EQ(FilesBelow(caseFolder), before);
+    EXPECT_EQ(dialog->GetHintText()->text().toStdString(), hint);
+    EXPECT_EQ(list->rowCount(), rows);
+    SaveShot(dialog->GetWidget(), "reach-height-export-button");
 }
 
-TEST_F(MainWindowReachability, ReloadStdArchUndoesTheReshapingOfTheShownChart) {
+// The window offers no reload; its reload operation, which no control calls,
+// gives the program's chart back.
+TEST_F(MainWindowReachability, TheStdArchWindowOffersNoReloadAndItsReloadUndoesTheReshaping) {
     RegisterTreatmentParts(parts);
     RegisterAnalysisParts(parts);
     StartProgram();
@@ -146,7 +141,13 @@ TEST_F(MainWindowReachability, ReloadStdArchUndoesTheReshapingOfTheShownChart) {
     ASSERT_GT(moved(), 1.0) << "the reshaping did not reach the chart";
     SaveShot(window->GetWidget(), "reach-std-arch-reshaped");
 
-    ClickWidget(ButtonOf(window, CDlgStandardDentalArch::kReloadStdArch));
+    for (QAbstractButton* b : window->GetDialogWidget()->findChildren<QAbstractButton*>())
+        EXPECT_EQ(b->text().toStdString().find("Reload"), std::string::npos) << b->objectName().toStdString();
+    // What was its button's id is no command of the window.
+    window->SendMessage(WM_COMMAND, 1247, 0);
+    EXPECT_GT(moved(), 1.0) << "the reshaping was undone";
+
+    window->ReloadChart();
     EXPECT_LT(moved(), 1e-4) << "the chart is not the program's again";
     EXPECT_TRUE(chart->GetVisibility()) << "the reloaded chart stays on show";
     EXPECT_FALSE(panel->GetCase().Arch()->IsUpperJawHidden());
@@ -154,7 +155,7 @@ TEST_F(MainWindowReachability, ReloadStdArchUndoesTheReshapingOfTheShownChart) {
     SaveShot(Widget(), "reach-std-arch-reloaded");
 }
 
-TEST_F(MainWindowReachability, TheSpacingFormLabelsTheTeethOfTheJawItsTabShows) {
+TEST_F(MainWindowReachability, TheSpacingFormsTabsShowTheirJawsTableWithNoToothLabelsBeside) {
     RegisterTreatmentParts(parts);
     RegisterAnalysisParts(parts);
     StartProgram();
@@ -167,22 +168,21 @@ TEST_F(MainWindowReachability, TheSpacingFormLabelsTheTeethOfTheJawItsTabShows) 
     auto* form = dynamic_cast<CDlgShowCollideInfo*>(PanelTestAccess::GetCollisionTable(*panel));
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->IsWindowVisible(); }, 5000));
-    DentalArchAssembly* arch = panel->GetCase().Arch();
-    auto labels = [&](int first, int last) {
-        std::vector<std::string> expected;
-        for (int slot = first; slot <= last; ++slot)
-            if (ToothActor* tooth = arch->GetTooth(slot)) expected.push_back(tooth->GetQuadrantLabel());
-        return expected;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->GetDrawnToothLabels().empty(); }, 5000));
-    EXPECT_EQ(form->GetDrawnToothLabels(), labels(1, 16));
+    QWidget* upper = form->GetTable(0).GetWidget();
+    QWidget* lower = form->GetTable(1).GetWidget();
+    EXPECT_TRUE(upper->isVisible());
+    EXPECT_FALSE(lower->isVisible());
 
     auto* tabs = form->GetDialogWidget()->findChild<QTabBar*>(QString::number(CDlgShowCollideInfo::kTab));
     ASSERT_NE(tabs, nullptr);
     xinput::ClickOn(tabs, tabs->tabRect(1).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->GetDrawnToothLabels() == labels(17, 34); }, 5000))
-        << "the labels did not follow the lower tab";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lower->isVisible(); }, 5000)) << "the lower tab did not show its table";
+    EXPECT_FALSE(upper->isVisible());
     EXPECT_EQ(form->GetShownJaw(), 1);
-    EXPECT_EQ(form->GetDrawnToothLabels().front().front(), 'D');
-    SaveShot(form->GetWidget(), "reach-spacing-form-lower-labels");
+    // The form's painting writes no labels, and nothing stands beside the table.
+    SaveShot(form->GetWidget(), "reach-spacing-form-lower");
+    EXPECT_TRUE(form->GetDrawnToothLabels().empty());
+    ASSERT_NE(form->GetDialogWidget()->layout(), nullptr);
+    EXPECT_LE(lower->mapTo(form->GetDialogWidget(), QPoint(0, 0)).x(),
+              form->GetDialogWidget()->layout()->contentsMargins().left());
 }

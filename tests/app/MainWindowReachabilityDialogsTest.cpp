@@ -8,22 +8,17 @@
 
 #include "analysis/AnalysisParts.h"
 #include "analysis/CDlgAdjustCoor.h"
-#include "analysis/CDlgStateMatch.h"
 #include "analysis/CDlgTpManagement.h"
 #include "app/CMenuList.h"
 #include "support/TestOutput.h"
 #include "treatment/TreatmentParts.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 
 #include <X11/keysym.h>
-
-#include <filesystem>
-#include <map>
 
 namespace {
 
@@ -63,14 +58,6 @@ void LeaveShot(QWidget* dialog, const std::string& name) {
     EXPECT_TRUE(dialog->grab().save(QString::fromStdString(TestOutputFile(name + ".png").string())));
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     EXPECT_TRUE(screen.save(QString::fromStdString(TestOutputFile(name + "-screen.png").string())));
-}
-
-// Every file below the case folder with its size.
-std::map<std::string, std::uintmax_t> FilesBelow(const std::filesystem::path& folder) {
-    std::map<std::string, std::uintmax_t> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().string()] = entry.file_size();
-    return files;
 }
 
 }  // namespace
@@ -122,55 +109,6 @@ TEST_F(MainWindowReachability, TheFrameDialogMovesTheSelectedToothsFrameAndNotTh
         EXPECT_EQ(ok.Prompts()[0].text, CDlgAdjustCoor::kNoToothText);
     }
     EXPECT_NEAR((tooth->GetFrameOriginWorld(2) - origin).Length(), 0.0, 1e-6);
-    EscapeFrom(dialog);
-    EXPECT_FALSE(dialog->isVisible());
-}
-
-TEST_F(MainWindowReachability, TheStepRangeDialogOpensEmptyAndEscapeClosesIt) {
-    RegisterAnalysisParts(parts);
-    StartProgram();
-    if (HasFatalFailure()) return;
-    const auto item = Item(ClickCaseMenu(CMenuList::kAdjustRange), CMenuList::kAdjustRange);
-    ASSERT_TRUE(item) << "the case menu offers no step range dialog";
-    EXPECT_EQ(item->text, "步距调节");
-    EXPECT_TRUE(item->enabled);
-    QWidget* dialog = ShownDialog(*panel, CMenuList::kAdjustRange);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle().toStdString(), "步距调节");
-    EXPECT_TRUE(dialog->findChildren<QAbstractButton*>().isEmpty());
-    LeaveShot(dialog, "malvora-step-range-dialog");
-    EscapeFrom(dialog);
-    EXPECT_FALSE(dialog->isVisible());
-    // Closed, it opens again from the menu.
-    ClickCaseMenu(CMenuList::kAdjustRange);
-    EXPECT_NE(ShownDialog(*panel, CMenuList::kAdjustRange), nullptr);
-}
-
-TEST_F(MainWindowReachability, TheStateMatchDialogOffersTheJawsAndItsButtonsTouchNothing) {
-    RegisterTreatmentParts(parts);
-    RegisterAnalysisParts(parts);
-    StartProgram();
-    if (HasFatalFailure()) return;
-    const auto item = Item(ClickCaseMenu(CMenuList::kStateMatch), CMenuList::kStateMatch);
-    ASSERT_TRUE(item) << "the case menu offers no state match dialog";
-    EXPECT_EQ(item->text, "状态匹配");
-    EXPECT_TRUE(item->enabled);
-    QWidget* dialog = ShownDialog(*panel, CMenuList::kStateMatch);
-    ASSERT_NE(dialog, nullptr);
-    auto* jaws = dialog->findChild<QComboBox*>(QString::number(CDlgStateMatch::kJawType));
-    ASSERT_NE(jaws, nullptr);
-    EXPECT_EQ(jaws->currentText().toStdString(), "请选择颌类型");
-    LeaveShot(dialog, "malvora-state-match-dialog");
-
-    const auto files = FilesBelow(user / "program-case");
-    {
-        platform::Responder nothingAsked([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
-        ClickChild(dialog, CDlgStateMatch::kImportMatchFile);
-        ClickChild(dialog, CDlgStateMatch::kSaveMatchState);
-        EXPECT_TRUE(nothingAsked.Prompts().empty());
-    }
-    EXPECT_EQ(FilesBelow(user / "program-case"), files);
-    EXPECT_TRUE(dialog->isVisible());
     EscapeFrom(dialog);
     EXPECT_FALSE(dialog->isVisible());
 }

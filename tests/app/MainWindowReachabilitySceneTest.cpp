@@ -215,7 +215,10 @@ protected:
     }
 };
 
-TEST_F(SingleToothReach, ItsRightClickMenuEditsAndClearsTheToothsGumLine) {
+// A right click in the window offers nothing; the edit command, which no
+// control sends, still reaches its handler, and the clearing operation,
+// which nothing calls, still forgets the tooth's line.
+TEST_F(SingleToothReach, ARightClickOffersNoMenuAndTheGumLineCommandStillActs) {
     RegisterAnalysisParts(parts);
     StartProgram(true);
     if (HasFatalFailure()) return;
@@ -224,31 +227,33 @@ TEST_F(SingleToothReach, ItsRightClickMenuEditsAndClearsTheToothsGumLine) {
     ToothActor* tooth = panel->GetCase().Arch()->GetTooth(FirstSlotFrom(8));
     ASSERT_NE(tooth, nullptr);
     const int n = tooth->GetToothNumber();
-    ASSERT_GT(lines->GetPointCount(n), 0) << "the sample's tooth has no gum line";
+    const int points = lines->GetPointCount(n);
+    ASSERT_GT(points, 0) << "the sample's tooth has no gum line";
+    const int edited = lines->GetEditedFlag(n);
     CSingleToothOperateWnd* view = OpenOn(tooth);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->GetCurrentTooth(), static_cast<ISceneTooth*>(tooth));
     QWidget* w = view->GetWidget();
     const QPoint middle(w->width() / 2, w->height() / 2);
+    {
+        MenuAnswers any(std::vector<UINT>{});
+        xinput::ClickOn(w, middle, 3);
+        xinput::Settle(300);
+        EXPECT_TRUE(any.menus.empty()) << "a right click offered a menu";
+    }
+    EXPECT_EQ(lines->GetPointCount(n), points);
+    EXPECT_EQ(lines->GetEditedFlag(n), edited);
+    // The id after the edit command is no command of the window.
+    view->SendMessage(WM_COMMAND, CSingleToothOperateWnd::kEditGumLineCommand + 1, 0);
+    EXPECT_EQ(lines->GetPointCount(n), points);
 
-    // Cleared first: the tooth's line and its edited mark go.
-    {
-        MenuAnswers clear({CSingleToothOperateWnd::kClearGumLineCommand});
-        xinput::ClickOn(w, middle, 3);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lines->GetPointCount(n) == 0; }, 5000))
-            << clear.menus.size() << " menus; " << lines->GetPointCount(n) << " points";
-        ASSERT_EQ(clear.menus.size(), 1u);
-        ASSERT_EQ(clear.menus[0].size(), 2u);
-        EXPECT_TRUE(clear.menus[0][0].enabled && clear.menus[0][1].enabled);
-        EXPECT_EQ(lines->GetEditedFlag(n), 0);
-    }
-    // Then marked for editing again.
-    {
-        MenuAnswers edit({CSingleToothOperateWnd::kEditGumLineCommand});
-        xinput::ClickOn(w, middle, 3);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lines->GetEditedFlag(n) == 1; }, 5000));
-        EXPECT_EQ(edit.menus.size(), 1u);
-    }
+    // Cleared by the operation: the line and its edited mark go.
+    view->ClearToothGumLine();
+    EXPECT_EQ(lines->GetPointCount(n), 0);
+    EXPECT_EQ(lines->GetEditedFlag(n), 0);
+    // The command sent to the window's procedure marks it edited again.
+    view->SendMessage(WM_COMMAND, CSingleToothOperateWnd::kEditGumLineCommand, 0);
+    EXPECT_EQ(lines->GetEditedFlag(n), 1);
     ClickButton(toolbutton::kSingleTooth);
     EXPECT_FALSE(PanelTestAccess::GetSingleToothDialog(*panel)->GetWindow()->IsWindowVisible());
 }

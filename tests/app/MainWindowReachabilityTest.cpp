@@ -1,9 +1,11 @@
 // The case menu as a user sees it: the real menu opened by a click on its
-// button, its shot kept, and an item chosen by a click on it.
+// button and its shot compared with its baseline; the trim command, which no
+// menu item sends, as it arrives at the panel.
 #include "MainWindowReachability.h"
 
-#include "support/TestOutput.h"
 #include "support/CaseTestAccess.h"
+#include "support/QImageBaseline.h"
+#include "app/CMenuList.h"
 #include "model/JawAssembly.h"
 #include "scene/AxesGlyphAssembly.h"
 
@@ -32,10 +34,10 @@ struct ShownItem {
 class CaseMenuByMouse {
 public:
     // Opens the menu by clickButton (which lets the real menu show); while it
-    // shows, keeps its shot under the name and clicks the item with the text
-    // (an empty text leaves the menu by Escape).
-    static std::vector<ShownItem> Open(const std::function<void()>& clickButton,
-                                       const std::string& shot, const std::string& choose) {
+    // shows, keeps its shot and clicks the item with the text (an empty text
+    // leaves the menu by Escape).
+    static std::vector<ShownItem> Open(const std::function<void()>& clickButton, QImage& shot,
+                                       const std::string& choose) {
         std::vector<ShownItem> items;
         bool seen = false;
         QTimer poll;
@@ -46,7 +48,7 @@ public:
             seen = true;
             poll.stop();
             xinput::Settle(100);
-            menu->grab().toImage().save(QString::fromStdString(TestOutputFile(shot + ".png").string()));
+            shot = menu->grab().toImage();
             QAction* picked = nullptr;
             for (QAction* a : menu->actions()) {
                 if (a->isSeparator()) continue;
@@ -74,6 +76,7 @@ const ShownItem* Find(const std::vector<ShownItem>& items, const std::string& te
 TEST_F(MainWindowReachability, TheCaseMenuShowsItsItemsAndLeavesByEscape) {
     StartProgram();
     if (HasFatalFailure()) return;
+    QImage shot;
     const auto items = CaseMenuByMouse::Open(
         [&] {
             // The real menu shows only outside the headless mode tests run in.
@@ -81,26 +84,31 @@ TEST_F(MainWindowReachability, TheCaseMenuShowsItsItemsAndLeavesByEscape) {
             ClickButton(toolbutton::kSystemMenu);
             user.env().Set("MALVORA_HEADLESS", "1");
         },
-        "case-menu", "");
+        shot, "");
     ASSERT_FALSE(items.empty()) << "the case menu did not show";
     // The windows and modes no button reaches, each by its own title; the
     // frame adjustment waits for a selected tooth, plan management for the
     // plan timeline.
     const std::vector<std::pair<const char*, bool>> expected = {
         {"牙齿数据设置", true}, {"Tooth Data File", true}, {"Point Markers", true}, {"病历", true},
-        {"导入治疗方案", true}, {"治疗方案", true},   {"坐标调节", false},      {"步距调节", true},
-        {"状态匹配", true},     {"方案管理", false},     {"trim", true}};
+        {"导入治疗方案", true}, {"治疗方案", true},   {"坐标调节", false},      {"方案管理", false}};
     for (const auto& [text, enabled] : expected) {
         const ShownItem* item = Find(items, text);
         ASSERT_NE(item, nullptr) << text;
         EXPECT_EQ(item->enabled, enabled) << text;
     }
+    // Nothing that reaches nothing a user can use: the empty step range
+    // window, the state match whose buttons do nothing, a command of a menu
+    // nothing loads.
+    for (const char* gone : {"步距调节", "状态匹配", "trim"}) EXPECT_EQ(Find(items, gone), nullptr) << gone;
+    EXPECT_TRUE(QImageMatchesBaseline(shot, "case-menu"));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
-// "trim" takes both arches back where the case placed them and shows the
-// axes at the jaws' reference point.
-TEST_F(MainWindowReachability, TrimFromTheCaseMenuPutsBothArchesBack) {
+// "trim", a command no menu item sends, takes both arches back where the
+// case placed them and shows the axes at the jaws' reference point when it
+// arrives at the panel.
+TEST_F(MainWindowReachability, TheTrimCommandPutsBothArchesBack) {
     StartProgram();
     if (HasFatalFailure()) return;
     DentalArchAssembly* arch = panel->GetCase().Arch();
@@ -109,14 +117,7 @@ TEST_F(MainWindowReachability, TrimFromTheCaseMenuPutsBothArchesBack) {
     const std::array<double, 3> placed{tooth->GetCenter()[0], tooth->GetCenter()[1], tooth->GetCenter()[2]};
     panel->GetCase().MoveUpperArchInPlane(PlanningCase::kTranslate, 2, 2.0);
     ASSERT_GT(shots::Distance(placed.data(), tooth->GetCenter()), 1.0) << "the arch did not move";
-    const auto items = CaseMenuByMouse::Open(
-        [&] {
-            user.env().Set("MALVORA_HEADLESS", "0");
-            ClickButton(toolbutton::kSystemMenu);
-            user.env().Set("MALVORA_HEADLESS", "1");
-        },
-        "case-menu-trim", "trim");
-    ASSERT_NE(Find(items, "trim"), nullptr);
+    panel->SendMessage(WM_COMMAND, CMenuList::kTrim, 0);
     EXPECT_LT(shots::Distance(placed.data(), tooth->GetCenter()), 1e-4);
     for (JawAssembly* jaw : {arch->UpperJaw, arch->LowerJaw}) {
         const Vector3f t = jaw->GetMotion()->GetTranslation(), r = jaw->GetMotion()->GetRotation();

@@ -6,6 +6,7 @@
 
 #include "analysis/AnalysisParts.h"
 #include "analysis/CDlgSetPara.h"
+#include "analysis/CDlgUpArchMove.h"
 #include "analysis/CToothDataSetting.h"
 #include "app/CDisplayPanel.h"
 #include "app/CMainFrame.h"
@@ -18,8 +19,10 @@
 #include "scene/ToolButtonIds.h"
 #include "scene/vtkMyTextActor.h"
 #include "support/QImageBaseline.h"
+#include "support/StandingOnTooth.h"
 #include "support/TestOutput.h"
 #include "tools/casetool/CrownAxes.h"
+#include "treatment/MultiToothMoveButtons.h"
 #include "treatment/ToothButtonCollection.h"
 #include "treatment/ToothButtonReferenceInfo.h"
 #include "treatment/TreatmentParts.h"
@@ -34,7 +37,10 @@
 
 #include <vtkPolyData.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -393,7 +399,92 @@ TEST_F(MainWindowSettings, TheNamingSettingChangesTheReadoutsToothNames) {
     EXPECT_TRUE(item->enabled);
     EXPECT_TRUE(shot);
     EXPECT_EQ(readout->GetNumbering(), 1);
-    EXPECT_EQ(label(), "11") << "the upper right central in the international two-digit numbering";
+    EXPECT_EQ(label(), "8") << "the international setting labels a tooth with its number";
+}
+
+// Each way the maintenance window and the jaw-move panel move a tooth or a
+// jaw, one after the other on a tooth with an attachment, a pin and a point
+// marker: after each, what stands on the tooth keeps its place on the crown
+// and the contacts are those of the new pose.
+TEST_F(MainWindowSettings, ItsMovesAndTheJawMovePanelsTakeWhatStandsOnAToothAlong) {
+    Start();
+    if (HasFatalFailure()) return;
+    PlanningCase& openCase = panel->GetCase();
+    ToothActor* tooth = arch->GetTooth(5);
+    ASSERT_NE(tooth, nullptr);
+    standing::PutThingsOn(openCase, tooth);
+    if (HasFatalFailure()) return;
+    QWidget* window = OpenSettings();
+    ASSERT_NE(window, nullptr);
+    auto* settings = dynamic_cast<CToothDataSetting*>(PanelTestAccess::GetToothDataSettingDialog(*panel));
+    ASSERT_NE(settings, nullptr);
+    // Each target chosen says what it moves.
+    platform::Responder ok([](const platform::Prompt&) -> std::optional<platform::Answer> {
+        return platform::Answer::Id(IDOK);
+    });
+    // Presses of a move button that carry it about 1 mm (or 10 degrees).
+    auto press = [&](int id) {
+        const int times = std::min(20, int(std::ceil(1.0 / panel->CaseWindow().GetTranslationStep())));
+        for (int i = 0; i < times; ++i) ClickChild(window, id);
+    };
+    const struct Path {
+        const char* name;
+        std::function<void()> prepare, move, after;
+    } paths[] = {
+        {"the wrong-pin pose", [] {}, [&] { ClickChild(window, toothdatasetting::kWrongPinPose); }, [] {}},
+        {"the collision frame of a turned tooth moved",
+         [&] {
+             openCase.MoveTooth(tooth, PlanningCase::kRotate, 2, 25.0);
+             panel->CaseWindow().SelectTooth(tooth);
+             settings->SelectTarget(1);
+         },
+         [&] { press(toothdatasetting::kTranslatePlusX); },
+         [&] { settings->SelectTarget(0); }},
+        {"the group move",
+         [&] {
+             auto* buttons = dynamic_cast<MultiToothMoveButtons*>(panel->GetOverlayRenderer()->GetMultiToothMove());
+             ASSERT_NE(buttons, nullptr);
+             buttons->SetFlagged(5, true);
+             settings->SelectTarget(7);
+         },
+         [&] { press(toothdatasetting::kTranslatePlusY); },
+         [&] {
+             settings->SelectTarget(0);
+             dynamic_cast<MultiToothMoveButtons*>(panel->GetOverlayRenderer()->GetMultiToothMove())->SetFlagged(5, false);
+         }},
+        {"the jaw-move panel's reset",
+         [&] {
+             openCase.MoveUpperArchInPlane(PlanningCase::kTranslate, 0, 1.5);
+             ClickToolbar({toolbutton::kJawBonePanel});
+         },
+         [&] {
+             auto* moves = dynamic_cast<CDlgUpArchMove*>(PanelTestAccess::GetJawMoveDialog(*panel));
+             ASSERT_NE(moves, nullptr);
+             auto* reset = moves->GetDialogWidget()->findChild<QAbstractButton*>(QString::number(CDlgUpArchMove::kReset));
+             ASSERT_NE(reset, nullptr);
+             QTest::mouseClick(reset, Qt::LeftButton);
+             QApplication::processEvents();
+         },
+         [] {}},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        const standing::Standing was = standing::StandingOn(openCase, tooth);
+        path.prepare();
+        if (HasFatalFailure()) return;
+        const double* c = tooth->GetCenter();
+        const Vector3d before(c[0], c[1], c[2]);
+        const standing::Contacts contactsBefore = standing::ContactsShown(arch);
+        path.move();
+        if (HasFatalFailure()) return;
+        c = tooth->GetCenter();
+        EXPECT_GT((Vector3d(c[0], c[1], c[2]) - before).Length(), 0.2) << "the path moved the tooth";
+        standing::ExpectFollowed(openCase, tooth, was, contactsBefore);
+        path.after();
+    }
+    panel->Render();
+    Widget()->grab().toImage().save(
+        QString::fromStdString(testsupport::TestOutputFile("malvora-maintenance-moves-followed.png").string()));
 }
 
 }  // namespace

@@ -247,7 +247,9 @@ TEST_F(MainWindowToolsTried, ARenamedBookmarkShowsItsNameWhileThePointerRestsOnI
     EXPECT_FALSE(bar->GetNameText()->GetVisibility());
 }
 
-TEST_F(MainWindowToolsTried, TheInternationalNamingLabelsTheSelectedToothInTwoDigitsEverywhere) {
+// "国际标准" labels the read-out's tooth with its number; the single-tooth
+// window's caption keeps the quadrant label whatever the naming.
+TEST_F(MainWindowToolsTried, TheInternationalNamingLabelsTheReadoutsToothWithItsNumber) {
     RegisterTreatmentParts(parts);
     RegisterAnalysisParts(parts);
     StartProgram();
@@ -274,11 +276,11 @@ TEST_F(MainWindowToolsTried, TheInternationalNamingLabelsTheSelectedToothInTwoDi
     DoubleClickOn(tooth);
     ASSERT_EQ(Selected(), 9);
     MoveInfoAssembly* readout = panel->GetOverlayRenderer()->GetMoveInfo();
-    EXPECT_EQ(std::string(readout->GetText(15)->GetInput()) + readout->GetText(16)->GetInput(), "21");
+    EXPECT_EQ(std::string(readout->GetText(15)->GetInput()) + readout->GetText(16)->GetInput(), "9");
     ClickButton(toolbutton::kSingleTooth);
     Window* window = PanelTestAccess::GetSingleToothDialog(*panel)->GetWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsWindowVisible(); }, 5000));
-    EXPECT_EQ(window->GetWindowText(), "TOOTH 21");
+    EXPECT_EQ(window->GetWindowText(), "TOOTH B1");
 }
 
 TEST_F(MainWindowToolsTried, TheWebLinkIsDrawnAtTheBottomRightAndOpensTheProductPage) {

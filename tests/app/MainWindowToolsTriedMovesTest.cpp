@@ -1,15 +1,19 @@
 #include "MainWindowToolsTried.h"
 
 #include "res/MultiToothMoveLabels.h"
+#include "core/MotionTransform.h"
 #include "model/ArchFormChart.h"
 #include "model/ArchFormChartLibrary.h"
 #include "model/AndrewsPlane.h"
 #include "model/OcclusalPlane.h"
+#include "platform/fs.h"
 #include "treatment/MultiToothMoveButtons.h"
 #include "treatment/TreatmentParts.h"
 #include "tools/casetool/CrownAxes.h"
 #include "treatment/ToothButtonActor.h"
 #include "treatment/ToothButtonCollection.h"
+
+#include <vtkMatrix4x4.h>
 
 #include <cstring>
 #include <map>
@@ -140,9 +144,10 @@ TEST_F(MainWindowToolsTried, EachMultiToothButtonMovesEveryFlaggedCrownTheWayIts
     }
 }
 
-// The brackets that automatic fine tuning places on a newer case are what
-// turned the teeth: they are drawn with their jaws and come back with the case.
-TEST_F(MainWindowToolsTried, AutoFineTuneOnANewerCaseDrawsItsBracketsAndKeepsThem) {
+// The brackets that automatic fine tuning places on a newer case serve the
+// levelling only: they stay hidden, whatever the jaw buttons do, and the
+// case keeps no file of them; one left in the working folder is not read.
+TEST_F(MainWindowToolsTried, AutoFineTuneOnANewerCaseLevelsByHiddenBracketsAndKeepsNoFileOfThem) {
     RegisterTreatmentParts(parts);
     // The sample with the crown axes that brackets are placed by.
     std::filesystem::copy(fixtures::SampleCaseFolder(), user / "program-case",
@@ -150,19 +155,20 @@ TEST_F(MainWindowToolsTried, AutoFineTuneOnANewerCaseDrawsItsBracketsAndKeepsThe
     std::string error;
     std::vector<int> failed;
     ASSERT_TRUE(casetool::GenerateCrownAxes(user / "program-case", &error, &failed)) << error;
+    const std::filesystem::path working = user / "program-case/Working Folder";
+    const std::filesystem::path left = working / "toothbracket.tb";
     LaunchProgram();
     if (HasFatalFailure()) return;
     ASSERT_GT(panel->GetCase().GetDataVersion(), 3.0f);
+    auto brackets = [&] { return dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetBracketCollection()); };
     auto bracketed = [&] {
         std::vector<int> flagged;
-        auto* brackets = dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetBracketCollection());
-        for (int slot = 1; brackets && slot <= 32; ++slot)
-            if (brackets->GetAttachment(slot, 0)) flagged.push_back(slot);
+        for (int slot = 1; brackets() && slot <= 32; ++slot)
+            if (brackets()->GetAttachment(slot, 0)) flagged.push_back(slot);
         return flagged;
     };
     auto drawn = [&](int slot) {
-        auto* brackets = dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetBracketCollection());
-        ToothButtonActor* bracket = brackets ? brackets->GetAttachment(slot, 0) : nullptr;
+        ToothButtonActor* bracket = brackets() ? brackets()->GetAttachment(slot, 0) : nullptr;
         return bracket && bracket->GetVisibility();
     };
     {
@@ -174,28 +180,49 @@ TEST_F(MainWindowToolsTried, AutoFineTuneOnANewerCaseDrawsItsBracketsAndKeepsThe
     }
     const std::vector<int> placed = bracketed();
     ASSERT_GE(placed.size(), 20u);
-    for (int slot : placed) EXPECT_TRUE(drawn(slot)) << "slot " << slot;
+    int moved = 0;
+    for (int slot : placed) {
+        EXPECT_FALSE(drawn(slot)) << "slot " << slot;
+        if (!panel->GetCase().Arch()->GetTooth(slot)->GetMotionTransform()->GetMatrix()->IsIdentity()) ++moved;
+    }
+    EXPECT_GT(moved, 0) << "the hidden brackets levelled no tooth";
     panel->Render();
     ExpectShot("malvora-newer-case-fine-tuned");
 
-    // They go and come with their jaw.
+    // The jaw buttons leave them hidden.
     ClickButton(toolbutton::kUpperJawOnly);
-    for (int slot : placed) EXPECT_EQ(drawn(slot), slot < 17) << "slot " << slot;
     ClickButton(toolbutton::kBothJaws);
-    for (int slot : placed) EXPECT_TRUE(drawn(slot)) << "slot " << slot;
+    for (int slot : placed) EXPECT_FALSE(drawn(slot)) << "slot " << slot;
 
-    // Kept in the working folder at close, and drawn again at the next opening.
+    // What an earlier build kept of them, made from the same brackets.
+    const std::filesystem::path leftOver = user / "left-over-brackets";
+    ASSERT_TRUE(brackets()->SaveFile(leftOver.string()));
+
+    // Close keeps no file of them.
     {
         testsupport::AnswerYesToUnkeptMoves letGo;
         app->CloseMainWindow();
         app.reset();
         panel = nullptr;
     }
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(user / "program-case/Working Folder") / PlanningCase::kBracketFile));
+    EXPECT_FALSE(std::filesystem::exists(left));
+
+    // Left in the working folder, such a file is neither read nor rewritten.
+    std::filesystem::copy_file(leftOver, left);
+    std::string bytes;
+    ASSERT_TRUE(files::ReadFile(left.string(), bytes));
     LaunchProgram();
     if (HasFatalFailure()) return;
-    EXPECT_EQ(bracketed(), placed);
-    for (int slot : placed) EXPECT_TRUE(drawn(slot)) << "slot " << slot;
+    EXPECT_TRUE(bracketed().empty());
+    {
+        testsupport::AnswerYesToUnkeptMoves letGo;
+        app->CloseMainWindow();
+        app.reset();
+        panel = nullptr;
+    }
+    std::string after;
+    ASSERT_TRUE(files::ReadFile(left.string(), after));
+    EXPECT_TRUE(after == bytes) << "the left-over file was rewritten";
 }
 
 // The arch-form tool on the real dentition: the chart shown is the one of

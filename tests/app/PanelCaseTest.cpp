@@ -86,6 +86,83 @@ TEST_F(PanelCase, AccessorsCopyTextsAndSetTheirMember) {
     EXPECT_EQ(panel->CaseWindow().GetTranslationStep(), 0.3);
 }
 
+TEST_F(PanelCase, GettersNothingCallsAnswerWithAndWithoutACase) {
+    Start(true);
+    for (bool withCase : {false, true}) {
+        SCOPED_TRACE(withCase);
+        if (withCase) panel->OpenCase(WriteSample("case"));
+        ASSERT_EQ(panel->GetCase().Arch() != nullptr, withCase);
+        // The second translation-step getter follows every setter of the step.
+        IStepReceiver* receiver = panel;
+        receiver->SetTranslationStep(0.3);
+        EXPECT_EQ(PanelTestAccess::GetTranslationStep2(*panel), 0.3);
+        panel->CaseWindow().PutTranslationStep(0.05);
+        EXPECT_EQ(PanelTestAccess::GetTranslationStep2(*panel), 0.05);
+        EXPECT_EQ(PanelTestAccess::GetTranslationStep2(*panel), panel->CaseWindow().GetTranslationStep());
+        EXPECT_EQ(PanelTestAccess::GetZero(*panel), 0);
+        EXPECT_EQ(PanelTestAccess::GetUndefinedValue(*panel), 0);
+        // No code of the panel sets the spare object.
+        EXPECT_EQ(PanelTestAccess::GetSpareObject(*panel), nullptr);
+    }
+}
+
+namespace {
+
+// A standard-arch window on a real modeless dialog that keeps what the panel
+// gives it.
+class StandardArchOnDialog : public IStandardArchWindow {
+public:
+    bool CreateHidden(Window* parent) override { return dialog.CreateModeless(parent) != FALSE; }
+    void SetCaseWindow(ICaseWindow* panel) override { caseWindow = panel; }
+    void Show(bool show) override { dialog.ShowWindow(show ? SW_SHOW : SW_HIDE); }
+    Window* GetWindow() override { return &dialog; }
+    void SetChartLibrary(ArchFormChartLibrary* charts) override { library = charts; }
+    Dialog dialog{"Standard arch"};
+    ICaseWindow* caseWindow = nullptr;
+    ArchFormChartLibrary* library = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PanelCase, TheStandardArchWindowIsGivenItsPartsShownAndPlacedAtThePanelsBottomLeft) {
+    fakes::RegisterAll(parts, &log);
+    StandardArchOnDialog* window = nullptr;
+    parts.CreateStandardArchWindow = [&window] {
+        auto made = std::make_unique<StandardArchOnDialog>();
+        window = made.get();
+        return made;
+    };
+    Start(false);
+    ASSERT_NE(window, nullptr);
+    // Away from the screen's corner, so that panel and screen places differ.
+    frame->MoveWindow(70, 50, 800, 640);
+    QApplication::processEvents();
+    panel->OpenCase(WriteSample("case"));
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    ArchFormChartLibrary* charts = panel->CaseWindow().GetArchFormChartLibrary();
+    ASSERT_NE(charts, nullptr);
+    // As a case close leaves it: hidden, given nothing, somewhere else.
+    window->Show(false);
+    window->caseWindow = nullptr;
+    window->library = nullptr;
+    window->dialog.MoveWindow(5, 5, 260, 180);
+
+    PanelTestAccess::ShowStandardArchWindow(*panel);
+
+    EXPECT_TRUE(window->dialog.IsWindowVisible());
+    EXPECT_EQ(window->caseWindow, &panel->CaseWindow());
+    EXPECT_EQ(window->library, charts);
+    RECT own, client;
+    window->dialog.GetWindowRect(&own);
+    panel->GetClientRect(&client);
+    POINT bottomLeft{client.left, client.bottom};
+    ClientToScreen(panel->GetSafeHwnd(), &bottomLeft);
+    EXPECT_EQ(own.left, bottomLeft.x);
+    EXPECT_EQ(own.bottom, bottomLeft.y);
+    EXPECT_EQ(own.right - own.left, 260);
+    EXPECT_EQ(own.bottom - own.top, 180);
+}
+
 namespace {
 
 // The calls of an open and a close of a sample with every part recorded, in
@@ -131,8 +208,6 @@ TEST_P(PanelCaseOrder, OpenAndCloseDriveThePartsInOrder) {
             expected.push_back(std::string(c) + "." + call);
     }
     add({newer ? "AttachmentsA.LoadFile(toothbutton.tb)" : "Attachments.LoadFile(toothbutton.tb)"});
-    // Beside newer attachments the brackets of fine tuning read their own file.
-    if (newer) add({"Brackets.LoadFile(toothbracket.tb)"});
     add({"StateMatch.SetRenderer",
          "StateMatch.SetReferencePlane",
          "StateMatch.SetDentalArch",
@@ -218,6 +293,23 @@ TEST_F(PanelCase, CollectionFileIsWrittenBackOnlyWhenOpenReadItOrFoundItMissing)
                                                              ".SaveFile(toothbutton.tb)"),
                   1);
     }
+}
+
+TEST_F(PanelCase, ABracketFileLeftInTheWorkingFolderIsNeitherReadNorWritten) {
+    Start(true);
+    const std::string path = WriteSample("case", 4, 0);
+    const std::string left = WorkingFile(path, "toothbracket.tb");
+    std::filesystem::create_directories(std::filesystem::path(left).parent_path());
+    ASSERT_TRUE(files::ReplaceFile(left, "left over"));
+    log.clear();
+    panel->OpenCase(path);
+    ASSERT_NE(panel->GetCase().Arch(), nullptr);
+    ASSERT_TRUE(panel->CaseWindow().CloseCase());
+    for (const std::string& call : log) {
+        EXPECT_NE(call.rfind("Brackets.LoadFile", 0), 0u) << call;
+        EXPECT_NE(call.rfind("Brackets.SaveFile", 0), 0u) << call;
+    }
+    EXPECT_EQ(Slurp(left), "left over");
 }
 
 TEST_F(PanelCase, WithoutCreatorsTheSampleOpensClosesAndWritesItsPointMarkers) {

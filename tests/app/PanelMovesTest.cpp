@@ -431,33 +431,35 @@ TEST_F(PanelStepOrder, ExtractionHidesItemsBeforeTheGumTakesTheStates) {
 
 }  // namespace
 
-TEST_F(PanelMoves, AHeldTurnRepeatsTheLastSenseAboutTheHandlesPresentAxis) {
+// The held direction stays -1 whatever the handles turn, and -1 is a set
+// sense flag: the held turn goes the positive way about the handles' axis.
+TEST_F(PanelMoves, TheHeldTurnGoesThePositiveWayAboutTheHandlesAxisWhateverTheyTurned) {
     panel.CaseWindow().SelectTooth(Tooth(5));
     RotateHandleOverlay* handles = panel.GetOverlayRenderer()->GetRotateHandles();
     auto angleAbout = [&](int axis) {
         const Vector3f r = Tooth(5)->GetMotionTransform()->GetRotation();
         return axis == 0 ? r.x : axis == 1 ? r.y : r.z;
     };
-    // No turn given yet: nothing to repeat.
-    panel.TurnSelectedAsHeld();
-    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(angleAbout(axis), 0.0f);
-
     const int first = handles->GetSelectedAxis();
+    panel.TurnSelectedAsHeld();
+    EXPECT_NEAR(angleAbout(first), 1.0, 1e-6);
+
+    // Two turns back through the handles; the held one still goes forward.
     ImageButton button;
     button.SetId(toolbutton::kTurnBack);
     panel.OnToolButton(&button);
+    panel.OnToolButton(&button);
+    EXPECT_NEAR(angleAbout(first), -1.0, 1e-6);
+    EXPECT_EQ(handles->GetHeldDirection(), -1);
     panel.TurnSelectedAsHeld();
-    EXPECT_NEAR(angleAbout(first), -2.0, 1e-6);
+    EXPECT_NEAR(angleAbout(first), 0.0, 1e-6);
 
     button.SetId(toolbutton::kNextAxis);
     panel.OnToolButton(&button);
     const int second = handles->GetSelectedAxis();
     ASSERT_NE(second, first);
-    panel.TurnSelectedAsHeld();  // the sense held, the axis now shown
-    EXPECT_NEAR(angleAbout(second), -1.0, 1e-6);
-    button.SetId(toolbutton::kTurnOn);
-    panel.OnToolButton(&button);
     panel.TurnSelectedAsHeld();
     EXPECT_NEAR(angleAbout(second), 1.0, 1e-6);
-    EXPECT_NEAR(angleAbout(first), -2.0, 1e-6);
+    EXPECT_NEAR(angleAbout(first), 0.0, 1e-6);
+    EXPECT_EQ(handles->GetHeldDirection(), -1);
 }

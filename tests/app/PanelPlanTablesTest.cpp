@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QPainter>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -80,6 +85,83 @@ TEST_F(PlanTablesFromTimeline, TheSpacingFormPutsTheTeethAtEveryStepOfThePlan) {
     EXPECT_EQ(form.GetTable(1).GetColumnCount(), 4);
     EXPECT_EQ(form.GetTable(1).GetItemCount(), static_cast<int>(lowerTeeth.size()));
     EXPECT_EQ(form.GetTable(0).GetItemCount(), 0);
+}
+
+// The rows of a picture holding a pixel darker than the white it was filled
+// with, and the leftmost column of such a pixel.
+struct InkRows {
+    int top = -1, bottom = -1, left = -1;
+};
+InkRows InkOf(const QImage& picture) {
+    InkRows ink;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128) {
+                if (ink.top < 0) ink.top = y;
+                ink.bottom = y;
+                if (ink.left < 0 || x < ink.left) ink.left = x;
+            }
+    return ink;
+}
+
+// Nothing paints the labels: showing, switching and painting the form leaves
+// them unwritten. Called, they go straight onto the surface, one line of 17
+// pixels per present tooth of the shown jaw from (40, 62) down.
+TEST_F(PlanTablesFromTimeline, TheToothLabelsAreWrittenOnlyWhenCalledOnePerLineFromTheirCorner) {
+    CDlgShowCollideInfo form;
+    ASSERT_TRUE(form.CreateHidden(panel));
+    form.SetCaseWindow(panel);
+    form.SetTreatmentArches(&timeline);
+    form.Show(true);
+    form.ShowLower();
+    form.ShowUpper();
+    form.GetDialogWidget()->repaint();
+    QApplication::processEvents();
+    (void)form.GetDialogWidget()->grab();
+    EXPECT_TRUE(form.GetDrawnToothLabels().empty()) << "the form painted the labels itself";
+
+    // Quadrant naming: 1-8 A8..A1, 9-16 B1..B8, 17-24 D8..D1, 25-32 C1..C8.
+    auto name = [](int slot) {
+        if (slot <= 8) return "A" + std::to_string(9 - slot);
+        if (slot <= 16) return "B" + std::to_string(slot - 8);
+        if (slot <= 24) return "D" + std::to_string(25 - slot);
+        return "C" + std::to_string(slot - 24);
+    };
+    DentalArchAssembly* arch = panel->GetCase().Arch();
+    struct Case {
+        int jaw, first, last;
+    };
+    for (const Case c : {Case{0, 1, 16}, Case{1, 17, 32}}) {
+        std::vector<std::string> expected;
+        for (int slot = c.first; slot <= c.last; ++slot)
+            if (arch->GetTooth(slot)) expected.push_back(name(slot));
+        ASSERT_GE(expected.size(), 12u) << c.jaw;
+        if (c.jaw == 0) form.ShowUpper();
+        else form.ShowLower();
+        QImage surface(400, 400, QImage::Format_RGB32);
+        surface.fill(Qt::white);
+        {
+            QPainter painter(&surface);
+            painter.setPen(Qt::black);
+            // The texts leave what is under them: no red behind them.
+            painter.setBackground(Qt::red);
+            painter.setBackgroundMode(Qt::OpaqueMode);
+            form.DrawToothLabels(painter);
+        }
+        bool red = false;
+        for (int y = 0; y < surface.height() && !red; ++y)
+            for (int x = 0; x < surface.width() && !red; ++x) red = surface.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_FALSE(red) << c.jaw;
+        EXPECT_EQ(form.GetDrawnToothLabels(), expected) << c.jaw;
+        const InkRows ink = InkOf(surface);
+        const int lines = static_cast<int>(expected.size());
+        EXPECT_GE(ink.top, 62) << c.jaw;
+        EXPECT_LT(ink.top, 62 + 17) << c.jaw;
+        EXPECT_GE(ink.bottom, 62 + 17 * (lines - 1)) << c.jaw;
+        EXPECT_LT(ink.bottom, 62 + 17 * lines) << c.jaw;
+        EXPECT_GE(ink.left, 40) << c.jaw;
+        EXPECT_LT(ink.left, 40 + 6) << c.jaw;
+    }
 }
 
 }  // namespace

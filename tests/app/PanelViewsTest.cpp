@@ -315,12 +315,20 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         ADD_FAILURE() << "no item " << id;
         return false;
     };
+    // Nothing that reaches nothing a user can use: the empty step range
+    // window, the state match whose buttons do nothing, trim.
+    auto offersNothingUnusable = [](const platform::Prompt& menu) {
+        for (const platform::MenuChoice& item : menu.items) {
+            for (const char* gone : {"步距调节", "状态匹配", "trim"}) EXPECT_NE(item.text, gone);
+            EXPECT_NE(item.id, CMenuList::kTrim);
+        }
+    };
     {
         platform::Responder dismiss({platform::Answer::Command(0)});
         Press(*panel, toolbutton::kSystemMenu);
         ASSERT_EQ(dismiss.Prompts().size(), 1u);
         const platform::Prompt& menu = dismiss.Prompts()[0];
-        EXPECT_EQ(menu.items.size(), 24u);
+        EXPECT_EQ(menu.items.size(), 21u);
         EXPECT_FALSE(offered(menu, CMenuList::kOpenCase));
         for (UINT id : {CMenuList::kCaseHistory, CMenuList::kImportPlanPackage, CMenuList::kPlanView})
             EXPECT_TRUE(offered(menu, id)) << id;
@@ -331,11 +339,10 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         EXPECT_TRUE(offered(menu, CMenuList::kToothDataSettings));
         EXPECT_TRUE(offered(menu, CMenuList::kToothNaming));
         // The frame dialog waits for a selected tooth, the plan management
-        // for plans (this panel has no timeline); the others need the case.
+        // for plans (this panel has no timeline).
         EXPECT_FALSE(offered(menu, CMenuList::kAdjustCoor));
-        EXPECT_TRUE(offered(menu, CMenuList::kAdjustRange));
-        EXPECT_TRUE(offered(menu, CMenuList::kStateMatch));
         EXPECT_FALSE(offered(menu, CMenuList::kPlanManagement));
+        offersNothingUnusable(menu);
     }
     {
         panel->CaseWindow().SelectTooth(panel->GetCase().Arch()->GetTooth(8));
@@ -365,9 +372,8 @@ TEST_F(OpenPanel, TheCaseMenuOffersOpenOrCloseByWhetherACaseIsOpen) {
         EXPECT_TRUE(offered(menu, CMenuList::kHelp));
         EXPECT_FALSE(offered(menu, CMenuList::kToothDataSettings));
         EXPECT_FALSE(offered(menu, CMenuList::kToothNaming));
-        for (UINT id : {CMenuList::kAdjustCoor, CMenuList::kAdjustRange, CMenuList::kStateMatch,
-                        CMenuList::kPlanManagement})
-            EXPECT_FALSE(offered(menu, id)) << id;
+        for (UINT id : {CMenuList::kAdjustCoor, CMenuList::kPlanManagement}) EXPECT_FALSE(offered(menu, id)) << id;
+        offersNothingUnusable(menu);
     }
     {
         // A right press without a case shows nothing.

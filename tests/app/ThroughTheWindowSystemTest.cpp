@@ -12,6 +12,8 @@
 #include "platform/ScriptedArm.h"
 #include "platform/fs.h"
 #include "support/MoveArrowOnScreen.h"
+#include "support/StandingOnTooth.h"
+#include "support/TestOutput.h"
 #include "support/WindowSystemInput.h"
 #include "treatment/TreatmentParts.h"
 
@@ -25,8 +27,59 @@ using namespace testsupport;
 
 class ThroughTheWindowSystem : public WindowSystemShots {
 protected:
+    // A display point where a pick finds the tooth (neighbours may stand in
+    // front of its centre).
+    QPoint WhereSeen(ToothActor* tooth) {
+        int cx = 0, cy = 0;
+        DisplayPointOf(tooth, cx, cy);
+        for (int r = 0; r < 60; r += 2)
+            for (int dx = -r; dx <= r; dx += 2)
+                for (int dy : {-r, r}) {
+                    vtkProp* hit = panel->CaseWindow().GetSceneRenderer()->PickInAssembly(
+                        cx + dx, cy + dy, panel->CaseWindow().GetTeethAssembly());
+                    if (hit == tooth) return At(cx + dx, cy + dy);
+                }
+        ADD_FAILURE() << "tooth " << tooth->GetToothNumber() << " is seen nowhere";
+        return At(cx, cy);
+    }
     bool Capturing() const {
         return panel->CaseWindow().GetScreenShot() && panel->CaseWindow().GetScreenShot()->IsCaptureMode();
+    }
+    // A tooth with an attachment, a pin and a point marker on it, moved as
+    // the toolbar moves it, then "Restore tooth position" from its own menu
+    // by a right click: the tooth is back where the case was read and what
+    // stands on it came along.
+    void RestoreFromTheToothsMenu(bool realCase) {
+        RegisterTreatmentParts(parts);
+        StartProgram(false, realCase);
+        if (HasFatalFailure()) return;
+        PlanningCase& openCase = panel->GetCase();
+        ToothActor* tooth = openCase.Arch()->GetTooth(FirstSlotFrom(5));
+        ASSERT_NE(tooth, nullptr);
+        standing::PutThingsOn(openCase, tooth);
+        if (HasFatalFailure()) return;
+        const standing::Standing was = standing::StandingOn(openCase, tooth);
+        const double* c = tooth->GetCenter();
+        const Vector3d home(c[0], c[1], c[2]);
+        openCase.MoveTooth(tooth, PlanningCase::kTranslate, 0, 1.0);
+        panel->Render();
+        const standing::Contacts contactsBefore = standing::ContactsShown(openCase.Arch());
+
+        std::vector<UINT> offered;
+        platform::Responder menu([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::PopupMenu) return std::nullopt;
+            for (const auto& item : p.items) offered.push_back(item.id);
+            return platform::Answer::Command(CMenuList::kRestoreTooth);
+        });
+        xinput::Click(Widget()->mapToGlobal(WhereSeen(tooth)), 3);
+        ASSERT_NE(std::find(offered.begin(), offered.end(), CMenuList::kRestoreTooth), offered.end())
+            << "the right click opened no tooth menu";
+        c = tooth->GetCenter();
+        EXPECT_LT((Vector3d(c[0], c[1], c[2]) - home).Length(), 1e-4) << "the tooth is not back";
+        standing::ExpectFollowed(openCase, tooth, was, contactsBefore);
+        panel->Render();
+        const std::string shot = realCase ? "restored-tooth-real.png" : "restored-tooth.png";
+        Widget()->grab().toImage().save(QString::fromStdString(TestOutputFile(shot).string()));
     }
 };
 
@@ -185,6 +238,59 @@ TEST_F(ThroughTheWindowSystem, EscapeInTheSingleToothWindowEndsItsViewAsItsClose
     ClickButton(toolbutton::kSingleTooth);
     EXPECT_TRUE(panel->CaseWindow().IsSingleToothViewOn());
     EXPECT_TRUE(window->IsWindowVisible());
+}
+
+// A moved tooth with an attachment, a pin and a point marker on it is
+// extracted from its menu, then restored by walking onto it with the arrow
+// keys and answering yes: it stands where the case was read, and what
+// stands on it came along.
+TEST_F(ThroughTheWindowSystem, RestoringAnExtractedToothTakesWhatStandsOnItAlong) {
+    RegisterTreatmentParts(parts);
+    StartProgram();
+    if (HasFatalFailure()) return;
+    PlanningCase& openCase = panel->GetCase();
+    const int previous = FirstSlotFrom(4), slot = FirstSlotFrom(previous + 1);
+    ASSERT_LT(slot, 16);
+    ToothActor* tooth = openCase.Arch()->GetTooth(slot);
+    standing::PutThingsOn(openCase, tooth);
+    if (HasFatalFailure()) return;
+    const standing::Standing was = standing::StandingOn(openCase, tooth);
+    const double* c = tooth->GetCenter();
+    const Vector3d home(c[0], c[1], c[2]);
+    openCase.MoveTooth(tooth, PlanningCase::kTranslate, 0, 1.0);
+    panel->Render();
+    {
+        platform::Responder extract([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind == platform::PromptKind::PopupMenu) return platform::Answer::Command(CMenuList::kExtraction);
+            return platform::Answer::Id(IDOK);
+        });
+        xinput::Click(Widget()->mapToGlobal(WhereSeen(tooth)), 3);
+    }
+    ASSERT_TRUE(tooth->IsExtracted()) << "the tooth's menu did not extract it";
+    const standing::Contacts contactsBefore = standing::ContactsShown(openCase.Arch());
+    {
+        platform::Responder restore({platform::Answer::Id(IDYES)});
+        // The arrow keys walk the upper teeth from the first one to the extracted one.
+        ClickPanel(EmptyPlace());
+        for (int i = 0; i < 16 && Selected() != previous; ++i) xinput::Key(XK_Right);
+        ASSERT_EQ(Selected(), previous);
+        xinput::Key(XK_Right);
+        ASSERT_EQ(restore.Prompts().size(), 1u) << "walking onto the extracted tooth asked nothing";
+    }
+    ASSERT_FALSE(tooth->IsExtracted());
+    c = tooth->GetCenter();
+    EXPECT_LT((Vector3d(c[0], c[1], c[2]) - home).Length(), 1e-4) << "the tooth is not back";
+    standing::ExpectFollowed(openCase, tooth, was, contactsBefore);
+    panel->Render();
+    Widget()->grab().toImage().save(QString::fromStdString(TestOutputFile("restored-extracted-tooth.png").string()));
+}
+
+TEST_F(ThroughTheWindowSystem, RestoringAToothsPositionFromItsMenuTakesWhatStandsOnItAlong) {
+    RestoreFromTheToothsMenu(false);
+}
+
+TEST_F(ThroughTheWindowSystem, RestoringAToothsPositionOnTheRealDentitionTakesWhatStandsOnItAlong) {
+    RestoreFromTheToothsMenu(true);
 }
 
 }  // namespace

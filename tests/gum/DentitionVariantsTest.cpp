@@ -1,7 +1,8 @@
 // The dentition variants the gum's fit is tried on are what they say: crowns
 // opened at the height asked, a few border triangles taken away, meshes of
 // about half and twice the triangles, crowns turned within bounds and the
-// mouth mirrored so that mirroring twice gives the case back.
+// mouth mirrored so that mirroring twice gives the case back; and the mouths
+// that stand otherwise move whole crowns as far as they say and no farther.
 #include "support/DentitionVariants.h"
 #include "support/GumCaseFixtures.h"
 #include "support/TempEnv.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,188 @@ TEST(DentitionVariants, MirroringTwiceGivesTheCaseBack) {
         EXPECT_NEAR(after->Frame->HomePoint.x, -before->Frame->HomePoint.x, 1e-5);
         const ToothLocalFrame& f = *after->Frame;
         EXPECT_GT(Vector3d::Cross(f.XVector, f.YVector).Dot(f.ZVector), 0.99) << slot;
+    }
+}
+
+double AngleBetween(Vector3d a, Vector3d b) {
+    a.Normalize();
+    b.Normalize();
+    return std::acos(std::clamp(a.Dot(b), -1.0, 1.0)) * 180.0 / M_PI;
+}
+
+// How one crown stands in the remade mouth against the kept one.
+struct CrownChange {
+    double turn = 0.0;   // degrees about its own axis
+    double tip = 0.0;    // degrees its axis leans
+    Vector3d tipWay;     // the way its axis leant
+    Vector3d shift;      // its home point moved
+    bool rigid = true;   // every point kept its distance from the home point
+};
+
+CrownChange ChangeOf(ToothMeshPolyData* before, ToothMeshPolyData* after) {
+    CrownChange c;
+    c.tip = AngleBetween(before->Frame->ZVector, after->Frame->ZVector);
+    c.tipWay = after->Frame->ZVector - before->Frame->ZVector;
+    c.turn = AngleBetween(before->Frame->XVector, after->Frame->XVector);
+    c.shift = after->Frame->HomePoint - before->Frame->HomePoint;
+    for (vtkIdType i = 0; i < before->GetNumberOfPoints(); i += 31)
+        if (std::fabs((PointOf(before, i) - before->Frame->HomePoint).Length() -
+                      (PointOf(after, i) - after->Frame->HomePoint).Length()) > 1e-3)
+            c.rigid = false;
+    return c;
+}
+
+// A jaw's slots, the middle of its home points and its end teeth, worked
+// out here from the kept case.
+struct JawSlots {
+    std::vector<int> slots;
+    Vector3d middle;
+};
+
+JawSlots SlotsOf(ToothDataFile& file, bool upper) {
+    JawSlots jaw;
+    Vector3d sum(0, 0, 0);
+    for (int slot = upper ? 1 : 17; slot <= (upper ? 16 : 32); ++slot)
+        if (ToothMeshPolyData* crown = file.GetToothMesh(slot)) {
+            jaw.slots.push_back(slot);
+            sum = sum + crown->Frame->HomePoint;
+        }
+    jaw.middle = sum * (1.0 / static_cast<double>(jaw.slots.size()));
+    return jaw;
+}
+
+bool IsEnd(const JawSlots& jaw, int slot) { return slot == jaw.slots.front() || slot == jaw.slots.back(); }
+
+// Lower incisors: the two crowns on each side of the midline.
+bool IsLowerIncisor(int slot) { return slot >= 23 && slot <= 26; }
+
+TEST(DentitionVariants, LastMolarsAndLowerIncisorsLeanTheWayAskedAndNoOtherCrownMoves) {
+    struct Row {
+        DentitionVariant variant;
+        bool (*leans)(const JawSlots&, int);
+        double towardsNeighbour;  // +1 leaning towards the next crown in, -1 away, 0 towards the lip
+    };
+    const Row rows[] = {
+        {DentitionVariant::LastMolarsTippedMesially, IsEnd, 1.0},
+        {DentitionVariant::LastMolarsTippedDistally, IsEnd, -1.0},
+        {DentitionVariant::LowerIncisorsTippedForward, [](const JawSlots&, int slot) { return IsLowerIncisor(slot); },
+         0.0},
+    };
+    for (GumCase which : {GumCase::Sample, GumCase::Real})
+        for (const Row& row : rows) {
+            Dentition kept(which), made(which);
+            ASSERT_TRUE(kept.file && made.file) << kept.error;
+            ASSERT_TRUE(testsupport::MakeDentitionVariant(*made.file, row.variant, 7u, &made.error)) << made.error;
+            int leaning = 0;
+            for (bool upper : {true, false}) {
+                const JawSlots jaw = SlotsOf(*kept.file, upper);
+                for (std::size_t i = 0; i < jaw.slots.size(); ++i) {
+                    const int slot = jaw.slots[i];
+                    SCOPED_TRACE("slot " + std::to_string(slot) + " variant " + std::to_string(static_cast<int>(row.variant)));
+                    ToothMeshPolyData* before = kept.file->GetToothMesh(slot);
+                    const CrownChange c = ChangeOf(before, made.file->GetToothMesh(slot));
+                    EXPECT_TRUE(c.rigid);
+                    if (!row.leans(jaw, slot)) {
+                        EXPECT_LT(c.tip, 1e-3);
+                        EXPECT_LT(c.shift.Length(), 1e-4);
+                        continue;
+                    }
+                    ++leaning;
+                    EXPECT_NEAR(c.tip, 15.0, 0.05);
+                    if (row.towardsNeighbour != 0.0) {
+                        const int next = jaw.slots[i == 0 ? 1 : i - 1];
+                        const Vector3d in = kept.file->GetToothMesh(next)->Frame->HomePoint - before->Frame->HomePoint;
+                        EXPECT_GT(row.towardsNeighbour * c.tipWay.Dot(in), 0.0);
+                    } else {
+                        EXPECT_GT(c.tipWay.Dot(before->Frame->HomePoint - jaw.middle), 0.0);
+                    }
+                }
+            }
+            EXPECT_EQ(leaning, 4);
+        }
+}
+
+TEST(DentitionVariants, CrowdedTeethTurnAndMoveWithinBoundsAndTheCaninesStandOutOfTheArch) {
+    for (GumCase which : {GumCase::Sample, GumCase::Real}) {
+        Dentition kept(which), made(which);
+        ASSERT_TRUE(kept.file && made.file) << kept.error;
+        ASSERT_TRUE(testsupport::MakeDentitionVariant(*made.file, DentitionVariant::Crowded, 7u, &made.error));
+        double largestTurn = 0.0, largestShift = 0.0;
+        int moved = 0;
+        for (bool upper : {true, false}) {
+            const JawSlots jaw = SlotsOf(*kept.file, upper);
+            for (int slot : jaw.slots) {
+                SCOPED_TRACE("slot " + std::to_string(slot));
+                ToothMeshPolyData* before = kept.file->GetToothMesh(slot);
+                const CrownChange c = ChangeOf(before, made.file->GetToothMesh(slot));
+                EXPECT_TRUE(c.rigid);
+                EXPECT_LT(c.tip, 0.5);  // turned about its own axis only
+                EXPECT_LE(c.turn, 30.01);
+                EXPECT_LE(c.shift.Length(), 2.01);
+                if (IsEnd(jaw, slot)) {
+                    EXPECT_LT(c.shift.Length() + c.turn, 1e-3);
+                }
+                largestTurn = std::max(largestTurn, c.turn);
+                largestShift = std::max(largestShift, c.shift.Length());
+                if (c.turn > 1.0) ++moved;
+                // Canines: 2 mm out of the arch, away from its middle.
+                if (testsupport::PlaceFromMidline(slot) == 3) {
+                    Vector3d out = before->Frame->HomePoint - jaw.middle;
+                    out.Normalize();
+                    EXPECT_NEAR(c.shift.Length(), 2.0, 0.01);
+                    EXPECT_GT(c.shift.Dot(out), 1.5);
+                }
+            }
+        }
+        EXPECT_GT(largestTurn, 20.0);
+        EXPECT_NEAR(largestShift, 2.0, 0.01);
+        EXPECT_GE(moved, 8) << "canines and some single teeth";
+    }
+}
+
+TEST(DentitionVariants, ArchesWidenAndNarrowByATenthWithTheirCrownsUpright) {
+    const std::pair<DentitionVariant, double> rows[] = {{DentitionVariant::WiderArch, 1.1},
+                                                        {DentitionVariant::NarrowerArch, 0.9}};
+    for (GumCase which : {GumCase::Sample, GumCase::Real})
+        for (const auto& [variant, ratio] : rows) {
+            Dentition kept(which), made(which);
+            ASSERT_TRUE(testsupport::MakeDentitionVariant(*made.file, variant, 7u, &made.error));
+            for (bool upper : {true, false}) {
+                const JawSlots jaw = SlotsOf(*kept.file, upper);
+                // Width between the end teeth, which stand across the arch
+                // from each other.
+                auto width = [&](ToothDataFile& file) {
+                    return (file.GetToothMesh(jaw.slots.front())->Frame->HomePoint -
+                            file.GetToothMesh(jaw.slots.back())->Frame->HomePoint)
+                        .Length();
+                };
+                EXPECT_NEAR(width(*made.file) / width(*kept.file), ratio, 0.01) << upper;
+                for (int slot : jaw.slots) {
+                    const CrownChange c =
+                        ChangeOf(kept.file->GetToothMesh(slot), made.file->GetToothMesh(slot));
+                    EXPECT_TRUE(c.rigid) << slot;
+                    EXPECT_LT(c.tip + c.turn, 1e-3) << slot;
+                }
+            }
+        }
+}
+
+TEST(DentitionVariants, AFirstPremolarIsTakenOutOnEachSideOfEachJaw) {
+    for (GumCase which : {GumCase::Sample, GumCase::Real}) {
+        Dentition kept(which), made(which);
+        ASSERT_TRUE(testsupport::MakeDentitionVariant(*made.file, DentitionVariant::PremolarsMissing, 7u, &made.error));
+        for (int slot = 1; slot <= 32; ++slot) {
+            ToothMeshPolyData* before = kept.file->GetToothMesh(slot);
+            ToothMeshPolyData* after = made.file->GetToothMesh(slot);
+            const bool firstPremolar = slot == 5 || slot == 12 || slot == 21 || slot == 28;
+            if (firstPremolar) {
+                EXPECT_NE(before, nullptr) << slot;
+                EXPECT_EQ(after, nullptr) << slot;
+            } else {
+                EXPECT_EQ(before == nullptr, after == nullptr) << slot;
+            }
+        }
+        EXPECT_EQ(made.file->GetNumberOfTeeth() + 4, kept.file->GetNumberOfTeeth());
     }
 }
 

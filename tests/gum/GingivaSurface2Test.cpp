@@ -1,4 +1,5 @@
 #include "support/Gum2Fixtures.h"
+#include "support/GumCaseFixtures.h"
 
 #include "core/NurbsCurve.h"
 #include "core/Registry.h"
@@ -23,6 +24,7 @@
 #include <vtkSTLReader.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -1052,3 +1054,156 @@ TEST(GumBaseLines, TheSecondSurfacesGumCurveAndStationsFollowTheFirstSurfacesRul
     EXPECT_LT((two[0] - Vector3d(1, 0, 0)).Length(), 1e-6);
 }
 
+
+namespace {
+
+using P3 = std::array<double, 3>;
+
+Vector3d V(const P3& p) { return Vector3d(p[0], p[1], p[2]); }
+
+void Put(TaggedPoint3f& at, const P3& p) { at.SetFromVector3d(V(p)); }
+
+void ExpectAt(const TaggedPoint3f& got, const Vector3d& want, const char* what) {
+    ASSERT_FALSE(got.IsEmpty()) << what;
+    EXPECT_NEAR(got.x, want.x, 1e-5) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-5) << what;
+    EXPECT_NEAR(got.z, want.z, 1e-5) << what;
+}
+
+// One end cap worked out by hand: the end tooth's station entries it is
+// built from (outer o and entry 1 of the front line, outer o of the back line
+// and of both sides, o = 0 at the front end and 2 at the back end) and every
+// entry 0-2 of the cap.
+struct CapCase {
+    int jaw;
+    int end;
+    float depth;
+    P3 front, frontInner, back, side0, side1;
+    P3 capSide0[3], capSide1[3], capFront, capBack;
+};
+
+// The jaw's first or last slot holding a tooth, and that slot's station.
+int EndSlot(DentalArchAssembly* arch, int jaw, int end) {
+    const int low = jaw == 0 ? 0 : 17, high = jaw == 0 ? 16 : DentalArchAssembly::kSlotCount - 1;
+    for (int i = 0; i <= high - low; ++i) {
+        const int slot = end == 0 ? low + i : high - i;
+        if (arch->GetTooth(slot)) return slot;
+    }
+    return -1;
+}
+int StationIndexOf(int slot) { return slot <= 16 ? slot : slot - 16; }
+
+}  // namespace
+
+TEST(GumEndCaps, TheSecondSurfacesCapsStandTwiceTwoMillimetresOutWithTheirInnerEntriesATenthIn) {
+    // Worked by hand. Back end: d1 = front[2] - front[1] normalised, d2 =
+    // back[2] - front[2] normalised; F' = front[2] + 2 d1, B' = back[2] + 2 d1;
+    // cap side 0 entry 2 = F' + 0.5 d2 + 2 d1, side 1 entry 2 = B' - 0.5 d2 + 2 d1;
+    // entries 0 and 1 a tenth of the way from the cap's entry 2 to the
+    // tooth's, side 0 minus and side 1 plus (depth, depth - 0.25) d2. The
+    // front end the same on entry 0, with entries 2 and 1.
+    const CapCase cases[] = {
+        // d1 (1, 0, 0), d2 (0, 1, 0), tooth to cap 10 mm.
+        {0, 1, 0.5f, {1, 0, 0}, {0, 0, 0}, {1, 4, 0}, {-5, 0.5, 0}, {-5, 3.5, 0},
+         {{4, 0, 0}, {4, 0.25, 0}, {5, 0.5, 0}}, {{4, 4, 0}, {4, 3.75, 0}, {5, 3.5, 0}}, {3, 0, 0}, {3, 4, 0}},
+        // d1 (0.6, 0.8, 0), d2 (0, 0, 1), the tooth's points 10 mm back along (-0.6, -0.8, 0).
+        {1, 1, 1.0f, {4, 5, 2}, {1, 1, 2}, {4, 5, 4}, {0.4, 0.2, 2.5}, {0.4, 0.2, 3.5},
+         {{5.8, 7.4, 1.5}, {5.8, 7.4, 1.75}, {6.4, 8.2, 2.5}}, {{5.8, 7.4, 4.5}, {5.8, 7.4, 4.25}, {6.4, 8.2, 3.5}},
+         {5.2, 6.6, 2}, {5.2, 6.6, 4}},
+        // d1 (-1, 0, 0), d2 (0, 1, 0).
+        {0, 0, 0.5f, {0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {6, 0.5, 0}, {6, 2.5, 0},
+         {{-4, 0.5, 0}, {-3, 0.25, 0}, {-3, 0, 0}}, {{-4, 2.5, 0}, {-3, 2.75, 0}, {-3, 3, 0}}, {-2, 0, 0}, {-2, 3, 0}},
+        // d1 (0, -0.8, -0.6), d2 (1, 0, 0), the tooth's points 10 mm on along (0, 0.8, 0.6).
+        {1, 0, 1.5f, {0, 0, 1}, {0, 4, 4}, {2, 0, 1}, {0.5, 4.8, 4.6}, {1.5, 4.8, 4.6},
+         {{0.5, -3.2, -1.4}, {-0.75, -2.4, -0.8}, {-1.0, -2.4, -0.8}},
+         {{1.5, -3.2, -1.4}, {2.75, -2.4, -0.8}, {3.0, -2.4, -0.8}}, {0, -1.6, -0.2}, {2, -1.6, -0.2}},
+    };
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "jaw " << c.jaw << " end " << c.end);
+        fixtures::SampleArch sample(false);
+        ASSERT_TRUE(sample.arch);
+        const int slot = EndSlot(sample.arch, c.jaw, c.end);
+        ASSERT_GE(slot, 0);
+        // The end tooth counts although it is extracted.
+        sample.arch->GetTooth(slot)->SetExtracted(true);
+        gum::GingivaSurface2 surface;
+        surface.SetDentalArch(sample.arch);
+        gum::GumStation& tooth = *surface.GetStation(c.jaw, StationIndexOf(slot));
+        const int o = c.end == 0 ? 0 : 2;
+        Put(tooth.frontPoints[o], c.front);
+        Put(tooth.frontPoints[1], c.frontInner);
+        Put(tooth.backPoints[o], c.back);
+        Put(tooth.side0Points[o], c.side0);
+        Put(tooth.side1Points[o], c.side1);
+
+        surface.BuildEndStation(c.jaw, c.end, c.depth);
+
+        const gum::GumStation& cap = *surface.GetStation(c.jaw, c.end == 0 ? 0 : 19);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            ExpectAt(cap.side0Points[k], V(c.capSide0[k]), "side 0");
+            ExpectAt(cap.side1Points[k], V(c.capSide1[k]), "side 1");
+            ExpectAt(cap.frontPoints[k], V(c.capFront), "front");
+            ExpectAt(cap.backPoints[k], V(c.capBack), "back");
+            EXPECT_EQ(cap.side0Points[k].tag, -1);
+        }
+        // The other cap and the tooth's own station stay as they were.
+        const gum::GumStation& other = *surface.GetStation(c.jaw, c.end == 0 ? 19 : 0);
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(other.side0Points[k].IsEmpty() && other.frontPoints[k].IsEmpty());
+        ExpectAt(tooth.side0Points[o], V(c.side0), "tooth side 0");
+        ExpectAt(tooth.frontPoints[o], V(c.front), "tooth front");
+    }
+}
+
+TEST(GumEndCaps, AJawWithoutTeethKeepsItsCapsEmpty) {
+    gum::GingivaSurface2 surface;
+    for (int jaw = 0; jaw < 2; ++jaw)
+        for (int end = 0; end < 2; ++end) {
+            surface.BuildEndStation(jaw, end, 0.5f);
+            const gum::GumStation& cap = *surface.GetStation(jaw, end == 0 ? 0 : 19);
+            for (int k = 0; k < 3; ++k) EXPECT_TRUE(cap.side0Points[k].IsEmpty() && cap.backPoints[k].IsEmpty());
+        }
+}
+
+TEST(GumEndCaps, TheCapsOfTheRealDentitionStandBeyondItsEndTeethAlongTheirBaseLines) {
+    gumfixtures::GumCaseOfKind c(gumfixtures::GumCase::Real, gum::kGumSurfaceFollowingProfiles);
+    ASSERT_NE(c.gum, nullptr) << c.error;
+    auto* surface = dynamic_cast<gum::GingivaSurface2*>(c.surface.get());
+    ASSERT_NE(surface, nullptr);
+    const float depth = 0.5f;
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        surface->BuildJawGumCurve(jaw);
+        surface->BuildBaseLines(jaw, surface->GetFrontLine(jaw), surface->GetBackLine(jaw));
+        surface->SampleStations(jaw);
+        for (int end = 0; end < 2; ++end) {
+            SCOPED_TRACE(testing::Message() << "jaw " << jaw << " end " << end);
+            const int slot = EndSlot(c.arch(), jaw, end);
+            ASSERT_GE(slot, 0);
+            const gum::GumStation& tooth = *surface->GetStation(jaw, StationIndexOf(slot));
+            const int o = end == 0 ? 0 : 2, inner = 1, innermost = 2 - o;
+            ASSERT_FALSE(tooth.frontPoints[o].IsEmpty() || tooth.side0Points[o].IsEmpty() ||
+                         tooth.side1Points[o].IsEmpty());
+            surface->BuildEndStation(jaw, end, depth);
+            const gum::GumStation& cap = *surface->GetStation(jaw, end == 0 ? 0 : 19);
+            const Vector3d front = gum::ToVector(tooth.frontPoints[o]), back = gum::ToVector(tooth.backPoints[o]);
+            const Vector3d out = (front - gum::ToVector(tooth.frontPoints[1])).Normalized();
+            const Vector3d across = (back - front).Normalized();
+            // The base lines carried 2 mm on beyond the tooth, the sides 2 mm more.
+            for (int k = 0; k < 3; ++k) {
+                ExpectAt(cap.frontPoints[k], front + out * 2.0, "front");
+                ExpectAt(cap.backPoints[k], back + out * 2.0, "back");
+            }
+            ExpectAt(cap.side0Points[o], front + out * 4.0 + across * 0.5, "side 0 outer");
+            ExpectAt(cap.side1Points[o], back + out * 4.0 - across * 0.5, "side 1 outer");
+            for (int side = 0; side < 2; ++side) {
+                const Vector3d capOuter = gum::ToVector((side == 0 ? cap.side0Points : cap.side1Points)[o]);
+                const Vector3d toothOuter = gum::ToVector((side == 0 ? tooth.side0Points : tooth.side1Points)[o]);
+                const Vector3d start = capOuter + (toothOuter - capOuter) * 0.1;
+                const double sign = side == 0 ? -1.0 : 1.0;
+                const TaggedPoint3f* row = side == 0 ? cap.side0Points : cap.side1Points;
+                ExpectAt(row[inner], start + across * (sign * (depth - 0.25)), "inner");
+                ExpectAt(row[innermost], start + across * (sign * depth), "innermost");
+            }
+        }
+    }
+}

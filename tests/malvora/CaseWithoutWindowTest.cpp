@@ -11,7 +11,21 @@
 #include "model/ToothDataFile.h"
 #include "support/CaseBaseline.h"
 #include "support/ClosedCrownCase.h"
+#include "support/PlanInTimeline.h"
+#include "support/RealCase.h"
+#include "support/StandingOnTooth.h"
+#include "tools/casetool/CrownAxes.h"
+#include "analysis/DiscArrangementOnCase.h"
 #include "gum/GumSurfaceBase.h"
+#include "treatment/ToothButtonCollection.h"
+#include "treatment/TreatmentTimelineTool.h"
+
+#include <vtkCellArray.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataCollection.h>
+
+#include <functional>
 
 namespace {
 
@@ -27,6 +41,122 @@ protected:
     PanelPartFactory parts;
     PlanningCase openCase;
 };
+
+// ---- what stands on a tooth follows every move of it ----------------------------------
+
+using namespace standing;
+
+class WhatStandsOnATooth : public CaseWithoutWindow {
+protected:
+    static constexpr int kTooth = casesteps::kMovedTooth;
+
+    // The sample (or the real dentition) in a folder of its own with an
+    // attachment, a pin and a shown point marker on the tooth.
+    void OpenWithThingsOnTheTooth(const std::string& name, bool realCase) {
+        const std::string folder = user / name;
+        if (realCase) {
+            std::filesystem::create_directories(folder + "/Working Folder");
+            std::filesystem::copy_file(testsupport::RealCaseFile(), folder + "/toothdata.dat");
+            std::string error;
+            ASSERT_TRUE(casetool::RebuildArchData(folder, &error)) << error;
+            ASSERT_TRUE(files::ReplaceFile(folder + "/Working Folder/DentalArch.dat", casesteps::MarkerFile()));
+        } else {
+            casesteps::WriteSample(folder);
+        }
+        // With crown axes, as a case being planned has them.
+        std::string error;
+        ASSERT_TRUE(casetool::GenerateCrownAxes(folder, &error)) << error;
+        ASSERT_TRUE(openCase.Open(folder + "/toothdata.dat")) << openCase.GetLastCaseMessage();
+        arch = openCase.Arch();
+        tooth = arch->GetTooth(kTooth);
+        ASSERT_NE(tooth, nullptr);
+        GiveItemsAShape();
+        PutThingsOn(openCase, tooth);
+    }
+    // Item shapes come from the window's type library: without a window the
+    // case's item collection takes a small wedge of the test's own.
+    void GiveItemsAShape() {
+        auto* items = dynamic_cast<ToothButtonCollection*>(openCase.GetToothItemCollection());
+        ASSERT_NE(items, nullptr);
+        vtkNew<vtkPoints> points;
+        const double corners[4][3] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (const auto& c : corners) points->InsertNextPoint(c);
+        vtkNew<vtkCellArray> faces;
+        const vtkIdType triangles[4][3] = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
+        for (const auto& t : triangles) faces->InsertNextCell(3, t);
+        vtkNew<vtkPolyData> wedge;
+        wedge->SetPoints(points);
+        wedge->SetPolys(faces);
+        vtkNew<vtkPolyDataCollection> shapes;
+        shapes->AddItem(wedge);
+        ASSERT_TRUE(items->SetTypeMeshes(shapes));
+    }
+    // The tooth's centre where its actor is drawn.
+    Vector3d Drawn() const {
+        const double* c = tooth->GetCenter();
+        return Vector3d(c[0], c[1], c[2]);
+    }
+
+    DentalArchAssembly* arch = nullptr;
+    ToothActor* tooth = nullptr;
+};
+
+// Each way a tooth or its jaw is moved without a window: a preparation puts
+// the tooth (or the state it will go to) in place, then the path moves it.
+// After the path the tooth is drawn where it stands, whatever stands on it
+// keeps its place on the crown, and the contacts are those of the new pose.
+TEST_F(WhatStandsOnATooth, FollowsEveryMoveMadeWithoutAWindow) {
+    TreatmentTimelineTool timeline;
+    int place = -1;
+    const struct Path {
+        const char* name;
+        std::function<void()> prepare, move;
+    } paths[] = {
+        {"a toolbar move", [] {},
+         [&] { openCase.MoveTooth(tooth, PlanningCase::kTranslate, 0, 1.0); }},
+        {"the jaws put back where the case placed them",
+         [&] { openCase.MoveUpperArchInPlane(PlanningCase::kTranslate, 0, 1.5); },
+         [&] { openCase.ResetJawMotions(); }},
+        {"a bookmark applied",
+         [&] {
+             openCase.MoveTooth(tooth, PlanningCase::kTranslate, 0, 1.2);
+             // The moved pose kept as a bookmark, then the tooth moved back.
+             place = openCase.GetBookmarks()->AddBookmark(0, openCase.WorkingFile("BookMark\\"), "");
+             ASSERT_GT(place, 0);
+             ASSERT_LT(place, 15);
+             openCase.MoveTooth(tooth, PlanningCase::kTranslate, 0, -1.2);
+         },
+         [&] { openCase.GetBookmarks()->ApplyBookmark(0, place, &openCase); }},
+        {"a plan step",
+         [&] {
+             timeline.SetCase(&openCase);
+             ASSERT_TRUE(fixtures::PutPlan(timeline.GetTimeline(), arch, 0, 2, [](int node, TreatmentNodePoses& poses) {
+                 MotionTransform* motion = poses.GetTransform(kTooth);
+                 motion->vtkTransform::Translate(1.5 * node, 0.5 * node, 0);
+                 motion->Update();
+             }));
+         },
+         [&] { timeline.GoToStep(arch, timeline.GetTimeline()->GetArchManager(0)->GetTotalSteps(), -1); }},
+        {"the disc arrangement", [] {}, [&] { ArrangeCaseOnDisc(openCase); }},
+    };
+    for (bool realCase : {false, true}) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(path.name) + (realCase ? " on the real dentition" : " on the sample"));
+            OpenWithThingsOnTheTooth(std::string(realCase ? "real-" : "sample-") + std::to_string(&path - paths),
+                                     realCase);
+            if (HasFatalFailure()) return;
+            const Standing standing = StandingOn(openCase, tooth);
+            path.prepare();
+            if (HasFatalFailure()) return;
+            const Vector3d before = Drawn();
+            const Contacts contactsBefore = ContactsShown(arch);
+            path.move();
+            EXPECT_GT((Drawn() - before).Length(), 0.3) << "the path moved the tooth";
+            ExpectFollowed(openCase, tooth, standing, contactsBefore);
+            openCase.Close();
+        }
+    }
+}
 
 TEST_F(CaseWithoutWindow, OpensMovesAToothAndClosesWritingWhatTheProgramWrites) {
     const std::string folder = user / "case";

@@ -10,13 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vtkLinearTransform.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using testsupport::ExpectNear;
 
@@ -177,6 +180,8 @@ TEST(ArchFormChartFiles, SavedWithAMoveReadsBackMovedWithoutTransform) {
         withFloat(16 + 4 * 13, 1.0f),                    // a projective last row
         withFloat(16 + 64 + 12 * 6, -2000.0f),           // a point beyond 1000 mm
     };
+    // Each is named to the user.
+    platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
     for (const std::string& damaged : values) {
         TestFolder::WriteFile(file, damaged);
         EXPECT_FALSE(again->LoadFile(file.c_str()));
@@ -187,6 +192,9 @@ TEST(ArchFormChartFiles, SavedWithAMoveReadsBackMovedWithoutTransform) {
         EXPECT_FALSE(again->LoadFile(file.c_str())) << damaged.size();
         ExpectNear(again->GetControlPoint(0), chart->GetControlPoint(0) + Vector3d(10, 0, 0), 1e-5);
     }
+    ASSERT_EQ(answers.Prompts().size(), 11u);
+    for (const platform::Prompt& p : answers.Prompts())
+        EXPECT_NE(p.text.find("The arch form file " + file.string() + " is damaged"), std::string::npos) << p.text;
     // A chart scaled by the library's scale command stays a chart.
     std::string scaled = bytes;
     for (int i : {0, 5, 10}) {
@@ -217,4 +225,135 @@ TEST(ArchFormChartEdit, PairMovesWidenAndNarrow) {
     ExpectNear(chart->GetControlPoint(0), p0, 1e-6);
     ExpectNear(chart->GetControlPoint(6), p6, 1e-6);
     ExpectNear(chart->GetControlPoint(3), Vector3d(0, 6, 0), 0.0);
+}
+
+namespace {
+
+// The standard text with one point line replaced.
+std::string StandardWith(const std::string& line, const std::string& by) {
+    std::string text = kStandard;
+    text.replace(text.find("\n" + line + "\r\n") + 1, line.size(), by);
+    return text;
+}
+
+// A chart file as the program writes it: the header, a placement and the
+// seven points.
+std::string ChartBytes(const std::vector<Vector3d>& points, double dx) {
+    std::string bytes(ArchFormChart::kHeaderSize + 64 + 12 * 7, '\0');
+    auto put = [&bytes](std::size_t at, float v) { std::memcpy(&bytes[at], &v, 4); };
+    put(12, 7.0f);
+    for (int i = 0; i < 4; ++i) put(16 + 4 * (5 * i), 1.0f);
+    put(16 + 4 * 3, static_cast<float>(dx));
+    for (int k = 0; k < 7; ++k)
+        for (int c = 0; c < 3; ++c) put(16 + 64 + 12 * k + 4 * c, static_cast<float>(points[k][c]));
+    return bytes;
+}
+
+std::vector<Vector3d> ControlPoints(ArchFormChart* chart) {
+    std::vector<Vector3d> out;
+    for (int k = 0; k < 7; ++k) out.push_back(chart->GetControlPoint(k));
+    return out;
+}
+
+// The points as the chart shows them: through its user transform.
+std::vector<Vector3d> ShownPoints(ArchFormChart* chart) {
+    std::vector<Vector3d> out;
+    for (const Vector3d& p : ControlPoints(chart)) {
+        double in[3] = {p.x, p.y, p.z}, shown[3] = {p.x, p.y, p.z};
+        if (vtkLinearTransform* user = chart->GetUserTransform()) user->TransformPoint(in, shown);
+        out.emplace_back(shown[0], shown[1], shown[2]);
+    }
+    return out;
+}
+
+const std::vector<Vector3d> kDoubledBack = {{-25, -30, 0}, {-20, -10, 0}, {-12, 2, 0}, {0, 6, 0},
+                                            {12, 2, 0},    {-20, -10, 0}, {25, -30, 0}};
+const std::vector<Vector3d> kPadded = {{-25, -30, 0}, {-20, -10, 0}, {-12, 2, 0}, {0, 0, 0},
+                                       {0, 0, 0},     {12, 2, 0},    {20, -10, 0}};
+
+}  // namespace
+
+// One rule for the standard text and the chart file: what the text reader
+// refuses, the chart reader refuses too, each naming the file; the chart the
+// text reader accepts is saved into a file read back equal.
+TEST(ArchFormChartRule, TheTextAndTheChartFileAreHeldToOneRule) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<Vector3d> points;  // what a chart of that text holds
+        bool sound;
+    } cases[] = {
+        {"the standard form", kStandard, {{-25, -30, 0}, {-20, -10, 0}, {-12, 2, 0}, {0, 6, 0}, {12, 2, 0}, {20, -10, 0},
+                                          {25, -30, 0}}, true},
+        {"the sixth point doubling back onto the second", StandardWith("20,-10", "-20,-10"), kDoubledBack, false},
+        {"a point \"0,-\" padded with blanks past a line", StandardWith("0,6", "0,-" + std::string(600, ' ')), kPadded,
+         false},
+        {"a point \"0,-\" padded with NULs past a line", StandardWith("0,6", "0,-" + std::string(600, '\0')), kPadded,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        FlatPlane flat;
+        auto chart = NewChart();
+        ASSERT_TRUE(LoadStandard(chart, folder, flat, 0));
+        const std::vector<Vector3d> before = ControlPoints(chart);
+
+        const auto text = folder.path() / "other.txt";
+        TestFolder::WriteFile(text, c.text);
+        platform::Responder textAnswers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        EXPECT_EQ(chart->LoadStandardArchForm(0, text.c_str(), &flat.plane), c.sound);
+
+        const auto file = folder.path() / "UArchDoctor.ac";
+        TestFolder::WriteFile(file, ChartBytes(c.points, 10.0));
+        auto reader = NewChart();
+        platform::Responder fileAnswers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        EXPECT_EQ(reader->LoadFile(file.c_str()), c.sound);
+
+        if (c.sound) {
+            EXPECT_TRUE(textAnswers.Prompts().empty());
+            EXPECT_TRUE(fileAnswers.Prompts().empty());
+            for (int k = 0; k < 7; ++k) {
+                ExpectNear(chart->GetControlPoint(k), c.points[k], 1e-9);
+                ExpectNear(reader->GetControlPoint(k), c.points[k] + Vector3d(10, 0, 0), 1e-5);
+            }
+            continue;
+        }
+        ASSERT_EQ(textAnswers.Prompts().size(), 1u);
+        EXPECT_NE(textAnswers.Prompts()[0].text.find("The arch form file " + text.string() + " is damaged"),
+                  std::string::npos)
+            << textAnswers.Prompts()[0].text;
+        ASSERT_EQ(fileAnswers.Prompts().size(), 1u);
+        EXPECT_NE(fileAnswers.Prompts()[0].text.find("The arch form file " + file.string() + " is damaged"),
+                  std::string::npos)
+            << fileAnswers.Prompts()[0].text;
+        EXPECT_EQ(ControlPoints(chart), before) << "a refused text changes nothing";
+    }
+}
+
+// However the doctor edits a chart, it stays one the chart reader reads back.
+TEST(ArchFormChartRule, NoPairMoveMakesAChartTheReaderRefuses) {
+    for (int pair = 0; pair < 3; ++pair)
+        for (float amount : {-0.5f, 0.5f}) {
+            SCOPED_TRACE("pair " + std::to_string(pair) + " by " + std::to_string(amount));
+            TestFolder folder;
+            FlatPlane flat;
+            auto chart = NewChart();
+            ASSERT_TRUE(LoadStandard(chart, folder, flat, 0));
+            vtkNew<vtkTransform> move;
+            move->Translate(3, -2, 0);
+            chart->SetUserTransform(move);
+            // Far past where the pair meets its partner or a neighbour.
+            for (int press = 0; press < 80; ++press) chart->MovePointPair(amount, pair);
+            for (const Vector3d& p : ControlPoints(chart))
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            const auto file = folder.path() / "UArchDoctor.ac";
+            ASSERT_TRUE(chart->SaveFile(file.string()));
+            auto reader = NewChart();
+            platform::Responder answers{std::initializer_list<platform::Answer>{}};
+            ASSERT_TRUE(reader->LoadFile(file.c_str()));
+            EXPECT_TRUE(answers.Prompts().empty());
+            const std::vector<Vector3d> shown = ShownPoints(chart);
+            for (int k = 0; k < 7; ++k) ExpectNear(reader->GetControlPoint(k), shown[k], 1e-4);
+        }
 }

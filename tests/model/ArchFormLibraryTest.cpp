@@ -9,6 +9,7 @@
 #include "scene/BitmapImageActor.h"
 #include "scene/OverlayRenderer.h"
 #include "model/OcclusalPlane.h"
+#include "platform/ui.h"
 #include "support/TestFolder.h"
 #include "tests/support/ExpectNear.h"
 
@@ -17,6 +18,10 @@
 #include <vtkTransform.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using testsupport::ExpectNear;
 
@@ -92,11 +97,17 @@ TEST_F(Library, DamagedFilesFallBackToTheNextSource) {
     TestFolder::WriteFile(std_ / "UArchDoctor.ac", "broken");
     TestFolder::WriteFile(std_ / "UArchDefault.ac", ChartFile(20));
     library.ScanArchFiles();
+    // Each damaged file is named to the user.
+    platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
     library.LoadChart(program.path().string(), 0);
     EXPECT_NEAR(UpperX0(), -25 + 20, 1e-5);
     TestFolder::WriteFile(std_ / "UArchDefault.ac", "broken too");
     library.LoadChart(program.path().string(), 0);
     EXPECT_NEAR(UpperX0(), -25, 1e-9);  // the standard arch form
+    ASSERT_EQ(answers.Prompts().size(), 3u);
+    for (const auto& [prompt, name] : {std::pair{0, "UArchDoctor.ac"}, {1, "UArchDoctor.ac"}, {2, "UArchDefault.ac"}})
+        EXPECT_NE(answers.Prompts()[prompt].text.find((std_ / name).string()), std::string::npos)
+            << answers.Prompts()[prompt].text;
     // No chart folder at all: the standard file.
     std::filesystem::remove_all(std_);
     library.ScanArchFiles();
@@ -128,6 +139,75 @@ TEST_F(Library, OnlyPlacedChartsAreSavedAndDefaultsAreRecorded) {
     again.ScanArchFiles();
     again.LoadChart(program.path().string(), 0);
     ExpectNear(again.GetUpperChart()->GetControlPoint(0), Vector3d(-25 + 3, -30, 0), 1e-5);
+}
+
+// The doctor's chart, made from the standard text and edited, is saved as
+// the case's chart file and read back equal at the next opening; a text the
+// rule refuses is named and leaves nothing to save.
+TEST_F(Library, TheDoctorsChartIsReadBackAsItWasSaved) {
+    std::string doubledBack = kStandard, padded = kStandard;
+    doubledBack.replace(doubledBack.find("\n20,-10\n"), 8, "\n-20,-10");
+    padded.replace(padded.find("0,6"), 3, "0,-" + std::string(600, ' '));
+    const struct {
+        const char* what;
+        std::string text;
+        bool sound;
+    } cases[] = {{"the standard form", kStandard, true},
+                 {"a point doubling back", doubledBack, false},
+                 {"a point \"0,-\" with padding", padded, false}};
+    // The doctor's edits, the extremes of each included.
+    const std::vector<std::function<void(ArchFormChartLibrary&)>> edits = {
+        [](ArchFormChartLibrary& l) { l.MoveLeftRight(2); },
+        [](ArchFormChartLibrary& l) { l.MoveUpDown(-1); },
+        [](ArchFormChartLibrary& l) { l.RotateCounterClockwise(); },
+        [](ArchFormChartLibrary& l) { l.ZoomIn(); },
+        [](ArchFormChartLibrary& l) { l.MovePointPair(1, -0.5f); },
+        [](ArchFormChartLibrary& l) { l.MovePointPair(2, 0.5f); },
+        [](ArchFormChartLibrary& l) { for (int i = 0; i < 30; ++i) l.MovePointPair(2, -0.5f); },
+        [](ArchFormChartLibrary& l) { for (int i = 0; i < 120; ++i) l.ZoomOut(); },
+        [](ArchFormChartLibrary& l) { for (int i = 0; i < 1200; ++i) l.MoveLeftRight(1); },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(std_);
+        const auto text = program.path() / "ArchFormChart" / "StandardArchForm.txt";
+        TestFolder::WriteFile(text, c.text);
+        ArchFormChartLibrary first;
+        first.SetCase(&panel);
+        first.SetOcclusalPlane(&plane);
+        first.CreateCharts();
+        first.SetProgramFolder(caseFolder.path().string());
+        first.ScanArchFiles();
+        platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        first.LoadChart(program.path().string(), 0);
+        first.SelectArch(&panel, 0);
+        for (const auto& edit : edits) edit(first);
+        first.SaveDoctorCharts();
+        if (!c.sound) {
+            ASSERT_EQ(answers.Prompts().size(), 1u);
+            EXPECT_NE(answers.Prompts()[0].text.find(text.string()), std::string::npos) << answers.Prompts()[0].text;
+            EXPECT_FALSE(std::filesystem::exists(std_ / "UArchDoctor.ac")) << "no chart the reader refuses";
+            continue;
+        }
+        EXPECT_TRUE(answers.Prompts().empty());
+        ASSERT_TRUE(std::filesystem::exists(std_ / "UArchDoctor.ac"));
+
+        ArchFormChartLibrary next;
+        next.SetCase(&panel);
+        next.SetOcclusalPlane(&plane);
+        next.CreateCharts();
+        next.SetProgramFolder(caseFolder.path().string());
+        next.ScanArchFiles();
+        next.LoadChart(program.path().string(), 0);
+        EXPECT_TRUE(answers.Prompts().empty());
+        ArchFormChart* saved = first.GetUpperChart();
+        for (int k = 0; k < 7; ++k) {
+            const Vector3d p = saved->GetControlPoint(k);
+            double in[3] = {p.x, p.y, p.z}, shown[3];
+            saved->GetUserTransform()->TransformPoint(in, shown);
+            ExpectNear(next.GetUpperChart()->GetControlPoint(k), Vector3d(shown[0], shown[1], shown[2]), 1e-3);
+        }
+    }
 }
 
 TEST_F(Library, SelectingAJawWithoutTeethHidesBothButMakesItCurrent) {

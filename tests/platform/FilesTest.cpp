@@ -232,4 +232,35 @@ TEST(UserFolders, DesktopFollowsTheUsersFolderSettings) {
     EXPECT_EQ(files::DesktopFolder(), u / "Schreibtisch");
 }
 
+// As xdg-user-dir names it: the settings file over the environment, the last
+// assignment in it, $HOME/Desktop when neither names one.
+TEST(UserFolders, DesktopIsTheOneTheSystemNames) {
+    testsupport::IsolatedUserFolders u;
+    u.env().Set("HOME", u.temp().path());
+    const struct {
+        const char* what;
+        std::string settings;  // none when empty
+        std::string variable;  // unset when empty
+        std::string expected;
+    } cases[] = {
+        {"neither", "", "", u / "Desktop"},
+        {"the environment alone", "", u / "env/desk", u / "env/desk"},
+        {"a relative variable is no folder", "", "desk", u / "Desktop"},
+        {"the settings over the environment", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", u / "env", u / "Bureau"},
+        {"the last assignment", "XDG_DESKTOP_DIR=\"$HOME/a\"\n  XDG_DESKTOP_DIR=\"${HOME}/b/\"\r\n", "", u / "b"},
+        {"other folders and comments", "# XDG_DESKTOP_DIR=\"/x\"\nXDG_MUSIC_DIR=\"$HOME/m\"\n", "", u / "Desktop"},
+        {"an absolute setting", "XDG_DESKTOP_DIR=\"/srv/desk\"\n", "", "/srv/desk"},
+        {"a relative setting is passed over", "XDG_DESKTOP_DIR=\"Desk\"\n", u / "env", u / "env"},
+        {"the home folder itself", "XDG_DESKTOP_DIR=\"$HOME/\"\n", "", u.temp().path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(u / "config/user-dirs.dirs");
+        if (!c.settings.empty()) files::ReplaceFile(u / "config/user-dirs.dirs", c.settings);
+        if (c.variable.empty()) u.env().Unset("XDG_DESKTOP_DIR");
+        else u.env().Set("XDG_DESKTOP_DIR", c.variable);
+        EXPECT_EQ(files::DesktopFolder(), c.expected);
+    }
+}
+
 }  // namespace

@@ -391,7 +391,7 @@ TEST_F(ReadoutTest, AnglesLabelsAndMissingMeasuresReadAsTheyShould) {
     EXPECT_EQ(Text(15), "");
 }
 
-TEST(ToothLabel, FollowsEachNotationWithTheInternationalOneInTwoDigits) {
+TEST(ToothLabel, FollowsEachNotation) {
     const struct {
         const char* number;
         int notation;
@@ -399,7 +399,7 @@ TEST(ToothLabel, FollowsEachNotationWithTheInternationalOneInTwoDigits) {
     } cases[] = {
         {"1", 2, "A8"},  {"8", 2, "A1"},  {"9", 2, "B1"},  {"16", 2, "B8"}, {"17", 2, "D8"},
         {"24", 2, "D1"}, {"25", 2, "C1"}, {"32", 2, "C8"}, {"1", 3, "18"},  {"9", 3, "21"},
-        {"17", 3, "38"}, {"32", 3, "48"}, {"7", 1, "12"},  {"9", 1, "21"}, {"25", 1, "41"}, {"0", 1, ""},   {"33", 2, ""},   {"0", 3, ""},
+        {"17", 3, "38"}, {"32", 3, "48"}, {"7", 1, "7"},   {"9", 1, "9"},   {"25", 1, "25"}, {"33", 2, ""},   {"0", 3, ""},
         {"5", 4, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(MoveInfoAssembly::ToothLabel(c.number, c.notation), c.label) << c.number;

@@ -56,6 +56,12 @@ struct PanelTestAccess {
     static bool IsJawBoneWanted(const CDisplayPanel& p, int jaw) { return p.IsJawBoneWanted(jaw); }
     // The bar button the bookmark menu acts on, as a right press would set it.
     static void SetMenuButton(CDisplayPanel& p, ImageButton* button) { p.SetMenuButton(button); }
+    // What the program keeps but never calls.
+    static auto GetTranslationStep2(const CDisplayPanel& p) { return p.GetTranslationStep2(); }
+    static auto GetZero(const CDisplayPanel& p) { return p.GetZero(); }
+    static auto GetSpareObject(const CDisplayPanel& p) { return p.GetSpareObject(); }
+    static auto GetUndefinedValue(const CDisplayPanel& p) { return p.GetUndefinedValue(); }
+    static void ShowStandardArchWindow(CDisplayPanel& p) { p.ShowStandardArchWindow(); }
 };
 
 struct CaseTestAccess {

@@ -201,7 +201,41 @@ void Subdivide(ToothMeshPolyData* crown) {
     Replace(crown, fewer->GetOutput());
 }
 
-// The crown and its frame turned together about its home point.
+// The crown and its frame carried together by a rigid transform.
+void Carry(ToothMeshPolyData* crown, vtkTransform* t) {
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double p[3];
+        crown->GetPoint(i, p);
+        t->TransformPoint(p, p);
+        crown->GetPoints()->SetPoint(i, p);
+    }
+    crown->GetPoints()->Modified();
+    ToothLocalFrame* frame = crown->Frame;
+    Vector3d home;
+    t->TransformPoint(&frame->HomePoint.x, &home.x);
+    Vector3d ax[3] = {frame->XVector, frame->YVector, frame->ZVector};
+    for (Vector3d& a : ax) t->TransformVector(&a.x, &a.x);
+    frame->SetFrame(home, ax[0], ax[1], ax[2]);
+    crown->Modified();
+}
+
+// Turned by `degrees` about `axis` through `at`.
+void TurnAbout(ToothMeshPolyData* crown, const Vector3d& at, const Vector3d& axis, double degrees) {
+    vtkNew<vtkTransform> t;
+    t->PostMultiply();
+    t->Translate(-at.x, -at.y, -at.z);
+    t->RotateWXYZ(degrees, axis.x, axis.y, axis.z);
+    t->Translate(at.x, at.y, at.z);
+    Carry(crown, t);
+}
+
+void Shift(ToothMeshPolyData* crown, const Vector3d& by) {
+    vtkNew<vtkTransform> t;
+    t->Translate(by.x, by.y, by.z);
+    Carry(crown, t);
+}
+
+// The crown turned and tipped together with its frame about its home point.
 void Turn(ToothMeshPolyData* crown, std::mt19937& random) {
     std::uniform_real_distribution<double> turn(-kMaxTurn, kMaxTurn), tip(-kMaxTip, kMaxTip), way(0.0, 2.0 * M_PI);
     ToothLocalFrame* frame = crown->Frame;
@@ -221,11 +255,158 @@ void Turn(ToothMeshPolyData* crown, std::mt19937& random) {
         crown->GetPoints()->SetPoint(i, p);
     }
     crown->GetPoints()->Modified();
+    // The home point stays exactly where it was.
     double ax[3][3] = {{x.x, x.y, x.z}, {y.x, y.y, y.z}, {z.x, z.y, z.z}};
     for (auto& a : ax) t->TransformVector(a, a);
     frame->SetFrame(home, Vector3d(ax[0][0], ax[0][1], ax[0][2]), Vector3d(ax[1][0], ax[1][1], ax[1][2]),
                     Vector3d(ax[2][0], ax[2][1], ax[2][2]));
     crown->Modified();
+}
+
+Vector3d Across(const Vector3d& v, const Vector3d& up) {
+    Vector3d a = v - up * v.Dot(up);
+    a.Normalize();
+    return a;
+}
+
+// One jaw's crowns in the file and the directions of its arch: its biting
+// direction, the middle of its crowns' home points, forward towards the
+// incisors and across from the patient's right to left or back.
+struct Jaw {
+    std::vector<int> slots;
+    Vector3d up, centre, front, across;
+};
+
+Jaw JawOf(const ToothDataFile& file, bool upper) {
+    Jaw jaw;
+    Vector3d up(0, 0, 0), centre(0, 0, 0), incisors(0, 0, 0);
+    int incisorCount = 0;
+    for (int slot = upper ? 1 : 17; slot <= (upper ? 16 : 32); ++slot) {
+        ToothMeshPolyData* crown = file.GetToothMesh(slot);
+        if (!crown) continue;
+        jaw.slots.push_back(slot);
+        up = up + CrownUp(crown);
+        centre = centre + crown->Frame->HomePoint;
+        if (PlaceFromMidline(slot) <= 2) {
+            incisors = incisors + crown->Frame->HomePoint;
+            ++incisorCount;
+        }
+    }
+    if (jaw.slots.empty() || incisorCount == 0) return jaw;
+    up.Normalize();
+    jaw.up = up;
+    jaw.centre = centre * (1.0 / static_cast<double>(jaw.slots.size()));
+    jaw.front = Across(incisors * (1.0 / incisorCount) - jaw.centre, up);
+    jaw.across = Vector3d::Cross(up, jaw.front);
+    jaw.across.Normalize();
+    return jaw;
+}
+
+// Away from the middle of the arch, across the crown's axis: towards the lip
+// or cheek.
+Vector3d Buccal(ToothMeshPolyData* crown, const Jaw& jaw) {
+    return Across(crown->Frame->HomePoint - jaw.centre, CrownUp(crown));
+}
+
+// Towards the crown's nearest neighbour in its jaw, across its axis.
+Vector3d Mesial(const ToothDataFile& file, int slot, const Jaw& jaw) {
+    ToothMeshPolyData* crown = file.GetToothMesh(slot);
+    double nearest = 1e300;
+    Vector3d towards(0, 0, 0);
+    for (int other : jaw.slots) {
+        if (other == slot) continue;
+        const Vector3d d = file.GetToothMesh(other)->Frame->HomePoint - crown->Frame->HomePoint;
+        if (d.Length() < nearest) {
+            nearest = d.Length();
+            towards = d;
+        }
+    }
+    return Across(towards, CrownUp(crown));
+}
+
+// The point in the root a crown leans about.
+Vector3d TipPivot(ToothMeshPolyData* crown) {
+    const Vector3d up = CrownUp(crown), home = crown->Frame->HomePoint;
+    double lowest = 1e300;
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double p[3];
+        crown->GetPoint(i, p);
+        lowest = std::min(lowest, Vector3d(p[0], p[1], p[2]).Dot(up));
+    }
+    return home - up * (home.Dot(up) - lowest + kTipPivotDepth);
+}
+
+// The crown leaning `degrees` towards `towards`, about its root.
+void Lean(ToothMeshPolyData* crown, const Vector3d& towards, double degrees) {
+    const Vector3d up = CrownUp(crown);
+    Vector3d axis = Vector3d::Cross(up, towards);
+    axis.Normalize();
+    TurnAbout(crown, TipPivot(crown), axis, degrees);
+}
+
+// Canines stand blocked out of the arch towards the cheek; about a third of
+// the other teeth between the end teeth stand turned and moved in or out.
+void Crowd(ToothDataFile& file, unsigned seed) {
+    for (bool upper : {true, false}) {
+        const Jaw jaw = JawOf(file, upper);
+        for (std::size_t i = 1; i + 1 < jaw.slots.size(); ++i) {
+            const int slot = jaw.slots[i];
+            ToothMeshPolyData* crown = file.GetToothMesh(slot);
+            std::mt19937 random(seed * 43u + static_cast<unsigned>(slot));
+            std::uniform_real_distribution<double> share(0.0, 1.0), size(0.5, 1.0);
+            std::bernoulli_distribution way(0.5);
+            double turn = 0.0, shift = 0.0;
+            if (PlaceFromMidline(slot) == 3) {
+                turn = 0.5 * kCrowdedMaxTurn * (way(random) ? 1.0 : -1.0);
+                shift = kCrowdedMaxShift;
+            } else if (share(random) < 1.0 / 3.0) {
+                turn = kCrowdedMaxTurn * size(random) * (way(random) ? 1.0 : -1.0);
+                shift = kCrowdedMaxShift * size(random) * (way(random) ? 1.0 : -1.0);
+            } else {
+                continue;
+            }
+            const Vector3d out = Buccal(crown, jaw);
+            TurnAbout(crown, crown->Frame->HomePoint, CrownUp(crown), turn);
+            Shift(crown, out * shift);
+        }
+    }
+}
+
+// Each jaw's end teeth lean towards their neighbour (mesially) or away.
+void TipLastMolars(ToothDataFile& file, double degrees) {
+    for (bool upper : {true, false}) {
+        const Jaw jaw = JawOf(file, upper);
+        if (jaw.slots.size() < 2) continue;
+        for (int slot : {jaw.slots.front(), jaw.slots.back()})
+            Lean(file.GetToothMesh(slot), Mesial(file, slot, jaw), degrees);
+    }
+}
+
+// Every crown moved across the arch so that each jaw's width changes by
+// `change` of itself about its middle.
+void Widen(ToothDataFile& file, double change) {
+    for (bool upper : {true, false}) {
+        const Jaw jaw = JawOf(file, upper);
+        for (int slot : jaw.slots) {
+            ToothMeshPolyData* crown = file.GetToothMesh(slot);
+            const double side = (crown->Frame->HomePoint - jaw.centre).Dot(jaw.across);
+            Shift(crown, jaw.across * (side * change));
+        }
+    }
+}
+
+void TipLowerIncisorsForward(ToothDataFile& file) {
+    const Jaw jaw = JawOf(file, false);
+    for (int slot : jaw.slots)
+        if (PlaceFromMidline(slot) <= 2) {
+            ToothMeshPolyData* crown = file.GetToothMesh(slot);
+            Lean(crown, Buccal(crown, jaw), kIncisorTip);
+        }
+}
+
+void TakeFirstPremolars(ToothDataFile& file) {
+    for (int slot = 1; slot <= 32; ++slot)
+        if (PlaceFromMidline(slot) == 4) file.SetToothMesh(slot, nullptr);
 }
 
 Vector3d Mirror(const Vector3d& v) { return Vector3d(-v.x, v.y, v.z); }
@@ -274,6 +455,14 @@ bool MirrorCase(ToothDataFile& file) {
 
 }  // namespace
 
+int PlaceFromMidline(int slot) {
+    if (slot >= 1 && slot <= 8) return 9 - slot;
+    if (slot >= 9 && slot <= 16) return slot - 8;
+    if (slot >= 17 && slot <= 24) return 25 - slot;
+    if (slot >= 25 && slot <= 32) return slot - 24;
+    return 0;
+}
+
 int MirroredSlot(int slot) {
     if (slot >= 1 && slot <= 16) return 17 - slot;
     if (slot >= 17 && slot <= 32) return 49 - slot;
@@ -285,6 +474,21 @@ bool MakeDentitionVariant(ToothDataFile& file, DentitionVariant variant, unsigne
         if (MirrorCase(file)) return true;
         if (error) *error = "a crown lies in a slot without a mirror";
         return false;
+    }
+    // Mouths that stand otherwise: whole crowns moved, each jaw at once.
+    switch (variant) {
+    case DentitionVariant::Crowded: Crowd(file, seed); return true;
+    case DentitionVariant::LastMolarsTippedMesially: TipLastMolars(file, kMolarTip); return true;
+    case DentitionVariant::LastMolarsTippedDistally: TipLastMolars(file, -kMolarTip); return true;
+    case DentitionVariant::WiderArch: Widen(file, kArchWidthChange); return true;
+    case DentitionVariant::NarrowerArch: Widen(file, -kArchWidthChange); return true;
+    case DentitionVariant::LowerIncisorsTippedForward: TipLowerIncisorsForward(file); return true;
+    case DentitionVariant::PremolarsMissing: TakeFirstPremolars(file); return true;
+    case DentitionVariant::CrowdedAndMolarsTipped:
+        Crowd(file, seed);
+        TipLastMolars(file, kMolarTip);
+        return true;
+    default: break;
     }
     for (int slot = 0; slot < ToothDataFile::kSlotCount; ++slot) {
         ToothMeshPolyData* crown = file.GetToothMesh(slot);
@@ -299,7 +503,7 @@ bool MakeDentitionVariant(ToothDataFile& file, DentitionVariant variant, unsigne
         case DentitionVariant::Decimated: Decimate(crown); break;
         case DentitionVariant::Subdivided: Subdivide(crown); break;
         case DentitionVariant::TurnedAndTipped: Turn(crown, random); break;
-        case DentitionVariant::Mirrored: break;
+        default: break;
         }
         if (!made) {
             if (error) *error = "crown " + std::to_string(slot) + " could not be opened";

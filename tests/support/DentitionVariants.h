@@ -1,8 +1,11 @@
 // Dentitions that differ from one case the way real scans of other mouths
 // differ: crowns opened higher or lower above their cervical end, an opened
 // border left ragged by the segmentation, coarser and finer meshes, crowns
-// standing turned and tipped, the whole mouth mirrored left to right. Made
-// from a case read into memory, before its arch model is built.
+// standing turned and tipped, the whole mouth mirrored left to right; and
+// mouths that stand otherwise: crowded teeth turned and moved out of the arch,
+// last molars leaning, arches wider and narrower, lower incisors leaning
+// forward, premolars taken out. Made from a case read into memory, before its
+// arch model is built.
 #pragma once
 
 #include <string>
@@ -20,6 +23,14 @@ enum class DentitionVariant {
     Subdivided,     // twice the triangles
     TurnedAndTipped,  // each crown turned up to 8 degrees about its axis and tipped up to 5
     Mirrored,       // left and right swapped, each crown in its mirrored slot
+    Crowded,        // canines blocked out 2 mm buccally; single teeth turned up to 30 degrees and moved up to 2 mm
+    LastMolarsTippedMesially,  // each jaw's end teeth leaning 15 degrees towards their neighbour
+    LastMolarsTippedDistally,  // ... 15 degrees away from it
+    WiderArch,      // each jaw's teeth moved apart across the arch: 10% wider
+    NarrowerArch,   // ... together: 10% narrower
+    LowerIncisorsTippedForward,  // the four lower incisors leaning 15 degrees towards the lip
+    PremolarsMissing,  // the first premolar of each side of each jaw taken out: an extraction gap
+    CrowdedAndMolarsTipped,  // Crowded and LastMolarsTippedMesially at once
 };
 
 struct DentitionVariantName {
@@ -31,7 +42,28 @@ inline constexpr DentitionVariantName kDentitionVariants[] = {
     {DentitionVariant::OpenedTwoMm, "OpenedTwoMm"},     {DentitionVariant::RaggedBorder, "RaggedBorder"},
     {DentitionVariant::Decimated, "Decimated"},         {DentitionVariant::Subdivided, "Subdivided"},
     {DentitionVariant::TurnedAndTipped, "TurnedAndTipped"}, {DentitionVariant::Mirrored, "Mirrored"},
+    {DentitionVariant::Crowded, "Crowded"},
+    {DentitionVariant::LastMolarsTippedMesially, "LastMolarsTippedMesially"},
+    {DentitionVariant::LastMolarsTippedDistally, "LastMolarsTippedDistally"},
+    {DentitionVariant::WiderArch, "WiderArch"},
+    {DentitionVariant::NarrowerArch, "NarrowerArch"},
+    {DentitionVariant::LowerIncisorsTippedForward, "LowerIncisorsTippedForward"},
+    {DentitionVariant::PremolarsMissing, "PremolarsMissing"},
+    {DentitionVariant::CrowdedAndMolarsTipped, "CrowdedAndMolarsTipped"},
 };
+
+// Bounds of the mouths made otherwise.
+inline constexpr double kCrowdedMaxTurn = 30.0;   // degrees about a crown's own axis
+inline constexpr double kCrowdedMaxShift = 2.0;   // mm buccally or lingually
+inline constexpr double kMolarTip = 15.0;         // degrees
+inline constexpr double kIncisorTip = 15.0;       // degrees
+inline constexpr double kArchWidthChange = 0.10;  // share of the arch's width
+// A crown leans about a point this far below its lowest point, in its root.
+inline constexpr double kTipPivotDepth = 5.0;
+
+// Place of a slot counted from the midline: 1 central incisor .. 8 third
+// molar; 0 for a slot outside both jaws.
+int PlaceFromMidline(int slot);
 
 // Remakes the crowns of the case in place; the same seed gives the same
 // ragged borders and turns. False with *error when a crown could not be

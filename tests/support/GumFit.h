@@ -4,6 +4,8 @@
 // through itself. The gum of each jaw and the teeth are taken in the scene.
 #pragma once
 
+#include "support/GumShape.h"
+
 #include "core/VectorTypes.h"
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
@@ -50,11 +52,15 @@ struct GumFit {
     int missingJaws = 0;         // jaws with teeth but no gum triangles
     std::string worstTooth;      // where the largest gum-line gap is: the tooth and the part of its line
     std::string places;          // where the folds, crossings and covered points are, tooth by tooth
+    GumShape shape;              // ends, sheets and fins, the edge along the gum lines, flanges
 
+    // Where the gum meets the crowns, and as a surface.
     bool Holds() const {
         return missingJaws == 0 && gumLinePointsOff == 0 && coveredCrownPoints == 0 && folds == 0 &&
                selfIntersections == 0;
     }
+    // ... and its shape as a clinician reads it.
+    bool HoldsEveryMeasure() const { return Holds() && shape.Holds(); }
     std::string Describe() const {
         char text[256];
         std::snprintf(text, sizeof text,
@@ -62,7 +68,8 @@ struct GumFit {
                       "self-intersections %d, jaws without gum %d",
                       gumLineGap, gumLinePointsOff, kGumLineReach, worstTooth.c_str(), coveredCrownPoints, folds,
                       selfIntersections, missingJaws);
-        return places.empty() ? std::string(text) : std::string(text) + "; at " + places;
+        return (places.empty() ? std::string(text) : std::string(text) + "; at " + places) + "; " +
+               shape.Describe();
     }
 };
 
@@ -362,6 +369,34 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
                 coveredAt.push_back("tooth " + std::to_string(owners[static_cast<std::size_t>(k)]));
             }
         }
+
+        // The shape a clinician reads: the jaw's teeth and gum lines in the
+        // scene, with its biting direction.
+        JawInScene scene;
+        scene.up = Vector3d(0, 0, 0);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            ToothActor* tooth = arch->GetTooth(slots[i]);
+            Vector3d z = tooth->GetFrame(0)->ZVector, axis;
+            z.Normalize();
+            worlds[i]->TransformVector(&z.x, &axis.x);
+            axis.Normalize();
+            scene.up = scene.up + axis;
+            if (lines[i].empty() || !tooth->GetMesh()) continue;
+            ToothInScene t;
+            t.slot = slots[i];
+            t.line = lines[i];
+            t.axis = axis;
+            t.along = axes[i];
+            vtkPolyData* crown = tooth->GetMesh();
+            for (vtkIdType k = 0; k < crown->GetNumberOfPoints(); ++k) {
+                double c[3];
+                crown->GetPoint(k, c);
+                t.crown.push_back(gumfit::Apply(worlds[i], Vector3d(c[0], c[1], c[2])));
+            }
+            scene.teeth.push_back(std::move(t));
+        }
+        scene.up.Normalize();
+        fit.shape.Add(MeasureGumShape(scene, mesh, kInsideDepth));
 
         const std::vector<gumfit::Triangle> tris = gumfit::TrianglesOf(mesh);
         std::vector<Vector3d> folded, crossed;

@@ -187,11 +187,6 @@ struct StateMatch : IStateMatch, Recorder {
         Note("SaveMatrices");
         return true;
     }
-    void KeepToothPlacement(int slot, vtkMatrix4x4*) override { Note("KeepToothPlacement(" + std::to_string(slot) + ")"); }
-    bool SaveToothPlacements() override {
-        Note("SaveToothPlacements");
-        return true;
-    }
 };
 
 struct Crowding : ICrowding, Recorder {

@@ -228,11 +228,8 @@ TEST(BracketGroupsApplied, GroupsWhoseLastTypeReachesTheFirstRecordsApplyInOrder
 
 // What levelling asked of the panel.
 struct RecordingHost : IBracketHost {
-    void RefreshToothDisplay(ToothActor* tooth, bool asSelected) override {
-        calls.push_back("refresh " + std::to_string(tooth->GetToothNumber()) + (asSelected ? " selected" : ""));
-    }
-    void UpdateAfterToothMove(int jaw, const int* teeth, int count, bool) override {
-        calls.push_back("update " + std::to_string(jaw) + " " + std::to_string(count == 1 ? teeth[0] : -1));
+    void FollowLevelledTooth(ToothActor* tooth) override {
+        calls.push_back("follow " + std::to_string(tooth->GetToothNumber()));
     }
     void DeselectTooth(ToothActor* tooth) override { calls.push_back("deselect " + std::to_string(tooth->GetToothNumber())); }
     AndrewsPlane* GetAndrewsPlane() override { return plane; }
@@ -411,7 +408,7 @@ TEST_F(Brackets, TheTurnComesFirstAndTheMoveIsNotComputedAgainAfterIt) {
     const Vector3d expected = frame->LocalToWorldPoint(Vector3d(local[0], local[1], local[2]));
     brackets.LevelBrackets(&host);
     EXPECT_LT((BaseWorld(21) - expected).Length(), 1e-3);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"refresh 21 selected", "update 1 21", "deselect 21"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"follow 21", "deselect 21"}));
 }
 
 TEST_F(Brackets, TwoStepsLeaveEveryBracketFacingItsJawsNormal) {
@@ -426,11 +423,10 @@ TEST_F(Brackets, TwoStepsLeaveEveryBracketFacingItsJawsNormal) {
         const Vector3d d = Facing(slot), n = Normal(slot);
         EXPECT_LT((d - n).Length(), 1e-5) << slot;
     }
-    // Calls per tooth in slot order: refresh, update, deselect.
-    ASSERT_EQ(host.calls.size(), static_cast<std::size_t>(6 * placed));
-    EXPECT_EQ(host.calls[0].rfind("refresh ", 0), 0u);
-    EXPECT_EQ(host.calls[1].rfind("update 0 ", 0), 0u);
-    EXPECT_EQ(host.calls[2].rfind("deselect ", 0), 0u);
+    // Calls per tooth in slot order: follow, deselect.
+    ASSERT_EQ(host.calls.size(), static_cast<std::size_t>(4 * placed));
+    EXPECT_EQ(host.calls[0].rfind("follow ", 0), 0u);
+    EXPECT_EQ(host.calls[1].rfind("deselect ", 0), 0u);
 }
 
 TEST_F(Brackets, AnAlignedBracketTurnsNotAtAllAndNothingLevelsWithoutAxesOrPlane) {

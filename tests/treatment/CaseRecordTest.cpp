@@ -78,6 +78,37 @@ TEST_F(CaseRecord, TheFormWritesItsFieldsAndTheyReadBack) {
     EXPECT_EQ(again.GetAge(), 14);
 }
 
+TEST_F(CaseRecord, AnAgeThatIsNoNumberOfYearsIsRefusedAndNothingIsWritten) {
+    const std::string path = (dir.path() / "record.txt").string();
+    const std::string kept = text::Utf8ToGbk("王小明\r\nplace\r\n7\r\ndoctor\r\ncourse\r\n14\r\n");
+    for (const char* age : {"", "   ", "abc", "14abc", "十四", "1.5", "-1", "151", "99999999999"}) {
+        SCOPED_TRACE(age);
+        TestFolder::WriteFile(path, kept);
+        CDlgCaseHistory form;
+        form.SetRecordPath(path);
+        ASSERT_TRUE(form.LoadRecord(path));
+        ASSERT_TRUE(form.CreateModeless());
+        form.ShowWindow(SW_SHOW);
+        form.Edit(CDlgCaseHistory::kName)->setText(QStringLiteral("李四"));
+        form.Edit(CDlgCaseHistory::kAge)->setText(QString::fromUtf8(age));
+        platform::Responder responder([](const Prompt&) { return Answer::Id(IDOK); });
+        form.OnOK();
+        ASSERT_EQ(responder.Prompts().size(), 1u);
+        EXPECT_NE(responder.Prompts()[0].text.find("年龄"), std::string::npos) << responder.Prompts()[0].text;
+        EXPECT_TRUE(form.GetDialogWidget()->isVisible()) << "the form stays open";
+        EXPECT_EQ(TestFolder::ReadFile(path), kept);
+        EXPECT_EQ(form.GetName(), "王小明");
+        EXPECT_EQ(form.GetAge(), 14);
+    }
+    // A number of years, blanks around it allowed, is kept.
+    CDlgCaseHistory form;
+    form.SetRecordPath(path);
+    ASSERT_TRUE(form.CreateModeless());
+    form.Edit(CDlgCaseHistory::kAge)->setText(QStringLiteral(" 15 "));
+    form.OnOK();
+    EXPECT_EQ(TestFolder::ReadFile(path), "\r\n\r\n\r\n\r\n\r\n15\r\n");
+}
+
 TEST_F(CaseRecord, ALineOverTheLimitLeavesTheLaterFieldsInPlace) {
     const std::string longName(150, 'N');
     const std::string path = (dir.path() / "record.txt").string();

@@ -94,6 +94,20 @@ protected:
     }
     void Type(const std::string& name) { dialog.NameEdit()->setText(QString::fromStdString(name)); }
 
+    // The name is refused with the message; the dialog is still open for a good one.
+    void ExpectRefusedThenTakesAGoodName(const std::string& name, const std::string& message) {
+        boxes.clear();
+        EXPECT_EQ(Run([&] {
+                      Type(name);
+                      dialog.OnOK();
+                      Type("Tp2");
+                      return IDOK;
+                  }),
+                  IDOK);
+        EXPECT_EQ(boxes, std::vector<std::string>{message});
+        EXPECT_EQ(dialog.GetFullName(), "12345UJ_Tp2");
+    }
+
     TestFolder dir;
     CDlgSaveFile dialog;
     std::vector<std::string> boxes;
@@ -120,17 +134,15 @@ TEST_F(PlanNameDialog, RefusesNamesThatAreNoPlainFileNameAndStaysOpen) {
                                           "a\tb", std::string("a\0/b", 4)};
     for (const std::string& name : bad) {
         SCOPED_TRACE(name);
-        boxes.clear();
-        // The bad name is refused; the dialog is still open for a good one.
-        EXPECT_EQ(Run([&] {
-                      Type(name);
-                      dialog.OnOK();
-                      Type("Tp2");
-                      return IDOK;
-                  }),
-                  IDOK);
-        EXPECT_EQ(boxes, std::vector<std::string>{CDlgSaveFile::kBadCharactersText});
-        EXPECT_EQ(dialog.GetFullName(), "12345UJ_Tp2");
+        ExpectRefusedThenTakesAGoodName(name, CDlgSaveFile::kBadCharactersText);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(PlanNameDialog, RefusesABlankNameAsThePackageNameDialogDoesAndStaysOpen) {
+    for (const std::string& name : {std::string(), std::string("   "), std::string(" \t "), std::string("\u3000")}) {
+        SCOPED_TRACE("\"" + name + "\"");
+        ExpectRefusedThenTakesAGoodName(name, CDlgSaveFile::kEmptyNameText);
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }

@@ -33,6 +33,7 @@ constexpr const char* kCaption = "Bundlex";
 constexpr const char* kUpdateFolderName = "更新文件";
 constexpr const char* kRunning = "执行中..";
 constexpr const char* kDone = "完成";
+constexpr const char* kFailed = "失败";
 
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -283,7 +284,7 @@ bool CBundlexDlg::RunArchiver(const std::string& archive, const std::string& sou
     const int code = process::Run({Join(programFolder_, "rar"), "a", "-ep1", archive, source}, {}, &error);
     if (code == 0 && files::Exists(archive)) return true;
     Tell("无法生成压缩文件 " + archive + (error.empty() ? std::string() : "\n" + error));
-    status_->clear();
+    status_->setText(QString::fromUtf8(kFailed));
     return false;
 }
 
@@ -305,7 +306,7 @@ void CBundlexDlg::OnGeneratePackage() {
         work = std::make_unique<files::TempFolder>("bundlex");
         if (!work->IsValid()) {
             Tell("无法建立临时文件夹\n" + work->error());
-            status_->clear();
+            status_->setText(QString::fromUtf8(kFailed));
             return;
         }
     }
@@ -314,7 +315,7 @@ void CBundlexDlg::OnGeneratePackage() {
         FilesPackageRX container(updateFolder_, work->path());
         if (!container.WritePackage(package::PackageTypeUpdateContainer, attachedSources_, attachedFolders_,
                                     static_cast<int>(attachedSources_.size()), "progUpd", false)) {
-            status_->clear();
+            status_->setText(QString::fromUtf8(kFailed));
             return;
         }
         const std::string archive = Join(work->path(), "progUpd.rar");
@@ -330,16 +331,21 @@ void CBundlexDlg::OnGeneratePackage() {
         outputName = (slash == std::string::npos ? toothData : toothData.substr(slash + 1)) + ".qz";
     }
 
+    // A package that was not written is no success: the writer has said
+    // where and why, and the status says it failed.
+    bool written = true;
     if (!entries.empty()) {
         const std::vector<std::string> folders(entries.size(), package::kRootFolder);
         FilesPackageRX writer(work->path(), work->path());
         const int count = static_cast<int>(entries.size());
-        if (chinese_->isChecked() &&
-            writer.WritePackage(package::PackageTypeChineseEdition, entries, folders, count, outputName, true))
-            packagesWritten_.push_back(writer.PackagePath());
-        if (english_->isChecked() &&
-            writer.WritePackage(package::PackageTypeEnglishEdition, entries, folders, count, outputName, true))
-            packagesWritten_.push_back(writer.PackagePath());
+        for (const auto& [button, type] : {std::pair{chinese_, package::PackageTypeChineseEdition},
+                                           std::pair{english_, package::PackageTypeEnglishEdition}}) {
+            if (!button->isChecked()) continue;
+            if (writer.WritePackage(type, entries, folders, count, outputName, true))
+                packagesWritten_.push_back(writer.PackagePath());
+            else
+                written = false;
+        }
     }
-    status_->setText(QString::fromUtf8(kDone));
+    status_->setText(QString::fromUtf8(written ? kDone : kFailed));
 }

@@ -16,12 +16,14 @@ public:
     // the source folder (a path relative to it; the entry keeps its last
     // component as the file name), to be installed into folders[i]. The
     // package is outputName in the desktop folder (registry DeskTopPath of
-    // Lumareth's AppInfo key, else the user's desktop) or in the output
-    // folder. A source that cannot be opened becomes an entry without name or
-    // bytes, with a message. More than 20 entries, a folder or name that does
-    // not fit its field or GBK, or a source that changes while it is packed
-    // are refused with a message. The file is written under a temporary name
-    // and renamed; false (no package) on any failure.
+    // Lumareth's AppInfo key, else the desktop the system names, made when
+    // missing) or in the output folder. A source that cannot be opened
+    // becomes an entry without name or bytes, with a message. More than 20
+    // entries, a folder or name that does not fit its field or GBK, or a
+    // source that changes while it is packed are refused with a message. The
+    // file is written under a temporary name and renamed; false (no package,
+    // nothing of it left, and a message naming its path and the reason) on
+    // any failure.
     bool WritePackage(int type, const std::vector<std::string>& names, const std::vector<std::string>& folders,
                       int count, const std::string& outputName, bool toDesktop);
 
@@ -31,7 +33,8 @@ public:
     const std::string& SourceFolder() const { return sourceFolder_; }
     const std::string& OutputFolder() const { return outputFolder_; }
 
-    // The desktop folder packages are sent to.
+    // The desktop folder packages are sent to: DeskTopPath when set, else
+    // the one the system names (files::DesktopFolder).
     static std::string DesktopFolder();
 
 private:

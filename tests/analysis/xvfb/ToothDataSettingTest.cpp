@@ -222,17 +222,26 @@ TEST_F(ToothDataSettings, RowsCallTheirServicesWithTheirArguments) {
     }
 }
 
-// "保存数据到matlab": every present tooth hands its placement to the state
-// match in slot order, which then writes them.
-TEST_F(ToothDataSettings, SavingForOutsideFittingHandsEveryPresentToothToTheStateMatch) {
-    std::vector<std::string> expected;
+// "保存数据到matlab" has no effect: no part is called, no tooth moves and no
+// file below the case folder is written.
+TEST_F(ToothDataSettings, SavingForMatlabChangesNothing) {
+    auto filesBelow = [](const std::filesystem::path& folder) {
+        std::map<std::string, std::uintmax_t> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file()) files[entry.path().string()] = entry.file_size();
+        return files;
+    };
+    const std::filesystem::path folder = std::filesystem::path(casePath).parent_path();
+    const auto before = filesBelow(folder);
+    std::map<int, Vector3d> placed;
     for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
-        if (arch->GetTooth(slot)) expected.push_back("StateMatch.KeepToothPlacement(" + std::to_string(slot) + ")");
-    ASSERT_GE(expected.size(), 28u);
-    expected.push_back("StateMatch.SaveToothPlacements");
+        if (arch->GetTooth(slot)) placed[slot] = Origin(slot);
+    ASSERT_GE(placed.size(), 28u);
     log.clear();
     ASSERT_TRUE(window->RunCommand(kSaveForMatlab));
-    EXPECT_EQ(Calls("StateMatch."), expected);
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_EQ(filesBelow(folder), before);
+    for (const auto& [slot, origin] : placed) EXPECT_NEAR((Origin(slot) - origin).Length(), 0.0, 1e-12) << slot;
 }
 
 // The buttons whose edits the case or the arch runs (checked in full without a
@@ -354,6 +363,45 @@ TEST_F(ToothDataSettings, StepReportsOfBothJawsGoToTheChosenFolderFromANumberNot
         ASSERT_EQ(answers.Prompts().size(), 2u) << "the folder, then one message";
         EXPECT_EQ(answers.Prompts()[1].text, c.said[0] + "\n" + c.said[1]);
         EXPECT_EQ(answers.Prompts()[1].title, "Malvora");
+    }
+}
+
+TEST_F(ToothDataSettings, ANumberFieldThatHoldsNoNumberIsNamedAndTheCommandDoesNothing) {
+    Select(3);
+    ToothPinSet* pins = panel->GetCase().GetToothDataFile()->GetPinSet();
+    ASSERT_TRUE(pins->HasPins(3));
+    vtkPolyData* shown = PanelTestAccess::GetDebugGeometry(*panel);
+    const struct {
+        int edit, command;
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {kPinMoveEdit, kPinMesial, "", "移动距离"},        {kPinMoveEdit, kPinMesial, "  ", "移动距离"},
+        {kPinMoveEdit, kPinLabial, "abc", "移动距离"},     {kPinMoveEdit, kPinDistal, "1.5mm", "移动距离"},
+        {kPinMoveEdit, kPinLingual, "5000", "移动距离"},   {kCncStartEdit, kStepReports, "", "cnc数据起始号"},
+        {kCncStartEdit, kStepReports, "eight", "cnc数据起始号"}, {kCncStartEdit, kStepReports, "2.5", "cnc数据起始号"},
+        {kCncStartEdit, kStepReports, "99999999999", "cnc数据起始号"}, {kBufferNumberEdit, kShowBufferFace, "", "buf No"},
+        {kBufferNumberEdit, kShowBufferFace, "x", "buf No"}, {kBufferNumberEdit, kShowBufferFace, "1 2", "buf No"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
+        // A face shown before, so that "nothing changed" is seen.
+        window->SetEditText(kBufferNumberEdit, "1");
+        ASSERT_TRUE(window->RunCommand(kShowBufferFace));
+        const vtkIdType facePoints = shown->GetNumberOfPoints();
+        ASSERT_GT(facePoints, 0);
+        const std::vector<float> before(pins->GetLocalPin(3, 0), pins->GetLocalPin(3, 0) + 6);
+        log.clear();
+        window->SetEditText(c.edit, c.text);
+        platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        ASSERT_TRUE(window->RunCommand(c.command));
+        ASSERT_EQ(answers.Prompts().size(), 1u) << "one message, no folder asked for";
+        EXPECT_EQ(answers.Prompts()[0].kind, platform::PromptKind::MessageBox);
+        EXPECT_NE(answers.Prompts()[0].text.find(std::string("\"") + c.field + "\""), std::string::npos)
+            << answers.Prompts()[0].text;
+        EXPECT_EQ(std::vector<float>(pins->GetLocalPin(3, 0), pins->GetLocalPin(3, 0) + 6), before);
+        EXPECT_TRUE(Calls("Timeline.ExportStepReports").empty());
+        EXPECT_EQ(shown->GetNumberOfPoints(), facePoints);
     }
 }
 

@@ -29,10 +29,38 @@ struct View {
     std::vector<vtkActor*> gums;
 };
 
-inline void AddView(vtkRenderWindow* window, const View& view, double x0, double x1, const double eye[3],
-             const double up[3]) {
+// Both jaws, the upper alone and the lower alone, each on copies of the
+// arch posed as the original so one jaw can be hidden per view.
+struct JawViews {
+    View both, upper, lower;
+};
+
+inline void PoseAll(DentalArchAssembly* arch) {
+    for (int slot = 0; slot < 40; ++slot)
+        if (ToothActor* tooth = arch->GetTooth(slot)) tooth->UpdatePropPose();
+}
+
+inline JawViews ViewsOfTheJaws(DentalArchAssembly* arch, vtkActor* upperGum, vtkActor* lowerGum) {
+    PoseAll(arch);
+    JawViews v;
+    v.both.teeth = arch;
+    v.both.gums = {upperGum, lowerGum};
+    v.upper.teeth = arch->Clone();
+    v.upper.teeth->LowerJaw->SetVisibility(0);
+    v.upper.gums = {upperGum};
+    v.lower.teeth = arch->Clone();
+    v.lower.teeth->UpperJaw->SetVisibility(0);
+    v.lower.gums = {lowerGum};
+    PoseAll(v.upper.teeth);
+    PoseAll(v.lower.teeth);
+    return v;
+}
+
+// The view in the window's part x0..x1 across and y0..y1 up.
+inline void AddViewIn(vtkRenderWindow* window, const View& view, const double (&viewport)[4], const double eye[3],
+                      const double up[3], double zoom = 1.3) {
     vtkNew<vtkRenderer> renderer;
-    renderer->SetViewport(x0, 0.0, x1, 1.0);
+    renderer->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     renderer->SetBackground(0.17, 0.22, 0.3);
     renderer->AddViewProp(view.teeth);
     for (vtkActor* gum : view.gums) renderer->AddActor(gum);
@@ -42,8 +70,13 @@ inline void AddView(vtkRenderWindow* window, const View& view, double x0, double
     camera->SetPosition(eye);
     camera->SetViewUp(up);
     renderer->ResetCamera();
-    camera->Zoom(1.3);
+    camera->Zoom(zoom);
     window->AddRenderer(renderer);
+}
+
+inline void AddView(vtkRenderWindow* window, const View& view, double x0, double x1, const double eye[3],
+                    const double up[3]) {
+    AddViewIn(window, view, {x0, 0.0, x1, 1.0}, eye, up);
 }
 
 // A window of three views of the arch as it is now: both jaws from the

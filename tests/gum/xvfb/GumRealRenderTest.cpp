@@ -56,21 +56,8 @@ TEST_P(GumRealRender, TheGumOfTheRealCaseFromTheFrontAndFromEachBitingSide) {
     }
     gumfixtures::GumCaseOfKind c(gumfixtures::GumCase::Real, kind.kind, remake);
     ASSERT_NE(c.gum, nullptr) << c.error;
-    for (int slot = 0; slot < 40; ++slot)
-        if (ToothActor* tooth = c.tooth(slot)) tooth->UpdatePropPose();
-
-    gumdrawing::View both, upper, lower;
-    both.teeth = c.arch();
-    both.gums = {c.gum->GetJawActor(0), c.gum->GetJawActor(1)};
-    upper.teeth = c.arch()->Clone();
-    upper.teeth->LowerJaw->SetVisibility(0);
-    upper.gums = {c.gum->GetJawActor(0)};
-    lower.teeth = c.arch()->Clone();
-    lower.teeth->UpperJaw->SetVisibility(0);
-    lower.gums = {c.gum->GetJawActor(1)};
-    for (DentalArchAssembly* copy : {upper.teeth.Get(), lower.teeth.Get()})
-        for (int slot = 0; slot < 40; ++slot)
-            if (ToothActor* tooth = copy->GetTooth(slot)) tooth->UpdatePropPose();
+    const gumdrawing::JawViews views = gumdrawing::ViewsOfTheJaws(c.arch(), c.gum->GetJawActor(0), c.gum->GetJawActor(1));
+    const gumdrawing::View &both = views.both, &upper = views.upper, &lower = views.lower;
     const double front[3] = {0, 1, 0}, below[3] = {0, 0, -1}, above[3] = {0, 0, 1};
     const double up[3] = {0, 0, 1}, forward[3] = {0, 1, 0};
     vtkNew<vtkRenderWindow> window;

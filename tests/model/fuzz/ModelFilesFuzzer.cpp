@@ -17,6 +17,7 @@
 #include "model/ToothPointMarkers.h"
 #include "model/ToothRoot.h"
 #include "platform/fs.h"
+#include "platform/ui.h"
 #include "support/PeripheryFixtures.h"
 
 #include <vtkCellArray.h>
@@ -217,6 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  "an accepted standard arch form beyond a case");
         return 0;
     }
+    // A refused chart file is named to the user: answered here.
+    platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
     auto chart = vtkSmartPointer<ArchFormChart>::Take(ArchFormChart::New());
     fuzzsupport::WriteBytes(Working("kept.ac"), seed);
     if (!chart->LoadFile(Working("kept.ac").c_str())) std::abort();

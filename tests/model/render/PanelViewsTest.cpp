@@ -304,16 +304,20 @@ TEST_F(SingleTooth, OneToothAndItsMarkersFromTheMainDirection) {
         EXPECT_NEAR(f[i], ti + 10 * di, 1e-3);
     }
 
-    // Double and right clicks change nothing (the right click's gum-line
-    // menu left without a choice).
+    // Double and right clicks change nothing; the right click offers no menu.
     const Vector3f before = Position();
     QWidget* w = wnd.GetWidget();
     QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    int menus = 0;
     {
-        platform::Responder none({platform::Answer::Command(0)});
+        platform::Responder none([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind == platform::PromptKind::PopupMenu) ++menus;
+            return platform::Answer::Command(0);
+        });
         QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
         QApplication::processEvents();
     }
+    EXPECT_EQ(menus, 0);
     EXPECT_EQ(gum.marked + gum.cleared, 0);
     const Vector3f after = Position();
     EXPECT_NEAR(after.x, before.x, 1e-5);
@@ -333,40 +337,27 @@ TEST_F(SingleTooth, OneToothAndItsMarkersFromTheMainDirection) {
     EXPECT_EQ(wnd.GetArch(), nullptr);
 }
 
-TEST_F(SingleTooth, TheRightClickMenuEditsOrClearsTheCurrentToothsGumLine) {
-    // The menu's items, and the choice sent back to the window.
-    auto rightClick = [&](UINT choose) {
-        std::vector<platform::MenuChoice> items;
-        platform::Responder menu([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
-            if (p.kind != platform::PromptKind::PopupMenu) return std::nullopt;
-            items = p.items;
-            return platform::Answer::Command(choose);
-        });
-        QTest::mouseClick(wnd.GetWidget(), Qt::RightButton, Qt::NoModifier, QPoint(120, 90));
-        QApplication::processEvents();
-        return items;
-    };
-    auto enabled = [](const std::vector<platform::MenuChoice>& items, UINT id) {
-        for (const auto& i : items)
-            if (i.id == id) return i.enabled;
-        ADD_FAILURE() << "no item " << id;
-        return false;
-    };
-    // Without a current tooth the items are offered greyed.
+// Command 32900, sent to the window's procedure, edits the current tooth's
+// gum line; without a current tooth it does nothing. Clearing is an
+// operation of its own that no command reaches.
+TEST_F(SingleTooth, TheEditCommandEditsTheCurrentToothsGumLineAndClearingIsAnOperation) {
+    auto send = [&](UINT id) { wnd.SendMessage(WM_COMMAND, id, 0); };
     wnd.SelectTooth(nullptr, reference);
-    auto items = rightClick(0);
-    EXPECT_FALSE(enabled(items, CSingleToothOperateWnd::kEditGumLineCommand));
-    EXPECT_FALSE(enabled(items, CSingleToothOperateWnd::kClearGumLineCommand));
+    send(CSingleToothOperateWnd::kEditGumLineCommand);
+    EXPECT_EQ(gum.marked, 0);
+    EXPECT_TRUE(gum.edited.empty());
 
     ToothActor* main = sample.arch->GetTooth(14);
     ASSERT_NE(main, nullptr);
     wnd.SelectTooth(main, reference);
-    items = rightClick(CSingleToothOperateWnd::kEditGumLineCommand);
-    EXPECT_TRUE(enabled(items, CSingleToothOperateWnd::kEditGumLineCommand));
+    send(CSingleToothOperateWnd::kEditGumLineCommand);
     EXPECT_EQ(gum.marked, 1);
     EXPECT_EQ(gum.edited, std::vector<int>{14});
+    // The id after it clears nothing.
+    send(CSingleToothOperateWnd::kEditGumLineCommand + 1);
     EXPECT_EQ(gum.cleared, 0);
-    rightClick(CSingleToothOperateWnd::kClearGumLineCommand);
+
+    wnd.ClearToothGumLine();
     EXPECT_EQ(gum.cleared, 1);
     EXPECT_EQ(gum.marked, 1);
 }

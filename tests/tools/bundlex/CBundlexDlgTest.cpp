@@ -247,4 +247,48 @@ TEST_F(Generator, AFailedArchiverWritesNoPackage) {
     EXPECT_TRUE(fs::is_empty(tmp())) << "a temporary folder was left";
 }
 
+// Without a desktop path of its own the package goes to the system's desktop,
+// made when missing; a desktop that cannot be written is named with the
+// reason, and the status says the generation failed.
+TEST_F(Generator, TheSystemsDesktopIsMadeAndAnUnwritableOneFailsAloud) {
+    const struct {
+        const char* what;
+        bool blocked;  // a file stands where the desktop would be
+    } cases[] = {{"no desktop folder yet", false}, {"a file in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path());
+        SetUpFolder({"a.dll"});
+        const fs::path home = dir.path() / "home";
+        fs::create_directories(home / ".config");
+        env.Set("HOME", home.string());
+        env.Set("XDG_CONFIG_HOME", (home / ".config").string());
+        env.Unset("XDG_DESKTOP_DIR");
+        if (c.blocked) TestFolder::WriteFile(home / "Desktop", "a file");
+        CRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.CreateKey(HKEY_LOCAL_MACHINE, "Software\\Lumareth\\AppInfo\\"));
+        reg.WriteString("DeskTopPath", "");
+        reg.Close();
+        Attach(0, Root());
+        const fs::path package = home / "Desktop" / "qzfilename.qz";
+
+        const Texts said = Prompts([&] { dialog->OnGeneratePackage(); });
+        if (!c.blocked) {
+            EXPECT_EQ(said, Texts{});
+            EXPECT_EQ(dialog->PackagesWritten(), std::vector<std::string>{package.string()});
+            EXPECT_EQ(dialog->Status()->text().toStdString(), "完成");
+            package::PackageTable table;
+            EXPECT_TRUE(package::ReadTable(package.string(), table, nullptr));
+        } else {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0].rfind("无法创建RX文件\n" + package.string() + "\n", 0), 0u) << said[0];
+            EXPECT_TRUE(dialog->PackagesWritten().empty());
+            EXPECT_EQ(dialog->Status()->text().toStdString(), "失败");
+            EXPECT_EQ(TestFolder::ReadFile(home / "Desktop"), "a file");
+        }
+        ExpectNothingLeftBehind({"a.dll"});
+        dialog.reset();
+    }
+}
+
 }  // namespace

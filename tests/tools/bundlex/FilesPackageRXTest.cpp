@@ -181,10 +181,11 @@ TEST_F(PackageWriter, RefusesASourceWhoseBytesDoNotMatchItsSize) {
 TEST_F(PackageWriter, APackageThatCannotBeCreatedIsReported) {
     TestFolder::WriteFile(src() / "ok", "x");
     platform::Responder answers{platform::Answer::Id(IDOK)};
-    FilesPackageRX writer(src().string(), (dir.path() / "missing").string());
+    const std::string missing = (dir.path() / "missing").string();
+    FilesPackageRX writer(src().string(), missing);
     EXPECT_FALSE(writer.WritePackage(1, {"ok"}, {"Root\\"}, 1, "p.qz", false));
     ASSERT_EQ(answers.Prompts().size(), 1u);
-    EXPECT_EQ(answers.Prompts()[0].text, "无法创建RX文件");
+    EXPECT_EQ(answers.Prompts()[0].text, "无法创建RX文件\n" + missing + "/p.qz\n" + std::strerror(ENOENT));
 }
 
 TEST_F(PackageWriter, SendsPackagesToTheDesktopFolder) {
@@ -192,6 +193,7 @@ TEST_F(PackageWriter, SendsPackagesToTheDesktopFolder) {
     // Without DeskTopPath: the user's desktop, without a message.
     testsupport::ScopedEnv env;
     env.Set("HOME", dir.path().string());
+    env.Unset("XDG_DESKTOP_DIR");
     fs::create_directories(dir.path() / "Desktop");
     FilesPackageRX writer(src().string(), out().string());
     ASSERT_TRUE(writer.WritePackage(1, {"ok"}, {"Root\\"}, 1, "p.qz", true));
@@ -201,6 +203,72 @@ TEST_F(PackageWriter, SendsPackagesToTheDesktopFolder) {
     SetDesktopPath((dir.path() / "desk").string());
     ASSERT_TRUE(writer.WritePackage(1, {"ok"}, {"Root\\"}, 1, "p.qz", true));
     EXPECT_TRUE(fs::exists(dir.path() / "desk" / "p.qz"));
+    EXPECT_TRUE(fs::is_empty(out()));
+}
+
+// Where a package sent to the desktop goes without DeskTopPath: the
+// system's desktop folder, made when it is missing; when it cannot be
+// written, the message names the package and the reason, and nothing of the
+// package is left.
+TEST_F(PackageWriter, TheSystemsDesktopIsMadeWhenMissingAndAFailureIsNamed) {
+    TestFolder::WriteFile(src() / "ok", "x");
+    const fs::path home = dir.path() / "home";
+    const fs::path config = dir.path() / "config";
+    const struct {
+        const char* what;
+        std::string userDirs;  // user-dirs.dirs, when not empty
+        std::string variable;  // XDG_DESKTOP_DIR, when not empty
+        std::string blocker;   // a file made at this path beforehand
+        fs::path package;      // where the package is written or named
+        bool written;
+    } cases[] = {
+        {"a fresh account", "", "", "", home / "Desktop" / "p.qz", true},
+        {"the user's folder settings", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "", "",
+         home / "Schreibtisch" / "p.qz", true},
+        {"the last setting counts, over the environment",
+         "# a comment\nXDG_DOWNLOAD_DIR=\"$HOME/dl\"\nXDG_DESKTOP_DIR=\"$HOME/a\"\nXDG_DESKTOP_DIR=\"${HOME}/b/\"\n",
+         (dir.path() / "env").string(), "", home / "b" / "p.qz", true},
+        {"the environment without settings", "", (dir.path() / "env" / "desk").string(), "",
+         dir.path() / "env" / "desk" / "p.qz", true},
+        {"an absolute setting", "XDG_DESKTOP_DIR=\"" + (dir.path() / "abs").string() + "\"\n", "", "",
+         dir.path() / "abs" / "p.qz", true},
+        {"a file where the desktop would be", "", "", (home / "Desktop").string(), home / "Desktop" / "p.qz", false},
+        {"a file where its parent would be", "XDG_DESKTOP_DIR=\"$HOME/f/Desktop\"\n", "", (home / "f").string(),
+         home / "f" / "Desktop" / "p.qz", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::remove_all(config);
+        fs::remove_all(dir.path() / "env");
+        fs::remove_all(dir.path() / "abs");
+        fs::create_directories(home);
+        fs::create_directories(config);
+        testsupport::ScopedEnv env;
+        env.Set("HOME", home.string());
+        env.Set("XDG_CONFIG_HOME", config.string());
+        if (c.variable.empty()) env.Unset("XDG_DESKTOP_DIR");
+        else env.Set("XDG_DESKTOP_DIR", c.variable);
+        if (!c.userDirs.empty()) TestFolder::WriteFile(config / "user-dirs.dirs", c.userDirs);
+        if (!c.blocker.empty()) TestFolder::WriteFile(c.blocker, "not a folder");
+        SetDesktopPath("");
+        const auto before = TestFolder::Snapshot(home);
+
+        platform::Responder answers([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
+        FilesPackageRX writer(src().string(), out().string());
+        EXPECT_EQ(writer.WritePackage(1, {"ok"}, {"Root\\"}, 1, "p.qz", true), c.written);
+        EXPECT_EQ(writer.PackagePath(), c.package.string());
+        if (c.written) {
+            EXPECT_TRUE(answers.Prompts().empty());
+            EXPECT_EQ(Parse(c.package).entries.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(answers.Prompts().size(), 1u);
+        const std::string& said = answers.Prompts()[0].text;
+        EXPECT_EQ(said.rfind("无法创建RX文件\n" + c.package.string() + "\n", 0), 0u) << said;
+        EXPECT_GT(said.size(), ("无法创建RX文件\n" + c.package.string() + "\n").size()) << "a reason is given";
+        EXPECT_EQ(TestFolder::Snapshot(home), before) << "nothing half-written stays";
+    }
     EXPECT_TRUE(fs::is_empty(out()));
 }
 

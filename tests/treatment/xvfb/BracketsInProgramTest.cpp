@@ -5,6 +5,7 @@
 #include "support/DentitionVariants.h"
 #include "support/PanelCaseFixture.h"
 #include "support/RealCase.h"
+#include "support/StandingOnTooth.h"
 #include "support/TurnAngle.h"
 #include "support/TestFolder.h"
 
@@ -31,6 +32,7 @@
 #include "treatment/ToothButtonCollection.h"
 #include "treatment/TreatmentParts.h"
 
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -56,12 +58,16 @@ class BracketsInProgram : public PanelCase {
 protected:
     // The sample above version 3.0 with crown axes, its groups `groups`
     // (empty: the program's default), opened.
-    void Open(const std::string& groups = {}, bool crownAxes = true) {
+    // With archData, the case's contacts too.
+    void Open(const std::string& groups = {}, bool crownAxes = true, bool archData = false) {
         RegisterTreatmentParts(parts);
         Start(false);
         casePath = WriteSample("case");
         const std::filesystem::path dir = std::filesystem::path(casePath).parent_path();
         std::string error;
+        if (archData) {
+            ASSERT_TRUE(casetool::RebuildArchData(dir.string(), &error)) << error;
+        }
         if (crownAxes) {
             ASSERT_TRUE(casetool::GenerateCrownAxes(dir.string(), &error)) << error;
         }
@@ -118,10 +124,10 @@ TEST_F(BracketsInProgram, ASecondRowUnchecksTheFirstAndTheCurrentTypeFollows) {
     list->item(1, 0)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(chooser->GetSelectedGroup(), -1);
     EXPECT_EQ(brackets->GetCurrentType(), -1);
-    // Nothing chosen: nothing placed, and the user is told why.
-    platform::Responder ok({platform::Answer::Id(IDOK)});
+    // Nothing chosen: nothing placed; the brackets stay hidden, so no message.
+    platform::Responder none{std::initializer_list<platform::Answer>{}};
     chooser->OnAdd();
-    EXPECT_EQ(ok.Prompts().size(), 1u);
+    EXPECT_TRUE(none.Prompts().empty());
     EXPECT_FALSE(brackets->HasAttachment(8));
 }
 
@@ -135,7 +141,7 @@ TEST_F(BracketsInProgram, AMolarsBracketStandsAtTheMolarPointAPremolarsAtTheProj
     ASSERT_TRUE(brackets->HasAttachment(3));
     ASSERT_TRUE(brackets->HasAttachment(4));
     EXPECT_EQ(brackets->GetAttachment(3, 0)->GetType(), 2);
-    EXPECT_TRUE(brackets->GetAttachment(3, 0)->GetVisibility()) << "placed brackets are drawn with their jaw";
+    EXPECT_FALSE(brackets->GetAttachment(3, 0)->GetVisibility()) << "newer data: placed hidden";
     EXPECT_LT((PlacedAt(4) - Projection(4)).Length(), 1e-3);
 
     ToothActor* three = Tooth(3);
@@ -148,6 +154,70 @@ TEST_F(BracketsInProgram, AMolarsBracketStandsAtTheMolarPointAPremolarsAtTheProj
     b.Normalize();
     EXPECT_LT((PlacedAt(3) - (h + b * s)).Length(), 1e-3);
     EXPECT_GT(std::fabs(s), 0.0);
+}
+
+// Newer data: the bracket collection's kind says whether placed brackets
+// are drawn. Kind 0 places them hidden and asks nothing when no group is
+// chosen; kind 1 draws them on the jaws shown and asks for a group.
+TEST_F(BracketsInProgram, TheBracketKindDecidesWhetherPlacedBracketsAreDrawn) {
+    Open("#Both:\r\n0 8 0 0 90 0\r\n0 25 0 0 90 0\r\n");
+    if (HasFatalFailure()) return;
+    ASSERT_NE(Tooth(8), nullptr);
+    ASSERT_NE(Tooth(25), nullptr);
+    const struct {
+        int kind;
+        bool lowerJawShown;
+        bool upperDrawn, lowerDrawn;
+        std::size_t promptsWithoutGroup;
+    } cases[] = {
+        {0, true, false, false, 0},
+        {0, false, false, false, 0},
+        {1, true, true, true, 1},
+        {1, false, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.lowerJawShown ? ", both jaws" : ", upper jaw only"));
+        panel->CaseWindow().ShowJaw(0, true);
+        panel->CaseWindow().ShowJaw(1, c.lowerJawShown);
+        ASSERT_EQ(panel->GetCase().Arch()->IsLowerJawHidden(), !c.lowerJawShown);
+        chooser->OnDelete();
+        brackets->SetKind(c.kind);
+        chooser->SelectFirstItem();
+        chooser->OnAdd();
+        ASSERT_TRUE(brackets->HasAttachment(8));
+        ASSERT_TRUE(brackets->HasAttachment(25));
+        EXPECT_EQ(brackets->GetAttachment(8, 0)->GetVisibility() != 0, c.upperDrawn);
+        EXPECT_EQ(brackets->GetAttachment(25, 0)->GetVisibility() != 0, c.lowerDrawn);
+
+        chooser->OnDelete();
+        chooser->GetGroupList()->item(0, 0)->setCheckState(Qt::Unchecked);
+        ASSERT_EQ(chooser->GetSelectedGroup(), -1);
+        platform::Responder ok({platform::Answer::Id(IDOK)});
+        chooser->OnAdd();
+        EXPECT_EQ(ok.Prompts().size(), c.promptsWithoutGroup);
+        EXPECT_FALSE(brackets->HasAttachment(8));
+    }
+}
+
+// Levelling turns and moves the bracketed teeth onto the Andrews plane: a
+// levelled tooth's bracket, pin and point marker keep their places on its
+// crown, and the contacts are those of the levelled teeth.
+TEST_F(BracketsInProgram, LevellingTakesWhatStandsOnALevelledToothAlong) {
+    Open({}, true, true);
+    if (HasFatalFailure()) return;
+    chooser->OnAdd();
+    ToothActor* eight = Tooth(8);
+    ASSERT_TRUE(brackets->HasAttachment(8));
+    standing::PutThingsOn(panel->GetCase(), eight, false);
+    if (HasFatalFailure()) return;
+    const standing::Standing was = standing::StandingOn(panel->GetCase(), eight, brackets);
+    const double* c = eight->GetCenter();
+    const Vector3d before(c[0], c[1], c[2]);
+    const standing::Contacts contactsBefore = standing::ContactsShown(panel->GetCase().Arch());
+    chooser->OnLevelBrackets();
+    c = eight->GetCenter();
+    EXPECT_GT((Vector3d(c[0], c[1], c[2]) - before).Length(), 0.05) << "levelling did not move the tooth";
+    standing::ExpectFollowed(panel->GetCase(), eight, was, contactsBefore, brackets);
 }
 
 TEST_F(BracketsInProgram, WithoutCrownAxesAddPlacesNothing) {
@@ -364,6 +434,8 @@ TEST_P(BracketLevelling, OnARealDentitionTurnsEachFrontToothByItsLabialFacesAngl
     brackets = dynamic_cast<ToothButtonCollection*>(panel->GetCase().GetBracketCollection());
     ASSERT_TRUE(chooser && brackets);
     ASSERT_TRUE(panel->GetCase().CrownAxes()->IsLoaded());
+    ASSERT_GT(panel->GetCase().GetDataVersion(), 3.0f);
+    ASSERT_EQ(brackets->GetKind(), 0);
     AndrewsPlane* plane = panel->GetCase().GetAndrewsPlane();
     ASSERT_NE(plane, nullptr);
     chooser->OnAdd();
@@ -384,6 +456,8 @@ TEST_P(BracketLevelling, OnARealDentitionTurnsEachFrontToothByItsLabialFacesAngl
         // the crown's own triangles beneath it: within 3 degrees.
         EXPECT_NEAR(turn, owed[slot], 3.0) << "tooth " << slot;
         turned += turn > 1.0;
+        // Newer data, brackets of kind 0: they levelled the teeth unseen.
+        EXPECT_FALSE(brackets->GetAttachment(slot, 0)->GetVisibility()) << "tooth " << slot;
     }
     EXPECT_GT(turned, 6) << "the levelling turned the teeth";
 }

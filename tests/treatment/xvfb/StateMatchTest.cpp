@@ -4,10 +4,8 @@
 // files are checked before use; the match point file.
 #include "support/PanelCaseFixture.h"
 
-#include "core/MotionTransform.h"
 #include "core/ToothLocalFrame.h"
 #include "model/DentalArchAssembly.h"
-#include "model/JawAssembly.h"
 #include "model/OcclusalPlane.h"
 #include "model/ToothActor.h"
 #include "platform/fs.h"
@@ -27,6 +25,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 #include <cstring>
 #include <filesystem>
@@ -263,39 +262,37 @@ TEST_F(StateMatchPanel, TheExportedUpperJawMovedOneMillimetre) {
 
 namespace {
 
-// The placements the teeth hand over, written beside the matched jaws: an
-// untouched lower tooth stands at the identity, a moved one carries its
-// move along its own X axis; nothing is written before a folder is loaded.
-TEST_F(StateMatchPanel, TheTeethsPlacementsAreWrittenBesideTheJaws) {
-    StateMatch fresh;
-    arch->GetTooth(20)->SaveStateMatch(&fresh);
-    EXPECT_FALSE(fresh.SaveToothPlacements());
-
-    ToothActor* moved = arch->GetTooth(21);
-    moved->GetMotionTransform()->vtkTransform::Translate(1.0, 0.0, 0.0);
-    moved->GetMotionTransform()->SetModified();
-    moved->UpdatePropPose();
+// A tooth handed the match gives it nothing: with a jaw loaded and moved,
+// every present tooth's turn leaves the folder's files, the jaw's placement
+// and the teeth where they were.
+TEST_F(StateMatchPanel, TeethHandedTheMatchLeaveItAndItsFolderAsTheyWere) {
+    WriteTetrahedron(In("up.stl"), 0);
     match->LoadJaws(jaws);
-    int present = 0;
+    ASSERT_TRUE(match->IsJawLoaded(0));
+    match->SetActive(true);
+    match->SetJawVisible(0, true);
+    panel->TranslatePlusX(5);
+    auto placement = [&] {
+        std::vector<double> m;
+        for (int k = 0; k < 16; ++k) m.push_back(Element(match->GetJawActor(0), k / 4, k % 4));
+        return m;
+    };
+    const std::vector<double> jawBefore = placement();
+    std::set<std::string> filesBefore;
+    for (const auto& entry : std::filesystem::directory_iterator(jaws)) filesBefore.insert(entry.path().string());
+    std::map<int, Vector3d> placed;
     for (int slot = 0; slot < DentalArchAssembly::kSlotCount; ++slot)
         if (ToothActor* tooth = arch->GetTooth(slot)) {
+            placed[slot] = tooth->GetFrameOriginWorld(0);
             tooth->SaveStateMatch(match);
-            ++present;
         }
-    ASSERT_TRUE(match->SaveToothPlacements());
-    std::ifstream text(In("teeth.txt"));
-    std::map<int, std::vector<double>> lines;
-    int number = 0;
-    while (text >> number) {
-        std::vector<double>& m = lines[number];
-        m.resize(16);
-        for (double& v : m) text >> v;
-    }
-    EXPECT_EQ(static_cast<int>(lines.size()), present);
-    ASSERT_EQ(lines.count(20), 1u);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(lines[20][i], i % 5 == 0 ? 1.0 : 0.0, 1e-6) << i;
-    const Vector3d x = moved->GetJawAssembly()->GetFrame()->LocalToWorldVector(moved->GetFrame(0)->GetXAxis());
-    for (int row = 0; row < 3; ++row) EXPECT_NEAR(lines[21][4 * row + 3], x[row], 1e-5) << row;
+    ASSERT_GE(placed.size(), 28u);
+    std::set<std::string> filesAfter;
+    for (const auto& entry : std::filesystem::directory_iterator(jaws)) filesAfter.insert(entry.path().string());
+    EXPECT_EQ(filesAfter, filesBefore);
+    EXPECT_EQ(placement(), jawBefore);
+    for (const auto& [slot, origin] : placed)
+        EXPECT_NEAR((arch->GetTooth(slot)->GetFrameOriginWorld(0) - origin).Length(), 0.0, 1e-12) << slot;
 }
 
 }  // namespace

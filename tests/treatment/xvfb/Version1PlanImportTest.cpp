@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -274,6 +276,33 @@ TEST_F(Version1PlanImport, ACancelledNameDialogWritesNothing) {
     EXPECT_EQ(Import(Write(OldFile().Bytes()), IDCANCEL, &named), Texts{});
     EXPECT_TRUE(named);
     EXPECT_TRUE(Plans().empty());
+}
+
+TEST_F(Version1PlanImport, ABlankPlanNameIsRefusedAndTheNameGivenAfterIsUsed) {
+    for (const char* blank : {"", "   "}) {
+        SCOPED_TRACE(std::string("\"") + blank + "\"");
+        for (int jaw = 0; jaw < 2; ++jaw)
+            for (const auto& e : fs::directory_iterator(panel->GetCase().GetPlanFolder(jaw))) fs::remove(e.path());
+        Texts boxes;
+        platform::Responder responder([&](const Prompt& p) -> std::optional<Answer> {
+            if (p.kind == PromptKind::Dialog) {
+                auto* names = dynamic_cast<CDlgSaveFile*>(p.dialog);
+                EXPECT_NE(names, nullptr);
+                if (!names) return Answer::Id(IDCANCEL);
+                names->NameEdit()->setText(QString::fromUtf8(blank));
+                names->OnOK();
+                names->NameEdit()->setText(QStringLiteral("Tp2"));
+                return Answer::Id(IDOK);
+            }
+            boxes.push_back(p.text);
+            return Answer::Id(IDOK);
+        });
+        tool->GetTimeline()->ImportVersion1Plan(Write(OldFile().Bytes()), panel);
+        EXPECT_EQ(boxes, Texts{CDlgSaveFile::kEmptyNameText});
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : Plans()) names.push_back(name);
+        EXPECT_EQ(names, (std::vector<std::string>{"100001UJ_Tp2", "100001下_Tp2"}));
+    }
 }
 
 TEST_F(Version1PlanImport, APlanThatCannotBeWrittenIsReportedAndNeitherAppears) {

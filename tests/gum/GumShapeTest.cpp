@@ -1,0 +1,116 @@
+// The measures of a gum's shape each see their fault on a small jaw made to
+// have it, and nothing on the same jaw without it: three box crowns in a row
+// standing on a slab of gum, with a flap behind the last crown, a sheet
+// rising beside the crowns, a fin between two of them, an edge run up the
+// crowns' cervical parts, a flange flaring out below the gum line.
+#include "support/GumShape.h"
+
+#include <vtkAppendPolyData.h>
+#include <vtkCubeSource.h>
+#include <vtkTriangleFilter.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Box = std::array<double, 6>;  // x, y and z ranges
+
+constexpr double kCrownHalfLength = 3.0, kCrownHalfWidth = 4.0, kCrownHeight = 7.0, kCrownGap = 1.0;
+constexpr int kCrowns = 3;
+
+double CrownCentre(int i) { return i * (2.0 * kCrownHalfLength + kCrownGap); }
+
+// The jaw: up along +z, crowns standing on their gum lines at z = 0.
+testsupport::JawInScene Jaw() {
+    testsupport::JawInScene jaw;
+    jaw.up = Vector3d(0, 0, 1);
+    for (int i = 0; i < kCrowns; ++i) {
+        testsupport::ToothInScene t;
+        t.slot = 18 + i;
+        t.axis = Vector3d(0, 0, 1);
+        t.along = Vector3d(1, 0, 0);
+        const double x0 = CrownCentre(i) - kCrownHalfLength, x1 = CrownCentre(i) + kCrownHalfLength;
+        const double y0 = -kCrownHalfWidth, y1 = kCrownHalfWidth;
+        // Around the footprint, a point every quarter millimetre.
+        std::vector<Vector3d> ring;
+        for (double x = x0; x < x1; x += 0.25) ring.emplace_back(x, y0, 0.0);
+        for (double y = y0; y < y1; y += 0.25) ring.emplace_back(x1, y, 0.0);
+        for (double x = x1; x > x0; x -= 0.25) ring.emplace_back(x, y1, 0.0);
+        for (double y = y1; y > y0; y -= 0.25) ring.emplace_back(x0, y, 0.0);
+        t.line = ring;
+        for (double z = 0.0; z <= kCrownHeight; z += 0.25)
+            for (const Vector3d& p : ring) t.crown.emplace_back(p.x, p.y, z);
+        jaw.teeth.push_back(t);
+    }
+    return jaw;
+}
+
+const double kFirstX = CrownCentre(0) - kCrownHalfLength, kLastX = CrownCentre(kCrowns - 1) + kCrownHalfLength;
+
+// The gum that fits: a slab under the crowns, its top at the gum lines,
+// ending a millimetre beyond the last crowns and standing 1.5 mm out.
+const Box kSlab = {kFirstX - 1.0, kLastX + 1.0, -5.5, 5.5, -4.0, 0.0};
+
+vtkSmartPointer<vtkPolyData> Gum(const std::vector<Box>& boxes) {
+    vtkNew<vtkAppendPolyData> all;
+    for (const Box& b : boxes) {
+        vtkNew<vtkCubeSource> cube;
+        cube->SetBounds(b.data());
+        vtkNew<vtkTriangleFilter> triangles;
+        triangles->SetInputConnection(cube->GetOutputPort());
+        triangles->Update();
+        all->AddInputData(triangles->GetOutput());
+    }
+    all->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(all->GetOutput());
+    return out;
+}
+
+struct ShapeRow {
+    const char* name;
+    std::vector<Box> gum;
+    bool beyondEnds, risen, flange, cervical;
+};
+
+TEST(GumShape, EachMeasureSeesItsFaultAndNothingElse) {
+    const double gapX = CrownCentre(1) + kCrownHalfLength + 0.5 * kCrownGap;
+    const ShapeRow rows[] = {
+        {"fits", {kSlab}, false, false, false, false},
+        // A flap 6 mm behind the last crown, low enough to be no flange.
+        {"flap behind the last crown", {kSlab, {kLastX, kLastX + 6.0, -3.0, 3.0, -4.0, -3.0}}, true, false, false,
+         false},
+        // A gum end 2.5 mm behind: a short round-off, no flap.
+        {"short end", {{kFirstX - 2.5, kLastX + 2.5, -5.5, 5.5, -4.0, 0.0}}, false, false, false, false},
+        {"sheet rising beside the crowns", {kSlab, {kFirstX, kLastX, 4.5, 5.0, -1.0, 6.0}}, false, true, false,
+         false},
+        {"fin between two crowns", {kSlab, {gapX - 0.3, gapX + 0.3, -3.0, 3.0, -1.0, 4.0}}, false, true, false,
+         false},
+        // Papillae a little above the gum lines between the crowns.
+        {"low papillae", {kSlab, {gapX - 0.3, gapX + 0.3, -3.0, 3.0, -1.0, 0.6}}, false, false, false, false},
+        {"edge run up the crowns", {{kFirstX - 1.0, kLastX + 1.0, -5.5, 5.5, -4.0, 0.8}}, false, false, false, true},
+        {"flange flaring out below the gum line", {kSlab, {kFirstX, kLastX, 5.5, 12.0, -2.0, -1.0}}, false, false,
+         true, false},
+        // A ridge running on along the arch beyond the crowns, as over an
+        // extraction gap, is no flange.
+        {"ridge along the arch", {kSlab, {kLastX, kLastX + 4.9, -4.0, 4.0, -4.0, -0.2}}, false, false, false, false},
+        // A flank sloping out as it goes down is no flange.
+        {"sloping flank", {kSlab, {kFirstX, kLastX, 5.5, 9.5, -3.5, -3.0}}, false, false, false, false},
+    };
+    const testsupport::JawInScene jaw = Jaw();
+    for (const ShapeRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const testsupport::GumShape shape = testsupport::MeasureGumShape(jaw, Gum(row.gum), 0.05);
+        EXPECT_EQ(shape.pointsBeyondEnds > 0, row.beyondEnds) << shape.Describe();
+        EXPECT_EQ(shape.risenPoints > 0, row.risen) << shape.Describe();
+        EXPECT_EQ(shape.flangePoints > 0, row.flange) << shape.Describe();
+        EXPECT_EQ(shape.coveredCervicalPoints > 0, row.cervical) << shape.Describe();
+        EXPECT_EQ(shape.Holds(), !(row.beyondEnds || row.risen || row.flange || row.cervical));
+    }
+}
+
+}  // namespace
