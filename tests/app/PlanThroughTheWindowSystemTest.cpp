@@ -363,12 +363,20 @@ TEST_F(PlanThroughTheWindowSystem, AToolbarTipGoesWithItsClickAndWithTheCase) {
         xinput::MoveTo(Widget()->mapToGlobal(at));
         xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(1, 0)));
         ASSERT_TRUE(tipShown(c.id)) << "hovering shows no tip";
+        // Where the tip stands on the screen while it shows.
+        const double* tb = overlay::NormalBounds(*toolbar->GetTooltip(c.id));
+        double low[3], high[3];
+        panel->GetOverlayRenderer()->WorldToDisplay(tb[0], tb[2], 0, low);
+        panel->GetOverlayRenderer()->WorldToDisplay(tb[1], tb[3], 0, high);
+        const int tipRect[4] = {int(low[0]), int(low[1]), int(high[0]), int(high[1])};
+        ASSERT_LT(tipRect[0], tipRect[2]);
+        ASSERT_LT(tipRect[1], tipRect[3]);
         ClickButton(c.id);
         EXPECT_FALSE(tipShown(c.id)) << "the tip stayed after the click";
-        // The screen shows it gone: it is what a new frame draws.
-        const std::vector<unsigned char> onScreen = ShownPixels();
+        // The screen shows it gone where it stood: as a new frame draws it.
+        const std::vector<unsigned char> onScreen = ShownPixelsIn(tipRect);
         panel->Render();
-        EXPECT_TRUE(onScreen == ShownPixels()) << "the screen still shows the tip";
+        EXPECT_TRUE(onScreen == ShownPixelsIn(tipRect)) << "the screen still shows the tip";
         xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(2, 0)));
         EXPECT_FALSE(tipShown(c.id)) << "the tip came back while the pointer rested on the button";
         // Off the button and back: the tip shows again.
