@@ -332,6 +332,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     if (!arcsBeneathNeighbours) KeepMixedRimsBeneathCrowns(lines, stations);
     std::vector<std::vector<Vector3d>> columnsPlaced = PlaceColumns(grid, rims, stations);
     EaseFlanks(rows, rims, columnsPlaced);
+    KeepFlanksInOrder(rims, stations, columnsPlaced);
     KeepColumnsBeneathCrowns(grid, rims, lines, stations, tips, beneathAround, columnsPlaced);
     LayNotchesOnRimRows(rims, stations, columnsPlaced);
     StandFlanksBeneathRims(rims, stations, columnsPlaced);
