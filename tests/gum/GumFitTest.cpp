@@ -90,10 +90,14 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     EXPECT_TRUE(moved.HoldsEveryMeasure()) << afterMove << moved.Describe();
 }
 
-// Rows where the fit does not hold yet. The first surface stands out behind
-// the sample's lower canines and incisors as a wide flat shelf (flange); the
-// second surface's end caps rise above the last molars' gum lines as
-// slanted flaps. On crowded teeth both fold and cross themselves in the
+// Rows where the fit does not hold yet. The second surface's end caps rise
+// above the last molars' gum lines as slanted flaps, and it stands out a
+// little behind the sample's lower canines. The first surface misses a
+// ragged sample gum line by a little and folds once beside it, covers a
+// crown's cervical band next to a moved tooth where the sample's molars
+// lean back or its crowns are opened 1 mm or decimated, and rises over the
+// gap of the missing premolars. On crowded teeth both fold and cross
+// themselves in the
 // papillae beside the turned crowns, cover crowns moved out of the arch and
 // run their edge up the crowns' cervical parts; in the narrower sample arch
 // they fold between the lower premolars and canine; where the real
@@ -128,33 +132,24 @@ const char* const kOpenRows[] = {
     "SampleCrowdedSecondSurface",
     "SampleDecimatedFirstSurface",
     "SampleDecimatedSecondSurface",
-    "SampleFirstSurface",
     "SampleLastMolarsTippedDistallyFirstSurface",
     "SampleLastMolarsTippedDistallySecondSurface",
-    "SampleLastMolarsTippedMesiallyFirstSurface",
     "SampleLastMolarsTippedMesiallySecondSurface",
-    "SampleLowerIncisorsTippedForwardFirstSurface",
     "SampleLowerIncisorsTippedForwardSecondSurface",
-    "SampleMirroredFirstSurface",
     "SampleMirroredSecondSurface",
     "SampleNarrowerArchFirstSurface",
     "SampleNarrowerArchSecondSurface",
-    "SampleOpenedHalfMmFirstSurface",
     "SampleOpenedHalfMmSecondSurface",
     "SampleOpenedOneMmFirstSurface",
     "SampleOpenedOneMmSecondSurface",
-    "SampleOpenedTwoMmFirstSurface",
     "SampleOpenedTwoMmSecondSurface",
     "SamplePremolarsMissingFirstSurface",
     "SamplePremolarsMissingSecondSurface",
     "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface",
     "SampleSecondSurface",
-    "SampleSubdividedFirstSurface",
     "SampleSubdividedSecondSurface",
-    "SampleTurnedAndTippedFirstSurface",
     "SampleTurnedAndTippedSecondSurface",
-    "SampleWiderArchFirstSurface",
     "SampleWiderArchSecondSurface",
 };
 
