@@ -91,13 +91,15 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 }
 
 // Rows where the fit does not hold yet. The second surface's end caps rise
-// above the last molars' gum lines as slanted flaps, and it stands out a
-// little behind the sample's lower canines. The first surface misses a
-// ragged sample gum line by a little and folds once beside it, covers a
-// crown's cervical band next to a moved tooth where the sample's molars
-// lean back or its crowns are opened 1 mm or decimated, and rises over the
-// gap of the missing premolars. On crowded teeth both fold and cross
-// themselves in the
+// above the last molars' gum lines as slanted flaps; its crest hidden
+// beneath the sample's lower first molars counts as a small flange, and it
+// stands out a little beside the upper canine of the subdivided sample and
+// the real lower first molar where the last molars lean back. The first
+// surface misses a ragged sample gum line by a little and folds once
+// beside it, covers a crown's cervical band next to a moved tooth where the
+// sample's molars lean back or its crowns are opened 1 mm or decimated, and
+// rises over the gap of the missing premolars. On crowded teeth both fold
+// and cross themselves in the
 // papillae beside the turned crowns, cover crowns moved out of the arch and
 // run their edge up the crowns' cervical parts; in the narrower sample arch
 // they fold between the lower premolars and canine; where the real
