@@ -24,9 +24,17 @@ public:
     // Takes the jaw's occlusal plane and the arch's rear midpoint on it,
     // unless they were taken already.
     void TakeOnce(OcclusalPlane* plane, int jaw, const Vector3d& rearMidpoint);
-    // The next TakeOnce takes the plane again.
-    void Forget() { taken_ = false; }
+    // The next TakeOnce takes the plane again, and its base depth with it.
+    void Forget() { taken_ = depthTaken_ = false; }
     bool IsTaken() const { return taken_; }
+    // How far below the plane the base lines lie: set once with the plane,
+    // so that a tooth moved later moves no base.
+    bool HasBaseDepth() const { return depthTaken_; }
+    double BaseDepth() const { return depth_; }
+    void SetBaseDepth(double depth) {
+        depth_ = depth;
+        depthTaken_ = true;
+    }
 
     Vector3d ProjectPoint(const Vector3d& p);
     Vector3d ProjectVector(const Vector3d& v);
@@ -41,6 +49,8 @@ private:
     Vector3d normal_;
     Vector3d rear_;
     bool taken_ = false;
+    double depth_ = 0.0;
+    bool depthTaken_ = false;
 };
 
 }  // namespace gum

@@ -118,6 +118,9 @@ public:
         float margin[2];    // front line beyond half the tooth's width, per jaw
         float distance[2];  // back line from the tooth, per jaw
         float depth;        // both lines below the occlusal plane
+        // ... or deeper, with at least this much gum beneath the deepest
+        // point of the jaw's gum lines; none when 0.
+        float gumBeneathLines = 0.0f;
     };
     // The four base lines as a text listing (GBK, CR LF), upper front, upper
     // back, lower front, lower back: a heading, then each control point
@@ -137,6 +140,11 @@ protected:
     // front teeth's lines face. Nothing for a jaw without teeth.
     void BuildJawBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back, const BaseLineSettings& settings,
                            GumBasePlane& plane, const Vector3d& reference);
+    // How far below the plane the jaw's base lines lie: the settings' depth,
+    // or deeper, so that at least the settings' gum beneath lines stands
+    // beneath the deepest point of the jaw's gum lines (long crowns).
+    double BaseDepthBeneathGumLines(int jaw, GumBasePlane& plane, const Vector3d& normal,
+                                    const BaseLineSettings& settings);
     // Samples of the curve before, at and after the slot's control point,
     // and half way to the next slot after an open gap.
     void SampleCurveAroundSlot(int slot, int controlPoint, NurbsCurve* curve, TaggedPoint3f* row);

@@ -117,8 +117,9 @@ void GumSurfaceBase::BuildJawBaseLines(int jaw, NurbsCurve* front, NurbsCurve* b
     }
     endPoint(arch_.GetLastTooth(jaw, false), -7.0 * sx);
     const Vector3d normal = BitingSideNormal(jaw, plane);
+    if (!plane.HasBaseDepth()) plane.SetBaseDepth(BaseDepthBeneathGumLines(jaw, plane, normal, settings));
     for (std::vector<Vector3d>* line : {&a, &b})
-        for (Vector3d& p : *line) p = plane.ProjectPoint(p) - normal * settings.depth;
+        for (Vector3d& p : *line) p = plane.ProjectPoint(p) - normal * plane.BaseDepth();
     FitCurve(front, a, 180);
     FitCurve(back, b, 180);
 }
@@ -149,7 +150,8 @@ void GumSurfaceBase::SampleCurveAroundSlot(int s, int i, NurbsCurve* curve, Tagg
 }
 
 Vector3d GumSurfaceBase::DownToBaseLevel(const Vector3d& point, int jaw, GumBasePlane& plane, float depth) {
-    return plane.ProjectPoint(point) - BitingSideNormal(jaw, plane) * depth;
+    // Level with the base lines, once they have been built.
+    return plane.ProjectPoint(point) - BitingSideNormal(jaw, plane) * (plane.HasBaseDepth() ? plane.BaseDepth() : depth);
 }
 
 std::vector<float> GumSurfaceBase::SnapJawGumPoints(int jaw, int side, bool keep, NurbsCurve* line,

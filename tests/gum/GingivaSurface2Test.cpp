@@ -901,7 +901,7 @@ struct Lines {
 // three base-line operations.
 template <typename Surface>
 void Check(const char* kind, Surface& surface, OcclusalPlane& plane, DentalArchAssembly* arch, float depth,
-           const Lines& lines, const std::string& folder, const std::function<bool(int)>& hasSide1Points,
+           bool deeperBeneathLongCrowns, const Lines& lines, const std::string& folder, const std::function<bool(int)>& hasSide1Points,
            double& frontToBack) {
     SCOPED_TRACE(kind);
     ASSERT_GE(lines.front->GetControlPointCount(), 10);
@@ -918,11 +918,15 @@ void Check(const char* kind, Surface& surface, OcclusalPlane& plane, DentalArchA
     if ((centre - lineCorner).Dot(n) < 0) n = n * -1.0;
 
     // Down to base level: on the plane's perpendicular through the point,
-    // depth below the plane, level with the base lines.
+    // depth below the plane (or deeper, beneath long crowns, where the
+    // surface lays its base deeper), level with the base lines.
     const Vector3d lifted = surface.LiftToBaseLevel(centre, tooth);
     const Vector3d onPlane = plane.ProjectPointOntoPlane(centre, jaw);
-    EXPECT_NEAR((onPlane - lifted).Length(), depth, 1e-3);
-    EXPECT_NEAR((onPlane - lifted).Dot(n), depth, 1e-3);
+    EXPECT_NEAR((onPlane - lifted).Length(), (onPlane - lifted).Dot(n), 1e-3);
+    if (deeperBeneathLongCrowns)
+        EXPECT_GE((onPlane - lifted).Dot(n), depth - 1e-3);
+    else
+        EXPECT_NEAR((onPlane - lifted).Dot(n), depth, 1e-3);
     EXPECT_NEAR((lifted - lineCorner).Dot(n), 0.0, 1e-3) << "not level with the front line";
 
     // Snapped points are samples of the line, found in one walk along it.
@@ -993,7 +997,7 @@ TEST(GumBaseLines, BothSurfacesLiftSnapAndListTheirBaseLinesEachWithItsOwnDistan
     {
         gumfixtures::GumSample first;
         ASSERT_TRUE(first.gum);
-        baselinecheck::Check("first surface", *first.gum, first.plane, first.arch(), 16.0f,
+        baselinecheck::Check("first surface", *first.gum, first.plane, first.arch(), 16.0f, true,
                              {first.gum->GetFrontLine(1), first.gum->GetBackLine(1)}, first.folder.path(),
                              [&](int slot) { return !first.gum->GetGumPoint(1, slot, 1, true).IsEmpty(); }, firstGap);
     }
@@ -1003,7 +1007,7 @@ TEST(GumBaseLines, BothSurfacesLiftSnapAndListTheirBaseLinesEachWithItsOwnDistan
         second.gum->BuildJawGumCurve(jaw);
         second.gum->BuildBaseLines(jaw, second.gum->GetFrontLine(jaw), second.gum->GetBackLine(jaw));
     }
-    baselinecheck::Check("second surface", *second.gum, second.base.plane, second.arch(), 14.0f,
+    baselinecheck::Check("second surface", *second.gum, second.base.plane, second.arch(), 14.0f, false,
                          {second.gum->GetFrontLine(1), second.gum->GetBackLine(1)}, second.folder(),
                          [&](int slot) { return !second.gum->GetGumPoints(1, slot, 1).IsEmpty(); }, secondGap);
     // The second surface's back lines stand 7 mm nearer (8 against 15 in the

@@ -465,6 +465,66 @@ TEST(GumUpdates, AReferenceToothMovedAlongItsAxisChangesTheGumNearItOnly) {
     }
 }
 
+// The sample's crowns are long: at the usual base depth (16 mm below the
+// occlusal plane) its lower canines' gum lines stand 3 mm above the base, and
+// the gum between them and the back line, 15 mm behind the teeth, runs out
+// as a flat shelf behind the crowns. Each jaw's base lies 7 mm beneath its
+// deepest gum line where that is deeper than the usual depth, and stays
+// there when a tooth moves down later.
+TEST(GumBaseLines, TheBaseLiesSevenMillimetresBeneathTheDeepestGumLine) {
+    GumSample s;
+    ASSERT_TRUE(s.gum);
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        SCOPED_TRACE(jaw == 0 ? "upper" : "lower");
+        // The plane's normal turned the way the crowns point.
+        Vector3d n = jaw == 0 ? s.plane.GetUpperNormal() : s.plane.GetLowerNormal();
+        n.Normalize();
+        ToothActor* any = s.tooth(jaw == 0 ? 8 : 24);
+        ASSERT_NE(any, nullptr);
+        if (n.Dot(gum::ThroughJaw(any, any->GetFrame(0)->GetZAxis())) < 0.0) n = n * -1.0;
+        auto below = [&](const Vector3d& p) { return (s.plane.ProjectPointOntoPlane(p, jaw) - p).Dot(n); };
+
+        double deepest = -1e30;
+        int deepestSlot = -1;
+        for (int slot = jaw == 0 ? 1 : 17; slot <= (jaw == 0 ? 16 : 32); ++slot) {
+            vtkPolyData* line = s.tooth(slot) ? s.lines->GetToothGumLine(slot) : nullptr;
+            if (!line || !line->GetPoints()) continue;
+            for (vtkIdType i = 0; i < line->GetNumberOfPoints(); ++i) {
+                double p[3], q[3];
+                line->GetPoint(i, p);
+                s.tooth(slot)->GetWorldTransformRef(false)->TransformPoint(p, q);
+                if (below(Vector3d(q[0], q[1], q[2])) > deepest) {
+                    deepest = below(Vector3d(q[0], q[1], q[2]));
+                    deepestSlot = slot;
+                }
+            }
+        }
+        ASSERT_GT(deepestSlot, 0);
+        // Long crowns: the rule acts on both jaws of the sample.
+        ASSERT_GT(deepest + 7.0, 16.0 + 1.0);
+
+        auto expectLinesAt = [&](double depth, const std::string& when) {
+            for (NurbsCurve* curve : {s.gum->GetFrontLine(jaw), s.gum->GetBackLine(jaw)}) {
+                ASSERT_GT(curve->GetControlPointCount(), 10);
+                for (int k = 0; k < curve->GetControlPointCount(); ++k) {
+                    float x, y, z;
+                    curve->GetControlPointXYZ(k, &x, &y, &z);
+                    EXPECT_NEAR(below(Vector3d(x, y, z)), depth, 1e-3) << when << ", control point " << k;
+                }
+            }
+        };
+        expectLinesAt(deepest + 7.0, "as built");
+        // The deepest tooth moved 2 mm further down: the base stays.
+        ToothActor* tooth = s.tooth(deepestSlot);
+        Vector3d up = gum::ThroughJaw(tooth, tooth->GetFrame(0)->GetZAxis());
+        up.Normalize();
+        MoveToothInScene(tooth, up * -2.0);
+        s.gum->MarkTeethChanged(jaw, &deepestSlot, 1);
+        s.gum->GetJawPolyData(jaw);
+        expectLinesAt(deepest + 7.0, "after its deepest tooth moved down");
+    }
+}
+
 TEST(GumUpdates, ExtractedTeethCloseOrKeepTheirSpace) {
     GumSample s;
     ASSERT_TRUE(s.gum);

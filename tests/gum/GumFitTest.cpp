@@ -90,19 +90,18 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     EXPECT_TRUE(moved.HoldsEveryMeasure()) << afterMove << moved.Describe();
 }
 
-// Rows where the fit does not hold yet. The first surface stands out behind
-// the sample's lower canines and incisors as a wide flat shelf (flange); the
-// second surface flares a little beside the sample's lower first molars
-// (flange) and, with the premolars out, rises beside the sample's upper
-// canine after a move. On the crowded sample the first surface folds in the
-// papillae beside the turned crowns (the second surface folds once where the
-// molars tip as well); on crowded teeth both cover crowns moved out of the
-// arch, and the edge runs up the crowns' cervical parts, as it does in the
-// narrower sample arch; where the real dentition's last molars lean forward,
-// the gum covers the upper left one, and where they lean back the second
-// surface rises between the lower right ones; on the real crowns opened
-// 0.5 mm the second surface creases over the upper left last molar; on crowns
-// opened 2 mm high the edge runs up their cervical parts.
+// Rows where the fit does not hold yet. The second surface's crest hidden
+// beneath the sample's lower first molars counts as a small flange, and it
+// stands out a little beside the upper canine of the subdivided sample and
+// the real lower first molar where the last molars lean back; on the real
+// crowns opened 0.5 mm it creases over the upper left last molar. The first
+// surface misses a ragged sample gum line by a little and folds once beside
+// it, and rises over the gap of the missing premolars. On crowded teeth both
+// fold in the papillae beside the turned crowns, cover crowns moved out of
+// the arch and run their edge up the crowns' cervical parts, as they do in
+// the narrower sample arch and on crowns opened 1 or 2 mm high; where the
+// real dentition's last molars lean, the gum covers the upper left one or
+// rises between the lower right ones.
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedFirstSurface",
     "RealCrowdedAndMolarsTippedSecondSurface",
@@ -120,33 +119,24 @@ const char* const kOpenRows[] = {
     "SampleCrowdedSecondSurface",
     "SampleDecimatedFirstSurface",
     "SampleDecimatedSecondSurface",
-    "SampleFirstSurface",
     "SampleLastMolarsTippedDistallyFirstSurface",
     "SampleLastMolarsTippedDistallySecondSurface",
-    "SampleLastMolarsTippedMesiallyFirstSurface",
     "SampleLastMolarsTippedMesiallySecondSurface",
-    "SampleLowerIncisorsTippedForwardFirstSurface",
     "SampleLowerIncisorsTippedForwardSecondSurface",
-    "SampleMirroredFirstSurface",
     "SampleMirroredSecondSurface",
     "SampleNarrowerArchFirstSurface",
     "SampleNarrowerArchSecondSurface",
-    "SampleOpenedHalfMmFirstSurface",
     "SampleOpenedHalfMmSecondSurface",
     "SampleOpenedOneMmFirstSurface",
     "SampleOpenedOneMmSecondSurface",
-    "SampleOpenedTwoMmFirstSurface",
     "SampleOpenedTwoMmSecondSurface",
     "SamplePremolarsMissingFirstSurface",
     "SamplePremolarsMissingSecondSurface",
     "SampleRaggedBorderFirstSurface",
     "SampleRaggedBorderSecondSurface",
     "SampleSecondSurface",
-    "SampleSubdividedFirstSurface",
     "SampleSubdividedSecondSurface",
-    "SampleTurnedAndTippedFirstSurface",
     "SampleTurnedAndTippedSecondSurface",
-    "SampleWiderArchFirstSurface",
     "SampleWiderArchSecondSurface",
 };
 
