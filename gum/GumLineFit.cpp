@@ -178,7 +178,7 @@ bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) con
 }
 
 bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth,
-                                   Vector3d* point, double (&weights)[3], bool alongAxis, double below) const {
+                                   Vector3d* point, double (&weights)[3], bool alongAxis) const {
     if (low_.empty()) return false;
     Vector3d t[3];
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
@@ -212,7 +212,7 @@ bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, 
             if (low_[cell] > hi[2]) continue;
             for (int k = pointStart_[cell]; k < pointStart_[cell + 1]; ++k) {
                 const std::array<float, 4>& q = points_[static_cast<std::size_t>(k)];
-                if (q[3] < above || q[3] > below || q[2] > hi[2]) continue;
+                if (q[3] < above || q[2] > hi[2]) continue;
                 const Vector3d v(q[0], q[1], q[2]);
                 // Seen along the axis: a triangle lying over the point, the
                 // gum sloping along the sight line, hides it from above.
@@ -346,10 +346,10 @@ constexpr double kGridStep = 1.5;
 // The crown above its gum line by this much stays clear of the gum's steps,
 // by kStepClearance; only what a step hides to this depth is its own.
 constexpr double kStepAbove = 0.5;
-// The crown's cervical band: from this far above its gum line up to
-// kBandTop, the gum's edge keeps off it by kStepClearance.
+// The crown from this far above its gum line up, its cervical band
+// included, where the gum's edge would run up it, keeps clear of the faces
+// by kStepClearance as well.
 constexpr double kBandAbove = 0.25;
-constexpr double kBandTop = 1.0;
 // Folds within kPapillaReach of a gum-line point that lies within kLinesMeet
 // of its neighbour's line are a papilla's edge.
 constexpr double kPapillaReach = 2.0;
@@ -361,7 +361,7 @@ constexpr double kFoldApart = 150.0;
 // The gum-line points within kLineNear of a point moved off a crown's band,
 // that the faces around it came within kLineServed of, stay within
 // kLineKept of them, or as near as they were.
-constexpr double kLineKept = 0.2;
+constexpr double kLineKept = 0.25;
 constexpr double kLineServed = 0.3;
 constexpr double kLineNear = 2.0;
 constexpr double kStepClearance = 0.05;
@@ -451,7 +451,7 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
 // of whose corners lies beside one asks what it asked then, and is passed by.
 // moved gets the points this round moves.
 bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                        double leastTurnCos, bool stepsOnly, double above, double below, bool hideNoMore, int outSide,
+                        double leastTurnCos, bool stepsOnly, double above, bool hideNoMore, int outSide,
                         const std::vector<Vector3d>& papillae, const std::vector<char>* near,
                         std::vector<char>& moved) {
     auto point = [&](int r, int c) { return GridPoint(grid, columns, r, c); };
@@ -503,7 +503,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                                               Apply(line.toMesh, corners[2])};
                     double depth = 0.0, w[3];
                     Vector3d hidden;
-                    if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, !stepsOnly, below))
+                    if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, !stepsOnly))
                         continue;
                     // Away from the crown, across the triangle: the least
                     // moves of its corners that carry the triangle beyond
@@ -764,7 +764,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
 // point the round before moved: the rest are as they were.
 void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
                                 double firstTurnCos, bool stepsOnly, int rounds, double above = kStepAbove,
-                                double below = 1e300, bool hideNoMore = false, int outSide = 0) {
+                                bool hideNoMore = false, int outSide = 0) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
     std::vector<char> moved(count, 0), near(count, 0);
     // Where two neighbouring teeth's gum lines come near each other.
@@ -779,7 +779,7 @@ void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::v
                     }
     for (int round = 0; round < rounds; ++round) {
         if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos, stepsOnly, above,
-                                below, hideNoMore, outSide, papillae,
+                                hideNoMore, outSide, papillae,
                                 round == 0 ? nullptr : &near, moved))
             break;
         // Quad (r, c) has corners r..r+1, c..c+1; beside a moved point
@@ -809,10 +809,10 @@ void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vecto
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds);
 }
 
-void KeepGridFacesOffCervicalBands(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                   double most, int outSide) {
+void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                      double most, int outSide) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds,
-                               kBandAbove, kBandTop, true, outSide);
+                               kBandAbove, true, outSide);
 }
 
 namespace fit {

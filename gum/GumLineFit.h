@@ -64,9 +64,8 @@ public:
     // over seen along the axis: a face sloping along the level sight line
     // covers a point it never crosses in front of. False when the triangle
     // hides no crown point.
-    // Points more than `below` over the gum line are passed by.
     bool DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth, Vector3d* point,
-                       double (&weights)[3], bool alongAxis = false, double below = 1e300) const;
+                       double (&weights)[3], bool alongAxis = false) const;
 
 private:
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
@@ -140,15 +139,16 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
 // the crowns leaves it. A face lying over a crown point seen along the
 // crown's axis hides it too.
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
-// The same for the band of each crown just above its gum line, where the
-// gum's edge runs: a face reaching over the band (a crown bulging out over
-// its line's tip between two teeth, or towards its neighbour) moves off it,
-// and the gum's edge keeps to the line. Nothing higher up is looked at.
+// The same from just above each crown's gum line up, where the gum's edge
+// would run up the crown: a face reaching over the crown's cervical band (a
+// crown bulging out over its line's tip between two teeth, or leaning over
+// its neighbour's gum) moves off it, and the gum's edge keeps to the line.
 // A move that would fold faces, each quad cut as the skin cuts it (outSide:
-// see GingivaArchSurface::SetDeepDiagonals, 0 where it is not called), or
-// make a face hide a crown it did not, is shortened or left out.
-void KeepGridFacesOffCervicalBands(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                   double most, int outSide);
+// see GingivaArchSurface::SetDeepDiagonals, 0 where it is not called; a
+// papilla's edge aside), make a face hide a crown it did not or deeper, or
+// take the gum off a gum line it met, is shortened or left out.
+void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                      double most, int outSide);
 // A ragged crown border notches its gum line with spikes narrower than the
 // grid's columns stand apart, which the rims on either side pass by. A grid
 // point standing on its column's rim (the row next to it, spent on nothing

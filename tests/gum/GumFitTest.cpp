@@ -97,8 +97,9 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // papillae beside the turned crowns, cover crowns moved out of the arch and
 // run their edge up the crowns' cervical parts; in the narrower sample arch
 // they fold between the lower premolars and canine; where the real
-// dentition's last molars lean forward, the gum covers the upper left one;
-// on crowns opened 2 mm high the edge runs up their cervical parts.
+// dentition's last molars lean forward, the second surface covers the upper
+// left one; on the real crowns opened 2 mm high the edge still runs up a
+// molar's cervical part at one point.
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedFirstSurface",
     "RealCrowdedAndMolarsTippedSecondSurface",
@@ -107,7 +108,6 @@ const char* const kOpenRows[] = {
     "RealDecimatedSecondSurface",
     "RealLastMolarsTippedDistallyFirstSurface",
     "RealLastMolarsTippedDistallySecondSurface",
-    "RealLastMolarsTippedMesiallyFirstSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
     "RealLowerIncisorsTippedForwardSecondSurface",
     "RealMirroredSecondSurface",
