@@ -447,14 +447,46 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
     return foot + along + across * (hold / length) - from;
 }
 
+// The gum-line points where two neighbouring teeth's lines come within
+// kLinesMeet of each other, found on first asking.
+class Papillae {
+public:
+    explicit Papillae(const std::vector<CrownAxis>& crowns) : crowns_(crowns) {}
+    // Whether p lies within kPapillaReach of one.
+    bool Near(const Vector3d& p) {
+        if (!found_) {
+            for (std::size_t i = 0; i + 1 < crowns_.size(); ++i)
+                for (const Vector3d& a : crowns_[i].line->points)
+                    for (const Vector3d& b : crowns_[i + 1].line->points)
+                        if ((a - b).Length() < kLinesMeet) {
+                            points_.push_back(a);
+                            points_.push_back(b);
+                        }
+            found_ = true;
+        }
+        for (const Vector3d& q : points_)
+            if ((q - p).Length() < kPapillaReach) return true;
+        return false;
+    }
+
+private:
+    const std::vector<CrownAxis>& crowns_;
+    std::vector<Vector3d> points_;
+    bool found_ = false;
+};
+
 // One round of KeepGridStepsOffCrowns: whether it moved any point.
-// With stepsOnly, only the quads climbing a step; else every quad.
+// With stepsOnly, only the quads climbing a step; else every quad. Crown
+// points at least `above` over their gum line are kept clear. With
+// hideNoMore, a move that folds faces (the skin's cuts: outSide; a papilla's
+// edge aside), hides a crown more or takes the gum off a gum line is
+// shortened or left out (KeepGridFacesOffCrownsAboveLines).
 // near, when given, marks the grid points a round before moved: a quad none
 // of whose corners lies beside one asks what it asked then, and is passed by.
 // moved gets the points this round moves.
 bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
                         double leastTurnCos, bool stepsOnly, double above, bool hideNoMore, int outSide,
-                        const std::vector<Vector3d>& papillae, const std::vector<char>* near,
+                        Papillae& papillae, const std::vector<char>* near,
                         std::vector<char>& moved) {
     auto point = [&](int r, int c) { return GridPoint(grid, columns, r, c); };
     // Per grid point the largest move asked of it.
@@ -576,7 +608,9 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     // foot, a face must not come to lie over another crown, or higher up the
     // same one.
     auto hidesMore = [&](int first, int last, int c, const Vector3d& to) {
-        auto at = [&](int r, int cc, bool after) { return after && cc == c && r >= first && r <= last ? to : point(r, cc); };
+        auto at = [&](int r, int cc, bool after) {
+            return after && cc == c && r >= first && r <= last ? to : point(r, cc);
+        };
         for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
             for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
                 const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
@@ -594,7 +628,8 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                                                      Apply(line.toMesh, now[2])};
                         double depth = 0.0, w[3];
                         Vector3d hidden;
-                        if (!line.underside->DeepestHidden(nowMesh, above, kStepDepth, &depth, &hidden, w, true)) continue;
+                        if (!line.underside->DeepestHidden(nowMesh, above, kStepDepth, &depth, &hidden, w, true))
+                            continue;
                         const Vector3d wasMesh[3] = {Apply(line.toMesh, was[0]), Apply(line.toMesh, was[1]),
                                                      Apply(line.toMesh, was[2])};
                         double wasDepth = 0.0;
@@ -663,13 +698,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                     if (shared != 2 || m.Dot(n) >= apart * m.Length() * n.Length()) continue;
                     // A papilla rises to an edge between two teeth, folded
                     // as that edge may be.
-                    bool papilla = false;
-                    for (const Vector3d& q : papillae)
-                        if ((q - edge).Length() < kPapillaReach) {
-                            papilla = true;
-                            break;
-                        }
-                    if (!papilla) ++folds;
+                    if (!papillae.Near(edge)) ++folds;
                 }
             return folds;
         };
@@ -679,7 +708,9 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     // column c standing at `to` (see kLineKept).
     auto leavesLine = [&](int first, int last, int c, const Vector3d& to) {
         std::vector<std::array<Vector3d, 3>> was, now;
-        auto at = [&](int r, int cc, bool after) { return after && cc == c && r >= first && r <= last ? to : point(r, cc); };
+        auto at = [&](int r, int cc, bool after) {
+            return after && cc == c && r >= first && r <= last ? to : point(r, cc);
+        };
         for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
             for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
                 const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
@@ -775,20 +806,12 @@ void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::v
                                 bool hideNoMore = false, int outSide = 0) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
     std::vector<char> moved(count, 0), near(count, 0);
-    // Where two neighbouring teeth's gum lines come near each other.
-    std::vector<Vector3d> papillae;
-    if (hideNoMore)
-        for (std::size_t i = 0; i + 1 < crowns.size(); ++i)
-            for (const Vector3d& p : crowns[i].line->points)
-                for (const Vector3d& q : crowns[i + 1].line->points)
-                    if ((p - q).Length() < kLinesMeet) {
-                        papillae.push_back(p);
-                        papillae.push_back(q);
-                    }
+    // Where two neighbouring teeth's gum lines come near each other: looked
+    // for once, when the first fold is.
+    Papillae papillae(crowns);
     for (int round = 0; round < rounds; ++round) {
-        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos, stepsOnly, above,
-                                hideNoMore, outSide, papillae,
-                                round == 0 ? nullptr : &near, moved))
+        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos,
+                                stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? nullptr : &near, moved))
             break;
         // Quad (r, c) has corners r..r+1, c..c+1; beside a moved point
         // means within one point of it.
