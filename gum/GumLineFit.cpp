@@ -355,7 +355,7 @@ constexpr double kBandAbove = 0.25;
 constexpr double kPapillaReach = 2.0;
 constexpr double kLinesMeet = 3.0;
 // Rows outside each rim whose quads are kept off the crowns' bands.
-constexpr int kRowsOutsideRims = 3;
+constexpr int kRowsOutsideRims = 1;
 // A face hiding a crown this much deeper than before hides more of it.
 constexpr double kHiddenDeeper = 0.01;
 // Neighbouring faces turned apart by more than this are folded.
