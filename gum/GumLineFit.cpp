@@ -354,7 +354,7 @@ constexpr double kBandAbove = 0.25;
 // of its neighbour's line are a papilla's edge.
 constexpr double kPapillaReach = 2.0;
 constexpr double kLinesMeet = 3.0;
-// Rows outside each rim whose quads are kept off the crowns' bands.
+// Rows outside each rim whose quads are kept off the crowns' bands as well.
 constexpr int kRowsOutsideRims = 1;
 // A face hiding a crown this much deeper than before hides more of it.
 constexpr double kHiddenDeeper = 0.01;
@@ -511,9 +511,9 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
             climbs[static_cast<std::size_t>(r) * columns + c] = dx * dx + dy * dy + dz * dz >= kGridStep * kGridStep;
         }
-    // With hideNoMore, only the quads from a few rows outside the rims
-    // inwards: the gum's edge runs along the rims, and the flanks below keep
-    // beneath the crowns as they are laid.
+    // With hideNoMore, only the quads from a row outside the rims inwards:
+    // the gum's edge runs along the rims, and the flanks below keep beneath
+    // the crowns as they are laid.
     const fit::RimRows rims = fit::RimRowsFor(rows);
     const int fromRow = hideNoMore ? std::max(1, rims.front - kRowsOutsideRims) : 1;
     const int toRow = hideNoMore ? std::min(rows - 3, rims.back + kRowsOutsideRims - 1) : rows - 3;
