@@ -100,6 +100,8 @@ public:
     static constexpr const char* kDemoCloseRefusal = "Cannot Close The Program While The Treatment Plan is On Demo!";
     static constexpr const char* kUnkeptMovesQuestion =
         "The teeth have been moved since the last bookmark or plan was saved. Close the case and lose these moves?";
+    static constexpr const char* kUnsavedPlanQuestion =
+        "The treatment plan has been changed since it was last saved. Close the case and lose the plan?";
     static constexpr const char* kAlreadyOpenText = "牙齿数据已经载入，请先关闭！";
 
     CDisplayPanel();
@@ -699,6 +701,8 @@ private:
     void OnDemoTick();
     // The step label and the teeth at currentStep; render.
     void ShowCurrentStep(int slot);
+    // The plan button and its mode follow a timeline shown by another command.
+    void FollowTimelineShown();
     // Every tooth at the first or the last step, no node highlighted.
     void JumpToStep(bool last);
 

@@ -458,12 +458,20 @@ bool CDisplayPanel::CloseCase() {
         MessageBox(GetSafeHwnd(), kDemoCloseRefusal, "", MB_OK);
         return false;
     }
-    // Close writes no tooth poses: moves kept in no bookmark or plan are lost.
-    if (planningCase->HasUnkeptMoves()) {
+    // Close writes no tooth poses and no plan: moves kept in no bookmark or
+    // plan, and a plan not saved, are lost.
+    const bool movesUnkept = planningCase->HasUnkeptMoves();
+    IPanelTimeline* timeline = Timeline();
+    const bool planUnsaved = Arch() && timeline && timeline->HasUnsavedPlan();
+    if (movesUnkept || planUnsaved) {
         // A close asked for while the question is open is answered by it.
         if (askingAboutMoves) return false;
         askingAboutMoves = true;
-        const bool letGo = MessageBox(GetSafeHwnd(), kUnkeptMovesQuestion, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        auto agreed = [this](const char* question) {
+            return MessageBox(GetSafeHwnd(), question, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        };
+        bool letGo = !movesUnkept || agreed(kUnkeptMovesQuestion);
+        if (letGo && planUnsaved) letGo = agreed(kUnsavedPlanQuestion);
         askingAboutMoves = false;
         if (movesAnswered) movesAnswered(letGo);
         if (!letGo) return false;

@@ -132,7 +132,15 @@ void CDisplayPanel::OnNewTreatmentPlan() {
     for (int jaw = 0; jaw < 2; ++jaw)
         if (JawShown(*Arch(), jaw) && Arch()->JawHasTeeth(jaw)) timeline->HideArchPlan(jaw, true);
     timeline->SetVisible(true, Arch(), true);
+    FollowTimelineShown();
     Render();
+}
+
+void CDisplayPanel::FollowTimelineShown() {
+    ITimelineTool* tool = Overlay() ? Overlay()->GetTimeline() : nullptr;
+    if (!tool || !tool->IsVisible() || planManagementOn) return;
+    planManagementOn = 1;
+    if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->SetButtonPressed(true, toolbutton::kPlanManagement);
 }
 
 void CDisplayPanel::TogglePlanManagement() {
@@ -157,6 +165,7 @@ void CDisplayPanel::OnLoadTreatmentPlan() {
     IPanelTimeline* timeline = Timeline();
     if (!Arch() || !timeline) return;
     timeline->SetVisible(true, Arch(), false);
+    FollowTimelineShown();
     Render();
     PlanLoadChoice choice;
     std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
@@ -203,6 +212,7 @@ void CDisplayPanel::SaveArchPlan(int jaw) {
 void CDisplayPanel::ExportPlanPackage() {
     if (!Arch()) return;
     if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(true, Arch(), false);
+    FollowTimelineShown();
     Render();
     std::string path;
     // A package with the attachments of before would not match its plans:

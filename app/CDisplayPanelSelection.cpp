@@ -114,15 +114,19 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
     // picking is off only for a case that was opened to be measured.
     if ((!mousePickingEnabled && Arch()) || !Overlay()) return;
     ImageButton* hit = Overlay()->HitTest(x, y);
+    // The tip goes in the frame the button's command draws.
+    if (hit && Overlay()->GetToolbar()) Overlay()->GetToolbar()->DismissTip(hit);
     if (hit) OnToolButton(hit);
     Overlay()->OnLeftButtonUp(x, y, hit);
-    // A bookmark dropped on the timeline changed a plan: its steps follow at once.
+    // A bookmark dropped on the timeline changed a plan: its steps follow at
+    // once, and the step commands go on from the stage the counter names.
     ITimelineTool* tool = Overlay()->GetTimeline();
     IPanelTimeline* timeline = Timeline();
     if (!hit && tool && tool->IsVisible() && timeline && timeline->IsPlanChanged()) {
         timeline->RebuildSteps(Arch());
         timeline->ClearPlanChanged();
-        timeline->ShowStepNumber(timeline->GetMaxTotalSteps(Arch()));
+        currentStep = timeline->GetMaxTotalSteps(Arch());
+        timeline->ShowStepNumber(currentStep);
     }
     // A release off the buttons may end a drag onto the timeline, taken or
     // refused: the new steps, or the dragged picture's going, are drawn now,

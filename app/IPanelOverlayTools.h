@@ -61,6 +61,8 @@ public:
     virtual void RemoveNodeAt(int x, int y) = 0;
     virtual bool IsPlanChanged() = 0;
     virtual void ClearPlanChanged() = 0;
+    // A jaw's plan was made or changed since it was last opened or saved.
+    virtual bool HasUnsavedPlan() { return false; }
     // False when a shown jaw's plan could not be arranged.
     virtual bool RebuildSteps(DentalArchAssembly* arch) = 0;
     // A hidden jaw counts 0.

@@ -2,6 +2,7 @@
 
 #include "core/PolylineBuilders.h"
 #include "gum/GumNormals.h"
+#include "gum/GumQuadCut.h"
 
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
@@ -112,7 +113,8 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildGridSkin(const float* grid
                 l2 += v[k] * v[k];
             }
             const bool flat = std::fabs(out) <= 1e-4f * nn;
-            if (outSide != 0 && ((!flat && out < 0.0f) || (flat && l1 < l2))) {
+            const bool deep = outSide != 0 && ((!flat && out < 0.0f) || (flat && l1 < l2));
+            if (UnfoldedCutAlongAD(a, b, d, g, deep)) {
                 const vtkIdType t1[3] = {e, f, f + 1}, t2[3] = {e, f + 1, e + 1};
                 triangles->InsertNextCell(3, t1);
                 triangles->InsertNextCell(3, t2);

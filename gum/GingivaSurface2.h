@@ -122,8 +122,12 @@ private:
     // with control points 8-11 replaced by the crown's side samples; null
     // when the crown cut gives no samples.
     std::unique_ptr<NurbsCurve> BendAlongCrown(int slot, int position, const NurbsCurve& along);
-    // The curve moved by `offset` beyond the end, its crest lowered.
-    std::unique_ptr<NurbsCurve> BuildEndCap(const NurbsCurve& from, const Vector3d& offset, int jaw);
+    // The curve moved by `offset` beyond the end, laid down beneath
+    // `ceiling` along the jaw's biting direction `up`.
+    std::unique_ptr<NurbsCurve> BuildEndCap(const NurbsCurve& from, const Vector3d& offset, const Vector3d& up,
+                                            double ceiling);
+    // The jaw's biting direction: its present crowns' axes together.
+    Vector3d JawBitingDirection(int jaw);
     void BuildGapCurves(int jaw, int slot, int last, PolylineGather& gathered);
 
     bool cutDisplayMode_ = false;

@@ -3,6 +3,7 @@
 #include "app/IGumLineInfo.h"
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface2.h"
+#include "gum/GumEndCaps.h"
 #include "gum/GumLineFit.h"
 #include "gum/GumSkinEnds.h"
 #include "gum/GumSurfaceCommon.h"
@@ -121,17 +122,26 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurve(int jaw, int t, 
     return polyline;
 }
 
-std::unique_ptr<NurbsCurve> GingivaSurface2::BuildEndCap(const NurbsCurve& from, const Vector3d& offset, int jaw) {
+std::unique_ptr<NurbsCurve> GingivaSurface2::BuildEndCap(const NurbsCurve& from, const Vector3d& offset,
+                                                         const Vector3d& up, double ceiling) {
+    std::vector<Vector3d> points;
+    for (int s = 0; s < kCurvePoints && s < from.GetControlPointCount(); ++s) points.push_back(At(from, s) + offset);
+    LayCapDown(points, up, ceiling);
     auto cap = std::make_unique<NurbsCurve>();
     cap->Reset();
     cap->SetInterpolating(true);
-    for (int s = 0; s < kCurvePoints && s < from.GetControlPointCount(); ++s) {
-        Vector3d p = At(from, s) + offset;
-        if (s >= 9 && s <= 12) p.z += jaw == 0 ? -1.0 : 1.0;
-        Add(*cap, p);
-    }
+    for (const Vector3d& p : points) Add(*cap, p);
     Finish(*cap);
     return cap;
+}
+
+Vector3d GingivaSurface2::JawBitingDirection(int jaw) {
+    Vector3d sum(0.0, 0.0, 0.0);
+    for (int t = jaw == 0 ? 1 : 17; t <= (jaw == 0 ? 16 : 32); ++t) {
+        ToothActor* tooth = arch_.GetTooth(t);
+        if (tooth && !tooth->IsExtracted()) sum = sum + UnitVector(ThroughJaw(tooth, tooth->GetFrame(0)->GetZAxis()));
+    }
+    return UnitVector(sum);
 }
 
 std::unique_ptr<NurbsCurve> GingivaSurface2::BendAlongCrown(int slot, int position, const NurbsCurve& along) {
@@ -231,6 +241,7 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
 
     // End caps, from the outer section curves of the first and last tooth;
     // a missing curve leaves its cap out.
+    const Vector3d up = JawBitingDirection(jaw);
     for (int end = 0; end < 2; ++end) {
         const int slot = end == 0 ? first : last;
         ToothActor* tooth = arch_.GetTooth(slot);
@@ -241,12 +252,13 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
             cap.curves[0].reset();
             continue;
         }
-        Vector3d v = UnitVector(ThroughJaw(tooth, tooth->GetFrame(1)->GetXAxis())) * ArchX(jaw);
+        Vector3d v = CapOutward(ThroughJaw(tooth, tooth->GetFrame(1)->GetXAxis()) * ArchX(jaw), up);
         if (end == 1) v = v * -1.0;
         // The cap stands clear beyond the end tooth's gum line: a crown
         // opened low has a line running out far along its distal foot,
         // past where the cap stands from its last section.
         double reach = kCapReach;
+        std::vector<Vector3d> facing;
         vtkPolyData* line = gumLineInfo_ ? gumLineInfo_->GetToothGumLine(slot) : nullptr;
         if (vtkPoints* points = line ? line->GetPoints() : nullptr) {
             vtkTransform* world = tooth->GetWorldTransformRef(false);
@@ -255,10 +267,13 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
                 double p[3];
                 points->GetPoint(i, p);
                 world->TransformPoint(p, p);
-                reach = std::max(reach, (Vector3d(p[0], p[1], p[2]) - crest).Dot(v) + kCapBeyondLine);
+                facing.emplace_back(p[0], p[1], p[2]);
+                reach = std::max(reach, (facing.back() - crest).Dot(v) + kCapBeyondLine);
             }
         }
-        cap.curves[0] = BuildEndCap(*from, v * reach, jaw);
+        // It lies no higher than the tooth's gum line facing it: the gum
+        // behind a last molar slopes away from the line.
+        cap.curves[0] = BuildEndCap(*from, v * reach, up, CapCeiling(facing, v, up));
         keep(cap.curves[0]->GetSamplePolyLine());
     }
 

@@ -33,6 +33,12 @@ constexpr double kTurnAway = 0.5;
 constexpr double kCrestEndOnRim = 0.1;
 // Passes of easing the flanks' lower rows.
 constexpr int kEasePasses = 12;
+// Neighbouring columns' flank points keep at least this far apart along the
+// arch, row by row, in at most this many passes; the rows this close to a
+// rim are left as laid.
+constexpr double kFlankOrderGap = 0.05;
+constexpr int kFlankOrderPasses = 24;
+constexpr int kFlankOrderRimRows = 2;
 
 // count points evenly along the part of the column between lengths s and e
 // (s > e runs backwards), each moved by move(length).
@@ -294,7 +300,12 @@ void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vec
     // with them.
     if (st.fade <= 0.0) return;
     const Vector3d rims[2] = {OntoPlane(st.rim[0], st.origin, st.normal), OntoPlane(st.rim[1], st.origin, st.normal)};
-    if (!st.valid || !CutSkin(grid, st.origin, st.normal, st.near, st.end, raw)) {
+    // A tooth's column beside an end cap (the end tooth tipped or turned
+    // towards it) may pass beyond where the skin's rows end: its rows close
+    // onto the cap's points, as the columns between the tooth and the cap do.
+    bool cut = st.valid && CutSkin(grid, st.origin, st.normal, st.near, st.end, raw);
+    if (!cut && st.valid && !st.end) cut = CutSkin(grid, st.origin, st.normal, st.near, true, raw);
+    if (!cut) {
         raw.clear();
         for (int r = 0; r < grid.rows; ++r) raw.push_back(GridPoint(grid, r, c));
         st.fade = 0.0;
@@ -353,6 +364,37 @@ void EaseFlanks(int rows, RimRows rims, std::vector<std::vector<Vector3d>>& plac
             }
         }
         placedColumns.swap(eased);
+    }
+}
+
+void KeepFlanksInOrder(RimRows rims, const std::vector<Station>& stations,
+                       std::vector<std::vector<Vector3d>>& placedColumns) {
+    const int columns = static_cast<int>(placedColumns.size());
+    if (columns < 2 || static_cast<int>(stations.size()) < columns) return;
+    const std::size_t rows = placedColumns[columns / 2].size();
+    auto fitted = [&](int c) {
+        return placedColumns[c].size() == rows && stations[c].valid && stations[c].fade == 1.0 && !stations[c].end;
+    };
+    // The way along the arch between each column and the next.
+    std::vector<Vector3d> way(columns, Vector3d(0, 0, 0));
+    for (int c = 0; c + 1 < columns; ++c)
+        if (fitted(c) && fitted(c + 1)) way[c] = UnitVector(stations[c].normal + stations[c + 1].normal);
+    for (int r = 0; r < static_cast<int>(rows); ++r) {
+        if (r > rims.front - kFlankOrderRimRows && r < rims.back + kFlankOrderRimRows) continue;
+        for (int pass = 0; pass < kFlankOrderPasses; ++pass) {
+            bool moved = false;
+            for (int c = 0; c + 1 < columns; ++c) {
+                if (way[c].Length() == 0.0) continue;
+                Vector3d &a = placedColumns[c][r], &b = placedColumns[c + 1][r];
+                const double apart = (b - a).Dot(way[c]);
+                if (apart >= kFlankOrderGap) continue;
+                const Vector3d half = way[c] * (0.5 * (kFlankOrderGap - apart));
+                a = a - half;
+                b = b + half;
+                moved = true;
+            }
+            if (!moved) break;
+        }
     }
 }
 

@@ -260,6 +260,11 @@ std::vector<std::vector<Vector3d>> PlaceColumns(const Grid& grid, RimRows rims, 
 // The flanks' lower rows eased along the arch towards their neighbours, so
 // that the columns of a tight curve do not cross near the base.
 void EaseFlanks(int rows, RimRows rims, std::vector<std::vector<Vector3d>>& columns);
+// Where planes turning sharply between two teeth (a crown turned across the
+// arch) meet within a flank, the flanks' rows out from the rims keep their
+// columns in order along the arch, a little apart: else they cross there.
+void KeepFlanksInOrder(RimRows rims, const std::vector<Station>& stations,
+                       std::vector<std::vector<Vector3d>>& columns);
 // Columns left empty take the skin's own; every column then keeps beneath
 // the crowns near it, save the rows of a fitted column that carry its gum
 // line.

@@ -4,6 +4,7 @@
 #include "core/ToothLocalFrame.h"
 #include "gum/GumArchView.h"
 #include "gum/GumFitPasses.h"
+#include "gum/GumQuadCut.h"
 #include "gum/GumSurfaceCommon.h"
 #include "model/ToothActor.h"
 
@@ -332,6 +333,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     if (!arcsBeneathNeighbours) KeepMixedRimsBeneathCrowns(lines, stations);
     std::vector<std::vector<Vector3d>> columnsPlaced = PlaceColumns(grid, rims, stations);
     EaseFlanks(rows, rims, columnsPlaced);
+    KeepFlanksInOrder(rims, stations, columnsPlaced);
     KeepColumnsBeneathCrowns(grid, rims, lines, stations, tips, beneathAround, columnsPlaced);
     LayNotchesOnRimRows(rims, stations, columnsPlaced);
     StandFlanksBeneathRims(rims, stations, columnsPlaced);
@@ -402,13 +404,13 @@ constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
 // Which diagonal the skin cuts a quad along (corners in kQuadCuts' order):
 // 0 for the first two triangles of kQuadCuts, 1 for the last two. With an
 // outward side (GingivaArchSurface::SetDeepDiagonals) the diagonal lying
-// deeper in the gum; else always the second.
+// deeper in the gum, else the second, unless that one folds the quad.
 int SkinCutOf(const Vector3d (&q)[4], int outSide) {
-    if (outSide == 0) return 1;
     const Vector3d u = q[2] - q[0], v = q[3] - q[1], n = Vector3d::Cross(u, v);
     const double out = outSide * n.Dot((q[0] + q[2]) - (q[1] + q[3]));
     const bool flat = std::abs(out) <= 1e-4 * n.Length();
-    return (!flat && out < 0.0) || (flat && u.Dot(u) < v.Dot(v)) ? 0 : 1;
+    const bool deep = outSide != 0 && ((!flat && out < 0.0) || (flat && u.Dot(u) < v.Dot(v)));
+    return UnfoldedCutAlongAD(q[0], q[1], q[2], q[3], deep) ? 0 : 1;
 }
 
 }  // namespace

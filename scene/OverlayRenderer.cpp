@@ -15,6 +15,7 @@
 #include <vtkNew.h>
 #include <vtkObjectFactory.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -177,7 +178,7 @@ void OverlayRenderer::Layout(int w, int h, int) {
     at(46 * w / 50, fx(15.5 * h / 23));
     if (BookmarkBar) BookmarkBar->SetPosition(world[0], world[1], 0);
     at(3 * w / 50, 5 * h / 41);
-    if (Timeline) Timeline->SetPosition(0, world[1], 0);
+    if (Timeline) PlaceTimeline(world[1]);
     at(w / 70, 19 * h / 25);
     MoveInfo->SetPosition(world[0], world[1], 0);
     at(fx(42.4 * w / 50), 22 * h / 25);
@@ -202,6 +203,26 @@ void OverlayRenderer::ToWorldPlane(int x, int y, int& X, int& Y) {
     DisplayToWorldAtFocus(x, y, world);
     X = static_cast<int>(world[0]);
     Y = static_cast<int>(world[1]);
+}
+
+void OverlayRenderer::PlaceTimeline(double y) {
+    const float fy = static_cast<float>(y);
+    Timeline->SetPosition(0, fy, 0);
+    // On a narrow screen the right end of the timeline's lowest buttons
+    // reaches the lower right corner, where the web link is.
+    ImageButton& link = SystemMenu->GetButtons()[SystemMenuOverlay::kLinkButton];
+    if (!overlay::HasBounds(link)) return;
+    const double* l = overlay::NormalBounds(link);
+    constexpr double kGap = 10;
+    double right = l[0] - kGap;
+    ImageButton* buttons = Timeline->GetButtons();
+    for (int i = 0; i < Timeline->GetButtonCount(); ++i) {
+        if (!overlay::HasBounds(buttons[i])) continue;
+        const double* b = overlay::NormalBounds(buttons[i]);
+        if (b[2] < l[3] + kGap && b[3] > l[2] - kGap) right = std::max(right, b[1]);
+    }
+    const double shift = l[0] - kGap - right;
+    if (shift < 0) Timeline->SetPosition(static_cast<float>(std::floor(shift)), fy, 0);
 }
 
 ImageButton* OverlayRenderer::HitTest(int x, int y) {

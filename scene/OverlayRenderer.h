@@ -81,6 +81,9 @@ protected:
     ~OverlayRenderer() override;
 
 private:
+    // The timeline in the middle at height y, moved left as far as its
+    // buttons would otherwise reach the web link.
+    void PlaceTimeline(double y);
     OverlayRenderer(const OverlayRenderer&) = delete;
     void operator=(const OverlayRenderer&) = delete;
 

@@ -38,7 +38,8 @@ public:
     virtual void LoadImages(const char* programFolder) = 0;
     virtual void AddToRenderer(vtkRenderer* renderer) = 0;
     virtual void SetDisplayPanel(CVtkDisplayPanel* panel) = 0;
-    // Only the height of the anchor is used.
+    // The rows stand at height y in the middle; x moves only the lowest row
+    // of buttons sideways.
     virtual void SetPosition(float x, float y, float z) = 0;
     virtual void GetBounds(int rect[4]) = 0;
     virtual int GetButtonCount() = 0;

@@ -334,6 +334,8 @@ void CAdjustArchPage::OnRotationSliderReleased() {
 
 void CAdjustArchPage::OnOK() {
     if (timeline == nullptr) return;
+    // Adjusted steps are part of the plan: closing the case asks before they go.
+    if (TreatmentArchManager* row = timeline->GetArchManager(jaw_)) row->MarkUnsaved();
     TreatmentInteractorIntervalInfo* records = Intervals();
     if (records != nullptr && zoneList != nullptr)
         for (int i = 0; i < rowCount; ++i) {

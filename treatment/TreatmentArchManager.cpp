@@ -87,6 +87,7 @@ void TreatmentArchManager::AppendNode(int buttonId, const TimelineImage& image, 
     TreatmentNodeActor* node = MakeNode(buttonId, image);
     node->CapturePoses(record);
     blankFrame->InsertBefore(node);
+    unsaved = true;
     droppedNode = node;
     if (firstNode == nullptr) firstNode = node;
     ++nodeCount;
@@ -98,6 +99,7 @@ TreatmentNodeActor* TreatmentArchManager::InsertNode(TreatmentNodeActor* before,
     TreatmentNodeActor* node = MakeNode(buttonId, image);
     node->CapturePoses(record);
     before->InsertBefore(node);
+    unsaved = true;
     if (before == firstNode || firstNode == nullptr) firstNode = node;
     ++nodeCount;
     if (nodeCount > 1 && nodeList) nodeList->ShiftIntervalsForInsertion(GetNodePosition(node), nodeCount);
@@ -108,6 +110,7 @@ void TreatmentArchManager::ReplaceNode(TreatmentNodeActor* node, int buttonId, c
                                        const BookmarkRecord& record) {
     replaced = ReplacedNode();
     replaced.node = node;
+    unsaved = true;
     replaced.poses = std::make_unique<TreatmentNodePoses>();
     replaced.poses->CopyFrom(*node->GetPoses());
     replaced.id = node->GetId();
@@ -138,6 +141,7 @@ void TreatmentArchManager::RemoveNode(TreatmentNodeActor* node) {
     Unlink(node);
     DeleteNode(node);
     --nodeCount;
+    unsaved = true;
 }
 
 void TreatmentArchManager::ClearNodes() {
@@ -151,6 +155,7 @@ void TreatmentArchManager::ClearNodes() {
     blankFrame->SetPrev(nullptr);
     blankFrame->SetNext(nullptr);
     nodeCount = 0;
+    unsaved = false;
     droppedNode = nullptr;
     replaced = ReplacedNode();
     blankFrame->SetPosition(0, y, z);
@@ -454,6 +459,7 @@ bool TreatmentArchManager::WritePlanFile(const std::string& folder, const std::s
         AppMessageBox("The treatment plan could not be saved: " + error, MB_OK);
         return false;
     }
+    unsaved = false;
     return true;
 }
 

@@ -63,6 +63,9 @@ public:
     void ReplaceNode(TreatmentNodeActor* node, int buttonId, const TimelineImage& image,
                      const BookmarkRecord& record);
     void RemoveNode(TreatmentNodeActor* node);
+    // A plan of two nodes or more changed since it was last read or written.
+    bool HasUnsavedPlan() const { return unsaved && nodeCount > 1; }
+    void MarkUnsaved() { unsaved = true; }
 
     // ---- display
     void SetPosition(float px, float py, float pz);
@@ -144,6 +147,7 @@ private:
     TreatmentNodeActor* firstNode = nullptr;
     std::unique_ptr<TreatmentNodeActor> blankFrame;
     int nodeCount = 0;
+    bool unsaved = false;
     TreatmentNodeActor* droppedNode = nullptr;
     ReplacedNode replaced;
     int rebuildNodeCount = 0;

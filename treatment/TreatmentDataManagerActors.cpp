@@ -76,7 +76,8 @@ void TreatmentDataManagerActors::SetPosition(float x, float y, float z) {
 void TreatmentDataManagerActors::PlaceSaveButton(int i) {
     const int r = rows[i]->GetBlankFrameRect().right;
     TimelineImage& im = buttons[6 + i].image;
-    im.x = r + X + 10;
+    // The rows stand in the middle whatever the lowest row's shift.
+    im.x = r + 10;
     im.y = i == 0 ? Y - 9 : Y - 57;
     im.z = Z;
 }
@@ -87,9 +88,10 @@ void TreatmentDataManagerActors::LayOut(float x, float y, float z) {
         im.y = py;
         im.z = z;
     };
-    place(buttons[10].image, x - 126, y + 55);
-    place(buttons[11].image, x, y + 55);
-    place(buttons[12].image, x + 126, y + 55);
+    // Only the lowest row follows x: it alone reaches the window's corner.
+    place(buttons[10].image, -126, y + 55);
+    place(buttons[11].image, 0, y + 55);
+    place(buttons[12].image, 126, y + 55);
     place(buttons[0].image, x - 52, y - 100);
     place(buttons[1].image, x + 54, y - 100);
     place(buttons[2].image, x + 94, y - 100);
@@ -119,7 +121,7 @@ TimelineRect TreatmentDataManagerActors::GetBounds() const {
     r.left = static_cast<int>(X - 100);
     r.top = static_cast<int>(Y + 100);
     r.bottom = static_cast<int>(Y - 110);
-    r.right = m + 100 < 600 ? static_cast<int>(X + 500) : static_cast<int>(m + X + 100);
+    r.right = m + 100 < 600 ? 500 : m + 100;
     return r;
 }
 
@@ -127,10 +129,12 @@ void TreatmentDataManagerActors::SetVisible(bool show, DentalArchAssembly* archM
     if (archModel == nullptr) return;
     shown = show;
     for (int i : {10, 11, 12}) buttons[i].image.visible = show;
+    // Hiding keeps the plans: only a new plan or closing the case drops them.
     if (!show) {
-        rows[0]->SetVisible(false, true);
-        rows[1]->SetVisible(false, true);
+        rows[0]->SetVisible(false, false);
+        rows[1]->SetVisible(false, false);
         for (int i : {0, 1, 2, 3, 6, 7, 8, 9}) buttons[i].image.visible = false;
+        for (auto& t : tips) t.image.visible = false;
         stepLabelShown = stageMarkShown = false;
         return;
     }
@@ -265,8 +269,9 @@ void TreatmentDataManagerActors::RemoveNodeAt(float wx, float wy) {
 }
 
 void TreatmentDataManagerActors::ClearNodes() {
-    rows[0]->ClearNodes();
-    rows[1]->ClearNodes();
+    // The interval settings go with the nodes they followed.
+    rows[0]->SetVisible(false, true);
+    rows[1]->SetVisible(false, true);
 }
 
 bool TreatmentDataManagerActors::SavePlan(const std::string& folder, const std::string& name, int arch,

@@ -123,6 +123,10 @@ void TreatmentTimelineTool::UnhighlightNodes() {
     Sync();
 }
 
+bool TreatmentTimelineTool::HasUnsavedPlan() {
+    return timeline.GetArchManager(0)->HasUnsavedPlan() || timeline.GetArchManager(1)->HasUnsavedPlan();
+}
+
 int TreatmentTimelineTool::GetNodeCount(int jaw) { return timeline.GetArchManager(jaw)->GetNodeCount(); }
 
 bool TreatmentTimelineTool::UsesNodeId(int jaw, int buttonId) {

@@ -58,6 +58,7 @@ public:
     void RemoveNodeAt(int x, int y) override;
     bool IsPlanChanged() override { return timeline.IsPlanChanged(); }
     void ClearPlanChanged() override { timeline.ClearPlanChanged(); }
+    bool HasUnsavedPlan() override;
     bool RebuildSteps(DentalArchAssembly* arch) override;
     int GetMaxTotalSteps(DentalArchAssembly* arch) override { return timeline.GetMaxTotalSteps(arch); }
     void GoToStep(DentalArchAssembly* arch, int step, int slot) override;

@@ -250,6 +250,18 @@ protected:
         window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1, rgb);
         return std::vector<unsigned char>(rgb->GetPointer(0), rgb->GetPointer(0) + rgb->GetNumberOfValues());
     }
+    // The shown pixels of a rectangle (left, bottom, right, top; display
+    // coordinates, from the lower left corner), clipped to the window.
+    std::vector<unsigned char> ShownPixelsIn(const int rect[4]) {
+        vtkRenderWindow* window = panel->GetRenderWindow();
+        const int* size = window->GetSize();
+        const int x0 = std::max(0, rect[0]), y0 = std::max(0, rect[1]);
+        const int x1 = std::min(size[0] - 1, rect[2]), y1 = std::min(size[1] - 1, rect[3]);
+        if (x0 > x1 || y0 > y1) return {};
+        vtkNew<vtkUnsignedCharArray> rgb;
+        window->GetPixelData(x0, y0, x1, y1, 1, rgb);
+        return std::vector<unsigned char>(rgb->GetPointer(0), rgb->GetPointer(0) + rgb->GetNumberOfValues());
+    }
     // The panel drawn as it stands against its baseline (left in test-output).
     void ExpectShot(const std::string& name) {
         EXPECT_TRUE(testsupport::MatchesBaseline(panel->GetRenderWindow(), name));

@@ -172,6 +172,47 @@ TEST(GumSurfaceMesh, ABentQuadIsCutAlongItsDeeperDiagonalAndItsMirrorImageAlike)
     EXPECT_EQ(diagonal(grid, 0), (std::set<vtkIdType>{1, 2}));
 }
 
+// Where one column's rows skew past the next one's (a crown turned across the
+// arch gathers a crest beside its neighbour's rim), a quad bends back over
+// itself: cut along the diagonal outside it, its two triangles face apart and
+// the gum folds there. It is cut along the diagonal inside it, whichever one
+// that is and whichever cut the quad would otherwise take.
+TEST(GumSurfaceMesh, AQuadBentBackOverItselfIsCutAlongTheDiagonalThatDoesNotFold) {
+    struct Case {
+        const char* name;
+        float grid[12];  // row 0: corners 0 and 1; row 1: corners 2 and 3
+        std::set<vtkIdType> inside;
+    };
+    const Case cases[] = {
+        {"corner 3 in", {0, 0, 0, 2, 0, 0, 0, 2, 0, 0.5f, 0.5f, 0}, {0, 3}},
+        {"corner 1 in", {0, 0, 0, 0.5f, 1.5f, 0, 0, 2, 0, 2, 2, 0}, {1, 2}},
+        {"corner 3 in, raised", {0, 0, 0, 2, 0, 0.2f, 0, 2, 0.2f, 0.5f, 0.5f, 1}, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        for (const int outSide : {-1, 0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", out side " + std::to_string(outSide));
+            vtkSmartPointer<vtkPolyData> skin = gum::GingivaArchSurface::BuildGridSkin(c.grid, 2, 2, outSide);
+            ASSERT_EQ(skin->GetNumberOfPolys(), 2);
+            std::set<vtkIdType> corners[2];
+            Vector3d normals[2];
+            for (vtkIdType k = 0; k < 2; ++k) {
+                vtkIdType n;
+                const vtkIdType* ids;
+                skin->GetPolys()->GetCellAtId(k, n, ids);
+                corners[k] = std::set<vtkIdType>(ids, ids + n);
+                Vector3d p[3];
+                for (int i = 0; i < 3; ++i) skin->GetPoints()->GetPoint(ids[i], &p[i].x);
+                normals[k] = Vector3d::Cross(p[1] - p[0], p[2] - p[0]);
+            }
+            std::set<vtkIdType> shared;
+            for (vtkIdType id : corners[0])
+                if (corners[1].count(id)) shared.insert(id);
+            EXPECT_EQ(shared, c.inside);
+            EXPECT_GT(normals[0].Dot(normals[1]), 0.0);
+        }
+    }
+}
+
 // The gum mesh is wound and shaded exactly as the normals filter with its
 // consistency pass makes it of the caps and the skin as they are built: on
 // the sample's own sections, and with a crease folded into the grid so that
@@ -196,7 +237,8 @@ TEST(GumSurfaceMesh, TheMeshEqualsTheNormalsFilterWithItsConsistencyPass) {
         vtkSmartPointer<vtkPolyData> built = surface.BuildOutput();
         vtkNew<vtkAppendPolyData> append;
         append->AddInputData(gum::GingivaArchSurface::BuildBorderCaps(grid, rows, columns));
-        append->AddInputData(BuildGridSurface(grid, columns, rows));
+        // Each quad cut as the skin cuts it: the filter takes the cells given.
+        append->AddInputData(gum::GingivaArchSurface::BuildGridSkin(grid, rows, columns, 0));
         vtkNew<vtkPolyDataNormals> normals;
         normals->SetInputConnection(append->GetOutputPort());
         normals->Update();

@@ -412,6 +412,34 @@ TEST(GumFitPlaceColumns, AFlankCutFromASkinLoopingBackClimbsOnToItsRim) {
     }
 }
 
+// Beside an end cap the skin's base rows end short of the crest's (the base
+// lines end at the end tooth, the cap reaches beyond it); the end tooth
+// tipped or turned towards the cap stands a column of its own plane past
+// where those rows end. It is still laid through its rims, its short rows
+// closing onto the skin's last points, not left as skinned beside its fitted
+// neighbours.
+TEST(GumFitPlaceColumns, AToothColumnPastTheEndOfTheBaseRowsIsLaidThroughItsRims) {
+    const int rows = 21, columns = 9;
+    std::vector<float> skin = RidgeSkin(rows, columns, 8.0);
+    for (const int r : {0, 1, 2, rows - 3, rows - 2, rows - 1})
+        for (int c = 0; c < columns; ++c) {
+            float* p = skin.data() + 3 * (r * columns + c);
+            p[0] = std::min(p[0], 6.5f);
+        }
+    const Grid grid{skin.data(), rows, columns};
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations = RidgeStations(columns);
+    const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
+    ASSERT_EQ(placed[7].size(), static_cast<std::size_t>(rows));
+    EXPECT_EQ(stations[7].fade, 1.0);
+    const Vector3d rim0(7.0, -3.0, 3.0 * std::cos(kPi / 4.0)), rim1(7.0, 3.0, 3.0 * std::cos(kPi / 4.0));
+    EXPECT_LT((placed[7][rims.front] - rim0).Length(), 1e-6);
+    EXPECT_LT((placed[7][rims.back] - rim1).Length(), 1e-6);
+    // Its base rows end where the skin's do.
+    EXPECT_NEAR(placed[7][0].x, 6.5, 1e-6);
+    EXPECT_NEAR(placed[7][rows - 1].x, 6.5, 1e-6);
+}
+
 // A crown opened at a corner carries its line's tip in a few points lying
 // together: the crest rises from each rim to that point and down again, its
 // rows sharing out the way, none standing on another (the quads between two
@@ -563,6 +591,33 @@ TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
     }
     EXPECT_TRUE(placed[5] == before[5]);
     EXPECT_TRUE(placed[6].empty());
+}
+
+// Planes turning sharply between two teeth meet within the flank: one
+// column's lower rows lean on past its neighbour's. Row by row out on the
+// flanks the two come back into order along the arch, a little apart; the
+// crest and the columns already in order stay where they were put.
+TEST(GumFitKeepFlanksInOrder, ColumnsCrossingOnAFlankComeBackIntoOrder) {
+    const int rows = 21, columns = 9;
+    const RimRows rims = RimRowsFor(rows);
+    std::vector<Station> stations = RidgeStations(columns);
+    for (Station& st : stations) st.fade = 1.0;
+    std::vector<std::vector<Vector3d>> placed(columns);
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r) {
+            // Column 4 leans 1.6 mm along the arch at either base row.
+            const double down = r < rims.front  ? static_cast<double>(rims.front - r) / rims.front
+                                : r > rims.back ? static_cast<double>(r - rims.back) / (rows - 1 - rims.back)
+                                                : 0.0;
+            placed[c].emplace_back(c + (c == 4 ? 1.6 * down : 0.0), r, 0.0);
+        }
+    const std::vector<std::vector<Vector3d>> before = placed;
+    KeepFlanksInOrder(rims, stations, placed);
+    for (const int r : {0, 1, 2, rows - 3, rows - 2, rows - 1})
+        for (int c = 1; c + 2 < columns; ++c)
+            EXPECT_GT(placed[c + 1][r].x - placed[c][r].x, 0.04) << "row " << r << " column " << c;
+    for (int r = rims.front; r <= rims.back; ++r) EXPECT_TRUE(placed[4][r] == before[4][r]) << "row " << r;
+    for (const int c : {0, 1, 2, 3, 6, 7, 8}) EXPECT_TRUE(placed[c] == before[c]) << "column " << c;
 }
 
 // Rows of a column gathered on one point (a tip laid onto the column's

@@ -92,36 +92,27 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 
 // Rows where the fit does not hold yet. The first surface stands out behind
 // the sample's lower canines and incisors as a wide flat shelf (flange); the
-// second surface's end caps rise above the last molars' gum lines as
-// slanted flaps. On crowded teeth both fold and cross themselves in the
-// papillae beside the turned crowns, cover crowns moved out of the arch and
-// run their edge up the crowns' cervical parts; in the narrower sample arch
-// they fold between the lower premolars and canine; where the real
-// dentition's last molars lean forward, the second surface covers the upper
-// left one; on the real crowns opened 2 mm high the edge still runs up a
-// molar's cervical part at one point.
+// second surface flares a little beside the sample's lower first molars
+// (flange) and, with the premolars out, rises beside the sample's upper
+// canine after a move. On the crowded sample the first surface folds in the
+// papillae beside the turned crowns (the second surface folds once where the
+// molars tip as well); on crowded teeth both cover crowns moved out of the
+// arch, and the edge runs up the crowns' cervical parts, as it does in the
+// narrower sample arch; where the real dentition's last molars lean forward,
+// the second surface covers the upper left one, and where they lean back the
+// second surface rises between the lower right ones; on the real crowns
+// opened 0.5 mm the second surface creases over the upper left last molar; on
+// the real crowns opened 2 mm high the edge still runs up a molar's cervical
+// part at one point.
 const char* const kOpenRows[] = {
-    "RealCrowdedAndMolarsTippedFirstSurface",
     "RealCrowdedAndMolarsTippedSecondSurface",
-    "RealCrowdedFirstSurface",
     "RealCrowdedSecondSurface",
-    "RealDecimatedSecondSurface",
     "RealLastMolarsTippedDistallyFirstSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
-    "RealLowerIncisorsTippedForwardSecondSurface",
-    "RealMirroredSecondSurface",
-    "RealNarrowerArchSecondSurface",
     "RealOpenedHalfMmSecondSurface",
-    "RealOpenedOneMmSecondSurface",
     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",
-    "RealPremolarsMissingSecondSurface",
-    "RealRaggedBorderSecondSurface",
-    "RealSecondSurface",
-    "RealSubdividedSecondSurface",
-    "RealTurnedAndTippedSecondSurface",
-    "RealWiderArchSecondSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",

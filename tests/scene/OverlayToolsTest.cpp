@@ -133,6 +133,13 @@ TEST_F(ToolbarTest, ReleasesLatchAndUnlatchToggleButtonsOnly) {
     EXPECT_EQ(b[12].IsPressed(), 1);
     EXPECT_EQ(b[12].IsUp(), 0);
     EXPECT_TRUE(SecondShown(b[12]));
+    // The click took the tip away; it stays away while the pointer rests on
+    // the button, and comes back once the pointer has left and returned.
+    EXPECT_FALSE(toolbar.GetTooltip(12)->GetVisibility());
+    toolbar.OnHover(&b[12]);
+    EXPECT_FALSE(toolbar.GetTooltip(12)->GetVisibility());
+    toolbar.OnHover(nullptr);
+    toolbar.OnHover(&b[12]);
     EXPECT_TRUE(toolbar.GetTooltip(12)->GetVisibility());
     EXPECT_EQ(toolbar.GetLastReleasedButton(), &b[12]);
     // A latched button stays highlighted when the pointer leaves it.
@@ -156,7 +163,7 @@ TEST_F(ToolbarTest, ReleasesLatchAndUnlatchToggleButtonsOnly) {
     // Set from outside: latched, then released by the end of its mode.
     toolbar.SetButtonPressed(true, 21);
     EXPECT_EQ(b[21].IsPressed(), 1);
-    EXPECT_TRUE(toolbar.GetTooltip(21)->GetVisibility());
+    EXPECT_FALSE(toolbar.GetTooltip(21)->GetVisibility()) << "no tip shows where the pointer is not";
     toolbar.SetVisible(true);
     EXPECT_EQ(b[21].IsPressed(), 1) << "a latched toggle keeps its state when the toolbar is shown";
     toolbar.SetButtonPressed(false, 21);

@@ -1,6 +1,7 @@
-// Closing a case whose teeth were moved since the last bookmark or plan save
-// asks first. Fixtures that close whatever a test left open answer Yes while
-// one of these lives; every other prompt passes on.
+// Closing a case whose teeth were moved since the last bookmark or plan save,
+// or whose plan changed since it was saved, asks first. Fixtures that close
+// whatever a test left open answer Yes while one of these lives; every other
+// prompt passes on.
 #pragma once
 
 #include "app/CDisplayPanel.h"
@@ -14,7 +15,8 @@ class AnswerYesToUnkeptMoves {
 public:
     AnswerYesToUnkeptMoves()
         : yes([](const platform::Prompt& p) -> std::optional<platform::Answer> {
-              if (p.text == CDisplayPanel::kUnkeptMovesQuestion) return platform::Answer::Id(IDYES);
+              if (p.text == CDisplayPanel::kUnkeptMovesQuestion || p.text == CDisplayPanel::kUnsavedPlanQuestion)
+                  return platform::Answer::Id(IDYES);
               return std::nullopt;
           }) {}
 

@@ -141,9 +141,18 @@ TEST_F(Timeline, ButtonsFollowTheRows) {
     tl->OnMouseMove(0, 0, 0);
     EXPECT_FALSE(tl->GetTip(1).image.visible);
 
+    // Hidden, the plan stays as it stands and comes back when shown; only
+    // clearing drops it.
     tl->SetVisible(false, arch, false);
-    EXPECT_EQ(tl->GetArchManager(1)->GetNodeCount(), 0);
+    EXPECT_EQ(tl->GetArchManager(1)->GetNodeCount(), 2);
+    EXPECT_FALSE(tl->GetArchManager(1)->IsVisible());
     EXPECT_FALSE(tl->GetButtons()[7].image.visible);
+    tl->SetVisible(true, arch, false);
+    EXPECT_EQ(tl->GetArchManager(1)->GetNodeCount(), 2);
+    EXPECT_TRUE(tl->GetArchManager(1)->IsVisible());
+    EXPECT_TRUE(tl->GetButtons()[7].image.visible);
+    tl->ClearNodes();
+    EXPECT_EQ(tl->GetArchManager(1)->GetNodeCount(), 0);
 }
 
 TEST_F(Timeline, DragsThatMakeNothing) {
@@ -198,6 +207,35 @@ TEST_F(Timeline, NodeClicksAndSteps) {
     EXPECT_EQ(tl->GetMaxTotalSteps(arch), 0);
     arch->UpperJawHidden = false;
     tl->SetVisible(false, arch, false);
+}
+
+// Closing the case asks about a plan in this state: changed by hand since it
+// was last written or read.
+TEST_F(Timeline, APlanIsUnsavedFromItsChangesUntilItIsWrittenOrRead) {
+    testsupport::TempFolder temp;
+    const std::string folder = temp.path() + "/Treatment";
+    std::filesystem::create_directories(folder + "/UpArch");
+    TreatmentArchManager* row = tl->GetArchManager(0);
+    EXPECT_FALSE(row->HasUnsavedPlan()) << "no plan";
+    ThreeNodeUpperPlan(*tl);
+    EXPECT_TRUE(row->HasUnsavedPlan()) << "made by drops";
+    ASSERT_TRUE(tl->RebuildSteps(arch));
+    ASSERT_TRUE(tl->SavePlan(folder, "UJ_TP1", 0, "3"));
+    EXPECT_FALSE(row->HasUnsavedPlan()) << "written";
+    tl->SetVisible(false, arch, false);
+    tl->SetVisible(true, arch, false);
+    EXPECT_FALSE(row->HasUnsavedPlan()) << "hidden and shown again";
+    EXPECT_EQ(row->GetNodeCount(), 3);
+    row->RemoveNode(row->GetNodeAt(1));
+    EXPECT_TRUE(row->HasUnsavedPlan()) << "a node removed";
+    ASSERT_TRUE(tl->LoadPlan(folder + "/UpArch", "UJ_TP1", arch));
+    EXPECT_FALSE(row->HasUnsavedPlan()) << "read from its file";
+    host.Add(104, 2.6, 2);
+    ASSERT_TRUE(Drag(*tl, 104));
+    EXPECT_TRUE(row->HasUnsavedPlan()) << "a node added to a read plan";
+    tl->ClearNodes();
+    EXPECT_FALSE(row->HasUnsavedPlan()) << "cleared";
+    EXPECT_FALSE(tl->GetArchManager(1)->HasUnsavedPlan()) << "the other jaw";
 }
 
 TEST_F(Timeline, PlansSavedAndReadBack) {
