@@ -384,6 +384,8 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 // carrying its neighbour's tip: they move off it.
                 KeepGridFacesOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                        0.3);
+                KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
+                                                 surface.GetGridColumns(), lines, 0.3, 0);
                 PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
                 return surface.BuildOutput();
             });

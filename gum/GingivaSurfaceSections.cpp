@@ -295,6 +295,8 @@ void GingivaSurface::BuildJaw(int jaw) {
                                        0.3);
             KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                    0.3);
+            KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
+                                             surface.GetGridColumns(), lines, 0.3, outSide);
             PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                         outSide);
             times_.skin = watch.Lap();

@@ -104,6 +104,8 @@ double CrestTop(const Column& col);
 // The plane of a column: through its ends and the point farthest from the
 // line joining them; zero when they lie on one line.
 Vector3d ColumnNormal(const std::vector<Vector3d>& p);
+// The squared distance from p to the triangle a b c.
+double SquaredDistanceToTriangle(const Vector3d& p, const Vector3d& a, const Vector3d& b, const Vector3d& c);
 // steps + 1 points along the polyline, each of its corners on one of them,
 // the steps shared out by the lengths of its pieces.
 void PlaceAlong(const std::vector<Vector3d>& line, int steps, std::vector<Vector3d>& out);

@@ -4,6 +4,7 @@
 #include "core/ToothLocalFrame.h"
 #include "gum/GumArchView.h"
 #include "gum/GumFitPasses.h"
+#include "gum/GumQuadCut.h"
 #include "gum/GumSurfaceCommon.h"
 #include "model/ToothActor.h"
 
@@ -347,6 +348,26 @@ constexpr double kGridStep = 1.5;
 // The crown above its gum line by this much stays clear of the gum's steps,
 // by kStepClearance; only what a step hides to this depth is its own.
 constexpr double kStepAbove = 0.5;
+// The crown from this far above its gum line up, its cervical band
+// included, where the gum's edge would run up it, keeps clear of the faces
+// by kStepClearance as well.
+constexpr double kBandAbove = 0.25;
+// Folds within kPapillaReach of a gum-line point that lies within kLinesMeet
+// of its neighbour's line are a papilla's edge.
+constexpr double kPapillaReach = 2.0;
+constexpr double kLinesMeet = 3.0;
+// Rows outside each rim whose quads are kept off the crowns' bands as well.
+constexpr int kRowsOutsideRims = 1;
+// A face hiding a crown this much deeper than before hides more of it.
+constexpr double kHiddenDeeper = 0.01;
+// Neighbouring faces turned apart by more than this are folded.
+constexpr double kFoldApart = 150.0;
+// The gum-line points within kLineNear of a point moved off a crown's band,
+// that the faces around it came within kLineServed of, stay within
+// kLineKept of them, or as near as they were.
+constexpr double kLineKept = 0.25;
+constexpr double kLineServed = 0.3;
+constexpr double kLineNear = 2.0;
 constexpr double kStepClearance = 0.05;
 constexpr double kStepDepth = 0.5;
 // Rounds of moving the steps off the crowns, at most. The first may turn a
@@ -379,6 +400,18 @@ constexpr int kCrossTries = 6;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
+
+// Which diagonal the skin cuts a quad along (corners in kQuadCuts' order):
+// 0 for the first two triangles of kQuadCuts, 1 for the last two. With an
+// outward side (GingivaArchSurface::SetDeepDiagonals) the diagonal lying
+// deeper in the gum, else the second, unless that one folds the quad.
+int SkinCutOf(const Vector3d (&q)[4], int outSide) {
+    const Vector3d u = q[2] - q[0], v = q[3] - q[1], n = Vector3d::Cross(u, v);
+    const double out = outSide * n.Dot((q[0] + q[2]) - (q[1] + q[3]));
+    const bool flat = std::abs(out) <= 1e-4 * n.Length();
+    const bool deep = outSide != 0 && ((!flat && out < 0.0) || (flat && u.Dot(u) < v.Dot(v)));
+    return UnfoldedCutAlongAD(q[0], q[1], q[2], q[3], deep) ? 0 : 1;
+}
 
 }  // namespace
 
@@ -416,13 +449,47 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
     return foot + along + across * (hold / length) - from;
 }
 
+// The gum-line points where two neighbouring teeth's lines come within
+// kLinesMeet of each other, found on first asking.
+class Papillae {
+public:
+    explicit Papillae(const std::vector<CrownAxis>& crowns) : crowns_(crowns) {}
+    // Whether p lies within kPapillaReach of one.
+    bool Near(const Vector3d& p) {
+        if (!found_) {
+            for (std::size_t i = 0; i + 1 < crowns_.size(); ++i)
+                for (const Vector3d& a : crowns_[i].line->points)
+                    for (const Vector3d& b : crowns_[i + 1].line->points)
+                        if ((a - b).Length() < kLinesMeet) {
+                            points_.push_back(a);
+                            points_.push_back(b);
+                        }
+            found_ = true;
+        }
+        for (const Vector3d& q : points_)
+            if ((q - p).Length() < kPapillaReach) return true;
+        return false;
+    }
+
+private:
+    const std::vector<CrownAxis>& crowns_;
+    std::vector<Vector3d> points_;
+    bool found_ = false;
+};
+
 // One round of KeepGridStepsOffCrowns: whether it moved any point.
-// With stepsOnly, only the quads climbing a step; else every quad.
+// With stepsOnly, only the quads climbing a step; else every quad. Crown
+// points at least `above` over their gum line are kept clear. With
+// hideNoMore, a move that folds faces (the skin's cuts: outSide; a papilla's
+// edge aside), hides a crown more or takes the gum off a gum line is
+// shortened or left out (KeepGridFacesOffCrownsAboveLines).
 // near, when given, marks the grid points a round before moved: a quad none
 // of whose corners lies beside one asks what it asked then, and is passed by.
 // moved gets the points this round moves.
 bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                        double leastTurnCos, bool stepsOnly, const std::vector<char>* near, std::vector<char>& moved) {
+                        double leastTurnCos, bool stepsOnly, double above, bool hideNoMore, int outSide,
+                        Papillae& papillae, const std::vector<char>* near,
+                        std::vector<char>& moved) {
     auto point = [&](int r, int c) { return GridPoint(grid, columns, r, c); };
     // Per grid point the largest move asked of it.
     struct Move {
@@ -446,7 +513,13 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
             climbs[static_cast<std::size_t>(r) * columns + c] = dx * dx + dy * dy + dz * dz >= kGridStep * kGridStep;
         }
-    for (int r = 1; r + 2 < rows; ++r)
+    // With hideNoMore, only the quads from a row outside the rims inwards:
+    // the gum's edge runs along the rims, and the flanks below keep beneath
+    // the crowns as they are laid.
+    const fit::RimRows rims = fit::RimRowsFor(rows);
+    const int fromRow = hideNoMore ? std::max(1, rims.front - kRowsOutsideRims) : 1;
+    const int toRow = hideNoMore ? std::min(rows - 3, rims.back + kRowsOutsideRims - 1) : rows - 3;
+    for (int r = fromRow; r <= toRow; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
             if (stepsOnly && !climbs[static_cast<std::size_t>(r) * columns + c] &&
                 !climbs[static_cast<std::size_t>(r + 1) * columns + c])
@@ -472,7 +545,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                                               Apply(line.toMesh, corners[2])};
                     double depth = 0.0, w[3];
                     Vector3d hidden;
-                    if (!line.underside->DeepestHidden(mesh, kStepAbove, kStepDepth, &depth, &hidden, w, !stepsOnly))
+                    if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, !stepsOnly))
                         continue;
                     // Away from the crown, across the triangle: the least
                     // moves of its corners that carry the triangle beyond
@@ -531,6 +604,146 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             }
         return fit::CrossingFacePairs(faces, kSamePoint);
     };
+    // Whether a face touching rows first..last of column c, those rows
+    // standing at `to`, hides a crown (anywhere above `above`) that it did
+    // not hide where they stand, or hides it deeper: moved off one crown's
+    // foot, a face must not come to lie over another crown, or higher up the
+    // same one.
+    auto hidesMore = [&](int first, int last, int c, const Vector3d& to) {
+        auto at = [&](int r, int cc, bool after) {
+            return after && cc == c && r >= first && r <= last ? to : point(r, cc);
+        };
+        for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
+            for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
+                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                for (const auto& cut : kQuadCuts) {
+                    Vector3d was[3], now[3];
+                    for (int k = 0; k < 3; ++k) {
+                        was[k] = at(rs[cut[k]], cs[cut[k]], false);
+                        now[k] = at(rs[cut[k]], cs[cut[k]], true);
+                    }
+                    const Vector3d middle = (now[0] + now[1] + now[2]) * (1.0 / 3.0);
+                    for (const CrownAxis& crown : crowns) {
+                        if (!WithinReach(crown, middle)) continue;
+                        const SceneGumLine& line = *crown.line;
+                        const Vector3d nowMesh[3] = {Apply(line.toMesh, now[0]), Apply(line.toMesh, now[1]),
+                                                     Apply(line.toMesh, now[2])};
+                        double depth = 0.0, w[3];
+                        Vector3d hidden;
+                        if (!line.underside->DeepestHidden(nowMesh, above, kStepDepth, &depth, &hidden, w, true))
+                            continue;
+                        const Vector3d wasMesh[3] = {Apply(line.toMesh, was[0]), Apply(line.toMesh, was[1]),
+                                                     Apply(line.toMesh, was[2])};
+                        double wasDepth = 0.0;
+                        if (!line.underside->DeepestHidden(wasMesh, above, kStepDepth, &wasDepth, &hidden, w, true) ||
+                            depth > wasDepth + kHiddenDeeper)
+                            return true;
+                    }
+                }
+            }
+        return false;
+    };
+    // Whether neighbouring faces touching rows first..last of column c come
+    // to face apart, those rows standing at `to`, where they did not: a fold.
+    // Each quad is cut as the skin cuts it, points on one place as one.
+    auto foldsMore = [&](int first, int last, int c, const Vector3d& to) {
+        struct Face {
+            int ids[3];
+            Vector3d corners[3], normal;
+            bool moved;
+        };
+        auto faces = [&](bool after) {
+            auto at = [&](int r, int cc) { return after && cc == c && r >= first && r <= last ? to : point(r, cc); };
+            // The first of the rows of its column lying on one place with it.
+            auto canonical = [&](int r, int cc) {
+                while (r > 0 && (at(r - 1, cc) - at(r, cc)).Length() < kSamePoint) --r;
+                return r * columns + cc;
+            };
+            std::vector<Face> out;
+            for (int qr = std::max(0, first - 2); qr <= std::min(rows - 2, last + 1); ++qr)
+                for (int qc = std::max(0, c - 2); qc <= std::min(columns - 2, c + 1); ++qc) {
+                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                    Vector3d q[4];
+                    for (int k = 0; k < 4; ++k) q[k] = at(rs[k], cs[k]);
+                    for (int t = 0; t < 2; ++t) {
+                        const int* cut = kQuadCuts[2 * SkinCutOf(q, outSide) + t];
+                        Face f;
+                        f.moved = false;
+                        for (int k = 0; k < 3; ++k) {
+                            f.ids[k] = canonical(rs[cut[k]], cs[cut[k]]);
+                            f.corners[k] = q[cut[k]];
+                            f.moved = f.moved || (cs[cut[k]] == c && rs[cut[k]] >= first && rs[cut[k]] <= last);
+                        }
+                        if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
+                        f.normal = Vector3d::Cross(q[cut[1]] - q[cut[0]], q[cut[2]] - q[cut[0]]);
+                        if (f.normal.Dot(f.normal) < 1e-16) continue;
+                        out.push_back(f);
+                    }
+                }
+            return out;
+        };
+        const double apart = std::cos(kFoldApart * M_PI / 180.0);
+        auto count = [&](const std::vector<Face>& fs) {
+            int folds = 0;
+            for (std::size_t i = 0; i < fs.size(); ++i)
+                for (std::size_t j = i + 1; j < fs.size(); ++j) {
+                    if (!fs[i].moved && !fs[j].moved) continue;
+                    int shared = 0;
+                    Vector3d edge(0, 0, 0);
+                    for (int a = 0; a < 3; ++a)
+                        for (int b = 0; b < 3; ++b)
+                            if (fs[i].ids[a] == fs[j].ids[b]) {
+                                ++shared;
+                                edge = edge + fs[i].corners[a] * 0.5;
+                            }
+                    const Vector3d &m = fs[i].normal, &n = fs[j].normal;
+                    if (shared != 2 || m.Dot(n) >= apart * m.Length() * n.Length()) continue;
+                    // A papilla rises to an edge between two teeth, folded
+                    // as that edge may be.
+                    if (!papillae.Near(edge)) ++folds;
+                }
+            return folds;
+        };
+        return count(faces(true)) > count(faces(false));
+    };
+    // Whether the gum comes away from a gum line, rows first..last of
+    // column c standing at `to` (see kLineKept).
+    auto leavesLine = [&](int first, int last, int c, const Vector3d& to) {
+        std::vector<std::array<Vector3d, 3>> was, now;
+        auto at = [&](int r, int cc, bool after) {
+            return after && cc == c && r >= first && r <= last ? to : point(r, cc);
+        };
+        for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
+            for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
+                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+                Vector3d q0[4], q1[4];
+                for (int k = 0; k < 4; ++k) {
+                    q0[k] = at(rs[k], cs[k], false);
+                    q1[k] = at(rs[k], cs[k], true);
+                }
+                for (int t = 0; t < 2; ++t) {
+                    const int* cut0 = kQuadCuts[2 * SkinCutOf(q0, outSide) + t];
+                    const int* cut1 = kQuadCuts[2 * SkinCutOf(q1, outSide) + t];
+                    was.push_back({q0[cut0[0]], q0[cut0[1]], q0[cut0[2]]});
+                    now.push_back({q1[cut1[0]], q1[cut1[1]], q1[cut1[2]]});
+                }
+            }
+        auto nearest = [](const std::vector<std::array<Vector3d, 3>>& faces, const Vector3d& p) {
+            double best = 1e300;
+            for (const auto& f : faces) best = std::min(best, fit::SquaredDistanceToTriangle(p, f[0], f[1], f[2]));
+            return std::sqrt(best);
+        };
+        const Vector3d from = point(first, c);
+        for (const CrownAxis& crown : crowns) {
+            if (!WithinReach(crown, from)) continue;
+            for (const Vector3d& p : crown.line->points) {
+                if ((p - from).Length() > kLineNear) continue;
+                const double before = nearest(was, p);
+                if (before <= kLineServed && nearest(now, p) > std::max(before, kLineKept)) return true;
+            }
+        }
+        return false;
+    };
     // Rows of a column lying on one point move as one, by the largest move
     // asked of any of them: moved apart by their own moves, the hair between
     // them turns its sliver quads over.
@@ -566,6 +779,14 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         };
         for (int tries = 0; tries < kCrossTries && crosses(from + by); ++tries) by = by * kCrossShorten;
         if (crosses(from + by)) continue;
+        if (hideNoMore) {
+            auto worse = [&](const Vector3d& to) {
+                return foldsMore(first, last, m.c, to) || hidesMore(first, last, m.c, to) ||
+                       leavesLine(first, last, m.c, to);
+            };
+            for (int tries = 0; tries < kCrossTries && worse(from + by); ++tries) by = by * kCrossShorten;
+            if (worse(from + by)) continue;
+        }
         for (int r = first; r <= last; ++r) {
             float* p = grid + 3 * (static_cast<long>(r) * columns + m.c);
             p[0] = static_cast<float>(from.x + by.x);
@@ -583,12 +804,16 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
 // each after the first looking only at the quads with a corner beside a
 // point the round before moved: the rest are as they were.
 void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                                double firstTurnCos, bool stepsOnly, int rounds) {
+                                double firstTurnCos, bool stepsOnly, int rounds, double above = kStepAbove,
+                                bool hideNoMore = false, int outSide = 0) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
     std::vector<char> moved(count, 0), near(count, 0);
+    // Where two neighbouring teeth's gum lines come near each other: looked
+    // for once, when the first fold is.
+    Papillae papillae(crowns);
     for (int round = 0; round < rounds; ++round) {
-        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos, stepsOnly,
-                                round == 0 ? nullptr : &near, moved))
+        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos,
+                                stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? nullptr : &near, moved))
             break;
         // Quad (r, c) has corners r..r+1, c..c+1; beside a moved point
         // means within one point of it.
@@ -615,6 +840,12 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
 
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds);
+}
+
+void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                      double most, int outSide) {
+    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds,
+                               kBandAbove, true, outSide);
 }
 
 namespace fit {

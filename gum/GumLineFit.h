@@ -139,6 +139,16 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
 // the crowns leaves it. A face lying over a crown point seen along the
 // crown's axis hides it too.
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
+// The same from just above each crown's gum line up, where the gum's edge
+// would run up the crown: a face reaching over the crown's cervical band (a
+// crown bulging out over its line's tip between two teeth, or leaning over
+// its neighbour's gum) moves off it, and the gum's edge keeps to the line.
+// A move that would fold faces, each quad cut as the skin cuts it (outSide:
+// see GingivaArchSurface::SetDeepDiagonals, 0 where it is not called; a
+// papilla's edge aside), make a face hide a crown it did not or deeper, or
+// take the gum off a gum line it met, is shortened or left out.
+void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                      double most, int outSide);
 // A ragged crown border notches its gum line with spikes narrower than the
 // grid's columns stand apart, which the rims on either side pass by. A grid
 // point standing on its column's rim (the row next to it, spent on nothing

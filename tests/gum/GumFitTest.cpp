@@ -103,12 +103,10 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // real dentition's last molars lean, the gum covers the upper left one or
 // rises between the lower right ones.
 const char* const kOpenRows[] = {
-    "RealCrowdedAndMolarsTippedFirstSurface",
     "RealCrowdedAndMolarsTippedSecondSurface",
     "RealCrowdedSecondSurface",
     "RealLastMolarsTippedDistallyFirstSurface",
     "RealLastMolarsTippedDistallySecondSurface",
-    "RealLastMolarsTippedMesiallyFirstSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
     "RealOpenedHalfMmSecondSurface",
     "RealOpenedTwoMmFirstSurface",
