@@ -25,16 +25,17 @@ constexpr int kCrowns = 3;
 double CrownCentre(int i) { return i * (2.0 * kCrownHalfLength + kCrownGap); }
 
 // The jaw: up along +z, crowns standing on their gum lines at z = 0.
-testsupport::JawInScene Jaw() {
+testsupport::JawInScene Jaw(double halfLength = kCrownHalfLength, double halfWidth = kCrownHalfWidth,
+                            int crowns = kCrowns) {
     testsupport::JawInScene jaw;
     jaw.up = Vector3d(0, 0, 1);
-    for (int i = 0; i < kCrowns; ++i) {
+    for (int i = 0; i < crowns; ++i) {
         testsupport::ToothInScene t;
         t.slot = 18 + i;
         t.axis = Vector3d(0, 0, 1);
         t.along = Vector3d(1, 0, 0);
-        const double x0 = CrownCentre(i) - kCrownHalfLength, x1 = CrownCentre(i) + kCrownHalfLength;
-        const double y0 = -kCrownHalfWidth, y1 = kCrownHalfWidth;
+        const double x0 = CrownCentre(i) - halfLength, x1 = CrownCentre(i) + halfLength;
+        const double y0 = -halfWidth, y1 = halfWidth;
         // Around the footprint, a point every quarter millimetre.
         std::vector<Vector3d> ring;
         for (double x = x0; x < x1; x += 0.25) ring.emplace_back(x, y0, 0.0);
@@ -110,6 +111,28 @@ TEST(GumShape, EachMeasureSeesItsFaultAndNothingElse) {
         EXPECT_EQ(shape.flangePoints > 0, row.flange) << shape.Describe();
         EXPECT_EQ(shape.coveredCervicalPoints > 0, row.cervical) << shape.Describe();
         EXPECT_EQ(shape.Holds(), !(row.beyondEnds || row.risen || row.flange || row.cervical));
+    }
+}
+
+// A molar's neck is wider than the flange's reach: the gum's crest beneath
+// the crown, within its gum line, stands out from neither side, while the
+// same gum beyond the line is a flange.
+TEST(GumShape, TheCrestBeneathAWideCrownIsNoFlange) {
+    constexpr double kHalf = 6.0;
+    const testsupport::JawInScene jaw = Jaw(kHalf, kHalf, 1);
+    const Box slab = {-kHalf - 1.0, kHalf + 1.0, -kHalf - 1.5, kHalf + 1.5, -4.0, 0.0};
+    const struct {
+        const char* name;
+        Box crest;
+        bool flange;
+    } rows[] = {
+        {"crest beneath the crown", {-1.0, 1.0, -1.0, 1.0, -1.0, -0.2}, false},
+        {"the same beyond the gum line", {-1.0, 1.0, kHalf + 5.0, kHalf + 7.0, -1.0, -0.2}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const testsupport::GumShape shape = testsupport::MeasureGumShape(jaw, Gum({slab, row.crest}), 0.05);
+        EXPECT_EQ(shape.flangePoints > 0, row.flange) << shape.Describe();
     }
 }
 

@@ -106,6 +106,29 @@ inline std::size_t NearestTooth(const JawInScene& jaw, const Vector3d& p) {
     return at;
 }
 
+// True when the point, seen along the jaw's biting direction, lies within
+// one of the crowns' gum lines (a closed loop round its crown's neck).
+inline bool WithinAnyLine(const JawInScene& jaw, const Vector3d& p) {
+    Vector3d u = Vector3d::Cross(jaw.up, Vector3d(1, 0, 0));
+    if (u.Length() < 0.5) u = Vector3d::Cross(jaw.up, Vector3d(0, 1, 0));
+    u.Normalize();
+    Vector3d v = Vector3d::Cross(jaw.up, u);
+    v.Normalize();
+    const double px = p.Dot(u), py = p.Dot(v);
+    for (const ToothInScene& t : jaw.teeth) {
+        const std::size_t n = t.line.size();
+        if (n < 3) continue;
+        bool inside = false;
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const double xi = t.line[i].Dot(u), yi = t.line[i].Dot(v);
+            const double xj = t.line[j].Dot(u), yj = t.line[j].Dot(v);
+            if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
+        }
+        if (inside) return true;
+    }
+    return false;
+}
+
 inline std::string Count(const char* what, const std::vector<int>& slots) {
     if (slots.empty()) return {};
     std::vector<int> sorted = slots;
@@ -195,9 +218,10 @@ inline void MeasureRiseAndFlanks(const JawInScene& jaw, const std::vector<Vector
         // Out from the cervical line across the arch: read only down to the
         // flanks' depth, below which the gum turns into the jaw. Along the
         // arch, over an extraction gap or behind the last crown, the ridge
-        // runs on without crowns and stands out from none.
+        // runs on without crowns and stands out from none; within a crown's
+        // cervical line, beneath the crown, it stands out from no side.
         const double depth = closest->height - h;
-        if (depth > kFlangeDepth) continue;
+        if (depth > kFlangeDepth || gumshape::WithinAnyLine(jaw, p)) continue;
         const double across = std::fabs((a - closest->across).Dot(closest->outward));
         const double out = across - kFlangeReach - kFlankSlope * std::max(0.0, depth);
         shape.flange = std::max(shape.flange, out);
