@@ -6,11 +6,13 @@
 
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
+#include <vtkFloatArray.h>
 #include <vtkIdTypeArray.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace gum {
@@ -24,21 +26,33 @@ vtkSmartPointer<vtkPolyData> Joined(vtkPolyData* a, vtkPolyData* b) {
     vtkNew<vtkPoints> points;
     points->SetDataTypeToFloat();
     points->SetNumberOfPoints(a->GetNumberOfPoints() + b->GetNumberOfPoints());
+    // Filled through raw pointers: each point and id through the arrays'
+    // checked calls cost as much as the normals after them.
+    float* to = vtkFloatArray::FastDownCast(points->GetData())->GetPointer(0);
     vtkNew<vtkIdTypeArray> offsets, connectivity;
-    offsets->Allocate(a->GetNumberOfPolys() + b->GetNumberOfPolys() + 1);
-    connectivity->Allocate(a->GetPolys()->GetNumberOfConnectivityIds() + b->GetPolys()->GetNumberOfConnectivityIds());
-    offsets->InsertNextValue(0);
-    vtkIdType first = 0;
+    offsets->SetNumberOfValues(a->GetNumberOfPolys() + b->GetNumberOfPolys() + 1);
+    connectivity->SetNumberOfValues(a->GetPolys()->GetNumberOfConnectivityIds() +
+                                    b->GetPolys()->GetNumberOfConnectivityIds());
+    vtkIdType* offset = offsets->GetPointer(0);
+    vtkIdType* id = connectivity->GetPointer(0);
+    *offset++ = 0;
+    vtkIdType first = 0, written = 0;
     for (vtkPolyData* part : {a, b}) {
         const vtkIdType n = part->GetNumberOfPoints();
-        for (vtkIdType i = 0; i < n; ++i) points->SetPoint(first + i, part->GetPoint(i));
+        vtkDataArray* from = part->GetPoints()->GetData();
+        if (auto* floats = vtkFloatArray::FastDownCast(from))
+            std::copy_n(floats->GetPointer(0), 3 * n, to + 3 * first);
+        else
+            for (vtkIdType i = 0; i < n; ++i)
+                for (int k = 0; k < 3; ++k) to[3 * (first + i) + k] = static_cast<float>(from->GetComponent(i, k));
         auto it = vtk::TakeSmartPointer(part->GetPolys()->NewIterator());
         for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
             vtkIdType count;
             const vtkIdType* ids;
             it->GetCurrentCell(count, ids);
-            for (vtkIdType k = 0; k < count; ++k) connectivity->InsertNextValue(ids[k] + first);
-            offsets->InsertNextValue(connectivity->GetNumberOfValues());
+            for (vtkIdType k = 0; k < count; ++k) *id++ = ids[k] + first;
+            written += count;
+            *offset++ = written;
         }
         first += n;
     }

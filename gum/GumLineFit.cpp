@@ -268,11 +268,18 @@ std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines,
         if (!points || points->GetNumberOfPoints() < 3) continue;
         vtkTransform* world = tooth->GetWorldTransformRef(false);
         SceneGumLine scene;
-        for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
-            double p[3], q[3];
+        // The matrix taken once: the transform's own point call checks the
+        // whole chain of transforms for changes at every point. The same sums
+        // in the same order as the transform's.
+        const double(*w)[4] = world->GetMatrix()->Element;
+        const vtkIdType count = points->GetNumberOfPoints();
+        scene.points.reserve(static_cast<std::size_t>(count));
+        for (vtkIdType i = 0; i < count; ++i) {
+            double p[3];
             points->GetPoint(i, p);
-            world->TransformPoint(p, q);
-            scene.points.emplace_back(q[0], q[1], q[2]);
+            scene.points.emplace_back(w[0][0] * p[0] + w[0][1] * p[1] + w[0][2] * p[2] + w[0][3],
+                                      w[1][0] * p[0] + w[1][1] * p[1] + w[1][2] * p[2] + w[1][3],
+                                      w[2][0] * p[0] + w[2][1] * p[1] + w[2][2] * p[2] + w[2][3]);
         }
         const Vector3d y = tooth->GetFrame(1)->GetYAxis(), x = tooth->GetFrame(1)->GetXAxis();
         double a[3];
