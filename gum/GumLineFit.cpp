@@ -611,43 +611,49 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             }
         return fit::CrossingFacePairs(faces, kSamePoint);
     };
-    // Whether a face touching rows first..last of column c, those rows
-    // standing at `to`, hides a crown (anywhere above `above`) that it did
-    // not hide where they stand, or hides it deeper: moved off one crown's
-    // foot, a face must not come to lie over another crown, or higher up the
-    // same one.
+    // Whether the faces touching rows first..last of column c, those rows
+    // standing at `to`, hide a crown (anywhere above `above`) that none of
+    // them hid where they stand, or hide it deeper than the deepest of them
+    // did: moved off one crown's foot, the gum must not come to lie over
+    // another crown, or higher up the same one. Beside a leaning crown a
+    // point moved off one face tips the face beside it a little further in;
+    // the move is still taken where it leaves the crown less hidden overall.
     auto hidesMore = [&](int first, int last, int c, const Vector3d& to) {
         auto at = [&](int r, int cc, bool after) {
             return after && cc == c && r >= first && r <= last ? to : point(r, cc);
         };
+        // Per crown the deepest any of the faces hides it, before and after
+        // (negative: hidden by none).
+        std::vector<double> was(crowns.size(), -1.0), now(crowns.size(), -1.0);
         for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
             for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
                 const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
                 for (const auto& cut : kQuadCuts) {
-                    Vector3d was[3], now[3];
+                    Vector3d before[3], after[3];
                     for (int k = 0; k < 3; ++k) {
-                        was[k] = at(rs[cut[k]], cs[cut[k]], false);
-                        now[k] = at(rs[cut[k]], cs[cut[k]], true);
+                        before[k] = at(rs[cut[k]], cs[cut[k]], false);
+                        after[k] = at(rs[cut[k]], cs[cut[k]], true);
                     }
-                    const Vector3d middle = (now[0] + now[1] + now[2]) * (1.0 / 3.0);
-                    for (const CrownAxis& crown : crowns) {
-                        if (!WithinReach(crown, middle)) continue;
+                    for (std::size_t i = 0; i < crowns.size(); ++i) {
+                        const CrownAxis& crown = crowns[i];
                         const SceneGumLine& line = *crown.line;
-                        const Vector3d nowMesh[3] = {Apply(line.toMesh, now[0]), Apply(line.toMesh, now[1]),
-                                                     Apply(line.toMesh, now[2])};
-                        double depth = 0.0, w[3];
-                        Vector3d hidden;
-                        if (!line.underside->DeepestHidden(nowMesh, above, kStepDepth, &depth, &hidden, w, true))
-                            continue;
-                        const Vector3d wasMesh[3] = {Apply(line.toMesh, was[0]), Apply(line.toMesh, was[1]),
-                                                     Apply(line.toMesh, was[2])};
-                        double wasDepth = 0.0;
-                        if (!line.underside->DeepestHidden(wasMesh, above, kStepDepth, &wasDepth, &hidden, w, true) ||
-                            depth > wasDepth + kHiddenDeeper)
-                            return true;
+                        for (const bool moved : {false, true}) {
+                            const Vector3d* t = moved ? after : before;
+                            if (!WithinReach(crown, (t[0] + t[1] + t[2]) * (1.0 / 3.0))) continue;
+                            const Vector3d mesh[3] = {Apply(line.toMesh, t[0]), Apply(line.toMesh, t[1]),
+                                                      Apply(line.toMesh, t[2])};
+                            double depth = 0.0, w[3];
+                            Vector3d hidden;
+                            if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, true))
+                                continue;
+                            double& deepest = moved ? now[i] : was[i];
+                            deepest = std::max(deepest, depth);
+                        }
                     }
                 }
             }
+        for (std::size_t i = 0; i < crowns.size(); ++i)
+            if (now[i] >= 0.0 && (was[i] < 0.0 || now[i] > was[i] + kHiddenDeeper)) return true;
         return false;
     };
     // Whether neighbouring faces touching rows first..last of column c come

@@ -101,18 +101,17 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // papillae beside the turned crowns, cover crowns moved out of the arch and
 // run their edge up the crowns' cervical parts, as the first surface does in
 // the narrower sample arch; where the real dentition's last molars lean
-// forward, the gum covers the upper left one; on the real crowns opened
-// 2 mm high the edge still runs up a molar's cervical part at one point.
+// forward, the second surface covers the upper left one; on the real crowns
+// opened 2 mm high the first surface's edge still runs up a crown's cervical
+// part at one point.
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
     "RealCrowdedSecondSurface",
     "RealLastMolarsTippedDistallyFirstSurface",
     "RealLastMolarsTippedDistallySecondSurface",
-    "RealLastMolarsTippedMesiallyFirstSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
     "RealOpenedHalfMmSecondSurface",
     "RealOpenedTwoMmFirstSurface",
-    "RealOpenedTwoMmSecondSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",
