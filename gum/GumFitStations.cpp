@@ -300,6 +300,28 @@ Station EndStation(const Grid& grid, const std::vector<FitLine>& lines, const St
     return st;
 }
 
+// A space between two teeth this wide along the arch, between their gum
+// lines' tips, lacks a tooth: wider than any space crowns leave.
+constexpr double kWideSpace = 6.0;
+
+// The crest's point at share t of the way from tip a to tip b, across a
+// space that neither gum line reaches, a tooth wide (taken out): the ridge there
+// runs no higher than the nearer tip and rises to the other only over the
+// half nearer it; mixed straight across, it would stand well above the
+// gum line of a long crown beside a short one.
+Vector3d LowInSpace(const Vector3d& a, const Vector3d& b, double t, const Station& st) {
+    const Vector3d mixed = Mix(a, b, t);
+    if ((b - a).Dot(st.normal) < kWideSpace) return mixed;
+    Vector3d up = UnitVector(Vector3d::Cross(st.normal, st.rim[1] - st.rim[0]));
+    if ((mixed - (st.rim[0] + st.rim[1]) * 0.5).Dot(up) < 0.0) up = up * -1.0;
+    const double ha = a.Dot(up), hb = b.Dot(up);
+    const double fromLower = ha <= hb ? t : 1.0 - t;
+    const double u = std::clamp(2.0 * fromLower - 1.0, 0.0, 1.0);
+    const double height = std::min(ha, hb) + std::abs(hb - ha) * u * u * (3.0 - 2.0 * u);
+    const double over = mixed.Dot(up) - height;
+    return over > 0.0 ? mixed - up * over : mixed;
+}
+
 // A column in the space between teeth i and i + 1, at share f of the way
 // from the one's last column to the other's first.
 Station GapStation(const std::vector<FitLine>& lines, const Shoulders& shoulders, int i, double f) {
@@ -338,7 +360,7 @@ Station GapStation(const std::vector<FitLine>& lines, const Shoulders& shoulders
     } else {
         const Vector3d &tipA = lines[i].tips[1], &tipB = lines[i + 1].tips[0];
         const double da = (tipA - st.origin).Dot(st.normal), db = (tipB - st.origin).Dot(st.normal);
-        if (da < 0.0 && db > 0.0) st.papilla = {Mix(tipA, tipB, -da / (db - da))};
+        if (da < 0.0 && db > 0.0) st.papilla = {LowInSpace(tipA, tipB, -da / (db - da), st)};
     }
     st.near = static_cast<int>(std::lround(last.near + (first.near - last.near) * f));
     st.valid = true;
