@@ -48,29 +48,6 @@ constexpr double kLinesMeet = 3.0;
 // either diagonal: the skin picks the diagonal later.
 constexpr int kCuts[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
 
-// The squared distance from p to the triangle a b c.
-double SquaredToTriangle(const Vector3d& p, const Vector3d& a, const Vector3d& b, const Vector3d& c) {
-    const Vector3d ab = b - a, ac = c - a, ap = p - a;
-    const double d1 = ab.Dot(ap), d2 = ac.Dot(ap);
-    auto squared = [&](const Vector3d& q) { return (p - q).Dot(p - q); };
-    if (d1 <= 0.0 && d2 <= 0.0) return squared(a);
-    const Vector3d bp = p - b;
-    const double d3 = ab.Dot(bp), d4 = ac.Dot(bp);
-    if (d3 >= 0.0 && d4 <= d3) return squared(b);
-    const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) return squared(a + ab * (d1 / (d1 - d3)));
-    const Vector3d cp = p - c;
-    const double d5 = ab.Dot(cp), d6 = ac.Dot(cp);
-    if (d6 >= 0.0 && d5 <= d6) return squared(c);
-    const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) return squared(a + ac * (d2 / (d2 - d6)));
-    const double va = d3 * d6 - d5 * d4;
-    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0)
-        return squared(b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))));
-    const double denom = 1.0 / (va + vb + vc);
-    return squared(a + ab * (vb * denom) + ac * (vc * denom));
-}
-
 class LinePointPull {
 public:
     LinePointPull(const fit::Grid& grid, int outSide, const std::vector<SceneGumLine>& lines)
@@ -158,7 +135,8 @@ public:
                 double worst = 0.0;
                 for (const auto& cut : kCuts) {
                     double d = 1e300;
-                    for (const auto& t : cut) d = std::min(d, SquaredToTriangle(q, q4[t[0]], q4[t[1]], q4[t[2]]));
+                    for (const auto& t : cut)
+                        d = std::min(d, fit::SquaredDistanceToTriangle(q, q4[t[0]], q4[t[1]], q4[t[2]]));
                     worst = std::max(worst, d);
                 }
                 least = std::min(least, worst);
