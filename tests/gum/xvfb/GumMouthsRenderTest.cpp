@@ -47,14 +47,13 @@ struct Dentition {
 const Dentition kDentitions[] = {{GumCase::Sample, "sample"}, {GumCase::Real, "real"}};
 
 // Pictures compared with baselines: the worst looking of the set. On the
-// crowded real dentition with leaning molars, the first surface bulges as a
-// lobe towards the palate beside the upper molars and is notched and humped
-// in the lingual gum at the lower premolars; the second surface there and
-// where the real last molars lean forward stands its end caps as flat
-// triangular sheets behind the molars of both jaws (back and side views) and
-// cuts square notches into the lower lingual gum at the premolars. On the
-// crowded sample with leaning molars the second surface shows the same end
-// sheets and notches.
+// crowded real dentition with leaning molars, the first surface bulges
+// towards the palate beside the upper molars and is notched and humped in
+// the lingual gum at the lower premolars; the second surface there and
+// where the real last molars lean forward ends behind the molars of both
+// jaws in flat closing faces (back and side views). On the crowded sample
+// with leaning molars the second surface covers the crowns moved out of the
+// arch at their necks.
 const char* const kBaselineShots[] = {
     "gum-real-crowded-molars",
     "gum2-real-crowded-molars",
