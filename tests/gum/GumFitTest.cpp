@@ -96,8 +96,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // right molars there and beside the real crowded lower right first molar; on
 // the real crowns opened 0.5 mm it creases over the upper left last molar.
 // The first surface misses a ragged sample gum line by a little and folds
-// once beside it, and rises a little over the gap of the missing premolars
-// beside the lower canines. On crowded teeth both fold in the
+// once beside it. On crowded teeth both fold in the
 // papillae beside the turned crowns, cover crowns moved out of the arch and
 // run their edge up the crowns' cervical parts, as the first surface does in
 // the narrower sample arch; where the real dentition's last molars lean
@@ -107,7 +106,6 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
     "RealCrowdedSecondSurface",
-    "RealLastMolarsTippedDistallyFirstSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
     "RealOpenedHalfMmSecondSurface",
@@ -117,7 +115,6 @@ const char* const kOpenRows[] = {
     "SampleCrowdedFirstSurface",
     "SampleCrowdedSecondSurface",
     "SampleNarrowerArchFirstSurface",
-    "SamplePremolarsMissingFirstSurface",
     "SampleRaggedBorderFirstSurface",
     "SampleSubdividedSecondSurface",
 };
