@@ -338,6 +338,29 @@ double SquaredToLine(const std::vector<Vector3d>& line, const Vector3d& p) {
     return best;
 }
 
+// Whether grid point `moved` at `to` leaves off the gum (beyond kLineMet) a
+// line point among `around` (index, nearest grid point) that it met before.
+bool TakesOffMetPoints(LinePointPull& pull, const std::vector<Vector3d>& line,
+                       const std::vector<std::pair<int, int>>& around, const std::vector<int>& near, int moved,
+                       const Vector3d& to) {
+    std::vector<char> met(around.size(), 0);
+    for (std::size_t i = 0; i < around.size(); ++i)
+        met[i] = pull.DistanceAt(line[static_cast<std::size_t>(around[i].first)], around[i].second) <= kLineMet;
+    const Vector3d from = pull.At(moved);
+    pull.Set(moved, to);
+    bool off = false;
+    for (std::size_t i = 0; i < around.size() && !off; ++i) {
+        if (!met[i]) continue;
+        const Vector3d& p = line[static_cast<std::size_t>(around[i].first)];
+        int at = around[i].second < 0 ? pull.Nearest(p, near) : pull.Climb(p, around[i].second);
+        const Vector3d d = pull.At(moved) - p;
+        if (at < 0 || d.Dot(d) < (pull.At(at) - p).Dot(pull.At(at) - p)) at = pull.Climb(p, moved);
+        off = pull.DistanceAt(p, at) > kLineMet;
+    }
+    pull.Set(moved, from);
+    return off;
+}
+
 }  // namespace
 
 void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std::vector<SceneGumLine>& lines,
@@ -358,6 +381,10 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
     const std::vector<fit::CrownAxis> crowns = fit::CrownAxes(lines);
     const fit::RimRows rims = fit::RimRowsFor(rows);
     std::vector<int> near;
+    // Grid points already pulled onto a line point: each meets the point it
+    // was pulled onto, and a spike beside it pulling it away would leave
+    // that one as far off as this one was.
+    std::vector<char> taken(static_cast<std::size_t>(rows) * columns, 0);
     for (const SceneGumLine& line : lines) {
         if (line.points.size() < 3) continue;
         // Towards the crown's top: its biting axis, or its frame's.
@@ -408,6 +435,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                 int tried = 0;
                 for (const auto& [squared, id] : tries) {
                     if (tried == kPullTries) break;
+                    if (taken[static_cast<std::size_t>(id)]) continue;
                     const Vector3d from = pull.At(id);
                     const int next = id / columns, c = id % columns;
                     const bool carries = SquaredToLine(line.points, from) <= kCarries * kCarries;
@@ -444,7 +472,8 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                     // around: only as far as meets q. A crest's end carries
                     // the line, yet may go this short way too, where the
                     // whole way folds its gap column.
-                    const Vector3d to = pass < 2 ? q : q + (from - q) * (kLineMet / std::max(kLineMet, (from - q).Length()));
+                    const Vector3d meeting = q + (from - q) * (kLineMet / std::max(kLineMet, (from - q).Length()));
+                    Vector3d to = pass < 2 ? q : meeting;
                     if (pull.TurnsOver(r, c, to)) continue;
                     // The rows beyond the one moved follow it part of the way:
                     // the crest's inward, the flank's outward beneath a rim.
@@ -465,6 +494,12 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                         around.push_back({j, pull.Nearest(p, near)});
                         before += std::max(0.0, pull.DistanceAt(p, around.back().second) - kLineMet);
                     }
+                    // A ragged border's step, one point straight above the
+                    // other: the whole way onto the one takes the gum off the
+                    // other, which it met; only as far as meets q, the gum
+                    // passes between the two and meets both.
+                    if (pass < 2 && TakesOffMetPoints(pull, line.points, around, near, moved, q))
+                        to = meeting;
                     // The next rows follow part of the way, so that their faces
                     // do not fold over the new ones.
                     const Vector3d slide = to - from;
@@ -506,6 +541,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                             hiding <= pull.HidingAround(r, c, inward, follows, crowns)) {
                             for (const Followed& f : followed) pull.Set(f.id, f.now);
                             pull.Set(moved, to);
+                            taken[static_cast<std::size_t>(moved)] = 1;
                             pulled = true;
                             break;
                         }

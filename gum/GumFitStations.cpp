@@ -322,6 +322,26 @@ Vector3d LowInSpace(const Vector3d& a, const Vector3d& b, double t, const Statio
     return over > 0.0 ? mixed - up * over : mixed;
 }
 
+// The rims of a column across a space a tooth wide, mixed from the rims of
+// the teeth on either side, follow the crest's course: no higher than the
+// nearer lower rim, rising to the other only over the half nearer it. Mixed
+// straight across, beside a long crown they stand well above its gum line
+// while the crest between them lies low, a trough between two ridges.
+// `crest` is the crest mixed straight across, before it was kept low: the
+// gum lines rise from the rims to their tips, towards the crowns.
+void LowerRimsInSpace(const Station& last, const Station& first, double f, const Vector3d& crest, Station& st) {
+    Vector3d up = UnitVector(Vector3d::Cross(st.normal, st.rim[1] - st.rim[0]));
+    if ((crest - (st.rim[0] + st.rim[1]) * 0.5).Dot(up) < 0.0) up = up * -1.0;
+    for (int k = 0; k < 2; ++k) {
+        const double ha = last.rim[k].Dot(up), hb = first.rim[k].Dot(up);
+        const double fromLower = ha <= hb ? f : 1.0 - f;
+        const double u = std::clamp(2.0 * fromLower - 1.0, 0.0, 1.0);
+        const double height = std::min(ha, hb) + std::abs(hb - ha) * u * u * (3.0 - 2.0 * u);
+        const double over = st.rim[k].Dot(up) - height;
+        if (over > 0.0) st.rim[k] = st.rim[k] - up * over;
+    }
+}
+
 // A column in the space between teeth i and i + 1, at share f of the way
 // from the one's last column to the other's first.
 Station GapStation(const std::vector<FitLine>& lines, const Shoulders& shoulders, int i, double f) {
@@ -360,7 +380,11 @@ Station GapStation(const std::vector<FitLine>& lines, const Shoulders& shoulders
     } else {
         const Vector3d &tipA = lines[i].tips[1], &tipB = lines[i + 1].tips[0];
         const double da = (tipA - st.origin).Dot(st.normal), db = (tipB - st.origin).Dot(st.normal);
-        if (da < 0.0 && db > 0.0) st.papilla = {LowInSpace(tipA, tipB, -da / (db - da), st)};
+        if (da < 0.0 && db > 0.0) {
+            const double t = -da / (db - da);
+            st.papilla = {LowInSpace(tipA, tipB, t, st)};
+            if ((tipB - tipA).Dot(st.normal) >= kWideSpace) LowerRimsInSpace(last, first, f, Mix(tipA, tipB, t), st);
+        }
     }
     st.near = static_cast<int>(std::lround(last.near + (first.near - last.near) * f));
     st.valid = true;

@@ -95,9 +95,8 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // first molar where the last molars lean back, and rises between the lower
 // right molars there and beside the real crowded lower right first molar; on
 // the real crowns opened 0.5 mm it creases over the upper left last molar.
-// The first surface misses a ragged sample gum line by a little and folds
-// once beside it, and rises a little over the gap of the missing premolars
-// beside the lower canines. On crowded teeth both fold in the
+// The first surface folds once where the plane of a column crosses a
+// ragged step of a sample gum line. On crowded teeth both fold in the
 // papillae beside the turned crowns, cover crowns moved out of the arch and
 // run their edge up the crowns' cervical parts, as the first surface does in
 // the narrower sample arch; where the real dentition's last molars lean
@@ -107,7 +106,6 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
     "RealCrowdedSecondSurface",
-    "RealLastMolarsTippedDistallyFirstSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
     "RealOpenedHalfMmSecondSurface",
@@ -117,7 +115,6 @@ const char* const kOpenRows[] = {
     "SampleCrowdedFirstSurface",
     "SampleCrowdedSecondSurface",
     "SampleNarrowerArchFirstSurface",
-    "SamplePremolarsMissingFirstSurface",
     "SampleRaggedBorderFirstSurface",
     "SampleSubdividedSecondSurface",
 };
@@ -197,6 +194,21 @@ TEST(GumFitBends, TheGumMeetsASharpNotchAlongTheSideOfATooth) {
             }
             EXPECT_GT(notches, 8) << "tooth " << slot;
         }
+    }
+}
+
+// A ragged border steps its gum line straight up the crown and down again,
+// one point right above the next, and two such spikes may stand beside one
+// point of the skin. Both kinds of gum meet every point of such a line, the
+// low and the high of each step alike, whatever else they still do there.
+TEST(GumFitRagged, TheGumMeetsBothPointsOfEveryStepOfARaggedLine) {
+    for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds) {
+        SCOPED_TRACE(kind.name);
+        const FitCase ragged{GumCase::Sample, kind.kind, "ragged", DentitionVariant::RaggedBorder};
+        gumfixtures::GumCaseOfKind c(GumCase::Sample, kind.kind, ragged.Remake());
+        ASSERT_NE(c.gum, nullptr) << c.error;
+        const testsupport::GumFit fit = Measure(c);
+        EXPECT_EQ(fit.gumLinePointsOff, 0) << fit.Describe();
     }
 }
 
