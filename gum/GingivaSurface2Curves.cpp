@@ -4,6 +4,7 @@
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface2.h"
 #include "gum/GumEndCaps.h"
+#include "gum/GumFlanks.h"
 #include "gum/GumLineFit.h"
 #include "gum/GumSkinEnds.h"
 #include "gum/GumSurfaceCommon.h"
@@ -365,7 +366,8 @@ void GingivaSurface2::BuildJaw(int jaw) {
             // The rest reads only the section curves, the gum lines and the
             // crowns' undersides, none of which changes before it is
             // finished: it runs on the worker.
-            StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines)] {
+            const Vector3d up = JawBitingDirection(jaw);
+            StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines), up] {
                 GingivaArchSurface surface;
                 for (NurbsCurve* curve : curves) surface.AddSectionCurve(curve);
                 surface.SetGridSize(kGridAlong, kGridAcross);
@@ -387,6 +389,7 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
                                                  surface.GetGridColumns(), lines, 0.3, 0);
                 PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
+                KeepFlanksFalling(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), up);
                 return surface.BuildOutput();
             });
             return;

@@ -93,8 +93,8 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // Rows where the fit does not hold yet. The second surface stands out a
 // little beside the upper canine of the subdivided sample and the real lower
 // first molar where the last molars lean back, and rises between the lower
-// right molars there and beside the real crowded lower right first molar; on
-// the real crowns opened 0.5 mm it creases over the upper left last molar.
+// right molars there; on the real crowns opened 0.5 mm it creases over the
+// upper left last molar.
 // The first surface misses a ragged sample gum line by a little and folds
 // once beside it, and rises a little over the gap of the missing premolars
 // beside the lower canines. On crowded teeth both fold in the
@@ -106,7 +106,6 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // part at one point.
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
-    "RealCrowdedSecondSurface",
     "RealLastMolarsTippedDistallyFirstSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
