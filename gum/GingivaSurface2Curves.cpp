@@ -382,10 +382,19 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                   true, false);
                 ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
+                // Beside a crown moved out of the arch or turned, the
+                // neighbour's gum line stands well up the crown's wall a
+                // column away: the step the skin climbs there moves off it.
+                KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
+                                       0.3);
                 // A turned crown overhangs the faces between the columns
                 // carrying its neighbour's tip: they move off it.
                 KeepGridFacesOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                        0.3);
+                // What the faces' moves leave of a step on the crown moves
+                // off once more, folding no faces now.
+                KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(),
+                                               surface.GetGridColumns(), lines, 0.3, 0);
                 KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
                                                  surface.GetGridColumns(), lines, 0.3, 0);
                 PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
