@@ -398,7 +398,14 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
                                                  surface.GetGridColumns(), lines, 0.3, 0);
                 PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
+                // Pulled onto a gum line beside a crowded crown, a point can
+                // carry its faces back up the crown's wall: the steps and
+                // faces there move off once more.
+                KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(),
+                                               surface.GetGridColumns(), lines, 0.3, 0);
                 KeepFlanksFalling(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), up);
+                KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
+                                                 surface.GetGridColumns(), lines, 0.3, 0);
                 return surface.BuildOutput();
             });
             return;

@@ -100,7 +100,8 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // beside the lower canines. On crowded teeth both fold in the
 // papillae beside the turned crowns, cover crowns moved out of the arch and
 // run their edge up the crowns' cervical parts (the second surface at a few
-// points beside the blocked-out canines), as the first surface does in
+// points beside the blocked-out canines where the molars lean as well), as
+// the first surface does in
 // the narrower sample arch; where the real dentition's last molars lean
 // forward, the second surface covers the upper left one; on the real crowns
 // opened 2 mm high the first surface's edge still runs up a crown's cervical
@@ -115,7 +116,6 @@ const char* const kOpenRows[] = {
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",
-    "SampleCrowdedSecondSurface",
     "SampleNarrowerArchFirstSurface",
     "SamplePremolarsMissingFirstSurface",
     "SampleRaggedBorderFirstSurface",
