@@ -4,6 +4,7 @@
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface2.h"
 #include "gum/GumEndCaps.h"
+#include "gum/GumFlanks.h"
 #include "gum/GumLineFit.h"
 #include "gum/GumSkinEnds.h"
 #include "gum/GumSurfaceCommon.h"
@@ -365,7 +366,8 @@ void GingivaSurface2::BuildJaw(int jaw) {
             // The rest reads only the section curves, the gum lines and the
             // crowns' undersides, none of which changes before it is
             // finished: it runs on the worker.
-            StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines)] {
+            const Vector3d up = JawBitingDirection(jaw);
+            StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines), up] {
                 GingivaArchSurface surface;
                 for (NurbsCurve* curve : curves) surface.AddSectionCurve(curve);
                 surface.SetGridSize(kGridAlong, kGridAcross);
@@ -380,13 +382,30 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                   true, false);
                 ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
+                // Beside a crown moved out of the arch or turned, the
+                // neighbour's gum line stands well up the crown's wall a
+                // column away: the step the skin climbs there moves off it.
+                KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
+                                       0.3);
                 // A turned crown overhangs the faces between the columns
                 // carrying its neighbour's tip: they move off it.
                 KeepGridFacesOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                        0.3);
+                // What the faces' moves leave of a step on the crown moves
+                // off once more, folding no faces now.
+                KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(),
+                                               surface.GetGridColumns(), lines, 0.3, 0);
                 KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
                                                  surface.GetGridColumns(), lines, 0.3, 0);
                 PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
+                // Pulled onto a gum line beside a crowded crown, a point can
+                // carry its faces back up the crown's wall: the steps and
+                // faces there move off once more.
+                KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(),
+                                               surface.GetGridColumns(), lines, 0.3, 0);
+                KeepFlanksFalling(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), up);
+                KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
+                                                 surface.GetGridColumns(), lines, 0.3, 0);
                 return surface.BuildOutput();
             });
             return;

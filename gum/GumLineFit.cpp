@@ -936,3 +936,13 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
 }
 
 }  // namespace gum
+
+namespace gum {
+
+void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                    double most, int outSide) {
+    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds,
+                               kStepAbove, true, outSide);
+}
+
+}  // namespace gum

@@ -133,6 +133,11 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
 // at again, a few rounds at most, while what still hides the crown moves.
 // The end caps' columns and the base rows are left alone.
 void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
+// The same, each move shortened or left out where it would fold faces, hide
+// a crown more or take the gum off a gum line, as
+// KeepGridFacesOffCrownsAboveLines does, between the rims only.
+void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                    double most, int outSide);
 // The same for every quad of the grid, climbing or not, each move turning a
 // triangle by a little only: between two columns a face can pass over a crown
 // point that none of its corners lies near, where keeping the points beneath

@@ -93,19 +93,20 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // Rows where the fit does not hold yet. The second surface stands out a
 // little beside the upper canine of the subdivided sample and the real lower
 // first molar where the last molars lean back, and rises between the lower
-// right molars there and beside the real crowded lower right first molar; on
-// the real crowns opened 0.5 mm it creases over the upper left last molar.
+// right molars there; on the real crowns opened 0.5 mm it creases over the
+// upper left last molar.
 // The first surface folds once where the plane of a column crosses a
 // ragged step of a sample gum line. On crowded teeth both fold in the
 // papillae beside the turned crowns, cover crowns moved out of the arch and
-// run their edge up the crowns' cervical parts, as the first surface does in
+// run their edge up the crowns' cervical parts (the second surface at a few
+// points beside the blocked-out canines where the molars lean as well), as
+// the first surface does in
 // the narrower sample arch; where the real dentition's last molars lean
 // forward, the second surface covers the upper left one; on the real crowns
 // opened 2 mm high the first surface's edge still runs up a crown's cervical
 // part at one point.
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
-    "RealCrowdedSecondSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
     "RealOpenedHalfMmSecondSurface",
@@ -113,7 +114,6 @@ const char* const kOpenRows[] = {
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",
-    "SampleCrowdedSecondSurface",
     "SampleNarrowerArchFirstSurface",
     "SampleRaggedBorderFirstSurface",
     "SampleSubdividedSecondSurface",
