@@ -115,12 +115,13 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
     if ((!mousePickingEnabled && Arch()) || !Overlay()) return;
     ImageButton* hit = Overlay()->HitTest(x, y);
     // The tip goes in the frame the button's command draws.
+    ITimelineTool* tool = Overlay()->GetTimeline();
     if (hit && Overlay()->GetToolbar()) Overlay()->GetToolbar()->DismissTip(hit);
+    if (hit && tool) tool->DismissTip(hit);
     if (hit) OnToolButton(hit);
     Overlay()->OnLeftButtonUp(x, y, hit);
     // A bookmark dropped on the timeline changed a plan: its steps follow at
     // once, and the step commands go on from the stage the counter names.
-    ITimelineTool* tool = Overlay()->GetTimeline();
     IPanelTimeline* timeline = Timeline();
     if (!hit && tool && tool->IsVisible() && timeline && timeline->IsPlanChanged()) {
         timeline->RebuildSteps(Arch());

@@ -398,6 +398,31 @@ TEST_F(PlanThroughTheWindowSystem, AToolbarTipGoesWithItsClickAndWithTheCase) {
     Frame().save(QString::fromStdString(TestOutputFile("malvora-start-screen-after-close.png").string()));
 }
 
+// The timeline's step buttons carry tips of their own: they go with the
+// click as the toolbar's do.
+TEST_F(PlanThroughTheWindowSystem, AStepButtonsTipGoesWithItsClick) {
+    Start();
+    if (HasFatalFailure()) return;
+    MakePlanByHand();
+    if (HasFatalFailure()) return;
+    for (const int id : {toolbutton::kStepBack, toolbutton::kStepForward}) {
+        SCOPED_TRACE(id);
+        const int tip = id - toolbutton::kStepBack;
+        const QPoint at = WhereDrawn(id);
+        ASSERT_GE(at.x(), 0);
+        xinput::MoveTo(Widget()->mapToGlobal(at));
+        xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(1, 0)));
+        ASSERT_TRUE(Timeline()->GetTip(tip).image.visible) << "hovering shows no tip";
+        ClickButton(id);
+        EXPECT_FALSE(Timeline()->GetTip(tip).image.visible) << "the tip stayed after the click";
+        xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(2, 0)));
+        EXPECT_FALSE(Timeline()->GetTip(tip).image.visible) << "the tip came back while the pointer rested there";
+        xinput::MoveTo(Widget()->mapToGlobal(EmptyPlace()));
+        xinput::MoveTo(Widget()->mapToGlobal(at));
+        EXPECT_TRUE(Timeline()->GetTip(tip).image.visible);
+    }
+}
+
 // ---- buttons apart at every size the window takes
 
 TEST_F(PlanThroughTheWindowSystem, NoTwoButtonsOverlapAtTheSizesTheWindowTakes) {
