@@ -20,6 +20,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gum {
 
 namespace {
@@ -282,7 +286,36 @@ vtkSmartPointer<vtkPolyData> NormalsOfCapsAndGrid(vtkPolyData* caps, const float
         return nullptr;
 
     std::vector<float> cellNormals(3 * static_cast<std::size_t>(cells));
-    for (vtkIdType c = 0; c < cells; ++c) {
+    vtkIdType c0 = 0;
+#if defined(__SSE2__)
+    // Two cells at a time, each lane the triangle's own sums, root and
+    // divisions as below: the same normals.
+    for (; c0 + 1 < cells; c0 += 2) {
+        const vtkIdType* t = triangles + 3 * c0;
+        auto load = [&](int i, int k) { return _mm_set_pd(grid[3 * t[3 + i] + k], grid[3 * t[i] + k]); };
+        __m128d a[3], b[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m128d v2 = load(1, k);
+            a[k] = _mm_sub_pd(load(2, k), v2);
+            b[k] = _mm_sub_pd(load(0, k), v2);
+        }
+        __m128d n[3] = {_mm_sub_pd(_mm_mul_pd(a[1], b[2]), _mm_mul_pd(a[2], b[1])),
+                        _mm_sub_pd(_mm_mul_pd(a[2], b[0]), _mm_mul_pd(a[0], b[2])),
+                        _mm_sub_pd(_mm_mul_pd(a[0], b[1]), _mm_mul_pd(a[1], b[0]))};
+        const __m128d length = _mm_sqrt_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(n[0], n[0]), _mm_mul_pd(n[1], n[1])), _mm_mul_pd(n[2], n[2])));
+        // Divided only where the length is not zero.
+        const __m128d divide = _mm_cmpneq_pd(length, _mm_setzero_pd());
+        for (int k = 0; k < 3; ++k) {
+            n[k] = _mm_or_pd(_mm_and_pd(divide, _mm_div_pd(n[k], length)), _mm_andnot_pd(divide, n[k]));
+            double lanes[2];
+            _mm_storeu_pd(lanes, n[k]);
+            cellNormals[3 * c0 + k] = static_cast<float>(lanes[0]);
+            cellNormals[3 * c0 + 3 + k] = static_cast<float>(lanes[1]);
+        }
+    }
+#endif
+    for (vtkIdType c = c0; c < cells; ++c) {
         double v[3][3], n[3];
         for (int i = 0; i < 3; ++i)
             for (int k = 0; k < 3; ++k) v[i][k] = grid[3 * triangles[3 * c + i] + k];
