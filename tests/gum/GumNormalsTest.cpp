@@ -265,8 +265,9 @@ void ExpectCapsAndGridAsTheFilter(std::vector<float> grid, int rows, int columns
             append->Update();
             vtkSmartPointer<vtkPolyData> expected = Filtered(append->GetOutput());
             // The reshaped grids have sharp edges to split at.
-            if (name != "as built")
+            if (name != "as built") {
                 EXPECT_GT(expected->GetNumberOfPoints(), append->GetOutput()->GetNumberOfPoints()) << label;
+            }
             vtkSmartPointer<vtkPolyData> got =
                 gum::NormalsOfCapsAndGrid(caps, g.data(), rows, columns, triangles.data());
             ExpectEqualMeshes(got, expected, label);
