@@ -5,8 +5,6 @@
 #include "gum/GumQuadCut.h"
 
 #include <vtkCellArray.h>
-#include <vtkCellArrayIterator.h>
-#include <vtkFloatArray.h>
 #include <vtkIdTypeArray.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
@@ -14,54 +12,51 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace gum {
 
 namespace {
 
-// The points and cells of a, then those of b renumbered after a's: the
-// mesh the append filter makes of two meshes of float points and polygons,
-// without the filter's pipeline.
-vtkSmartPointer<vtkPolyData> Joined(vtkPolyData* a, vtkPolyData* b) {
-    vtkNew<vtkPoints> points;
-    points->SetDataTypeToFloat();
-    points->SetNumberOfPoints(a->GetNumberOfPoints() + b->GetNumberOfPoints());
-    // Filled through raw pointers: each point and id through the arrays'
-    // checked calls cost as much as the normals after them.
-    float* to = vtkFloatArray::FastDownCast(points->GetData())->GetPointer(0);
-    vtkNew<vtkIdTypeArray> offsets, connectivity;
-    offsets->SetNumberOfValues(a->GetNumberOfPolys() + b->GetNumberOfPolys() + 1);
-    connectivity->SetNumberOfValues(a->GetPolys()->GetNumberOfConnectivityIds() +
-                                    b->GetPolys()->GetNumberOfConnectivityIds());
-    vtkIdType* offset = offsets->GetPointer(0);
-    vtkIdType* id = connectivity->GetPointer(0);
-    *offset++ = 0;
-    vtkIdType first = 0, written = 0;
-    for (vtkPolyData* part : {a, b}) {
-        const vtkIdType n = part->GetNumberOfPoints();
-        vtkDataArray* from = part->GetPoints()->GetData();
-        if (auto* floats = vtkFloatArray::FastDownCast(from))
-            std::copy_n(floats->GetPointer(0), 3 * n, to + 3 * first);
-        else
-            for (vtkIdType i = 0; i < n; ++i)
-                for (int k = 0; k < 3; ++k) to[3 * (first + i) + k] = static_cast<float>(from->GetComponent(i, k));
-        auto it = vtk::TakeSmartPointer(part->GetPolys()->NewIterator());
-        for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-            vtkIdType count;
-            const vtkIdType* ids;
-            it->GetCurrentCell(count, ids);
-            for (vtkIdType k = 0; k < count; ++k) *id++ = ids[k] + first;
-            written += count;
-            *offset++ = written;
+// The grid's triangles, two a quad, three ids each (see BuildGridSkin).
+std::vector<vtkIdType> GridTriangles(const float* grid, int rows, int columns, int outSide) {
+    const int R = rows, C = columns;
+    std::vector<vtkIdType> ids;
+    ids.reserve(6 * static_cast<std::size_t>(R - 1) * (C - 1));
+    auto p = [&](vtkIdType id) { return grid + 3 * id; };
+    for (vtkIdType r = 0; r + 1 < R; ++r) {
+        for (vtkIdType c = 0; c + 1 < C; ++c) {
+            const vtkIdType e = r * C + c, f = (r + 1) * C + c;
+            const float *a = p(e), *b = p(f), *d = p(f + 1), *g = p(e + 1);
+            // A quad may be cut along the diagonal that lies deeper in the gum,
+            // so a bent quad does not bulge out towards the crowns.
+            float u[3], v[3], n[3], w[3];
+            for (int k = 0; k < 3; ++k) {
+                u[k] = d[k] - a[k];
+                v[k] = g[k] - b[k];
+                w[k] = (a[k] + d[k]) - (b[k] + g[k]);
+            }
+            n[0] = u[1] * v[2] - u[2] * v[1];
+            n[1] = u[2] * v[0] - u[0] * v[2];
+            n[2] = u[0] * v[1] - u[1] * v[0];
+            const float out = static_cast<float>(outSide) * (n[0] * w[0] + n[1] * w[1] + n[2] * w[2]);
+            const float nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            // Flat quads take the shorter diagonal, so a mirrored grid is cut alike.
+            float l1 = 0.0f, l2 = 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                l1 += u[k] * u[k];
+                l2 += v[k] * v[k];
+            }
+            const bool flat = std::fabs(out) <= 1e-4f * nn;
+            const bool deep = outSide != 0 && ((!flat && out < 0.0f) || (flat && l1 < l2));
+            if (UnfoldedCutAlongAD(a, b, d, g, deep)) {
+                ids.insert(ids.end(), {e, f, f + 1, e, f + 1, e + 1});
+            } else {
+                ids.insert(ids.end(), {f, e + 1, e, e + 1, f, f + 1});
+            }
         }
-        first += n;
     }
-    vtkNew<vtkCellArray> polys;
-    polys->SetData(offsets, connectivity);
-    auto joined = vtkSmartPointer<vtkPolyData>::New();
-    joined->SetPoints(points);
-    joined->SetPolys(polys);
-    return joined;
+    return ids;
 }
 
 }  // namespace
@@ -100,45 +95,15 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildGridSkin(const float* grid
     points->SetDataTypeToFloat();
     points->SetNumberOfPoints(static_cast<vtkIdType>(R) * C);
     for (vtkIdType i = 0; i < static_cast<vtkIdType>(R) * C; ++i) points->SetPoint(i, grid + 3 * i);
+    const std::vector<vtkIdType> ids = GridTriangles(grid, R, C, outSide);
+    const vtkIdType cells = static_cast<vtkIdType>(ids.size()) / 3;
+    vtkNew<vtkIdTypeArray> offsets, connectivity;
+    offsets->SetNumberOfValues(cells + 1);
+    for (vtkIdType c = 0; c <= cells; ++c) offsets->SetValue(c, 3 * c);
+    connectivity->SetNumberOfValues(static_cast<vtkIdType>(ids.size()));
+    std::copy(ids.begin(), ids.end(), connectivity->GetPointer(0));
     vtkNew<vtkCellArray> triangles;
-    triangles->AllocateEstimate(2 * static_cast<vtkIdType>(R - 1) * (C - 1), 3);
-    auto p = [&](vtkIdType id) { return grid + 3 * id; };
-    for (vtkIdType r = 0; r + 1 < R; ++r) {
-        for (vtkIdType c = 0; c + 1 < C; ++c) {
-            const vtkIdType e = r * C + c, f = (r + 1) * C + c;
-            const float *a = p(e), *b = p(f), *d = p(f + 1), *g = p(e + 1);
-            // A quad may be cut along the diagonal that lies deeper in the gum,
-            // so a bent quad does not bulge out towards the crowns.
-            float u[3], v[3], n[3], w[3];
-            for (int k = 0; k < 3; ++k) {
-                u[k] = d[k] - a[k];
-                v[k] = g[k] - b[k];
-                w[k] = (a[k] + d[k]) - (b[k] + g[k]);
-            }
-            n[0] = u[1] * v[2] - u[2] * v[1];
-            n[1] = u[2] * v[0] - u[0] * v[2];
-            n[2] = u[0] * v[1] - u[1] * v[0];
-            const float out = static_cast<float>(outSide) * (n[0] * w[0] + n[1] * w[1] + n[2] * w[2]);
-            const float nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            // Flat quads take the shorter diagonal, so a mirrored grid is cut alike.
-            float l1 = 0.0f, l2 = 0.0f;
-            for (int k = 0; k < 3; ++k) {
-                l1 += u[k] * u[k];
-                l2 += v[k] * v[k];
-            }
-            const bool flat = std::fabs(out) <= 1e-4f * nn;
-            const bool deep = outSide != 0 && ((!flat && out < 0.0f) || (flat && l1 < l2));
-            if (UnfoldedCutAlongAD(a, b, d, g, deep)) {
-                const vtkIdType t1[3] = {e, f, f + 1}, t2[3] = {e, f + 1, e + 1};
-                triangles->InsertNextCell(3, t1);
-                triangles->InsertNextCell(3, t2);
-            } else {
-                const vtkIdType t1[3] = {f, e + 1, e}, t2[3] = {e + 1, f, f + 1};
-                triangles->InsertNextCell(3, t1);
-                triangles->InsertNextCell(3, t2);
-            }
-        }
-    }
+    triangles->SetData(offsets, connectivity);
     auto skin = vtkSmartPointer<vtkPolyData>::New();
     skin->SetPoints(points);
     skin->SetPolys(triangles);
@@ -156,10 +121,10 @@ vtkSmartPointer<vtkPolyData> GingivaArchSurface::BuildOutput() {
     vtkSmartPointer<vtkPolyData> caps = BuildBorderCaps(grid, R, C);
     vtkCellArray* capCells = caps->GetPolys();
     for (vtkIdType k = 2 * (R - 2) + 1; k < capCells->GetNumberOfCells(); k += 2) capCells->ReverseCellAtId(k);
-    vtkSmartPointer<vtkPolyData> skin = BuildGridSkin(grid, R, C, outSide_);
-    // The normals run straight on the joined pieces; their output is new
-    // and owned by nothing else.
-    return NormalsSplitAtSharpEdges(Joined(caps, skin));
+    // The caps' and the grid's points and cells go straight into the
+    // normals' output, joined there.
+    const std::vector<vtkIdType> triangles = GridTriangles(grid, R, C, outSide_);
+    return NormalsOfCapsAndGrid(caps, grid, R, C, triangles.data());
 }
 
 }  // namespace gum

@@ -208,7 +208,8 @@ bool CutSkin(const Grid& skin, const Vector3d& o, const Vector3d& n, int near, b
 
 CrownAxis CrownAxisOf(const SceneGumLine& line) {
     const Vector3d axisAt = Apply(line.toScene, line.underside->GetOrigin());
-    return {&line, axisAt, Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt};
+    return {&line, axisAt, Apply(line.toScene, line.underside->GetOrigin() + line.underside->GetAxis()) - axisAt,
+            line.underside->GetReach()};
 }
 
 std::vector<CrownAxis> CrownAxes(const std::vector<SceneGumLine>& lines) {
@@ -216,12 +217,6 @@ std::vector<CrownAxis> CrownAxes(const std::vector<SceneGumLine>& lines) {
     for (const SceneGumLine& line : lines)
         if (line.underside) crowns.push_back(CrownAxisOf(line));
     return crowns;
-}
-
-bool WithinReach(const CrownAxis& crown, const Vector3d& p) {
-    const Vector3d off = p - crown.at;
-    const double along = off.Dot(crown.axis), reach = crown.line->underside->GetReach();
-    return off.Dot(off) - along * along <= reach * reach;
 }
 
 void AddSkinFace(std::vector<SkinFace>& faces, const Vector3d& a, const Vector3d& b, const Vector3d& c, bool moved) {

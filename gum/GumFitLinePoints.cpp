@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace gum {
 
@@ -51,7 +52,12 @@ constexpr int kCuts[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
 class LinePointPull {
 public:
     LinePointPull(const fit::Grid& grid, int outSide, const std::vector<SceneGumLine>& lines)
-        : grid_(grid), outSide_(outSide), lines_(lines) {}
+        : grid_(grid), outSide_(outSide), lines_(lines) {
+        constexpr float kNone = std::numeric_limits<float>::infinity();
+        bounds_.assign(static_cast<std::size_t>(grid.columns), {kNone, kNone, kNone, -kNone, -kNone, -kNone});
+        for (int r = 1; r + 1 < grid.rows; ++r)
+            for (int c = 0; c < grid.columns; ++c) Widen(r * grid.columns + c);
+    }
 
     // The cut (of kCuts) the skin takes for the quad at (r0, c0): with an
     // outer side the diagonal lying deeper in the gum, the shorter where the
@@ -77,7 +83,10 @@ public:
     int Nearest(const Vector3d& q, const std::vector<int>& columns) const {
         int nearest = -1;
         double best = kPullReach * kPullReach;
-        for (int c : columns)
+        for (int c : columns) {
+            // A column whose bounds lie no nearer than the best so far holds
+            // no nearer point.
+            if (SquaredToColumn(q, c) >= best) continue;
             for (int r = 1; r + 1 < grid_.rows; ++r) {
                 const Vector3d d = GridPoint(grid_, r, c) - q;
                 if (d.Dot(d) < best) {
@@ -85,7 +94,19 @@ public:
                     nearest = r * grid_.columns + c;
                 }
             }
+        }
         return nearest;
+    }
+    // The squared distance from q to column c's bounds: never more than to
+    // any of its points, reckoned alike.
+    double SquaredToColumn(const Vector3d& q, int c) const {
+        const std::array<float, 6>& b = bounds_[static_cast<std::size_t>(c)];
+        double gap[3];
+        for (int a = 0; a < 3; ++a) {
+            const double below = b[a] - q[a], above = q[a] - b[3 + a];
+            gap[a] = below > 0.0 ? below : above > 0.0 ? above : 0.0;
+        }
+        return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2];
     }
 
     // From grid point `from` on to its neighbours while they lie nearer q.
@@ -320,12 +341,26 @@ public:
         g[0] = static_cast<float>(p.x);
         g[1] = static_cast<float>(p.y);
         g[2] = static_cast<float>(p.z);
+        const int r = id / grid_.columns;
+        if (r >= 1 && r + 1 < grid_.rows) Widen(id);
     }
 
 private:
+    // Column bounds over the rows Nearest looks at, widened by every move
+    // and never narrowed: still bounds after a move is undone.
+    void Widen(int id) {
+        const float* g = grid_.points + 3 * static_cast<long>(id);
+        std::array<float, 6>& b = bounds_[static_cast<std::size_t>(id % grid_.columns)];
+        for (int a = 0; a < 3; ++a) {
+            b[a] = std::min(b[a], g[a]);
+            b[3 + a] = std::max(b[3 + a], g[a]);
+        }
+    }
+
     fit::Grid grid_;
     int outSide_;
     const std::vector<SceneGumLine>& lines_;
+    std::vector<std::array<float, 6>> bounds_;
 };
 
 // The squared distance from p to the closed line.

@@ -133,10 +133,16 @@ bool CutSkin(const Grid& grid, const Vector3d& o, const Vector3d& n, int near, b
 struct CrownAxis {
     const SceneGumLine* line;
     Vector3d at, axis;
+    double reach;  // the underside's, kept here: looked at for every quad
 };
 CrownAxis CrownAxisOf(const SceneGumLine& line);
 std::vector<CrownAxis> CrownAxes(const std::vector<SceneGumLine>& lines);
-bool WithinReach(const CrownAxis& crown, const Vector3d& p);
+// Asked for every quad against every crown: inline.
+inline bool WithinReach(const CrownAxis& crown, const Vector3d& p) {
+    const Vector3d off = p - crown.at;
+    const double along = off.Dot(crown.axis);
+    return off.Dot(off) - along * along <= crown.reach * crown.reach;
+}
 
 // A gum line the skin crosses, and how its tooth lies along the skin.
 struct FitLine {

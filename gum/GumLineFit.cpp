@@ -203,6 +203,11 @@ bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, 
     const int i1 = std::min(nx_ - 1, static_cast<int>(std::floor((hi[0] + within - x0_) / kCell)));
     const int j0 = std::max(0, static_cast<int>(std::floor((lo[1] - within - y0_) / kCell)));
     const int j1 = std::min(ny_ - 1, static_cast<int>(std::floor((hi[1] + within - y0_) / kCell)));
+    // Below zero beyond doubt: against the divisor's sign and too large
+    // to round to a zero.
+    auto outside = [&](double w) {
+        return std::abs(flatSigned) < 1e100 && (flatSigned > 0.0 ? w < -1e-200 : w > 1e-200);
+    };
     bool found = false;
     double deepest = 0.0;
     for (int j = j0; j <= j1; ++j)
@@ -217,9 +222,13 @@ bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, 
                 const Vector3d v(q[0], q[1], q[2]);
                 // Seen along the axis: a triangle lying over the point, the
                 // gum sloping along the sight line, hides it from above.
-                if (alongAxis && flat > 1e-12) {
-                    const double b1 = ((v.x - t[0].x) * e2.y - (v.y - t[0].y) * e2.x) / flatSigned;
-                    const double b2 = (e1.x * (v.y - t[0].y) - e1.y * (v.x - t[0].x)) / flatSigned;
+                // A weight whose quotient is sure to come out below zero
+                // leaves the point outside: its divisions are spared.
+                const double w1 = (v.x - t[0].x) * e2.y - (v.y - t[0].y) * e2.x;
+                const double w2 = e1.x * (v.y - t[0].y) - e1.y * (v.x - t[0].x);
+                if (alongAxis && flat > 1e-12 && !(outside(w1) || outside(w2))) {
+                    const double b1 = w1 / flatSigned;
+                    const double b2 = w2 / flatSigned;
                     const double over = t[0].z + b1 * e1.z + b2 * e2.z - v.z;
                     const double d = over * std::abs(n.z) / length;
                     if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0 && over > 0.0 && d <= within && d > deepest) {

@@ -4,6 +4,7 @@
 #include <vtkCellArrayIterator.h>
 #include <vtkCellData.h>
 #include <vtkFloatArray.h>
+#include <vtkIdTypeArray.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
@@ -18,6 +19,10 @@
 #include <numeric>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gum {
 
@@ -262,6 +267,244 @@ vtkSmartPointer<vtkPolyData> NormalsSplitAtSharpEdges(vtkPolyData* mesh) {
     out->SetPolys(newPolys);
     out->SetVerts(mesh->GetVerts());
     out->SetLines(mesh->GetLines());
+    return out;
+}
+
+vtkSmartPointer<vtkPolyData> NormalsOfCapsAndGrid(vtkPolyData* caps, const float* grid, int rows, int columns,
+                                                  const vtkIdType* triangles) {
+    if (!caps || !grid || !triangles || rows < 2 || columns < 2) return nullptr;
+    // The caps share no point with the grid: they split as they would alone,
+    // their copies numbered after the grid's own points.
+    vtkSmartPointer<vtkPolyData> capsOut = caps;
+    if (caps->GetNumberOfPolys() > 0) capsOut = NormalsSplitAtSharpEdges(caps);
+    const vtkIdType nc = caps->GetNumberOfPoints(), ncOut = capsOut->GetNumberOfPoints();
+    const vtkIdType C = columns, ns = static_cast<vtkIdType>(rows) * C;
+    const vtkIdType cells = 2 * (rows - 1) * (C - 1);
+    auto* capFloats = vtkFloatArray::FastDownCast(capsOut->GetPoints() ? capsOut->GetPoints()->GetData() : nullptr);
+    if (!capFloats || capFloats->GetNumberOfComponents() != 3 ||
+        (capsOut->GetNumberOfPolys() > 0 && !capsOut->GetPointData()->GetNormals()))
+        return nullptr;
+
+    std::vector<float> cellNormals(3 * static_cast<std::size_t>(cells));
+    vtkIdType c0 = 0;
+#if defined(__SSE2__)
+    // Two cells at a time, each lane the triangle's own sums, root and
+    // divisions as below: the same normals.
+    for (; c0 + 1 < cells; c0 += 2) {
+        const vtkIdType* t = triangles + 3 * c0;
+        auto load = [&](int i, int k) { return _mm_set_pd(grid[3 * t[3 + i] + k], grid[3 * t[i] + k]); };
+        __m128d a[3], b[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m128d v2 = load(1, k);
+            a[k] = _mm_sub_pd(load(2, k), v2);
+            b[k] = _mm_sub_pd(load(0, k), v2);
+        }
+        __m128d n[3] = {_mm_sub_pd(_mm_mul_pd(a[1], b[2]), _mm_mul_pd(a[2], b[1])),
+                        _mm_sub_pd(_mm_mul_pd(a[2], b[0]), _mm_mul_pd(a[0], b[2])),
+                        _mm_sub_pd(_mm_mul_pd(a[0], b[1]), _mm_mul_pd(a[1], b[0]))};
+        const __m128d length = _mm_sqrt_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(n[0], n[0]), _mm_mul_pd(n[1], n[1])), _mm_mul_pd(n[2], n[2])));
+        // Divided only where the length is not zero.
+        const __m128d divide = _mm_cmpneq_pd(length, _mm_setzero_pd());
+        for (int k = 0; k < 3; ++k) {
+            n[k] = _mm_or_pd(_mm_and_pd(divide, _mm_div_pd(n[k], length)), _mm_andnot_pd(divide, n[k]));
+            double lanes[2];
+            _mm_storeu_pd(lanes, n[k]);
+            cellNormals[3 * c0 + k] = static_cast<float>(lanes[0]);
+            cellNormals[3 * c0 + 3 + k] = static_cast<float>(lanes[1]);
+        }
+    }
+#endif
+    for (vtkIdType c = c0; c < cells; ++c) {
+        double v[3][3], n[3];
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) v[i][k] = grid[3 * triangles[3 * c + i] + k];
+        vtkTriangle::ComputeNormal(v[0], v[1], v[2], n);
+        for (int k = 0; k < 3; ++k) cellNormals[3 * c + k] = static_cast<float>(n[k]);
+    }
+
+    // Around each grid point, its cells joined across edges that are not
+    // sharp make a region, numbered as the general walk numbers them (by
+    // their first cell); each region after the first gets its own copy. A
+    // point whose edges between cells all bend less than the feature angle
+    // keeps its cells in one region: its fan is joined all round.
+    const double cosAngle = std::cos(vtkMath::RadiansFromDegrees(kFeatureAngle));
+    auto smooth = [&](vtkIdType i, vtkIdType j) {
+        const float* a = cellNormals.data() + 3 * i;
+        const float* b = cellNormals.data() + 3 * j;
+        const double u[3] = {a[0], a[1], a[2]}, w[3] = {b[0], b[1], b[2]};
+        return vtkMath::Dot(u, w) > cosAngle;
+    };
+    // How each quad is cut: 0 along (r, c)-(r + 1, c + 1), its first
+    // triangle holding its left and bottom sides; 1 along the other
+    // diagonal, its first holding its left and top sides; -1 otherwise.
+    const vtkIdType quads = (rows - 1) * (C - 1);
+    std::vector<signed char> cut(static_cast<std::size_t>(quads));
+    for (vtkIdType q = 0; q < quads; ++q) {
+        const vtkIdType e = (q / (C - 1)) * C + q % (C - 1), f = e + C;
+        const vtkIdType* t = triangles + 6 * q;
+        const vtkIdType along[6] = {e, f, f + 1, e, f + 1, e + 1}, across[6] = {f, e + 1, e, e + 1, f, f + 1};
+        cut[q] = std::equal(t, t + 6, along) ? 0 : std::equal(t, t + 6, across) ? 1 : -1;
+    }
+    // The points on an edge between two cells that bend by more than the
+    // feature angle (or on a quad cut otherwise): only around them can the
+    // cells fall into more than one region.
+    std::vector<char> split(static_cast<std::size_t>(ns), 0);
+    for (vtkIdType q = 0; q < quads; ++q) {
+        const vtkIdType qr = q / (C - 1), qc = q % (C - 1), e = qr * C + qc, f = e + C;
+        auto mark = [&](vtkIdType a, vtkIdType b) { split[a] = split[b] = 1; };
+        if (cut[q] < 0) {
+            mark(e, e + 1);
+            mark(f, f + 1);
+            continue;
+        }
+        if (!smooth(2 * q, 2 * q + 1)) cut[q] == 0 ? mark(e, f + 1) : mark(f, e + 1);
+        // The right side, held by the second triangle, meets the next quad's
+        // left side, held by its first.
+        if (qc + 2 < C && cut[q + 1] >= 0 && !smooth(2 * q + 1, 2 * (q + 1))) mark(e + 1, f + 1);
+        // The bottom side meets the top side of the quad below.
+        const vtkIdType below = q + C - 1;
+        if (qr + 2 < rows && cut[below] >= 0 &&
+            !smooth(2 * q + (cut[q] == 0 ? 0 : 1), 2 * below + (cut[below] == 0 ? 1 : 0)))
+            mark(f, f + 1);
+    }
+    std::vector<vtkIdType> newIds(triangles, triangles + 3 * cells);
+    std::vector<vtkIdType> copiedFrom;
+    for (vtkIdType r = 0; r < rows; ++r)
+        for (vtkIdType c = 0; c < C; ++c) {
+            const vtkIdType p = r * C + c;
+            if (!split[p]) continue;
+            // The cells holding p, in cell order, and where p stands in each.
+            vtkIdType around[8];
+            int spot[8], n = 0;
+            for (int dr = -1; dr <= 0; ++dr)
+                for (int dc = -1; dc <= 0; ++dc) {
+                    const vtkIdType qr = r + dr, qc = c + dc;
+                    if (qr < 0 || qc < 0 || qr + 1 >= rows || qc + 1 >= C) continue;
+                    for (vtkIdType cell = 2 * (qr * (C - 1) + qc), end = cell + 2; cell < end; ++cell)
+                        for (int k = 0; k < 3; ++k)
+                            if (triangles[3 * cell + k] == p) {
+                                around[n] = cell;
+                                spot[n++] = k;
+                                break;
+                            }
+                }
+            if (n <= 1) continue;
+            // Two cells join across the edge from p to a point both hold,
+            // where only they hold it and they bend less than the feature
+            // angle there.
+            vtkIdType others[8][2];
+            for (int i = 0; i < n; ++i) {
+                const vtkIdType* t = triangles + 3 * around[i];
+                others[i][0] = t[(spot[i] + 1) % 3];
+                others[i][1] = t[(spot[i] + 2) % 3];
+            }
+            auto holders = [&](vtkIdType q) {
+                int count = 0;
+                for (int i = 0; i < n; ++i) count += (others[i][0] == q) + (others[i][1] == q);
+                return count;
+            };
+            int label[8];
+            for (int i = 0; i < n; ++i) label[i] = i;
+            for (int i = 0; i < n; ++i)
+                for (int j = i + 1; j < n; ++j) {
+                    bool joined = false;
+                    for (vtkIdType q : others[i])
+                        if ((q == others[j][0] || q == others[j][1]) && holders(q) == 2) joined = true;
+                    if (!joined || !smooth(around[i], around[j])) continue;
+                    const int from = label[j], to = label[i];
+                    if (from == to) continue;
+                    for (int k = 0; k < n; ++k)
+                        if (label[k] == from) label[k] = to;
+                }
+            // Regions in the order of their first cells; the first keeps p.
+            int region[8], regions = 0;
+            for (int i = 0; i < n; ++i) {
+                region[i] = -1;
+                for (int k = 0; k < i; ++k)
+                    if (label[k] == label[i]) {
+                        region[i] = region[k];
+                        break;
+                    }
+                if (region[i] < 0) region[i] = regions++;
+            }
+            if (regions <= 1) continue;
+            const vtkIdType first = ns + static_cast<vtkIdType>(copiedFrom.size());
+            copiedFrom.resize(copiedFrom.size() + static_cast<std::size_t>(regions - 1), p);
+            for (int i = 0; i < n; ++i)
+                if (region[i] > 0) newIds[3 * around[i] + spot[i]] = first + region[i] - 1;
+        }
+
+    // Points, cells and normals as the general walk leaves them on the
+    // joined mesh: the caps' points, the grid's, the caps' copies, the
+    // grid's copies; the caps' cells, then the grid's.
+    const vtkIdType gridCopies = static_cast<vtkIdType>(copiedFrom.size());
+    const vtkIdType total = ncOut + ns + gridCopies;
+    auto capId = [&](vtkIdType id) { return id < nc ? id : id + ns; };
+    auto gridId = [&](vtkIdType id) { return id < ns ? nc + id : ncOut + id; };
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToFloat();
+    points->SetNumberOfPoints(total);
+    float* to = vtkFloatArray::FastDownCast(points->GetData())->GetPointer(0);
+    const float* capXyz = capFloats->GetPointer(0);
+    for (vtkIdType i = 0; i < ncOut; ++i) std::copy_n(capXyz + 3 * i, 3, to + 3 * capId(i));
+    std::copy_n(grid, 3 * ns, to + 3 * nc);
+    for (vtkIdType k = 0; k < gridCopies; ++k)
+        std::copy_n(grid + 3 * copiedFrom[static_cast<std::size_t>(k)], 3, to + 3 * (ncOut + ns + k));
+
+    vtkNew<vtkFloatArray> normals;
+    normals->SetName("Normals");
+    normals->SetNumberOfComponents(3);
+    normals->SetNumberOfTuples(total);
+    float* f = normals->GetPointer(0);
+    std::fill_n(f, 3 * total, 0.0f);
+    if (vtkDataArray* capNormals = capsOut->GetPointData()->GetNormals())
+        for (vtkIdType i = 0; i < ncOut; ++i)
+            for (int k = 0; k < 3; ++k) f[3 * capId(i) + k] = static_cast<float>(capNormals->GetComponent(i, k));
+    for (vtkIdType c = 0; c < cells; ++c)
+        for (int k = 0; k < 3; ++k) {
+            float* n = f + 3 * gridId(newIds[static_cast<std::size_t>(3 * c + k)]);
+            for (int i = 0; i < 3; ++i) n[i] += cellNormals[3 * static_cast<std::size_t>(c) + i];
+        }
+    for (vtkIdType i = 0; i < ns + gridCopies; ++i) {
+        float* n = f + 3 * gridId(i);
+        // The squares summed in float, the root and the division in double.
+        const float squares = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        const double length = std::sqrt(static_cast<double>(squares));
+        if (length != 0.0)
+            for (int k = 0; k < 3; ++k) n[k] = static_cast<float>(n[k] / length);
+    }
+
+    vtkCellArray* capCells = capsOut->GetPolys();
+    const vtkIdType capCellCount = capCells->GetNumberOfCells();
+    vtkNew<vtkIdTypeArray> offsets, connectivity;
+    offsets->SetNumberOfValues(capCellCount + cells + 1);
+    connectivity->SetNumberOfValues(capCells->GetNumberOfConnectivityIds() + 3 * cells);
+    vtkIdType* offset = offsets->GetPointer(0);
+    vtkIdType* id = connectivity->GetPointer(0);
+    vtkIdType written = 0;
+    *offset++ = 0;
+    auto it = vtk::TakeSmartPointer(capCells->NewIterator());
+    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+        vtkIdType count;
+        const vtkIdType* ids;
+        it->GetCurrentCell(count, ids);
+        for (vtkIdType k = 0; k < count; ++k) *id++ = capId(ids[k]);
+        written += count;
+        *offset++ = written;
+    }
+    for (vtkIdType c = 0; c < cells; ++c) {
+        for (int k = 0; k < 3; ++k) *id++ = gridId(newIds[static_cast<std::size_t>(3 * c + k)]);
+        written += 3;
+        *offset++ = written;
+    }
+    vtkNew<vtkCellArray> polys;
+    polys->SetData(offsets, connectivity);
+
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->SetPoints(points);
+    out->GetPointData()->SetNormals(normals);
+    out->SetPolys(polys);
     return out;
 }
 

@@ -827,6 +827,49 @@ TEST(GumUnderCrowns, AFaceLyingOverACrownPointHidesItSeenAlongTheAxis) {
     }
 }
 
+// Seen along the axis, a level face 0.5 mm over a crown point hides it where
+// the point lies beneath the face, on its edges too, in either winding; a
+// point just past any edge stays uncovered.
+TEST(GumUnderCrowns, ALevelFaceHidesTheCrownPointsBeneathItInEitherWinding) {
+    const Vector3d a(2.0, -1.0, 1.5), b(4.0, -1.0, 1.5), c(2.0, 1.0, 1.5);
+    struct Case {
+        const char* what;
+        double x, y;
+        bool hidden;
+        double wa, wb, wc;  // the point's weights on a, b and c
+    };
+    const Case cases[] = {
+        {"inside", 2.5, 0.2, true, 0.15, 0.25, 0.6},
+        {"on the edge a c", 2.0, 0.0, true, 0.5, 0.0, 0.5},
+        {"on corner b", 4.0, -1.0, true, 0.0, 1.0, 0.0},
+        {"past a c", 1.9, 0.0, false, 0, 0, 0},
+        {"past a b", 3.0, -1.1, false, 0, 0, 0},
+        {"past b c", 3.2, 0.3, false, 0, 0, 0},
+    };
+    for (const Case& k : cases)
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (turned ? ", turned" : ""));
+            vtkNew<vtkPoints> points;
+            points->InsertNextPoint(k.x, k.y, 1.0);
+            points->InsertNextPoint(k.x, k.y, 5.0);
+            vtkNew<vtkPolyData> crown;
+            crown->SetPoints(points);
+            gum::CrownUnderside underside;
+            underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+            const Vector3d triangle[3] = {a, turned ? c : b, turned ? b : c};
+            double depth = 0.0, weights[3] = {0, 0, 0};
+            Vector3d hidden;
+            EXPECT_EQ(underside.DeepestHidden(triangle, 0.5, 1.0, &depth, &hidden, weights, true), k.hidden);
+            if (!k.hidden) continue;
+            // The crown's points are kept in float.
+            EXPECT_NEAR(depth, 0.5, 1e-6);
+            EXPECT_LT((hidden - Vector3d(k.x, k.y, 1.0)).Length(), 1e-6);
+            EXPECT_NEAR(weights[0], k.wa, 1e-6);
+            EXPECT_NEAR(weights[1], turned ? k.wc : k.wb, 1e-6);
+            EXPECT_NEAR(weights[2], turned ? k.wb : k.wc, 1e-6);
+        }
+}
+
 // Between two columns of the gum a strip may climb from a low gum line onto a
 // much higher one beside it, its middle passing through a crown that hangs
 // over the low end: the low end goes down until the middle keeps beneath the

@@ -1,14 +1,22 @@
 // The gum's split normals against VTK's normals filter (its defaults, no
 // consistency pass): the same points, cells and normals, bit for bit, on
 // meshes with and without sharp edges, polygons of every size, boundaries,
-// an edge shared by three cells, and real crowns.
+// an edge shared by three cells, and real crowns; and the caps and grid of
+// built gums, as built and folded, spiked and pinched.
 #include "gum/GumNormals.h"
+#include "support/GumCaseFixtures.h"
 #include "support/GumFixtures.h"
+#include "support/GumKindFixtures.h"
+
+#include "gum/GingivaArchSurface.h"
+#include "gum/GingivaSurface.h"
+#include "gum/GingivaSurface2.h"
 
 #include "model/ToothActor.h"
 
 #include <gtest/gtest.h>
 
+#include <vtkAppendPolyData.h>
 #include <vtkCellArray.h>
 #include <vtkCubeSource.h>
 #include <vtkCylinderSource.h>
@@ -22,6 +30,7 @@
 #include <vtkPolyDataNormals.h>
 #include <vtkSphereSource.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,9 +44,7 @@ vtkSmartPointer<vtkPolyData> Filtered(vtkPolyData* mesh) {
     return normals->GetOutput();
 }
 
-void ExpectSame(vtkPolyData* mesh, const std::string& what) {
-    vtkSmartPointer<vtkPolyData> expected = Filtered(mesh);
-    vtkSmartPointer<vtkPolyData> got = gum::NormalsSplitAtSharpEdges(mesh);
+void ExpectEqualMeshes(vtkPolyData* got, vtkPolyData* expected, const std::string& what) {
     ASSERT_TRUE(got) << what;
     ASSERT_EQ(got->GetNumberOfPoints(), expected->GetNumberOfPoints()) << what;
     ASSERT_EQ(got->GetPoints()->GetDataType(), expected->GetPoints()->GetDataType()) << what;
@@ -63,6 +70,11 @@ void ExpectSame(vtkPolyData* mesh, const std::string& what) {
     }
     EXPECT_EQ(got->GetNumberOfLines(), expected->GetNumberOfLines()) << what;
     EXPECT_EQ(got->GetNumberOfVerts(), expected->GetNumberOfVerts()) << what;
+}
+
+void ExpectSame(vtkPolyData* mesh, const std::string& what) {
+    vtkSmartPointer<vtkPolyData> expected = Filtered(mesh);
+    ExpectEqualMeshes(gum::NormalsSplitAtSharpEdges(mesh), expected, what);
 }
 
 vtkSmartPointer<vtkPolyData> Without(vtkPolyData* mesh) {
@@ -166,4 +178,132 @@ TEST(GumNormals, MeshesWithLinesGoThroughTheFilter) {
     lines->InsertNextCell(2, line);
     grid->SetLines(lines);
     ExpectSame(grid, "grid with a line");
+}
+
+namespace {
+
+// The grid of a built jaw: its mesh holds the caps' 2R + 2C points first,
+// then the grid's rows x columns. Empty when the mesh is not laid out so.
+std::vector<float> GridOf(vtkPolyData* jaw, int rows, int columns) {
+    const vtkIdType first = 2 * rows + 2 * columns, count = static_cast<vtkIdType>(rows) * columns;
+    if (!jaw || jaw->GetNumberOfPoints() < first + count) return {};
+    std::vector<float> grid;
+    for (vtkIdType i = 0; i < count; ++i) {
+        double p[3];
+        jaw->GetPoint(first + i, p);
+        grid.insert(grid.end(), {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+    }
+    // The caps' first points are the grid's first column.
+    for (int r = 0; r < rows; ++r) {
+        double p[3];
+        jaw->GetPoint(r, p);
+        for (int k = 0; k < 3; ++k)
+            if (static_cast<float>(p[k]) != grid[3 * (static_cast<std::size_t>(r) * columns) + k]) return {};
+    }
+    return grid;
+}
+
+using Reshape = std::function<void(std::vector<float>& grid, int rows, int columns)>;
+
+float* At(std::vector<float>& grid, int columns, int r, int c) {
+    return grid.data() + 3 * (static_cast<std::size_t>(r) * columns + c);
+}
+
+void ExpectCapsAndGridAsTheFilter(std::vector<float> grid, int rows, int columns, const std::string& what) {
+    const std::vector<std::pair<std::string, Reshape>> reshapes = {
+        {"as built", [](std::vector<float>&, int, int) {}},
+        // Its ring of cells splits from the cells beyond it.
+        {"one point lifted",
+         [](std::vector<float>& g, int R, int C) { At(g, C, R / 2, C / 2)[2] += 6.0f; }},
+        // A sharp bend running down the whole grid.
+        {"a fold across the columns",
+         [](std::vector<float>& g, int R, int C) {
+             for (int r = 0; r < R; ++r)
+                 for (int c = C / 2; c < C; ++c) At(g, C, r, c)[1] += 3.0f * (c - C / 2);
+         }},
+        // Three corners on the fourth: two cells without area.
+        {"a quad pinched to a point",
+         [](std::vector<float>& g, int R, int C) {
+             const float* a = At(g, C, R / 3, C / 3);
+             for (auto rc : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
+                 std::copy_n(a, 3, At(g, C, R / 3 + rc.first, C / 3 + rc.second));
+         }},
+        // A row laid back over the row before its neighbour: quads folded
+        // over themselves.
+        {"a row laid back",
+         [](std::vector<float>& g, int R, int C) {
+             for (int c = 0; c < C; ++c) std::copy_n(At(g, C, R / 2 - 2, c), 3, At(g, C, R / 2, c));
+         }},
+        // Creases of every angle everywhere.
+        {"rough",
+         [](std::vector<float>& g, int, int) {
+             vtkNew<vtkMinimalStandardRandomSequence> random;
+             random->SetSeed(11);
+             for (float& v : g) {
+                 random->Next();
+                 v += static_cast<float>(0.8 * (random->GetValue() - 0.5));
+             }
+         }},
+    };
+    for (const auto& [name, reshape] : reshapes) {
+        std::vector<float> g = grid;
+        reshape(g, rows, columns);
+        vtkSmartPointer<vtkPolyData> caps = gum::GingivaArchSurface::BuildBorderCaps(g.data(), rows, columns);
+        for (int outSide : {-1, 0, 1}) {
+            const std::string label = what + ", " + name + ", cut " + std::to_string(outSide);
+            vtkSmartPointer<vtkPolyData> skin = gum::GingivaArchSurface::BuildGridSkin(g.data(), rows, columns, outSide);
+            std::vector<vtkIdType> triangles;
+            vtkNew<vtkIdList> cell;
+            for (vtkIdType c = 0; c < skin->GetNumberOfPolys(); ++c) {
+                skin->GetPolys()->GetCellAtId(c, cell);
+                ASSERT_EQ(cell->GetNumberOfIds(), 3) << label;
+                for (vtkIdType k = 0; k < 3; ++k) triangles.push_back(cell->GetId(k));
+            }
+            vtkNew<vtkAppendPolyData> append;
+            append->AddInputData(caps);
+            append->AddInputData(skin);
+            append->Update();
+            vtkSmartPointer<vtkPolyData> expected = Filtered(append->GetOutput());
+            // The reshaped grids have sharp edges to split at.
+            if (name != "as built") {
+                EXPECT_GT(expected->GetNumberOfPoints(), append->GetOutput()->GetNumberOfPoints()) << label;
+            }
+            vtkSmartPointer<vtkPolyData> got =
+                gum::NormalsOfCapsAndGrid(caps, g.data(), rows, columns, triangles.data());
+            ExpectEqualMeshes(got, expected, label);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(GumNormals, CapsAndGridEqualTheFilterOnTheSamplesGums) {
+    for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds) {
+        gumfixtures::GumOfKind s(gum::CreateGingivaSurfaceOfKind(kind.kind));
+        ASSERT_TRUE(s.gum) << kind.name;
+        const bool second = kind.kind != 0;
+        const int rows = second ? gum::GingivaSurface2::kGridAlong : gum::GingivaSurface::kGridAlong;
+        const int columns = second ? gum::GingivaSurface2::kGridAcross : gum::GingivaSurface::kGridAcross;
+        s.gum->FinishMeshBuild();
+        std::vector<float> grid = GridOf(s.gum->GetJawPolyData(0), rows, columns);
+        ASSERT_FALSE(grid.empty()) << kind.name;
+        ExpectCapsAndGridAsTheFilter(grid, rows, columns, std::string("sample ") + kind.name);
+    }
+}
+
+TEST(GumNormals, CapsAndGridEqualTheFilterOnTheRealDentitionsGums) {
+    for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds) {
+        gumfixtures::GumCaseOfKind c(gumfixtures::GumCase::Real, kind.kind);
+        ASSERT_TRUE(c.gum) << c.error;
+        c.gum->FinishMeshBuild();
+        const bool second = kind.kind != 0;
+        const int rows = second ? gum::GingivaSurface2::kGridAlong : gum::GingivaSurface::kGridAlong;
+        const int columns = second ? gum::GingivaSurface2::kGridAcross : gum::GingivaSurface::kGridAcross;
+        for (int jaw = 0; jaw < 2; ++jaw) {
+            std::vector<float> grid = GridOf(c.gum->GetJawPolyData(jaw), rows, columns);
+            ASSERT_FALSE(grid.empty()) << kind.name << " jaw " << jaw;
+            ExpectCapsAndGridAsTheFilter(grid, rows, columns, std::string("real ") + kind.name + " jaw " +
+                                                                   std::to_string(jaw));
+        }
+    }
 }
