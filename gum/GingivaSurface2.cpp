@@ -14,6 +14,7 @@
 
 #include <vtkActor.h>
 #include <vtkAppendPolyData.h>
+#include <vtkCleanPolyData.h>
 #include <vtkCutter.h>
 #include <vtkIdList.h>
 #include <vtkNew.h>
@@ -306,10 +307,33 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
     }
 }
 
-std::vector<float> GingivaSurface2::SampleCutProfile(vtkPolyData* cut, int slot, int, const float start[3], int steps,
+namespace {
+
+// A plane through a mesh's vertices cuts each of them twice, once per face
+// beside it: the cut then falls apart there into pieces that merely touch,
+// with a segment of no length between, and a walk along it stops short of
+// the far end. The pieces are joined where they touch.
+vtkSmartPointer<vtkPolyData> JoinedWhereTheyTouch(vtkPolyData* cut) {
+    vtkNew<vtkCleanPolyData> join;
+    join->SetInputData(cut);
+    join->ToleranceIsAbsoluteOn();
+    join->SetAbsoluteTolerance(1e-5);
+    join->ConvertLinesToPointsOff();
+    join->ConvertPolysToLinesOff();
+    join->ConvertStripsToPolysOff();
+    join->Update();
+    return join->GetOutput();
+}
+
+}  // namespace
+
+std::vector<float> GingivaSurface2::SampleCutProfile(vtkPolyData* given, int slot, int, const float start[3], int steps,
                                                      bool reverse, bool withEnd) {
-    if (slot == 0 || slot == 39 || !cut || steps < 1 || cut->GetNumberOfPoints() < 2 || cut->GetNumberOfCells() < 1)
+    if (slot == 0 || slot == 39 || !given || steps < 1 || given->GetNumberOfPoints() < 2 || given->GetNumberOfCells() < 1)
         return {};
+    const vtkSmartPointer<vtkPolyData> joined = JoinedWhereTheyTouch(given);
+    vtkPolyData* cut = joined;
+    if (cut->GetNumberOfPoints() < 2 || cut->GetNumberOfCells() < 1) return {};
     cut->BuildLinks();
     vtkNew<vtkPointLocator> locator;
     locator->SetDataSet(cut);
