@@ -309,10 +309,10 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
 
 namespace {
 
-// A plane through a mesh's vertices cuts each of them twice, once per face
-// beside it: the cut then falls apart there into pieces that merely touch,
-// with a segment of no length between, and a walk along it stops short of
-// the far end. The pieces are joined where they touch.
+// A plane through a piece's vertices meets each of them on two faces: the
+// cut holds such a vertex twice, a rounding apart, joined by a segment of no
+// length. A walk started at the inner of the two rim points turns back to
+// the outer one and stops there, with no profile. The doubles are merged.
 vtkSmartPointer<vtkPolyData> JoinedWhereTheyTouch(vtkPolyData* cut) {
     vtkNew<vtkCleanPolyData> join;
     join->SetInputData(cut);
