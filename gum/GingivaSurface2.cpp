@@ -14,6 +14,7 @@
 
 #include <vtkActor.h>
 #include <vtkAppendPolyData.h>
+#include <vtkCleanPolyData.h>
 #include <vtkCutter.h>
 #include <vtkIdList.h>
 #include <vtkNew.h>
@@ -306,10 +307,33 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
     }
 }
 
-std::vector<float> GingivaSurface2::SampleCutProfile(vtkPolyData* cut, int slot, int, const float start[3], int steps,
+namespace {
+
+// A plane through a piece's vertices meets each of them on two faces: the
+// cut holds such a vertex twice, a rounding apart, joined by a segment of no
+// length. A walk started at the inner of the two rim points turns back to
+// the outer one and stops there, with no profile. The doubles are merged.
+vtkSmartPointer<vtkPolyData> JoinedWhereTheyTouch(vtkPolyData* cut) {
+    vtkNew<vtkCleanPolyData> join;
+    join->SetInputData(cut);
+    join->ToleranceIsAbsoluteOn();
+    join->SetAbsoluteTolerance(1e-5);
+    join->ConvertLinesToPointsOff();
+    join->ConvertPolysToLinesOff();
+    join->ConvertStripsToPolysOff();
+    join->Update();
+    return join->GetOutput();
+}
+
+}  // namespace
+
+std::vector<float> GingivaSurface2::SampleCutProfile(vtkPolyData* given, int slot, int, const float start[3], int steps,
                                                      bool reverse, bool withEnd) {
-    if (slot == 0 || slot == 39 || !cut || steps < 1 || cut->GetNumberOfPoints() < 2 || cut->GetNumberOfCells() < 1)
+    if (slot == 0 || slot == 39 || !given || steps < 1 || given->GetNumberOfPoints() < 2 || given->GetNumberOfCells() < 1)
         return {};
+    const vtkSmartPointer<vtkPolyData> joined = JoinedWhereTheyTouch(given);
+    vtkPolyData* cut = joined;
+    if (cut->GetNumberOfPoints() < 2 || cut->GetNumberOfCells() < 1) return {};
     cut->BuildLinks();
     vtkNew<vtkPointLocator> locator;
     locator->SetDataSet(cut);

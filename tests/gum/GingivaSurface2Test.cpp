@@ -254,6 +254,34 @@ TEST(GumCuts, SamplingAlongACutPolyline) {
     }
 }
 
+// A plane through a column of a gum piece's vertices meets each of them on
+// two faces: the cut holds every vertex twice, a rounding apart, joined by a
+// segment of no length. Started at the rim, from whichever of the two rim
+// points lies nearer, the walk runs down the whole slope to its foot.
+TEST(GumCuts, SamplingRunsDownACutThatHoldsEachVertexTwice) {
+    gum::GingivaSurface2 g;
+    constexpr int kRows = 6;
+    const Vector3d rounding(0.0, 0.0, -2.4e-7);
+    // Rows 1.4 mm apart down a slope falling 60 degrees outwards: farther
+    // than the walk ever jumps.
+    auto row = [](int r) { return Vector3d(15.9, 3.1 + 0.7 * r, 2.7 - 1.2124 * r); };
+    std::vector<Vector3d> doubled;
+    for (int r = 0; r <= kRows; ++r) {
+        doubled.push_back(row(r));
+        doubled.push_back(row(r) + rounding);
+    }
+    const vtkSmartPointer<vtkPolyData> cut = Polyline({doubled});
+    // The rim point itself, the gum line a little below it, a little outside.
+    const Vector3d starts[] = {row(0), row(0) + Vector3d(0, 0, -0.01), row(0) + Vector3d(0.02, -0.01, -0.005)};
+    for (const Vector3d& at : starts) {
+        const float start[3] = {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z)};
+        const std::vector<float> q = g.SampleCutProfile(cut, 5, 1, start, kRows, true, true);
+        ASSERT_EQ(q.size(), 3u * (kRows + 1)) << at.z;
+        for (int k = 0; k <= kRows; ++k)
+            EXPECT_LT((Vector3d(q[3 * k], q[3 * k + 1], q[3 * k + 2]) - row(k)).Length(), 1e-3) << at.z << " " << k;
+    }
+}
+
 TEST(GumCuts, CutPlaneFileRoundTripsAndBadFilesAreNotUsed) {
     testsupport::TempFolder folder;
     stdfs::create_directories(folder.path() + "/Working Folder");

@@ -91,10 +91,9 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 }
 
 // Rows where the fit does not hold yet. The second surface stands out a
-// little beside the upper canine of the subdivided sample and the real lower
-// first molar where the last molars lean back, and rises between the lower
-// right molars there; on the real crowns opened 0.5 mm it creases over the
-// upper left last molar.
+// little beside the real lower first molar where the last molars lean back,
+// and rises between the lower right molars there; on the real crowns opened
+// 0.5 mm it creases over the upper left last molar.
 // The first surface folds once where the plane of a column crosses a
 // ragged step of a sample gum line. On crowded teeth both fold in the
 // papillae beside the turned crowns, cover crowns moved out of the arch and
@@ -116,7 +115,6 @@ const char* const kOpenRows[] = {
     "SampleCrowdedFirstSurface",
     "SampleNarrowerArchFirstSurface",
     "SampleRaggedBorderFirstSurface",
-    "SampleSubdividedSecondSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
