@@ -503,6 +503,19 @@ void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
             Vector3d& first = placed[row - step];
             const double back = (first - placed[row]).Dot(inward);
             if (back > 0.0) first = first - inward * back;
+            // Rows below that lie back in as well, across the tooth from rim
+            // to rim (a flat-cut crown's foot leaves the flank tucked in
+            // beneath its ring for a few rows): the column would crease back
+            // over the rim there. The flank runs straight from the rim down
+            // to its first row out beyond it instead, its rows shared along.
+            const Vector3d across = UnitVector(placed[side == 0 ? rims.back : rims.front] - placed[row]);
+            auto tucked = [&](int r) { return (placed[r] - placed[row]).Dot(across) > 0.0; };
+            int out = row - 2 * step;
+            while (out >= 0 && out < static_cast<int>(placed.size()) && tucked(out)) out -= step;
+            if (out == row - 2 * step || out < 0 || out >= static_cast<int>(placed.size())) continue;
+            const int count = (row - out) * step;
+            for (int k = 1; k < count; ++k)
+                placed[row - k * step] = Mix(placed[row], placed[out], static_cast<double>(k) / count);
         }
     }
 }

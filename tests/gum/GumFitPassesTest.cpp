@@ -574,6 +574,60 @@ TEST(GumFitStandFlanks, AFlankRowBackInBeneathTheCrestMovesOutBeneathItsRim) {
     }
 }
 
+// A flat-cut crown's foot leaves a flank tucked in beneath its ring for a
+// few rows below the first: the column creases back over the rim there. The
+// flank then runs straight from the rim down to its first row out beyond it,
+// on either side; a flank tucked in all the way down to its base has no row
+// to run to and stays, and so does the other flank.
+TEST(GumFitStandFlanks, AFlankTuckedInBeneathTheRimForRowsRunsStraightOutToItsFirstRowBeyond) {
+    const int rows = 31;
+    const RimRows rims = RimRowsFor(rows);
+    struct Tuck {
+        int side;
+        int rowsIn;  // flank rows back in beneath the crest, the first included
+        bool straightened;
+    };
+    const Tuck cases[] = {{0, 4, true}, {1, 4, true}, {1, 2, true}, {0, rims.front, false}};
+    for (const Tuck& k : cases) {
+        SCOPED_TRACE("side " + std::to_string(k.side) + ", rows in " + std::to_string(k.rowsIn));
+        std::vector<Station> stations(3);
+        for (Station& st : stations) st.fade = 1.0;
+        // A flat crest across Y at x = 1 between rims at y = -3 and 3 (each
+        // rim standing on the crest's row next to it too), the flanks
+        // dropping 1 mm a row and 0.5 mm out.
+        std::vector<std::vector<Vector3d>> placed(3);
+        for (int r = 0; r < rows; ++r) {
+            const double y = r <= rims.front ? -3.0 - 0.5 * (rims.front - r)
+                             : r >= rims.back ? 3.0 + 0.5 * (r - rims.back)
+                             : r == rims.front + 1 ? -3.0
+                             : r == rims.back - 1 ? 3.0
+                                                  : -3.0 + 6.0 * (r - rims.front - 1) / (rims.back - rims.front - 2);
+            const double z = r <= rims.front ? -1.0 * (rims.front - r) : r >= rims.back ? -1.0 * (r - rims.back) : 0.0;
+            placed[1].emplace_back(1.0, y, z);
+        }
+        const int rim = k.side == 0 ? rims.front : rims.back, step = k.side == 0 ? 1 : -1;
+        const double inward = k.side == 0 ? 1.0 : -1.0;
+        for (int i = 1; i <= k.rowsIn; ++i) placed[1][rim - i * step].y = placed[1][rim].y + inward * 1.2;
+        const std::vector<std::vector<Vector3d>> before = placed;
+        StandFlanksBeneathRims(rims, stations, placed);
+        const int out = rim - (k.rowsIn + 1) * step;
+        for (int r = 0; r < rows; ++r) {
+            const bool onFlank = (r - rim) * step < 0 && (r - out) * step > 0;
+            if (k.straightened && onFlank) {
+                const double t = static_cast<double>((rim - r) * step) / (k.rowsIn + 1);
+                const Vector3d expected = before[1][rim] + (before[1][out] - before[1][rim]) * t;
+                EXPECT_NEAR((placed[1][r] - expected).Length(), 0.0, 1e-9) << "row " << r;
+            } else if (r == rim - step) {
+                // The first row alone comes out beneath the rim, at its own height.
+                EXPECT_NEAR(placed[1][r].y, before[1][rim].y, 1e-9);
+                EXPECT_EQ(placed[1][r].z, before[1][r].z);
+            } else {
+                EXPECT_TRUE(placed[1][r] == before[1][r]) << "row " << r;
+            }
+        }
+    }
+}
+
 TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
     const int rows = 21, columns = 9;
     const RimRows rims = RimRowsFor(rows);

@@ -93,8 +93,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // Rows where the fit does not hold yet. The second surface stands out a
 // little beside the upper canine of the subdivided sample and the real lower
 // first molar where the last molars lean back, and rises between the lower
-// right molars there and beside the real crowded lower right first molar; on
-// the real crowns opened 0.5 mm it creases over the upper left last molar.
+// right molars there and beside the real crowded lower right first molar.
 // The first surface misses a ragged sample gum line by a little and folds
 // once beside it, and rises a little over the gap of the missing premolars
 // beside the lower canines. On crowded teeth both fold in the
@@ -110,7 +109,6 @@ const char* const kOpenRows[] = {
     "RealLastMolarsTippedDistallyFirstSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
-    "RealOpenedHalfMmSecondSurface",
     "RealOpenedTwoMmFirstSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
