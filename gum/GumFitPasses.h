@@ -275,11 +275,11 @@ void KeepColumnsBeneathCrowns(const Grid& grid, RimRows rims, const std::vector<
 // the crest's row next to it as well.
 void LayNotchesOnRimRows(RimRows rims, const std::vector<Station>& stations,
                          std::vector<std::vector<Vector3d>>& columns);
-// A flank's first rows that lie back in beneath the crest move out to stand
-// beneath its rim, down to the first that does not: a rim settled out on a
-// bend of its line beyond the skin, or a flank tucked in beneath a flat-cut
-// crown's foot, would else stand as a ridge the column turns sharply back
-// over.
+// A flank's first row that lies back in beneath the crest moves out to stand
+// beneath its rim: a rim settled out on a bend of its line beyond the skin
+// would else stand as a ridge the column turns sharply back over. Across a
+// tooth, a flank tucked in beneath a flat-cut crown's foot for rows below
+// the first runs straight from its rim to its first row out beyond them.
 void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
                             std::vector<std::vector<Vector3d>>& columns);
 // The columns back into the grid.

@@ -575,23 +575,39 @@ TEST(GumFitStandFlanks, AFlankRowBackInBeneathTheCrestMovesOutBeneathItsRim) {
 }
 
 // A flat-cut crown's foot leaves a flank tucked in beneath its ring for a
-// few rows below the first: the column creases back over the rim there. The
-// flank then runs straight from the rim down to its first row out beyond it,
-// on either side; a flank tucked in all the way down to its base has no row
-// to run to and stays, and so does the other flank.
+// few rows below the first: the column across the tooth creases back over
+// the rim there. The flank then runs straight from the rim down to its
+// first row out beyond it, on either side. A flank tucked in all the way
+// down to its base has no row to run to, one tucked in by a little bends in
+// on its way down, and a papilla's flank between two teeth bends in beside
+// a turned crown: those stay, and so does the other flank.
 TEST(GumFitStandFlanks, AFlankTuckedInBeneathTheRimForRowsRunsStraightOutToItsFirstRowBeyond) {
     const int rows = 31;
     const RimRows rims = RimRowsFor(rows);
     struct Tuck {
+        const char* what;
         int side;
-        int rowsIn;  // flank rows back in beneath the crest, the first included
+        int rowsIn;    // flank rows back in beneath the crest, the first included
+        double depth;  // how far in, mm
+        bool papilla;  // a column between two teeth
         bool straightened;
     };
-    const Tuck cases[] = {{0, 4, true}, {1, 4, true}, {1, 2, true}, {0, rims.front, false}};
+    const Tuck cases[] = {
+        {"front flank", 0, 4, 1.2, false, true},
+        {"back flank", 1, 4, 1.2, false, true},
+        {"two rows", 1, 2, 1.2, false, true},
+        {"down to the base", 0, rims.front, 1.2, false, false},
+        {"by a little", 1, 4, 0.3, false, false},
+        {"papilla", 0, 4, 1.2, true, false},
+    };
     for (const Tuck& k : cases) {
-        SCOPED_TRACE("side " + std::to_string(k.side) + ", rows in " + std::to_string(k.rowsIn));
+        SCOPED_TRACE(k.what);
         std::vector<Station> stations(3);
-        for (Station& st : stations) st.fade = 1.0;
+        for (Station& st : stations) {
+            st.fade = 1.0;
+            st.line = 0;
+        }
+        if (k.papilla) stations[1].papilla = {Vector3d(1.0, -3.0, 0.0), Vector3d(1.0, 3.0, 0.0)};
         // A flat crest across Y at x = 1 between rims at y = -3 and 3 (each
         // rim standing on the crest's row next to it too), the flanks
         // dropping 1 mm a row and 0.5 mm out.
@@ -607,7 +623,7 @@ TEST(GumFitStandFlanks, AFlankTuckedInBeneathTheRimForRowsRunsStraightOutToItsFi
         }
         const int rim = k.side == 0 ? rims.front : rims.back, step = k.side == 0 ? 1 : -1;
         const double inward = k.side == 0 ? 1.0 : -1.0;
-        for (int i = 1; i <= k.rowsIn; ++i) placed[1][rim - i * step].y = placed[1][rim].y + inward * 1.2;
+        for (int i = 1; i <= k.rowsIn; ++i) placed[1][rim - i * step].y = placed[1][rim].y + inward * k.depth;
         const std::vector<std::vector<Vector3d>> before = placed;
         StandFlanksBeneathRims(rims, stations, placed);
         const int out = rim - (k.rowsIn + 1) * step;
