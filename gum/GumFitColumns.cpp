@@ -37,6 +37,9 @@ constexpr int kEasePasses = 12;
 // arch, row by row, in at most this many passes; the rows this close to a
 // rim are left as laid.
 constexpr double kFlankOrderGap = 0.05;
+// A flank tucked in beneath the crest by less than this below its first row
+// is left as it lies.
+constexpr double kTuckedDeep = 0.5;
 constexpr int kFlankOrderPasses = 24;
 constexpr int kFlankOrderRimRows = 2;
 
@@ -494,6 +497,9 @@ void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
         std::vector<Vector3d>& placed = placedColumns[c];
         if (stations[c].fade != 1.0 || placed.size() <= static_cast<std::size_t>(rims.back + 1) || rims.front < 1)
             continue;
+        // A column across a tooth, beneath the crown's ring: a papilla's
+        // flank between two teeth bends in beside a turned crown and is left.
+        const bool onTooth = stations[c].line >= 0 && stations[c].papilla.empty();
         for (int side = 0; side < 2; ++side) {
             const int row = side == 0 ? rims.front : rims.back, step = side == 0 ? 1 : -1;
             // The way in along the crest: to its first row off the rim.
@@ -503,6 +509,21 @@ void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
             Vector3d& first = placed[row - step];
             const double back = (first - placed[row]).Dot(inward);
             if (back > 0.0) first = first - inward * back;
+            // Rows below that lie back in as well, across the tooth from rim
+            // to rim (a flat-cut crown's foot leaves the flank tucked in
+            // beneath its ring for a few rows): the column would crease back
+            // over the rim there. The flank runs straight from the rim down
+            // to its first row out beyond it instead, its rows shared along.
+            const Vector3d across = UnitVector(placed[side == 0 ? rims.back : rims.front] - placed[row]);
+            auto tucked = [&](int r) { return (placed[r] - placed[row]).Dot(across); };
+            int out = row - 2 * step;
+            double deepest = 0.0;
+            for (; out >= 0 && out < static_cast<int>(placed.size()) && tucked(out) > 0.0; out -= step)
+                deepest = std::max(deepest, tucked(out));
+            if (!onTooth || deepest < kTuckedDeep || out < 0 || out >= static_cast<int>(placed.size())) continue;
+            const int count = (row - out) * step;
+            for (int k = 1; k < count; ++k)
+                placed[row - k * step] = Mix(placed[row], placed[out], static_cast<double>(k) / count);
         }
     }
 }

@@ -283,7 +283,9 @@ void LayNotchesOnRimRows(RimRows rims, const std::vector<Station>& stations,
                          std::vector<std::vector<Vector3d>>& columns);
 // A flank's first row that lies back in beneath the crest moves out to stand
 // beneath its rim: a rim settled out on a bend of its line beyond the skin
-// would else stand as a ridge the column turns sharply back over.
+// would else stand as a ridge the column turns sharply back over. Across a
+// tooth, a flank tucked in beneath a flat-cut crown's foot for rows below
+// the first runs straight from its rim to its first row out beyond them.
 void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
                             std::vector<std::vector<Vector3d>>& columns);
 // The columns back into the grid.

@@ -574,6 +574,76 @@ TEST(GumFitStandFlanks, AFlankRowBackInBeneathTheCrestMovesOutBeneathItsRim) {
     }
 }
 
+// A flat-cut crown's foot leaves a flank tucked in beneath its ring for a
+// few rows below the first: the column across the tooth creases back over
+// the rim there. The flank then runs straight from the rim down to its
+// first row out beyond it, on either side. A flank tucked in all the way
+// down to its base has no row to run to, one tucked in by a little bends in
+// on its way down, and a papilla's flank between two teeth bends in beside
+// a turned crown: those stay, and so does the other flank.
+TEST(GumFitStandFlanks, AFlankTuckedInBeneathTheRimForRowsRunsStraightOutToItsFirstRowBeyond) {
+    const int rows = 31;
+    const RimRows rims = RimRowsFor(rows);
+    struct Tuck {
+        const char* what;
+        int side;
+        int rowsIn;    // flank rows back in beneath the crest, the first included
+        double depth;  // how far in, mm
+        bool papilla;  // a column between two teeth
+        bool straightened;
+    };
+    const Tuck cases[] = {
+        {"front flank", 0, 4, 1.2, false, true},
+        {"back flank", 1, 4, 1.2, false, true},
+        {"two rows", 1, 2, 1.2, false, true},
+        {"down to the base", 0, rims.front, 1.2, false, false},
+        {"by a little", 1, 4, 0.3, false, false},
+        {"papilla", 0, 4, 1.2, true, false},
+    };
+    for (const Tuck& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<Station> stations(3);
+        for (Station& st : stations) {
+            st.fade = 1.0;
+            st.line = 0;
+        }
+        if (k.papilla) stations[1].papilla = {Vector3d(1.0, -3.0, 0.0), Vector3d(1.0, 3.0, 0.0)};
+        // A flat crest across Y at x = 1 between rims at y = -3 and 3 (each
+        // rim standing on the crest's row next to it too), the flanks
+        // dropping 1 mm a row and 0.5 mm out.
+        std::vector<std::vector<Vector3d>> placed(3);
+        for (int r = 0; r < rows; ++r) {
+            const double y = r <= rims.front ? -3.0 - 0.5 * (rims.front - r)
+                             : r >= rims.back ? 3.0 + 0.5 * (r - rims.back)
+                             : r == rims.front + 1 ? -3.0
+                             : r == rims.back - 1 ? 3.0
+                                                  : -3.0 + 6.0 * (r - rims.front - 1) / (rims.back - rims.front - 2);
+            const double z = r <= rims.front ? -1.0 * (rims.front - r) : r >= rims.back ? -1.0 * (r - rims.back) : 0.0;
+            placed[1].emplace_back(1.0, y, z);
+        }
+        const int rim = k.side == 0 ? rims.front : rims.back, step = k.side == 0 ? 1 : -1;
+        const double inward = k.side == 0 ? 1.0 : -1.0;
+        for (int i = 1; i <= k.rowsIn; ++i) placed[1][rim - i * step].y = placed[1][rim].y + inward * k.depth;
+        const std::vector<std::vector<Vector3d>> before = placed;
+        StandFlanksBeneathRims(rims, stations, placed);
+        const int out = rim - (k.rowsIn + 1) * step;
+        for (int r = 0; r < rows; ++r) {
+            const bool onFlank = (r - rim) * step < 0 && (r - out) * step > 0;
+            if (k.straightened && onFlank) {
+                const double t = static_cast<double>((rim - r) * step) / (k.rowsIn + 1);
+                const Vector3d expected = before[1][rim] + (before[1][out] - before[1][rim]) * t;
+                EXPECT_NEAR((placed[1][r] - expected).Length(), 0.0, 1e-9) << "row " << r;
+            } else if (r == rim - step) {
+                // The first row alone comes out beneath the rim, at its own height.
+                EXPECT_NEAR(placed[1][r].y, before[1][rim].y, 1e-9);
+                EXPECT_EQ(placed[1][r].z, before[1][r].z);
+            } else {
+                EXPECT_TRUE(placed[1][r] == before[1][r]) << "row " << r;
+            }
+        }
+    }
+}
+
 TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
     const int rows = 21, columns = 9;
     const RimRows rims = RimRowsFor(rows);

@@ -90,25 +90,20 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     EXPECT_TRUE(moved.HoldsEveryMeasure()) << afterMove << moved.Describe();
 }
 
-// Rows where the fit does not hold yet. The second surface stands out a
-// little beside the real lower first molar where the last molars lean back,
-// and rises between the lower right molars there; on the real crowns opened
-// 0.5 mm it creases over the upper left last molar.
-// The first surface folds once where the plane of a column crosses a
-// ragged step of a sample gum line. On crowded teeth both fold in the
-// papillae beside the turned crowns, cover crowns moved out of the arch and
-// run their edge up the crowns' cervical parts (the second surface at a few
-// points beside the blocked-out canines where the molars lean as well), as
-// the first surface does in
-// the narrower sample arch; where the real dentition's last molars lean
-// forward, the second surface covers the upper left one; on the real crowns
-// opened 2 mm high the first surface's edge still runs up a crown's cervical
-// part at one point.
+// Rows where the fit does not hold yet. Where the real last molars lean
+// back, the second surface rises between the lower right molars and stands
+// out a little beside the first; where they lean forward, it covers the upper
+// left one. The first surface folds once where the plane of a column crosses
+// a ragged step of a sample gum line, and on the real crowns opened 2 mm high
+// its edge runs up a crown's cervical part at one point. On crowded teeth
+// both fold in the papillae beside the turned crowns, cover crowns moved out
+// of the arch and run their edge up the crowns' cervical parts (the second
+// surface at a few points beside the blocked-out canines where the molars
+// lean as well), as the first surface does in the narrower sample arch.
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
-    "RealOpenedHalfMmSecondSurface",
     "RealOpenedTwoMmFirstSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
