@@ -91,9 +91,9 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 }
 
 // Rows where the fit does not hold yet. Where the real last molars lean
-// back, the second surface rises between the lower right molars and stands
-// out a little beside the first; where they lean forward, it covers the upper
-// left one. The first surface folds once where the plane of a column crosses
+// back, the second surface rises between the lower right molars, stands out
+// a little beside the first and folds in the cap behind the last; where they
+// lean forward, it covers the upper left one. The first surface folds once where the plane of a column crosses
 // a ragged step of a sample gum line, and on the real crowns opened 2 mm high
 // its edge runs up a crown's cervical part at one point. On crowded teeth
 // both fold in the papillae beside the turned crowns, cover crowns moved out
