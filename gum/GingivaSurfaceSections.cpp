@@ -294,7 +294,7 @@ void GingivaSurface::BuildJaw(int jaw) {
             KeepGridEdgesBeneathCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                        0.3);
             KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
-                                   0.3);
+                                   0.3, outSide);
             KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
                                              surface.GetGridColumns(), lines, 0.3, outSide);
             PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,

@@ -801,6 +801,13 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         };
         for (int tries = 0; tries < kCrossTries && crosses(from + by); ++tries) by = by * kCrossShorten;
         if (crosses(from + by)) continue;
+        // Nor may a step moved off a crown fold the faces around it: the
+        // later rounds that move the faces off the crowns never unfold them.
+        if (stepsOnly) {
+            for (int tries = 0; tries < kCrossTries && foldsMore(first, last, m.c, from + by); ++tries)
+                by = by * kCrossShorten;
+            if (foldsMore(first, last, m.c, from + by)) continue;
+        }
         if (hideNoMore) {
             auto worse = [&](const Vector3d& to) {
                 return foldsMore(first, last, m.c, to) || hidesMore(first, last, m.c, to) ||
@@ -852,12 +859,14 @@ void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::v
 
 }  // namespace
 
-void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
+void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most,
+                            int outSide) {
     // Each corner takes the largest move one of the quad's triangles asks of
     // it, not their sum, and moves that would turn a triangle over are
     // halved: a step can still hide the crown after one round, so the steps
     // are looked at again while they move.
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds);
+    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds,
+                               kStepAbove, false, outSide);
 }
 
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {

@@ -129,10 +129,13 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
 // quad's corners move away from the crown, each the less the farther it lies
 // from where the crown is hidden, by at most `most` a round; a corner
 // carrying a gum line moves along it, and off it hardly at all. A move that
-// would turn a neighbouring triangle over is left out. The steps are looked
-// at again, a few rounds at most, while what still hides the crown moves.
-// The end caps' columns and the base rows are left alone.
-void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
+// would turn a neighbouring triangle over is left out, and one that would
+// fold the faces around it (the quads cut as the skin cuts them: outSide) is
+// shortened or left out. The steps are looked at again, a few rounds at
+// most, while what still hides the crown moves. The end caps' columns and
+// the base rows are left alone.
+void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most,
+                            int outSide = 0);
 // The same, each move shortened or left out where it would fold faces, hide
 // a crown more or take the gum off a gum line, as
 // KeepGridFacesOffCrownsAboveLines does, between the rims only.
