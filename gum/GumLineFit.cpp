@@ -535,6 +535,44 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     const fit::RimRows rims = fit::RimRowsFor(rows);
     const int fromRow = hideNoMore ? std::max(1, rims.front - kRowsOutsideRims) : 1;
     const int toRow = hideNoMore ? std::min(rows - 3, rims.back + kRowsOutsideRims - 1) : rows - 3;
+    // The grid stands still until every quad has asked: the quads are taken
+    // in square blocks, and a crown whose reach no quad's middle in a block
+    // can come within is passed over for all of them, found on the block's
+    // first asking. The ball round the block's middles keeps a hair's slack
+    // for rounding; a crown whose axis is not of unit length is always asked.
+    constexpr int kBlock = 4;
+    constexpr double kBlockSlack = 1e-3;
+    const int blockColumns = (columns + kBlock - 1) / kBlock;
+    std::vector<std::vector<std::size_t>> blockCrowns(
+        static_cast<std::size_t>((rows + kBlock - 1) / kBlock) * blockColumns);
+    std::vector<char> blockFound(blockCrowns.size(), 0);
+    auto middleOf = [&](int r, int c) {
+        return (point(r, c) + point(r + 1, c) + point(r + 1, c + 1) + point(r, c + 1)) * 0.25;
+    };
+    auto crownsNear = [&](int r, int c) -> const std::vector<std::size_t>& {
+        const std::size_t b = static_cast<std::size_t>(r / kBlock) * blockColumns + c / kBlock;
+        if (blockFound[b]) return blockCrowns[b];
+        blockFound[b] = 1;
+        const int r0 = r / kBlock * kBlock, c0 = c / kBlock * kBlock;
+        Vector3d lo = middleOf(r, c), hi = lo;
+        for (int br = r0; br < std::min(r0 + kBlock, rows - 1); ++br)
+            for (int bc = c0; bc < std::min(c0 + kBlock, columns - 1); ++bc) {
+                const Vector3d m = middleOf(br, bc);
+                lo = Vector3d(std::min(lo.x, m.x), std::min(lo.y, m.y), std::min(lo.z, m.z));
+                hi = Vector3d(std::max(hi.x, m.x), std::max(hi.y, m.y), std::max(hi.z, m.z));
+            }
+        const Vector3d centre = (lo + hi) * 0.5;
+        const double radius = (hi - lo).Length() * 0.5;
+        for (std::size_t i = 0; i < crowns.size(); ++i) {
+            const CrownAxis& crown = crowns[i];
+            const Vector3d off = centre - crown.at;
+            const double along = off.Dot(crown.axis);
+            const double apart = std::sqrt(std::max(0.0, off.Dot(off) - along * along));
+            if (std::fabs(crown.axis.Dot(crown.axis) - 1.0) > 1e-9 || apart - radius <= crown.reach + kBlockSlack)
+                blockCrowns[b].push_back(i);
+        }
+        return blockCrowns[b];
+    };
     for (int r = fromRow; r <= toRow; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
             if (stepsOnly && !climbs[static_cast<std::size_t>(r) * columns + c] &&
@@ -545,7 +583,8 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             Vector3d q[4];
             for (int k = 0; k < 4; ++k) q[k] = point(rs[k], cs[k]);
             const Vector3d middle = (q[0] + q[1] + q[2] + q[3]) * 0.25;
-            for (const CrownAxis& crown : crowns) {
+            for (const std::size_t i : crownsNear(r, c)) {
+                const CrownAxis& crown = crowns[i];
                 if (stepsOnly && std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStep &&
                     std::fabs((q[1] - q[2]).Dot(crown.axis)) < kGridStep)
                     continue;
