@@ -594,10 +594,13 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                 for (const Vector3d& corner : q) top = std::max(top, (corner - crown.at).Dot(crown.axis));
                 if (top < crown.line->underside->GetLowestPoint()) continue;
                 const SceneGumLine& line = *crown.line;
+                // The quad's corners in the crown's mesh, once for its four
+                // triangles.
+                Vector3d inMesh[4];
+                for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
                 for (const auto& cut : kQuadCuts) {
                     const Vector3d corners[3] = {q[cut[0]], q[cut[1]], q[cut[2]]};
-                    const Vector3d mesh[3] = {Apply(line.toMesh, corners[0]), Apply(line.toMesh, corners[1]),
-                                              Apply(line.toMesh, corners[2])};
+                    const Vector3d mesh[3] = {inMesh[cut[0]], inMesh[cut[1]], inMesh[cut[2]]};
                     double depth = 0.0, w[3];
                     Vector3d hidden;
                     if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, !stepsOnly))
