@@ -535,6 +535,44 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     const fit::RimRows rims = fit::RimRowsFor(rows);
     const int fromRow = hideNoMore ? std::max(1, rims.front - kRowsOutsideRims) : 1;
     const int toRow = hideNoMore ? std::min(rows - 3, rims.back + kRowsOutsideRims - 1) : rows - 3;
+    // The grid stands still until every quad has asked: the quads are taken
+    // in square blocks, and a crown whose reach no quad's middle in a block
+    // can come within is passed over for all of them, found on the block's
+    // first asking. The ball round the block's middles keeps a hair's slack
+    // for rounding; a crown whose axis is not of unit length is always asked.
+    constexpr int kBlock = 4;
+    constexpr double kBlockSlack = 1e-3;
+    const int blockColumns = (columns + kBlock - 1) / kBlock;
+    std::vector<std::vector<std::size_t>> blockCrowns(
+        static_cast<std::size_t>((rows + kBlock - 1) / kBlock) * blockColumns);
+    std::vector<char> blockFound(blockCrowns.size(), 0);
+    auto middleOf = [&](int r, int c) {
+        return (point(r, c) + point(r + 1, c) + point(r + 1, c + 1) + point(r, c + 1)) * 0.25;
+    };
+    auto crownsNear = [&](int r, int c) -> const std::vector<std::size_t>& {
+        const std::size_t b = static_cast<std::size_t>(r / kBlock) * blockColumns + c / kBlock;
+        if (blockFound[b]) return blockCrowns[b];
+        blockFound[b] = 1;
+        const int r0 = r / kBlock * kBlock, c0 = c / kBlock * kBlock;
+        Vector3d lo = middleOf(r, c), hi = lo;
+        for (int br = r0; br < std::min(r0 + kBlock, rows - 1); ++br)
+            for (int bc = c0; bc < std::min(c0 + kBlock, columns - 1); ++bc) {
+                const Vector3d m = middleOf(br, bc);
+                lo = Vector3d(std::min(lo.x, m.x), std::min(lo.y, m.y), std::min(lo.z, m.z));
+                hi = Vector3d(std::max(hi.x, m.x), std::max(hi.y, m.y), std::max(hi.z, m.z));
+            }
+        const Vector3d centre = (lo + hi) * 0.5;
+        const double radius = (hi - lo).Length() * 0.5;
+        for (std::size_t i = 0; i < crowns.size(); ++i) {
+            const CrownAxis& crown = crowns[i];
+            const Vector3d off = centre - crown.at;
+            const double along = off.Dot(crown.axis);
+            const double apart = std::sqrt(std::max(0.0, off.Dot(off) - along * along));
+            if (std::fabs(crown.axis.Dot(crown.axis) - 1.0) > 1e-9 || apart - radius <= crown.reach + kBlockSlack)
+                blockCrowns[b].push_back(i);
+        }
+        return blockCrowns[b];
+    };
     for (int r = fromRow; r <= toRow; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
             if (stepsOnly && !climbs[static_cast<std::size_t>(r) * columns + c] &&
@@ -545,7 +583,8 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             Vector3d q[4];
             for (int k = 0; k < 4; ++k) q[k] = point(rs[k], cs[k]);
             const Vector3d middle = (q[0] + q[1] + q[2] + q[3]) * 0.25;
-            for (const CrownAxis& crown : crowns) {
+            for (const std::size_t i : crownsNear(r, c)) {
+                const CrownAxis& crown = crowns[i];
                 if (stepsOnly && std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStep &&
                     std::fabs((q[1] - q[2]).Dot(crown.axis)) < kGridStep)
                     continue;
@@ -555,10 +594,13 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                 for (const Vector3d& corner : q) top = std::max(top, (corner - crown.at).Dot(crown.axis));
                 if (top < crown.line->underside->GetLowestPoint()) continue;
                 const SceneGumLine& line = *crown.line;
+                // The quad's corners in the crown's mesh, once for its four
+                // triangles.
+                Vector3d inMesh[4];
+                for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
                 for (const auto& cut : kQuadCuts) {
                     const Vector3d corners[3] = {q[cut[0]], q[cut[1]], q[cut[2]]};
-                    const Vector3d mesh[3] = {Apply(line.toMesh, corners[0]), Apply(line.toMesh, corners[1]),
-                                              Apply(line.toMesh, corners[2])};
+                    const Vector3d mesh[3] = {inMesh[cut[0]], inMesh[cut[1]], inMesh[cut[2]]};
                     double depth = 0.0, w[3];
                     Vector3d hidden;
                     if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, !stepsOnly))
@@ -627,40 +669,37 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     // another crown, or higher up the same one. Beside a leaning crown a
     // point moved off one face tips the face beside it a little further in;
     // the move is still taken where it leaves the crown less hidden overall.
-    auto hidesMore = [&](int first, int last, int c, const Vector3d& to) {
-        auto at = [&](int r, int cc, bool after) {
-            return after && cc == c && r >= first && r <= last ? to : point(r, cc);
-        };
-        // Per crown the deepest any of the faces hides it, before and after
-        // (negative: hidden by none).
-        std::vector<double> was(crowns.size(), -1.0), now(crowns.size(), -1.0);
+    // Per crown the deepest any of the faces hides it (negative: hidden by
+    // none), those rows standing at `to` when `after`.
+    auto deepestHidden = [&](int first, int last, int c, bool after, const Vector3d& to) {
+        auto at = [&](int r, int cc) { return after && cc == c && r >= first && r <= last ? to : point(r, cc); };
+        std::vector<double> deepest(crowns.size(), -1.0);
         for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
             for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
                 const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
                 for (const auto& cut : kQuadCuts) {
-                    Vector3d before[3], after[3];
-                    for (int k = 0; k < 3; ++k) {
-                        before[k] = at(rs[cut[k]], cs[cut[k]], false);
-                        after[k] = at(rs[cut[k]], cs[cut[k]], true);
-                    }
+                    Vector3d t[3];
+                    for (int k = 0; k < 3; ++k) t[k] = at(rs[cut[k]], cs[cut[k]]);
                     for (std::size_t i = 0; i < crowns.size(); ++i) {
                         const CrownAxis& crown = crowns[i];
                         const SceneGumLine& line = *crown.line;
-                        for (const bool moved : {false, true}) {
-                            const Vector3d* t = moved ? after : before;
-                            if (!WithinReach(crown, (t[0] + t[1] + t[2]) * (1.0 / 3.0))) continue;
-                            const Vector3d mesh[3] = {Apply(line.toMesh, t[0]), Apply(line.toMesh, t[1]),
-                                                      Apply(line.toMesh, t[2])};
-                            double depth = 0.0, w[3];
-                            Vector3d hidden;
-                            if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, true))
-                                continue;
-                            double& deepest = moved ? now[i] : was[i];
-                            deepest = std::max(deepest, depth);
-                        }
+                        if (!WithinReach(crown, (t[0] + t[1] + t[2]) * (1.0 / 3.0))) continue;
+                        const Vector3d mesh[3] = {Apply(line.toMesh, t[0]), Apply(line.toMesh, t[1]),
+                                                  Apply(line.toMesh, t[2])};
+                        double depth = 0.0, w[3];
+                        Vector3d hidden;
+                        if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, true))
+                            continue;
+                        deepest[i] = std::max(deepest[i], depth);
                     }
                 }
             }
+        return deepest;
+    };
+    // `was`: deepestHidden as the rows stand, the same for every length of
+    // one move tried.
+    auto hidesMore = [&](int first, int last, int c, const Vector3d& to, const std::vector<double>& was) {
+        const std::vector<double> now = deepestHidden(first, last, c, true, to);
         for (std::size_t i = 0; i < crowns.size(); ++i)
             if (now[i] >= 0.0 && (was[i] < 0.0 || now[i] > was[i] + kHiddenDeeper)) return true;
         return false;
@@ -668,7 +707,9 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     // Whether neighbouring faces touching rows first..last of column c come
     // to face apart, those rows standing at `to`, where they did not: a fold.
     // Each quad is cut as the skin cuts it, points on one place as one.
-    auto foldsMore = [&](int first, int last, int c, const Vector3d& to) {
+    // *before: the folds as the rows stand, counted on first asking (when
+    // negative) and kept for the other lengths of the same move.
+    auto foldsMore = [&](int first, int last, int c, const Vector3d& to, int* before) {
         struct Face {
             int ids[3];
             Vector3d corners[3], normal;
@@ -726,44 +767,59 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                 }
             return folds;
         };
-        return count(faces(true)) > count(faces(false));
+        return count(faces(true)) > (*before < 0 ? (*before = count(faces(false))) : *before);
     };
     // Whether the gum comes away from a gum line, rows first..last of
     // column c standing at `to` (see kLineKept).
-    auto leavesLine = [&](int first, int last, int c, const Vector3d& to) {
-        std::vector<std::array<Vector3d, 3>> was, now;
-        auto at = [&](int r, int cc, bool after) {
-            return after && cc == c && r >= first && r <= last ? to : point(r, cc);
-        };
+    // The faces touching rows first..last of column c, those rows standing
+    // at `to` when `after`, cut as the skin cuts them.
+    auto lineFaces = [&](int first, int last, int c, bool after, const Vector3d& to) {
+        std::vector<std::array<Vector3d, 3>> out;
+        auto at = [&](int r, int cc) { return after && cc == c && r >= first && r <= last ? to : point(r, cc); };
         for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
             for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
                 const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                Vector3d q0[4], q1[4];
-                for (int k = 0; k < 4; ++k) {
-                    q0[k] = at(rs[k], cs[k], false);
-                    q1[k] = at(rs[k], cs[k], true);
-                }
+                Vector3d q[4];
+                for (int k = 0; k < 4; ++k) q[k] = at(rs[k], cs[k]);
                 for (int t = 0; t < 2; ++t) {
-                    const int* cut0 = kQuadCuts[2 * SkinCutOf(q0, outSide) + t];
-                    const int* cut1 = kQuadCuts[2 * SkinCutOf(q1, outSide) + t];
-                    was.push_back({q0[cut0[0]], q0[cut0[1]], q0[cut0[2]]});
-                    now.push_back({q1[cut1[0]], q1[cut1[1]], q1[cut1[2]]});
+                    const int* cut = kQuadCuts[2 * SkinCutOf(q, outSide) + t];
+                    out.push_back({q[cut[0]], q[cut[1]], q[cut[2]]});
                 }
             }
-        auto nearest = [](const std::vector<std::array<Vector3d, 3>>& faces, const Vector3d& p) {
-            double best = 1e300;
-            for (const auto& f : faces) best = std::min(best, fit::SquaredDistanceToTriangle(p, f[0], f[1], f[2]));
-            return std::sqrt(best);
-        };
+        return out;
+    };
+    auto nearest = [](const std::vector<std::array<Vector3d, 3>>& faces, const Vector3d& p) {
+        double best = 1e300;
+        for (const auto& f : faces) best = std::min(best, fit::SquaredDistanceToTriangle(p, f[0], f[1], f[2]));
+        return std::sqrt(best);
+    };
+    // The gum-line points near rows first..last of column c that the faces
+    // serve as they stand, each with its distance from them: the same for
+    // every length of one move tried.
+    struct ServedPoint {
+        Vector3d p;
+        double before;
+    };
+    auto servedPoints = [&](int first, int last, int c) {
+        std::vector<ServedPoint> out;
+        std::vector<std::array<Vector3d, 3>> was;
         const Vector3d from = point(first, c);
         for (const CrownAxis& crown : crowns) {
             if (!WithinReach(crown, from)) continue;
             for (const Vector3d& p : crown.line->points) {
                 if ((p - from).Length() > kLineNear) continue;
+                if (was.empty()) was = lineFaces(first, last, c, false, from);
                 const double before = nearest(was, p);
-                if (before <= kLineServed && nearest(now, p) > std::max(before, kLineKept)) return true;
+                if (before <= kLineServed) out.push_back({p, before});
             }
         }
+        return out;
+    };
+    auto leavesLine = [&](int first, int last, int c, const Vector3d& to, const std::vector<ServedPoint>& served) {
+        if (served.empty()) return false;
+        const std::vector<std::array<Vector3d, 3>> now = lineFaces(first, last, c, true, to);
+        for (const ServedPoint& s : served)
+            if (nearest(now, s.p) > std::max(s.before, kLineKept)) return true;
         return false;
     };
     // Rows of a column lying on one point move as one, by the largest move
@@ -788,8 +844,15 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         const double length = asked.Length();
         const Vector3d from = point(m.r, m.c);
         Vector3d by = AlongCarriedLine(from, length > most ? asked * (most / length) : asked, crowns);
-        for (int tries = 0; tries < 3 && turnsOver(m.r, m.c, from + by); ++tries) by = by * 0.5;
-        if (turnsOver(m.r, m.c, from + by)) continue;
+        // The grid stands still while one move is tried at shorter lengths:
+        // an answer holds until the length changes, and what the rows cover
+        // as they stand is reckoned once.
+        bool over = turnsOver(m.r, m.c, from + by);
+        for (int tries = 0; tries < 3 && over; ++tries) {
+            by = by * 0.5;
+            over = turnsOver(m.r, m.c, from + by);
+        }
+        if (over) continue;
         // Nor may it make faces cross that did not: it is shortened a little
         // at a time, so that it still clears as much of the crown as it can.
         int crossed = -1;
@@ -799,22 +862,37 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
             if (crossed < 0) crossed = crossings(first, last, m.c, from);
             return after > crossed;
         };
-        for (int tries = 0; tries < kCrossTries && crosses(from + by); ++tries) by = by * kCrossShorten;
-        if (crosses(from + by)) continue;
+        bool crossing = crosses(from + by);
+        for (int tries = 0; tries < kCrossTries && crossing; ++tries) {
+            by = by * kCrossShorten;
+            crossing = crosses(from + by);
+        }
+        if (crossing) continue;
         // Nor may a step moved off a crown fold the faces around it: the
         // later rounds that move the faces off the crowns never unfold them.
         if (stepsOnly) {
-            for (int tries = 0; tries < kCrossTries && foldsMore(first, last, m.c, from + by); ++tries)
+            int folds = -1;
+            bool folding = foldsMore(first, last, m.c, from + by, &folds);
+            for (int tries = 0; tries < kCrossTries && folding; ++tries) {
                 by = by * kCrossShorten;
-            if (foldsMore(first, last, m.c, from + by)) continue;
+                folding = foldsMore(first, last, m.c, from + by, &folds);
+            }
+            if (folding) continue;
         }
         if (hideNoMore) {
+            int folds = -1;
+            const std::vector<double> was = deepestHidden(first, last, m.c, false, from);
+            const std::vector<ServedPoint> served = servedPoints(first, last, m.c);
             auto worse = [&](const Vector3d& to) {
-                return foldsMore(first, last, m.c, to) || hidesMore(first, last, m.c, to) ||
-                       leavesLine(first, last, m.c, to);
+                return foldsMore(first, last, m.c, to, &folds) || hidesMore(first, last, m.c, to, was) ||
+                       leavesLine(first, last, m.c, to, served);
             };
-            for (int tries = 0; tries < kCrossTries && worse(from + by); ++tries) by = by * kCrossShorten;
-            if (worse(from + by)) continue;
+            bool bad = worse(from + by);
+            for (int tries = 0; tries < kCrossTries && bad; ++tries) {
+                by = by * kCrossShorten;
+                bad = worse(from + by);
+            }
+            if (bad) continue;
         }
         for (int r = first; r <= last; ++r) {
             float* p = grid + 3 * (static_cast<long>(r) * columns + m.c);
