@@ -58,6 +58,16 @@ struct Links {
     const vtkIdType* End(vtkIdType p) const { return cells.data() + start[static_cast<std::size_t>(p) + 1]; }
 };
 
+// The points' normals, zeroed for the cells' normals to be summed into.
+vtkSmartPointer<vtkFloatArray> ZeroedNormals(vtkIdType points) {
+    auto normals = vtkSmartPointer<vtkFloatArray>::New();
+    normals->SetName("Normals");
+    normals->SetNumberOfComponents(3);
+    normals->SetNumberOfTuples(points);
+    std::fill_n(normals->GetPointer(0), 3 * points, 0.0f);
+    return normals;
+}
+
 }  // namespace
 
 vtkSmartPointer<vtkPolyData> NormalsSplitAtSharpEdges(vtkPolyData* mesh) {
@@ -243,12 +253,8 @@ vtkSmartPointer<vtkPolyData> NormalsSplitAtSharpEdges(vtkPolyData* mesh) {
             newPolys->InsertNextCell(offsets[c + 1] - offsets[c], newIds.data() + offsets[c]);
     }
 
-    vtkNew<vtkFloatArray> normals;
-    normals->SetName("Normals");
-    normals->SetNumberOfComponents(3);
-    normals->SetNumberOfTuples(numNewPts);
+    const vtkSmartPointer<vtkFloatArray> normals = ZeroedNormals(numNewPts);
     float* f = normals->GetPointer(0);
-    std::fill_n(f, 3 * numNewPts, 0.0f);
     for (vtkIdType c = 0; c < numPolys; ++c)
         for (vtkIdType k = offsets[c]; k < offsets[c + 1]; ++k) {
             float* n = f + 3 * newIds[static_cast<std::size_t>(k)];
@@ -452,12 +458,8 @@ vtkSmartPointer<vtkPolyData> NormalsOfCapsAndGrid(vtkPolyData* caps, const float
     for (vtkIdType k = 0; k < gridCopies; ++k)
         std::copy_n(grid + 3 * copiedFrom[static_cast<std::size_t>(k)], 3, to + 3 * (ncOut + ns + k));
 
-    vtkNew<vtkFloatArray> normals;
-    normals->SetName("Normals");
-    normals->SetNumberOfComponents(3);
-    normals->SetNumberOfTuples(total);
+    const vtkSmartPointer<vtkFloatArray> normals = ZeroedNormals(total);
     float* f = normals->GetPointer(0);
-    std::fill_n(f, 3 * total, 0.0f);
     if (vtkDataArray* capNormals = capsOut->GetPointData()->GetNormals())
         for (vtkIdType i = 0; i < ncOut; ++i)
             for (int k = 0; k < 3; ++k) f[3 * capId(i) + k] = static_cast<float>(capNormals->GetComponent(i, k));

@@ -539,6 +539,23 @@ TEST(GumFitLeaveSpikesOffArcs, AOnePointSpikeRisingALittleIsLeftOut) {
     }
 }
 
+// A column across Y at x = 1: a flat crest between rims at y = -3 and 3, each
+// rim standing on the crest's row next to it too, the flanks dropping 1 mm a
+// row and 0.5 mm out.
+std::vector<Vector3d> FlatCrestAcrossY(int rows, const RimRows& rims) {
+    std::vector<Vector3d> column;
+    for (int r = 0; r < rows; ++r) {
+        const double y = r <= rims.front ? -3.0 - 0.5 * (rims.front - r)
+                         : r >= rims.back ? 3.0 + 0.5 * (r - rims.back)
+                         : r == rims.front + 1 ? -3.0
+                         : r == rims.back - 1 ? 3.0
+                                              : -3.0 + 6.0 * (r - rims.front - 1) / (rims.back - rims.front - 2);
+        const double z = r <= rims.front ? -1.0 * (rims.front - r) : r >= rims.back ? -1.0 * (r - rims.back) : 0.0;
+        column.emplace_back(1.0, y, z);
+    }
+    return column;
+}
+
 // A rim settled out on a bend of its line beyond the skin leaves the flank's
 // first row back in beneath the crest, and the column turns sharply back over
 // the rim: that row moves out to stand beneath the rim. A flank running out
@@ -548,19 +565,8 @@ TEST(GumFitStandFlanks, AFlankRowBackInBeneathTheCrestMovesOutBeneathItsRim) {
     const RimRows rims = RimRowsFor(rows);
     std::vector<Station> stations(3);
     for (Station& st : stations) st.fade = 1.0;
-    // Columns across Y at x = 1: the flanks drop 1 mm a row outwards from
-    // rims at y = -3 and 3, each rim standing on the crest's row next to it
-    // too, the crest straight across between them.
     std::vector<std::vector<Vector3d>> placed(3);
-    for (int r = 0; r < rows; ++r) {
-        const double y = r <= rims.front ? -3.0 - 0.5 * (rims.front - r)
-                         : r >= rims.back ? 3.0 + 0.5 * (r - rims.back)
-                         : r == rims.front + 1 ? -3.0
-                         : r == rims.back - 1 ? 3.0
-                                              : -3.0 + 6.0 * (r - rims.front - 1) / (rims.back - rims.front - 2);
-        const double z = r <= rims.front ? -1.0 * (rims.front - r) : r >= rims.back ? -1.0 * (r - rims.back) : 0.0;
-        placed[1].emplace_back(1.0, y, z);
-    }
+    placed[1] = FlatCrestAcrossY(rows, rims);
     // Side 0's first row back in 0.6 mm beneath the crest.
     placed[1][rims.front - 1].y = -2.4;
     const std::vector<std::vector<Vector3d>> before = placed;
@@ -608,19 +614,8 @@ TEST(GumFitStandFlanks, AFlankTuckedInBeneathTheRimForRowsRunsStraightOutToItsFi
             st.line = 0;
         }
         if (k.papilla) stations[1].papilla = {Vector3d(1.0, -3.0, 0.0), Vector3d(1.0, 3.0, 0.0)};
-        // A flat crest across Y at x = 1 between rims at y = -3 and 3 (each
-        // rim standing on the crest's row next to it too), the flanks
-        // dropping 1 mm a row and 0.5 mm out.
         std::vector<std::vector<Vector3d>> placed(3);
-        for (int r = 0; r < rows; ++r) {
-            const double y = r <= rims.front ? -3.0 - 0.5 * (rims.front - r)
-                             : r >= rims.back ? 3.0 + 0.5 * (r - rims.back)
-                             : r == rims.front + 1 ? -3.0
-                             : r == rims.back - 1 ? 3.0
-                                                  : -3.0 + 6.0 * (r - rims.front - 1) / (rims.back - rims.front - 2);
-            const double z = r <= rims.front ? -1.0 * (rims.front - r) : r >= rims.back ? -1.0 * (r - rims.back) : 0.0;
-            placed[1].emplace_back(1.0, y, z);
-        }
+        placed[1] = FlatCrestAcrossY(rows, rims);
         const int rim = k.side == 0 ? rims.front : rims.back, step = k.side == 0 ? 1 : -1;
         const double inward = k.side == 0 ? 1.0 : -1.0;
         for (int i = 1; i <= k.rowsIn; ++i) placed[1][rim - i * step].y = placed[1][rim].y + inward * k.depth;

@@ -1,0 +1,84 @@
+// A crown whose distal wall leans out over its foot, from x = 1 at height 0
+// to x = 1.7 at height 2.5, across y from -1 to 1, its gum line running round
+// its foot; and a skin step beside it between grid columns 4 and 5.
+#pragma once
+
+#include "gum/GumLineFit.h"
+
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace testsupport {
+
+class LeaningWallCrown {
+public:
+    LeaningWallCrown() {
+        vtkNew<vtkPoints> points;
+        for (int k = 0; k <= 25; ++k)
+            for (int j = -10; j <= 10; ++j) points->InsertNextPoint(1.0 + 0.028 * k, 0.1 * j, 0.1 * k);
+        crown_->SetPoints(points);
+        std::vector<Vector3d> foot;
+        for (int i = -20; i <= 10; ++i) foot.emplace_back(0.1 * i, -1.0, 0.0);
+        for (int j = -10; j <= 10; ++j) foot.emplace_back(1.0, 0.1 * j, 0.0);
+        for (int i = 10; i >= -20; --i) foot.emplace_back(0.1 * i, 1.0, 0.0);
+        underside_.Build(crown_, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1), foot, 0.2);
+        line_.points = foot;
+        line_.underside = &underside_;
+        for (double* m : {line_.toScene, line_.toMesh}) m[0] = m[5] = m[10] = 1.0;
+    }
+    LeaningWallCrown(const LeaningWallCrown&) = delete;
+    LeaningWallCrown& operator=(const LeaningWallCrown&) = delete;
+
+    bool IsBuilt() const { return !underside_.IsEmpty(); }
+    const gum::SceneGumLine& Line() const { return line_; }
+
+    // Columns along the arch: low beside the wall's foot up to column 4, then
+    // 3.5 mm higher from column 5 on; rows across the wall from y0, `step`
+    // apart.
+    static std::vector<float> SteppedGrid(int rows, int columns, double y0, double step) {
+        std::vector<float> grid;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const bool high = c >= 5;
+                grid.push_back(static_cast<float>(high ? 1.8 + 0.75 * (c - 5) : 1.05 - 0.75 * (4 - c)));
+                grid.push_back(static_cast<float>(y0 + step * r));
+                grid.push_back(high ? 3.5f : 0.0f);
+            }
+        return grid;
+    }
+
+    static Vector3d Corner(const std::vector<float>& grid, int columns, int r, int c) {
+        const float* p = &grid[3 * (r * columns + c)];
+        return Vector3d(p[0], p[1], p[2]);
+    }
+
+    // How deep the step's quads from row `first` to row `last` hide the wall,
+    // either diagonal cutting them.
+    double DeepestHiddenByStep(const std::vector<float>& grid, int columns, int first, int last) const {
+        double most = 0.0;
+        for (int r = first; r <= last; ++r) {
+            const Vector3d q[4] = {Corner(grid, columns, r, 4), Corner(grid, columns, r + 1, 4),
+                                   Corner(grid, columns, r + 1, 5), Corner(grid, columns, r, 5)};
+            const int cuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
+            for (const auto& cut : cuts) {
+                const Vector3d triangle[3] = {q[cut[0]], q[cut[1]], q[cut[2]]};
+                double depth = 0.0, weights[3];
+                Vector3d hidden;
+                if (underside_.DeepestHidden(triangle, 0.5, 1.0, &depth, &hidden, weights))
+                    most = std::max(most, depth);
+            }
+        }
+        return most;
+    }
+
+private:
+    vtkNew<vtkPolyData> crown_;
+    gum::CrownUnderside underside_;
+    gum::SceneGumLine line_;
+};
+
+}  // namespace testsupport
