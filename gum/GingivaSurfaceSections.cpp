@@ -299,6 +299,13 @@ void GingivaSurface::BuildJaw(int jaw) {
                                              surface.GetGridColumns(), lines, 0.3, outSide);
             PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                         outSide);
+            // Pulled onto a gum line beside a crowded crown, a point can carry
+            // its faces back up the crown's wall: the steps there move off
+            // once more, then what is left of them without folding faces.
+            KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
+                                   0.3, outSide);
+            KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
+                                           lines, 0.3, outSide);
             times_.skin = watch.Lap();
             surface.SetDeepDiagonals(outSide);
             output = surface.BuildOutput();

@@ -99,7 +99,8 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // both fold in the papillae beside the turned crowns, cover crowns moved out
 // of the arch and run their edge up the crowns' cervical parts (the second
 // surface at a few points beside the blocked-out canines where the molars
-// lean as well), as the first surface does in the narrower sample arch.
+// lean as well); the first surface still covers the side of a crown that a
+// neighbour's much higher gum line leans against.
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
     "RealLastMolarsTippedDistallySecondSurface",
@@ -108,7 +109,6 @@ const char* const kOpenRows[] = {
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",
-    "SampleNarrowerArchFirstSurface",
     "SampleRaggedBorderFirstSurface",
 };
 
