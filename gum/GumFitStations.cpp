@@ -647,6 +647,9 @@ constexpr double kTipNearPlane = 0.5;
 // Halvings of the way to the plane in finding where a tip point meets the
 // crown's side.
 constexpr int kSideSteps = 8;
+// A point of a tip left to its tooth's column, beyond that column's plane,
+// is laid at most this far from its line towards the plane.
+constexpr double kLeftTipOffLine = 0.2;
 
 void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& tips,
                        bool beneathNeighbours) {
@@ -666,8 +669,18 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
     for (int c = 1; c + 1 < columns; ++c) {
         if (tips.arcs[c].size() < 2) continue;
         const Station& st = stations[c];
+        const int left = c < static_cast<int>(tips.leftBeside.size()) ? tips.leftBeside[c] : -1;
+        const bool keepLeftTip = left >= 0 && tips.lines[c] == st.line;
         for (Vector3d& p : tips.arcs[c]) {
             const Vector3d plane = OntoPlane(p, st.origin, st.normal);
+            if (keepLeftTip && (p - plane).Dot(stations[left].origin - plane) > 0.0 &&
+                (p - plane).Length() > kLeftTipOffLine) {
+                // Beyond the plane towards the column that left the tip: no
+                // other column carries it, so the crest bends out to it.
+                p = p + UnitVector(plane - p) * kLeftTipOffLine;
+                tips.offPlane[c] = 1;
+                continue;
+            }
             Vector3d onto = plane;
             over.clear();
             for (int i = 0; i < n && beneathNeighbours; ++i) {
@@ -721,10 +734,15 @@ void LeaveTipsAboveNeighbourCrowns(const std::vector<FitLine>& lines, std::vecto
                     break;
                 }
             }
-        if (2 * above <= static_cast<int>(tips.arcs[c].size())) continue;
+        if (2 * above < static_cast<int>(tips.arcs[c].size())) continue;
         tips.arcs[c].clear();
         tips.lines[c] = -1;
         stations[c].place[0] = stations[c].place[1] = -1.0;
+        for (const int nb : {c - 1, c + 1})
+            if (stations[nb].line == own) {
+                tips.leftBeside.resize(columns, -1);
+                tips.leftBeside[nb] = c;
+            }
     }
 }
 

@@ -794,7 +794,9 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
 // A neighbour's crown bulging out beneath the tip of a raised gum line: the
 // column past the tip leaves it to its own tooth's column and carries none,
 // as on its plane the tip would stand over the bulge and the gum from the
-// column before would cover it. A tip beneath the crown, or beside it, stays.
+// column before would cover it; so too where half the tip stands over it (a
+// last molar leaning over its neighbour's line). The tooth's own column
+// beside it is told. A tip beneath the crown, or beside it, stays.
 TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
     // The neighbour's crown: a block over x 0 to 4, y -3 to 3, its underside
     // at height 0; the tip at x 2 to 3 across y.
@@ -813,11 +815,18 @@ TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
     lines[0].centre = Vector3d(6, 0, 0);
     lines[1].line = &neighbour;
     lines[1].centre = Vector3d(2, 0, 0);
+    // The tip's points across y from -2, along x as given: the block ends
+    // at x 4.
     const struct {
         const char* name;
-        double tipX, tipHeight;
+        std::vector<double> tipX;
+        double tipHeight;
         bool left;
-    } cases[] = {{"above the crown", 2.5, 1.5, true}, {"beneath it", 2.5, -1.0, false}, {"beside it", 5.5, 1.5, false}};
+    } cases[] = {{"above the crown", {2.7, 2.6, 2.5, 2.6, 2.7}, 1.5, true},
+                 {"half of it above the crown", {3.6, 3.8, 5.2, 5.4}, 1.5, true},
+                 {"less than half above it", {3.8, 5.2, 5.4}, 1.5, false},
+                 {"beneath it", {2.7, 2.6, 2.5, 2.6, 2.7}, -1.0, false},
+                 {"beside it", {5.7, 5.6, 5.5, 5.6, 5.7}, 1.5, false}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         std::vector<Station> stations(5);
@@ -826,10 +835,12 @@ TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
         stations[2].valid = true;
         stations[2].place[0] = 3.0;
         stations[2].place[1] = 7.0;
+        stations[3].line = 0;  // the tooth's own column
         TipArcs tips;
         tips.arcs.resize(5);
         tips.lines.assign(5, -1);
-        for (int k = -2; k <= 2; ++k) tips.arcs[2].emplace_back(each.tipX + 0.1 * std::abs(k), k, each.tipHeight);
+        for (std::size_t k = 0; k < each.tipX.size(); ++k)
+            tips.arcs[2].emplace_back(each.tipX[k], -2.0 + static_cast<double>(k), each.tipHeight);
         tips.lines[2] = 0;
         const std::vector<Vector3d> arc = tips.arcs[2];
         LeaveTipsAboveNeighbourCrowns(lines, stations, tips);
@@ -837,10 +848,54 @@ TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
             EXPECT_TRUE(tips.arcs[2].empty());
             EXPECT_EQ(tips.lines[2], -1);
             EXPECT_EQ(stations[2].place[0], -1.0);
+            ASSERT_EQ(tips.leftBeside.size(), 5u);
+            EXPECT_EQ(tips.leftBeside[3], 2);
+            EXPECT_EQ(tips.leftBeside[1], -1);
         } else {
             EXPECT_EQ(tips.arcs[2].size(), arc.size());
             EXPECT_EQ(tips.lines[2], 0);
         }
+    }
+}
+
+// A tip left to its own tooth's column: the column past it carries none, so
+// the part of the tip beyond the own column's plane, towards that column,
+// stays within 0.2 mm of its line instead of going onto the plane; points
+// near the plane, and those on its other side, go onto it as before. Where
+// no column left it the tip, every point goes onto the plane.
+TEST(GumFitTipsAboveCrowns, ATipLeftToItsOwnColumnStaysNearItsLineBeyondThePlane) {
+    gum::SceneGumLine own = ToothLine(-2.0, 2.0, 0.0);
+    std::vector<FitLine> lines(1);
+    lines[0].line = &own;
+    lines[0].centre = Vector3d(-2, 0, 0);
+    // Column 1 across the own tooth at x 0, column 2 (which left the tip) at x 1.
+    std::vector<Station> stations(4);
+    for (int c = 0; c < 4; ++c) {
+        stations[c].origin = Vector3d(c - 1.0, 0, 0);
+        stations[c].normal = Vector3d(1, 0, 0);
+        stations[c].valid = true;
+    }
+    stations[1].line = 0;
+    // x of each tip point and where it is laid along x, worked out by hand.
+    const double tipX[] = {0.7, 0.5, 0.15, -0.3};
+    const double leftLaid[] = {0.5, 0.3, 0.0, 0.0};
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left to it" : "carried on");
+        TipArcs tips;
+        tips.arcs.resize(4);
+        tips.lines.assign(4, -1);
+        tips.lines[1] = 0;
+        for (int k = 0; k < 4; ++k) tips.arcs[1].emplace_back(tipX[k], k - 1.5, 0.4);
+        if (left) tips.leftBeside = {-1, 2, -1, -1};
+        LayArcsOntoPlanes(lines, stations, tips, false);
+        ASSERT_EQ(tips.arcs[1].size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NEAR(tips.arcs[1][k].x, left ? leftLaid[k] : 0.0, 1e-9);
+            EXPECT_NEAR(tips.arcs[1][k].y, k - 1.5, 1e-9);
+            EXPECT_NEAR(tips.arcs[1][k].z, 0.4, 1e-9);
+        }
+        EXPECT_EQ(tips.offPlane[1], left ? 1 : 0);
     }
 }
 

@@ -92,8 +92,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 
 // Rows where the fit does not hold yet. Where the real last molars lean
 // back, the second surface rises between the lower right molars, stands out
-// a little beside the first and folds in the cap behind the last; where they
-// lean forward, it covers the upper left one. The first surface folds once where the plane of a column crosses
+// a little beside the first and folds in the cap behind the last. The first surface folds once where the plane of a column crosses
 // a ragged step of a sample gum line, and on the real crowns opened 2 mm high
 // its edge runs up a crown's cervical part at one point. On crowded teeth
 // both fold in the papillae beside the turned crowns, cover crowns moved out
@@ -101,9 +100,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // surface at a few points beside the blocked-out canines where the molars
 // lean as well), as the first surface does in the narrower sample arch.
 const char* const kOpenRows[] = {
-    "RealCrowdedAndMolarsTippedSecondSurface",
     "RealLastMolarsTippedDistallySecondSurface",
-    "RealLastMolarsTippedMesiallySecondSurface",
     "RealOpenedTwoMmFirstSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
