@@ -179,6 +179,10 @@ struct Station {
     // The crest's points stand where its arc was laid, some off the plane
     // (stopped at a neighbouring crown's side).
     bool crestOffPlane = false;
+    // Across a space a tooth wide, how far its rims were lowered beneath
+    // their course mixed straight across: the skin there may lie that much
+    // farther from them.
+    double rimsLowered = 0.0;
 };
 
 // The skin's columns' lean: each column's plane and its middle row's point.
