@@ -440,6 +440,43 @@ TEST(GumFitPlaceColumns, AToothColumnPastTheEndOfTheBaseRowsIsLaidThroughItsRims
     EXPECT_NEAR(placed[7][rows - 1].x, 6.5, 1e-6);
 }
 
+// Across a space a tooth wide the rims of a column are kept low, beneath
+// where the skin between the two teeth runs: a column whose rims were
+// lowered that far is still laid through them, while rims as far from the
+// skin for no such reason leave the column as skinned.
+TEST(GumFitPlaceColumns, AColumnWhoseRimsWereKeptLowInASpaceIsStillLaidThroughThem) {
+    const int rows = 21, columns = 5;
+    // The ridge turned over, as a lower jaw's gum stands: its crest at z -3.
+    std::vector<float> skin = RidgeSkin(rows, columns, 4.0);
+    for (std::size_t k = 2; k < skin.size(); k += 3) skin[k] = -skin[k];
+    const Grid grid{skin.data(), rows, columns};
+    const RimRows rims = RimRowsFor(rows);
+    // The middle column's rims 8 mm beneath where the ridge runs at y -3 and
+    // 3: about 7 mm from its sloping faces, beyond the 6 mm a column reaches.
+    const double onRidge = -3.0 * std::cos(kPi / 4.0);
+    const Vector3d rim0(2.0, -3.0, onRidge - 8.0), rim1(2.0, 3.0, onRidge - 8.0);
+    const struct {
+        const char* name;
+        double lowered;
+        bool laid;
+    } cases[] = {{"kept low across a space", 8.0, true}, {"far off the skin", 0.0, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<Station> stations = RidgeStations(columns);
+        for (Station& st : stations) {
+            st.rim[0].z = st.rim[1].z = onRidge;
+        }
+        stations[2].rim[0] = rim0;
+        stations[2].rim[1] = rim1;
+        stations[2].rimsLowered = each.lowered;
+        const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
+        ASSERT_EQ(placed[2].size(), static_cast<std::size_t>(rows));
+        EXPECT_EQ(stations[2].fade, each.laid ? 1.0 : 0.0);
+        EXPECT_EQ((placed[2][rims.front] - rim0).Length() < 1e-6, each.laid);
+        EXPECT_EQ((placed[2][rims.back] - rim1).Length() < 1e-6, each.laid);
+    }
+}
+
 // A crown opened at a corner carries its line's tip in a few points lying
 // together: the crest rises from each rim to that point and down again, its
 // rows sharing out the way, none standing on another (the quads between two
