@@ -162,6 +162,67 @@ TEST(GumFitShareColumns, AToothMovingMovesNoColumnBeforeItsNeighbour) {
     EXPECT_GT(moved, 0);
 }
 
+// A space a little wider than a tooth between a low gum line and a higher
+// one, under columns that lean one way beside the first tooth and the other
+// way beside the second, as a last molar leaning back leans them: measured
+// along each column's own plane the space is under a tooth wide beside the
+// first tooth and over it beside the second. The space is one: its crest
+// rises from the low line to the high one without dropping anywhere on the
+// way (by more than its columns' lean makes of it), kept low as a tooth-wide
+// space keeps it.
+TEST(GumFitShareColumns, AColumnAcrossAWideSpaceNeverDropsBelowTheOneBeforeIt) {
+    const int rows = 21, columns = 60;
+    const double length = 33.0, tipA = 13.5, tipB = 19.7, lean = 10.0 * kPi / 180.0;
+    // The ridge of RidgeSkin, each column leaning about y by +10 degrees up
+    // to the first tip, -10 past the second, turning evenly between.
+    std::vector<float> skin;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const double x = length * c / (columns - 1), y = -6.0 + 12.0 * r / (rows - 1);
+            const double z = 3.0 * std::cos(kPi * y / 12.0);
+            const double f = std::clamp((x - tipA) / (tipB - tipA), 0.0, 1.0);
+            const double beta = lean * (1.0 - 2.0 * f);
+            skin.push_back(static_cast<float>(x + (z - 1.5) * std::tan(beta)));
+            skin.push_back(static_cast<float>(y));
+            skin.push_back(static_cast<float>(z));
+        }
+    const Grid grid{skin.data(), rows, columns};
+    // Gum lines whose tips stand 1 mm above their sides, the second 2 mm
+    // higher than the first.
+    auto line = [](double x, double halfLength, double z) {
+        gum::SceneGumLine l = ToothLine(x, halfLength, z);
+        for (Vector3d& p : l.points) {
+            const double t = (p.x - x) / halfLength;
+            p.z = z + t * t;
+        }
+        return l;
+    };
+    const std::vector<gum::SceneGumLine> teeth = {line(10.0, 3.5, 2.0), line(23.2, 3.5, 4.0)};
+    const StationsOf shared = Share(grid, teeth);
+    ASSERT_EQ(shared.lines.size(), 2u);
+    const Vector3d a(tipA, 0.0, 3.0), b(tipB, 0.0, 5.0);
+    std::vector<std::pair<double, double>> crest;  // along x, height
+    int under = 0, over = 0;
+    for (int c = 1; c + 1 < columns; ++c) {
+        const Station& st = shared.stations[c];
+        if (st.line >= 0 || st.papilla.size() != 1) continue;
+        crest.push_back({st.origin.x, st.papilla.front().z});
+        ((b - a).Dot(st.normal) < 6.0 ? under : over) += 1;
+    }
+    // The space does measure under a tooth wide along some columns and
+    // over it along others.
+    ASSERT_GT(under, 0);
+    ASSERT_GT(over, 0);
+    // Each column keeps its crest low along its own plane, which leans: in z
+    // that may differ by a few hundredths from column to column.
+    std::sort(crest.begin(), crest.end());
+    for (std::size_t k = 1; k < crest.size(); ++k)
+        EXPECT_GE(crest[k].second, crest[k - 1].second - 0.1) << "at x " << crest[k].first;
+    // Kept low: over the first half no higher than the low tip.
+    for (const auto& [x, height] : crest)
+        if (x < 0.5 * (tipA + tipB) - 0.5) EXPECT_LT(height, 3.0 + 0.05) << "at x " << x;
+}
+
 // The ridge bent into a U, as an arch runs: down the line x = 0 from
 // y = 20, round a half circle of radius 10 about (10, 0) and up x = 20. Its
 // columns lean turned by `turn` about Z from square to the way they run.
