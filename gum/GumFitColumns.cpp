@@ -319,7 +319,7 @@ void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vec
     MeetRims(col, rims, s, d);
     for (int side = 0; side < 2; ++side)
         st.rim[side] = PointAlong(col, s[side]) + (rims[side] + st.shift[side] - PointAlong(col, s[side])) * st.fade;
-    if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReach) {
+    if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReach + st.rimsLowered) {
         // Nothing to meet: the column as cut, laid out as the others.
         s[0] = kFrontShare * col.along.back();
         s[1] = (1.0 - kFrontShare) * col.along.back();

@@ -179,6 +179,10 @@ struct Station {
     // The crest's points stand where its arc was laid, some off the plane
     // (stopped at a neighbouring crown's side).
     bool crestOffPlane = false;
+    // Across a space a tooth wide, how far its rims were lowered beneath
+    // their course mixed straight across: the skin there may lie that much
+    // farther from them.
+    double rimsLowered = 0.0;
 };
 
 // The skin's columns' lean: each column's plane and its middle row's point.
@@ -199,6 +203,9 @@ struct TipArcs {
     std::vector<std::vector<Vector3d>> arcs;  // per column, empty where none
     std::vector<int> lines;                   // whose line each arc is, -1 where none
     std::vector<char> offPlane;               // per column, whether its arc stands off its plane
+    // Per column, the column beside it that left it its line's tip (see
+    // LeaveTipsAboveNeighbourCrowns), -1 or empty where none.
+    std::vector<int> leftBeside;
 };
 
 // --- The passes, in the order FitGridToGumLines runs them. ---
@@ -228,9 +235,10 @@ std::vector<Station> ShareColumns(const Grid& grid, const std::vector<FitLine>& 
 // The first column past a gum line's tip carries the part of the line
 // beyond its neighbour's plane.
 TipArcs ArcsPastTips(const std::vector<FitLine>& lines, std::vector<Station>& stations);
-// A tip past which most of the line stands above a neighbouring crown (a
-// raised line right over the neighbour's bulge) is left to its own tooth's
-// column: the column past it carries none and keeps beneath the crowns.
+// A tip past which half the line or more stands above a neighbouring crown
+// (a raised line right over the neighbour's bulge) is left to its own
+// tooth's column: the column past it carries none and keeps beneath the
+// crowns.
 void LeaveTipsAboveNeighbourCrowns(const std::vector<FitLine>& lines, std::vector<Station>& stations, TipArcs& tips);
 // Between two teeth whose tips fall between the same two columns, each
 // column carries its own line's tip beyond its plane.
@@ -239,7 +247,9 @@ void ArcsBetweenTips(const std::vector<FitLine>& lines, const std::vector<Statio
 // its line, a little but no more than the gum may lie off the line (a ragged
 // border's one-point spike), is left out of the arc.
 void LeaveSpikesOffArcs(const std::vector<FitLine>& lines, TipArcs& arcs);
-// Each arc laid onto its column's plane; with beneathNeighbours, kept beneath
+// Each arc laid onto its column's plane (the part of a tip left to its
+// tooth's column that lies beyond the plane stays near its line, which no
+// other column carries); with beneathNeighbours, kept beneath
 // a neighbouring crown where the line itself does not lie beneath it, or,
 // where the neighbour's side stands right beside a tip near the plane,
 // stopped short of the plane at that side.

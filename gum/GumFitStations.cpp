@@ -309,9 +309,9 @@ constexpr double kWideSpace = 6.0;
 // runs no higher than the nearer tip and rises to the other only over the
 // half nearer it; mixed straight across, it would stand well above the
 // gum line of a long crown beside a short one.
-Vector3d LowInSpace(const Vector3d& a, const Vector3d& b, double t, const Station& st) {
+Vector3d LowInSpace(const Vector3d& a, const Vector3d& b, double t, const Station& st, bool wide) {
     const Vector3d mixed = Mix(a, b, t);
-    if ((b - a).Dot(st.normal) < kWideSpace) return mixed;
+    if (!wide) return mixed;
     Vector3d up = UnitVector(Vector3d::Cross(st.normal, st.rim[1] - st.rim[0]));
     if ((mixed - (st.rim[0] + st.rim[1]) * 0.5).Dot(up) < 0.0) up = up * -1.0;
     const double ha = a.Dot(up), hb = b.Dot(up);
@@ -339,6 +339,7 @@ void LowerRimsInSpace(const Station& last, const Station& first, double f, const
         const double height = std::min(ha, hb) + std::abs(hb - ha) * u * u * (3.0 - 2.0 * u);
         const double over = st.rim[k].Dot(up) - height;
         if (over > 0.0) st.rim[k] = st.rim[k] - up * over;
+        st.rimsLowered = std::max(st.rimsLowered, over);
     }
 }
 
@@ -382,8 +383,15 @@ Station GapStation(const std::vector<FitLine>& lines, const Shoulders& shoulders
         const double da = (tipA - st.origin).Dot(st.normal), db = (tipB - st.origin).Dot(st.normal);
         if (da < 0.0 && db > 0.0) {
             const double t = -da / (db - da);
-            st.papilla = {LowInSpace(tipA, tipB, t, st)};
-            if ((tipB - tipA).Dot(st.normal) >= kWideSpace) LowerRimsInSpace(last, first, f, Mix(tipA, tipB, t), st);
+            // Whether the space is a tooth wide is asked once for the whole
+            // space, across its middle: asked column by column, along planes
+            // that turn as the arch does, a space just that wide is so for
+            // some columns and not for others, and its crest drops and rises
+            // again between them.
+            const Vector3d across = UnitVector(Mix(last.normal, first.normal, 0.5));
+            const bool wide = (tipB - tipA).Dot(across) >= kWideSpace;
+            st.papilla = {LowInSpace(tipA, tipB, t, st, wide)};
+            if (wide) LowerRimsInSpace(last, first, f, Mix(tipA, tipB, t), st);
         }
     }
     st.near = static_cast<int>(std::lround(last.near + (first.near - last.near) * f));
@@ -647,6 +655,9 @@ constexpr double kTipNearPlane = 0.5;
 // Halvings of the way to the plane in finding where a tip point meets the
 // crown's side.
 constexpr int kSideSteps = 8;
+// A point of a tip left to its tooth's column, beyond that column's plane,
+// is laid at most this far from its line towards the plane.
+constexpr double kLeftTipOffLine = 0.2;
 
 void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& tips,
                        bool beneathNeighbours) {
@@ -666,8 +677,18 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
     for (int c = 1; c + 1 < columns; ++c) {
         if (tips.arcs[c].size() < 2) continue;
         const Station& st = stations[c];
+        const int left = c < static_cast<int>(tips.leftBeside.size()) ? tips.leftBeside[c] : -1;
+        const bool keepLeftTip = left >= 0 && tips.lines[c] == st.line;
         for (Vector3d& p : tips.arcs[c]) {
             const Vector3d plane = OntoPlane(p, st.origin, st.normal);
+            if (keepLeftTip && (p - plane).Dot(stations[left].origin - plane) > 0.0 &&
+                (p - plane).Length() > kLeftTipOffLine) {
+                // Beyond the plane towards the column that left the tip: no
+                // other column carries it, so the crest bends out to it.
+                p = p + UnitVector(plane - p) * kLeftTipOffLine;
+                tips.offPlane[c] = 1;
+                continue;
+            }
             Vector3d onto = plane;
             over.clear();
             for (int i = 0; i < n && beneathNeighbours; ++i) {
@@ -721,10 +742,15 @@ void LeaveTipsAboveNeighbourCrowns(const std::vector<FitLine>& lines, std::vecto
                     break;
                 }
             }
-        if (2 * above <= static_cast<int>(tips.arcs[c].size())) continue;
+        if (2 * above < static_cast<int>(tips.arcs[c].size())) continue;
         tips.arcs[c].clear();
         tips.lines[c] = -1;
         stations[c].place[0] = stations[c].place[1] = -1.0;
+        for (const int nb : {c - 1, c + 1})
+            if (stations[nb].line == own) {
+                tips.leftBeside.resize(columns, -1);
+                tips.leftBeside[nb] = c;
+            }
     }
 }
 

@@ -162,6 +162,67 @@ TEST(GumFitShareColumns, AToothMovingMovesNoColumnBeforeItsNeighbour) {
     EXPECT_GT(moved, 0);
 }
 
+// A space a little wider than a tooth between a low gum line and a higher
+// one, under columns that lean one way beside the first tooth and the other
+// way beside the second, as a last molar leaning back leans them: measured
+// along each column's own plane the space is under a tooth wide beside the
+// first tooth and over it beside the second. The space is one: its crest
+// rises from the low line to the high one without dropping anywhere on the
+// way (by more than its columns' lean makes of it), kept low as a tooth-wide
+// space keeps it.
+TEST(GumFitShareColumns, AColumnAcrossAWideSpaceNeverDropsBelowTheOneBeforeIt) {
+    const int rows = 21, columns = 60;
+    const double length = 33.0, tipA = 13.5, tipB = 19.7, lean = 10.0 * kPi / 180.0;
+    // The ridge of RidgeSkin, each column leaning about y by +10 degrees up
+    // to the first tip, -10 past the second, turning evenly between.
+    std::vector<float> skin;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const double x = length * c / (columns - 1), y = -6.0 + 12.0 * r / (rows - 1);
+            const double z = 3.0 * std::cos(kPi * y / 12.0);
+            const double f = std::clamp((x - tipA) / (tipB - tipA), 0.0, 1.0);
+            const double beta = lean * (1.0 - 2.0 * f);
+            skin.push_back(static_cast<float>(x + (z - 1.5) * std::tan(beta)));
+            skin.push_back(static_cast<float>(y));
+            skin.push_back(static_cast<float>(z));
+        }
+    const Grid grid{skin.data(), rows, columns};
+    // Gum lines whose tips stand 1 mm above their sides, the second 2 mm
+    // higher than the first.
+    auto line = [](double x, double halfLength, double z) {
+        gum::SceneGumLine l = ToothLine(x, halfLength, z);
+        for (Vector3d& p : l.points) {
+            const double t = (p.x - x) / halfLength;
+            p.z = z + t * t;
+        }
+        return l;
+    };
+    const std::vector<gum::SceneGumLine> teeth = {line(10.0, 3.5, 2.0), line(23.2, 3.5, 4.0)};
+    const StationsOf shared = Share(grid, teeth);
+    ASSERT_EQ(shared.lines.size(), 2u);
+    const Vector3d a(tipA, 0.0, 3.0), b(tipB, 0.0, 5.0);
+    std::vector<std::pair<double, double>> crest;  // along x, height
+    int under = 0, over = 0;
+    for (int c = 1; c + 1 < columns; ++c) {
+        const Station& st = shared.stations[c];
+        if (st.line >= 0 || st.papilla.size() != 1) continue;
+        crest.push_back({st.origin.x, st.papilla.front().z});
+        ((b - a).Dot(st.normal) < 6.0 ? under : over) += 1;
+    }
+    // The space does measure under a tooth wide along some columns and
+    // over it along others.
+    ASSERT_GT(under, 0);
+    ASSERT_GT(over, 0);
+    // Each column keeps its crest low along its own plane, which leans: in z
+    // that may differ by a few hundredths from column to column.
+    std::sort(crest.begin(), crest.end());
+    for (std::size_t k = 1; k < crest.size(); ++k)
+        EXPECT_GE(crest[k].second, crest[k - 1].second - 0.1) << "at x " << crest[k].first;
+    // Kept low: over the first half no higher than the low tip.
+    for (const auto& [x, height] : crest)
+        if (x < 0.5 * (tipA + tipB) - 0.5) EXPECT_LT(height, 3.0 + 0.05) << "at x " << x;
+}
+
 // The ridge bent into a U, as an arch runs: down the line x = 0 from
 // y = 20, round a half circle of radius 10 about (10, 0) and up x = 20. Its
 // columns lean turned by `turn` about Z from square to the way they run.
@@ -438,6 +499,43 @@ TEST(GumFitPlaceColumns, AToothColumnPastTheEndOfTheBaseRowsIsLaidThroughItsRims
     // Its base rows end where the skin's do.
     EXPECT_NEAR(placed[7][0].x, 6.5, 1e-6);
     EXPECT_NEAR(placed[7][rows - 1].x, 6.5, 1e-6);
+}
+
+// Across a space a tooth wide the rims of a column are kept low, beneath
+// where the skin between the two teeth runs: a column whose rims were
+// lowered that far is still laid through them, while rims as far from the
+// skin for no such reason leave the column as skinned.
+TEST(GumFitPlaceColumns, AColumnWhoseRimsWereKeptLowInASpaceIsStillLaidThroughThem) {
+    const int rows = 21, columns = 5;
+    // The ridge turned over, as a lower jaw's gum stands: its crest at z -3.
+    std::vector<float> skin = RidgeSkin(rows, columns, 4.0);
+    for (std::size_t k = 2; k < skin.size(); k += 3) skin[k] = -skin[k];
+    const Grid grid{skin.data(), rows, columns};
+    const RimRows rims = RimRowsFor(rows);
+    // The middle column's rims 8 mm beneath where the ridge runs at y -3 and
+    // 3: about 7 mm from its sloping faces, beyond the 6 mm a column reaches.
+    const double onRidge = -3.0 * std::cos(kPi / 4.0);
+    const Vector3d rim0(2.0, -3.0, onRidge - 8.0), rim1(2.0, 3.0, onRidge - 8.0);
+    const struct {
+        const char* name;
+        double lowered;
+        bool laid;
+    } cases[] = {{"kept low across a space", 8.0, true}, {"far off the skin", 0.0, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<Station> stations = RidgeStations(columns);
+        for (Station& st : stations) {
+            st.rim[0].z = st.rim[1].z = onRidge;
+        }
+        stations[2].rim[0] = rim0;
+        stations[2].rim[1] = rim1;
+        stations[2].rimsLowered = each.lowered;
+        const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
+        ASSERT_EQ(placed[2].size(), static_cast<std::size_t>(rows));
+        EXPECT_EQ(stations[2].fade, each.laid ? 1.0 : 0.0);
+        EXPECT_EQ((placed[2][rims.front] - rim0).Length() < 1e-6, each.laid);
+        EXPECT_EQ((placed[2][rims.back] - rim1).Length() < 1e-6, each.laid);
+    }
 }
 
 // A crown opened at a corner carries its line's tip in a few points lying
@@ -794,7 +892,9 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
 // A neighbour's crown bulging out beneath the tip of a raised gum line: the
 // column past the tip leaves it to its own tooth's column and carries none,
 // as on its plane the tip would stand over the bulge and the gum from the
-// column before would cover it. A tip beneath the crown, or beside it, stays.
+// column before would cover it; so too where half the tip stands over it (a
+// last molar leaning over its neighbour's line). The tooth's own column
+// beside it is told. A tip beneath the crown, or beside it, stays.
 TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
     // The neighbour's crown: a block over x 0 to 4, y -3 to 3, its underside
     // at height 0; the tip at x 2 to 3 across y.
@@ -813,11 +913,18 @@ TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
     lines[0].centre = Vector3d(6, 0, 0);
     lines[1].line = &neighbour;
     lines[1].centre = Vector3d(2, 0, 0);
+    // The tip's points across y from -2, along x as given: the block ends
+    // at x 4.
     const struct {
         const char* name;
-        double tipX, tipHeight;
+        std::vector<double> tipX;
+        double tipHeight;
         bool left;
-    } cases[] = {{"above the crown", 2.5, 1.5, true}, {"beneath it", 2.5, -1.0, false}, {"beside it", 5.5, 1.5, false}};
+    } cases[] = {{"above the crown", {2.7, 2.6, 2.5, 2.6, 2.7}, 1.5, true},
+                 {"half of it above the crown", {3.6, 3.8, 5.2, 5.4}, 1.5, true},
+                 {"less than half above it", {3.8, 5.2, 5.4}, 1.5, false},
+                 {"beneath it", {2.7, 2.6, 2.5, 2.6, 2.7}, -1.0, false},
+                 {"beside it", {5.7, 5.6, 5.5, 5.6, 5.7}, 1.5, false}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         std::vector<Station> stations(5);
@@ -826,10 +933,12 @@ TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
         stations[2].valid = true;
         stations[2].place[0] = 3.0;
         stations[2].place[1] = 7.0;
+        stations[3].line = 0;  // the tooth's own column
         TipArcs tips;
         tips.arcs.resize(5);
         tips.lines.assign(5, -1);
-        for (int k = -2; k <= 2; ++k) tips.arcs[2].emplace_back(each.tipX + 0.1 * std::abs(k), k, each.tipHeight);
+        for (std::size_t k = 0; k < each.tipX.size(); ++k)
+            tips.arcs[2].emplace_back(each.tipX[k], -2.0 + static_cast<double>(k), each.tipHeight);
         tips.lines[2] = 0;
         const std::vector<Vector3d> arc = tips.arcs[2];
         LeaveTipsAboveNeighbourCrowns(lines, stations, tips);
@@ -837,10 +946,54 @@ TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
             EXPECT_TRUE(tips.arcs[2].empty());
             EXPECT_EQ(tips.lines[2], -1);
             EXPECT_EQ(stations[2].place[0], -1.0);
+            ASSERT_EQ(tips.leftBeside.size(), 5u);
+            EXPECT_EQ(tips.leftBeside[3], 2);
+            EXPECT_EQ(tips.leftBeside[1], -1);
         } else {
             EXPECT_EQ(tips.arcs[2].size(), arc.size());
             EXPECT_EQ(tips.lines[2], 0);
         }
+    }
+}
+
+// A tip left to its own tooth's column: the column past it carries none, so
+// the part of the tip beyond the own column's plane, towards that column,
+// stays within 0.2 mm of its line instead of going onto the plane; points
+// near the plane, and those on its other side, go onto it as before. Where
+// no column left it the tip, every point goes onto the plane.
+TEST(GumFitTipsAboveCrowns, ATipLeftToItsOwnColumnStaysNearItsLineBeyondThePlane) {
+    gum::SceneGumLine own = ToothLine(-2.0, 2.0, 0.0);
+    std::vector<FitLine> lines(1);
+    lines[0].line = &own;
+    lines[0].centre = Vector3d(-2, 0, 0);
+    // Column 1 across the own tooth at x 0, column 2 (which left the tip) at x 1.
+    std::vector<Station> stations(4);
+    for (int c = 0; c < 4; ++c) {
+        stations[c].origin = Vector3d(c - 1.0, 0, 0);
+        stations[c].normal = Vector3d(1, 0, 0);
+        stations[c].valid = true;
+    }
+    stations[1].line = 0;
+    // x of each tip point and where it is laid along x, worked out by hand.
+    const double tipX[] = {0.7, 0.5, 0.15, -0.3};
+    const double leftLaid[] = {0.5, 0.3, 0.0, 0.0};
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left to it" : "carried on");
+        TipArcs tips;
+        tips.arcs.resize(4);
+        tips.lines.assign(4, -1);
+        tips.lines[1] = 0;
+        for (int k = 0; k < 4; ++k) tips.arcs[1].emplace_back(tipX[k], k - 1.5, 0.4);
+        if (left) tips.leftBeside = {-1, 2, -1, -1};
+        LayArcsOntoPlanes(lines, stations, tips, false);
+        ASSERT_EQ(tips.arcs[1].size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NEAR(tips.arcs[1][k].x, left ? leftLaid[k] : 0.0, 1e-9);
+            EXPECT_NEAR(tips.arcs[1][k].y, k - 1.5, 1e-9);
+            EXPECT_NEAR(tips.arcs[1][k].z, 0.4, 1e-9);
+        }
+        EXPECT_EQ(tips.offPlane[1], left ? 1 : 0);
     }
 }
 

@@ -91,9 +91,8 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 }
 
 // Rows where the fit does not hold yet. Where the real last molars lean
-// back, the second surface rises between the lower right molars, stands out
-// a little beside the first and folds in the cap behind the last; where they
-// lean forward, it covers the upper left one. The first surface folds once where the plane of a column crosses
+// back, the second surface stands out a little on the tongue's side of the
+// space behind the lower right first molar. The first surface folds once where the plane of a column crosses
 // a ragged step of a sample gum line, and on the real crowns opened 2 mm high
 // its edge runs up a crown's cervical part at one point. On crowded teeth
 // both fold in the papillae beside the turned crowns, cover crowns moved out
@@ -102,9 +101,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // lean as well); the first surface still covers the side of a crown that a
 // neighbour's much higher gum line leans against.
 const char* const kOpenRows[] = {
-    "RealCrowdedAndMolarsTippedSecondSurface",
     "RealLastMolarsTippedDistallySecondSurface",
-    "RealLastMolarsTippedMesiallySecondSurface",
     "RealOpenedTwoMmFirstSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
