@@ -250,8 +250,14 @@ void CutFlankLoops(const Vector3d (&rims)[2], std::vector<Vector3d>& raw) {
     // or else the first reached.
     auto nearestOf = [&](const Vector3d& p, int from, int to, int first) {
         int at = first;
-        for (int r = from; r <= to; ++r)
-            if ((raw[r] - p).Length() < (raw[at] - p).Length()) at = r;
+        double nearest = (raw[at] - p).Length();
+        for (int r = from; r <= to; ++r) {
+            const double d = (raw[r] - p).Length();
+            if (d < nearest) {
+                at = r;
+                nearest = d;
+            }
+        }
         return at;
     };
     int nearest[2] = {nearestOf(rims[0], 0, count - 1, 0), nearestOf(rims[1], 0, count - 1, count - 1)};
@@ -296,8 +302,8 @@ void CutFlankLoops(const Vector3d (&rims)[2], std::vector<Vector3d>& raw) {
 
 // Column c afresh, or nothing where the skin stays as it was. raw is kept
 // between calls for its room.
-void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vector<Vector3d>& raw,
-                 std::vector<Vector3d>& placed) {
+void PlaceColumn(const Grid& grid, const GridAxes& axes, RimRows rimRows, int c, Station& st,
+                 std::vector<Vector3d>& raw, std::vector<Vector3d>& placed) {
     // Past the end tooth's gum line the skin stays as it was: the caps
     // are rebuilt with every change, and a plane cut there would shift
     // with them.
@@ -306,8 +312,8 @@ void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vec
     // A tooth's column beside an end cap (the end tooth tipped or turned
     // towards it) may pass beyond where the skin's rows end: its rows close
     // onto the cap's points, as the columns between the tooth and the cap do.
-    bool cut = st.valid && CutSkin(grid, st.origin, st.normal, st.near, st.end, raw);
-    if (!cut && st.valid && !st.end) cut = CutSkin(grid, st.origin, st.normal, st.near, true, raw);
+    bool cut = st.valid && CutSkin(grid, axes, st.origin, st.normal, st.near, st.end, raw);
+    if (!cut && st.valid && !st.end) cut = CutSkin(grid, axes, st.origin, st.normal, st.near, true, raw);
     if (!cut) {
         raw.clear();
         for (int r = 0; r < grid.rows; ++r) raw.push_back(GridPoint(grid, r, c));
@@ -341,7 +347,8 @@ RimRows RimRowsFor(int rows) {
 std::vector<std::vector<Vector3d>> PlaceColumns(const Grid& grid, RimRows rims, std::vector<Station>& stations) {
     std::vector<std::vector<Vector3d>> placed(grid.columns);
     std::vector<Vector3d> raw;
-    for (int c = 1; c + 1 < grid.columns; ++c) PlaceColumn(grid, rims, c, stations[c], raw, placed[c]);
+    const GridAxes axes(grid);
+    for (int c = 1; c + 1 < grid.columns; ++c) PlaceColumn(grid, axes, rims, c, stations[c], raw, placed[c]);
     return placed;
 }
 

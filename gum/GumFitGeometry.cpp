@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gum::fit {
 
 namespace {
@@ -166,18 +170,42 @@ std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, co
     return beyond;
 }
 
-bool CutSkin(const Grid& skin, const Vector3d& o, const Vector3d& n, int near, bool toEnd, std::vector<Vector3d>& out) {
+GridAxes::GridAxes(const Grid& grid) {
+    const std::size_t count = static_cast<std::size_t>(grid.rows) * grid.columns;
+    x.resize(count);
+    y.resize(count);
+    z.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        x[i] = grid.points[3 * i];
+        y[i] = grid.points[3 * i + 1];
+        z[i] = grid.points[3 * i + 2];
+    }
+}
+
+bool CutSkin(const Grid& skin, const GridAxes& axes, const Vector3d& o, const Vector3d& n, int near, bool toEnd,
+             std::vector<Vector3d>& out) {
     const float* grid = skin.points;
     const int rows = skin.rows, columns = skin.columns;
     out.clear();
     const int from = std::max(0, near - kCutWindow), to = std::min(columns - 1, near + kCutWindow);
-    double side[2 * kCutWindow + 1];  // each point's distance from the plane, in a plain loop of its own
+    const int width = to - from + 1;
+    double side[2 * kCutWindow + 2];  // each point's distance from the plane, in a plain loop of its own
     for (int r = 0; r < rows; ++r) {
-        const float* row = grid + 3 * static_cast<long>(r) * columns;
-        for (int c = from; c <= to; ++c) {
-            const float* p = row + 3 * c;
-            side[c - from] = (p[0] - o.x) * n.x + (p[1] - o.y) * n.y + (p[2] - o.z) * n.z;
+        const std::size_t row = static_cast<std::size_t>(r) * columns + from;
+        const double *px = axes.x.data() + row, *py = axes.y.data() + row, *pz = axes.z.data() + row;
+        int k = 0;
+#if defined(__SSE2__)
+        // Two at a time, the same sums in the same order.
+        const __m128d ox = _mm_set1_pd(o.x), oy = _mm_set1_pd(o.y), oz = _mm_set1_pd(o.z);
+        const __m128d nx = _mm_set1_pd(n.x), ny = _mm_set1_pd(n.y), nz = _mm_set1_pd(n.z);
+        for (; k + 1 < width; k += 2) {
+            const __m128d a = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(px + k), ox), nx);
+            const __m128d b = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(py + k), oy), ny);
+            const __m128d d = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(pz + k), oz), nz);
+            _mm_storeu_pd(side + k, _mm_add_pd(_mm_add_pd(a, b), d));
         }
+#endif
+        for (; k < width; ++k) side[k] = (px[k] - o.x) * n.x + (py[k] - o.y) * n.y + (pz[k] - o.z) * n.z;
         double best = 1e300;
         Vector3d at;
         for (int c = from + 1; c <= to; ++c) {
