@@ -356,9 +356,10 @@ void EaseFlanks(int rows, RimRows rims, std::vector<std::vector<Vector3d>>& plac
     const int columns = static_cast<int>(placedColumns.size()), rimRow0 = rims.front, rimRow1 = rims.back;
     // Planes standing on neighbouring teeth may meet before the base on the
     // inside of a tight curve.
-    std::vector<std::vector<Vector3d>> eased;  // kept across passes: its columns are copied into, not made anew
+    // Copied once: every pass writes the same points afresh, and the rest
+    // are the same in both.
+    std::vector<std::vector<Vector3d>> eased = placedColumns;
     for (int pass = 0; pass < kEasePasses; ++pass) {
-        eased = placedColumns;
         for (int c = 2; c + 2 < columns; ++c) {
             if (placedColumns[c].size() != static_cast<std::size_t>(rows) ||
                 placedColumns[c - 1].size() != static_cast<std::size_t>(rows) ||

@@ -628,8 +628,9 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         moves.push_back({r, c, by});
     };
     // Which edges along the rows are long enough to climb a step: few are.
-    std::vector<char> climbs(static_cast<std::size_t>(rows) * columns, 0);
-    for (int r = 1; r + 1 < rows; ++r)
+    // Only the steps' own rounds ask.
+    std::vector<char> climbs(stepsOnly ? static_cast<std::size_t>(rows) * columns : 0, 0);
+    for (int r = 1; stepsOnly && r + 1 < rows; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
             const float* a = grid + 3 * (static_cast<long>(r) * columns + c);
             const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
