@@ -65,12 +65,17 @@ double Fading(double from, double flank) {
 // false when none does.
 bool FirstWithin(const Column& col, const Vector3d& q, double reach, bool fromFront, double* s, double* distance) {
     const std::size_t n = col.points.size();
+    // Past this squared distance the root is sure to come out beyond reach:
+    // most pieces are passed over without one.
+    const double beyond = reach * reach * (1.0 + 1e-9);
     for (std::size_t k = 1; k < n; ++k) {
         const std::size_t i = fromFront ? k : n - k;
         const Vector3d a = col.points[i - 1], e = col.points[i] - a;
         const double ee = e.Dot(e);
         const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
-        const double d = (a + e * t - q).Length();
+        const double squared = (a + e * t - q).SquaredLength();
+        if (!(squared <= beyond)) continue;
+        const double d = std::sqrt(squared);
         if (d <= reach) {
             *s = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
             *distance = d;

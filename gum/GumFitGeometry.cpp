@@ -23,10 +23,13 @@ constexpr int kCutWindow = 20;
 }  // namespace
 
 double NearestAlong(const Column& col, const Vector3d& q, double* distance, double from, double to) {
-    double best = 1e300, at = from;
-    for (std::size_t i = 1; i < col.points.size(); ++i) {
+    const std::size_t n = col.points.size();
+    // The squared distance from q to piece i (clipped to from..to) and the
+    // length along the column where it comes nearest; false for a piece
+    // lying wholly outside from..to.
+    auto piece = [&](std::size_t i, double* d, double* s) {
         const double s0 = col.along[i - 1], s1 = col.along[i];
-        if (s1 < from || s0 > to) continue;
+        if (s1 < from || s0 > to) return false;
         const Vector3d a = col.points[i - 1], e = col.points[i] - a;
         const double ee = e.Dot(e);
         // Only a piece reaching past from or to is clipped.
@@ -34,10 +37,46 @@ double NearestAlong(const Column& col, const Vector3d& q, double* distance, doub
         const double hi = s1 > s0 && s1 > to ? std::min(1.0, (to - s0) / (s1 - s0)) : 1.0;
         const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, lo, hi) : lo;
         const Vector3d off = a + e * t - q;
-        const double d = off.Dot(off);  // squared: one root at the end
+        *d = off.Dot(off);  // squared: one root at the end
+        *s = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
+        return true;
+    };
+    // A piece near q, taken first, bounds how near the nearest lies: a piece
+    // whose start lies farther from q than that and its own length comes no
+    // nearer and is passed over. The nearest is still the first piece, in
+    // order, that comes as near as any.
+    constexpr std::size_t kEvery = 8;
+    double bound = 1e300;
+    {
+        std::size_t guess = 0;
+        double nearest = 1e300;
+        for (std::size_t i = 0; i < n; i += kEvery) {
+            const Vector3d off = col.points[i] - q;
+            if (off.Dot(off) < nearest) {
+                nearest = off.Dot(off);
+                guess = i;
+            }
+        }
+        for (const std::size_t i : {guess, guess + 1})
+            if (i >= 1 && i < n) {
+                double d = 0.0, s = 0.0;
+                if (piece(i, &d, &s)) bound = std::min(bound, d);
+            }
+    }
+    // With slack for rounding: a piece passed over lies well beyond it.
+    const double reach = bound < 1e300 ? std::sqrt(bound) + 1e-9 : 1e300;
+    double best = 1e300, at = from;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (reach < 1e300) {
+            const Vector3d off = col.points[i - 1] - q;
+            const double far = reach + (col.along[i] - col.along[i - 1]) * (1.0 + 1e-9) + 1e-9;
+            if (off.Dot(off) > far * far * (1.0 + 1e-9)) continue;
+        }
+        double d = 0.0, s = 0.0;
+        if (!piece(i, &d, &s)) continue;
         if (d < best) {
             best = d;
-            at = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
+            at = s;
         }
     }
     if (distance) *distance = std::sqrt(best);
