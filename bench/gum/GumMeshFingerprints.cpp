@@ -1,11 +1,14 @@
 // Prints a fingerprint of every jaw's gum mesh (its points, cells and point
-// data, bit for bit) for the sample and the real dentition, each kind of gum
-// surface, at rest and after each of a run of tooth moves. A change meant to
+// data, bit for bit) for the sample and the real dentition, as kept and as
+// each dentition variant remakes them, each kind of gum surface, at rest and
+// after each of a run of tooth moves (all of them as kept, the first few on
+// a variant). A change meant to
 // make the gum faster, not different, prints the same lines before and
 // after it:
 //   build/bench/gum/gum_mesh_fingerprints > before.txt   (and after.txt)
 //   diff before.txt after.txt
 #include "support/GumCaseFixtures.h"
+#include "support/DentitionVariants.h"
 #include "support/GumKindFixtures.h"
 
 #include "core/MotionTransform.h"
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -83,6 +87,48 @@ void PrintJaws(const char* name, const std::string& when, gumfixtures::GumCaseOf
         std::printf("%s %s jaw %d: %s\n", name, when.c_str(), jaw, Fingerprint(c.gum->GetJawPolyData(jaw)).c_str());
 }
 
+// Moves a variant's teeth take.
+constexpr int kVariantMoves = 4;
+
+void PrintCase(gumfixtures::GumCase which, const std::string& caseName, int kind, const char* kindName,
+               std::optional<testsupport::DentitionVariant> variant) {
+    gumfixtures::RemakeCrowns remake;
+    if (variant)
+        remake = [v = *variant](ToothDataFile& file, std::string* error) {
+            return testsupport::MakeDentitionVariant(file, v, 7u, error);
+        };
+    gumfixtures::GumCaseOfKind c(which, kind, remake);
+    const std::string name = caseName + " " + kindName;
+    if (!c.gum) {
+        std::printf("%s: not made: %s\n", name.c_str(), c.error.c_str());
+        return;
+    }
+    PrintJaws(name.c_str(), "at rest", c);
+    int moves = 0;
+    for (const Move& move : kMoves) {
+        if (variant && moves++ == kVariantMoves) break;
+        ToothActor* tooth = c.tooth(move.slot);
+        if (!tooth) {
+            std::printf("%s no tooth %d\n", name.c_str(), move.slot);
+            continue;
+        }
+        MotionTransform* motion = tooth->GetMotionTransform();
+        if (move.dx != 0.0) motion->Translate(move.dx, 0.0, 0.0, 0, move.dx);
+        if (move.dy != 0.0) motion->Translate(0.0, move.dy, 0.0, 1, move.dy);
+        if (move.dz != 0.0) motion->Translate(0.0, 0.0, move.dz, 2, move.dz);
+        const Vector3f centre = tooth->GetRotateCenterWorld();
+        if (move.turnX != 0.0f) motion->RotateXAbout(move.turnX, centre);
+        if (move.turnZ != 0.0f) motion->RotateZAbout(move.turnZ, centre);
+        tooth->SetMoved(true);
+        const int slots[] = {move.slot};
+        c.surface->MarkTeethChanged(move.slot < 17 ? 0 : 1, slots, 1);
+        c.gum->FinishMeshBuild();
+        PrintJaws(name.c_str(), "after moving " + std::to_string(move.slot), c);
+    }
+    c.gum->Rebuild();
+    PrintJaws(name.c_str(), "rebuilt", c);
+}
+
 }  // namespace
 
 int main() {
@@ -92,34 +138,9 @@ int main() {
     } cases[] = {{gumfixtures::GumCase::Sample, "sample"}, {gumfixtures::GumCase::Real, "real"}};
     for (const auto& which : cases)
         for (const gumfixtures::GumKind& kind : gumfixtures::kGumKinds) {
-            gumfixtures::GumCaseOfKind c(which.which, kind.kind);
-            std::string name = std::string(which.name) + " " + kind.name;
-            if (!c.gum) {
-                std::printf("%s: not made: %s\n", name.c_str(), c.error.c_str());
-                continue;
-            }
-            PrintJaws(name.c_str(), "at rest", c);
-            for (const Move& move : kMoves) {
-                ToothActor* tooth = c.tooth(move.slot);
-                if (!tooth) {
-                    std::printf("%s no tooth %d\n", name.c_str(), move.slot);
-                    continue;
-                }
-                MotionTransform* motion = tooth->GetMotionTransform();
-                if (move.dx != 0.0) motion->Translate(move.dx, 0.0, 0.0, 0, move.dx);
-                if (move.dy != 0.0) motion->Translate(0.0, move.dy, 0.0, 1, move.dy);
-                if (move.dz != 0.0) motion->Translate(0.0, 0.0, move.dz, 2, move.dz);
-                const Vector3f centre = tooth->GetRotateCenterWorld();
-                if (move.turnX != 0.0f) motion->RotateXAbout(move.turnX, centre);
-                if (move.turnZ != 0.0f) motion->RotateZAbout(move.turnZ, centre);
-                tooth->SetMoved(true);
-                const int slots[] = {move.slot};
-                c.surface->MarkTeethChanged(move.slot < 17 ? 0 : 1, slots, 1);
-                c.gum->FinishMeshBuild();
-                PrintJaws(name.c_str(), "after moving " + std::to_string(move.slot), c);
-            }
-            c.gum->Rebuild();
-            PrintJaws(name.c_str(), "rebuilt", c);
+            PrintCase(which.which, which.name, kind.kind, kind.name, std::nullopt);
+            for (const testsupport::DentitionVariantName& v : testsupport::kDentitionVariants)
+                PrintCase(which.which, std::string(which.name) + " " + v.name, kind.kind, kind.name, v.variant);
         }
     return 0;
 }
