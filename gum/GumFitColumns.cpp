@@ -65,12 +65,17 @@ double Fading(double from, double flank) {
 // false when none does.
 bool FirstWithin(const Column& col, const Vector3d& q, double reach, bool fromFront, double* s, double* distance) {
     const std::size_t n = col.points.size();
+    // Past this squared distance the root is sure to come out beyond reach:
+    // most pieces are passed over without one.
+    const double beyond = reach * reach * (1.0 + 1e-9);
     for (std::size_t k = 1; k < n; ++k) {
         const std::size_t i = fromFront ? k : n - k;
         const Vector3d a = col.points[i - 1], e = col.points[i] - a;
         const double ee = e.Dot(e);
         const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, 0.0, 1.0) : 0.0;
-        const double d = (a + e * t - q).Length();
+        const double squared = (a + e * t - q).SquaredLength();
+        if (!(squared <= beyond)) continue;
+        const double d = std::sqrt(squared);
         if (d <= reach) {
             *s = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
             *distance = d;
@@ -250,8 +255,14 @@ void CutFlankLoops(const Vector3d (&rims)[2], std::vector<Vector3d>& raw) {
     // or else the first reached.
     auto nearestOf = [&](const Vector3d& p, int from, int to, int first) {
         int at = first;
-        for (int r = from; r <= to; ++r)
-            if ((raw[r] - p).Length() < (raw[at] - p).Length()) at = r;
+        double nearest = (raw[at] - p).Length();
+        for (int r = from; r <= to; ++r) {
+            const double d = (raw[r] - p).Length();
+            if (d < nearest) {
+                at = r;
+                nearest = d;
+            }
+        }
         return at;
     };
     int nearest[2] = {nearestOf(rims[0], 0, count - 1, 0), nearestOf(rims[1], 0, count - 1, count - 1)};
@@ -296,8 +307,8 @@ void CutFlankLoops(const Vector3d (&rims)[2], std::vector<Vector3d>& raw) {
 
 // Column c afresh, or nothing where the skin stays as it was. raw is kept
 // between calls for its room.
-void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vector<Vector3d>& raw,
-                 std::vector<Vector3d>& placed) {
+void PlaceColumn(const Grid& grid, const GridAxes& axes, RimRows rimRows, int c, Station& st,
+                 std::vector<Vector3d>& raw, std::vector<Vector3d>& placed) {
     // Past the end tooth's gum line the skin stays as it was: the caps
     // are rebuilt with every change, and a plane cut there would shift
     // with them.
@@ -306,8 +317,8 @@ void PlaceColumn(const Grid& grid, RimRows rimRows, int c, Station& st, std::vec
     // A tooth's column beside an end cap (the end tooth tipped or turned
     // towards it) may pass beyond where the skin's rows end: its rows close
     // onto the cap's points, as the columns between the tooth and the cap do.
-    bool cut = st.valid && CutSkin(grid, st.origin, st.normal, st.near, st.end, raw);
-    if (!cut && st.valid && !st.end) cut = CutSkin(grid, st.origin, st.normal, st.near, true, raw);
+    bool cut = st.valid && CutSkin(grid, axes, st.origin, st.normal, st.near, st.end, raw);
+    if (!cut && st.valid && !st.end) cut = CutSkin(grid, axes, st.origin, st.normal, st.near, true, raw);
     if (!cut) {
         raw.clear();
         for (int r = 0; r < grid.rows; ++r) raw.push_back(GridPoint(grid, r, c));
@@ -341,7 +352,8 @@ RimRows RimRowsFor(int rows) {
 std::vector<std::vector<Vector3d>> PlaceColumns(const Grid& grid, RimRows rims, std::vector<Station>& stations) {
     std::vector<std::vector<Vector3d>> placed(grid.columns);
     std::vector<Vector3d> raw;
-    for (int c = 1; c + 1 < grid.columns; ++c) PlaceColumn(grid, rims, c, stations[c], raw, placed[c]);
+    const GridAxes axes(grid);
+    for (int c = 1; c + 1 < grid.columns; ++c) PlaceColumn(grid, axes, rims, c, stations[c], raw, placed[c]);
     return placed;
 }
 
@@ -349,9 +361,10 @@ void EaseFlanks(int rows, RimRows rims, std::vector<std::vector<Vector3d>>& plac
     const int columns = static_cast<int>(placedColumns.size()), rimRow0 = rims.front, rimRow1 = rims.back;
     // Planes standing on neighbouring teeth may meet before the base on the
     // inside of a tight curve.
-    std::vector<std::vector<Vector3d>> eased;  // kept across passes: its columns are copied into, not made anew
+    // Copied once: every pass writes the same points afresh, and the rest
+    // are the same in both.
+    std::vector<std::vector<Vector3d>> eased = placedColumns;
     for (int pass = 0; pass < kEasePasses; ++pass) {
-        eased = placedColumns;
         for (int c = 2; c + 2 < columns; ++c) {
             if (placedColumns[c].size() != static_cast<std::size_t>(rows) ||
                 placedColumns[c - 1].size() != static_cast<std::size_t>(rows) ||

@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gum::fit {
 
 namespace {
@@ -19,10 +23,13 @@ constexpr int kCutWindow = 20;
 }  // namespace
 
 double NearestAlong(const Column& col, const Vector3d& q, double* distance, double from, double to) {
-    double best = 1e300, at = from;
-    for (std::size_t i = 1; i < col.points.size(); ++i) {
+    const std::size_t n = col.points.size();
+    // The squared distance from q to piece i (clipped to from..to) and the
+    // length along the column where it comes nearest; false for a piece
+    // lying wholly outside from..to.
+    auto piece = [&](std::size_t i, double* d, double* s) {
         const double s0 = col.along[i - 1], s1 = col.along[i];
-        if (s1 < from || s0 > to) continue;
+        if (s1 < from || s0 > to) return false;
         const Vector3d a = col.points[i - 1], e = col.points[i] - a;
         const double ee = e.Dot(e);
         // Only a piece reaching past from or to is clipped.
@@ -30,10 +37,46 @@ double NearestAlong(const Column& col, const Vector3d& q, double* distance, doub
         const double hi = s1 > s0 && s1 > to ? std::min(1.0, (to - s0) / (s1 - s0)) : 1.0;
         const double t = ee > 0.0 ? std::clamp((q - a).Dot(e) / ee, lo, hi) : lo;
         const Vector3d off = a + e * t - q;
-        const double d = off.Dot(off);  // squared: one root at the end
+        *d = off.Dot(off);  // squared: one root at the end
+        *s = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
+        return true;
+    };
+    // A piece near q, taken first, bounds how near the nearest lies: a piece
+    // whose start lies farther from q than that and its own length comes no
+    // nearer and is passed over. The nearest is still the first piece, in
+    // order, that comes as near as any.
+    constexpr std::size_t kEvery = 8;
+    double bound = 1e300;
+    {
+        std::size_t guess = 0;
+        double nearest = 1e300;
+        for (std::size_t i = 0; i < n; i += kEvery) {
+            const Vector3d off = col.points[i] - q;
+            if (off.Dot(off) < nearest) {
+                nearest = off.Dot(off);
+                guess = i;
+            }
+        }
+        for (const std::size_t i : {guess, guess + 1})
+            if (i >= 1 && i < n) {
+                double d = 0.0, s = 0.0;
+                if (piece(i, &d, &s)) bound = std::min(bound, d);
+            }
+    }
+    // With slack for rounding: a piece passed over lies well beyond it.
+    const double reach = bound < 1e300 ? std::sqrt(bound) + 1e-9 : 1e300;
+    double best = 1e300, at = from;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (reach < 1e300) {
+            const Vector3d off = col.points[i - 1] - q;
+            const double far = reach + (col.along[i] - col.along[i - 1]) * (1.0 + 1e-9) + 1e-9;
+            if (off.Dot(off) > far * far * (1.0 + 1e-9)) continue;
+        }
+        double d = 0.0, s = 0.0;
+        if (!piece(i, &d, &s)) continue;
         if (d < best) {
             best = d;
-            at = col.along[i - 1] + t * (col.along[i] - col.along[i - 1]);
+            at = s;
         }
     }
     if (distance) *distance = std::sqrt(best);
@@ -166,18 +209,42 @@ std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, co
     return beyond;
 }
 
-bool CutSkin(const Grid& skin, const Vector3d& o, const Vector3d& n, int near, bool toEnd, std::vector<Vector3d>& out) {
+GridAxes::GridAxes(const Grid& grid) {
+    const std::size_t count = static_cast<std::size_t>(grid.rows) * grid.columns;
+    x.resize(count);
+    y.resize(count);
+    z.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        x[i] = grid.points[3 * i];
+        y[i] = grid.points[3 * i + 1];
+        z[i] = grid.points[3 * i + 2];
+    }
+}
+
+bool CutSkin(const Grid& skin, const GridAxes& axes, const Vector3d& o, const Vector3d& n, int near, bool toEnd,
+             std::vector<Vector3d>& out) {
     const float* grid = skin.points;
     const int rows = skin.rows, columns = skin.columns;
     out.clear();
     const int from = std::max(0, near - kCutWindow), to = std::min(columns - 1, near + kCutWindow);
-    double side[2 * kCutWindow + 1];  // each point's distance from the plane, in a plain loop of its own
+    const int width = to - from + 1;
+    double side[2 * kCutWindow + 2];  // each point's distance from the plane, in a plain loop of its own
     for (int r = 0; r < rows; ++r) {
-        const float* row = grid + 3 * static_cast<long>(r) * columns;
-        for (int c = from; c <= to; ++c) {
-            const float* p = row + 3 * c;
-            side[c - from] = (p[0] - o.x) * n.x + (p[1] - o.y) * n.y + (p[2] - o.z) * n.z;
+        const std::size_t row = static_cast<std::size_t>(r) * columns + from;
+        const double *px = axes.x.data() + row, *py = axes.y.data() + row, *pz = axes.z.data() + row;
+        int k = 0;
+#if defined(__SSE2__)
+        // Two at a time, the same sums in the same order.
+        const __m128d ox = _mm_set1_pd(o.x), oy = _mm_set1_pd(o.y), oz = _mm_set1_pd(o.z);
+        const __m128d nx = _mm_set1_pd(n.x), ny = _mm_set1_pd(n.y), nz = _mm_set1_pd(n.z);
+        for (; k + 1 < width; k += 2) {
+            const __m128d a = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(px + k), ox), nx);
+            const __m128d b = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(py + k), oy), ny);
+            const __m128d d = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(pz + k), oz), nz);
+            _mm_storeu_pd(side + k, _mm_add_pd(_mm_add_pd(a, b), d));
         }
+#endif
+        for (; k < width; ++k) side[k] = (px[k] - o.x) * n.x + (py[k] - o.y) * n.y + (pz[k] - o.z) * n.z;
         double best = 1e300;
         Vector3d at;
         for (int c = from + 1; c <= to; ++c) {

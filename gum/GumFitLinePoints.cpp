@@ -189,15 +189,36 @@ public:
     // Whether m lies at a papilla (see kPapillaReach). Looked at only for the
     // few faces that fold.
     bool AtPapilla(const Vector3d& m) const {
-        for (const SceneGumLine& a : lines_)
-            for (const Vector3d& p : a.points) {
+        if (meets_.empty()) {
+            meets_.resize(lines_.size());
+            for (std::size_t i = 0; i < lines_.size(); ++i) meets_[i].assign(lines_[i].points.size(), -1);
+        }
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const SceneGumLine& a = lines_[i];
+            for (std::size_t k = 0; k < a.points.size(); ++k) {
+                const Vector3d& p = a.points[k];
                 if ((p - m).Dot(p - m) >= kPapillaReach * kPapillaReach) continue;
-                for (const SceneGumLine& b : lines_)
-                    if (&b != &a)
-                        for (const Vector3d& q : b.points)
-                            if ((q - p).Dot(q - p) < kLinesMeet * kLinesMeet) return true;
+                if (MeetsAnotherLine(i, k)) return true;
             }
+        }
         return false;
+    }
+    // Whether point k of line i lies within kLinesMeet of another line's:
+    // asked again for every fold near it, reckoned once.
+    bool MeetsAnotherLine(std::size_t i, std::size_t k) const {
+        signed char& known = meets_[i][k];
+        if (known < 0) {
+            known = 0;
+            const Vector3d& p = lines_[i].points[k];
+            for (const SceneGumLine& b : lines_)
+                if (&b != &lines_[i])
+                    for (const Vector3d& q : b.points)
+                        if ((q - p).Dot(q - p) < kLinesMeet * kLinesMeet) {
+                            known = 1;
+                            return true;
+                        }
+        }
+        return known == 1;
     }
 
     // Calls f(rows, columns, moved) with the corners of each triangle the
@@ -361,6 +382,7 @@ private:
     int outSide_;
     const std::vector<SceneGumLine>& lines_;
     std::vector<std::array<float, 6>> bounds_;
+    mutable std::vector<std::vector<signed char>> meets_;  // per line point: -1 not yet known
 };
 
 // The squared distance from p to the closed line.

@@ -126,7 +126,14 @@ std::vector<Vector3d> LineBeyond(const SceneGumLine& line, const Vector3d& o, co
 // false, or, when `toEnd`, its point nearest the plane: near an end cap the
 // base lines end at the end tooth while the cap reaches beyond it, and the
 // rows that end before the plane close onto the cap's own points.
-bool CutSkin(const Grid& grid, const Vector3d& o, const Vector3d& n, int near, bool toEnd, std::vector<Vector3d>& out);
+// The skin's grid in doubles, an array per axis: every column's plane is
+// measured against the same points.
+struct GridAxes {
+    std::vector<double> x, y, z;
+    explicit GridAxes(const Grid& grid);
+};
+bool CutSkin(const Grid& grid, const GridAxes& axes, const Vector3d& o, const Vector3d& n, int near, bool toEnd,
+             std::vector<Vector3d>& out);
 
 // A crown's axis in the scene, taken once for the whole grid: points farther
 // from it than its underside reaches are left alone at once.

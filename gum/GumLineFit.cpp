@@ -108,11 +108,17 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
         for (std::size_t k = 0; k < local.size(); ++k)
             if (kept[k]) {
                 lowest_ = std::min(lowest_, local[k].z);
-                points_[static_cast<std::size_t>(next[cellOf(local[k])]++)] = {
-                    static_cast<float>(local[k].x), static_cast<float>(local[k].y), static_cast<float>(local[k].z),
-                    heights[k]};
+                const int at = next[cellOf(local[k])]++;
+                points_[static_cast<std::size_t>(at)] = {static_cast<float>(local[k].x),
+                                                         static_cast<float>(local[k].y),
+                                                         static_cast<float>(local[k].z), heights[k], at};
             }
     }
+    // From the lowest up: a search for what a face hides stops at the
+    // first point above the face.
+    for (std::size_t c = 0; c + 1 < pointStart_.size(); ++c)
+        std::stable_sort(points_.begin() + pointStart_[c], points_.begin() + pointStart_[c + 1],
+                         [](const CrownPoint& a, const CrownPoint& b) { return a.z < b.z; });
     // A steep foot's faces span cells that hold none of their corners: the
     // faces whose corners are all kept are sampled finer than the cells.
     vtkCellArray* polys = crown->GetPolys();
@@ -180,90 +186,190 @@ bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) con
 
 bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth,
                                    Vector3d* point, double (&weights)[3], bool alongAxis) const {
-    if (low_.empty()) return false;
-    Vector3d t[3];
-    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-    for (int k = 0; k < 3; ++k) {
-        const Vector3d d = triangle[k] - origin_;
-        t[k] = Vector3d(d.Dot(axes_[0]), d.Dot(axes_[1]), d.Dot(axes_[2]));
+    static constexpr int kCorners[1][3] = {{0, 1, 2}};
+    Hidden hidden;
+    DeepestHiddenOfEach(triangle, 3, kCorners, 1, above, within, alongAxis, &hidden);
+    if (!hidden.found) return false;
+    *depth = hidden.depth;
+    *point = hidden.point;
+    for (int k = 0; k < 3; ++k) weights[k] = hidden.weights[k];
+    return true;
+}
+
+void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3],
+                                         int count, double above, double within, bool alongAxis, Hidden* out) const {
+    for (int k = 0; k < count; ++k) out[k] = Hidden();
+    if (low_.empty() || cornerCount > kMostCorners) return;
+    // The corners in the crown's frame, once for every triangle they share.
+    Vector3d local[kMostCorners];
+    double lowest[3] = {1e300, 1e300, 1e300}, highest[3] = {-1e300, -1e300, -1e300};
+    for (int c = 0; c < cornerCount; ++c) {
+        const Vector3d d = corners[c] - origin_;
+        local[c] = Vector3d(d.Dot(axes_[0]), d.Dot(axes_[1]), d.Dot(axes_[2]));
         for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], t[k][a]);
-            hi[a] = std::max(hi[a], t[k][a]);
+            lowest[a] = std::min(lowest[a], local[c][a]);
+            highest[a] = std::max(highest[a], local[c][a]);
         }
     }
-    const Vector3d e1 = t[1] - t[0], e2 = t[2] - t[0], n = Vector3d::Cross(e1, e2);
-    const double area2 = n.Dot(n);
-    if (area2 < 1e-12) return false;
-    const double length = std::sqrt(area2);
-    // Twice the triangle's area seen along the axis, signed.
-    const double flatSigned = e1.x * e2.y - e1.y * e2.x, flat = std::abs(flatSigned);
-    // A point hidden no deeper than `within` lies that close to the
-    // triangle's side.
-    const int i0 = std::max(0, static_cast<int>(std::floor((lo[0] - within - x0_) / kCell)));
-    const int i1 = std::min(nx_ - 1, static_cast<int>(std::floor((hi[0] + within - x0_) / kCell)));
-    const int j0 = std::max(0, static_cast<int>(std::floor((lo[1] - within - y0_) / kCell)));
-    const int j1 = std::min(ny_ - 1, static_cast<int>(std::floor((hi[1] + within - y0_) / kCell)));
-    // Below zero beyond doubt: against the divisor's sign and too large
-    // to round to a zero.
-    auto outside = [&](double w) {
-        return std::abs(flatSigned) < 1e100 && (flatSigned > 0.0 ? w < -1e-200 : w > 1e-200);
-    };
-    bool found = false;
-    double deepest = 0.0;
-    for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i) {
-            const std::size_t cell = static_cast<std::size_t>(j) * nx_ + i;
-            // A cell whose lowest point stands above the triangle holds none
-            // at its heights: most of the gum lies well beneath the crown.
-            if (low_[cell] > hi[2]) continue;
-            for (int k = pointStart_[cell]; k < pointStart_[cell + 1]; ++k) {
-                const std::array<float, 4>& q = points_[static_cast<std::size_t>(k)];
-                if (q[3] < above || q[2] > hi[2]) continue;
-                const Vector3d v(q[0], q[1], q[2]);
-                // Seen along the axis: a triangle lying over the point, the
-                // gum sloping along the sight line, hides it from above.
-                // A weight whose quotient is sure to come out below zero
-                // leaves the point outside: its divisions are spared.
-                const double w1 = (v.x - t[0].x) * e2.y - (v.y - t[0].y) * e2.x;
-                const double w2 = e1.x * (v.y - t[0].y) - e1.y * (v.x - t[0].x);
-                if (alongAxis && flat > 1e-12 && !(outside(w1) || outside(w2))) {
-                    const double b1 = w1 / flatSigned;
-                    const double b2 = w2 / flatSigned;
-                    const double over = t[0].z + b1 * e1.z + b2 * e2.z - v.z;
-                    const double d = over * std::abs(n.z) / length;
-                    if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0 && over > 0.0 && d <= within && d > deepest) {
-                        found = true;
-                        deepest = d;
-                        weights[0] = 1.0 - b1 - b2;
-                        weights[1] = b1;
-                        weights[2] = b2;
-                        *point = origin_ + axes_[0] * v.x + axes_[1] * v.y + axes_[2] * v.z;
+    // No cell within reach of the corners holds a point as low as the
+    // highest of them: none of the triangles hides any.
+    {
+        const int i0 = std::max(0, static_cast<int>(std::floor((lowest[0] - within - x0_) / kCell)));
+        const int i1 = std::min(nx_ - 1, static_cast<int>(std::floor((highest[0] + within - x0_) / kCell)));
+        const int j0 = std::max(0, static_cast<int>(std::floor((lowest[1] - within - y0_) / kCell)));
+        const int j1 = std::min(ny_ - 1, static_cast<int>(std::floor((highest[1] + within - y0_) / kCell)));
+        bool any = false;
+        for (int j = j0; j <= j1 && !any; ++j)
+            for (int i = i0; i <= i1 && !any; ++i) any = !(low_[static_cast<std::size_t>(j) * nx_ + i] > highest[2]);
+        if (!any) return;
+    }
+    for (int at = 0; at < count; at += kMostAtOnce) {
+        const int some = std::min(kMostAtOnce, count - at);
+        // Each triangle in the crown's frame, as DeepestHidden takes it.
+        struct Seen {
+            Vector3d t[3], e1, e2, n;
+            double lo[3], hi[3], area2, length, flatSigned, flat;
+            int i0, i1, j0, j1;
+        };
+        Seen seen[kMostAtOnce];
+        int live[kMostAtOnce], lives = 0;
+        // The cells any of them looks at, and the highest of them.
+        int i0 = nx_, i1 = -1, j0 = ny_, j1 = -1;
+        double top = -1e300;
+        for (int k = 0; k < some; ++k) {
+            Seen& s = seen[k];
+            for (int a = 0; a < 3; ++a) {
+                s.lo[a] = 1e300;
+                s.hi[a] = -1e300;
+            }
+            for (int c = 0; c < 3; ++c) {
+                s.t[c] = local[triangles[at + k][c]];
+                for (int a = 0; a < 3; ++a) {
+                    s.lo[a] = std::min(s.lo[a], s.t[c][a]);
+                    s.hi[a] = std::max(s.hi[a], s.t[c][a]);
+                }
+            }
+            s.e1 = s.t[1] - s.t[0];
+            s.e2 = s.t[2] - s.t[0];
+            s.n = Vector3d::Cross(s.e1, s.e2);
+            s.area2 = s.n.Dot(s.n);
+            if (s.area2 < 1e-12) continue;
+            s.length = std::sqrt(s.area2);
+            // Twice the triangle's area seen along the axis, signed.
+            s.flatSigned = s.e1.x * s.e2.y - s.e1.y * s.e2.x;
+            s.flat = std::abs(s.flatSigned);
+            // A point hidden no deeper than `within` lies that close to the
+            // triangle's side.
+            s.i0 = std::max(0, static_cast<int>(std::floor((s.lo[0] - within - x0_) / kCell)));
+            s.i1 = std::min(nx_ - 1, static_cast<int>(std::floor((s.hi[0] + within - x0_) / kCell)));
+            s.j0 = std::max(0, static_cast<int>(std::floor((s.lo[1] - within - y0_) / kCell)));
+            s.j1 = std::min(ny_ - 1, static_cast<int>(std::floor((s.hi[1] + within - y0_) / kCell)));
+            if (s.i0 > s.i1 || s.j0 > s.j1) continue;
+            live[lives++] = k;
+            i0 = std::min(i0, s.i0);
+            i1 = std::max(i1, s.i1);
+            j0 = std::min(j0, s.j0);
+            j1 = std::max(j1, s.j1);
+            top = std::max(top, s.hi[2]);
+        }
+        if (lives == 0) continue;
+        double deepest[kMostAtOnce] = {};
+        // Which of the points a triangle hides deepest: the deeper, or of two
+        // hidden alike the one first in the crown's own order, seen along the
+        // axis before seen level (as they are looked at one by one).
+        long first[kMostAtOnce] = {};
+        auto deeper = [&](int k, double d, long key) {
+            return d > deepest[k] || (d == deepest[k] && out[at + k].found && key < first[k]);
+        };
+        // Each triangle meets the cells in the order DeepestHidden takes
+        // them, row by row.
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const std::size_t cell = static_cast<std::size_t>(j) * nx_ + i;
+                // A cell whose lowest point stands above a triangle holds
+                // none at its heights: most of the gum lies well beneath the
+                // crown.
+                if (low_[cell] > top) continue;
+                int here[kMostAtOnce], heres = 0;
+                double highest = -1e300;
+                for (int l = 0; l < lives; ++l) {
+                    const Seen& s = seen[live[l]];
+                    if (i >= s.i0 && i <= s.i1 && j >= s.j0 && j <= s.j1 && !(low_[cell] > s.hi[2])) {
+                        here[heres++] = live[l];
+                        highest = std::max(highest, s.hi[2]);
                     }
                 }
-                // The sight line runs level: only points at the triangle's
-                // heights can be hidden by it.
-                if (q[2] < lo[2]) continue;
-                const Vector3d from(0.0, 0.0, q[2]);
-                // The sight line from the axis to the point crosses the
-                // triangle's plane, the point beyond it.
-                const double sFrom = (from - t[0]).Dot(n), sTo = (v - t[0]).Dot(n);
-                if ((sFrom < 0.0) == (sTo < 0.0) || sTo == 0.0) continue;
-                const double d = std::abs(sTo) / length;
-                if (d > within || d <= deepest) continue;
-                const Vector3d x = from + (v - from) * (sFrom / (sFrom - sTo)) - t[0];
-                // Where it crosses, in the triangle's weights.
-                const double b1 = Vector3d::Cross(x, e2).Dot(n) / area2, b2 = Vector3d::Cross(e1, x).Dot(n) / area2;
-                if (b1 < 0.0 || b2 < 0.0 || b1 + b2 > 1.0) continue;
-                found = true;
-                deepest = d;
-                weights[0] = 1.0 - b1 - b2;
-                weights[1] = b1;
-                weights[2] = b2;
-                *point = origin_ + axes_[0] * v.x + axes_[1] * v.y + axes_[2] * v.z;
+                if (heres == 0) continue;
+                for (int p = pointStart_[cell]; p < pointStart_[cell + 1]; ++p) {
+                    const CrownPoint& q = points_[static_cast<std::size_t>(p)];
+                    // The rest of the cell's points stand higher still.
+                    if (q.z > highest) break;
+                    if (q.height < above) continue;
+                    const Vector3d v(q.x, q.y, q.z);
+                    for (int h = 0; h < heres; ++h) {
+                        const int k = here[h];
+                        const Seen& s = seen[k];
+                        Hidden& o = out[at + k];
+                        if (q.z > s.hi[2]) continue;
+                        const Vector3d(&t)[3] = s.t;
+                        const Vector3d &e1 = s.e1, &e2 = s.e2, &n = s.n;
+                        const double flatSigned = s.flatSigned;
+                        // Below zero beyond doubt: against the divisor's sign
+                        // and too large to round to a zero.
+                        auto outside = [&](double w) {
+                            return std::abs(flatSigned) < 1e100 && (flatSigned > 0.0 ? w < -1e-200 : w > 1e-200);
+                        };
+                        // Seen along the axis: a triangle lying over the
+                        // point, the gum sloping along the sight line, hides
+                        // it from above. A weight whose quotient is sure to
+                        // come out below zero leaves the point outside: its
+                        // divisions are spared.
+                        const double w1 = (v.x - t[0].x) * e2.y - (v.y - t[0].y) * e2.x;
+                        const double w2 = e1.x * (v.y - t[0].y) - e1.y * (v.x - t[0].x);
+                        if (alongAxis && s.flat > 1e-12 && !(outside(w1) || outside(w2))) {
+                            const double b1 = w1 / flatSigned;
+                            const double b2 = w2 / flatSigned;
+                            const double over = t[0].z + b1 * e1.z + b2 * e2.z - v.z;
+                            const double d = over * std::abs(n.z) / s.length;
+                            if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0 && over > 0.0 && d <= within &&
+                                deeper(k, d, 2L * q.order)) {
+                                o.found = true;
+                                deepest[k] = d;
+                                first[k] = 2L * q.order;
+                                o.weights[0] = 1.0 - b1 - b2;
+                                o.weights[1] = b1;
+                                o.weights[2] = b2;
+                                o.point = origin_ + axes_[0] * v.x + axes_[1] * v.y + axes_[2] * v.z;
+                            }
+                        }
+                        // The sight line runs level: only points at the
+                        // triangle's heights can be hidden by it.
+                        if (q.z < s.lo[2]) continue;
+                        const Vector3d from(0.0, 0.0, q.z);
+                        // The sight line from the axis to the point crosses
+                        // the triangle's plane, the point beyond it.
+                        const double sFrom = (from - t[0]).Dot(n), sTo = (v - t[0]).Dot(n);
+                        if ((sFrom < 0.0) == (sTo < 0.0) || sTo == 0.0) continue;
+                        const double d = std::abs(sTo) / s.length;
+                        if (d > within || !deeper(k, d, 2L * q.order + 1)) continue;
+                        const Vector3d x = from + (v - from) * (sFrom / (sFrom - sTo)) - t[0];
+                        // Where it crosses, in the triangle's weights.
+                        const double b1 = Vector3d::Cross(x, e2).Dot(n) / s.area2,
+                                     b2 = Vector3d::Cross(e1, x).Dot(n) / s.area2;
+                        if (b1 < 0.0 || b2 < 0.0 || b1 + b2 > 1.0) continue;
+                        o.found = true;
+                        deepest[k] = d;
+                        first[k] = 2L * q.order + 1;
+                        o.weights[0] = 1.0 - b1 - b2;
+                        o.weights[1] = b1;
+                        o.weights[2] = b2;
+                        o.point = origin_ + axes_[0] * v.x + axes_[1] * v.y + axes_[2] * v.z;
+                    }
+                }
             }
-        }
-    if (found) *depth = deepest;
-    return found;
+        for (int l = 0; l < lives; ++l)
+            if (out[at + live[l]].found) out[at + live[l]].depth = deepest[live[l]];
+    }
 }
 
 std::vector<SceneGumLine> JawGumLines(DentalArchView& arch, IGumLineInfo* lines, int jaw) {
@@ -522,8 +628,9 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         moves.push_back({r, c, by});
     };
     // Which edges along the rows are long enough to climb a step: few are.
-    std::vector<char> climbs(static_cast<std::size_t>(rows) * columns, 0);
-    for (int r = 1; r + 1 < rows; ++r)
+    // Only the steps' own rounds ask.
+    std::vector<char> climbs(stepsOnly ? static_cast<std::size_t>(rows) * columns : 0, 0);
+    for (int r = 1; stepsOnly && r + 1 < rows; ++r)
         for (int c = 2; c + 3 < columns; ++c) {
             const float* a = grid + 3 * (static_cast<long>(r) * columns + c);
             const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
@@ -598,13 +705,17 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                 // triangles.
                 Vector3d inMesh[4];
                 for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
-                for (const auto& cut : kQuadCuts) {
+                // The four triangles looked for at once: they share the
+                // crown's points they look at.
+                CrownUnderside::Hidden found[4];
+                line.underside->DeepestHiddenOfEach(inMesh, 4, kQuadCuts, 4, above, kStepDepth, !stepsOnly, found);
+                for (int t = 0; t < 4; ++t) {
+                    if (!found[t].found) continue;
+                    const auto& cut = kQuadCuts[t];
                     const Vector3d corners[3] = {q[cut[0]], q[cut[1]], q[cut[2]]};
-                    const Vector3d mesh[3] = {inMesh[cut[0]], inMesh[cut[1]], inMesh[cut[2]]};
-                    double depth = 0.0, w[3];
-                    Vector3d hidden;
-                    if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, !stepsOnly))
-                        continue;
+                    const double depth = found[t].depth;
+                    const double(&w)[3] = found[t].weights;
+                    const Vector3d& hidden = found[t].point;
                     // Away from the crown, across the triangle: the least
                     // moves of its corners that carry the triangle beyond
                     // the hidden point.
@@ -677,21 +788,27 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
             for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
                 const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                for (const auto& cut : kQuadCuts) {
-                    Vector3d t[3];
-                    for (int k = 0; k < 3; ++k) t[k] = at(rs[cut[k]], cs[cut[k]]);
-                    for (std::size_t i = 0; i < crowns.size(); ++i) {
-                        const CrownAxis& crown = crowns[i];
-                        const SceneGumLine& line = *crown.line;
-                        if (!WithinReach(crown, (t[0] + t[1] + t[2]) * (1.0 / 3.0))) continue;
-                        const Vector3d mesh[3] = {Apply(line.toMesh, t[0]), Apply(line.toMesh, t[1]),
-                                                  Apply(line.toMesh, t[2])};
-                        double depth = 0.0, w[3];
-                        Vector3d hidden;
-                        if (!line.underside->DeepestHidden(mesh, above, kStepDepth, &depth, &hidden, w, true))
-                            continue;
-                        deepest[i] = std::max(deepest[i], depth);
+                Vector3d q[4], middles[4];
+                for (int k = 0; k < 4; ++k) q[k] = at(rs[k], cs[k]);
+                for (int u = 0; u < 4; ++u)
+                    middles[u] = (q[kQuadCuts[u][0]] + q[kQuadCuts[u][1]] + q[kQuadCuts[u][2]]) * (1.0 / 3.0);
+                // Per crown, the cuts within its reach looked for at once.
+                for (std::size_t i = 0; i < crowns.size(); ++i) {
+                    const CrownAxis& crown = crowns[i];
+                    const SceneGumLine& line = *crown.line;
+                    int cuts[4][3], count = 0;
+                    for (int u = 0; u < 4; ++u) {
+                        if (!WithinReach(crown, middles[u])) continue;
+                        for (int k = 0; k < 3; ++k) cuts[count][k] = kQuadCuts[u][k];
+                        ++count;
                     }
+                    if (count == 0) continue;
+                    Vector3d inMesh[4];
+                    for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
+                    CrownUnderside::Hidden found[4];
+                    line.underside->DeepestHiddenOfEach(inMesh, 4, cuts, count, above, kStepDepth, true, found);
+                    for (int u = 0; u < count; ++u)
+                        if (found[u].found) deepest[i] = std::max(deepest[i], found[u].depth);
                 }
             }
         return deepest;

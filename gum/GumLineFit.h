@@ -66,6 +66,20 @@ public:
     // hides no crown point.
     bool DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth, Vector3d* point,
                        double (&weights)[3], bool alongAxis = false) const;
+    // DeepestHidden for each of `count` triangles (a quad's cuts), each the
+    // three of `corners` (mesh coordinates) its indices name, the crown's
+    // points read once for all of them: what each finds is what
+    // DeepestHidden finds for it alone.
+    struct Hidden {
+        bool found = false;
+        double depth = 0.0;
+        Vector3d point;
+        double weights[3] = {0.0, 0.0, 0.0};
+    };
+    static constexpr int kMostAtOnce = 4;
+    static constexpr int kMostCorners = 4;
+    void DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3], int count,
+                             double above, double within, bool alongAxis, Hidden* out) const;
 
 private:
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
@@ -74,8 +88,15 @@ private:
     int nx_ = 0, ny_ = 0;
     std::vector<float> low_;  // per cell; above every crown point where there is none
     // The crown's points over its foot (frame coordinates and height over the
-    // gum line), cell by cell: those of cell k from pointStart_[k] on.
-    std::vector<std::array<float, 4>> points_;
+    // gum line), cell by cell: those of cell k from pointStart_[k] on, each
+    // cell's from the lowest up. `order` is where the point stood among them
+    // all before each cell's were sorted: of two points hidden alike the one
+    // first there is the deepest.
+    struct CrownPoint {
+        float x, y, z, height;
+        int order;
+    };
+    std::vector<CrownPoint> points_;
     std::vector<int> pointStart_;
 };
 
