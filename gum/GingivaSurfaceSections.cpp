@@ -297,8 +297,15 @@ void GingivaSurface::BuildJaw(int jaw) {
                                    0.3, outSide);
             KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
                                              surface.GetGridColumns(), lines, 0.3, outSide);
+            // A point pulled onto a stray line point can carry its faces up
+            // the crown's cervical band: those faces move off once more.
+            const std::vector<float> beforePull(
+                surface.GetGridPoints(),
+                surface.GetGridPoints() + 3 * static_cast<std::size_t>(surface.GetGridRows()) * surface.GetGridColumns());
             PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                         outSide);
+            KeepMovedFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
+                                              lines, 0.3, outSide, beforePull);
             times_.skin = watch.Lap();
             surface.SetDeepDiagonals(outSide);
             output = surface.BuildOutput();

@@ -94,8 +94,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // back, the second surface rises between the lower right molars, stands out
 // a little beside the first and folds in the cap behind the last; where they
 // lean forward, it covers the upper left one. The first surface folds once where the plane of a column crosses
-// a ragged step of a sample gum line, and on the real crowns opened 2 mm high
-// its edge runs up a crown's cervical part at one point. On crowded teeth
+// a ragged step of a sample gum line. On crowded teeth
 // both fold in the papillae beside the turned crowns, cover crowns moved out
 // of the arch and run their edge up the crowns' cervical parts (the second
 // surface at a few points beside the blocked-out canines where the molars
@@ -104,7 +103,6 @@ const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
-    "RealOpenedTwoMmFirstSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",
