@@ -353,6 +353,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     KeepColumnsBeneathCrowns(grid, rims, lines, stations, tips, beneathAround, columnsPlaced);
     LayNotchesOnRimRows(rims, stations, columnsPlaced);
     StandFlanksBeneathRims(rims, stations, columnsPlaced);
+    GatherCrestEndsBeneathRims(lines, rims, stations, columnsPlaced);
     WriteColumns(columnsPlaced, grid);
 }
 

@@ -93,8 +93,7 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // Rows where the fit does not hold yet. Where the real last molars lean
 // back, the second surface rises between the lower right molars, stands out
 // a little beside the first and folds in the cap behind the last; where they
-// lean forward, it covers the upper left one. The first surface folds once where the plane of a column crosses
-// a ragged step of a sample gum line. On crowded teeth
+// lean forward, it covers the upper left one. On crowded teeth
 // both fold in the papillae beside the turned crowns, cover crowns moved out
 // of the arch and run their edge up the crowns' cervical parts (the second
 // surface at a few points beside the blocked-out canines where the molars
@@ -107,7 +106,6 @@ const char* const kOpenRows[] = {
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",
     "SampleNarrowerArchFirstSurface",
-    "SampleRaggedBorderFirstSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
