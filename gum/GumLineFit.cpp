@@ -976,7 +976,11 @@ void KeepMovedFacesOffCrownsAboveLines(float* grid, int rows, int columns, const
             moved[k] = 1, any = true;
     if (!any) return;
     MarkQuadsBesideMoved(rows, columns, moved, near);
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds,
+    // The faces skewed across crowns' corners were moved off by the whole
+    // pass before: about the pulled points the rounds only finish what a
+    // pull left, as few as the steps take; more walk the faces on into the
+    // bands of the crowns beside.
+    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kStepRounds,
                                kBandAbove, true, outSide, &near);
 }
 
