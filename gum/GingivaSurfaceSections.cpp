@@ -297,15 +297,22 @@ void GingivaSurface::BuildJaw(int jaw) {
                                    0.3, outSide);
             KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
                                              surface.GetGridColumns(), lines, 0.3, outSide);
+            // A point pulled onto a stray line point can carry its faces up
+            // a crown: remember the grid to find the points that moved.
+            const std::vector<float> beforePull(
+                surface.GetGridPoints(),
+                surface.GetGridPoints() + 3 * static_cast<std::size_t>(surface.GetGridRows()) * surface.GetGridColumns());
             PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                         outSide);
-            // Pulled onto a gum line beside a crowded crown, a point can carry
-            // its faces back up the crown's wall: the steps there move off
-            // once more, then what is left of them without folding faces.
+            // Beside a crowded crown the steps move off its wall once more,
+            // then what is left of them without folding faces, and the faces
+            // around every moved point off the cervical bands.
             KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                    0.3, outSide);
             KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
                                            lines, 0.3, outSide);
+            KeepMovedFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
+                                              lines, 0.3, outSide, beforePull);
             times_.skin = watch.Lap();
             surface.SetDeepDiagonals(outSide);
             output = surface.BuildOutput();

@@ -305,6 +305,12 @@ void LayNotchesOnRimRows(RimRows rims, const std::vector<Station>& stations,
 // the first runs straight from its rim to its first row out beyond them.
 void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
                             std::vector<std::vector<Vector3d>>& columns);
+// A crest's row right beneath its rim, the rim standing on top of a step of
+// a ragged gum line, goes up onto the rim: else the quad between this column
+// and the next, the step climbing one way and the neighbour's edge falling
+// the other, turns over on itself.
+void GatherCrestEndsBeneathRims(const std::vector<FitLine>& lines, RimRows rims, const std::vector<Station>& stations,
+                                std::vector<std::vector<Vector3d>>& columns);
 // The columns back into the grid.
 void WriteColumns(const std::vector<std::vector<Vector3d>>& columns, const Grid& grid);
 

@@ -459,6 +459,7 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     KeepColumnsBeneathCrowns(grid, rims, lines, stations, tips, beneathAround, columnsPlaced);
     LayNotchesOnRimRows(rims, stations, columnsPlaced);
     StandFlanksBeneathRims(rims, stations, columnsPlaced);
+    GatherCrestEndsBeneathRims(lines, rims, stations, columnsPlaced);
     WriteColumns(columnsPlaced, grid);
 }
 
@@ -1027,9 +1028,25 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
 // Rounds of MoveStepsOffCrowns, at most `rounds`, while they move anything,
 // each after the first looking only at the quads with a corner beside a
 // point the round before moved: the rest are as they were.
+// Quad (r, c) has corners r..r+1, c..c+1; beside a moved point means within
+// one point of it.
+void MarkQuadsBesideMoved(int rows, int columns, const std::vector<char>& moved, std::vector<char>& near) {
+    std::fill(near.begin(), near.end(), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (!moved[static_cast<std::size_t>(r) * columns + c]) continue;
+            for (int qr = std::max(0, r - 2); qr <= std::min(rows - 1, r + 1); ++qr)
+                for (int qc = std::max(0, c - 2); qc <= std::min(columns - 1, c + 1); ++qc)
+                    near[static_cast<std::size_t>(qr) * columns + qc] = 1;
+        }
+}
+
+// firstNear, when given, marks the quads the first round looks at, as near
+// does for the later ones.
 void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
                                 double firstTurnCos, bool stepsOnly, int rounds, double above = kStepAbove,
-                                bool hideNoMore = false, int outSide = 0) {
+                                bool hideNoMore = false, int outSide = 0,
+                                const std::vector<char>* firstNear = nullptr) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
     std::vector<char> moved(count, 0), near(count, 0);
     // Where two neighbouring teeth's gum lines come near each other: looked
@@ -1037,18 +1054,9 @@ void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::v
     Papillae papillae(crowns);
     for (int round = 0; round < rounds; ++round) {
         if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos,
-                                stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? nullptr : &near, moved))
+                                stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? firstNear : &near, moved))
             break;
-        // Quad (r, c) has corners r..r+1, c..c+1; beside a moved point
-        // means within one point of it.
-        std::fill(near.begin(), near.end(), 0);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                if (!moved[static_cast<std::size_t>(r) * columns + c]) continue;
-                for (int qr = std::max(0, r - 2); qr <= std::min(rows - 1, r + 1); ++qr)
-                    for (int qc = std::max(0, c - 2); qc <= std::min(columns - 1, c + 1); ++qc)
-                        near[static_cast<std::size_t>(qr) * columns + qc] = 1;
-            }
+        MarkQuadsBesideMoved(rows, columns, moved, near);
     }
 }
 
@@ -1072,6 +1080,25 @@ void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const 
                                       double most, int outSide) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds,
                                kBandAbove, true, outSide);
+}
+
+void KeepMovedFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                       double most, int outSide, const std::vector<float>& before) {
+    const std::size_t count = static_cast<std::size_t>(rows) * columns;
+    if (!grid || before.size() != 3 * count) return;
+    std::vector<char> moved(count, 0), near(count, 0);
+    bool any = false;
+    for (std::size_t k = 0; k < count; ++k)
+        if (grid[3 * k] != before[3 * k] || grid[3 * k + 1] != before[3 * k + 1] || grid[3 * k + 2] != before[3 * k + 2])
+            moved[k] = 1, any = true;
+    if (!any) return;
+    MarkQuadsBesideMoved(rows, columns, moved, near);
+    // The faces skewed across crowns' corners were moved off by the whole
+    // pass before: about the pulled points the rounds only finish what a
+    // pull left, as few as the steps take; more walk the faces on into the
+    // bands of the crowns beside.
+    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kStepRounds,
+                               kBandAbove, true, outSide, &near);
 }
 
 namespace fit {

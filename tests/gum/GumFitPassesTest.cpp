@@ -737,6 +737,60 @@ TEST(GumFitStandFlanks, AFlankTuckedInBeneathTheRimForRowsRunsStraightOutToItsFi
     }
 }
 
+// A ragged gum line steps straight up the crown, and a column's rim lands
+// on top of the step while the crest's row next to it stays at its foot:
+// the quad to the next column, whose edge there falls the other way, turns
+// over. The crest's row goes up onto the rim then. A crest row sloping in
+// beneath the crown, one standing above its rim, a column between two teeth
+// (no line of its own) and a column the fit fades out of all stay.
+TEST(GumFitGatherCrestEnds, ACrestRowRightBeneathItsRimGoesUpOntoIt) {
+    const int rows = 21;
+    const RimRows rims = RimRowsFor(rows);
+    struct Step {
+        const char* what;
+        int side;
+        double rise;    // the rim above the crest's row next to it, mm
+        double inward;  // that row in beneath the crown from the rim, mm
+        int line;
+        double fade;
+        bool gathered;
+    };
+    const Step steps[] = {
+        {"a step up on side 1", 1, 0.3, 0.0, 0, 1.0, true},
+        {"a step up on side 0", 0, 0.3, 0.0, 0, 1.0, true},
+        {"a step leaning a little", 1, 0.3, 0.1, 0, 1.0, true},
+        {"a crest sloping in beneath the crown", 1, 0.3, 0.5, 0, 1.0, false},
+        {"a crest above its rim", 1, -0.3, 0.0, 0, 1.0, false},
+        {"a column between two teeth", 1, 0.3, 0.0, -1, 1.0, false},
+        {"a column the fit fades out of", 1, 0.3, 0.0, 0, 0.5, false},
+    };
+    gum::SceneGumLine tooth;
+    for (int k = 0; k < 32; ++k) {
+        const double t = 2.0 * kPi * k / 32;
+        tooth.points.emplace_back(1.0 + 3.0 * std::cos(t), 3.0 * std::sin(t), 0.0);
+    }
+    tooth.across = Vector3d(0, 1, 0);
+    tooth.along = Vector3d(1, 0, 0);  // the crown stands up Z
+    std::vector<FitLine> lines(1);
+    lines[0].line = &tooth;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<Station> stations(1);
+        stations[0].fade = step.fade;
+        stations[0].line = step.line;
+        std::vector<std::vector<Vector3d>> placed(1, FlatCrestAcrossY(rows, rims));
+        const int row = step.side == 0 ? rims.front : rims.back, inner = step.side == 0 ? row + 1 : row - 1;
+        placed[0][row].z += step.rise;
+        placed[0][inner].y += step.side == 0 ? step.inward : -step.inward;
+        const std::vector<Vector3d> before = placed[0];
+        GatherCrestEndsBeneathRims(lines, rims, stations, placed);
+        for (int r = 0; r < rows; ++r) {
+            const Vector3d expected = r == inner && step.gathered ? before[row] : before[r];
+            EXPECT_NEAR((placed[0][r] - expected).Length(), 0.0, 1e-12) << "row " << r;
+        }
+    }
+}
+
 TEST(GumFitEaseFlanks, TheCrestBetweenTheRimsStaysWhereItWasPut) {
     const int rows = 21, columns = 9;
     const RimRows rims = RimRowsFor(rows);

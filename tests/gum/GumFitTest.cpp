@@ -92,21 +92,17 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 
 // Rows where the fit does not hold yet. Where the real last molars lean
 // back, the second surface stands out a little on the tongue's side of the
-// space behind the lower right first molar. The first surface folds once where the plane of a column crosses
-// a ragged step of a sample gum line, and on the real crowns opened 2 mm high
-// its edge runs up a crown's cervical part at one point. On crowded teeth
-// both fold in the papillae beside the turned crowns, cover crowns moved out
-// of the arch and run their edge up the crowns' cervical parts (the second
-// surface at a few points beside the blocked-out canines where the molars
-// lean as well); the first surface still covers the side of a crown that a
-// neighbour's much higher gum line leans against.
+// space behind the lower right first molar. On crowded sample teeth the first
+// surface folds in the papilla beside the blocked-out canine, where a
+// premolar's gum line stands 3.6 mm higher one column away, and covers the
+// side of a crown that a neighbour's much higher gum line leans against; the
+// second surface, where the molars lean as well, runs a fan of faces from a
+// neighbour's high gum-line tip into the blocked-out canine's cervical part.
 const char* const kOpenRows[] = {
     "RealLastMolarsTippedDistallySecondSurface",
-    "RealOpenedTwoMmFirstSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",
-    "SampleRaggedBorderFirstSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
