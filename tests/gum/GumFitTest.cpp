@@ -3,8 +3,9 @@
 // mouths differ: it meets every crown at its gum line, covers no crown above
 // it, neither folds back nor passes through itself, ends where the arch
 // ends, raises no sheet, flap or fin above the gum lines, runs its edge along
-// each crown's gum line, stands close by the crowns without a flange, and
-// still does so after a tooth has moved.
+// each crown's gum line, stands close by the crowns without a flange, bulges
+// out in no lobe towards the palate or the tongue, and still does so after a
+// tooth has moved.
 #include "support/DentitionVariants.h"
 #include "support/GumCaseFixtures.h"
 #include "support/GumFit.h"
@@ -100,11 +101,28 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // of the arch and run their edge up the crowns' cervical parts (the second
 // surface at a few points beside the blocked-out canines where the molars
 // lean as well), as the first surface does in the narrower sample arch.
+// Lingual lobes: on the real crowns opened higher the second surface's
+// flank bulges towards the palate beside both upper left molars at once, and
+// the first surface's beside the lower incisors (as in the narrower real
+// arch); on crowded real teeth the first surface bulges lingually beside the
+// crowns moved out of the arch in both jaws, the second beside a lower
+// premolar; where premolars are missing the second surface's flank stands
+// out beside the lower right premolar left beside the gap.
 const char* const kOpenRows[] = {
+    "RealCrowdedAndMolarsTippedFirstSurface",
     "RealCrowdedAndMolarsTippedSecondSurface",
+    "RealCrowdedFirstSurface",
+    "RealCrowdedSecondSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
+    "RealNarrowerArchFirstSurface",
+    "RealOpenedHalfMmFirstSurface",
+    "RealOpenedHalfMmSecondSurface",
+    "RealOpenedOneMmFirstSurface",
+    "RealOpenedOneMmSecondSurface",
     "RealOpenedTwoMmFirstSurface",
+    "RealOpenedTwoMmSecondSurface",
+    "RealPremolarsMissingSecondSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",
