@@ -292,7 +292,20 @@ inline std::vector<double> LingualReaches(const JawInScene& jaw, const std::vect
         for (int k = 0; k < kBins; ++k)
             if (far[k] >= 0.0) rings.push_back({o.ring[k], i});
         middles.push_back(o.middle);
-        o.along = gumshape::Across(t.along, jaw.up);
+    }
+    if (rings.empty()) return reach;
+    // Along the arch at each tooth: from the neighbour before to the one
+    // after, not the crown's own axis, which a crown turned in its place
+    // would carry askew across the flank. A neighbour farther than a wide
+    // molar's length stands across a gap or across the arch.
+    constexpr double kNeighbourReach = 13.0;
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        Outline& o = outlines[i];
+        auto near = [&](std::size_t j) { return (outlines[j].middle - outlines[i].middle).Length() < kNeighbourReach; };
+        const std::size_t before = i > 0 && near(i - 1) ? i - 1 : i;
+        const std::size_t after = i + 1 < outlines.size() && near(i + 1) ? i + 1 : i;
+        o.along = before == after ? gumshape::Across(jaw.teeth[i].along, jaw.up)
+                                  : outlines[after].middle - outlines[before].middle;
         o.along.Normalize();
         o.inward = Vector3d::Cross(jaw.up, o.along);
         o.inward.Normalize();
@@ -301,7 +314,6 @@ inline std::vector<double> LingualReaches(const JawInScene& jaw, const std::vect
             o.to = std::max(o.to, p.Dot(o.along));
         }
     }
-    if (rings.empty()) return reach;
     const Vector3d middle = gumshape::Middle(middles);
     for (Outline& o : outlines)
         if (o.inward.Dot(middle - o.middle) < 0.0) o.inward = o.inward * -1.0;
