@@ -101,24 +101,17 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // of the arch and run their edge up the crowns' cervical parts (the second
 // surface at a few points beside the blocked-out canines where the molars
 // lean as well), as the first surface does in the narrower sample arch.
-// Lingual lobes: on the real crowns opened higher the second surface's
-// flank bulges towards the palate beside both upper left molars at once, and
-// the first surface's beside the lower incisors (as in the narrower real
-// arch); on crowded real teeth the first surface bulges lingually beside the
-// crowns moved out of the arch in both jaws, the second beside a lower
-// premolar; where premolars are missing the second surface's flank stands
-// out beside the lower right premolar left beside the gap.
+// The second surface's flank bulges towards the middle of the arch in a
+// lingual lobe beside the upper left molars on the real crowns opened at
+// their necks (beside both at once, or the last alone), beside the blocked-out
+// lower right canine of the crowded real teeth, and beside the lower right
+// premolar and first molar left by the gap where premolars are missing.
 const char* const kOpenRows[] = {
-    "RealCrowdedAndMolarsTippedFirstSurface",
     "RealCrowdedAndMolarsTippedSecondSurface",
-    "RealCrowdedFirstSurface",
     "RealCrowdedSecondSurface",
     "RealLastMolarsTippedDistallySecondSurface",
     "RealLastMolarsTippedMesiallySecondSurface",
-    "RealNarrowerArchFirstSurface",
-    "RealOpenedHalfMmFirstSurface",
     "RealOpenedHalfMmSecondSurface",
-    "RealOpenedOneMmFirstSurface",
     "RealOpenedOneMmSecondSurface",
     "RealOpenedTwoMmFirstSurface",
     "RealOpenedTwoMmSecondSurface",

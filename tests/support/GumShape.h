@@ -1,9 +1,11 @@
 // The shape of a jaw's gum as a clinician reads it, beyond where it meets
 // the crowns: it ends where the arch ends, nothing of it stands up above the
 // gum lines as a sheet, flap or fin, its edge comes no higher up a crown than
-// the crown's gum line, and its flanks stand close by the crowns' cervical
-// line on both sides of the arch instead of flaring out as a flange. Taken
-// on the jaw's teeth and gum in the scene.
+// the crown's gum line, its flanks stand close by the crowns' cervical
+// line on both sides of the arch instead of flaring out as a flange, and its
+// flank towards the palate or the tongue runs on evenly instead of bulging
+// out as a lobe beside a few teeth. Taken on the jaw's teeth and gum in the
+// scene.
 #pragma once
 
 #include "core/VectorTypes.h"
@@ -242,10 +244,10 @@ inline void MeasureRiseAndFlanks(const JawInScene& jaw, const std::vector<Vector
 // How far each tooth's lingual flank reaches across the arch beyond its
 // crown, seen along the biting direction as a clinician sees the arch, down
 // to the gum's foot: among the gum points whose nearest crown outline is the
-// tooth's own, those beside it (within its crown's length along the arch),
-// outside every crown, on the side towards the middle of the arch. The
-// crown's outline, not its gum line: a scanned crown's gum line may be a
-// small loop on one side of its neck. A flank bulging out as a lobe towards
+// tooth's own or a neighbour's, those beside it (within its crown's length
+// along the arch), outside every crown, on the side towards the middle of
+// the arch. The crown's outline, not its gum line: a scanned crown's gum
+// line may be a small loop on one side of its neck. A flank bulging out as a lobe towards
 // the palate or the tongue beside a few teeth reaches farther there than
 // beside their neighbours and than beside the same teeth on the other side
 // of the arch; the flank's own width, whatever it is on a jaw, is much the
@@ -299,11 +301,13 @@ inline std::vector<double> LingualReaches(const JawInScene& jaw, const std::vect
     // would carry askew across the flank. A neighbour farther than a wide
     // molar's length stands across a gap or across the arch.
     constexpr double kNeighbourReach = 13.0;
+    auto near = [&](std::size_t i, std::size_t j) {
+        return (outlines[j].middle - outlines[i].middle).Length() < kNeighbourReach;
+    };
     for (std::size_t i = 0; i < outlines.size(); ++i) {
         Outline& o = outlines[i];
-        auto near = [&](std::size_t j) { return (outlines[j].middle - outlines[i].middle).Length() < kNeighbourReach; };
-        const std::size_t before = i > 0 && near(i - 1) ? i - 1 : i;
-        const std::size_t after = i + 1 < outlines.size() && near(i + 1) ? i + 1 : i;
+        const std::size_t before = i > 0 && near(i, i - 1) ? i - 1 : i;
+        const std::size_t after = i + 1 < outlines.size() && near(i, i + 1) ? i + 1 : i;
         o.along = before == after ? gumshape::Across(jaw.teeth[i].along, jaw.up)
                                   : outlines[after].middle - outlines[before].middle;
         o.along.Normalize();
@@ -358,11 +362,22 @@ inline std::vector<double> LingualReaches(const JawInScene& jaw, const std::vect
                 nearest = (q.across - a).Length();
                 closest = &q;
             }
-        const std::size_t i = closest->tooth;
-        const Outline& o = outlines[i];
-        const double at = a.Dot(o.along);
-        if (at < o.from || at > o.to || a.Dot(o.inward) <= edge[i] || withinACrown(a)) continue;
-        edge[i] = a.Dot(o.inward);
+        // Beside its nearest crown or either neighbour of it: a crown moved
+        // out of the arch towards the cheek is nearest to little of the
+        // flank beside it.
+        const std::size_t k = closest->tooth;
+        bool outside = false, asked = false;
+        for (std::size_t i = k == 0 ? 0 : k - 1; i <= k + 1 && i < outlines.size(); ++i) {
+            if (!near(i, k)) continue;
+            const Outline& o = outlines[i];
+            const double at = a.Dot(o.along);
+            if (at < o.from || at > o.to || a.Dot(o.inward) <= edge[i]) continue;
+            if (!asked) {
+                outside = !withinACrown(a);
+                asked = true;
+            }
+            if (outside) edge[i] = a.Dot(o.inward);
+        }
     }
     for (std::size_t i = 0; i < outlines.size(); ++i)
         reach[i] = edge[i] == -1e300 ? 0.0 : std::max(0.0, edge[i] - arch[i]);
