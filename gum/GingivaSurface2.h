@@ -91,6 +91,15 @@ public:
     vtkSmartPointer<vtkPolyData> BuildSectionCurve(int jaw, int slot, const Vector3d& p0, const Vector3d& p8,
                                                    const Vector3d& p9, const Vector3d& p17, int position, float height);
     static float SectionHeight(int inJawIndex, int position);
+    // The slot's profile at that position with its foot towards the middle
+    // of the arch drawn in where it stands out beyond its neighbours' feet
+    // (GingivaSurface2Feet.cpp).
+    GumProfile FeetAlongTheArch(int slot, int position);
+    // The farthest foot of the slot's profiles towards the middle of the
+    // arch, from the tooth's middle; negative without a tooth or profile.
+    double FootReach(int slot);
+    // The tooth's cheek-tongue axis across its biting direction.
+    Vector3d AcrossTheArch(int slot);
     void ClearChangedFlags(int jaw);
     void ClearRestoredStates(int jaw);
 

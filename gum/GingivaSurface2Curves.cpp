@@ -109,7 +109,7 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurve(int jaw, int t, 
     auto curve = std::make_unique<NurbsCurve>();
     curve->Reset();
     curve->SetInterpolating(!end);
-    const GumProfile& profile = tables_.current[t][c];
+    const GumProfile profile = end ? tables_.current[t][c] : FeetAlongTheArch(t, c);
     if (!end)
         for (int k = 0; k <= 8; ++k) Add(*curve, profile.points[k]);
     Add(*curve, p8 + u * (0.15 * length) + up * h);

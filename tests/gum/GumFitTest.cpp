@@ -3,8 +3,9 @@
 // mouths differ: it meets every crown at its gum line, covers no crown above
 // it, neither folds back nor passes through itself, ends where the arch
 // ends, raises no sheet, flap or fin above the gum lines, runs its edge along
-// each crown's gum line, stands close by the crowns without a flange, and
-// still does so after a tooth has moved.
+// each crown's gum line, stands close by the crowns without a flange, bulges
+// out in no lobe towards the palate or the tongue, and still does so after a
+// tooth has moved.
 #include "support/DentitionVariants.h"
 #include "support/GumCaseFixtures.h"
 #include "support/GumFit.h"
@@ -90,16 +91,25 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     EXPECT_TRUE(moved.HoldsEveryMeasure()) << afterMove << moved.Describe();
 }
 
-// Rows where the fit does not hold yet. Where the real last molars lean
-// back, the second surface stands out a little on the tongue's side of the
-// space behind the lower right first molar. On crowded sample teeth the first
+// Rows where the fit does not hold yet. On crowded sample teeth the first
 // surface folds in the papilla beside the blocked-out canine, where a
 // premolar's gum line stands 3.6 mm higher one column away, and covers the
 // side of a crown that a neighbour's much higher gum line leans against; the
 // second surface, where the molars lean as well, runs a fan of faces from a
 // neighbour's high gum-line tip into the blocked-out canine's cervical part.
+// On the real crowns the second surface's flank bulges towards the middle of
+// the arch in a lingual lobe: beside the upper left molars where the crowns
+// are opened at their necks (beside two molars at once, which no neighbour
+// draws in), beside the blocked-out lower right canine of the crowded teeth,
+// and beside the lower right premolar and first molar left by the gap where
+// premolars are missing.
 const char* const kOpenRows[] = {
-    "RealLastMolarsTippedDistallySecondSurface",
+    "RealCrowdedAndMolarsTippedSecondSurface",
+    "RealCrowdedSecondSurface",
+    "RealOpenedHalfMmSecondSurface",
+    "RealOpenedOneMmSecondSurface",
+    "RealOpenedTwoMmSecondSurface",
+    "RealPremolarsMissingSecondSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",

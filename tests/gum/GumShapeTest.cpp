@@ -2,11 +2,14 @@
 // have it, and nothing on the same jaw without it: three box crowns in a row
 // standing on a slab of gum, with a flap behind the last crown, a sheet
 // rising beside the crowns, a fin between two of them, an edge run up the
-// crowns' cervical parts, a flange flaring out below the gum line.
+// crowns' cervical parts, a flange flaring out below the gum line; and two
+// facing rows of crowns, the two sides of an arch, with a lobe of gum
+// bulging towards the middle beside some of them.
 #include "support/GumShape.h"
 
 #include <vtkAppendPolyData.h>
 #include <vtkCubeSource.h>
+#include <vtkTessellatedBoxSource.h>
 #include <vtkTriangleFilter.h>
 
 #include <gtest/gtest.h>
@@ -133,6 +136,102 @@ TEST(GumShape, TheCrestBeneathAWideCrownIsNoFlange) {
         SCOPED_TRACE(row.name);
         const testsupport::GumShape shape = testsupport::MeasureGumShape(jaw, Gum({slab, row.crest}), 0.05);
         EXPECT_EQ(shape.flangePoints > 0, row.flange) << shape.Describe();
+    }
+}
+
+// The two sides of an arch: three box crowns on each side of its middle
+// (y = 0), the teeth of one side mirroring those of the other, each standing
+// on a finely divided slab of gum whose flank reaches `flank` mm beyond the
+// crowns towards the middle.
+constexpr double kSideY = 15.0;  // the crowns' middles from the arch's middle
+const int kLeftSlots[] = {18, 19, 20}, kRightSlots[] = {31, 30, 29};
+
+testsupport::ToothInScene BoxCrown(int slot, double x, double y) {
+    testsupport::ToothInScene t;
+    t.slot = slot;
+    t.axis = Vector3d(0, 0, 1);
+    t.along = Vector3d(1, 0, 0);
+    const double x0 = x - kCrownHalfLength, x1 = x + kCrownHalfLength, y0 = y - kCrownHalfWidth, y1 = y + kCrownHalfWidth;
+    for (double u = x0; u < x1; u += 0.25) t.line.emplace_back(u, y0, 0.0);
+    for (double v = y0; v < y1; v += 0.25) t.line.emplace_back(x1, v, 0.0);
+    for (double u = x1; u > x0; u -= 0.25) t.line.emplace_back(u, y1, 0.0);
+    for (double v = y1; v > y0; v -= 0.25) t.line.emplace_back(x0, v, 0.0);
+    for (double z = 0.0; z <= kCrownHeight; z += 0.25)
+        for (const Vector3d& p : t.line) t.crown.emplace_back(p.x, p.y, z);
+    return t;
+}
+
+// Crown i of a side stands `out[i]` mm farther from the middle than the rest.
+testsupport::JawInScene TwoSides(const std::array<double, 3>& leftOut = {}, const std::array<double, 3>& rightOut = {}) {
+    testsupport::JawInScene jaw;
+    jaw.up = Vector3d(0, 0, 1);
+    for (int i = 0; i < 3; ++i) jaw.teeth.push_back(BoxCrown(kLeftSlots[i], CrownCentre(i), -kSideY - leftOut[i]));
+    for (int i = 2; i >= 0; --i) jaw.teeth.push_back(BoxCrown(kRightSlots[i], CrownCentre(i), kSideY + rightOut[i]));
+    return jaw;
+}
+
+vtkSmartPointer<vtkPolyData> FineGum(const std::vector<Box>& boxes) {
+    vtkNew<vtkAppendPolyData> all;
+    for (const Box& b : boxes) {
+        vtkNew<vtkTessellatedBoxSource> box;
+        box->SetBounds(b.data());
+        box->SetLevel(12);
+        box->QuadsOff();
+        box->Update();
+        all->AddInputData(box->GetOutput());
+    }
+    all->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(all->GetOutput());
+    return out;
+}
+
+// The gum beneath one side's crowns from crown `from` to crown `to`, its
+// flank reaching `flank` mm towards the middle (side -1: the left, at
+// negative y; +1: the right).
+Box SideGum(int side, int from, int to, double flank) {
+    const double x0 = CrownCentre(from) - kCrownHalfLength - (from == 0 ? 1.0 : 0.0);
+    const double x1 = CrownCentre(to) + kCrownHalfLength + (to == kCrowns - 1 ? 1.0 : 0.0);
+    const double outer = kSideY + kCrownHalfWidth + 1.5, inner = kSideY - kCrownHalfWidth - flank;
+    return side < 0 ? Box{x0, x1, -outer, -inner, -4.0, 0.0} : Box{x0, x1, inner, outer, -4.0, 0.0};
+}
+
+TEST(GumShape, ALobeOfFlankTowardsTheMiddleStandsOutFromItsNeighboursAndItsMirror) {
+    const struct {
+        const char* name;
+        std::vector<Box> gum;
+        std::array<double, 3> leftOut;
+        std::vector<int> lobes;  // the teeth beside a lobe
+    } rows[] = {
+        {"even flanks", {SideGum(-1, 0, 2, 3.0), SideGum(1, 0, 2, 3.0)}, {}, {}},
+        // The flank's own width is free, as long as it is the same all along.
+        {"wide flanks on both sides", {SideGum(-1, 0, 2, 9.0), SideGum(1, 0, 2, 9.0)}, {}, {}},
+        {"a little wider on one side", {SideGum(-1, 0, 2, 5.0), SideGum(1, 0, 2, 3.0)}, {}, {}},
+        {"lobe beside the middle tooth",
+         {SideGum(-1, 0, 2, 3.0), SideGum(-1, 1, 1, 8.0), SideGum(1, 0, 2, 3.0)}, {}, {19}},
+        // Beside two neighbours at once: neither stands out from the other,
+        // both from their mirrors.
+        {"lobe beside two teeth",
+         {SideGum(-1, 0, 2, 3.0), SideGum(-1, 1, 2, 8.0), SideGum(1, 0, 2, 3.0)}, {}, {19, 20}},
+        {"lobe on the other side",
+         {SideGum(-1, 0, 2, 3.0), SideGum(1, 0, 0, 8.0), SideGum(1, 0, 2, 3.0)}, {}, {31}},
+        // A crown moved 3 mm out of the arch towards the cheek over a gum
+        // that stays where the arch is: its flank reads from the arch.
+        {"crown moved towards the cheek", {SideGum(-1, 0, 2, 3.0), SideGum(1, 0, 2, 3.0)}, {0.0, 3.0, 0.0}, {}},
+        // Moved in towards the middle with the gum around it.
+        {"crown moved in with its gum",
+         {SideGum(-1, 0, 2, 3.0), SideGum(-1, 1, 1, 6.0), SideGum(1, 0, 2, 3.0)}, {0.0, -3.0, 0.0}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const testsupport::JawInScene jaw = TwoSides(row.leftOut);
+        const testsupport::GumShape shape = testsupport::MeasureGumShape(jaw, FineGum(row.gum), 0.05);
+        EXPECT_EQ(shape.lobeTeeth, static_cast<int>(row.lobes.size())) << shape.Describe();
+        const std::size_t lobes = shape.places.find("lingual lobe:");
+        for (int slot : row.lobes)
+            EXPECT_NE(lobes == std::string::npos ? lobes : shape.places.find("tooth " + std::to_string(slot) + " ", lobes),
+                      std::string::npos)
+                << slot << ": " << shape.places;
     }
 }
 
