@@ -304,15 +304,15 @@ void GingivaSurface::BuildJaw(int jaw) {
                 surface.GetGridPoints() + 3 * static_cast<std::size_t>(surface.GetGridRows()) * surface.GetGridColumns());
             PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                         outSide);
-            // Beside a crowded crown the steps move off its wall once more,
-            // then what is left of them without folding faces, and the faces
-            // around every moved point off the cervical bands.
+            // The faces around every moved point go off the cervical bands;
+            // beside a crowded crown the steps move off its wall once more,
+            // then what is left of them without folding faces.
+            KeepMovedFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
+                                              lines, 0.3, outSide, beforePull);
             KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                    0.3, outSide);
             KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
                                            lines, 0.3, outSide);
-            KeepMovedFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
-                                              lines, 0.3, outSide, beforePull);
             times_.skin = watch.Lap();
             surface.SetDeepDiagonals(outSide);
             output = surface.BuildOutput();
