@@ -115,6 +115,19 @@ inline std::size_t NearestTooth(const JawInScene& jaw, const Vector3d& p) {
     return at;
 }
 
+// True when (px, py) lies within the closed ring of points seen in the
+// plane of u and v (crossings counted along a ray).
+inline bool WithinRing(const std::vector<Vector3d>& ring, const Vector3d& u, const Vector3d& v, double px,
+                       double py) {
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const double xi = ring[i].Dot(u), yi = ring[i].Dot(v);
+        const double xj = ring[j].Dot(u), yj = ring[j].Dot(v);
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+}
+
 // True when the point, seen along the jaw's biting direction, lies within
 // one of the crowns' gum lines (a closed loop round its crown's neck).
 inline bool WithinAnyLine(const JawInScene& jaw, const Vector3d& p) {
@@ -125,15 +138,7 @@ inline bool WithinAnyLine(const JawInScene& jaw, const Vector3d& p) {
     v.Normalize();
     const double px = p.Dot(u), py = p.Dot(v);
     for (const ToothInScene& t : jaw.teeth) {
-        const std::size_t n = t.line.size();
-        if (n < 3) continue;
-        bool inside = false;
-        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-            const double xi = t.line[i].Dot(u), yi = t.line[i].Dot(v);
-            const double xj = t.line[j].Dot(u), yj = t.line[j].Dot(v);
-            if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
-        }
-        if (inside) return true;
+        if (t.line.size() >= 3 && WithinRing(t.line, u, v, px, py)) return true;
     }
     return false;
 }
@@ -324,14 +329,7 @@ inline std::vector<double> LingualReaches(const JawInScene& jaw, const std::vect
     auto withinACrown = [&](const Vector3d& a) {
         const double px = a.Dot(u), py = a.Dot(v);
         for (const Outline& o : outlines) {
-            const std::size_t n = o.ring.size();
-            bool inside = false;
-            for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-                const double xi = o.ring[i].Dot(u), yi = o.ring[i].Dot(v);
-                const double xj = o.ring[j].Dot(u), yj = o.ring[j].Dot(v);
-                if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
-            }
-            if (inside) return true;
+            if (!o.ring.empty() && gumshape::WithinRing(o.ring, u, v, px, py)) return true;
         }
         return false;
     };
