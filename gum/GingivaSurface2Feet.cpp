@@ -22,6 +22,15 @@ namespace {
 
 // How far a foot may stand out beyond its neighbours' on average.
 constexpr double kFootLeeway = 1.0;
+// How much farther out than the same tooth's across the arch, beyond
+// kFootLeeway.
+constexpr double kAcrossLeeway = 1.0;
+
+// The same tooth on the other side of the jaw; -1 for a slot of no tooth.
+int MirrorSlot(int slot) {
+    if (slot < 1 || slot > 32) return -1;
+    return slot <= 16 ? 17 - slot : 49 - slot;
+}
 
 }  // namespace
 
@@ -54,6 +63,11 @@ GumProfile GingivaSurface2::FeetAlongTheArch(int slot, int position) {
     for (const int n : {arch_.GetPreviousTooth(slot, true), arch_.GetNextTooth(slot, true)})
         farthest = std::max(farthest, FootReach(n));
     if (farthest < 0.0) return profile;
+    // Two or three neighbours standing out together draw none of each other
+    // in; the same tooth across the arch, whose foot stands as far out give
+    // or take what the two sides of a mouth differ by, draws in the run.
+    const double across = FootReach(MirrorSlot(slot));
+    if (across >= 0.0) farthest = std::min(farthest, across + kAcrossLeeway);
     const Vector3d inward = AcrossTheArch(slot);
     const Vector3d middle = arch_.GetWorldCenter(tooth);
     const double beyond = (Vector3d(profile.points[17]) - middle).Dot(inward) - (farthest + kFootLeeway);

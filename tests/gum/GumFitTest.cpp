@@ -98,17 +98,12 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // second surface, where the molars lean as well, runs a fan of faces from a
 // neighbour's high gum-line tip into the blocked-out canine's cervical part.
 // On the real crowns the second surface's flank bulges towards the middle of
-// the arch in a lingual lobe: beside the upper left molars where the crowns
-// are opened at their necks (beside two molars at once, which no neighbour
-// draws in), beside the blocked-out lower right canine of the crowded teeth,
-// and beside the lower right premolar and first molar left by the gap where
-// premolars are missing.
+// the arch in a lingual lobe beside the blocked-out lower right canine of the
+// crowded teeth, and where premolars are missing it stands a little beyond
+// its flange at one point beside the lower right first molar.
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
     "RealCrowdedSecondSurface",
-    "RealOpenedHalfMmSecondSurface",
-    "RealOpenedOneMmSecondSurface",
-    "RealOpenedTwoMmSecondSurface",
     "RealPremolarsMissingSecondSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
