@@ -99,12 +99,10 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // neighbour's high gum-line tip into the blocked-out canine's cervical part.
 // On the real crowns the second surface's flank bulges towards the middle of
 // the arch in a lingual lobe beside the blocked-out lower right canine of the
-// crowded teeth, and where premolars are missing it stands a little beyond
-// its flange at one point beside the lower right first molar.
+// crowded teeth.
 const char* const kOpenRows[] = {
     "RealCrowdedAndMolarsTippedSecondSurface",
     "RealCrowdedSecondSurface",
-    "RealPremolarsMissingSecondSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
     "SampleCrowdedFirstSurface",

@@ -78,9 +78,12 @@ TEST(GumFlanks, ALobeOnAFlankGoesDownToTheRowsNearerTheRimAndNothingElseMoves) {
 
         gum::KeepFlanksFalling(grid.data(), kRows, kColumns, k.up);
 
-        // The lobe's rows come down to row 2 out, 2.4 high, along up only.
+        // The lobe's rows come down along up only: row 3 out, 1.8 mm from
+        // the rim, to row 2's 2.4; row 4, 2.4 mm out, below that by a
+        // quarter of its 0.4 mm beyond 2 mm: no shelf.
+        const double held[] = {2.4, 2.4 - 0.25 * 0.4};
         for (const int n : {3, 4}) {
-            const Vector3d expected = Place(out(n), 2, k.up, 2.4);
+            const Vector3d expected = Place(out(n), 2, k.up, held[n - 3]);
             EXPECT_NEAR((At(grid, out(n), 2) - expected).Length(), 0.0, 1e-5) << "row " << out(n);
         }
         for (int r = 0; r < kRows; ++r)
@@ -88,6 +91,26 @@ TEST(GumFlanks, ALobeOnAFlankGoesDownToTheRowsNearerTheRimAndNothingElseMoves) {
                 if (c == 2 && (r == out(3) || r == out(4))) continue;
                 EXPECT_EQ((At(grid, r, c) - At(before, r, c)).Length(), 0.0) << "row " << r << " column " << c;
             }
+    }
+}
+
+TEST(GumFlanks, AHeldFlankFallsNoLowerThanItsBaseLine) {
+    const Vector3d up(0, 0, 1);
+    for (const bool front : {true, false}) {
+        SCOPED_TRACE(front ? "front flank" : "back flank");
+        std::vector<float> grid = Grid(up);
+        // The row next to the base climbs to 3.0 over a row 1.0 high, and
+        // the base line stands at 0.95: falling on would take it to 0.85.
+        const int base = front ? 0 : kRows - 1;
+        const int next = front ? 1 : kRows - 2;
+        Raise(grid, next, 2, up, 3.0);
+        Raise(grid, base, 2, up, 0.95);
+        const std::vector<float> before = grid;
+
+        gum::KeepFlanksFalling(grid.data(), kRows, kColumns, up);
+
+        EXPECT_NEAR((At(grid, next, 2) - Place(next, 2, up, 0.95)).Length(), 0.0, 1e-5);
+        EXPECT_EQ((At(grid, base, 2) - At(before, base, 2)).Length(), 0.0);
     }
 }
 
