@@ -95,6 +95,11 @@ public:
     // of the arch drawn in where it stands out beyond its neighbours' feet
     // (GingivaSurface2Feet.cpp).
     GumProfile FeetAlongTheArch(int slot, int position);
+    // The profile's foot towards the middle of the arch drawn out where it
+    // stands short of the line between its neighbours' facing feet.
+    void DrawOutAShortFoot(int slot, GumProfile& profile);
+    // ... and drawn in where it stands out beyond its neighbours' feet.
+    void DrawInAFootStandingOut(int slot, GumProfile& profile);
     // The farthest foot of the slot's profiles towards the middle of the
     // arch, from the tooth's middle; negative without a tooth or profile.
     double FootReach(int slot);

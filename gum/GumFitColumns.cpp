@@ -183,6 +183,21 @@ void KeepRimsOffCrest(const Column& col, Station& st) {
     }
 }
 
+// A crest laid shorter than this, each of its ends this much farther from
+// its rim than the crest is long, is gathered about one point.
+constexpr double kShortCrest = 0.3;
+constexpr double kShortCrestRise = 4.0;
+
+Vector3d CrestPoint(const Station& st, const Vector3d& p) {
+    return st.crestOffPlane ? p : OntoPlane(p, st.origin, st.normal);
+}
+
+bool ShortCrestAboveRims(const Station& st, double span) {
+    if (st.papilla.empty() || span >= kShortCrest) return false;
+    return (CrestPoint(st, st.papilla.front()) - st.rim[0]).Length() > kShortCrestRise * span &&
+           (CrestPoint(st, st.papilla.back()) - st.rim[1]).Length() > kShortCrestRise * span;
+}
+
 // The column's points: its flanks down from the rims at s0 and s1, the pull
 // towards each rim fading down the flank, and its crest between them.
 void LayColumn(const Column& col, const Station& st, double s0, double s1, int rows, RimRows rimRows,
@@ -213,6 +228,17 @@ void LayColumn(const Column& col, const Station& st, double s0, double s1, int r
         const Vector3d top = OntoPlane(middle, st.origin, st.normal);
         placed.push_back(st.rim[0]);
         PlaceAlong({Mix(st.rim[0], top, 0.5), top, Mix(top, st.rim[1], 0.5)}, lineSteps, placed);
+        placed.push_back(st.rim[1]);
+    } else if (st.fade == 1.0 && lineSteps >= 1 && ShortCrestAboveRims(st, span)) {
+        // A crest barely longer than a point, standing well above both
+        // rims, spreads its rows half-way down to them as well: gathered on
+        // it, the faces to the next column fan out from one point over the
+        // crown beside it.
+        std::vector<Vector3d> inner{Mix(st.rim[0], CrestPoint(st, st.papilla.front()), 0.5)};
+        for (const Vector3d& p : st.papilla) inner.push_back(CrestPoint(st, p));
+        inner.push_back(Mix(CrestPoint(st, st.papilla.back()), st.rim[1], 0.5));
+        placed.push_back(st.rim[0]);
+        PlaceAlong(inner, lineSteps, placed);
         placed.push_back(st.rim[1]);
     } else if (st.fade == 1.0 && lineSteps >= 1) {
         std::vector<Vector3d> inner;

@@ -47,6 +47,23 @@ inline Vector3d NearestOnSegment(const Vector3d& p, const Vector3d& a, const Vec
     const double ee = e.Dot(e);
     return ee > 0.0 ? a + e * std::clamp((p - a).Dot(e) / ee, 0.0, 1.0) : a;
 }
+// The polyline's inner points dropped, the one nearest the line joining its
+// neighbours first, until it holds at most `most` points or only its ends:
+// the corners that carry a gum line stay longest.
+inline void ThinInnerPoints(std::vector<Vector3d>& line, std::size_t most) {
+    while (line.size() > most && line.size() > 2) {
+        std::size_t least = 1;
+        double best = 1e300;
+        for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+            const double off = (line[k] - NearestOnSegment(line[k], line[k - 1], line[k + 1])).Length();
+            if (off < best) {
+                best = off;
+                least = k;
+            }
+        }
+        line.erase(line.begin() + static_cast<long>(least));
+    }
+}
 // p through a 3 x 4 matrix stored row by row.
 inline Vector3d Apply(const double (&m)[12], const Vector3d& p) {
     return Vector3d(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
@@ -277,6 +294,23 @@ void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, 
 // lies inside a crown goes beneath it before its column is laid, so that the
 // column's rows share out through it rather than have it pulled past them.
 void KeepMixedRimsBeneathCrowns(const std::vector<FitLine>& lines, std::vector<Station>& stations);
+// A crest rising this much between two of its points climbs from one gum
+// line onto a much higher one beside it.
+constexpr double kCliffRise = 2.5;
+// A crest climbing a cliff has the climb between the two rows about its
+// place across the column, rim to rim, its points on either side thinned or
+// added to, one a row; neighbouring columns climb it a few rows apart at
+// most, and a column beside them on one side of the cliff counts as
+// climbing it at its far end; a crest's end out beyond its rim becomes the
+// rim. Else the climb falls on rows far apart in neighbouring columns across
+// the same cliff, and the quads between them run diagonally down it and fold.
+void PlaceCliffsByTheirPlace(RimRows rims, std::vector<Station>& stations);
+// A crest whose end stands high on a neighbour's crown (a tip resting on
+// it), the edge from that end to the rim passing over the neighbour's gum
+// line well above it, comes down to that line on its way to the rim: run
+// straight across, it and the faces beside it pass through the crown's foot.
+void DropCrestsOntoLinesBeneath(const std::vector<FitLine>& lines, const TipArcs& tips, int lineSteps,
+                                std::vector<Station>& stations);
 // Each inner column afresh: the skin cut by its plane, bent through its
 // rims and crest, laid evenly along its length; empty where the skin stays.
 std::vector<std::vector<Vector3d>> PlaceColumns(const Grid& grid, RimRows rims, std::vector<Station>& stations);

@@ -901,19 +901,9 @@ void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, 
                 }
                 // One point a row: a crest using every row gives up the inner
                 // points nearest the lines joining their neighbours.
-                while (st.papilla.size() + run.size() > static_cast<std::size_t>(lineSteps + 1) && st.papilla.size() > 2) {
-                    std::size_t least = 1;
-                    double best = 1e300;
-                    for (std::size_t k = 1; k + 1 < st.papilla.size(); ++k) {
-                        const Vector3d at = NearestOnSegment(st.papilla[k], st.papilla[k - 1], st.papilla[k + 1]);
-                        if ((st.papilla[k] - at).Length() < best) {
-                            best = (st.papilla[k] - at).Length();
-                            least = k;
-                        }
-                    }
-                    st.papilla.erase(st.papilla.begin() + static_cast<long>(least));
-                }
-                if (st.papilla.size() + run.size() > static_cast<std::size_t>(lineSteps + 1)) break;
+                const std::size_t rows = static_cast<std::size_t>(lineSteps + 1);
+                ThinInnerPoints(st.papilla, rows > run.size() ? rows - run.size() : 0);
+                if (st.papilla.size() + run.size() > rows) break;
                 if (!rimOnOther && !st.crestOffPlane) {
                     for (Vector3d& p : st.papilla) p = OntoPlane(p, st.origin, st.normal);
                     st.crestOffPlane = true;

@@ -452,7 +452,13 @@ void FitGridToGumLines(float* points, int rows, int columns, const std::vector<S
     // A gum whose steps are moved off the crowns afterwards needs its columns
     // laid through the mixed rims' places beneath the crowns; the other keeps
     // its columns beneath them as a whole.
-    if (!arcsBeneathNeighbours) KeepMixedRimsBeneathCrowns(lines, stations);
+    if (!arcsBeneathNeighbours) {
+        DropCrestsOntoLinesBeneath(lines, tips, rims.LineSteps(), stations);
+        KeepMixedRimsBeneathCrowns(lines, stations);
+    }
+    // Once the rims are where the columns are laid through: a mixed rim
+    // gone beneath a crown may stand at the foot of a climb.
+    PlaceCliffsByTheirPlace(rims, stations);
     std::vector<std::vector<Vector3d>> columnsPlaced = PlaceColumns(grid, rims, stations);
     EaseFlanks(rows, rims, columnsPlaced);
     KeepFlanksInOrder(rims, stations, columnsPlaced);

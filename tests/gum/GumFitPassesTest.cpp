@@ -539,26 +539,51 @@ TEST(GumFitPlaceColumns, AColumnWhoseRimsWereKeptLowInASpaceIsStillLaidThroughTh
 }
 
 // A crown opened at a corner carries its line's tip in a few points lying
-// together: the crest rises from each rim to that point and down again, its
-// rows sharing out the way, none standing on another (the quads between two
-// columns would shrink to slivers there and fold).
+// together, and a tip laid onto a column's plane end on may leave a piece of
+// its line only a little longer: the crest rises from each rim to the tip
+// and down again, its rows sharing out the way, no more of them on the tip
+// than it has points (gathered there, the quads between two columns would
+// shrink to slivers and fold, or fan out from one point over the crown
+// beside it). A longer crest keeps its rows along the tip.
 TEST(GumFitPlaceColumns, ACrestAlongATipComeToAPointRisesToItAndDownAgain) {
     const int rows = 31, columns = 5;
     std::vector<float> skin = RidgeSkin(rows, columns, 4.0);
     const Grid grid{skin.data(), rows, columns};
     const RimRows rims = RimRowsFor(rows);
-    std::vector<Station> stations = RidgeStations(columns);
-    // The middle column carries the tip: three points within 0.02 mm.
     const Vector3d tip(2.0, 0.5, 2.8);
-    stations[2].papilla = {tip, tip + Vector3d(0.0, 0.01, 0.01), tip + Vector3d(0.0, 0.02, 0.0)};
-    const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
-    ASSERT_EQ(placed[2].size(), static_cast<std::size_t>(rows));
-    double nearestTip = 1e30;
-    for (int r = rims.front; r < rims.back; ++r) {
-        EXPECT_GT((placed[2][r + 1] - placed[2][r]).Length(), 0.1) << "row " << r;
-        nearestTip = std::min(nearestTip, (placed[2][r] - tip).Length());
+    const struct {
+        const char* name;
+        double length;  // of the tip's piece along the column
+        bool spread;    // the rows reach down towards the rims
+    } cases[] = {{"come to a point", 0.02, true}, {"a short piece of its line", 0.12, true},
+                 {"a piece of its line a crest long", 2.0, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<Station> stations = RidgeStations(columns);
+        const Vector3d end = tip + Vector3d(0.0, each.length, 0.0);
+        stations[2].papilla = {tip, Mix(tip, end, 0.5) + Vector3d(0.0, 0.0, 0.01), end};
+        const std::vector<std::vector<Vector3d>> placed = PlaceColumns(grid, rims, stations);
+        ASSERT_EQ(placed[2].size(), static_cast<std::size_t>(rows));
+        double nearestTip = 1e30, nearestEnd = 1e30, lowest = 1e30;
+        int onTip = 0;
+        for (int r = rims.front + 1; r < rims.back; ++r) {
+            EXPECT_GT((placed[2][r] - placed[2][r - 1]).Length(), 0.02) << "row " << r;
+            nearestTip = std::min(nearestTip, (placed[2][r] - tip).Length());
+            nearestEnd = std::min(nearestEnd, (placed[2][r] - end).Length());
+            lowest = std::min(lowest, placed[2][r].z);
+            if ((placed[2][r] - tip).Length() <= each.length + 0.02) ++onTip;
+        }
+        EXPECT_LT(nearestTip, 0.05);
+        EXPECT_LT(nearestEnd, 0.05);
+        // Half-way from the tip down to the rims, or along the tip alone.
+        const double rimHeight = stations[2].rim[0].z;
+        if (each.spread) {
+            EXPECT_LE(onTip, 3);
+            EXPECT_LT(lowest, tip.z - 0.4 * (tip.z - rimHeight));
+        } else {
+            EXPECT_GT(lowest, tip.z - 0.05);
+        }
     }
-    EXPECT_LT(nearestTip, 0.05);
 }
 
 // A ragged tip's line drops into a notch and climbs out of it again while
@@ -1140,6 +1165,97 @@ TEST(GumFitPullOntoLinePoints, ARimWithNoRowOnItGoesOutToASpikeBesideIt) {
     EXPECT_LT(farthest(), 0.3);
     // The crest and the other side stay.
     for (int k = 3 * 4 * columns; k < 3 * rows * columns; ++k) EXPECT_EQ(skin[k], before[k]) << "point " << k / 3;
+}
+
+}  // namespace
+
+namespace {
+
+// A tip resting high on a neighbour's crown, its column's crest running on
+// from it to a rim out past the neighbour's gum line: the crest comes down
+// to that line on the way, where the line lies well beneath the straight
+// edge and not much beneath the rim, and only where the tip's end stands
+// over the crown.
+TEST(GumFitCrestDrops, ACrestFromATipOnANeighboursCrownComesDownToItsLine) {
+    const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    // The neighbour's line: an ellipse of 32 points about (2, 0) reaching x
+    // 0 to 4 and y -3 to 3 at height 0. The edge from the tip's end (3.5, 0)
+    // to the rim (3.5, 3.5) falls as it goes: it stands highest above the
+    // line's first point past y 0 within 0.5 mm of it across, the ellipse's
+    // point at 1/32 of a turn (x 3.96).
+    const double lineY = 3.0 * std::sin(2.0 * kPi / 32.0);
+    const struct {
+        const char* name;
+        double crownTo;          // the neighbour's crown over x 0 to this
+        double tipHeight;        // the tip's end, at y 0
+        double rimHeight;        // the rim, at y 3.5
+        bool rimOnLine;
+        std::size_t crestPoints;  // the crest's points before
+        bool drops;
+    } cases[] = {
+        {"tip resting on the crown", 4.0, 1.5, 0.5, false, 3, true},
+        {"crest using every row", 4.0, 1.5, 0.5, false, 6, true},
+        {"tip beside the crown", 3.0, 1.5, 0.5, false, 3, false},
+        {"line hardly beneath the edge", 4.0, 0.4, 0.5, false, 3, false},
+        {"line far beneath the rim", 4.0, 1.5, 1.2, false, 3, false},
+        {"rim on a line", 4.0, 1.5, 0.5, true, 3, false},
+    };
+    constexpr int kLineSteps = 5;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        gum::CrownUnderside underside;
+        BuildBlockUnderside(underside, Vector3d(0, -3, 0), Vector3d(each.crownTo, 3, 5));
+        ASSERT_FALSE(underside.IsEmpty());
+        gum::SceneGumLine own = ToothLine(6.0, 2.5, 1.5), neighbour = ToothLine(2.0, 2.0, 0.0);
+        neighbour.underside = &underside;
+        for (gum::SceneGumLine* line : {&own, &neighbour}) {
+            std::copy(identity, identity + 12, line->toScene);
+            std::copy(identity, identity + 12, line->toMesh);
+        }
+        std::vector<FitLine> lines(2);
+        lines[0].line = &neighbour;
+        lines[0].centre = Vector3d(2, 0, 0);
+        lines[1].line = &own;
+        lines[1].centre = Vector3d(6, 0, 0);
+        std::vector<Station> stations(3);
+        Station& st = stations[1];
+        st.origin = Vector3d(3.5, 0, 0);
+        st.normal = Vector3d(1, 0, 0);
+        st.valid = true;
+        st.line = 1;
+        st.rim[0] = Vector3d(3.5, -3.5, 0.5);
+        st.rim[1] = Vector3d(3.5, 3.5, each.rimHeight);
+        st.rimOnLine[0] = true;  // side 0 stands on the own line: only side 1 is asked
+        st.rimOnLine[1] = each.rimOnLine;
+        // The crest along the tip, from y -2 to its end at y 0, bowing out
+        // towards x 4 at its inner points.
+        for (std::size_t k = 0; k < each.crestPoints; ++k) {
+            const double y = -2.0 + 2.0 * static_cast<double>(k) / (each.crestPoints - 1);
+            const bool inner = k > 0 && k + 1 < each.crestPoints;
+            st.papilla.emplace_back(inner ? 3.5 + 0.01 * static_cast<double>(k) : 3.5, y,
+                                    k + 1 == each.crestPoints ? each.tipHeight : 1.5);
+        }
+        TipArcs tips;
+        tips.arcs.resize(3);
+        tips.lines.assign(3, -1);
+        const std::vector<Vector3d> before = st.papilla;
+        DropCrestsOntoLinesBeneath(lines, tips, kLineSteps, stations);
+        if (!each.drops) {
+            ASSERT_EQ(st.papilla.size(), before.size());
+            for (std::size_t k = 0; k < before.size(); ++k) EXPECT_LT((st.papilla[k] - before[k]).Length(), 1e-12);
+            continue;
+        }
+        // Down to that point of the neighbour's line, laid onto the plane;
+        // the rest of the crest and the rim as they were.
+        ASSERT_EQ(st.papilla.size(), std::min<std::size_t>(before.size() + 1, kLineSteps + 1));
+        const Vector3d drop = st.papilla.back();
+        EXPECT_NEAR(drop.x, 3.5, 1e-9);
+        EXPECT_NEAR(drop.z, 0.0, 1e-9);
+        EXPECT_NEAR(drop.y, lineY, 1e-9);
+        EXPECT_LT((st.papilla.front() - before.front()).Length(), 1e-12);
+        EXPECT_LT((st.papilla[st.papilla.size() - 2] - before.back()).Length(), 1e-12);
+        EXPECT_LT((st.rim[1] - Vector3d(3.5, 3.5, each.rimHeight)).Length(), 1e-12);
+    }
 }
 
 }  // namespace

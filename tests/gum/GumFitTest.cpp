@@ -91,21 +91,15 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
     EXPECT_TRUE(moved.HoldsEveryMeasure()) << afterMove << moved.Describe();
 }
 
-// Rows where the fit does not hold yet. On crowded sample teeth the first
-// surface folds in the papilla beside the blocked-out canine, where a
-// premolar's gum line stands 3.6 mm higher one column away, and covers the
-// side of a crown that a neighbour's much higher gum line leans against; the
-// second surface, where the molars lean as well, runs a fan of faces from a
-// neighbour's high gum-line tip into the blocked-out canine's cervical part.
-// On the real crowns the second surface's flank bulges towards the middle of
-// the arch in a lingual lobe beside the blocked-out lower right canine of the
-// crowded teeth.
+// Rows where the fit does not hold yet. On crowded sample teeth with the
+// molars leaning, the first surface covers a hair of the blocked-out upper
+// canine's distal bulge where the face from its gum line climbs to the
+// premolar's tip; the second surface grazes an upper premolar's bulge with
+// the face running from its gum line up to the tip of its neighbour's line
+// resting on its crown.
 const char* const kOpenRows[] = {
-    "RealCrowdedAndMolarsTippedSecondSurface",
-    "RealCrowdedSecondSurface",
     "SampleCrowdedAndMolarsTippedFirstSurface",
     "SampleCrowdedAndMolarsTippedSecondSurface",
-    "SampleCrowdedFirstSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
