@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,84 +106,87 @@ std::vector<Notch> Notches(gumfixtures::GumCaseOfKind& c, gum::GingivaSurface2& 
     return notches;
 }
 
-TEST(GumFeet, AFootStandingWellShortOfItsNeighboursIsDrawnOutTowardsThem) {
-    // The real crowns crowded: the lower right canine, blocked out with a
-    // gum piece cut short at a neck opened at one corner, stands its foot
-    // well short of its neighbours', while the canine across the arch does
-    // not.
-    for (const FeetCase& fc : {FeetCase{GumCase::Real, "real crowded", DentitionVariant::Crowded},
-                               FeetCase{GumCase::Real, "real crowded, molars tipped",
-                                        DentitionVariant::CrowdedAndMolarsTipped}}) {
+// Each case opened with the second gum, and f given it and its surface.
+template <typename F>
+void ForEachFeetCase(std::initializer_list<FeetCase> cases, F f) {
+    for (const FeetCase& fc : cases) {
         SCOPED_TRACE(fc.name);
         gumfixtures::GumCaseOfKind c(fc.which, gum::kGumSurfaceFollowingProfiles, RemakeOf(fc));
         ASSERT_NE(c.gum, nullptr) << c.error;
         auto* surface = dynamic_cast<gum::GingivaSurface2*>(c.gum);
         ASSERT_NE(surface, nullptr);
-        int notched = 0;
-        for (const Notch& n : Notches(c, *surface)) {
-            if (n.before < 4.0) continue;
-            ++notched;
-            SCOPED_TRACE("tooth " + std::to_string(n.slot) + " position " + std::to_string(n.position));
-            // The notch two millimetres shallower at least, and the foot
-            // not past the run.
-            EXPECT_LT(n.after, n.before - 2.0);
-            EXPECT_GT(n.after, 0.0);
-        }
-        EXPECT_GT(notched, 0) << "the fixture no longer shows a foot standing well short";
+        f(c, *surface);
     }
+}
+
+TEST(GumFeet, AFootStandingWellShortOfItsNeighboursIsDrawnOutTowardsThem) {
+    // The real crowns crowded: the lower right canine, blocked out with a
+    // gum piece cut short at a neck opened at one corner, stands its foot
+    // well short of its neighbours', while the canine across the arch does
+    // not.
+    ForEachFeetCase({FeetCase{GumCase::Real, "real crowded", DentitionVariant::Crowded},
+                     FeetCase{GumCase::Real, "real crowded, molars tipped", DentitionVariant::CrowdedAndMolarsTipped}},
+                    [](gumfixtures::GumCaseOfKind& c, gum::GingivaSurface2& surface) {
+                        int notched = 0;
+                        for (const Notch& n : Notches(c, surface)) {
+                            if (n.before < 4.0) continue;
+                            ++notched;
+                            SCOPED_TRACE("tooth " + std::to_string(n.slot) + " position " +
+                                         std::to_string(n.position));
+                            // The notch two millimetres shallower at least,
+                            // and the foot not past the run.
+                            EXPECT_LT(n.after, n.before - 2.0);
+                            EXPECT_GT(n.after, 0.0);
+                        }
+                        EXPECT_GT(notched, 0) << "the fixture no longer shows a foot standing well short";
+                    });
 }
 
 // A foot a little short of the run, as feet along the arch's curve stand
 // and a scanned piece's foot may, or beyond it, is not drawn out; one drawn
 // out stops short of the run.
 TEST(GumFeet, AFootCloseToTheRunStaysAsCut) {
-    const FeetCase cases[] = {{GumCase::Sample, "sample", std::nullopt},
-                              {GumCase::Real, "real", std::nullopt},
-                              {GumCase::Sample, "sample crowded", DentitionVariant::Crowded},
-                              {GumCase::Real, "real crowded", DentitionVariant::Crowded},
-                              {GumCase::Real, "real wider", DentitionVariant::WiderArch}};
-    for (const FeetCase& fc : cases) {
-        SCOPED_TRACE(fc.name);
-        gumfixtures::GumCaseOfKind c(fc.which, gum::kGumSurfaceFollowingProfiles, RemakeOf(fc));
-        ASSERT_NE(c.gum, nullptr) << c.error;
-        auto* surface = dynamic_cast<gum::GingivaSurface2*>(c.gum);
-        ASSERT_NE(surface, nullptr);
-        for (const Notch& n : Notches(c, *surface)) {
-            SCOPED_TRACE("tooth " + std::to_string(n.slot) + " position " + std::to_string(n.position));
-            if (n.before <= 2.5) EXPECT_GE(n.moved, n.before - 1e-4) << "drawn out";
-            EXPECT_GT(n.moved, std::min(n.before, 0.0) - 1e-4) << "drawn out past the run";
-        }
-    }
+    ForEachFeetCase({{GumCase::Sample, "sample", std::nullopt},
+                     {GumCase::Real, "real", std::nullopt},
+                     {GumCase::Sample, "sample crowded", DentitionVariant::Crowded},
+                     {GumCase::Real, "real crowded", DentitionVariant::Crowded},
+                     {GumCase::Real, "real wider", DentitionVariant::WiderArch}},
+                    [](gumfixtures::GumCaseOfKind& c, gum::GingivaSurface2& surface) {
+                        for (const Notch& n : Notches(c, surface)) {
+                            SCOPED_TRACE("tooth " + std::to_string(n.slot) + " position " +
+                                         std::to_string(n.position));
+                            if (n.before <= 2.5) {
+                                EXPECT_GE(n.moved, n.before - 1e-4) << "drawn out";
+                            }
+                            EXPECT_GT(n.moved, std::min(n.before, 0.0) - 1e-4) << "drawn out past the run";
+                        }
+                    });
 }
 
 // Whatever is drawn in or out, the rim and the cheek side stay where the
 // pieces put them.
 TEST(GumFeet, TheRimAndTheCheekSideStayAsCut) {
-    const FeetCase cases[] = {{GumCase::Sample, "sample crowded", DentitionVariant::Crowded},
-                              {GumCase::Real, "real", std::nullopt},
-                              {GumCase::Real, "real crowded", DentitionVariant::Crowded}};
-    for (const FeetCase& fc : cases) {
-        SCOPED_TRACE(fc.name);
-        gumfixtures::GumCaseOfKind c(fc.which, gum::kGumSurfaceFollowingProfiles, RemakeOf(fc));
-        ASSERT_NE(c.gum, nullptr) << c.error;
-        auto* surface = dynamic_cast<gum::GingivaSurface2*>(c.gum);
-        ASSERT_NE(surface, nullptr);
-        int laid = 0;
-        for (int slot = 1; slot <= 32; ++slot) {
-            if (!c.tooth(slot)) continue;
-            for (int position = 0; position < 3; ++position) {
-                const gum::GumProfile& cut = surface->GetProfiles().current[slot][position];
-                const gum::GumProfile along = surface->FeetAlongTheArch(slot, position);
-                for (int k = 0; k <= 9; ++k) {
-                    EXPECT_EQ(Vector3d(along.points[k]).x, Vector3d(cut.points[k]).x) << slot << " " << k;
-                    EXPECT_EQ(Vector3d(along.points[k]).y, Vector3d(cut.points[k]).y) << slot << " " << k;
-                    EXPECT_EQ(Vector3d(along.points[k]).z, Vector3d(cut.points[k]).z) << slot << " " << k;
-                }
-                ++laid;
-            }
-        }
-        EXPECT_GT(laid, 60);
-    }
+    ForEachFeetCase({{GumCase::Sample, "sample crowded", DentitionVariant::Crowded},
+                     {GumCase::Real, "real", std::nullopt},
+                     {GumCase::Real, "real crowded", DentitionVariant::Crowded}},
+                    [](gumfixtures::GumCaseOfKind& c, gum::GingivaSurface2& surface) {
+                        int laid = 0;
+                        for (int slot = 1; slot <= 32; ++slot) {
+                            if (!c.tooth(slot)) continue;
+                            for (int position = 0; position < 3; ++position) {
+                                const gum::GumProfile& cut = surface.GetProfiles().current[slot][position];
+                                const gum::GumProfile along = surface.FeetAlongTheArch(slot, position);
+                                for (int k = 0; k <= 9; ++k) {
+                                    SCOPED_TRACE("tooth " + std::to_string(slot) + " point " + std::to_string(k));
+                                    EXPECT_EQ(Vector3d(along.points[k]).x, Vector3d(cut.points[k]).x);
+                                    EXPECT_EQ(Vector3d(along.points[k]).y, Vector3d(cut.points[k]).y);
+                                    EXPECT_EQ(Vector3d(along.points[k]).z, Vector3d(cut.points[k]).z);
+                                }
+                                ++laid;
+                            }
+                        }
+                        EXPECT_GT(laid, 60);
+                    });
 }
 
 }  // namespace

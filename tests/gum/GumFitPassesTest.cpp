@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -82,6 +83,26 @@ void BuildBlockUnderside(gum::CrownUnderside& underside, const Vector3d& lo, con
     vtkNew<vtkPolyData> crown;
     crown->SetPoints(points);
     underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+}
+
+// Lines whose crowns stand in the scene as their meshes do.
+void StandAsMeshes(std::initializer_list<gum::SceneGumLine*> lines) {
+    const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    for (gum::SceneGumLine* line : lines) {
+        std::copy(identity, identity + 12, line->toScene);
+        std::copy(identity, identity + 12, line->toMesh);
+    }
+}
+
+// The fit's lines in their order along the skin, each with its centre.
+std::vector<FitLine> FitLinesOf(std::initializer_list<std::pair<const gum::SceneGumLine*, Vector3d>> lines) {
+    std::vector<FitLine> out;
+    for (const auto& [line, centre] : lines) {
+        out.emplace_back();
+        out.back().line = line;
+        out.back().centre = centre;
+    }
+    return out;
 }
 
 // A tooth's gum line along x from 1 to 8, its sides at y = -3 and 3, with a
@@ -642,8 +663,7 @@ TEST(GumFitLeaveSpikesOffArcs, AOnePointSpikeRisingALittleIsLeftOut) {
         SCOPED_TRACE(k.name);
         gum::SceneGumLine line = ToothLine(0.0, 3.0, 0.0);
         line.underside = &underside;
-        line.toScene[0] = line.toScene[5] = line.toScene[10] = 1.0;
-        line.toMesh[0] = line.toMesh[5] = line.toMesh[10] = 1.0;
+        StandAsMeshes({&line});
         const int spike = 20;
         for (const int n : {spike - 1, spike + 1})
             line.points[n] = line.points[spike] + (line.points[n] - line.points[spike]) * k.between;
@@ -980,18 +1000,10 @@ TEST(GumFitTipsAboveCrowns, AColumnLeavesATipStandingAboveANeighboursCrown) {
     gum::CrownUnderside underside;
     BuildBlockUnderside(underside, Vector3d(0, -3, 0), Vector3d(4, 3, 5));
     ASSERT_FALSE(underside.IsEmpty());
-    const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     gum::SceneGumLine own = ToothLine(6.0, 3.0, 0.0), neighbour = ToothLine(2.0, 2.0, -1.0);
     neighbour.underside = &underside;
-    for (gum::SceneGumLine* line : {&own, &neighbour}) {
-        std::copy(identity, identity + 12, line->toScene);
-        std::copy(identity, identity + 12, line->toMesh);
-    }
-    std::vector<FitLine> lines(2);
-    lines[0].line = &own;
-    lines[0].centre = Vector3d(6, 0, 0);
-    lines[1].line = &neighbour;
-    lines[1].centre = Vector3d(2, 0, 0);
+    StandAsMeshes({&own, &neighbour});
+    std::vector<FitLine> lines = FitLinesOf({{&own, Vector3d(6, 0, 0)}, {&neighbour, Vector3d(2, 0, 0)}});
     // The tip's points across y from -2, along x as given: the block ends
     // at x 4.
     const struct {
@@ -1177,7 +1189,6 @@ namespace {
 // edge and not much beneath the rim, and only where the tip's end stands
 // over the crown.
 TEST(GumFitCrestDrops, ACrestFromATipOnANeighboursCrownComesDownToItsLine) {
-    const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     // The neighbour's line: an ellipse of 32 points about (2, 0) reaching x
     // 0 to 4 and y -3 to 3 at height 0. The edge from the tip's end (3.5, 0)
     // to the rim (3.5, 3.5) falls as it goes: it stands highest above the
@@ -1208,15 +1219,8 @@ TEST(GumFitCrestDrops, ACrestFromATipOnANeighboursCrownComesDownToItsLine) {
         ASSERT_FALSE(underside.IsEmpty());
         gum::SceneGumLine own = ToothLine(6.0, 2.5, 1.5), neighbour = ToothLine(2.0, 2.0, 0.0);
         neighbour.underside = &underside;
-        for (gum::SceneGumLine* line : {&own, &neighbour}) {
-            std::copy(identity, identity + 12, line->toScene);
-            std::copy(identity, identity + 12, line->toMesh);
-        }
-        std::vector<FitLine> lines(2);
-        lines[0].line = &neighbour;
-        lines[0].centre = Vector3d(2, 0, 0);
-        lines[1].line = &own;
-        lines[1].centre = Vector3d(6, 0, 0);
+        StandAsMeshes({&own, &neighbour});
+        std::vector<FitLine> lines = FitLinesOf({{&neighbour, Vector3d(2, 0, 0)}, {&own, Vector3d(6, 0, 0)}});
         std::vector<Station> stations(3);
         Station& st = stations[1];
         st.origin = Vector3d(3.5, 0, 0);
