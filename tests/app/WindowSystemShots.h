@@ -46,8 +46,11 @@ protected:
     }
     // A click at a widget point of the panel (rows from the top).
     void ClickPanel(QPoint at) { testsupport::xinput::ClickOn(Widget(), at); }
-    // A click on the middle of where a toolbar or in-scene button is drawn.
+    // A click on the middle of where a toolbar or in-scene button is drawn,
+    // once it is: a button that a click before brings up shows with the next
+    // frame, which a busy machine draws late, as a user waits to see it.
     void ClickButton(int id) {
+        QTest::qWaitFor([&] { return WhereDrawn(id).x() >= 0; }, 10000);
         const QPoint at = WhereDrawn(id);
         ASSERT_GE(at.x(), 0) << "button " << id << " is drawn nowhere";
         ClickPanel(at);
