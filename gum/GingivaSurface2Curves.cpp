@@ -406,6 +406,12 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 KeepFlanksFalling(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), up);
                 KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
                                                  surface.GetGridColumns(), lines, 0.3, 0);
+                // Where a neighbour's tip rests on a crown's bulge, the faces
+                // from the crown's gum line up to it, every corner held to a
+                // line, still cut through the bulge: the tip's corners move
+                // off the crown.
+                MoveRestingTipsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
+                                         lines, 0.3, 0);
                 return surface.BuildOutput();
             });
             return;

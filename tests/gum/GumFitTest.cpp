@@ -94,12 +94,9 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 // Rows where the fit does not hold yet. On crowded sample teeth with the
 // molars leaning, the first surface covers a hair of the blocked-out upper
 // canine's distal bulge where the face from its gum line climbs to the
-// premolar's tip; the second surface grazes an upper premolar's bulge with
-// the face running from its gum line up to the tip of its neighbour's line
-// resting on its crown.
+// premolar's tip.
 const char* const kOpenRows[] = {
     "SampleCrowdedAndMolarsTippedFirstSurface",
-    "SampleCrowdedAndMolarsTippedSecondSurface",
 };
 
 // Case x variant x surface: each case as kept, then remade as each variant.
