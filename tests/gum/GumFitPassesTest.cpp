@@ -105,6 +105,19 @@ std::vector<FitLine> FitLinesOf(std::initializer_list<std::pair<const gum::Scene
     return out;
 }
 
+// A column standing across x at `x`, crossing the fit's line `line`, its
+// rims as given.
+Station ColumnAcrossX(double x, int line, const Vector3d& rim0, const Vector3d& rim1) {
+    Station st;
+    st.origin = Vector3d(x, 0, 0);
+    st.normal = Vector3d(1, 0, 0);
+    st.valid = true;
+    st.line = line;
+    st.rim[0] = rim0;
+    st.rim[1] = rim1;
+    return st;
+}
+
 // A tooth's gum line along x from 1 to 8, its sides at y = -3 and 3, with a
 // one-point spike in the middle of the front side moved out by `out` (in y)
 // and up by `rise`.
@@ -240,8 +253,11 @@ TEST(GumFitShareColumns, AColumnAcrossAWideSpaceNeverDropsBelowTheOneBeforeIt) {
     for (std::size_t k = 1; k < crest.size(); ++k)
         EXPECT_GE(crest[k].second, crest[k - 1].second - 0.1) << "at x " << crest[k].first;
     // Kept low: over the first half no higher than the low tip.
-    for (const auto& [x, height] : crest)
-        if (x < 0.5 * (tipA + tipB) - 0.5) EXPECT_LT(height, 3.0 + 0.05) << "at x " << x;
+    for (const auto& [x, height] : crest) {
+        if (x < 0.5 * (tipA + tipB) - 0.5) {
+            EXPECT_LT(height, 3.0 + 0.05) << "at x " << x;
+        }
+    }
 }
 
 // The ridge bent into a U, as an arch runs: down the line x = 0 from
@@ -341,7 +357,7 @@ void SettleRimsAlong(const std::function<double(int)>& depth, SettledRims& out) 
         st.rimOnLine[0] = st.rimOnLine[1] = true;
     }
     SettleRimsOnLineBends(
-        out.lines, TipArcs{std::vector<std::vector<Vector3d>>(7), std::vector<int>(7, -1), std::vector<char>(7, 0)},
+        out.lines, TipArcs{std::vector<std::vector<Vector3d>>(7), std::vector<int>(7, -1), std::vector<char>(7, 0), {}},
         out.stations);
 }
 
@@ -1139,14 +1155,9 @@ TEST(GumFitCrestsOnToLinesBeside, ACrestRunsOnAlongTheLineBesideIt) {
         std::vector<FitLine> lines(2);
         lines[0].line = &own;
         lines[1].line = each.other;
-        std::vector<Station> stations(1);
+        std::vector<Station> stations{
+            ColumnAcrossX(0.0, 0, Vector3d(0, -5, 0), each.rimOnOther ? crossings[1] : Vector3d(0, 7, 0))};
         Station& st = stations[0];
-        st.origin = Vector3d(0, 0, 0);
-        st.normal = Vector3d(1, 0, 0);
-        st.valid = true;
-        st.line = 0;
-        st.rim[0] = Vector3d(0, -5, 0);
-        st.rim[1] = each.rimOnOther ? crossings[1] : Vector3d(0, 7, 0);
         st.rimOnLine[1] = true;
         st.papilla = each.crest;
         RunCrestsOnToLinesBeside(lines, each.lineSteps, stations);
@@ -1222,13 +1233,8 @@ TEST(GumFitCrestDrops, ACrestFromATipOnANeighboursCrownComesDownToItsLine) {
         StandAsMeshes({&own, &neighbour});
         std::vector<FitLine> lines = FitLinesOf({{&neighbour, Vector3d(2, 0, 0)}, {&own, Vector3d(6, 0, 0)}});
         std::vector<Station> stations(3);
+        stations[1] = ColumnAcrossX(3.5, 1, Vector3d(3.5, -3.5, 0.5), Vector3d(3.5, 3.5, each.rimHeight));
         Station& st = stations[1];
-        st.origin = Vector3d(3.5, 0, 0);
-        st.normal = Vector3d(1, 0, 0);
-        st.valid = true;
-        st.line = 1;
-        st.rim[0] = Vector3d(3.5, -3.5, 0.5);
-        st.rim[1] = Vector3d(3.5, 3.5, each.rimHeight);
         st.rimOnLine[0] = true;  // side 0 stands on the own line: only side 1 is asked
         st.rimOnLine[1] = each.rimOnLine;
         // The crest along the tip, from y -2 to its end at y 0, bowing out
