@@ -92,8 +92,8 @@ public:
                                                    const Vector3d& p9, const Vector3d& p17, int position, float height);
     static float SectionHeight(int inJawIndex, int position);
     // The slot's profile at that position with its foot towards the middle
-    // of the arch drawn in where it stands out beyond its neighbours' feet
-    // (GingivaSurface2Feet.cpp).
+    // of the arch drawn out where it stands well short of its neighbours'
+    // feet and in where it stands out beyond them (GingivaSurface2Feet.cpp).
     GumProfile FeetAlongTheArch(int slot, int position);
     // The profile's foot towards the middle of the arch drawn out where it
     // stands short of the line between its neighbours' facing feet.

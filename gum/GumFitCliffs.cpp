@@ -9,6 +9,9 @@ namespace gum::fit {
 
 namespace {
 
+// A crest rising this much between two of its points climbs from one gum
+// line onto a much higher one beside it.
+constexpr double kCliffRise = 2.5;
 // A crest's point this close to its rim stands on it.
 constexpr double kOnRim = 0.1;
 // Neighbouring columns climb the same cliff at most this many rows apart.

@@ -47,11 +47,13 @@ void DropCrestsOntoLinesBeneath(const std::vector<FitLine>& lines, const TipArcs
                 if (!lines[j].line->underside->KeepBeneath(onCrown, 0.0, false)) continue;
                 const Vector3d up = UnitVector(CrownAxisOf(*lines[j].line).axis);
                 const double rimHeight = rim.Dot(up);
+                // The edge seen along the axis.
+                const Vector3d flatEdge = edge - up * edge.Dot(up);
+                const double ff = flatEdge.Dot(flatEdge);
+                if (ff <= 0.0) continue;
                 for (const Vector3d& p : lines[j].line->points) {
                     // Where along the edge p lies, seen along the axis.
-                    const Vector3d flatEdge = edge - up * edge.Dot(up), off = p - end;
-                    const double ff = flatEdge.Dot(flatEdge);
-                    if (ff <= 0.0) continue;
+                    const Vector3d off = p - end;
                     const double t = (off - up * off.Dot(up)).Dot(flatEdge) / ff;
                     if (t <= 0.0 || t >= 1.0) continue;
                     const Vector3d on = end + edge * t, apart = p - on;

@@ -294,16 +294,14 @@ void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, 
 // lies inside a crown goes beneath it before its column is laid, so that the
 // column's rows share out through it rather than have it pulled past them.
 void KeepMixedRimsBeneathCrowns(const std::vector<FitLine>& lines, std::vector<Station>& stations);
-// A crest rising this much between two of its points climbs from one gum
-// line onto a much higher one beside it.
-constexpr double kCliffRise = 2.5;
-// A crest climbing a cliff has the climb between the two rows about its
-// place across the column, rim to rim, its points on either side thinned or
-// added to, one a row; neighbouring columns climb it a few rows apart at
-// most, and a column beside them on one side of the cliff counts as
-// climbing it at its far end; a crest's end out beyond its rim becomes the
-// rim. Else the climb falls on rows far apart in neighbouring columns across
-// the same cliff, and the quads between them run diagonally down it and fold.
+// A crest climbing a cliff (from one gum line onto a much higher one beside
+// it) has the climb between the two rows about its place across the column,
+// rim to rim, its points on either side thinned or added to, one a row;
+// neighbouring columns climb it a few rows apart at most, and a column
+// beside them on one side of the cliff counts as climbing it at its far end;
+// a crest's end out beyond its rim becomes the rim. Else the climb falls on
+// rows far apart in neighbouring columns across the same cliff, and the
+// quads between them run diagonally down it and fold.
 void PlaceCliffsByTheirPlace(RimRows rims, std::vector<Station>& stations);
 // A crest whose end stands high on a neighbour's crown (a tip resting on
 // it), the edge from that end to the rim passing over the neighbour's gum

@@ -759,21 +759,21 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                     // Which corners move: all, or only those resting on the
                     // crown beside one on its line, the least moves of them
                     // alone carrying the triangle beyond the point.
-                    bool moves3[3] = {true, true, true};
+                    bool moving[3] = {true, true, true};
                     if (tipsOff) {
                         bool onLine = false, resting = false;
                         for (int k = 0; k < 3; ++k) {
                             onLine = onLine || OnLine(corners[k], line);
-                            moves3[k] = RestsOnCrown(corners[k], crown, above);
-                            resting = resting || moves3[k];
+                            moving[k] = RestsOnCrown(corners[k], crown, above);
+                            resting = resting || moving[k];
                         }
                         if (!onLine || !resting) continue;
                     }
                     double weight = 0.0;
                     for (int k = 0; k < 3; ++k)
-                        if (moves3[k]) weight += w[k] * w[k];
+                        if (moving[k]) weight += w[k] * w[k];
                     for (int k = 0; k < 3; ++k)
-                        if (moves3[k] && w[k] > 0.0) ask(rs[cut[k]], cs[cut[k]], away * (push * w[k] / weight));
+                        if (moving[k] && w[k] > 0.0) ask(rs[cut[k]], cs[cut[k]], away * (push * w[k] / weight));
                 }
             }
         }
