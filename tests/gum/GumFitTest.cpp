@@ -33,7 +33,6 @@ struct FitCase {
     int kind;
     std::string name;
     std::optional<DentitionVariant> variant;  // none: the case as kept
-    bool open = false;  // the fit does not hold on it yet
 
     gumfixtures::RemakeCrowns Remake() const {
         if (!variant) return {};
@@ -79,25 +78,9 @@ TEST_P(GumFit, TheGumMeetsTheCrownsCoversNoneAndNeitherFoldsNorCrossesItself) {
 
     const testsupport::GumFit moved = Measure(c);
     const std::string afterMove = "after tooth " + std::to_string(slot) + " moved: ";
-    if (GetParam().open) {
-        // Still failing as the fit stands: the row keeps its figures in view
-        // and says so once the fit holds there.
-        EXPECT_FALSE(atRest.HoldsEveryMeasure() && moved.HoldsEveryMeasure())
-            << "the fit now holds here: take the row off the open list";
-        GTEST_SKIP() << "the fit does not hold here yet: " << atRest.Describe() << "; " << afterMove
-                     << moved.Describe();
-    }
     EXPECT_TRUE(atRest.HoldsEveryMeasure()) << atRest.Describe();
     EXPECT_TRUE(moved.HoldsEveryMeasure()) << afterMove << moved.Describe();
 }
-
-// Rows where the fit does not hold yet. On crowded sample teeth with the
-// molars leaning, the first surface covers a hair of the blocked-out upper
-// canine's distal bulge where the face from its gum line climbs to the
-// premolar's tip.
-const char* const kOpenRows[] = {
-    "SampleCrowdedAndMolarsTippedFirstSurface",
-};
 
 // Case x variant x surface: each case as kept, then remade as each variant.
 std::vector<FitCase> FitCases() {
@@ -112,8 +95,6 @@ std::vector<FitCase> FitCases() {
             for (const auto& [kind, surfaceName] : surfaces)
                 cases.push_back({which, kind, std::string(caseName) + v.name + surfaceName, v.variant});
     }
-    for (FitCase& c : cases)
-        c.open = std::find(std::begin(kOpenRows), std::end(kOpenRows), c.name) != std::end(kOpenRows);
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(FitCases()), Name);

@@ -9,6 +9,7 @@
 
 #include <vtkAppendPolyData.h>
 #include <vtkCubeSource.h>
+#include <vtkReverseSense.h>
 #include <vtkTessellatedBoxSource.h>
 #include <vtkTriangleFilter.h>
 
@@ -75,6 +76,22 @@ vtkSmartPointer<vtkPolyData> Gum(const std::vector<Box>& boxes) {
     return out;
 }
 
+// Gum with a surface folded flat: a box with each face lying twice, the
+// second facing in, beside the solid boxes.
+vtkSmartPointer<vtkPolyData> FoldedFlat(const Box& box, const std::vector<Box>& solid = {}) {
+    vtkSmartPointer<vtkPolyData> folded = Gum({box}), out;
+    vtkNew<vtkReverseSense> reversed;
+    reversed->SetInputData(folded);
+    vtkNew<vtkAppendPolyData> both;
+    both->AddInputData(folded);
+    both->AddInputConnection(reversed->GetOutputPort());
+    if (!solid.empty()) both->AddInputData(Gum(solid));
+    both->Update();
+    out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(both->GetOutput());
+    return out;
+}
+
 struct ShapeRow {
     const char* name;
     std::vector<Box> gum;
@@ -114,6 +131,29 @@ TEST(GumShape, EachMeasureSeesItsFaultAndNothingElse) {
         EXPECT_EQ(shape.flangePoints > 0, row.flange) << shape.Describe();
         EXPECT_EQ(shape.coveredCervicalPoints > 0, row.cervical) << shape.Describe();
         EXPECT_EQ(shape.Holds(), !(row.beyondEnds || row.risen || row.flange || row.cervical));
+    }
+}
+
+// A point counts as inside the gum where the gum winds round it. A ray meets
+// a surface folded flat at one place for its two faces, which a count of
+// crossings takes for one: ringed by such faces a point seems enclosed.
+TEST(GumShape, APointRingedBySurfaceFoldedFlatIsNotInsideTheGum) {
+    const Box ring = {-2.0, 2.0, -2.0, 2.0, 1.0, 5.0};
+    const struct {
+        const char* name;
+        vtkSmartPointer<vtkPolyData> gum;
+        Vector3d point;
+        bool inside;
+    } rows[] = {
+        {"deep in the slab", Gum({kSlab}), Vector3d(0.0, 0.0, -2.0), true},
+        {"above the slab", Gum({kSlab}), Vector3d(0.0, 0.0, 1.0), false},
+        {"just under the slab's top", Gum({kSlab}), Vector3d(0.0, 0.0, -0.1), true},
+        {"ringed by faces folded flat", FoldedFlat(ring), Vector3d(0.0, 0.0, 3.0), false},
+        {"in the slab beneath faces folded flat", FoldedFlat(ring, {kSlab}), Vector3d(0.0, 0.0, -0.1), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(testsupport::InsideGum({row.point}, row.gum, 0.05).size(), row.inside ? 1u : 0u);
     }
 }
 

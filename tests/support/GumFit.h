@@ -18,7 +18,6 @@
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
-#include <vtkSelectEnclosedPoints.h>
 #include <vtkSmartPointer.h>
 #include <vtkStaticCellLocator.h>
 #include <vtkTransform.h>
@@ -318,7 +317,7 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
                     }
 
         // No crown above its gum line lies inside the gum.
-        vtkNew<vtkPoints> above;
+        std::vector<Vector3d> above;
         std::vector<int> owners;  // the slot of each point above
         for (std::size_t i = 0; i < slots.size(); ++i) {
             ToothActor* tooth = arch->GetTooth(slots[i]);
@@ -343,31 +342,14 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
                     }
                 }
                 if (height <= kCrownClearance) continue;
-                const Vector3d q = gumfit::Apply(worlds[i], p);
-                above->InsertNextPoint(q.x, q.y, q.z);
+                above.push_back(gumfit::Apply(worlds[i], p));
                 owners.push_back(slots[i]);
             }
         }
         std::vector<std::string> coveredAt;
-        if (above->GetNumberOfPoints() > 0) {
-            vtkNew<vtkPolyData> candidates;
-            candidates->SetPoints(above);
-            vtkNew<vtkSelectEnclosedPoints> enclosed;
-            enclosed->SetInputData(candidates);
-            enclosed->SetSurfaceData(mesh);
-            enclosed->SetTolerance(1e-6);
-            enclosed->Update();
-            for (vtkIdType k = 0; k < above->GetNumberOfPoints(); ++k) {
-                if (!enclosed->IsInside(k)) continue;
-                double q[3], closest[3], d2;
-                above->GetPoint(k, q);
-                vtkIdType cell;
-                int sub;
-                locator->FindClosestPoint(q, closest, cell, sub, d2);
-                if (std::sqrt(d2) <= kInsideDepth) continue;
-                ++fit.coveredCrownPoints;
-                coveredAt.push_back("tooth " + std::to_string(owners[static_cast<std::size_t>(k)]));
-            }
+        for (std::size_t k : InsideGum(above, mesh, kInsideDepth)) {
+            ++fit.coveredCrownPoints;
+            coveredAt.push_back("tooth " + std::to_string(owners[k]));
         }
 
         // The shape a clinician reads: the jaw's teeth and gum lines in the

@@ -11,6 +11,7 @@
 #include "core/VectorTypes.h"
 #include "support/MeshCells.h"
 
+#include <vtkIdList.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -405,7 +406,36 @@ inline void MeasureLingualLobes(const JawInScene& jaw, const std::vector<Vector3
     }
 }
 
-// Of the points, those inside the closed gum deeper than `depth`.
+// How many times the closed gum winds round a point: the solid angles of its
+// triangles summed, 1 inside (with the triangles facing out), 0 outside.
+// Exact where a ray's count is not: two faces lying on each other, as a
+// surface folded flat, meet a ray at one place and count as one crossing.
+inline double WindingNumber(const Vector3d& x, vtkPolyData* gum) {
+    double sum = 0.0;
+    const vtkIdType n = gum->GetNumberOfCells();
+    vtkNew<vtkIdList> ids;
+    for (vtkIdType c = 0; c < n; ++c) {
+        gum->GetCellPoints(c, ids);
+        if (ids->GetNumberOfIds() != 3) continue;
+        Vector3d p[3];
+        double l[3];
+        for (int k = 0; k < 3; ++k) {
+            double q[3];
+            gum->GetPoint(ids->GetId(k), q);
+            p[k] = Vector3d(q[0], q[1], q[2]) - x;
+            l[k] = p[k].Length();
+        }
+        // The solid angle of the triangle seen from x (Van Oosterom and Strackee).
+        const double det = p[0].Dot(Vector3d::Cross(p[1], p[2]));
+        const double den = l[0] * l[1] * l[2] + p[0].Dot(p[1]) * l[2] + p[1].Dot(p[2]) * l[0] + p[2].Dot(p[0]) * l[1];
+        sum += 2.0 * std::atan2(det, den);
+    }
+    return sum / (4.0 * M_PI);
+}
+
+// Of the points, those inside the closed gum deeper than `depth`. The
+// enclosed-points filter sorts them by rays; each it takes for inside is
+// settled by the winding number, which no face folded flat misleads.
 inline std::vector<std::size_t> InsideGum(const std::vector<Vector3d>& points, vtkPolyData* gum, double depth) {
     std::vector<std::size_t> inside;
     if (points.empty()) return inside;
@@ -427,7 +457,7 @@ inline std::vector<std::size_t> InsideGum(const std::vector<Vector3d>& points, v
         vtkIdType cell;
         int sub;
         locator->FindClosestPoint(&points[k].x, closest, cell, sub, d2);
-        if (std::sqrt(d2) > depth) inside.push_back(k);
+        if (std::sqrt(d2) > depth && std::abs(WindingNumber(points[k], gum)) > 0.5) inside.push_back(k);
     }
     return inside;
 }
