@@ -100,6 +100,9 @@ public:
     void DrawOutAShortFoot(int slot, GumProfile& profile);
     // ... and drawn in where it stands out beyond its neighbours' feet.
     void DrawInAFootStandingOut(int slot, GumProfile& profile);
+    // The same tooth on the other side of the jaw, whose foot the slot's
+    // feet are read against; -1 for a slot of no tooth.
+    static int MirrorSlot(int slot);
     // The farthest foot of the slot's profiles towards the middle of the
     // arch, from the tooth's middle; negative without a tooth or profile.
     double FootReach(int slot);

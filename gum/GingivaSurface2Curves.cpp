@@ -228,7 +228,9 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
         }
         const int cls = slotLinks_[t].gapClass;
         const int prev = arch_.GetPreviousTooth(t, true), next = arch_.GetNextTooth(t, true);
-        if (!(cls == 3 || touched(t) || touched(prev) || touched(next))) continue;
+        // A section reads its neighbours' feet and the same tooth's across
+        // the arch (FeetAlongTheArch).
+        if (!(cls == 3 || touched(t) || touched(prev) || touched(next) || touched(MirrorSlot(t)))) continue;
         const int m = jaw == 0 ? t : t - 16;
         for (int c = 0; c < 3; ++c) {
             // A position that never had a profile has nothing to build from.

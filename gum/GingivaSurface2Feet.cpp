@@ -45,12 +45,6 @@ constexpr double kShortLeeway = 2.0;
 constexpr double kNotchDepth = 1.5;
 constexpr double kNotchRamp = 0.5;
 
-// The same tooth on the other side of the jaw; -1 for a slot of no tooth.
-int MirrorSlot(int slot) {
-    if (slot < 1 || slot > 32) return -1;
-    return slot <= 16 ? 17 - slot : 49 - slot;
-}
-
 // The profile's foot moved by `by`, from nothing at the rim (point 9) to
 // the whole at the foot, little near the rim, where the gum stands close by
 // the crown's neck.
@@ -60,6 +54,11 @@ void MoveFoot(GumProfile& profile, const Vector3d& by) {
 }
 
 }  // namespace
+
+int GingivaSurface2::MirrorSlot(int slot) {
+    if (slot < 1 || slot > 32) return -1;
+    return slot <= 16 ? 17 - slot : 49 - slot;
+}
 
 Vector3d GingivaSurface2::AcrossTheArch(int slot) {
     ToothActor* tooth = arch_.GetTooth(slot);
@@ -85,8 +84,8 @@ double GingivaSurface2::FootReach(int slot) {
 void GingivaSurface2::DrawOutAShortFoot(int slot, GumProfile& profile) {
     // The neighbours' feet facing this tooth: the previous tooth's towards
     // its next (position 2), the next tooth's towards its previous (0). As
-    // cut: a move rebuilds the moved tooth's neighbours, and their feet read
-    // no tooth farther off than theirs.
+    // cut: a move rebuilds the moved tooth's neighbours and the same tooth
+    // across the arch, and their feet read no other tooth.
     ToothActor* tooth = arch_.GetTooth(slot);
     if (!tooth) return;
     const int before = arch_.GetPreviousTooth(slot, true), after = arch_.GetNextTooth(slot, true);

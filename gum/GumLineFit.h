@@ -104,8 +104,8 @@ private:
 // (towards side 1, the back base line).
 struct SceneGumLine {
     std::vector<Vector3d> points;  // a closed line, in order
-    Vector3d across;
-    Vector3d along;      // the tooth's mesio-distal axis
+    Vector3d across{0.0, 0.0, 0.0};
+    Vector3d along{0.0, 0.0, 0.0};  // the tooth's mesio-distal axis
     double width = 0.0;  // of the line along `across`
     int slot = -1;
     // The crown's underside, when the gum is to keep beneath it, and the

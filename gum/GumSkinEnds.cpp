@@ -137,7 +137,7 @@ void ShareEndFeet(float* grid, int rows, int columns, int end, int step) {
 // points come from teeth whose frames turn back there), the bottom strip
 // folds over itself: such stretches of the row are eased along it, and the
 // rows above the base follow.
-void UnknotBaseRow(float* grid, int rows, int columns, int base, int other) {
+void UnknotBaseRow(float* grid, int columns, int base, int other) {
     const int step = base == 0 ? 1 : -1;
     for (int pass = 0; pass < kUnknotPasses; ++pass) {
         std::vector<int> stalled;
@@ -168,8 +168,8 @@ void UnknotBaseRow(float* grid, int rows, int columns, int base, int other) {
 
 void ShapeGumSkinEnds(float* grid, int rows, int columns) {
     if (!grid || rows < 4 || columns < 2) return;
-    UnknotBaseRow(grid, rows, columns, rows - 1, 0);
-    UnknotBaseRow(grid, rows, columns, 0, rows - 1);
+    UnknotBaseRow(grid, columns, rows - 1, 0);
+    UnknotBaseRow(grid, columns, 0, rows - 1);
     for (int c = 0; c < columns; ++c) {
         StandOnFoot(grid, rows, columns, c, 0, 1, rows - 1);
         StandOnFoot(grid, rows, columns, c, rows - 1, rows - 2, 0);

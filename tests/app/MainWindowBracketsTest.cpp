@@ -207,7 +207,9 @@ TEST_F(MainWindowBrackets, FineTuningFromTheCaseMenuKeepsABookmarkAndLevelsHidde
     auto* concrete = dynamic_cast<ToothButtonCollection*>(brackets);
     ASSERT_NE(concrete, nullptr);
     for (int slot = 1; slot <= 32; ++slot)
-        if (ToothButtonActor* a = concrete->GetAttachment(slot, 0)) EXPECT_FALSE(a->GetVisibility()) << slot;
+        if (ToothButtonActor* a = concrete->GetAttachment(slot, 0)) {
+            EXPECT_FALSE(a->GetVisibility()) << slot;
+        }
     panel->Render();
     ExpectShot("malvora-fine-tuning");
 }

@@ -157,8 +157,9 @@ TEST_F(MainWindowHeights, AModelIsMeasuredAndComparedByMouseScannerAndArm) {
     std::string report;
     EXPECT_TRUE(files::ReadFile(folder + "/5u.txt", report));
     for (int slot = 1; slot <= 16; ++slot)
-        if (ToothActor* tooth = panel->GetCase().Arch()->GetTooth(slot))
+        if (ToothActor* tooth = panel->GetCase().Arch()->GetTooth(slot)) {
             EXPECT_EQ(ToothColour(tooth), QColor(255, 255, 255)) << slot;
+        }
     panel->Render();
     ExpectShot("malvora-height-verify");
 

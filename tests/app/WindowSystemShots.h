@@ -50,7 +50,8 @@ protected:
     // once it is: a button that a click before brings up shows with the next
     // frame, which a busy machine draws late, as a user waits to see it.
     void ClickButton(int id) {
-        QTest::qWaitFor([&] { return WhereDrawn(id).x() >= 0; }, 10000);
+        // Not drawn by then: the assertion below says so.
+        static_cast<void>(QTest::qWaitFor([&] { return WhereDrawn(id).x() >= 0; }, 10000));
         const QPoint at = WhereDrawn(id);
         ASSERT_GE(at.x(), 0) << "button " << id << " is drawn nowhere";
         ClickPanel(at);

@@ -446,7 +446,9 @@ TEST(GumCurves, BridgeHeightsFollowThePlaceInTheJaw) {
     }
 }
 
-TEST(GumCurves, AMoveRenewsItsToothItsNeighboursTheCapsAndTheGaps) {
+// The feet of the same tooth across the arch are laid against the moved
+// tooth's: its sections are renewed with the neighbours'.
+TEST(GumCurves, AMoveRenewsItsToothItsNeighboursItsMirrorTheCapsAndTheGaps) {
     Gum2Sample s;
     ASSERT_TRUE(s.gum);
     SetGap(s, 10, 11, 4.0);
@@ -467,7 +469,7 @@ TEST(GumCurves, AMoveRenewsItsToothItsNeighboursTheCapsAndTheGaps) {
     for (int slot = 2; slot <= 15; ++slot)
         for (int c = 0; c < 3; ++c, ++i) {
             const bool renewed = s.gum->GetStationOfSlot(slot)->curves[c].get() != before[i];
-            EXPECT_EQ(renewed, slot >= 4 && slot <= 6) << slot << " " << c;
+            EXPECT_EQ(renewed, (slot >= 4 && slot <= 6) || slot == 12) << slot << " " << c;
         }
     EXPECT_NE(s.gum->GetStation(0, 0)->curves[0].get(), caps[0]);
     EXPECT_NE(s.gum->GetStation(0, 19)->curves[0].get(), caps[1]);
@@ -710,11 +712,17 @@ TEST(GumUnderCrowns, TheHeightKeptBeneathHasNoStepsBetweenCells) {
     for (int k = 0; k <= 200; ++k) {
         Vector3d p(-0.8 + step * k, 1.0, 2.5);
         underside.KeepBeneath(p, 0.1);
-        if (k > 0) EXPECT_LE(std::abs(p.z - last), gum::CrownUnderside::kSlope * step + 1e-6) << p.x;
+        if (k > 0) {
+            EXPECT_LE(std::abs(p.z - last), gum::CrownUnderside::kSlope * step + 1e-6) << p.x;
+        }
         last = p.z;
         // Over the slab the gum stays beneath it.
-        if (p.x >= 0.0 && p.x <= 0.25) EXPECT_LE(p.z, 0.9 + 1e-6) << p.x;
-        if (p.x > 0.25) EXPECT_LE(p.z, 2.9 + 1e-6) << p.x;
+        if (p.x >= 0.0 && p.x <= 0.25) {
+            EXPECT_LE(p.z, 0.9 + 1e-6) << p.x;
+        }
+        if (p.x > 0.25) {
+            EXPECT_LE(p.z, 2.9 + 1e-6) << p.x;
+        }
     }
 }
 
@@ -781,7 +789,9 @@ TEST(GumUnderCrowns, AStepInTheGumBesideALeaningWallMovesOffTheWall) {
         for (int c = 0; c < columns; ++c) {
             const double moved = (corner(mended, r, c) - corner(grid, r, c)).Length();
             EXPECT_LE(moved, 0.3 + 1e-6) << r << " " << c;
-            if (r == 0 || r == rows - 1 || (c != 4 && c != 5)) EXPECT_EQ(moved, 0.0) << r << " " << c;
+            if (r == 0 || r == rows - 1 || (c != 4 && c != 5)) {
+                EXPECT_EQ(moved, 0.0) << r << " " << c;
+            }
         }
 }
 
@@ -908,7 +918,9 @@ TEST(GumUnderCrowns, AGridEdgeClimbingAStepKeepsItsMiddleBeneathACrown) {
         // the cap allows.
         EXPECT_NEAR(at(grid, 1, 2)[2], 0.5 - std::min(2.4, most), 1e-5);
         const double middle = 0.5 * (at(grid, 1, 2)[2] + at(grid, 1, 3)[2]);
-        if (most > 2.4) EXPECT_LE(middle, 1.0 - 0.2 + 1e-5);
+        if (most > 2.4) {
+            EXPECT_LE(middle, 1.0 - 0.2 + 1e-5);
+        }
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 if (r == 1 && c == 2) continue;

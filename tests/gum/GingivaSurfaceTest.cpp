@@ -245,7 +245,9 @@ TEST(GumSurfaceMesh, TheMeshEqualsTheNormalsFilterWithItsConsistencyPass) {
         vtkPolyData* expected = normals->GetOutput();
 
         ASSERT_EQ(built->GetNumberOfPoints(), expected->GetNumberOfPoints()) << crease;
-        if (crease) EXPECT_GT(expected->GetNumberOfPoints(), append->GetOutput()->GetNumberOfPoints());
+        if (crease) {
+            EXPECT_GT(expected->GetNumberOfPoints(), append->GetOutput()->GetNumberOfPoints());
+        }
         for (vtkIdType i = 0; i < expected->GetNumberOfPoints(); ++i) {
             double a[3], b[3], m[3], n[3];
             built->GetPoint(i, a);

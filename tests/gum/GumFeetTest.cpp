@@ -2,12 +2,15 @@
 // of the run between its neighbours' feet (a crown blocked out of the arch,
 // a gum piece cut short at a neck opened at one corner) is drawn out towards
 // it, so the flank does not step in towards the crown there; the rim and the
-// cheek side stay as the pieces give them, and a regular arch keeps its feet.
+// cheek side stay as the pieces give them, and a regular arch keeps its feet;
+// a tooth moved renews the feet laid against it across the arch.
 #include "support/DentitionVariants.h"
 #include "support/GumCaseFixtures.h"
 #include "support/GumKindFixtures.h"
 
+#include "core/NurbsCurve.h"
 #include "gum/GingivaSurface2.h"
+#include "gum/GumStation.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,45 @@ TEST(GumFeet, TheRimAndTheCheekSideStayAsCut) {
 }
 
 }  // namespace
+
+// The middle section of a tooth's gum as the surface last built it, where it
+// ends at the foot towards the middle of the arch.
+Vector3d BuiltFoot(gum::GingivaSurface2& surface, int slot) {
+    const gum::GumStation* station = surface.GetStationOfSlot(slot);
+    const NurbsCurve* curve = station ? station->curves[1].get() : nullptr;
+    if (!curve) return Vector3d(1e9, 1e9, 1e9);
+    const std::optional<Vector3f> end = curve->GetCurvePointOfControlPoint(curve->GetControlPointCount() - 1);
+    return end ? Vector3d(*end) : Vector3d(1e9, 1e9, 1e9);
+}
+
+// A foot is laid against the same tooth's across the arch: a tooth moved
+// towards the middle or away from it renews the gum of that tooth too, which
+// stands on its foot as laid now.
+TEST(GumFeet, AToothMovedAcrossTheArchRenewsTheGumOfItsMirror) {
+    int renewed = 0;  // moves that lay the foot across the arch anew
+    ForEachFeetCase({{GumCase::Real, "real crowded", DentitionVariant::Crowded},
+                     {GumCase::Sample, "sample crowded", DentitionVariant::Crowded}},
+                    [&renewed](gumfixtures::GumCaseOfKind& c, gum::GingivaSurface2& surface) {
+                        for (const int slot : {3, 6, 11, 13})
+                            for (const double by : {2.5, -2.5}) {
+                                ToothActor* tooth = c.tooth(slot);
+                                const int mirror = 17 - slot;
+                                if (!tooth || !c.tooth(mirror)) continue;
+                                SCOPED_TRACE("tooth " + std::to_string(slot) + " moved " + std::to_string(by));
+                                const Vector3d before(surface.FeetAlongTheArch(mirror, 1).points[kFoot]);
+                                Vector3d across = tooth->GetFrame(1)->YVector, d;
+                                tooth->GetWorldTransformRef(false)->TransformVector(&across.x, &d.x);
+                                d.Normalize();
+                                gumfixtures::MoveToothInScene(tooth, d * by);
+                                surface.CutTooth(tooth, c.folder.path());
+                                surface.MarkTeethChanged(0, &slot, 1);
+                                const Vector3d laid(surface.FeetAlongTheArch(mirror, 1).points[kFoot]);
+                                if ((laid - before).Length() > 0.1) ++renewed;
+                                EXPECT_LT((BuiltFoot(surface, mirror) - laid).Length(), 1e-3);
+                            }
+                    });
+    EXPECT_GT(renewed, 0) << "no move reaches the foot across the arch";
+}
 
 // A slot without a tooth, a premolar taken out or a slot beyond the arch,
 // keeps whatever profile it is handed.
