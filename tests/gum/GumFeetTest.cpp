@@ -192,8 +192,6 @@ TEST(GumFeet, TheRimAndTheCheekSideStayAsCut) {
                     });
 }
 
-}  // namespace
-
 // The middle section of a tooth's gum as the surface last built it, where it
 // ends at the foot towards the middle of the arch.
 Vector3d BuiltFoot(gum::GingivaSurface2& surface, int slot) {
@@ -215,7 +213,7 @@ TEST(GumFeet, AToothMovedAcrossTheArchRenewsTheGumOfItsMirror) {
                         for (const int slot : {3, 6, 11, 13})
                             for (const double by : {2.5, -2.5}) {
                                 ToothActor* tooth = c.tooth(slot);
-                                const int mirror = 17 - slot;
+                                const int mirror = gum::GingivaSurface2::MirrorSlot(slot);
                                 if (!tooth || !c.tooth(mirror)) continue;
                                 SCOPED_TRACE("tooth " + std::to_string(slot) + " moved " + std::to_string(by));
                                 const Vector3d before(surface.FeetAlongTheArch(mirror, 1).points[kFoot]);
@@ -258,3 +256,5 @@ TEST(GumFeet, ASlotWithoutAToothKeepsItsProfile) {
         }
     }
 }
+
+}  // namespace

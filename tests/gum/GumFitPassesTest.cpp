@@ -1190,10 +1190,6 @@ TEST(GumFitPullOntoLinePoints, ARimWithNoRowOnItGoesOutToASpikeBesideIt) {
     for (int k = 3 * 4 * columns; k < 3 * rows * columns; ++k) EXPECT_EQ(skin[k], before[k]) << "point " << k / 3;
 }
 
-}  // namespace
-
-namespace {
-
 // A tip resting high on a neighbour's crown, its column's crest running on
 // from it to a rim out past the neighbour's gum line: the crest comes down
 // to that line on the way, where the line lies well beneath the straight
