@@ -12,6 +12,7 @@
 #include "model/ToothActor.h"
 #include "platform/DialogButtons.h"
 #include "scene/IToothMoveCommands.h"
+#include "scene/ToolButtonIds.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -62,6 +63,8 @@ void CDlgUpArchMove::SetCaseWindow(ICaseWindow* p) {
 BOOL CDlgUpArchMove::OnInitDialog() {
     Dialog::OnInitDialog();
     QDialog* d = GetDialogWidget();
+    // No caption: no title bar and no close box.
+    d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
     auto* layout = new QVBoxLayout(d);
     // The panel moves the upper jaw only: the jaw choice stays hidden.
     auto* maxilla = new QRadioButton(QStringLiteral("maxilla movement"), d);
@@ -84,6 +87,14 @@ BOOL CDlgUpArchMove::OnInitDialog() {
     layout->addWidget(CommandButton(*this, d, "reset", kReset, ReturnKey::GoesToDialog));
     OnSelectMaxilla();
     return TRUE;
+}
+
+void CDlgUpArchMove::OnClose() {
+    if (panel && panel->IsJawBonePanelShown()) {
+        panel->ToggleJawBonePanel();
+        panel->ReleaseToolbarButton(toolbutton::kJawBonePanel);
+    }
+    Show(false);
 }
 
 void CDlgUpArchMove::OnSelectMaxilla() {

@@ -56,6 +56,9 @@ public:
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Closed by the window system all the same (or by Escape): the jaw
+    // movement mode ends with it.
+    void OnClose() override;
 
 private:
     int jaw = 0;

@@ -254,6 +254,13 @@ std::vector<CToothDataSetting::CommandRow> CToothDataSetting::PlaneAndAxisRows()
     return {
         {kOcclusalPlane, WithCase([this] { StartOcclusalPlane(); })},
         {kOcclusalDone, WithCase([this] { FinishOcclusalPlane(); })},
+        {kOcclusalCancel, [this] {
+             IPanelReferenceState* spare = panel ? panel->GetSpareObject() : nullptr;
+             if (!spare) return;
+             spare->SetJawVisible(0, false);
+             spare->SetJawVisible(1, false);
+             Render();
+         }},
         {kAndrewsPlanes, WithCase([this] { BuildAndrewsPlanes(); })},
         {kEmbrasureLine, WithCase([this, arch] {
              IToolWindow* window = panel->GetEmbrasureLine();

@@ -105,8 +105,8 @@ void Crowded::ResetCurrentArch() {
     UpdateArch(currentJaw);
 }
 
-bool Crowded::SaveFile(const std::string& path) {
-    return files::ReplaceFile(path, crowding::WriteCrowdFile(*points[0], *points[1]));
+bool Crowded::SaveFile(const std::string& path, std::string* reason) {
+    return files::ReplaceFile(path, crowding::WriteCrowdFile(*points[0], *points[1]), reason);
 }
 
 bool Crowded::LoadFile(const std::string& path) {

@@ -61,7 +61,7 @@ public:
     vtkPolyData* GetLineData(int jaw) const { return lineData[jaw == 0 ? 0 : 1]; }
 
     // Through a temporary file; false when nothing could be written.
-    bool SaveFile(const std::string& path) override;
+    bool SaveFile(const std::string& path, std::string* reason) override;
     // False, changing nothing, for a missing or damaged file.
     bool LoadFile(const std::string& path) override;
 

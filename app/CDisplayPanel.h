@@ -210,6 +210,7 @@ public:
 
     // ---- bookmarks (with a case and a bookmark list)
     static constexpr const char* kBookmarkHeldText = "This Status Already Been Saved as a Bookmark";
+    static constexpr const char* kBookmarkNotWrittenText = "The bookmark could not be saved: ";
     static constexpr const char* kUpperBookmarksFullText = "All The Bookmarks of Upper Arch Already Been Taken!";
     static constexpr const char* kLowerBookmarksFullText = "All The Bookmarks of Lower Arch Already Been Taken!";
     // Puts a jaw in the pose of its bookmark place (0-14) and draws.
@@ -385,7 +386,7 @@ public:
 
     // ---- analyses
     // Jaw movement panel (toolbar 23), with both jaws shown.
-    void ToggleJawBonePanel();
+    void ToggleJawBonePanel() override;
     // The spacing form (timeline 208) and the movement information (209)
     // of both plans, at the panel's top right.
     void ShowCollisionTable();
@@ -441,14 +442,14 @@ private:
     float GetLogoProgress() const { return logoProgress; }
     // The overlay's jaw-bone buttons and bones (null when absent).
     JawBoneLibrary* GetJawBoneLibrary() const;
-    bool IsJawBonePanelShown() const { return jawBonePanelShown != 0; }
+    bool IsJawBonePanelShown() const override { return jawBonePanelShown != 0; }
 
     // ---- kept although nothing in the program calls them
     // The translation step, as GetTranslationStep gives it.
     double GetTranslationStep2() const { return translationStep; }
     int GetZero() const { return 0; }
     // The panel holds no spare reference state: always null.
-    IPanelReferenceState* GetSpareObject() const { return nullptr; }
+    IPanelReferenceState* GetSpareObject() const override { return nullptr; }
     // Its result was never defined: 0.
     int GetUndefinedValue() const { return 0; }
     // The standard-arch window given the panel and the arch-form charts,
@@ -701,8 +702,6 @@ private:
     void OnDemoTick();
     // The step label and the teeth at currentStep; render.
     void ShowCurrentStep(int slot);
-    // The plan button and its mode follow a timeline shown by another command.
-    void FollowTimelineShown();
     // Every tooth at the first or the last step, no node highlighted.
     void JumpToStep(bool last);
 

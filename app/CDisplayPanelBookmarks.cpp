@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kAlreadySaved = 16;
 constexpr int kAllTaken = 17;
+constexpr int kNotWritten = 18;
 
 // The jaw and place of a bar button's bookmark, the opening states included;
 // false for another id.
@@ -35,10 +36,14 @@ void CDisplayPanel::OnAddBookmark() {
     const std::string folder = planningCase->WorkingFile("BookMark\\");
     const int upper = planningCase->GetBookmarks()->AddBookmark(0, folder, "");
     const int lower = planningCase->GetBookmarks()->AddBookmark(1, folder, "");
-    // The poses shown are kept unless a jaw had no place left for them.
-    if (upper != kAllTaken && lower != kAllTaken) planningCase->MarkMovesKept();
+    const bool written = upper != kNotWritten && lower != kNotWritten;
+    // The poses shown are kept unless a jaw had no place left for them or
+    // its file could not be written.
+    if (upper != kAllTaken && lower != kAllTaken && written) planningCase->MarkMovesKept();
     IPanelBookmarkBar* bar = overlayTools->GetPanelBookmarkBar();
     auto say = [this](const std::string& text) { MessageBox(GetSafeHwnd(), text, "", MB_OK); };
+    // A bookmark not written gets no button: it would be gone at the next opening.
+    if (!written) say(std::string(kBookmarkNotWrittenText) + planningCase->GetBookmarks()->GetWriteError());
     const std::string heldOne = std::string(kBookmarkHeldText) + " !";
     // The outcome of one jaw: a message, or the new place's button (none for a jaw without teeth).
     auto report = [&](int jaw, int result) {
@@ -46,7 +51,7 @@ void CDisplayPanel::OnAddBookmark() {
             say(heldOne);
         else if (result == kAllTaken)
             say(jaw == 0 ? kUpperBookmarksFullText : kLowerBookmarksFullText);
-        else if (bar)
+        else if (result != kNotWritten && bar)
             bar->ShowPlaceButton(jaw, result, true);
     };
 
@@ -66,7 +71,7 @@ void CDisplayPanel::OnAddBookmark() {
     } else {
         for (int jaw = 0; jaw < 2; ++jaw) {
             const int result = jaw == 0 ? upper : lower;
-            if (result != kAlreadySaved && bar) bar->ShowPlaceButton(jaw, result, true);
+            if (result != kAlreadySaved && result != kNotWritten && bar) bar->ShowPlaceButton(jaw, result, true);
         }
     }
     Render();

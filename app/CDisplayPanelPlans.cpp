@@ -132,15 +132,7 @@ void CDisplayPanel::OnNewTreatmentPlan() {
     for (int jaw = 0; jaw < 2; ++jaw)
         if (JawShown(*Arch(), jaw) && Arch()->JawHasTeeth(jaw)) timeline->HideArchPlan(jaw, true);
     timeline->SetVisible(true, Arch(), true);
-    FollowTimelineShown();
     Render();
-}
-
-void CDisplayPanel::FollowTimelineShown() {
-    ITimelineTool* tool = Overlay() ? Overlay()->GetTimeline() : nullptr;
-    if (!tool || !tool->IsVisible() || planManagementOn) return;
-    planManagementOn = 1;
-    if (ToolbarOverlay* toolbar = Overlay()->GetToolbar()) toolbar->SetButtonPressed(true, toolbutton::kPlanManagement);
 }
 
 void CDisplayPanel::TogglePlanManagement() {
@@ -165,7 +157,6 @@ void CDisplayPanel::OnLoadTreatmentPlan() {
     IPanelTimeline* timeline = Timeline();
     if (!Arch() || !timeline) return;
     timeline->SetVisible(true, Arch(), false);
-    FollowTimelineShown();
     Render();
     PlanLoadChoice choice;
     std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
@@ -212,15 +203,14 @@ void CDisplayPanel::SaveArchPlan(int jaw) {
 void CDisplayPanel::ExportPlanPackage() {
     if (!Arch()) return;
     if (IPanelTimeline* timeline = Timeline()) timeline->SetVisible(true, Arch(), false);
-    FollowTimelineShown();
     Render();
-    std::string path;
+    std::string path, reason;
     // A package with the attachments of before would not match its plans:
     // the user hears of it, and may still export.
-    if (!planningCase->WriteAttachmentFile(&path))
+    if (!planningCase->WriteAttachmentFile(&path, &reason))
         MessageBox(GetSafeHwnd(),
-                   "The attachments could not be written to " + path +
-                       ", the package will carry the attachments saved before.",
+                   "The attachments could not be written to " + path + " (" + reason +
+                       "), the package will carry the attachments saved before.",
                    "", MB_OK);
     std::unique_ptr<IPanelPlanDialogs> dialogs = partFactory ? partFactory->MakePlanDialogs() : nullptr;
     if (!dialogs) return;

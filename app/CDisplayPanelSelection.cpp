@@ -114,10 +114,7 @@ void CDisplayPanel::OnVtkLeftButtonUp() {
     // picking is off only for a case that was opened to be measured.
     if ((!mousePickingEnabled && Arch()) || !Overlay()) return;
     ImageButton* hit = Overlay()->HitTest(x, y);
-    // The tip goes in the frame the button's command draws.
     ITimelineTool* tool = Overlay()->GetTimeline();
-    if (hit && Overlay()->GetToolbar()) Overlay()->GetToolbar()->DismissTip(hit);
-    if (hit && tool) tool->DismissTip(hit);
     if (hit) OnToolButton(hit);
     Overlay()->OnLeftButtonUp(x, y, hit);
     // A bookmark dropped on the timeline changed a plan: its steps follow at

@@ -15,6 +15,7 @@ class IToothMoveCommands;
 class IPlanManagement;
 class IBracketChooser;
 class IPanelTimeline;
+class IPanelReferenceState;
 class IPanelTypeLibrary;
 class IStandardArchWindow;
 class IToolWindow;
@@ -68,6 +69,9 @@ public:
     virtual void OnCrowdingTool() = 0;
     virtual bool IsCrowdingMode() const = 0;
     virtual void OnBiteCheckTool() = 0;
+    // The jaw movement mode: both jaws and the jaw movement panel.
+    virtual void ToggleJawBonePanel() = 0;
+    virtual bool IsJawBonePanelShown() const = 0;
     // Saves the current state as a bookmark of each jaw.
     virtual void OnAddBookmark() = 0;
     // The tool windows (null when not made).
@@ -110,6 +114,8 @@ public:
     // The red check geometry of the scene: a copy replaces it (null empties it).
     virtual void SetDebugGeometry(vtkPolyData* mesh) = 0;
     virtual ScreenShot* GetScreenShot() const = 0;
+    // A reference state held apart from the overlay's; null while none is held.
+    virtual IPanelReferenceState* GetSpareObject() const = 0;
 
     // ---- the program around the case
     virtual UserInformation* GetUserInformation() const = 0;

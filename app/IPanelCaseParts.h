@@ -37,11 +37,14 @@ public:
     virtual DentalArchAssembly* GetDentalArch() const { return nullptr; }
     // Saves the jaw's current state at its first free place and writes its
     // file: the place 1-14; -1 when the jaw has no teeth, 16 when a place
-    // holds that state already, 17 when places 1-14 are all taken.
+    // holds that state already, 17 when places 1-14 are all taken, 18 when
+    // the file could not be written (no place taken; GetWriteError says why).
     virtual int AddBookmark(int jaw, const std::string& folder, const std::string& note) {
         (void)jaw; (void)folder; (void)note;
         return -1;
     }
+    // The file the last bookmark added could not be written to, and why.
+    virtual std::string GetWriteError() const { return {}; }
     // Puts the jaw in the pose of a place (0-14) and brings the case's parts
     // and its view up to date.
     virtual void ApplyBookmark(int jaw, int place, PlanningCase* openCase) { (void)jaw; (void)place; (void)openCase; }
@@ -142,8 +145,8 @@ public:
     virtual void SetLowerVisible(bool visible) { (void)visible; }
     // True when the file was read; false when it is missing or was refused.
     virtual bool LoadFile(const std::string& path) = 0;
-    // False when nothing could be written.
-    virtual bool SaveFile(const std::string& path) = 0;
+    // False when nothing could be written; reason (may be null) says why.
+    virtual bool SaveFile(const std::string& path, std::string* reason) = 0;
     virtual void DeleteAll() = 0;
     // The items of a tooth follow its new pose; show or hide them.
     virtual void FollowTooth(int slot) { (void)slot; }
@@ -242,8 +245,8 @@ public:
     virtual void ComputeBolton() = 0;
     // True when the file was read; false when it is missing or was refused.
     virtual bool LoadFile(const std::string& path) = 0;
-    // False when nothing could be written.
-    virtual bool SaveFile(const std::string& path) = 0;
+    // False when nothing could be written; reason (may be null) says why.
+    virtual bool SaveFile(const std::string& path, std::string* reason) = 0;
     virtual void SetVisible(bool visible) = 0;
     // The jaw whose arch points are picked and shown (2: none).
     virtual void SetCurrentJaw(int jaw) { (void)jaw; }

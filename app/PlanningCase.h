@@ -107,8 +107,8 @@ public:
     // Writes the attachments of data up to version 3.0 to toothbutton.tb, so
     // that a plan package carries them as they stand. True when there was
     // nothing to write (newer data, no attachments, or a file refused at
-    // opening, which is kept as it is); false, with *path, when it failed.
-    bool WriteAttachmentFile(std::string* path);
+    // opening, which is kept as it is); false, with *path and *reason, when it failed.
+    bool WriteAttachmentFile(std::string* path, std::string* reason = nullptr);
     IBracketGroupInfo* GetBracketGroupInfo() const { return bracketGroups.get(); }
     IStateMatch* GetStateMatch() const { return stateMatch.get(); }
     ICrowding* GetCrowding() const { return crowding.get(); }
@@ -299,7 +299,8 @@ private:
     bool ReportFailedWrites();
 
     // Remembers a close-time write that failed, for the one message.
-    void NoteWriteFailure(const std::string& path) { failedWrites.push_back(path); }
+    // One line of the close's report: the file, and why it was not written.
+    void NoteWriteFailure(const std::string& path, const std::string& reason);
     // Sets one collection up for the arch with its type library.
     void SetUpCollection(IToothButtonCollection& collection, int libraryKind, bool kindFromLibrary);
 

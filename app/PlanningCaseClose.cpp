@@ -63,7 +63,8 @@ void PlanningCase::Close() {
 
 void PlanningCase::SavePlantedTeeth() {
     PlantingTeethCollection* planted = dentalArch->GetPlantingTeeth();
-    if (!planted->SaveFile()) NoteWriteFailure(planted->GetFilePath());
+    std::string reason;
+    if (!planted->SaveFile(&reason)) NoteWriteFailure(planted->GetFilePath(), reason);
 }
 
 void PlanningCase::ReleaseCrownAxesAndPlanes() {
@@ -87,7 +88,8 @@ void PlanningCase::SaveAndReleaseCollections() {
     } else if (attachmentsA && attachmentsA->GetKind() == 1) {
         writer = brackets.get();
     }
-    if (writer && collectionFileWritable && !writer->SaveFile(path)) NoteWriteFailure(path);
+    std::string reason;
+    if (writer && collectionFileWritable && !writer->SaveFile(path, &reason)) NoteWriteFailure(path, reason);
     for (auto* collection : {&attachments, &attachmentsA, &brackets}) {
         if (*collection) (*collection)->DeleteAll();
         collection->reset();
@@ -95,18 +97,17 @@ void PlanningCase::SaveAndReleaseCollections() {
     collectionFileWritable = false;
 }
 
-bool PlanningCase::WriteAttachmentFile(std::string* path) {
+bool PlanningCase::WriteAttachmentFile(std::string* path, std::string* reason) {
     if (dataVersion > 3.0f || !attachments || !collectionFileWritable) return true;
     *path = WorkingFile("toothbutton.tb");
-    return attachments->SaveFile(*path);
+    return attachments->SaveFile(*path, reason);
 }
 
 void PlanningCase::SavePointMarkers() {
     const std::string path = WorkingFile("DentalArch.dat");
-    if (pointMarkerFileWritable) {
-        if (!files::ReplaceFile(path, pointMarkers->WriteBytes()))
-            NoteWriteFailure(path);
-    }
+    std::string reason;
+    if (pointMarkerFileWritable && !files::ReplaceFile(path, pointMarkers->WriteBytes(), &reason))
+        NoteWriteFailure(path, reason);
     pointMarkers->ClearAll();
     pointMarkers->SetDentalArch(nullptr);
     pointMarkerFileWritable = false;
@@ -130,7 +131,8 @@ void PlanningCase::ReleaseOcclusalPlane() { occlusalPlane.reset(); }
 void PlanningCase::SaveCrowding() {
     if (!crowding) return;
     const std::string path = WorkingFile("Crowd.dat");
-    if (crowdFileWritable && !crowding->SaveFile(path)) NoteWriteFailure(path);
+    std::string reason;
+    if (crowdFileWritable && !crowding->SaveFile(path, &reason)) NoteWriteFailure(path, reason);
 }
 
 void PlanningCase::ReleaseCrowding() {
@@ -146,6 +148,13 @@ void PlanningCase::ReleaseBiteCheck() {
 }
 
 void PlanningCase::ReleaseBracketGroups() { bracketGroups.reset(); }
+
+void PlanningCase::NoteWriteFailure(const std::string& path, const std::string& reason) {
+    // The writers' reasons mostly name the file already.
+    if (reason.empty()) failedWrites.push_back(path);
+    else if (reason.find(path) != std::string::npos) failedWrites.push_back(reason);
+    else failedWrites.push_back(path + ": " + reason);
+}
 
 bool PlanningCase::ReportFailedWrites() {
     if (failedWrites.empty()) return false;

@@ -68,7 +68,7 @@ public:
     bool LoadFile();
     // After a planting (or a file read): the planted teeth, through a
     // temporary file. False when the file could not be written.
-    bool SaveFile();
+    bool SaveFile(std::string* error = nullptr);
     // The file's bytes for the planted teeth as they stand.
     std::string WriteBytes() const;
 

@@ -103,8 +103,8 @@ std::string PlantingTeethCollection::WriteBytes() const {
     return bytes;
 }
 
-bool PlantingTeethCollection::SaveFile() {
+bool PlantingTeethCollection::SaveFile(std::string* error) {
     if (!Changed || FileRefused) return true;
     const std::string path = GetFilePath();
-    return !path.empty() && files::ReplaceFile(path, WriteBytes());
+    return !path.empty() && files::ReplaceFile(path, WriteBytes(), error);
 }

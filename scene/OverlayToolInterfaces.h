@@ -50,9 +50,6 @@ public:
     virtual bool OnButtonDown(int x, int y, ImageButton* hit, CVtkDisplayPanel* panel) = 0;
     virtual void OnButtonUp(int x, int y) = 0;
     virtual void OnMouseMove(int x, int y, ImageButton* hovered) = 0;
-    // A click answered the button's tip: it goes until the pointer leaves
-    // the button. Other buttons are left alone.
-    virtual void DismissTip(ImageButton* button) { (void)button; }
 };
 
 class IMultiToothMoveTool {

@@ -96,6 +96,7 @@ ToolbarButton* ToolbarOverlay::HitTest(int x, int y, const int rect[4], int coun
 void ToolbarOverlay::Highlight(ToolbarButton& b) {
     b.GetActor(0)->SetScale(1.1);
     b.GetActor(1)->SetScale(1.1);
+    Tooltips[b.GetId()].SetVisibility(1);
     const int c = ColumnOf(b.GetId());
     if (c >= 0) b.SetPosition((ButtonWidth + Gap) * c + AnchorX - 4, AnchorY - 3.5f, AnchorZ);
 }
@@ -124,20 +125,10 @@ void ToolbarOverlay::OnButtonUp(ImageButton* button) {
     }
     b.ShowReleased();
     LastReleased = &b;
-    DismissTip(&b);
-}
-
-void ToolbarOverlay::DismissTip(ImageButton* button) {
-    if (!button || button->GetId() < 0 || button->GetId() >= kButtons) return;
-    Tooltips[button->GetId()].SetVisibility(0);
-    TipDismissed = &Buttons[button->GetId()];
 }
 
 void ToolbarOverlay::OnHover(ImageButton* button) {
-    // Another tool's button is no toolbar button: the pointer left the toolbar.
-    if (button && (button->GetId() < 0 || button->GetId() >= kButtons)) button = nullptr;
     if (!button) {
-        TipDismissed = nullptr;
         if (Hovered) {
             Tooltips[Hovered->GetId()].SetVisibility(0);
             if (Hovered->IsUp()) {
@@ -149,6 +140,7 @@ void ToolbarOverlay::OnHover(ImageButton* button) {
         return;
     }
     const int id = button->GetId();
+    if (id < 0 || id >= kButtons) return;
     if (Hovered) {
         Tooltips[Hovered->GetId()].SetVisibility(0);
         if (Hovered->IsUp()) {
@@ -160,8 +152,6 @@ void ToolbarOverlay::OnHover(ImageButton* button) {
     Highlight(b);
     b.ShowHover();
     Hovered = &b;
-    if (TipDismissed != &b) TipDismissed = nullptr;
-    Tooltips[id].SetVisibility(TipDismissed ? 0 : 1);
     const double* bb = overlay::NormalBounds(b);
     const double bxmin = bb[0], bxmax = bb[1], bymin = bb[2];
     ImageButton& tip = Tooltips[id];
@@ -205,7 +195,6 @@ void ToolbarOverlay::ResetButtons(bool visible) {
         Tooltips[i].SetVisibility(0);
     }
     Hovered = nullptr;
-    TipDismissed = nullptr;
 }
 
 void ToolbarOverlay::SetButtonVisible(bool visible, int index) {

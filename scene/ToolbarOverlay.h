@@ -53,9 +53,6 @@ public:
     ToolbarButton* HitTest(int x, int y, const int rect[4], int count);
 
     void OnButtonUp(ImageButton* button);
-    // A click on the button answered its tip: the tip goes until the pointer
-    // leaves the button. Other tools' buttons are left alone.
-    void DismissTip(ImageButton* button);
     void OnHover(ImageButton* button);
     void SetButtonPressed(bool pressed, int index);
     void SetVisible(bool visible);
@@ -85,6 +82,4 @@ private:
     ImageButton Tooltips[kButtons];
     ToolbarButton* Hovered = nullptr;
     ToolbarButton* LastReleased = nullptr;
-    // The button clicked last: its tip stays away until the pointer leaves it.
-    ToolbarButton* TipDismissed = nullptr;
 };

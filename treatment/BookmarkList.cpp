@@ -103,7 +103,12 @@ int BookmarkList::CreateBookmark(const std::string& folder, DentalArchAssembly* 
     record->Capture(arch, note);
     record->SetIndex(index);
     records[jaw][index] = std::move(record);
-    SaveOrDeleteFile(folder, records[jaw][index].get(), jaw);
+    // A bookmark whose file could not be written would be gone at the next
+    // opening: the place is not taken, and the caller says so.
+    if (!SaveOrDeleteFile(folder, records[jaw][index].get(), jaw, &writeError)) {
+        records[jaw][index].reset();
+        return kNotWritten;
+    }
     return index;
 }
 
@@ -161,10 +166,10 @@ bool BookmarkList::DeleteBookmark(int index, int jaw) {
     return true;
 }
 
-bool BookmarkList::SaveOrDeleteFile(const std::string& folder, BookmarkRecord* record, int jaw) {
+bool BookmarkList::SaveOrDeleteFile(const std::string& folder, BookmarkRecord* record, int jaw, std::string* error) {
     // Without a record there is no place to name the file after.
     if (!record) return false;
-    return WriteFile(record, FilePath(folder, record->GetIndex(), jaw), caseNumber, jaw);
+    return WriteFile(record, FilePath(folder, record->GetIndex(), jaw), caseNumber, jaw, error);
 }
 
 void BookmarkList::SaveAll(const std::string& folder) {
@@ -178,7 +183,8 @@ void BookmarkList::SaveAll(const std::string& folder) {
     }
 }
 
-bool BookmarkList::WriteFile(BookmarkRecord* record, const std::string& path, const std::string& number, int jaw) {
+bool BookmarkList::WriteFile(BookmarkRecord* record, const std::string& path, const std::string& number, int jaw,
+                             std::string* error) {
     if (!record) return false;
     std::string bytes(kHeaderSize, '\0');
     text::WriteGbkField(bytes.data(), kCaseNumberSize, number);
@@ -186,7 +192,7 @@ bool BookmarkList::WriteFile(BookmarkRecord* record, const std::string& path, co
     int offset = 12;
     byteio::PutInt(bytes.data(), offset, BookmarkRecord::GetByteSize());
     bytes += record->ToBytes();
-    return files::ReplaceFile(path, bytes);
+    return files::ReplaceFile(path, bytes, error);
 }
 
 bool BookmarkList::ReadFile(int index, const std::string& path, int jaw) {

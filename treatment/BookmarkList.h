@@ -22,6 +22,8 @@ public:
     static constexpr int kNoTeeth = -1;
     static constexpr int kAlreadySaved = 16;
     static constexpr int kAllTaken = 17;
+    // The place's file could not be written: the place stays empty.
+    static constexpr int kNotWritten = 18;
     static constexpr const char* kOpeningStateName = "原始状态";
 
     BookmarkList() = default;
@@ -35,7 +37,8 @@ public:
     // Place 0 of each jaw that holds a tooth.
     void CreateOriginalStates(DentalArchAssembly* arch);
 
-    // The new place 1-14; kNoTeeth, kAlreadySaved or kAllTaken otherwise.
+    // The new place 1-14; kNoTeeth, kAlreadySaved, kAllTaken or kNotWritten
+    // (GetWriteError says which file and why) otherwise.
     int AddUpperBookmark(const std::string& folder, DentalArchAssembly* arch, const std::string& note) {
         return AddBookmark(folder, arch, note, 0);
     }
@@ -59,7 +62,7 @@ public:
     BookmarkRecord* GetByButtonId(int id) const;
     // Writes the record's file (named from the jaw and the record's place);
     // false, the old file kept, when it could not be written.
-    bool SaveOrDeleteFile(const std::string& folder, BookmarkRecord* record, int jaw);
+    bool SaveOrDeleteFile(const std::string& folder, BookmarkRecord* record, int jaw, std::string* error = nullptr);
     // Applies a tooth-move file to the teeth. False, nothing changed, when
     // the file cannot be read whole.
     bool ApplyMoveFile(const std::string& path, DentalArchAssembly* arch);
@@ -75,7 +78,8 @@ public:
     // (short, or a block length no layout has).
     bool ReadFile(int index, const std::string& path, int jaw);
     // False when the file could not be written; the old file then stays.
-    bool WriteFile(BookmarkRecord* record, const std::string& path, const std::string& caseNumber, int jaw);
+    bool WriteFile(BookmarkRecord* record, const std::string& path, const std::string& caseNumber, int jaw,
+                   std::string* error = nullptr);
     // Writes every held place 1-14 and deletes the files of empty ones.
     void SaveAll(const std::string& folder);
 
@@ -85,6 +89,8 @@ public:
     // The case number the files' headers carry.
     void SetCaseNumber(const std::string& number) { caseNumber = number; }
     const std::string& GetCaseNumber() const { return caseNumber; }
+    // The file the last bookmark added could not be written to, and why.
+    const std::string& GetWriteError() const { return writeError; }
 
     // "<folder>bookmark_U_<index>.bk" (jaw 0) or "..._L_..." (jaw 1).
     static std::string FilePath(const std::string& folder, int index, int jaw);
@@ -96,5 +102,6 @@ private:
 
     std::string caseFolder;
     std::string caseNumber;
+    std::string writeError;
     std::unique_ptr<BookmarkRecord> records[2][kPlaces];
 };

@@ -80,12 +80,12 @@ std::time_t CDlgCaseHistory::ParseDate(const std::string& text) {
     return value == static_cast<std::time_t>(-1) ? 0 : value;
 }
 
-bool CDlgCaseHistory::WriteRecord(const std::string& path) const {
+bool CDlgCaseHistory::WriteRecord(const std::string& path, std::string* error) const {
     std::string bytes;
     for (const std::string* field : {&name_, &nativePlace_, &number_, &doctor_, &course_})
         bytes += text::Utf8ToGbk(*field) + "\r\n";
     bytes += std::to_string(age_) + "\r\n";
-    return files::ReplaceFile(path, bytes);
+    return files::ReplaceFile(path, bytes, error);
 }
 
 bool CDlgCaseHistory::LoadRecord(const std::string& path) {
@@ -196,8 +196,9 @@ bool CDlgCaseHistory::ReadControls() {
 
 void CDlgCaseHistory::OnOK() {
     if (!ReadControls()) return;
-    if (!recordPath_.empty() && !WriteRecord(recordPath_)) {
-        AppMessageBox("The case record could not be saved!", MB_OK);
+    std::string error;
+    if (!recordPath_.empty() && !WriteRecord(recordPath_, &error)) {
+        AppMessageBox(kNotSavedText + error, MB_OK);
         return;
     }
     EndDialog(IDOK);

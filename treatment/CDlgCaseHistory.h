@@ -36,6 +36,7 @@ public:
     static constexpr int kAgeLimit = 150;
     // The age field as its label names it.
     static constexpr const char* kAgeField = "年龄";
+    static constexpr const char* kNotSavedText = "The case record could not be saved: ";
 
     explicit CDlgCaseHistory(Window* parent = nullptr);
     ~CDlgCaseHistory() override;
@@ -55,7 +56,7 @@ public:
     void SetAge(int v) { age_ = v; }
 
     // Writes the record file; false when it cannot be written.
-    bool WriteRecord(const std::string& path) const;
+    bool WriteRecord(const std::string& path, std::string* error = nullptr) const;
     // Reads a record back; a file that does not open changes nothing. A
     // line longer than the limit keeps its first 99 bytes, the rest of that
     // line is skipped, so the later fields stay in their places. A damaged

@@ -29,9 +29,8 @@ BOOL CDlgDecompressFile::OnInitDialog() {
     QDialog* d = GetDialogWidget();
     packageEdit_ = new QLineEdit(d);
     packageEdit_->setObjectName(QString::number(kPackageEdit));
-    // A path typed in is taken as one chosen by Browse.
-    QObject::connect(packageEdit_, &QLineEdit::textEdited, d,
-                     [this](const QString& text) { packagePath_ = text.trimmed().toStdString(); });
+    // Only Browse fills the path.
+    packageEdit_->setReadOnly(true);
     planList_ = new QListWidget(d);
     planList_->setObjectName(QString::number(kPlanList));
     QPushButton* browse = CommandButton(*this, d, "浏览", kBrowse, ReturnKey::GoesToDialog);
@@ -85,9 +84,8 @@ void CDlgDecompressFile::OnOK() {
         package.SetProgramFolder(caseFolder_);
         imported = package.Import(packagePath_, openCase_);
     }
-    // A refused package changed no file, and the importer has said why: the
-    // window stays for another package.
-    if (!imported) return;
-    ReloadImportedAttachments(case_, caseFolder_);
+    // A refused package changed no file and the importer has said why; the
+    // import is over either way.
+    if (imported) ReloadImportedAttachments(case_, caseFolder_);
     EndDialog(IDOK);
 }

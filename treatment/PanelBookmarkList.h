@@ -20,6 +20,7 @@ public:
     void CreateOriginalStates() override { list.CreateOriginalStates(dentalArch); }
     void SetCaseFolder(const std::string& folder) override { list.SetCaseFolder(folder); }
     int AddBookmark(int jaw, const std::string& folder, const std::string& note) override;
+    std::string GetWriteError() const override { return list.GetWriteError(); }
     void ApplyBookmark(int jaw, int place, PlanningCase* openCase) override;
     bool DeleteBookmark(int jaw, int place, std::string& file) override;
     bool RenameBookmark(int buttonId, const std::string& folder, Window* parent, std::string& file) override;

@@ -637,7 +637,6 @@ bool ToothButtonCollection::SaveFile(const std::string& path, std::string* reaso
     return files::ReplaceFile(path, WriteJaw(-1), reason);
 }
 
-bool ToothButtonCollection::SaveFile(const std::string& path) { return SaveFile(path, nullptr); }
 
 bool ToothButtonCollection::LoadFile(const std::string& path) {
     std::string bytes;

@@ -198,8 +198,8 @@ public:
     // What ReadJaw would refuse, with nothing read.
     bool CheckJaw(int jaw, const std::string& block) const override;
     void ClearJaw(int jaw);
-    bool SaveFile(const std::string& path) override;
-    bool SaveFile(const std::string& path, std::string* reason);
+    bool SaveFile(const std::string& path) { return SaveFile(path, nullptr); }
+    bool SaveFile(const std::string& path, std::string* reason) override;
     bool LoadFile(const std::string& path) override;
     void DeleteAll() override { DeleteReferenceInfos(); }
 

@@ -197,20 +197,12 @@ void TreatmentDataManagerActors::OnMouseMove(float wx, float wy, int buttonId) {
     }
     if (buttonId == 0) {
         for (auto& t : tips) t.image.visible = false;
-        tipDismissedId = 0;
         return;
     }
     if (buttonId != lastHoveredId)
         for (auto& t : tips) t.image.visible = false;
-    if (buttonId != tipDismissedId) tipDismissedId = 0;
-    if (buttonId >= 200 && buttonId <= 202 && !tipDismissedId) tips[buttonId - 200].image.visible = true;
+    if (buttonId >= 200 && buttonId <= 202) tips[buttonId - 200].image.visible = true;
     lastHoveredId = buttonId;
-}
-
-void TreatmentDataManagerActors::DismissTip(int buttonId) {
-    if (buttonId < 200 || buttonId > 202) return;
-    tips[buttonId - 200].image.visible = false;
-    tipDismissedId = buttonId;
 }
 
 void TreatmentDataManagerActors::OnButtonUp(float wx, float wy) {

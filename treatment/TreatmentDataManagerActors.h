@@ -51,8 +51,6 @@ public:
                       DentalArchAssembly* archModel);
     void OnButtonUp(float wx, float wy);
     void OnMouseMove(float wx, float wy, int buttonId);
-    // The clicked step button's tip goes until the pointer leaves it.
-    void DismissTip(int buttonId);
     bool IsDragging() const { return dragging; }
     const TimelineImage& GetDragImage() const { return dragImage; }
 
@@ -105,7 +103,6 @@ private:
     void PoseCommitted(DentalArchAssembly* archModel, int jaw);
 
     int lastHoveredId = 0;
-    int tipDismissedId = 0;
     bool planChanged = false;
     bool dragging = false;
     int dragId = 0;

@@ -252,12 +252,6 @@ void TreatmentTimelineTool::OnMouseMove(int x, int y, ImageButton* hovered) {
     Sync();
 }
 
-void TreatmentTimelineTool::DismissTip(ImageButton* button) {
-    if (button == nullptr) return;
-    timeline.DismissTip(button->GetId());
-    Sync();
-}
-
 void TreatmentTimelineTool::Sync() {
     if (view) view->Sync();
 }

@@ -41,7 +41,6 @@ public:
     bool OnButtonDown(int x, int y, ImageButton* hit, CVtkDisplayPanel* panel) override;
     // A dropped bookmark button's bookmark is found through the host.
     void OnButtonUp(int x, int y) override;
-    void DismissTip(ImageButton* button) override;
     void OnMouseMove(int x, int y, ImageButton* hovered) override;
 
     // ---- the working panel's calls

@@ -149,7 +149,7 @@ TEST(CrowdFile, OneUpperPointIsTwentyBytesAndReadsBack) {
     written.SetCurrentJaw(0);
     const float p[3] = {1, 2, 3};
     written.AddArchPoint(p);
-    ASSERT_TRUE(written.SaveFile(path));
+    ASSERT_TRUE(written.SaveFile(path, nullptr));
     std::string bytes;
     ASSERT_TRUE(files::ReadFile(path, bytes));
     EXPECT_EQ(bytes, Int32s({1, 0}) + Floats({1, 2, 3}));
@@ -158,8 +158,11 @@ TEST(CrowdFile, OneUpperPointIsTwentyBytesAndReadsBack) {
     ASSERT_TRUE(read.LoadFile(path));
     EXPECT_EQ(Xs(read.GetArchPoints(0)), (std::vector<float>{1}));
     EXPECT_EQ(read.GetArchPoints(1).GetControlPointCount(), 0);
-    // A folder that does not exist: nothing written, and said so.
-    EXPECT_FALSE(written.SaveFile(folder.path() + "/missing/Crowd.dat"));
+    // A folder that does not exist: nothing written, and said so with the file.
+    std::string reason;
+    const std::string missing = folder.path() + "/missing/Crowd.dat";
+    EXPECT_FALSE(written.SaveFile(missing, &reason));
+    EXPECT_NE(reason.find(missing), std::string::npos) << reason;
 }
 
 TEST(CrowdFile, DamagedFilesChangeNothing) {

@@ -1,9 +1,11 @@
 // Treatment plans in the program's window driven as a user drives it: clicks,
-// drags and keys go to the display through the X test extension. A plan made
-// on the timeline outlives the plan button and the tool modes, is stepped
-// from the stage the counter names, and is asked about before the case
-// closes; the package import window, the plan button, the toolbar's tips and
-// the places of the in-scene buttons behave as a user expects.
+// drags, keys and close requests go to the display through the X test
+// extension. A plan made on the timeline outlives the plan button and the
+// tool modes, is stepped from the stage the counter names, and is asked about
+// before the case closes; the package import window, the plan window's close
+// box, the tips and the places of the in-scene buttons behave as a user
+// expects, and every writer a button starts says which file it could not
+// write and why.
 #include "support/CaseTestAccess.h"
 #include "WindowSystemShots.h"
 
@@ -14,23 +16,31 @@
 #include "scene/MoveSliderOverlay.h"
 #include "scene/RotateHandleOverlay.h"
 #include "scene/SystemMenuOverlay.h"
+#include "support/TestFolder.h"
 #include "support/TestOutput.h"
 #include "support/WindowSystemInput.h"
+#include "treatment/CDlgCaseHistory.h"
 #include "treatment/CDlgDecompressFile.h"
 #include "treatment/TreatmentDataManagerActors.h"
 #include "treatment/TreatmentParts.h"
 #include "treatment/TreatmentTimelineTool.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
+#include <QTimer>
 #include <QLineEdit>
 
 #include <X11/keysym.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -264,7 +274,10 @@ TEST_F(PlanThroughTheWindowSystem, OnTheRealDentitionStepBackAndForwardGoOneStag
 
 // ---- the package import window and the plan management window
 
-TEST_F(PlanThroughTheWindowSystem, TheImportWindowTakesATypedPathAndStaysOpenAfterARefusal) {
+// The bare import window's path comes from Browse alone: typing into the
+// field changes nothing, Import without a path asks for one, and Import ends
+// the window with OK once it has tried the package, a refused one too.
+TEST_F(PlanThroughTheWindowSystem, TheImportWindowTakesItsPathFromBrowseAndEndsAfterARefusal) {
     Start();
     if (HasFatalFailure()) return;
     const std::string damaged = user / "damaged.rx";
@@ -273,7 +286,8 @@ TEST_F(PlanThroughTheWindowSystem, TheImportWindowTakesATypedPathAndStaysOpenAft
 
     struct Seen {
         std::vector<std::string> messages;
-        bool openAfterTyped = false, openAfterBrowsed = false, shown = false;
+        std::string typedText;
+        bool openAfterEmptyImport = false, openAfterRefusal = true, shown = false;
     } seen;
     platform::Responder window([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
         if (p.kind != platform::PromptKind::Dialog || !dynamic_cast<CDlgDecompressFile*>(p.dialog))
@@ -293,102 +307,131 @@ TEST_F(PlanThroughTheWindowSystem, TheImportWindowTakesATypedPathAndStaysOpenAft
             seen.messages.push_back(q.text);
             return platform::Answer::Id(IDOK);
         });
-        // Typed into the field, the path is the package Import takes.
         xinput::ClickOn(edit, edit->rect().center());
         Type(damaged);
+        seen.typedText = edit->text().toStdString();
         xinput::ClickOn(import, import->rect().center());
         xinput::Settle(200);
-        seen.openAfterTyped = p.dialog->IsWindowVisible();
-        // Chosen by Browse, a refused package leaves the window open too.
-        if (seen.openAfterTyped) {
+        seen.openAfterEmptyImport = p.dialog->IsWindowVisible();
+        if (seen.openAfterEmptyImport) {
             xinput::ClickOn(browse, browse->rect().center());
             xinput::ClickOn(import, import->rect().center());
             xinput::Settle(200);
-            seen.openAfterBrowsed = p.dialog->IsWindowVisible();
+            seen.openAfterRefusal = p.dialog->IsWindowVisible();
         }
+        // An ended window answers with its own result.
         return platform::Answer::Id(IDCANCEL);
     });
     ClickCaseMenu(CMenuList::kImportPlanPackage);
     ASSERT_TRUE(seen.shown) << "the import window did not open";
-    ASSERT_GE(seen.messages.size(), 1u);
-    EXPECT_EQ(seen.messages[0], refusal) << "the typed path was not taken";
-    EXPECT_TRUE(seen.openAfterTyped) << "the window closed after refusing the typed package";
-    EXPECT_TRUE(seen.openAfterBrowsed) << "the window closed after refusing the chosen package";
-    EXPECT_EQ(seen.messages, (std::vector<std::string>{refusal, refusal}));
+    EXPECT_EQ(seen.typedText, "") << "the path field took typed text";
+    EXPECT_TRUE(seen.openAfterEmptyImport) << "Import without a package closed the window";
+    EXPECT_FALSE(seen.openAfterRefusal) << "the window stayed after Import refused the package";
+    EXPECT_EQ(seen.messages, (std::vector<std::string>{CDlgDecompressFile::kChoosePackageText, refusal}));
 }
 
-TEST_F(PlanThroughTheWindowSystem, ThePlanButtonFollowsTheTimelineThePlanWindowShows) {
+// The plan window's close box switches plan management and releases the plan
+// button: a timeline that New or Open showed with plan management off stays.
+TEST_F(PlanThroughTheWindowSystem, ThePlanWindowsCloseBoxLeavesTheTimelineItsNewAndOpenShowed) {
     Start();
     if (HasFatalFailure()) return;
     ToolbarButton& button = ToolbarButtonOf(toolbutton::kPlanManagement);
-    ASSERT_FALSE(button.IsPressed());
-    ClickCaseMenu(CMenuList::kPlanManagement);
-    IToolWindow* window = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            window = PanelTestAccess::GetMaintenanceWindow(*panel, CMenuList::kPlanManagement);
-            return window && window->GetWindow()->IsWindowVisible();
-        },
-        5000));
-    auto* newPlan = window->GetWindow()->GetWidget()->findChild<QAbstractButton*>(QString::number(CDlgTpManagement::kNew));
-    ASSERT_NE(newPlan, nullptr);
-    xinput::ClickOn(newPlan, newPlan->rect().center());
-    xinput::Settle();
-    ASSERT_TRUE(Tool()->IsVisible());
-    EXPECT_TRUE(button.IsPressed()) << "the timeline shows behind a released plan button";
-    EXPECT_TRUE(PanelTestAccess::IsPlanManagementOn(*panel));
-    // The window out of the way; one click on the button hides the timeline.
-    window->Show(false);
-    ClickButton(toolbutton::kPlanManagement);
-    EXPECT_FALSE(Tool()->IsVisible());
-    EXPECT_FALSE(button.IsPressed());
+    struct Case {
+        const char* what;
+        int command;
+    };
+    for (const Case& c : {Case{"新建", CDlgTpManagement::kNew}, Case{"导入", CDlgTpManagement::kImport}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(Tool()->IsVisible());
+        ASSERT_FALSE(button.IsPressed());
+        ClickCaseMenu(CMenuList::kPlanManagement);
+        IToolWindow* window = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                window = PanelTestAccess::GetMaintenanceWindow(*panel, CMenuList::kPlanManagement);
+                return window && window->GetWindow()->IsWindowVisible();
+            },
+            5000));
+        QWidget* widget = window->GetWindow()->GetWidget();
+        auto* command = widget->findChild<QAbstractButton*>(QString::number(c.command));
+        ASSERT_NE(command, nullptr);
+        {
+            // Open plan's list of plans is left at once.
+            platform::Responder list([](const platform::Prompt& p) -> std::optional<platform::Answer> {
+                if (p.kind != platform::PromptKind::Dialog) return std::nullopt;
+                return platform::Answer::Id(IDCANCEL);
+            });
+            xinput::ClickOn(command, command->rect().center());
+            xinput::Settle();
+        }
+        ASSERT_TRUE(Tool()->IsVisible());
+        xinput::RequestClose(widget);
+        EXPECT_FALSE(window->GetWindow()->IsWindowVisible()) << "the close box left the window open";
+        EXPECT_TRUE(Tool()->IsVisible()) << "the close box hid the timeline";
+        panel->Render();
+        for (int id : {toolbutton::kNewPlan, toolbutton::kLoadPlan, toolbutton::kExportPlans})
+            EXPECT_TRUE(Drawn(id)) << "button " << id << " is not drawn";
+        // A new plan's rows stand empty, ready for nodes; no plan was opened.
+        if (c.command == CDlgTpManagement::kNew)
+            for (int jaw = 0; jaw < 2; ++jaw)
+                EXPECT_TRUE(Timeline()->GetArchManager(jaw)->GetBlankFrame()->IsVisible()) << "jaw " << jaw;
+        EXPECT_FALSE(button.IsPressed());
+        Frame().save(QString::fromStdString(
+            TestOutputFile(std::string("malvora-plan-window-closed-after-") +
+                           (c.command == CDlgTpManagement::kNew ? "new" : "open") + ".png")
+                .string()));
+        // The timeline away again for the next row: the button on and off.
+        ClickButton(toolbutton::kPlanManagement);
+        ClickButton(toolbutton::kPlanManagement);
+    }
 }
 
 // ---- the toolbar's tips
 
-TEST_F(PlanThroughTheWindowSystem, AToolbarTipGoesWithItsClickAndWithTheCase) {
+// A toolbar tip shows while the pointer is over its button and stays through
+// the click; the pointer leaving takes it, unless a toggle the click latched
+// is the button: then it goes when the toggle is released. Every tip goes
+// with the case.
+TEST_F(PlanThroughTheWindowSystem, AToolbarTipShowsWhileThePointerIsOverItsButtonAndGoesWithTheCase) {
     Start();
     if (HasFatalFailure()) return;
     ToolbarOverlay* toolbar = panel->GetOverlayRenderer()->GetToolbar();
     auto tipShown = [&](int id) { return toolbar->GetTooltip(id)->GetVisibility() != 0; };
+    auto hover = [&](QPoint at) {
+        xinput::MoveTo(Widget()->mapToGlobal(at));
+        xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(1, 0)));
+    };
     struct Case {
         const char* what;
         int id;
     };
-    for (const Case& c : {Case{"a push button", toolbutton::kZoomIn}, Case{"a toggle", toolbutton::kBothJaws},
-                          Case{"a mode's toggle", toolbutton::kPlanManagement}}) {
+    for (const Case& c : {Case{"a push button", toolbutton::kZoomIn}, Case{"a push button", toolbutton::kBothJaws},
+                          Case{"a toggle", toolbutton::kPan}}) {
         SCOPED_TRACE(c.what);
         const QPoint at = WhereDrawn(c.id);
         ASSERT_GE(at.x(), 0);
-        xinput::MoveTo(Widget()->mapToGlobal(at));
-        xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(1, 0)));
+        hover(at);
         ASSERT_TRUE(tipShown(c.id)) << "hovering shows no tip";
-        // Where the tip stands on the screen while it shows.
-        const double* tb = overlay::NormalBounds(*toolbar->GetTooltip(c.id));
-        double low[3], high[3];
-        panel->GetOverlayRenderer()->WorldToDisplay(tb[0], tb[2], 0, low);
-        panel->GetOverlayRenderer()->WorldToDisplay(tb[1], tb[3], 0, high);
-        const int tipRect[4] = {int(low[0]), int(low[1]), int(high[0]), int(high[1])};
-        ASSERT_LT(tipRect[0], tipRect[2]);
-        ASSERT_LT(tipRect[1], tipRect[3]);
         ClickButton(c.id);
-        EXPECT_FALSE(tipShown(c.id)) << "the tip stayed after the click";
-        // The screen shows it gone where it stood: as a new frame draws it.
-        const std::vector<unsigned char> onScreen = ShownPixelsIn(tipRect);
-        panel->Render();
-        EXPECT_TRUE(onScreen == ShownPixelsIn(tipRect)) << "the screen still shows the tip";
+        EXPECT_TRUE(tipShown(c.id)) << "the click took the tip from under the pointer";
         xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(2, 0)));
-        EXPECT_FALSE(tipShown(c.id)) << "the tip came back while the pointer rested on the button";
-        // Off the button and back: the tip shows again.
-        xinput::MoveTo(Widget()->mapToGlobal(EmptyPlace()));
-        xinput::MoveTo(Widget()->mapToGlobal(at));
         EXPECT_TRUE(tipShown(c.id));
+        xinput::MoveTo(Widget()->mapToGlobal(EmptyPlace()));
+        EXPECT_FALSE(tipShown(c.id)) << "the tip stayed after the pointer left";
+        if (toolbar->GetButtons()[c.id].IsPressed()) {
+            // Back over the latched toggle and released by a second click.
+            hover(at);
+            EXPECT_TRUE(tipShown(c.id));
+            ClickButton(c.id);
+            EXPECT_FALSE(toolbar->GetButtons()[c.id].IsPressed());
+            EXPECT_FALSE(tipShown(c.id)) << "the released toggle kept its tip";
+            xinput::MoveTo(Widget()->mapToGlobal(EmptyPlace()));
+        }
     }
     // A tip shown when the case closes goes with it.
     ClickButton(toolbutton::kPlanManagement);
     const QPoint at = WhereDrawn(toolbutton::kFrontView);
-    xinput::MoveTo(Widget()->mapToGlobal(at));
-    xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(1, 0)));
+    hover(at);
     ASSERT_TRUE(tipShown(toolbutton::kFrontView));
     CloseByMenu(IDYES);
     ASSERT_EQ(panel->GetCase().Arch(), nullptr);
@@ -398,9 +441,9 @@ TEST_F(PlanThroughTheWindowSystem, AToolbarTipGoesWithItsClickAndWithTheCase) {
     Frame().save(QString::fromStdString(TestOutputFile("malvora-start-screen-after-close.png").string()));
 }
 
-// The timeline's step buttons carry tips of their own: they go with the
-// click as the toolbar's do.
-TEST_F(PlanThroughTheWindowSystem, AStepButtonsTipGoesWithItsClick) {
+// The timeline's step buttons carry tips of their own: shown while the
+// pointer is over the button, through its click, gone when it leaves.
+TEST_F(PlanThroughTheWindowSystem, AStepButtonsTipShowsWhileThePointerIsOverIt) {
     Start();
     if (HasFatalFailure()) return;
     MakePlanByHand();
@@ -414,12 +457,11 @@ TEST_F(PlanThroughTheWindowSystem, AStepButtonsTipGoesWithItsClick) {
         xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(1, 0)));
         ASSERT_TRUE(Timeline()->GetTip(tip).image.visible) << "hovering shows no tip";
         ClickButton(id);
-        EXPECT_FALSE(Timeline()->GetTip(tip).image.visible) << "the tip stayed after the click";
+        EXPECT_TRUE(Timeline()->GetTip(tip).image.visible) << "the click took the tip from under the pointer";
         xinput::MoveTo(Widget()->mapToGlobal(at + QPoint(2, 0)));
-        EXPECT_FALSE(Timeline()->GetTip(tip).image.visible) << "the tip came back while the pointer rested there";
-        xinput::MoveTo(Widget()->mapToGlobal(EmptyPlace()));
-        xinput::MoveTo(Widget()->mapToGlobal(at));
         EXPECT_TRUE(Timeline()->GetTip(tip).image.visible);
+        xinput::MoveTo(Widget()->mapToGlobal(EmptyPlace()));
+        EXPECT_FALSE(Timeline()->GetTip(tip).image.visible) << "the tip stayed after the pointer left";
     }
 }
 
@@ -458,6 +500,169 @@ TEST_F(PlanThroughTheWindowSystem, NoTwoButtonsOverlapAtTheSizesTheWindowTakes) 
                     << " pixels";
             }
         Frame().save(QString::fromStdString(TestOutputFile("malvora-buttons-" + name + ".png").string()));
+    }
+}
+
+// ---- writers that cannot write
+
+// The case's working folder cannot be written (a file stands in its place;
+// a read-only share or a full disk in real life): every writer a button
+// starts says so, naming the file and the reason, shows nothing as saved and
+// leaves nothing half-written.
+TEST_F(PlanThroughTheWindowSystem, EveryWriterAButtonStartsNamesTheFileItCouldNotWriteAndWhy) {
+    Start();
+    if (HasFatalFailure()) return;
+    MakePlanByHand();
+    if (HasFatalFailure()) return;
+    // A state no bookmark holds yet.
+    ToothActor* tooth = panel->GetCase().Arch()->GetTooth(UpperTooth());
+    panel->CaseWindow().SelectTooth(tooth);
+    for (int i = 0; i < 6; ++i) panel->TranslatePlusX(0);
+    panel->CaseWindow().DeselectTooth(tooth);
+    panel->CaseWindow().ClearSelectedTooth();
+    ASSERT_TRUE(panel->GetCase().HasUnkeptMoves());
+
+    namespace fs = std::filesystem;
+    const fs::path caseFolder = panel->GetCase().GetCaseFolder();
+    const fs::path working = caseFolder / "Working Folder";
+    fs::rename(working, caseFolder / "Working Folder.kept");
+    TestFolder::WriteFile(working, "not a folder");
+    const auto before = TestFolder::Snapshot(caseFolder);
+    const std::string reason = std::strerror(ENOTDIR);
+
+    // The texts of the messages a step shows, each answered with OK; the
+    // close's questions about unkept moves and the unsaved plan are answered
+    // Yes and left out.
+    auto said = [&](auto step) {
+        std::vector<std::string> texts;
+        platform::Responder boxes([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::MessageBox) return std::nullopt;
+            if (p.text == CDisplayPanel::kUnsavedPlanQuestion || p.text == CDisplayPanel::kUnkeptMovesQuestion)
+                return platform::Answer::Id(IDYES);
+            texts.push_back(p.text);
+            return platform::Answer::Id(IDOK);
+        });
+        step();
+        return texts;
+    };
+    auto namesFileAndReason = [&](const std::string& text, const std::string& file) {
+        return text.find((working / file).string()) != std::string::npos && text.find(reason) != std::string::npos;
+    };
+
+    struct Row {
+        const char* what;
+        std::function<void()> step;
+        const char* opening;               // how the message starts
+        std::vector<std::string> files;    // below the working folder, each named with the reason
+        std::function<bool()> shownSaved;  // what would show the save as done
+    };
+    const std::vector<Row> rows = {
+        {"+ Save", [&] { ClickButton(toolbutton::kAddBookmark); }, CDisplayPanel::kBookmarkNotWrittenText,
+         {"BookMark/bookmark_U_2.bk"},
+         [&] {
+             ImageButton* place = BarButton(toolbutton::kFirstUpperPlace + 2);
+             return !panel->GetCase().HasUnkeptMoves() || (place && place->GetVisibility());
+         }},
+        {"the upper plan's save", [&] { ClickButton(toolbutton::kSaveUpperPlan); },
+         "The treatment plan could not be saved: ", {"Treatment/UpArch/"},
+         [&] { return !Timeline()->GetArchManager(0)->HasUnsavedPlan(); }},
+        {"the case record's OK",
+         [&] {
+             platform::Responder record([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+                 if (p.kind != platform::PromptKind::Dialog || !dynamic_cast<CDlgCaseHistory*>(p.dialog))
+                     return std::nullopt;
+                 QWidget* dialog = p.dialog->GetWidget();
+                 dialog->show();
+                 EXPECT_TRUE(WaitUntilExposed(dialog));
+                 auto* ok = dialog->findChild<QAbstractButton*>(QString::number(IDOK));
+                 EXPECT_NE(ok, nullptr);
+                 if (ok) xinput::ClickOn(ok, ok->rect().center());
+                 EXPECT_TRUE(p.dialog->IsWindowVisible()) << "the record window closed on a record not saved";
+                 return platform::Answer::Id(IDCANCEL);
+             });
+             ClickCaseMenu(CMenuList::kCaseHistory);
+         },
+         CDlgCaseHistory::kNotSavedText, {"CaseRecord.txt"}, [] { return false; }},
+        {"the case menu's Close", [&] { ClickCaseMenu(CMenuList::kCloseCase); },
+         "These files of the case could not be saved:", {"DentalArch.dat", "toothbutton.tb", "Crowd.dat"},
+         [] { return false; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<std::string> texts = said(row.step);
+        ASSERT_EQ(texts.size(), 1u) << "the step said nothing, or more than its failure";
+        EXPECT_EQ(texts[0].rfind(row.opening, 0), 0u) << texts[0];
+        for (const std::string& file : row.files) EXPECT_TRUE(namesFileAndReason(texts[0], file)) << texts[0];
+        EXPECT_FALSE(row.shownSaved()) << "shown as saved";
+        EXPECT_EQ(TestFolder::Snapshot(caseFolder), before) << "a file was written or left half-written";
+    }
+    EXPECT_EQ(panel->GetCase().Arch(), nullptr) << "the case did not close";
+}
+
+// ---- the scene behind a modal window
+
+// What the screen shows of the panel (the window system's own picture).
+QImage OnScreen(QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The open plan and export windows are modal: the teeth, the gum and the
+// rest of the scene stay drawn behind them as they were.
+TEST_F(PlanThroughTheWindowSystem, TheSceneStaysDrawnBehindTheOpenPlanAndExportWindows) {
+    RegisterTreatmentParts(parts);
+    RegisterAnalysisParts(parts);
+    StartProgram(true);
+    if (HasFatalFailure()) return;
+    ClickButton(toolbutton::kPlanManagement);
+    ASSERT_TRUE(Tool()->IsVisible());
+    for (const int id : {toolbutton::kLoadPlan, toolbutton::kExportPlans}) {
+        SCOPED_TRACE(id);
+        xinput::MoveTo(Widget()->mapToGlobal(WhereDrawn(id)));
+        xinput::Settle(300);
+        const QImage before = OnScreen(Widget());
+        QImage during;
+        QRect covered;
+        bool shown = false;
+        platform::Responder window([&](const platform::Prompt& p) -> std::optional<platform::Answer> {
+            if (p.kind != platform::PromptKind::Dialog) return std::nullopt;
+            shown = true;
+            auto* dialog = qobject_cast<QDialog*>(p.dialog->GetWidget());
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog) return platform::Answer::Id(IDCANCEL);
+            // Run as a modal window runs, moved aside as a user moves it to
+            // see the teeth; the pointer rests on it.
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                EXPECT_TRUE(WaitUntilExposed(dialog));
+                dialog->move(Widget()->mapToGlobal(QPoint(0, 0)));
+                xinput::MoveTo(dialog->mapToGlobal(dialog->rect().center()));
+                xinput::Settle(500);
+                during = OnScreen(Widget());
+                covered = QRect(Widget()->mapFromGlobal(dialog->frameGeometry().topLeft()), dialog->frameGeometry().size());
+                dialog->done(IDCANCEL);
+            });
+            dialog->setModal(true);
+            dialog->exec();
+            return platform::Answer::Id(IDCANCEL);
+        });
+        ClickButton(id);
+        ASSERT_TRUE(shown) << "no window opened";
+        ASSERT_EQ(during.size(), before.size());
+        int changed = 0, outside = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) {
+                if (covered.contains(x, y)) continue;
+                ++outside;
+                if (before.pixel(x, y) != during.pixel(x, y)) ++changed;
+            }
+        const std::string name = id == toolbutton::kLoadPlan ? "open-plan" : "export";
+        before.save(QString::fromStdString(TestOutputFile("malvora-scene-before-" + name + ".png").string()));
+        during.save(QString::fromStdString(TestOutputFile("malvora-scene-behind-" + name + ".png").string()));
+        EXPECT_LT(changed, outside / 100) << changed << " of " << outside
+                                          << " pixels beside the window changed while it was open";
     }
 }
 

@@ -293,4 +293,44 @@ TEST_F(ThroughTheWindowSystem, RestoringAToothsPositionOnTheRealDentitionTakesWh
     RestoreFromTheToothsMenu(true);
 }
 
+// The jaw movement panel has no close box, but a window system may close it
+// all the same (a key of its own, a panel's menu): the mode ends with it, as
+// Escape in it ends it, and the button is up again.
+TEST_F(ThroughTheWindowSystem, TheJawMovementPanelClosedByTheWindowSystemEndsItsMode) {
+    RegisterAnalysisParts(parts);
+    StartProgram();
+    if (HasFatalFailure()) return;
+    ToolbarButton& button = panel->GetOverlayRenderer()->GetToolbar()->GetButtons()[toolbutton::kJawBonePanel];
+    struct Case {
+        const char* what;
+        bool escape;
+    };
+    for (const Case& c : {Case{"a close request", false}, Case{"Escape", true}}) {
+        SCOPED_TRACE(c.what);
+        ClickButton(toolbutton::kJawBonePanel);
+        ASSERT_TRUE(PanelTestAccess::IsJawBonePanelShown(*panel));
+        ASSERT_TRUE(button.IsPressed());
+        IToolWindow* tool = PanelTestAccess::GetJawMoveDialog(*panel);
+        ASSERT_NE(tool, nullptr);
+        Window* window = tool->GetWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsWindowVisible(); }, 5000));
+        EXPECT_FALSE(window->GetWidget()->windowFlags() & Qt::WindowCloseButtonHint) << "the panel offers a close box";
+        if (c.escape) {
+            xinput::ClickOn(window->GetWidget(), QPoint(2, 2));
+            xinput::Key(XK_Escape);
+        } else {
+            xinput::RequestClose(window->GetWidget());
+        }
+        EXPECT_FALSE(window->IsWindowVisible());
+        EXPECT_FALSE(PanelTestAccess::IsJawBonePanelShown(*panel)) << "the mode outlived its panel";
+        EXPECT_FALSE(button.IsPressed()) << "the button stayed pressed";
+        // One click on the button brings the mode and its panel back.
+        ClickButton(toolbutton::kJawBonePanel);
+        EXPECT_TRUE(PanelTestAccess::IsJawBonePanelShown(*panel));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->IsWindowVisible(); }, 5000));
+        ClickButton(toolbutton::kJawBonePanel);
+        EXPECT_FALSE(PanelTestAccess::IsJawBonePanelShown(*panel));
+    }
+}
+
 }  // namespace

@@ -133,19 +133,23 @@ TEST_F(ToolbarTest, ReleasesLatchAndUnlatchToggleButtonsOnly) {
     EXPECT_EQ(b[12].IsPressed(), 1);
     EXPECT_EQ(b[12].IsUp(), 0);
     EXPECT_TRUE(SecondShown(b[12]));
-    // The click took the tip away; it stays away while the pointer rests on
-    // the button, and comes back once the pointer has left and returned.
-    EXPECT_FALSE(toolbar.GetTooltip(12)->GetVisibility());
-    toolbar.OnHover(&b[12]);
-    EXPECT_FALSE(toolbar.GetTooltip(12)->GetVisibility());
-    toolbar.OnHover(nullptr);
-    toolbar.OnHover(&b[12]);
+    // Latched, it shows its tip, the pointer resting on it or not.
     EXPECT_TRUE(toolbar.GetTooltip(12)->GetVisibility());
     EXPECT_EQ(toolbar.GetLastReleasedButton(), &b[12]);
-    // A latched button stays highlighted when the pointer leaves it.
     toolbar.OnHover(&b[12]);
+    EXPECT_TRUE(toolbar.GetTooltip(12)->GetVisibility());
+    // A latched button stays highlighted when the pointer leaves it; the
+    // leaving pointer takes its tip.
     toolbar.OnHover(nullptr);
     EXPECT_TRUE(SecondShown(b[12]));
+    EXPECT_FALSE(toolbar.GetTooltip(12)->GetVisibility());
+    EXPECT_EQ(toolbar.GetHoveredButton(), &b[12]);
+    // Another tool's button is no toolbar button: it changes nothing here.
+    ImageButton other;
+    other.SetId(200);
+    toolbar.OnHover(&b[12]);
+    toolbar.OnHover(&other);
+    EXPECT_TRUE(toolbar.GetTooltip(12)->GetVisibility());
     EXPECT_EQ(toolbar.GetHoveredButton(), &b[12]);
     toolbar.OnButtonUp(&b[12]);
     EXPECT_EQ(b[12].IsPressed(), 0);
@@ -154,16 +158,22 @@ TEST_F(ToolbarTest, ReleasesLatchAndUnlatchToggleButtonsOnly) {
     EXPECT_FALSE(toolbar.GetTooltip(12)->GetVisibility());
     EXPECT_EQ(At(b[12])[0], 42 * 12 + 100);
 
-    // Button 5 pushes: hovered it shows the second picture, released the normal one.
+    // Button 5 pushes: hovered it shows the second picture and its tip,
+    // released the normal one with the tip still under the pointer; the
+    // pointer leaving takes the tip.
     toolbar.OnHover(&b[5]);
+    EXPECT_TRUE(toolbar.GetTooltip(5)->GetVisibility());
     toolbar.OnButtonUp(&b[5]);
     EXPECT_EQ(b[5].IsPressed(), 0);
     EXPECT_TRUE(NormalShown(b[5]));
+    EXPECT_TRUE(toolbar.GetTooltip(5)->GetVisibility());
+    toolbar.OnHover(nullptr);
+    EXPECT_FALSE(toolbar.GetTooltip(5)->GetVisibility());
 
     // Set from outside: latched, then released by the end of its mode.
     toolbar.SetButtonPressed(true, 21);
     EXPECT_EQ(b[21].IsPressed(), 1);
-    EXPECT_FALSE(toolbar.GetTooltip(21)->GetVisibility()) << "no tip shows where the pointer is not";
+    EXPECT_TRUE(toolbar.GetTooltip(21)->GetVisibility()) << "a latched toggle shows its tip";
     toolbar.SetVisible(true);
     EXPECT_EQ(b[21].IsPressed(), 1) << "a latched toggle keeps its state when the toolbar is shown";
     toolbar.SetButtonPressed(false, 21);

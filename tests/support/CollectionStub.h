@@ -18,6 +18,6 @@ struct CollectionStub : IToothButtonCollection {
     void SetBracketGroups(IBracketGroupInfo*) override {}
     bool IsEditMode() override { return false; }
     bool LoadFile(const std::string&) override { return true; }
-    bool SaveFile(const std::string&) override { return true; }
+    bool SaveFile(const std::string&, std::string*) override { return true; }
     void DeleteAll() override {}
 };

@@ -155,9 +155,9 @@ struct Collection : IToothButtonCollection, Recorder {
         std::string bytes;
         return files::ReadFile(path, bytes) && bytes == "items";
     }
-    bool SaveFile(const std::string& path) override {
+    bool SaveFile(const std::string& path, std::string* reason) override {
         Note("SaveFile" + Named(path));
-        return files::ReplaceFile(path, "items");
+        return files::ReplaceFile(path, "items", reason);
     }
     void DeleteAll() override { Note("DeleteAll"); }
     void WidenReferenceSections(ToothActor* t) override { Note("WidenReferenceSections" + ToothOf(t)); }
@@ -201,9 +201,9 @@ struct Crowding : ICrowding, Recorder {
         Note("LoadFile" + Named(path));
         return files::Exists(path);
     }
-    bool SaveFile(const std::string& path) override {
+    bool SaveFile(const std::string& path, std::string* reason) override {
         Note("SaveFile" + Named(path));
-        return saves && files::ReplaceFile(path, "crowding");
+        return saves && files::ReplaceFile(path, "crowding", reason);
     }
     void SetVisible(bool v) override { Note("SetVisible" + Flag(v)); }
     bool saves = true;

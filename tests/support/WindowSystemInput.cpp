@@ -94,4 +94,19 @@ void Key(unsigned long keysym, bool shift, bool control) {
     Settle();
 }
 
+void RequestClose(QWidget* window) {
+    Display* d = Connection();
+    if (!d || !window) return;
+    // What a window manager sends when its close box is clicked.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window->window()->winId());
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, event.xclient.window, False, NoEventMask, &event);
+    Settle(200);
+}
+
 }  // namespace testsupport::xinput

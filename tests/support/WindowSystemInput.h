@@ -28,6 +28,10 @@ void ClickOn(QWidget* widget, QPoint at, int button = 1);
 // released, with Shift or Control held around it when asked.
 void Key(unsigned long keysym, bool shift = false, bool control = false);
 
+// The close request a window manager sends when the close box of the
+// top-level window holding `window` is clicked.
+void RequestClose(QWidget* window);
+
 // Lets the program take what the server delivered: runs its events for a
 // while after the server has answered.
 void Settle(int ms = 100);

@@ -35,6 +35,7 @@
 #include <vtkSmartPointer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -378,6 +379,24 @@ TEST_F(Bookmarks, AddingFindsThePlaceOrSaysWhyNot) {
     // Place 0 is never written.
     EXPECT_EQ(Files(), (std::vector<std::string>{"bookmark_L_1.bk", "bookmark_U_1.bk"}));
 
+}
+
+// A bookmark whose file cannot be written would be gone at the next opening:
+// its place stays empty, and the list says which file and why.
+TEST_F(Bookmarks, ABookmarkThatCannotBeWrittenTakesNoPlace) {
+    list.CreateOriginalStates(arch);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(files::ReplaceFile(caseDir.path() + "/Working Folder/BookMark", "not a folder"));
+    Move(2, 1.0);
+    EXPECT_EQ(list.AddUpperBookmark(folder, arch, ""), BookmarkList::kNotWritten);
+    EXPECT_EQ(list.GetRecord(1, 0), nullptr);
+    EXPECT_NE(list.GetWriteError().find(File(1, 0)), std::string::npos) << list.GetWriteError();
+    EXPECT_NE(list.GetWriteError().find(std::strerror(ENOTDIR)), std::string::npos) << list.GetWriteError();
+    // Writable again, the same state takes the place it could not take.
+    std::filesystem::remove(caseDir.path() + "/Working Folder/BookMark");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(list.AddUpperBookmark(folder, arch, ""), 1);
+    EXPECT_EQ(Files(), std::vector<std::string>{"bookmark_U_1.bk"});
 }
 
 TEST_F(Bookmarks, FullJawAnswersAllTakenBeforeTheDuplicateTest) {

@@ -400,22 +400,27 @@ TEST_F(PlanImportDialog, AttachmentsOfOlderDataAreReadAgainAfterAnImport) {
 }
 
 
-// The bare package import reads the case's attachments again only when the
-// package was taken: a refused one changed no file.
-TEST_F(PlanImportDialog, TheBareImportReadsTheAttachmentsAgainOnlyAfterAnImport) {
+// The bare package import: its path comes from Browse alone; Import without
+// one asks for a package and stays; otherwise it imports and ends with OK,
+// a refused package too, and reads the case's attachments again only when
+// the package was taken (a refused one changed no file).
+TEST_F(PlanImportDialog, TheBareImportEndsWithOKAndReadsTheAttachmentsAgainOnlyAfterAnImport) {
     MakeCase(CaseFolder(), {}, {});
     const std::string tb = (CaseFolder() / "Working Folder/toothbutton.tb").string();
     const struct {
         const char* what;
-        std::string caseTag;
+        std::string caseTag;  // empty: nothing browsed
         Texts expected;
+        const char* said;
+        bool staysOpen;
     } cases[] = {
-        {"the case's own package", kCase, {"LoadFile " + tb, "SetUpperVisible(1)", "SetLowerVisible(1)"}},
-        {"another case's package", "54321", {}},
+        {"the case's own package", kCase, {"LoadFile " + tb, "SetUpperVisible(1)", "SetLowerVisible(1)"}, "12345UJ_Tp1",
+         false},
+        {"another case's package", "54321", {}, "belongs to case 54321", false},
+        {"no package chosen", "", {}, CDlgDecompressFile::kChoosePackageText, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string package = MakePackage(c.caseTag, c.caseTag + "UJ_Tp1", "");
         Texts log;
         PlanningCase owner;
         owner.SetDataVersion(3.0f);
@@ -427,8 +432,14 @@ TEST_F(PlanImportDialog, TheBareImportReadsTheAttachmentsAgainOnlyAfterAnImport)
         bare.SetOpenCase(OpenCaseInfo(kVersion, kCase, 3.5f));
         bare.SetCase(&owner);
         ASSERT_TRUE(bare.CreateModeless());
-        Boxes([&] { bare.OnBrowse(); }, IDOK, package);
-        Boxes([&] { bare.OnOK(); });
+        bare.GetDialogWidget()->show();
+        EXPECT_TRUE(bare.PackageEdit()->isReadOnly());
+        if (!c.caseTag.empty())
+            Boxes([&] { bare.OnBrowse(); }, IDOK, MakePackage(c.caseTag, c.caseTag + "UJ_Tp1", ""));
+        const Texts said = Boxes([&] { bare.OnOK(); });
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+        EXPECT_EQ(bare.GetDialogWidget()->isVisible(), c.staysOpen);
         EXPECT_EQ(log, c.expected);
         CaseTestAccess::SetArch(owner, nullptr);
     }

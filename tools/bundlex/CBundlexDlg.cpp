@@ -34,6 +34,7 @@ constexpr const char* kUpdateFolderName = "更新文件";
 constexpr const char* kRunning = "执行中..";
 constexpr const char* kDone = "完成";
 constexpr const char* kFailed = "失败";
+const std::string kNoToothDataFolder = "没有这个牙齿数据文件夹: ";
 
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -298,6 +299,13 @@ void CBundlexDlg::OnGeneratePackage() {
     }
     status_->setText(QString::fromUtf8(kRunning));
     const std::string toothData = TrimFolderText(toothDataEdit_->toPlainText().toStdString());
+    // The archiver packs a lone file as readily as a folder, and fails on a
+    // missing one with nothing but its own words: the folder is checked first.
+    if (!toothData.empty() && !files::IsFolder(toothData)) {
+        Tell(kNoToothDataFolder + toothData);
+        status_->setText(QString::fromUtf8(kFailed));
+        return;
+    }
     std::vector<std::string> entries;
     // The update container and the archives live only until the packages are
     // written: a folder of their own, removed on every way out.

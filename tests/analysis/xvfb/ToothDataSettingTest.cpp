@@ -46,8 +46,7 @@ namespace {
 using namespace toothdatasetting;
 
 // Buttons the window gives no effect.
-const std::set<int> kNoEffect = {kOwnArch, kShowXCrossings, kTrimGum, kHideAndrewsPlanes, kOcclusalCancel,
-                                 kMoveZValues};
+const std::set<int> kNoEffect = {kOwnArch, kShowXCrossings, kTrimGum, kHideAndrewsPlanes, kMoveZValues};
 
 class ToothDataSettings : public PanelCase {
 protected:
@@ -300,6 +299,12 @@ TEST_F(ToothDataSettings, TheOcclusalPlaneAsksForOneJawAndItsButtonsFollowThePic
     EXPECT_TRUE(panel->GetCase().GetOcclusalPlane()->IsPicking());
     EXPECT_FALSE(enabled(kOcclusalPlane));
     EXPECT_TRUE(enabled(kOcclusalDone));
+    // "取消" hides a reference state the panel holds apart, and it holds none:
+    // the picking goes on.
+    ASSERT_EQ(panel->CaseWindow().GetSpareObject(), nullptr);
+    ASSERT_TRUE(window->RunCommand(kOcclusalCancel));
+    EXPECT_TRUE(panel->GetCase().GetOcclusalPlane()->IsPicking());
+    EXPECT_TRUE(enabled(kOcclusalCancel));
     {
         platform::Responder ok([](const platform::Prompt&) { return platform::Answer::Id(IDOK); });
         ASSERT_TRUE(window->RunCommand(kOcclusalDone));

@@ -247,6 +247,30 @@ TEST_F(Generator, AFailedArchiverWritesNoPackage) {
     EXPECT_TRUE(fs::is_empty(tmp())) << "a temporary folder was left";
 }
 
+// A tooth-data folder that is not there, or a file in its place, is named
+// before anything is packed; nothing is written.
+TEST_F(Generator, AToothDataFolderThatIsNoFolderIsNamedAndNothingIsWritten) {
+    const struct {
+        const char* what;
+        bool fileInItsPlace;
+    } cases[] = {{"no such folder", false}, {"a file in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path());
+        SetUpFolder({});
+        const fs::path tooth = dir.path() / "cases" / "1234";
+        if (c.fileInItsPlace) TestFolder::WriteFile(tooth, "not a folder");
+        dialog->ToothDataEdit()->setPlainText(QString::fromStdString(tooth.string()));
+        dialog->ChineseButton()->setChecked(true);
+        const auto before = TestFolder::Snapshot(dir.path());
+        EXPECT_EQ(Prompts([&] { dialog->OnGeneratePackage(); }),
+                  Texts{"没有这个牙齿数据文件夹: " + tooth.string()});
+        EXPECT_TRUE(dialog->PackagesWritten().empty());
+        EXPECT_EQ(dialog->Status()->text().toStdString(), "失败");
+        EXPECT_EQ(TestFolder::Snapshot(dir.path()), before);
+    }
+}
+
 // Without a desktop path of its own the package goes to the system's desktop,
 // made when missing; a desktop that cannot be written is named with the
 // reason, and the status says the generation failed.
