@@ -2,9 +2,10 @@
 // leaning molars and incisors, wider and narrower arches, premolars taken
 // out), on the sample and the real dentition, in the six views a clinician
 // turns the arch through: front, back, either side, the upper jaw from below
-// and the lower jaw from above. Every picture is left to look at; the worst
-// are kept as baselines.
+// and the lower jaw from above. Every row holds the fit measures on the mesh
+// it draws and leaves its picture to look at; four are kept as baselines.
 #include "support/DentitionVariants.h"
+#include "support/GumFit.h"
 #include "support/GumCaseFixtures.h"
 #include "support/GumKindFixtures.h"
 
@@ -46,14 +47,11 @@ struct Dentition {
 };
 const Dentition kDentitions[] = {{GumCase::Sample, "sample"}, {GumCase::Real, "real"}};
 
-// Pictures compared with baselines: the worst looking of the set. On the
-// crowded real dentition with leaning molars, the first surface bulges
-// towards the palate beside the upper molars and is notched and humped in
-// the lingual gum at the lower premolars; the second surface there and
-// where the real last molars lean forward ends behind the molars of both
-// jaws in flat closing faces (back and side views). On the crowded sample
-// with leaning molars the second surface covers the crowns moved out of the
-// arch at their necks.
+// Pictures compared with baselines as well: the crowded real dentition with
+// leaning molars on both surfaces, and on the second surface the real last
+// molars tipped forward and the crowded sample with leaning molars. Their
+// back and side views show the second surface ending behind the last molars
+// of both jaws in flat closing faces, which no measure reads.
 const char* const kBaselineShots[] = {
     "gum-real-crowded-molars",
     "gum2-real-crowded-molars",
@@ -91,6 +89,11 @@ TEST_P(GumMouthsRender, TheGumInSixViews) {
     gumdrawing::AddViewIn(window, upper, {1.0 / 3, 0.0, 2.0 / 3, 0.5}, below, forward, kZoom);
     gumdrawing::AddViewIn(window, lower, {2.0 / 3, 0.0, 1.0, 0.5}, above, forward, kZoom);
     window->Render();
+
+    // What the picture shows holds the fit table's measures.
+    const testsupport::GumFit fit =
+        testsupport::MeasureGumFit(c.arch(), c.gumLines, c.gum->GetJawPolyData(0), c.gum->GetJawPolyData(1));
+    EXPECT_TRUE(fit.HoldsEveryMeasure()) << name << ": " << fit.Describe();
 
     if (std::find(std::begin(kBaselineShots), std::end(kBaselineShots), name) != std::end(kBaselineShots)) {
         EXPECT_TRUE(testsupport::MatchesBaseline(window, name));
