@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vtkIdList.h>
+#include <vtkNew.h>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,6 +319,125 @@ TEST(DentitionVariants, AFirstPremolarIsTakenOutOnEachSideOfEachJaw) {
             }
         }
         EXPECT_EQ(made.file->GetNumberOfTeeth() + 4, kept.file->GetNumberOfTeeth());
+    }
+}
+
+// How many triangles use each edge of a mesh.
+std::map<std::pair<vtkIdType, vtkIdType>, int> EdgeUses(vtkPolyData* mesh) {
+    std::map<std::pair<vtkIdType, vtkIdType>, int> uses;
+    vtkNew<vtkIdList> ids;
+    for (vtkIdType c = 0; c < mesh->GetNumberOfCells(); ++c) {
+        mesh->GetCellPoints(c, ids);
+        for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k) {
+            const vtkIdType a = ids->GetId(k), b = ids->GetId((k + 1) % ids->GetNumberOfIds());
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+    }
+    return uses;
+}
+
+// Each crown is opened along a line that rises across it and waves round
+// it: every point of the new border lies at the height the cut asks there
+// above the top of the kept crown's own border, and the border is far from
+// level.
+TEST(DentitionVariants, EachCrownIsOpenedAlongATiltedWavyLine) {
+    for (GumCase which : {GumCase::Sample, GumCase::Real}) {
+        SCOPED_TRACE(which == GumCase::Sample ? "sample" : "real");
+        Dentition kept(which), made(which);
+        ASSERT_TRUE(kept.file && made.file) << kept.error;
+        ASSERT_TRUE(testsupport::MakeDentitionVariant(*made.file, DentitionVariant::WavyCervicalCut, 7u, &made.error))
+            << made.error;
+        for (int slot = 0; slot < ToothDataFile::kSlotCount; ++slot) {
+            ToothMeshPolyData* before = kept.file->GetToothMesh(slot);
+            ToothMeshPolyData* after = made.file->GetToothMesh(slot);
+            ASSERT_EQ(before == nullptr, after == nullptr) << slot;
+            if (!before) continue;
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            // The crowns stand upright in the file with their tops up.
+            Vector3d up = before->Frame->ZVector;
+            up.Normalize();
+            if (up.z < 0) up = up * -1.0;
+            Vector3d along = before->Frame->XVector - up * before->Frame->XVector.Dot(up);
+            along.Normalize();
+            const Vector3d side = Vector3d::Cross(up, along);
+            Vector3d middle(0, 0, 0);
+            for (vtkIdType i = 0; i < before->GetNumberOfPoints(); ++i) middle = middle + PointOf(before, i);
+            middle = middle * (1.0 / static_cast<double>(before->GetNumberOfPoints()));
+            // The cut starts from the top of the kept crown's open border,
+            // or its lowest point when it has none.
+            double base = -1e300;
+            for (const auto& [edge, count] : EdgeUses(before))
+                if (count == 1) base = std::max(base, PointOf(before, edge.first).Dot(up));
+            if (base == -1e300) base = Lowest(before, up);
+            double low = 1e300, high = -1e300, worst = 0.0;
+            int border = 0;
+            for (const auto& [edge, count] : EdgeUses(after)) {
+                if (count != 1) continue;
+                ++border;
+                const Vector3d p = PointOf(after, edge.first), d = p - middle;
+                const double x = d.Dot(along), y = d.Dot(side);
+                const double asked = 1.5 + x * std::tan(10.0 * M_PI / 180.0) + 0.3 * std::sin(3.0 * std::atan2(y, x));
+                const double height = p.Dot(up) - base;
+                worst = std::max(worst, std::fabs(height - asked));
+                low = std::min(low, height);
+                high = std::max(high, height);
+            }
+            EXPECT_GT(border, 20);
+            EXPECT_LT(worst, 0.1) << "a border point off the cut";
+            EXPECT_GT(high - low, 0.8) << "the border lies level";
+        }
+    }
+}
+
+// Crowns of uneven sizes, each within 15 % of its own, the patient's left
+// half of each arch swung 5 degrees about the arch's middle with the right
+// half where it stood, and the lower left first molar taken out.
+TEST(DentitionVariants, AnUnevenMouthSizesItsCrownsSwingsOneSideAndLacksALowerMolar) {
+    for (GumCase which : {GumCase::Sample, GumCase::Real}) {
+        SCOPED_TRACE(which == GumCase::Sample ? "sample" : "real");
+        Dentition kept(which), made(which);
+        ASSERT_TRUE(kept.file && made.file) << kept.error;
+        ASSERT_TRUE(testsupport::MakeDentitionVariant(*made.file, DentitionVariant::UnevenMouth, 7u, &made.error));
+        double smallest = 2.0, largest = 0.0;
+        for (bool upper : {true, false}) {
+            const JawSlots jaw = SlotsOf(*kept.file, upper);
+            for (int slot : jaw.slots) {
+                SCOPED_TRACE("slot " + std::to_string(slot));
+                ToothMeshPolyData* before = kept.file->GetToothMesh(slot);
+                ToothMeshPolyData* after = made.file->GetToothMesh(slot);
+                if (slot == 19) {
+                    EXPECT_EQ(after, nullptr);
+                    continue;
+                }
+                ASSERT_NE(after, nullptr);
+                // Size: the spread of the points about the home point.
+                auto spread = [](ToothMeshPolyData* crown) {
+                    double sum = 0.0;
+                    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i)
+                        sum += (PointOf(crown, i) - crown->Frame->HomePoint).Length();
+                    return sum / static_cast<double>(crown->GetNumberOfPoints());
+                };
+                const double ratio = spread(after) / spread(before);
+                EXPECT_GE(ratio, 0.85 - 1e-6);
+                EXPECT_LE(ratio, 1.15 + 1e-6);
+                smallest = std::min(smallest, ratio);
+                largest = std::max(largest, ratio);
+                // Where it stands: the right half kept, the left half swung.
+                const bool left = upper ? slot >= 9 : slot <= 24;
+                const Vector3d was = before->Frame->HomePoint - jaw.middle, is = after->Frame->HomePoint - jaw.middle;
+                if (!left) {
+                    EXPECT_LT((is - was).Length(), 1e-6);
+                    continue;
+                }
+                const Vector3d up(0, 0, 1);
+                const Vector3d a = was - up * was.Dot(up), b = is - up * is.Dot(up);
+                EXPECT_NEAR(AngleBetween(a, b), 5.0, 0.2);
+                EXPECT_NEAR(a.Length(), b.Length(), 0.05);
+            }
+        }
+        EXPECT_LT(smallest, 0.95);
+        EXPECT_GT(largest, 1.05);
+        EXPECT_EQ(made.file->GetNumberOfTeeth() + 1, kept.file->GetNumberOfTeeth());
     }
 }
 

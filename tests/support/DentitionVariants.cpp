@@ -8,11 +8,13 @@
 #include <vtkCleanPolyData.h>
 #include <vtkClipPolyData.h>
 #include <vtkDecimatePro.h>
+#include <vtkDoubleArray.h>
 #include <vtkIdList.h>
 #include <vtkLinearSubdivisionFilter.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPlane.h>
+#include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataConnectivityFilter.h>
@@ -125,6 +127,89 @@ bool Open(ToothMeshPolyData* crown, double height) {
     vtkNew<vtkClipPolyData> clip;
     clip->SetInputData(crown);
     clip->SetClipFunction(plane);
+    clip->SetValue(0.0);
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputConnection(clip->GetOutputPort());
+    vtkNew<vtkCleanPolyData> clean;  // the clip's sliver corners on the cut merge
+    clean->SetInputConnection(triangles->GetOutputPort());
+    clean->ToleranceIsAbsoluteOn();
+    clean->SetAbsoluteTolerance(1e-3);
+    vtkNew<vtkPolyDataConnectivityFilter> largest;
+    largest->SetInputConnection(clean->GetOutputPort());
+    largest->SetExtractionModeToLargestRegion();
+    largest->Update();
+    if (largest->GetOutput()->GetNumberOfPolys() == 0) return false;
+    Replace(crown, largest->GetOutput());
+    return true;
+}
+
+}  // namespace
+
+double WavyCutHeight(const Vector3d& p, const Vector3d& up, const Vector3d& along, const Vector3d& middle) {
+    const Vector3d side = Vector3d::Cross(up, along);
+    const Vector3d d = p - middle;
+    const double x = d.Dot(along), y = d.Dot(side);
+    return kWavyCutHeight + x * std::tan(kWavyCutTilt * M_PI / 180.0) +
+           kWavyCutAmplitude * std::sin(kWavyCutWaves * std::atan2(y, x));
+}
+
+namespace {
+
+// The crown's mesio-distal axis across its biting axis, and the middle of its points.
+void CutAxes(ToothMeshPolyData* crown, const Vector3d& up, Vector3d& along, Vector3d& middle) {
+    along = crown->Frame->XVector - up * crown->Frame->XVector.Dot(up);
+    along.Normalize();
+    middle = Vector3d(0, 0, 0);
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double p[3];
+        crown->GetPoint(i, p);
+        middle = middle + Vector3d(p[0], p[1], p[2]);
+    }
+    if (crown->GetNumberOfPoints() > 0) middle = middle * (1.0 / static_cast<double>(crown->GetNumberOfPoints()));
+}
+
+// The height along `up` the wavy cut starts from: the top of the crown's own
+// open border, so that the cut takes the whole of it, or the crown's lowest
+// point when it is closed.
+double CutBase(ToothMeshPolyData* crown, const Vector3d& up) {
+    std::map<Edge, int> uses;
+    for (const auto& t : TrianglesOf(crown))
+        for (int k = 0; k < 3; ++k) ++uses[EdgeOf(t[k], t[(k + 1) % 3])];
+    double top = -1e300, lowest = 1e300;
+    for (const auto& [edge, count] : uses)
+        if (count == 1) {
+            double p[3];
+            crown->GetPoint(edge.first, p);
+            top = std::max(top, Vector3d(p[0], p[1], p[2]).Dot(up));
+        }
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double p[3];
+        crown->GetPoint(i, p);
+        lowest = std::min(lowest, Vector3d(p[0], p[1], p[2]).Dot(up));
+    }
+    return top > -1e300 ? top : lowest;
+}
+
+// Cut along the wavy line: every point's height above the cut's base
+// against the cut's height there, keeping the largest piece above.
+bool OpenWavy(ToothMeshPolyData* crown) {
+    const Vector3d up = CrownUp(crown);
+    Vector3d along, middle;
+    CutAxes(crown, up, along, middle);
+    const double base = CutBase(crown, up);
+    vtkNew<vtkPolyData> marked;
+    marked->ShallowCopy(crown);
+    vtkNew<vtkDoubleArray> above;
+    above->SetNumberOfValues(crown->GetNumberOfPoints());
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double q[3];
+        crown->GetPoint(i, q);
+        const Vector3d p(q[0], q[1], q[2]);
+        above->SetValue(i, p.Dot(up) - base - WavyCutHeight(p, up, along, middle));
+    }
+    marked->GetPointData()->SetScalars(above);
+    vtkNew<vtkClipPolyData> clip;
+    clip->SetInputData(marked);
     clip->SetValue(0.0);
     vtkNew<vtkTriangleFilter> triangles;
     triangles->SetInputConnection(clip->GetOutputPort());
@@ -409,6 +494,38 @@ void TakeFirstPremolars(ToothDataFile& file) {
         if (PlaceFromMidline(slot) == 4) file.SetToothMesh(slot, nullptr);
 }
 
+// Every point of the crown moved `factor` times as far from its home point;
+// the frame stays.
+void Resize(ToothMeshPolyData* crown, double factor) {
+    const Vector3d home = crown->Frame->HomePoint;
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+        double p[3];
+        crown->GetPoint(i, p);
+        const Vector3d q = home + (Vector3d(p[0], p[1], p[2]) - home) * factor;
+        crown->GetPoints()->SetPoint(i, q.x, q.y, q.z);
+    }
+    crown->GetPoints()->Modified();
+    crown->Modified();
+}
+
+// Crowns sized apart one by one, the patient's left half of each arch swung
+// about the arch's middle, and the lower left first molar taken out.
+void MakeUneven(ToothDataFile& file, unsigned seed) {
+    for (bool upper : {true, false}) {
+        const Jaw jaw = JawOf(file, upper);
+        for (int slot : jaw.slots) {
+            ToothMeshPolyData* crown = file.GetToothMesh(slot);
+            std::mt19937 random(seed * 47u + static_cast<unsigned>(slot));
+            std::uniform_real_distribution<double> size(-kCrownSizeChange, kCrownSizeChange);
+            Resize(crown, 1.0 + size(random));
+            // Slots 9-16 and 17-24 stand on the patient's left.
+            const bool left = upper ? slot >= 9 : slot <= 24;
+            if (left) TurnAbout(crown, jaw.centre, jaw.up, kArchSwing);
+        }
+    }
+    file.SetToothMesh(19, nullptr);
+}
+
 Vector3d Mirror(const Vector3d& v) { return Vector3d(-v.x, v.y, v.z); }
 
 // x -> -x for the points, the triangles wound the other way so they still
@@ -488,6 +605,7 @@ bool MakeDentitionVariant(ToothDataFile& file, DentitionVariant variant, unsigne
         Crowd(file, seed);
         TipLastMolars(file, kMolarTip);
         return true;
+    case DentitionVariant::UnevenMouth: MakeUneven(file, seed); return true;
     default: break;
     }
     for (int slot = 0; slot < ToothDataFile::kSlotCount; ++slot) {
@@ -499,6 +617,7 @@ bool MakeDentitionVariant(ToothDataFile& file, DentitionVariant variant, unsigne
         case DentitionVariant::OpenedHalfMm: made = Open(crown, 0.5); break;
         case DentitionVariant::OpenedOneMm: made = Open(crown, 1.0); break;
         case DentitionVariant::OpenedTwoMm: made = Open(crown, 2.0); break;
+        case DentitionVariant::WavyCervicalCut: made = OpenWavy(crown); break;
         case DentitionVariant::RaggedBorder: Ragged(crown, random); break;
         case DentitionVariant::Decimated: Decimate(crown); break;
         case DentitionVariant::Subdivided: Subdivide(crown); break;
