@@ -28,28 +28,7 @@ std::vector<vtkIdType> GridTriangles(const float* grid, int rows, int columns, i
         for (vtkIdType c = 0; c + 1 < C; ++c) {
             const vtkIdType e = r * C + c, f = (r + 1) * C + c;
             const float *a = p(e), *b = p(f), *d = p(f + 1), *g = p(e + 1);
-            // A quad may be cut along the diagonal that lies deeper in the gum,
-            // so a bent quad does not bulge out towards the crowns.
-            float u[3], v[3], n[3], w[3];
-            for (int k = 0; k < 3; ++k) {
-                u[k] = d[k] - a[k];
-                v[k] = g[k] - b[k];
-                w[k] = (a[k] + d[k]) - (b[k] + g[k]);
-            }
-            n[0] = u[1] * v[2] - u[2] * v[1];
-            n[1] = u[2] * v[0] - u[0] * v[2];
-            n[2] = u[0] * v[1] - u[1] * v[0];
-            const float out = static_cast<float>(outSide) * (n[0] * w[0] + n[1] * w[1] + n[2] * w[2]);
-            const float nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            // Flat quads take the shorter diagonal, so a mirrored grid is cut alike.
-            float l1 = 0.0f, l2 = 0.0f;
-            for (int k = 0; k < 3; ++k) {
-                l1 += u[k] * u[k];
-                l2 += v[k] * v[k];
-            }
-            const bool flat = std::fabs(out) <= 1e-4f * nn;
-            const bool deep = outSide != 0 && ((!flat && out < 0.0f) || (flat && l1 < l2));
-            if (UnfoldedCutAlongAD(a, b, d, g, deep)) {
+            if (SkinCutAlongAD(a, b, d, g, outSide)) {
                 ids.insert(ids.end(), {e, f, f + 1, e, f + 1, e + 1});
             } else {
                 ids.insert(ids.end(), {f, e + 1, e, e + 1, f, f + 1});

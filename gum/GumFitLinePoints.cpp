@@ -70,12 +70,8 @@ public:
     // The same for a quad's corners, in kCuts' order.
     int SkinCut(const Vector3d* corners) const {
         const Vector3d &a = corners[0], &b = corners[1], &d = corners[2], &g = corners[3];
-        const Vector3d u = d - a, v = g - b, n = Vector3d::Cross(u, v);
-        const double out = outSide_ * n.Dot((a + d) - (b + g));
-        const bool flat = std::abs(out) <= 1e-4 * n.Length();
-        const bool deep = outSide_ != 0 && ((!flat && out < 0.0) || (flat && u.Dot(u) < v.Dot(v)));
         const std::array<double, 3> p[4] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {d.x, d.y, d.z}, {g.x, g.y, g.z}};
-        return UnfoldedCutAlongAD(p[0], p[1], p[2], p[3], deep) ? 0 : 1;
+        return SkinCutAlongAD(p[0], p[1], p[2], p[3], outSide_) ? 0 : 1;
     }
 
     // The grid point nearest q among those of the columns given (rows past

@@ -535,11 +535,9 @@ constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
 // outward side (GingivaArchSurface::SetDeepDiagonals) the diagonal lying
 // deeper in the gum, else the second, unless that one folds the quad.
 int SkinCutOf(const Vector3d (&q)[4], int outSide) {
-    const Vector3d u = q[2] - q[0], v = q[3] - q[1], n = Vector3d::Cross(u, v);
-    const double out = outSide * n.Dot((q[0] + q[2]) - (q[1] + q[3]));
-    const bool flat = std::abs(out) <= 1e-4 * n.Length();
-    const bool deep = outSide != 0 && ((!flat && out < 0.0) || (flat && u.Dot(u) < v.Dot(v)));
-    return UnfoldedCutAlongAD(q[0], q[1], q[2], q[3], deep) ? 0 : 1;
+    const std::array<double, 3> p[4] = {{q[0].x, q[0].y, q[0].z}, {q[1].x, q[1].y, q[1].z}, {q[2].x, q[2].y, q[2].z},
+                                        {q[3].x, q[3].y, q[3].z}};
+    return SkinCutAlongAD(p[0], p[1], p[2], p[3], outSide) ? 0 : 1;
 }
 
 }  // namespace

@@ -50,4 +50,30 @@ bool UnfoldedCutAlongAD(const P& a, const P& b, const P& d, const P& g, bool alo
     return cosine(o1, o2) > cosine(t1, t2) ? !alongAD : alongAD;
 }
 
+// The one rule the skin cuts a quad by, for the mesh and for every fit that
+// reckons with its faces: with an outward side (+1 or -1, see
+// GingivaArchSurface::SetDeepDiagonals) the diagonal lying deeper in the gum,
+// the shorter where the quad is flat, so a mirrored grid is cut alike;
+// without one (0) the diagonal b g; either unless it folds the quad. True
+// for the diagonal a d. Reckoned in double whatever the corners hold.
+template <class P>
+bool SkinCutAlongAD(const P& a, const P& b, const P& d, const P& g, int outSide) {
+    double u[3], v[3], w[3];
+    for (int k = 0; k < 3; ++k) {
+        u[k] = static_cast<double>(d[k]) - static_cast<double>(a[k]);
+        v[k] = static_cast<double>(g[k]) - static_cast<double>(b[k]);
+        w[k] = (static_cast<double>(a[k]) + static_cast<double>(d[k])) -
+               (static_cast<double>(b[k]) + static_cast<double>(g[k]));
+    }
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double out = outSide * (n[0] * w[0] + n[1] * w[1] + n[2] * w[2]);
+    const double nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    // Flat: the bend across the quad is below this share of its area.
+    constexpr double kFlatShare = 1e-4;
+    const bool flat = std::fabs(out) <= kFlatShare * nn;
+    const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2], vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const bool deep = outSide != 0 && ((!flat && out < 0.0) || (flat && uu < vv));
+    return UnfoldedCutAlongAD(a, b, d, g, deep);
+}
+
 }  // namespace gum
