@@ -3,6 +3,7 @@
 // than the columns stand apart, which neither column's rims reach, nor the
 // crest laid along a tip a row a point.
 #include "gum/GumFitPasses.h"
+#include "gum/GumFoldRule.h"
 #include "gum/GumLineFit.h"
 #include "gum/GumQuadCut.h"
 #include "gum/GumSurfaceCommon.h"
@@ -38,21 +39,21 @@ constexpr double kMostTurnCos = -0.17;
 constexpr double kCrownAbove = 0.5;
 // Quads around a moved point looked at for faces crossing its own.
 constexpr int kCrossReach = 3;
-// Neighbouring faces facing apart by more than 140 degrees (cosine) fold.
-constexpr double kFoldCos = -0.766;
-// Except at a papilla: within this of a gum-line point that lies within
-// kLinesMeet of another line's, where the gum rises to an edge between two
-// teeth, folded as that edge may be; the gum is measured so.
-constexpr double kPapillaReach = 2.0;
-constexpr double kLinesMeet = 3.0;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kCuts[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
 
+// The gum lines' points, in the lines' order.
+std::vector<const std::vector<Vector3d>*> LinesOf(const std::vector<SceneGumLine>& lines) {
+    std::vector<const std::vector<Vector3d>*> out;
+    for (const SceneGumLine& line : lines) out.push_back(&line.points);
+    return out;
+}
+
 class LinePointPull {
 public:
     LinePointPull(const fit::Grid& grid, int outSide, const std::vector<SceneGumLine>& lines)
-        : grid_(grid), outSide_(outSide), lines_(lines) {
+        : grid_(grid), outSide_(outSide), lines_(lines), papillae_(LinesOf(lines)) {
         constexpr float kNone = std::numeric_limits<float>::infinity();
         bounds_.assign(static_cast<std::size_t>(grid.columns), {kNone, kNone, kNone, -kNone, -kNone, -kNone});
         for (int r = 1; r + 1 < grid.rows; ++r)
@@ -182,41 +183,6 @@ public:
         return false;
     }
 
-    // Whether m lies at a papilla (see kPapillaReach). Looked at only for the
-    // few faces that fold.
-    bool AtPapilla(const Vector3d& m) const {
-        if (meets_.empty()) {
-            meets_.resize(lines_.size());
-            for (std::size_t i = 0; i < lines_.size(); ++i) meets_[i].assign(lines_[i].points.size(), -1);
-        }
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            const SceneGumLine& a = lines_[i];
-            for (std::size_t k = 0; k < a.points.size(); ++k) {
-                const Vector3d& p = a.points[k];
-                if ((p - m).Dot(p - m) >= kPapillaReach * kPapillaReach) continue;
-                if (MeetsAnotherLine(i, k)) return true;
-            }
-        }
-        return false;
-    }
-    // Whether point k of line i lies within kLinesMeet of another line's:
-    // asked again for every fold near it, reckoned once.
-    bool MeetsAnotherLine(std::size_t i, std::size_t k) const {
-        signed char& known = meets_[i][k];
-        if (known < 0) {
-            known = 0;
-            const Vector3d& p = lines_[i].points[k];
-            for (const SceneGumLine& b : lines_)
-                if (&b != &lines_[i])
-                    for (const Vector3d& q : b.points)
-                        if ((q - p).Dot(q - p) < kLinesMeet * kLinesMeet) {
-                            known = 1;
-                            return true;
-                        }
-        }
-        return known == 1;
-    }
-
     // Calls f(rows, columns, moved) with the corners of each triangle the
     // skin cuts the quads at rows qr0..qr1 and columns qc0..qc1 (within the
     // grid) into; moved when a corner is one of rows m0..m1 of column c.
@@ -234,8 +200,7 @@ public:
             }
     }
 
-    // Neighbouring faces facing apart by more than kFoldCos away from a
-    // papilla, one of them touching grid point (r, c) or the rows `follows`
+    // Neighbouring faces that fold (FacesFold) away from a papilla, one of them touching grid point (r, c) or the rows `follows`
     // beyond it in its column (towards `way`), each quad cut as the skin
     // cuts it, points standing on one place as one point: the gum is
     // measured so.
@@ -273,12 +238,12 @@ public:
                 for (int a : faces[i].ids)
                     for (int b : faces[j].ids) shared += a == b;
                 const Vector3d &m = faces[i].normal, &n = faces[j].normal;
-                if (shared != 2 || m.Dot(n) >= kFoldCos * m.Length() * n.Length()) continue;
+                if (shared != 2 || !FacesFold(m, n)) continue;
                 Vector3d edge(0, 0, 0);
                 for (int a : faces[i].ids)
                     for (int b : faces[j].ids)
                         if (a == b) edge = edge + At(a) * 0.5;
-                if (!AtPapilla(edge)) ++folds;
+                if (!papillae_.Near(edge)) ++folds;
             }
         return folds;
     }
@@ -378,7 +343,7 @@ private:
     int outSide_;
     const std::vector<SceneGumLine>& lines_;
     std::vector<std::array<float, 6>> bounds_;
-    mutable std::vector<std::vector<signed char>> meets_;  // per line point: -1 not yet known
+    mutable Papillae papillae_;
 };
 
 // The squared distance from p to the closed line.

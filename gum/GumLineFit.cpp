@@ -4,6 +4,7 @@
 #include "core/ToothLocalFrame.h"
 #include "gum/GumArchView.h"
 #include "gum/GumFitPasses.h"
+#include "gum/GumFoldRule.h"
 #include "gum/GumQuadCut.h"
 #include "gum/GumSurfaceCommon.h"
 #include "model/ToothActor.h"
@@ -481,16 +482,10 @@ constexpr double kStepAbove = 0.5;
 // included, where the gum's edge would run up it, keeps clear of the faces
 // by kStepClearance as well.
 constexpr double kBandAbove = 0.25;
-// Folds within kPapillaReach of a gum-line point that lies within kLinesMeet
-// of its neighbour's line are a papilla's edge.
-constexpr double kPapillaReach = 2.0;
-constexpr double kLinesMeet = 3.0;
 // Rows outside each rim whose quads are kept off the crowns' bands as well.
 constexpr int kRowsOutsideRims = 1;
 // A face hiding a crown this much deeper than before hides more of it.
 constexpr double kHiddenDeeper = 0.01;
-// Neighbouring faces turned apart by more than this are folded.
-constexpr double kFoldApart = 150.0;
 // The gum-line points within kLineNear of a point moved off a crown's band,
 // that the faces around it came within kLineServed of, stay within
 // kLineKept of them, or as near as they were.
@@ -600,33 +595,6 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
     return foot + along + across * (hold / length) - from;
 }
 
-// The gum-line points where two neighbouring teeth's lines come within
-// kLinesMeet of each other, found on first asking.
-class Papillae {
-public:
-    explicit Papillae(const std::vector<CrownAxis>& crowns) : crowns_(crowns) {}
-    // Whether p lies within kPapillaReach of one.
-    bool Near(const Vector3d& p) {
-        if (!found_) {
-            for (std::size_t i = 0; i + 1 < crowns_.size(); ++i)
-                for (const Vector3d& a : crowns_[i].line->points)
-                    for (const Vector3d& b : crowns_[i + 1].line->points)
-                        if ((a - b).Length() < kLinesMeet) {
-                            points_.push_back(a);
-                            points_.push_back(b);
-                        }
-            found_ = true;
-        }
-        for (const Vector3d& q : points_)
-            if ((q - p).Length() < kPapillaReach) return true;
-        return false;
-    }
-
-private:
-    const std::vector<CrownAxis>& crowns_;
-    std::vector<Vector3d> points_;
-    bool found_ = false;
-};
 
 // One round of KeepGridStepsOffCrowns: whether it moved any point.
 // With stepsOnly, only the quads climbing a step; else every quad. Crown
@@ -913,7 +881,6 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                 }
             return out;
         };
-        const double apart = std::cos(kFoldApart * M_PI / 180.0);
         auto count = [&](const std::vector<Face>& fs) {
             int folds = 0;
             for (std::size_t i = 0; i < fs.size(); ++i)
@@ -928,7 +895,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                                 edge = edge + fs[i].corners[a] * 0.5;
                             }
                     const Vector3d &m = fs[i].normal, &n = fs[j].normal;
-                    if (shared != 2 || m.Dot(n) >= apart * m.Length() * n.Length()) continue;
+                    if (shared != 2 || !FacesFold(m, n)) continue;
                     // A papilla rises to an edge between two teeth, folded
                     // as that edge may be.
                     if (!papillae.Near(edge)) ++folds;
@@ -1106,7 +1073,9 @@ void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::v
     std::vector<char> moved(count, 0), near(count, 0);
     // Where two neighbouring teeth's gum lines come near each other: looked
     // for once, when the first fold is.
-    Papillae papillae(crowns);
+    std::vector<const std::vector<Vector3d>*> lines;
+    for (const CrownAxis& crown : crowns) lines.push_back(&crown.line->points);
+    Papillae papillae(std::move(lines));
     for (int round = 0; round < rounds; ++round) {
         if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos,
                                 stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? firstNear : &near, moved,

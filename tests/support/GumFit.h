@@ -10,6 +10,7 @@
 #include "model/DentalArchAssembly.h"
 #include "model/ToothActor.h"
 #include "core/ToothLocalFrame.h"
+#include "gum/GumFoldRule.h"
 
 #include <vtkCellArray.h>
 #include <vtkCleanPolyData.h>
@@ -38,8 +39,9 @@ namespace testsupport {
 // Limits of a fitting gum.
 constexpr double kGumLineReach = 0.3;      // a gum-line point lies this close to its jaw's gum
 constexpr double kCrownClearance = 0.5;    // crown this far above its gum line stays uncovered
-constexpr double kFoldAngle = 150.0;       // neighbouring gum triangles never face apart by more
-constexpr double kPapillaReach = 2.0;      // folds this close to where two crowns' gum lines meet are papillae
+// Folds and papillae as the gum's own fit reckons them.
+constexpr double kFoldAngle = gum::kFoldApartDegrees;    // neighbouring gum triangles never face apart by more
+constexpr double kPapillaReach = gum::kPapillaReachMm;   // folds this close to where two crowns' gum lines meet are papillae
 constexpr double kInsideDepth = 0.05;      // a crown point counts as covered this deep inside the gum
 
 struct GumFit {
@@ -311,7 +313,7 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
         for (std::size_t i = 0; i + 1 < slots.size(); ++i)
             for (const Vector3d& p : lines[i])
                 for (const Vector3d& q : lines[i + 1])
-                    if ((p - q).Length() < 3.0) {
+                    if ((p - q).Length() < gum::kLinesMeetMm) {
                         papillae.push_back(p);
                         papillae.push_back(q);
                     }
