@@ -107,6 +107,24 @@ Vector3d CrownUp(ToothMeshPolyData* crown) {
     return d.Dot(z) < 0.0 ? z * -1.0 : z;
 }
 
+// The crown becomes the largest piece the clip left, its sliver corners on
+// the cut merged; false when it left nothing.
+bool KeepLargestPiece(ToothMeshPolyData* crown, vtkClipPolyData* clip) {
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputConnection(clip->GetOutputPort());
+    vtkNew<vtkCleanPolyData> clean;
+    clean->SetInputConnection(triangles->GetOutputPort());
+    clean->ToleranceIsAbsoluteOn();
+    clean->SetAbsoluteTolerance(1e-3);
+    vtkNew<vtkPolyDataConnectivityFilter> largest;
+    largest->SetInputConnection(clean->GetOutputPort());
+    largest->SetExtractionModeToLargestRegion();
+    largest->Update();
+    if (largest->GetOutput()->GetNumberOfPolys() == 0) return false;
+    Replace(crown, largest->GetOutput());
+    return true;
+}
+
 // Cut across the crown's axis `height` above its lowest point, keeping the
 // largest piece above the cut.
 bool Open(ToothMeshPolyData* crown, double height) {
@@ -128,19 +146,7 @@ bool Open(ToothMeshPolyData* crown, double height) {
     clip->SetInputData(crown);
     clip->SetClipFunction(plane);
     clip->SetValue(0.0);
-    vtkNew<vtkTriangleFilter> triangles;
-    triangles->SetInputConnection(clip->GetOutputPort());
-    vtkNew<vtkCleanPolyData> clean;  // the clip's sliver corners on the cut merge
-    clean->SetInputConnection(triangles->GetOutputPort());
-    clean->ToleranceIsAbsoluteOn();
-    clean->SetAbsoluteTolerance(1e-3);
-    vtkNew<vtkPolyDataConnectivityFilter> largest;
-    largest->SetInputConnection(clean->GetOutputPort());
-    largest->SetExtractionModeToLargestRegion();
-    largest->Update();
-    if (largest->GetOutput()->GetNumberOfPolys() == 0) return false;
-    Replace(crown, largest->GetOutput());
-    return true;
+    return KeepLargestPiece(crown, clip);
 }
 
 }  // namespace
@@ -211,19 +217,7 @@ bool OpenWavy(ToothMeshPolyData* crown) {
     vtkNew<vtkClipPolyData> clip;
     clip->SetInputData(marked);
     clip->SetValue(0.0);
-    vtkNew<vtkTriangleFilter> triangles;
-    triangles->SetInputConnection(clip->GetOutputPort());
-    vtkNew<vtkCleanPolyData> clean;  // the clip's sliver corners on the cut merge
-    clean->SetInputConnection(triangles->GetOutputPort());
-    clean->ToleranceIsAbsoluteOn();
-    clean->SetAbsoluteTolerance(1e-3);
-    vtkNew<vtkPolyDataConnectivityFilter> largest;
-    largest->SetInputConnection(clean->GetOutputPort());
-    largest->SetExtractionModeToLargestRegion();
-    largest->Update();
-    if (largest->GetOutput()->GetNumberOfPolys() == 0) return false;
-    Replace(crown, largest->GetOutput());
-    return true;
+    return KeepLargestPiece(crown, clip);
 }
 
 // Takes away triangles lying along the open border, each with one edge on
