@@ -86,6 +86,7 @@ void GingivaSurface2::SetRenderer(vtkRenderer* renderer) {
 }
 
 void GingivaSurface2::SetDebugFile(std::string path) {
+    debugFile_ = path;
     // The panel joins the folder and the name with a backslash.
     std::replace(path.begin(), path.end(), '\\', '/');
     std::ifstream file(files::ResolveCase(path), std::ios::binary);

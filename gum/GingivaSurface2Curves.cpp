@@ -6,6 +6,7 @@
 #include "gum/GumEndCaps.h"
 #include "gum/GumFlanks.h"
 #include "gum/GumLineFit.h"
+#include "gum/GumRepair.h"
 #include "gum/GumSkinEnds.h"
 #include "gum/GumSurfaceCommon.h"
 
@@ -369,7 +370,8 @@ void GingivaSurface2::BuildJaw(int jaw) {
             // crowns' undersides, none of which changes before it is
             // finished: it runs on the worker.
             const Vector3d up = JawBitingDirection(jaw);
-            StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines), up] {
+            StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines), up, jaw,
+                                 debugFile = debugFile_] {
                 GingivaArchSurface surface;
                 for (NurbsCurve* curve : curves) surface.AddSectionCurve(curve);
                 surface.SetGridSize(kGridAlong, kGridAcross);
@@ -408,12 +410,9 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 KeepFlanksFalling(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), up);
                 KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
                                                  surface.GetGridColumns(), lines, 0.3, 0);
-                // Where a neighbour's tip rests on a crown's bulge, the faces
-                // from the crown's gum line up to it, every corner held to a
-                // line, still cut through the bulge: the tip's corners move
-                // off the crown.
-                MoveRestingTipsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
-                                         lines, 0.3, 0);
+                WriteGumRepairReport(RepairGumGrid(surface.GetGridPoints(), surface.GetGridRows(),
+                                                   surface.GetGridColumns(), lines, 0),
+                                     "second gum surface", jaw, debugFile);
                 return surface.BuildOutput();
             });
             return;

@@ -2,6 +2,7 @@
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface.h"
 #include "gum/GumLineFit.h"
+#include "gum/GumRepair.h"
 #include "gum/GumSkinEnds.h"
 #include "gum/GumSurfaceCommon.h"
 
@@ -273,7 +274,8 @@ void GingivaSurface::BuildJaw(int jaw) {
     // finished: one skin runs on the worker; pieces (their append filter's
     // pipeline) are built here.
     const bool onWorker = runs.size() == 1;
-    auto build = [this, runs = std::move(runs), lines = std::move(lines), outSide, watch]() mutable {
+    auto build = [this, runs = std::move(runs), lines = std::move(lines), outSide, watch, jaw,
+                  debugFile = debugFile_]() mutable {
         vtkSmartPointer<vtkPolyData> output;
         if (runs.size() == 1) {
             GingivaArchSurface surface;
@@ -313,6 +315,9 @@ void GingivaSurface::BuildJaw(int jaw) {
                                    0.3, outSide);
             KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
                                            lines, 0.3, outSide);
+            WriteGumRepairReport(RepairGumGrid(surface.GetGridPoints(), surface.GetGridRows(),
+                                               surface.GetGridColumns(), lines, outSide),
+                                 "first gum surface", jaw, debugFile);
             times_.skin = watch.Lap();
             surface.SetDeepDiagonals(outSide);
             output = surface.BuildOutput();

@@ -539,30 +539,6 @@ int SkinCutOf(const Vector3d (&q)[4], int outSide) {
 
 namespace {
 
-// Whether p lies within kLineCarried of the line.
-bool OnLine(const Vector3d& p, const SceneGumLine& line) {
-    const std::vector<Vector3d>& q = line.points;
-    for (std::size_t k = 0; k < q.size(); ++k)
-        if ((p - fit::NearestOnSegment(p, q[k], q[(k + 1) % q.size()])).Length() < kLineCarried) return true;
-    return false;
-}
-
-// Whether p rests on the crown: it stands `above` or more over the crown's
-// gum line (along the axis, over the line's point nearest it across), as a
-// neighbour's tip leaning on the crown's bulge does.
-bool RestsOnCrown(const Vector3d& p, const CrownAxis& crown, double above) {
-    double nearest = 1e300, height = 0.0;
-    for (const Vector3d& g : crown.line->points) {
-        const Vector3d d = p - g;
-        const double along = d.Dot(crown.axis), across2 = d.Dot(d) - along * along;
-        if (across2 < nearest) {
-            nearest = across2;
-            height = along;
-        }
-    }
-    return height >= above && !OnLine(p, *crown.line);
-}
-
 // The move `by` of a corner at `from`, kept along the gum line the corner
 // carries: the gum meets a low line's tip right beside the step up onto the
 // higher crown, and a corner moved straight off the tip takes the gum off
@@ -604,14 +580,11 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
 // shortened or left out (KeepGridFacesOffCrownsAboveLines).
 // near, when given, marks the grid points a round before moved: a quad none
 // of whose corners lies beside one asks what it asked then, and is passed by.
-// moved gets the points this round moves. With tipsOff, only a face with a
-// corner on the hidden crown's gum line is looked at, and only its corners
-// resting on that crown (see RestsOnCrown) move, off it freely: the guards
-// of hideNoMore keep the gum near any line they carry.
+// moved gets the points this round moves.
 bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
                         double leastTurnCos, bool stepsOnly, double above, bool hideNoMore, int outSide,
                         Papillae& papillae, const std::vector<char>* near,
-                        std::vector<char>& moved, bool tipsOff = false) {
+                        std::vector<char>& moved) {
     auto point = [&](int r, int c) { return GridPoint(grid, columns, r, c); };
     // Per grid point the largest move asked of it.
     struct Move {
@@ -722,24 +695,10 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
                     Vector3d away = UnitVector(Vector3d::Cross(corners[1] - corners[0], corners[2] - corners[0]));
                     if ((Apply(line.toScene, hidden) - corners[0]).Dot(away) < 0.0) away = away * -1.0;
                     const double push = depth + kStepClearance;
-                    // Which corners move: all, or only those resting on the
-                    // crown beside one on its line, the least moves of them
-                    // alone carrying the triangle beyond the point.
-                    bool moving[3] = {true, true, true};
-                    if (tipsOff) {
-                        bool onLine = false, resting = false;
-                        for (int k = 0; k < 3; ++k) {
-                            onLine = onLine || OnLine(corners[k], line);
-                            moving[k] = RestsOnCrown(corners[k], crown, above);
-                            resting = resting || moving[k];
-                        }
-                        if (!onLine || !resting) continue;
-                    }
                     double weight = 0.0;
+                    for (int k = 0; k < 3; ++k) weight += w[k] * w[k];
                     for (int k = 0; k < 3; ++k)
-                        if (moving[k]) weight += w[k] * w[k];
-                    for (int k = 0; k < 3; ++k)
-                        if (moving[k] && w[k] > 0.0) ask(rs[cut[k]], cs[cut[k]], away * (push * w[k] / weight));
+                        if (w[k] > 0.0) ask(rs[cut[k]], cs[cut[k]], away * (push * w[k] / weight));
                 }
             }
         }
@@ -776,9 +735,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
     auto crossings = [&](int first, int last, int c, const Vector3d& to) {
         std::vector<fit::SkinFace> faces;
         auto at = [&](int r, int cc) { return cc == c && r >= first && r <= last ? to : point(r, cc); };
-        // A tip moved off a crown beside a cliff is looked at against the
-        // whole of the columns around it: the cliff's faces reach far.
-        const int around = tipsOff ? rows : kCrossRows, aside = tipsOff ? 3 : 2;
+        const int around = kCrossRows, aside = 2;
         for (int qr = std::max(0, first - around); qr <= std::min(rows - 2, last + around - 1); ++qr)
             for (int qc = std::max(0, c - aside); qc <= std::min(columns - 2, c + aside - 1); ++qc) {
                 const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
@@ -979,7 +936,7 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         const double length = asked.Length();
         const Vector3d from = point(m.r, m.c);
         const Vector3d capped = length > most ? asked * (most / length) : asked;
-        Vector3d by = tipsOff ? capped : AlongCarriedLine(from, capped, crowns);
+        Vector3d by = AlongCarriedLine(from, capped, crowns);
         // The grid stands still while one move is tried at shorter lengths:
         // an answer holds until the length changes, and what the rows cover
         // as they stand is reckoned once.
@@ -995,10 +952,6 @@ bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<Cr
         auto crosses = [&](const Vector3d& to) {
             const int after = crossings(first, last, m.c, to);
             if (after == 0) return false;
-            // A tip leaving its line may not make faces cross at all: about
-            // a tip on a crown beside a cliff the faces lie close, and one
-            // crossing left there can be traded for another.
-            if (tipsOff) return true;
             if (crossed < 0) crossed = crossings(first, last, m.c, from);
             return after > crossed;
         };
@@ -1068,7 +1021,7 @@ void MarkQuadsBesideMoved(int rows, int columns, const std::vector<char>& moved,
 void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
                                 double firstTurnCos, bool stepsOnly, int rounds, double above = kStepAbove,
                                 bool hideNoMore = false, int outSide = 0,
-                                const std::vector<char>* firstNear = nullptr, bool tipsOff = false) {
+                                const std::vector<char>* firstNear = nullptr) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
     std::vector<char> moved(count, 0), near(count, 0);
     // Where two neighbouring teeth's gum lines come near each other: looked
@@ -1078,8 +1031,8 @@ void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::v
     Papillae papillae(std::move(lines));
     for (int round = 0; round < rounds; ++round) {
         if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos,
-                                stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? firstNear : &near, moved,
-                                tipsOff))
+                                stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? firstNear : &near,
+                                moved))
             break;
         MarkQuadsBesideMoved(rows, columns, moved, near);
     }
@@ -1208,12 +1161,6 @@ void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const st
                                     double most, int outSide) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds,
                                kStepAbove, true, outSide);
-}
-
-void MoveRestingTipsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most,
-                              int outSide) {
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds,
-                               kStepAbove, true, outSide, nullptr, true);
 }
 
 }  // namespace gum

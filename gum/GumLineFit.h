@@ -162,13 +162,6 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
 // KeepGridFacesOffCrownsAboveLines does, between the rims only.
 void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                     double most, int outSide);
-// KeepGridStepsOffCrownsUnfolded, where a step climbs from a crown's gum line
-// to a neighbour's tip resting on that crown's bulge: the face between them
-// cuts through the bulge, and the tip's corner, held to its line there, is
-// moved off the crown instead, as far as the gum still meets the tip's line
-// (kept within a quarter millimetre, or as near as it was).
-void MoveRestingTipsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most,
-                              int outSide);
 // The same for every quad of the grid, climbing or not, each move turning a
 // triangle by a little only: between two columns a face can pass over a crown
 // point that none of its corners lies near, where keeping the points beneath

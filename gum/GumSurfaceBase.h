@@ -77,6 +77,9 @@ public:
     void FinishMeshBuild() const { meshWorker_.Finish(); }
 
 protected:
+    // The case's debug text file, as the panel names it: where the mending
+    // of the built gum says what it left, when the file is there.
+    std::string debugFile_;
     // Builds the jaw's mesh on the worker (see GumMeshWorker); it is shown
     // by ShowBuiltMesh when first read.
     void StartMeshBuild(int jaw, GumMeshWorker::Build build);

@@ -3,6 +3,7 @@
 #include "core/MotionTransform.h"
 #include "gum/GingivaArchSurface.h"
 #include "gum/GumLineInfo.h"
+#include "gum/GumRepair.h"
 #include "model/JawAssembly.h"
 #include "model/ToothActor.h"
 #include "model/ToothPointMarkers.h"
@@ -92,6 +93,7 @@ vtkSmartPointer<vtkPolyData> SkinGumPieces(const std::vector<std::vector<NurbsCu
         surface.SetGridSize(along, columns);
         if (!surface.Build() || !surface.BuildSampleGrid()) continue;
         FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
+        RepairGumGrid(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, 0);
         vtkSmartPointer<vtkPolyData> piece = surface.BuildOutput();
         if (!piece || piece->GetNumberOfPoints() == 0) continue;
         append->AddInputData(piece);

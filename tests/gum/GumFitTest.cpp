@@ -98,6 +98,14 @@ std::vector<FitCase> FitCases() {
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(FitCases()), Name);
+// The dentitions made otherwise than the rows above (crowns opened along a
+// tilted, wavy line; an uneven mouth): the rows on which the gum holds so
+// far. The rest stay off the table until it holds on them too.
+std::vector<FitCase> NewDentitionCases() {
+    return {{GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleWavyCervicalCutSecondSurface",
+             testsupport::DentitionVariant::WavyCervicalCut}};
+}
+INSTANTIATE_TEST_SUITE_P(NewDentitions, GumFit, testing::ValuesIn(NewDentitionCases()), Name);
 
 // A scanned gum line zigzags and turns sharp corners between two columns of
 // the gum. Along the side of a tooth the gum still meets a notch raised

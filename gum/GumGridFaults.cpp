@@ -1,0 +1,423 @@
+#include "gum/GumGridFaults.h"
+
+#include "gum/GumFitPasses.h"
+#include "gum/GumQuadCut.h"
+
+#include <vtkTriangle.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace gum::repair {
+
+namespace {
+
+// Faces are paired for crossings through cubes this wide (mm).
+constexpr double kCrossCellMm = 2.0;
+// Amounts below this are no change: a move is neither worse nor better by them.
+constexpr double kAmountSlackMm = 1e-4;
+// Faces of no more area than this (mm², doubled) are no faces.
+constexpr double kLeastArea = 1e-12;
+// A gum-line point's nearest grid point is looked for among the columns this
+// close, and its distance from the gum over the quads this many around it.
+constexpr double kNearestReachMm = 2.0;
+constexpr int kNearQuads = 2;
+
+std::vector<const std::vector<Vector3d>*> PointsOf(const std::vector<SceneGumLine>& lines) {
+    std::vector<const std::vector<Vector3d>*> out;
+    for (const SceneGumLine& line : lines) out.push_back(&line.points);
+    return out;
+}
+
+bool BoxesMeet(const std::array<Vector3d, 2>& a, const std::array<Vector3d, 2>& b) {
+    return !(a[1].x < b[0].x || b[1].x < a[0].x || a[1].y < b[0].y || b[1].y < a[0].y || a[1].z < b[0].z ||
+             b[1].z < a[0].z);
+}
+
+template <class Face>
+std::array<Vector3d, 2> BoxOf(const Face& f) {
+    std::array<Vector3d, 2> box{f.p[0], f.p[0]};
+    for (const Vector3d& q : f.p)
+        for (int k = 0; k < 3; ++k) {
+            box[0][k] = std::min(box[0][k], q[k]);
+            box[1][k] = std::max(box[1][k], q[k]);
+        }
+    return box;
+}
+
+template <class Face>
+bool ShareCorner(const Face& a, const Face& b) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (a.ids[i] == b.ids[j] || (a.p[i] - b.p[j]).Dot(a.p[i] - b.p[j]) <= kSameMm * kSameMm) return true;
+    return false;
+}
+
+template <class Face>
+bool Cross(const Face& a, const Face& b) {
+    double a0[3] = {a.p[0].x, a.p[0].y, a.p[0].z}, a1[3] = {a.p[1].x, a.p[1].y, a.p[1].z},
+           a2[3] = {a.p[2].x, a.p[2].y, a.p[2].z}, b0[3] = {b.p[0].x, b.p[0].y, b.p[0].z},
+           b1[3] = {b.p[1].x, b.p[1].y, b.p[1].z}, b2[3] = {b.p[2].x, b.p[2].y, b.p[2].z};
+    return vtkTriangle::TrianglesIntersect(a0, a1, a2, b0, b1, b2) == 1;
+}
+
+}  // namespace
+
+bool Faults::WorseThan(const Faults& before) const {
+    return covering > before.covering || folds > before.folds || crossings > before.crossings ||
+           linePointsOff > before.linePointsOff || coverDepth > before.coverDepth + kAmountSlackMm ||
+           lineExcess > before.lineExcess + kAmountSlackMm;
+}
+
+bool Faults::MendsOn(const Faults& before) const {
+    if (WorseThan(before)) return false;
+    return covering < before.covering || folds < before.folds || crossings < before.crossings ||
+           linePointsOff < before.linePointsOff || coverDepth < before.coverDepth - kAmountSlackMm ||
+           lineExcess < before.lineExcess - kAmountSlackMm;
+}
+
+std::string Faults::Describe() const {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "faces covering a crown %d (%.2f mm deep in all), folds %d, crossings %d, gum-line points off %d "
+                  "(%.2f mm beyond in all)",
+                  covering, coverDepth, folds, crossings, linePointsOff, lineExcess);
+    return text;
+}
+
+GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide)
+    : grid_(grid), rows_(rows), columns_(columns), outSide_(outSide), crowns_(fit::CrownAxes(lines)),
+      papillae_(PointsOf(lines)) {
+    for (const SceneGumLine& line : lines)
+        for (const Vector3d& p : line.points) {
+            linePoints_.push_back(p);
+            lineSlots_.push_back(line.slot);
+        }
+    columnBoxes_.assign(static_cast<std::size_t>(columns_),
+                        {Vector3d(1e300, 1e300, 1e300), Vector3d(-1e300, -1e300, -1e300)});
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c) Widen(r, c);
+}
+
+Vector3d GridFaults::At(int r, int c) const { return fit::GridPoint(grid_, columns_, r, c); }
+
+void GridFaults::Set(int r, int c, const Vector3d& p) {
+    float* g = grid_ + 3 * (static_cast<long>(r) * columns_ + c);
+    g[0] = static_cast<float>(p.x);
+    g[1] = static_cast<float>(p.y);
+    g[2] = static_cast<float>(p.z);
+    Widen(r, c);
+}
+
+void GridFaults::Widen(int r, int c) {
+    std::array<Vector3d, 2>& box = columnBoxes_[static_cast<std::size_t>(c)];
+    const Vector3d p = At(r, c);
+    for (int k = 0; k < 3; ++k) {
+        box[0][k] = std::min(box[0][k], p[k]);
+        box[1][k] = std::max(box[1][k], p[k]);
+    }
+}
+
+int GridFaults::Canonical(int r, int c) const {
+    const Vector3d p = At(r, c);
+    while (r > 0 && (At(r - 1, c) - p).Dot(At(r - 1, c) - p) < kSameMm * kSameMm) --r;
+    return r * columns_ + c;
+}
+
+int GridFaults::NearestSlot(const Vector3d& p) const {
+    int slot = -1;
+    double best = 1e300;
+    for (std::size_t k = 0; k < linePoints_.size(); ++k) {
+        const double d = (linePoints_[k] - p).Dot(linePoints_[k] - p);
+        if (d < best) {
+            best = d;
+            slot = lineSlots_[k];
+        }
+    }
+    return slot;
+}
+
+void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const {
+    // A quad's corners a b d g (see SkinCutAlongAD) and its two cuts.
+    static constexpr int kCuts[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
+    for (int r = std::max(0, r0); r <= std::min(rows_ - 2, r1); ++r)
+        for (int c = std::max(0, c0); c <= std::min(columns_ - 2, c1); ++c) {
+            const int rs[4] = {r, r + 1, r + 1, r}, cs[4] = {c, c, c + 1, c + 1};
+            Vector3d q[4];
+            std::array<double, 3> d[4];
+            for (int k = 0; k < 4; ++k) {
+                q[k] = At(rs[k], cs[k]);
+                d[k] = {q[k].x, q[k].y, q[k].z};
+            }
+            const int cut = SkinCutAlongAD(d[0], d[1], d[2], d[3], outSide_) ? 0 : 1;
+            for (const auto& t : kCuts[cut]) {
+                Face f;
+                for (int k = 0; k < 3; ++k) {
+                    f.ids[k] = Canonical(rs[t[k]], cs[t[k]]);
+                    f.p[k] = q[t[k]];
+                }
+                if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
+                const Vector3d n = Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]);
+                if (n.Dot(n) < kLeastArea) continue;
+                out.push_back(f);
+            }
+        }
+}
+
+double GridFaults::CoverDepth(const Face& f) const {
+    const Vector3d middle = (f.p[0] + f.p[1] + f.p[2]) * (1.0 / 3.0);
+    double deepest = 0.0;
+    for (const fit::CrownAxis& crown : crowns_) {
+        if (!fit::WithinReach(crown, middle)) continue;
+        const SceneGumLine& line = *crown.line;
+        const Vector3d mesh[3] = {fit::Apply(line.toMesh, f.p[0]), fit::Apply(line.toMesh, f.p[1]),
+                                  fit::Apply(line.toMesh, f.p[2])};
+        double depth = 0.0, w[3];
+        Vector3d hidden;
+        if (line.underside->DeepestHidden(mesh, kCoveredAboveMm, kHiddenWithinMm, &depth, &hidden, w))
+            deepest = std::max(deepest, std::max(depth, kAmountSlackMm));
+    }
+    return deepest;
+}
+
+int GridFaults::CountFolds(const std::vector<Face>& faces, int touching, std::vector<int>* where) const {
+    // Each edge by its two ends, the lower first, and the face it belongs to.
+    std::vector<std::pair<long long, int>> edges;
+    edges.reserve(3 * faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            const long long a = faces[i].ids[k], b = faces[i].ids[(k + 1) % 3];
+            edges.emplace_back(std::min(a, b) * (1LL << 32) + std::max(a, b), static_cast<int>(i));
+        }
+    std::sort(edges.begin(), edges.end());
+    auto touches = [&](const Face& f) {
+        return touching < 0 || f.ids[0] == touching || f.ids[1] == touching || f.ids[2] == touching;
+    };
+    int folds = 0;
+    for (std::size_t s = 0; s < edges.size();) {
+        std::size_t e = s;
+        while (e < edges.size() && edges[e].first == edges[s].first) ++e;
+        for (std::size_t i = s; i < e; ++i)
+            for (std::size_t j = i + 1; j < e; ++j) {
+                const Face &f = faces[static_cast<std::size_t>(edges[i].second)],
+                           &g = faces[static_cast<std::size_t>(edges[j].second)];
+                if (!touches(f) && !touches(g)) continue;
+                const Vector3d m = Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]);
+                const Vector3d n = Vector3d::Cross(g.p[1] - g.p[0], g.p[2] - g.p[0]);
+                if (!FacesFold(m, n)) continue;
+                const long long key = edges[s].first;
+                const int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xffffffffLL);
+                const Vector3d mid = (fit::GridPoint(grid_, columns_, a / columns_, a % columns_) +
+                                      fit::GridPoint(grid_, columns_, b / columns_, b % columns_)) *
+                                     0.5;
+                if (papillae_.Near(mid)) continue;
+                ++folds;
+                if (where)
+                    for (const Face* h : {&f, &g})
+                        for (int id : h->ids) where->push_back(id);
+            }
+        s = e;
+    }
+    return folds;
+}
+
+int GridFaults::CountCrossings(const std::vector<Face>& faces, int touching, std::vector<int>* where) const {
+    // Each face in the cubes its box meets; a pair is looked at in the cube
+    // holding the low corner of where their boxes meet, once.
+    std::vector<std::array<Vector3d, 2>> boxes;
+    boxes.reserve(faces.size());
+    for (const Face& f : faces) boxes.push_back(BoxOf(f));
+    auto cell = [](double v) { return static_cast<long long>(std::floor(v / kCrossCellMm)); };
+    auto key = [](long long i, long long j, long long k) {
+        constexpr long long kSpan = 1 << 20;
+        return ((i + kSpan / 2) * kSpan + (j + kSpan / 2)) * kSpan + (k + kSpan / 2);
+    };
+    std::vector<std::pair<long long, int>> cells;
+    cells.reserve(2 * faces.size());
+    for (std::size_t n = 0; n < boxes.size(); ++n) {
+        const std::array<Vector3d, 2>& b = boxes[n];
+        for (long long i = cell(b[0].x); i <= cell(b[1].x); ++i)
+            for (long long j = cell(b[0].y); j <= cell(b[1].y); ++j)
+                for (long long k = cell(b[0].z); k <= cell(b[1].z); ++k)
+                    cells.emplace_back(key(i, j, k), static_cast<int>(n));
+    }
+    std::sort(cells.begin(), cells.end());
+    auto touches = [&](const Face& f) {
+        return touching < 0 || f.ids[0] == touching || f.ids[1] == touching || f.ids[2] == touching;
+    };
+    int crossings = 0;
+    for (std::size_t s = 0; s < cells.size();) {
+        std::size_t e = s;
+        while (e < cells.size() && cells[e].first == cells[s].first) ++e;
+        for (std::size_t a = s; a < e; ++a)
+            for (std::size_t b = a + 1; b < e; ++b) {
+                const std::size_t i = static_cast<std::size_t>(cells[a].second), j = static_cast<std::size_t>(cells[b].second);
+                if (!BoxesMeet(boxes[i], boxes[j])) continue;
+                const Vector3d low(std::max(boxes[i][0].x, boxes[j][0].x), std::max(boxes[i][0].y, boxes[j][0].y),
+                                   std::max(boxes[i][0].z, boxes[j][0].z));
+                if (key(cell(low.x), cell(low.y), cell(low.z)) != cells[s].first) continue;
+                const Face &f = faces[i], &g = faces[j];
+                if ((!touches(f) && !touches(g)) || ShareCorner(f, g) || !Cross(f, g)) continue;
+                ++crossings;
+                if (where)
+                    for (const Face* h : {&f, &g})
+                        for (int id : h->ids) where->push_back(id);
+            }
+        s = e;
+    }
+    return crossings;
+}
+
+double GridFaults::DistanceToFaces(const Vector3d& q, const std::vector<Face>& faces) {
+    double best = 1e300;
+    for (const Face& f : faces) best = std::min(best, fit::SquaredDistanceToTriangle(q, f.p[0], f.p[1], f.p[2]));
+    return std::sqrt(best);
+}
+
+Faults GridFaults::All(std::vector<FaultPlace>* places) const {
+    Faults faults;
+    std::vector<Face> faces;
+    FacesOf(0, rows_ - 2, 0, columns_ - 2, faces);
+    std::vector<int> covered, folded, crossed;
+    for (const Face& f : faces) {
+        const double depth = CoverDepth(f);
+        if (depth <= 0.0) continue;
+        ++faults.covering;
+        faults.coverDepth += depth;
+        for (int id : f.ids) covered.push_back(id);
+    }
+    faults.folds = CountFolds(faces, -1, &folded);
+    faults.crossings = CountCrossings(faces, -1, &crossed);
+
+    // Each gum-line point's distance from the gum, over the quads around its
+    // nearest grid point: the columns whose bounds lie too far hold none.
+    std::vector<std::array<Vector3d, 2>> columnBoxes(static_cast<std::size_t>(columns_),
+                                                     {Vector3d(1e300, 1e300, 1e300), Vector3d(-1e300, -1e300, -1e300)});
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c)
+            for (int k = 0; k < 3; ++k) {
+                columnBoxes[c][0][k] = std::min(columnBoxes[c][0][k], At(r, c)[k]);
+                columnBoxes[c][1][k] = std::max(columnBoxes[c][1][k], At(r, c)[k]);
+            }
+    std::vector<std::pair<int, int>> offPoints;  // line point, nearest grid point
+    for (std::size_t k = 0; k < linePoints_.size(); ++k) {
+        const Vector3d& q = linePoints_[k];
+        const std::array<Vector3d, 2> reach{q - Vector3d(kNearestReachMm, kNearestReachMm, kNearestReachMm),
+                                           q + Vector3d(kNearestReachMm, kNearestReachMm, kNearestReachMm)};
+        int nearest = -1;
+        double best = 1e300;
+        for (int c = 0; c < columns_; ++c) {
+            if (!BoxesMeet(columnBoxes[c], reach)) continue;
+            for (int r = 0; r < rows_; ++r) {
+                const double d = (At(r, c) - q).Dot(At(r, c) - q);
+                if (d < best) {
+                    best = d;
+                    nearest = r * columns_ + c;
+                }
+            }
+        }
+        double distance = 1e300;
+        if (nearest >= 0) {
+            std::vector<Face> near;
+            const int r = nearest / columns_, c = nearest % columns_;
+            FacesOf(r - kNearQuads, r + kNearQuads - 1, c - kNearQuads, c + kNearQuads - 1, near);
+            distance = std::min(std::sqrt(best), DistanceToFaces(q, near));
+        }
+        if (distance <= kLineReachMm) continue;
+        ++faults.linePointsOff;
+        faults.lineExcess += std::min(distance, kNearestReachMm) - kLineReachMm;
+        offPoints.emplace_back(static_cast<int>(k), nearest);
+    }
+
+    if (!places) return faults;
+    places->clear();
+    // Every movable corner of a faulty face, and the grid point nearest each
+    // line point off the gum, once each.
+    std::vector<int> slotOf(static_cast<std::size_t>(rows_) * columns_, -1);
+    auto place = [&](int id) -> FaultPlace* {
+        const int r = id / columns_, c = id % columns_;
+        if (!Movable(r, c)) return nullptr;
+        int& at = slotOf[static_cast<std::size_t>(id)];
+        if (at < 0) {
+            at = static_cast<int>(places->size());
+            places->push_back(FaultPlace{r, c});
+        }
+        return &(*places)[static_cast<std::size_t>(at)];
+    };
+    for (int id : covered)
+        if (FaultPlace* p = place(id)) p->covering = true;
+    for (int id : folded)
+        if (FaultPlace* p = place(id)) p->folded = true;
+    for (int id : crossed)
+        if (FaultPlace* p = place(id)) p->crossed = true;
+    for (const auto& [k, nearest] : offPoints)
+        if (nearest >= 0)
+            if (FaultPlace* p = place(nearest)) p->linePoint = k;
+    return faults;
+}
+
+Faults GridFaults::Around(int r, int c, const Vector3d* also) const {
+    Faults faults;
+    // The faces the move changes, and those around them.
+    std::vector<Face> own, near, wide;
+    FacesOf(r - 1, r, c - 1, c, own);
+    for (const Face& f : own) {
+        const double depth = CoverDepth(f);
+        if (depth <= 0.0) continue;
+        ++faults.covering;
+        faults.coverDepth += depth;
+    }
+    FacesOf(r - 2, r + 1, c - 2, c + 1, near);
+    faults.folds = CountFolds(near, -1, nullptr);
+    FacesOf(r - kCrossReachQuads, r + kCrossReachQuads - 1, c - kCrossReachQuads, c + kCrossReachQuads - 1, wide);
+    // Crossings of the faces the move changes with every face near them:
+    // the box of the point's neighbours, where it stands and `also`, met
+    // against each column's box (never narrowed: still a box of the column
+    // after a move is taken back), then quad by quad.
+    std::array<Vector3d, 2> box{also ? *also : At(r, c), also ? *also : At(r, c)};
+    for (int rr = std::max(0, r - 1); rr <= std::min(rows_ - 1, r + 1); ++rr)
+        for (int cc = std::max(0, c - 1); cc <= std::min(columns_ - 1, c + 1); ++cc)
+            for (int k = 0; k < 3; ++k) {
+                box[0][k] = std::min(box[0][k], At(rr, cc)[k]);
+                box[1][k] = std::max(box[1][k], At(rr, cc)[k]);
+            }
+    std::vector<Face> around;
+    for (int cc = 0; cc + 1 < columns_; ++cc) {
+        if (!BoxesMeet(columnBoxes_[static_cast<std::size_t>(cc)], box) &&
+            !BoxesMeet(columnBoxes_[static_cast<std::size_t>(cc + 1)], box))
+            continue;
+        for (int rr = 0; rr + 1 < rows_; ++rr) {
+            std::array<Vector3d, 2> quad{At(rr, cc), At(rr, cc)};
+            for (const Vector3d& q : {At(rr + 1, cc), At(rr + 1, cc + 1), At(rr, cc + 1)})
+                for (int k = 0; k < 3; ++k) {
+                    quad[0][k] = std::min(quad[0][k], q[k]);
+                    quad[1][k] = std::max(quad[1][k], q[k]);
+                }
+            if (BoxesMeet(quad, box)) FacesOf(rr, rr, cc, cc, around);
+        }
+    }
+    for (const Face& f : own)
+        for (const Face& g : around) {
+            bool same = true;
+            for (int k = 0; k < 3; ++k) same = same && (f.p[k] - g.p[k]).Dot(f.p[k] - g.p[k]) == 0.0;
+            if (same || !BoxesMeet(BoxOf(f), BoxOf(g)) || ShareCorner(f, g) || !Cross(f, g)) continue;
+            ++faults.crossings;
+        }
+    const Vector3d p = At(r, c);
+    // The gum-line points near the point, wherever it stands.
+    for (const Vector3d& q : linePoints_) {
+        const bool near1 = (q - p).Dot(q - p) < kLineWindowMm * kLineWindowMm;
+        const bool near2 = also && (q - *also).Dot(q - *also) < kLineWindowMm * kLineWindowMm;
+        if (!near1 && !near2) continue;
+        const double distance = DistanceToFaces(q, wide);
+        if (distance <= kLineReachMm) continue;
+        ++faults.linePointsOff;
+        faults.lineExcess += std::min(distance, kNearestReachMm) - kLineReachMm;
+    }
+    return faults;
+}
+
+}  // namespace gum::repair

@@ -1,0 +1,114 @@
+// Where a jaw's gum grid does not fit its teeth, measured on the faces the
+// mesh will have (each quad cut as the skin cuts it, rows standing on one
+// place as one point): a face hiding a crown above its gum line, two
+// neighbouring faces folded back on each other away from a papilla, two
+// faces passing through each other, a gum-line point farther from the gum
+// than the gum may lie off it. Measured over the whole grid, or over the
+// faces a move of one grid point can change. Internal to gum/.
+#pragma once
+
+#include "gum/GumFoldRule.h"
+#include "gum/GumFitPasses.h"
+#include "gum/GumLineFit.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace gum::repair {
+
+// Crown this far above its gum line stays uncovered: the cervical band's
+// foot. A face hiding it, seen from the crown's axis, is looked at this deep
+// behind the face.
+constexpr double kCoveredAboveMm = 0.25;
+constexpr double kHiddenWithinMm = 1.0;
+// A gum-line point lies this close to the gum.
+constexpr double kLineReachMm = 0.3;
+// Grid points this close together stand on one place.
+constexpr double kSameMm = 1e-4;
+// Line points this close to a moved grid point are measured again.
+constexpr double kLineWindowMm = 3.0;
+// Quads around a moved grid point looked at for faces crossing its own.
+constexpr int kCrossReachQuads = 3;
+
+// Counts and amounts of each fault; compared measure by measure.
+struct Faults {
+    int covering = 0;         // faces hiding a crown above its gum line
+    double coverDepth = 0.0;  // how deep they hide it, summed (mm)
+    int folds = 0;            // neighbouring faces folded back, away from a papilla
+    int crossings = 0;        // faces passing through each other
+    int linePointsOff = 0;    // gum-line points beyond kLineReachMm
+    double lineExcess = 0.0;  // how far beyond, summed (mm)
+
+    bool None() const { return covering == 0 && folds == 0 && crossings == 0 && linePointsOff == 0; }
+    // Whether any measure is worse than in `before`.
+    bool WorseThan(const Faults& before) const;
+    // Whether no measure is worse and one is better.
+    bool MendsOn(const Faults& before) const;
+    std::string Describe() const;
+};
+
+// A grid point to move, and what is broken about it.
+struct FaultPlace {
+    int row = 0, column = 0;
+    bool covering = false, folded = false, crossed = false;
+    int linePoint = -1;  // a line point off the gum it is nearest, as an index into the grid's line points
+};
+
+class GridFaults {
+public:
+    // grid: rows x columns points stored row by row (see FitGridToGumLines);
+    // outSide as GingivaArchSurface::SetDeepDiagonals takes it, 0 where the
+    // skin cuts each quad along the diagonal b g.
+    GridFaults(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide);
+
+    int Rows() const { return rows_; }
+    int Columns() const { return columns_; }
+    // The grid points a repair may move: the base rows and the end caps'
+    // columns stay.
+    bool Movable(int r, int c) const { return r >= 1 && r + 1 < rows_ && c >= 2 && c + 2 < columns_; }
+    Vector3d At(int r, int c) const;
+    void Set(int r, int c, const Vector3d& p);
+
+    // The faults of the whole grid, and the movable grid points at each.
+    Faults All(std::vector<FaultPlace>* places = nullptr) const;
+    // The faults a move of grid point (r, c) can change, with the gum-line
+    // points near where it stands and near `also` when given (where it
+    // stood or will stand): measured alike before and after a move.
+    Faults Around(int r, int c, const Vector3d* also = nullptr) const;
+
+    // What a repair moves towards: the gum-line points and the crowns.
+    const std::vector<Vector3d>& LinePoints() const { return linePoints_; }
+    const std::vector<fit::CrownAxis>& Crowns() const { return crowns_; }
+    // The slot of the gum line nearest p, -1 without lines.
+    int NearestSlot(const Vector3d& p) const;
+
+private:
+    struct Face {
+        int ids[3];  // grid point indices, rows standing on one place as one
+        Vector3d p[3];
+    };
+    // The faces of the quads at rows r0..r1 and columns c0..c1 (clipped to
+    // the grid), each cut as the skin cuts it, without those of no area.
+    void FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const;
+    int Canonical(int r, int c) const;
+    void Widen(int r, int c);
+    // How deep the face hides a crown above its gum line, seen from the
+    // crown's axis; 0 where it hides none.
+    double CoverDepth(const Face& f) const;
+    // Folded pairs among the faces, with an edge touching `touching` (or any where negative).
+    int CountFolds(const std::vector<Face>& faces, int touching, std::vector<int>* where) const;
+    int CountCrossings(const std::vector<Face>& faces, int touching, std::vector<int>* where) const;
+    // The distance from q to the nearest of the faces.
+    static double DistanceToFaces(const Vector3d& q, const std::vector<Face>& faces);
+
+    float* grid_;
+    int rows_, columns_, outSide_;
+    std::vector<Vector3d> linePoints_;
+    std::vector<int> lineSlots_;
+    std::vector<fit::CrownAxis> crowns_;
+    std::vector<std::array<Vector3d, 2>> columnBoxes_;  // each column's points' bounds, widened by every move
+    mutable Papillae papillae_;
+};
+
+}  // namespace gum::repair

@@ -1,0 +1,149 @@
+#include "gum/GumRepair.h"
+
+#include "controls/DebugLogStream.h"
+#include "platform/fs.h"
+#include "gum/GumFitPasses.h"
+
+#include <algorithm>
+#include <fstream>
+#include <array>
+#include <map>
+
+namespace gum {
+
+namespace {
+
+using repair::Faults;
+using repair::FaultPlace;
+using repair::GridFaults;
+
+// Steps a point is tried at, down off a crown along its axis (mm).
+constexpr double kOffCrownStepsMm[] = {0.1, 0.3};
+// Shares of the way towards its neighbours' middle or a gum-line point.
+constexpr double kTowardsShares[] = {0.25, 0.5, 1.0};
+// A gum-line point farther than this from the grid point is not pulled onto.
+constexpr double kPullReachMm = 1.5;
+
+// How much a move mends, summed over the measures: the best of the moves
+// tried is kept.
+double Weight(const Faults& f) {
+    return f.covering + 2.0 * f.coverDepth + f.folds + 2.0 * f.crossings + f.linePointsOff + 2.0 * f.lineExcess;
+}
+
+// Where a grid point may go: towards its neighbours' middle (a fold or a
+// crossing smoothed out), down along a crown's axis (off a crown it covers:
+// never out from the crown, which would flare the gum into a flange), onto
+// the gum-line point off the gum nearest it.
+std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
+    const int r = place.row, c = place.column;
+    const Vector3d p = g.At(r, c);
+    std::vector<Vector3d> out;
+    const Vector3d middle = (g.At(r - 1, c) + g.At(r + 1, c) + g.At(r, c - 1) + g.At(r, c + 1)) * 0.25;
+    for (double t : kTowardsShares) out.push_back(fit::Mix(p, middle, t));
+    for (const fit::CrownAxis& crown : g.Crowns()) {
+        if (!fit::WithinReach(crown, p)) continue;
+        Vector3d axis = crown.axis;
+        axis.Normalize();
+        for (double s : kOffCrownStepsMm) out.push_back(p - axis * s);
+    }
+    if (place.linePoint >= 0) {
+        const Vector3d& q = g.LinePoints()[static_cast<std::size_t>(place.linePoint)];
+        if ((q - p).Length() <= kPullReachMm)
+            for (double t : kTowardsShares) out.push_back(fit::Mix(p, q, t));
+    }
+    return out;
+}
+
+// Moves the point where a candidate mends most without making anything
+// around it worse; whether it moved.
+bool MendAt(GridFaults& g, const FaultPlace& place) {
+    const int r = place.row, c = place.column;
+    const Vector3d from = g.At(r, c);
+    Vector3d best = from;
+    double gain = 0.0;
+    for (const Vector3d& to : Candidates(g, place)) {
+        const Faults before = g.Around(r, c, &to);
+        g.Set(r, c, to);
+        const Faults after = g.Around(r, c, &from);
+        g.Set(r, c, from);
+        if (!after.MendsOn(before)) continue;
+        const double mends = Weight(before) - Weight(after);
+        if (mends > gain) {
+            gain = mends;
+            best = to;
+        }
+    }
+    if (gain <= 0.0) return false;
+    g.Set(r, c, best);
+    return true;
+}
+
+// "tooth 5: covering 2, folds 1" for each tooth near what is left.
+std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPlace>& places) {
+    std::map<int, std::array<int, 4>> byTooth;
+    for (const FaultPlace& p : places) {
+        std::array<int, 4>& n = byTooth[g.NearestSlot(g.At(p.row, p.column))];
+        n[0] += p.covering;
+        n[1] += p.folded;
+        n[2] += p.crossed;
+        n[3] += p.linePoint >= 0;
+    }
+    std::vector<std::string> out;
+    for (const auto& [slot, n] : byTooth) {
+        std::string text = "tooth " + std::to_string(slot) + ":";
+        const char* names[4] = {"covering", "folded", "crossing", "beside a gum-line point off the gum"};
+        bool first = true;
+        for (int k = 0; k < 4; ++k)
+            if (n[k] > 0) {
+                text += (first ? " " : ", ") + std::to_string(n[k]) + " points " + names[k];
+                first = false;
+            }
+        out.push_back(text);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string GumRepairReport::Describe() const {
+    std::string text = "found " + before.Describe() + "; after " + std::to_string(rounds) + " rounds and " +
+                       std::to_string(moves) + " moves: " + after.Describe();
+    for (const std::string& line : unmended) text += "; " + line;
+    return text;
+}
+
+GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                              int outSide) {
+    GumRepairReport report;
+    if (!grid || rows < 4 || columns < 6) return report;
+    GridFaults g(grid, rows, columns, lines, outSide);
+    std::vector<FaultPlace> places;
+    report.before = g.All(&places);
+    report.after = report.before;
+    while (!places.empty() && report.rounds < kMostRepairRounds) {
+        ++report.rounds;
+        int moved = 0;
+        for (const FaultPlace& place : places) moved += MendAt(g, place) ? 1 : 0;
+        report.moves += moved;
+        if (moved == 0) break;
+        report.after = g.All(&places);
+    }
+    if (!places.empty()) report.unmended = Unmended(g, places);
+    return report;
+}
+
+void WriteGumRepairReport(const GumRepairReport& report, const char* surface, int jaw, const std::string& debugFile) {
+    if (report.before.None()) return;
+    const std::string text = std::string(surface) + (jaw == 0 ? ", upper jaw: " : ", lower jaw: ") +
+                             report.Describe() + "\n";
+    DebugLog() << text.c_str();
+    if (report.Mended() || debugFile.empty()) return;
+    // The panel joins the folder and the name with a backslash.
+    std::string named = debugFile;
+    std::replace(named.begin(), named.end(), '\\', '/');
+    const std::string path = files::ResolveCase(named);
+    if (!std::ifstream(path).is_open()) return;
+    std::ofstream(path, std::ios::app | std::ios::binary) << text.substr(0, text.size() - 1) << "\r\n";
+}
+
+}  // namespace gum

@@ -1,0 +1,40 @@
+// The one stage that mends a jaw's built gum grid, for both surfaces: it
+// finds every place where the gum does not fit its teeth (GridFaults) and
+// moves the grid points there, a point at a time, keeping a move only where
+// no fault around it gets worse and one gets better. It stops when a round
+// keeps no move or after kMostRounds rounds, and says what it left.
+// Internal to gum/.
+#pragma once
+
+#include "gum/GumGridFaults.h"
+
+#include <string>
+#include <vector>
+
+namespace gum {
+
+struct GumRepairReport {
+    repair::Faults before, after;
+    int rounds = 0;
+    int moves = 0;
+    // What was left unmended, tooth by tooth ("tooth 5: folds 2").
+    std::vector<std::string> unmended;
+    bool Mended() const { return after.None(); }
+    std::string Describe() const;
+};
+
+// The most rounds the repair takes.
+constexpr int kMostRepairRounds = 8;
+
+// grid: rows x columns points stored row by row, as FitGridToGumLines takes
+// it; outSide as GingivaArchSurface::SetDeepDiagonals takes it (0 where the
+// skin cuts every quad along the diagonal b g).
+GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                              int outSide);
+
+// The report's lines for the developers' log and the case's GumDebug.txt,
+// when one is there (its presence is the switch; it is never made here).
+void WriteGumRepairReport(const GumRepairReport& report, const char* surface, int jaw,
+                          const std::string& debugFile);
+
+}  // namespace gum

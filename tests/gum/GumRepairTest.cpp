@@ -1,0 +1,209 @@
+// The one stage that mends a built gum: on small grids with one planted
+// fault each it mends the fault, making no other worse, and a grid without
+// faults it leaves as it is. Each fault is also checked by a measure of the
+// tests' own: the crown hidden by the step, the grid's faces as a mesh for
+// folds and crossings, the distance from a gum-line point to that mesh.
+#include "gum/GumRepair.h"
+#include "support/GumFit.h"
+#include "support/LeaningWallCrown.h"
+
+#include <vtkCellArray.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkStaticCellLocator.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 12, kColumns = 12;
+
+// A flat sheet at height z, a millimetre between points.
+std::vector<float> FlatGrid(double z = 0.0) {
+    std::vector<float> grid;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            grid.push_back(static_cast<float>(c));
+            grid.push_back(static_cast<float>(r));
+            grid.push_back(static_cast<float>(z));
+        }
+    return grid;
+}
+
+void Put(std::vector<float>& grid, int r, int c, const Vector3d& p) {
+    float* g = &grid[3 * (r * kColumns + c)];
+    g[0] = static_cast<float>(p.x);
+    g[1] = static_cast<float>(p.y);
+    g[2] = static_cast<float>(p.z);
+}
+
+// The grid as a mesh, each quad cut along either diagonal as the skin
+// cuts a flat quad without an outer side (b g).
+vtkSmartPointer<vtkPolyData> MeshOf(const std::vector<float>& grid) {
+    vtkNew<vtkPoints> points;
+    for (std::size_t k = 0; k < grid.size(); k += 3) points->InsertNextPoint(grid[k], grid[k + 1], grid[k + 2]);
+    vtkNew<vtkCellArray> cells;
+    for (int r = 0; r + 1 < kRows; ++r)
+        for (int c = 0; c + 1 < kColumns; ++c) {
+            const vtkIdType a = r * kColumns + c, b = a + kColumns, d = b + 1, g = a + 1;
+            const vtkIdType t1[3] = {a, b, g}, t2[3] = {b, d, g};
+            cells->InsertNextCell(3, t1);
+            cells->InsertNextCell(3, t2);
+        }
+    auto mesh = vtkSmartPointer<vtkPolyData>::New();
+    mesh->SetPoints(points);
+    mesh->SetPolys(cells);
+    return mesh;
+}
+
+int Folds(const std::vector<float>& grid) {
+    return testsupport::gumfit::CountFolds(testsupport::gumfit::TrianglesOf(MeshOf(grid)), {});
+}
+int Crossings(const std::vector<float>& grid) {
+    return testsupport::gumfit::CountSelfIntersections(testsupport::gumfit::TrianglesOf(MeshOf(grid)));
+}
+double DistanceFromMesh(const std::vector<float>& grid, const Vector3d& q) {
+    vtkSmartPointer<vtkPolyData> mesh = MeshOf(grid);
+    vtkNew<vtkStaticCellLocator> locator;
+    locator->SetDataSet(mesh);
+    locator->BuildLocator();
+    double closest[3], d2;
+    vtkIdType cell;
+    int sub;
+    locator->FindClosestPoint(&q.x, closest, cell, sub, d2);
+    return std::sqrt(d2);
+}
+
+TEST(GumRepair, AGridWithoutFaultsIsLeftAsItIs) {
+    const std::vector<float> grid = FlatGrid();
+    std::vector<float> repaired = grid;
+    gum::SceneGumLine line;  // a gum line lying on the sheet, no crown
+    for (int c = 2; c < 10; ++c) line.points.emplace_back(c, 5.0, 0.0);
+    const gum::GumRepairReport report = gum::RepairGumGrid(repaired.data(), kRows, kColumns, {line}, 0);
+    EXPECT_TRUE(report.before.None()) << report.Describe();
+    EXPECT_EQ(report.moves, 0);
+    EXPECT_TRUE(repaired == grid);
+}
+
+// Each planted fault, the measure of the tests' own that sees it, and the
+// grid points the repair may move to mend it.
+TEST(GumRepair, EachPlantedFaultIsMendedWithoutMakingAnotherOne) {
+    struct Planted {
+        const char* what;
+        Vector3d moved;  // where grid point (5, 5) is put
+        Vector3d linePoint;  // a gum line's point, none where its x is negative
+    };
+    const Planted planted[] = {
+        {"a point pushed past its neighbour folds the faces over", Vector3d(6.6, 5.2, 0.0), Vector3d(-1, 0, 0)},
+        {"a point pulled beneath the sheet three columns on makes faces cross", Vector3d(8.0, 5.0, -0.8),
+         Vector3d(-1, 0, 0)},
+        {"a gum-line point stands 0.6 mm above the sheet", Vector3d(5.0, 5.0, 0.0), Vector3d(5.0, 5.0, 0.6)},
+    };
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.what);
+        std::vector<float> grid = FlatGrid();
+        Put(grid, 5, 5, p.moved);
+        gum::SceneGumLine line;
+        if (p.linePoint.x >= 0.0) line.points = {p.linePoint};
+        const int folds = Folds(grid), crossings = Crossings(grid);
+        const double gap = p.linePoint.x >= 0.0 ? DistanceFromMesh(grid, p.linePoint) : 0.0;
+        ASSERT_GT(folds + crossings + (gap > testsupport::kGumLineReach ? 1 : 0), 0);
+
+        const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, {line}, 0);
+        EXPECT_FALSE(report.before.None());
+        EXPECT_TRUE(report.Mended()) << report.Describe();
+        EXPECT_TRUE(report.unmended.empty());
+        EXPECT_EQ(Folds(grid), 0);
+        EXPECT_EQ(Crossings(grid), 0);
+        if (p.linePoint.x >= 0.0) {
+            EXPECT_LE(DistanceFromMesh(grid, p.linePoint), testsupport::kGumLineReach);
+        }
+        // Only the planted point and those around it move: the base rows and
+        // the end columns never.
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const float* g = &grid[3 * (r * kColumns + c)];
+                const bool moved = std::abs(g[0] - c) + std::abs(g[1] - r) + std::abs(g[2]) > 1e-6;
+                if (r == 0 || r == kRows - 1 || c < 2 || c > kColumns - 3) {
+                    EXPECT_FALSE(moved) << r << " " << c;
+                }
+            }
+    }
+}
+
+// A step of the gum climbing beside a crown's leaning wall hides the wall
+// above its gum line: the repair moves the step off it.
+TEST(GumRepair, AStepHidingACrownMovesOffIt) {
+    testsupport::LeaningWallCrown wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    const int rows = 12, columns = 10;
+    const std::vector<float> grid = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
+    // How deep the step's faces hide the wall, each quad cut as the mesh
+    // cuts it (the diagonal b g), seen from the crown's axis.
+    auto deepest = [&](const std::vector<float>& g) {
+        double most = 0.0;
+        for (int r = 0; r + 1 < rows; ++r) {
+            const Vector3d a = testsupport::LeaningWallCrown::Corner(g, columns, r, 4),
+                           b = testsupport::LeaningWallCrown::Corner(g, columns, r + 1, 4),
+                           d = testsupport::LeaningWallCrown::Corner(g, columns, r + 1, 5),
+                           e = testsupport::LeaningWallCrown::Corner(g, columns, r, 5);
+            for (const auto& t : {std::array<Vector3d, 3>{a, b, e}, std::array<Vector3d, 3>{b, d, e}}) {
+                const Vector3d triangle[3] = {t[0], t[1], t[2]};
+                double depth = 0.0, weights[3];
+                Vector3d hidden;
+                if (wall.Line().underside->DeepestHidden(triangle, 0.5, 1.0, &depth, &hidden, weights))
+                    most = std::max(most, depth);
+            }
+        }
+        return most;
+    };
+    ASSERT_GT(deepest(grid), 0.1);
+
+    std::vector<float> repaired = grid;
+    const gum::GumRepairReport report = gum::RepairGumGrid(repaired.data(), rows, columns, {wall.Line()}, 0);
+    EXPECT_GT(report.before.covering, 0);
+    EXPECT_EQ(report.after.covering, 0) << report.Describe();
+    EXPECT_EQ(deepest(repaired), 0.0);
+    EXPECT_EQ(report.after.folds, 0);
+    EXPECT_EQ(report.after.crossings, 0);
+    // The low side of the step stays where it was: only the step moves.
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(testsupport::LeaningWallCrown::Corner(repaired, columns, r, c),
+                      testsupport::LeaningWallCrown::Corner(grid, columns, r, c));
+}
+
+// What is left unmended is said in the case's debug file when one is
+// there, and never makes one.
+TEST(GumRepair, WhatIsLeftIsWrittenOnlyIntoADebugFileThatIsThere) {
+    gum::GumRepairReport report;
+    report.before.folds = 2;
+    report.after.folds = 1;
+    report.rounds = 1;
+    report.unmended = {"tooth 5: 3 points folded"};
+    const std::string folder = testing::TempDir() + "gum-repair-report";
+    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    const std::string debug = folder + "\\GumDebug.txt";
+    gum::WriteGumRepairReport(report, "first gum surface", 0, debug);
+    EXPECT_FALSE(std::ifstream(folder + "/GumDebug.txt").is_open());
+
+    std::ofstream(folder + "/GumDebug.txt") << "on\r\n";
+    gum::WriteGumRepairReport(report, "first gum surface", 0, debug);
+    std::ifstream in(folder + "/GumDebug.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("on\r\nfirst gum surface, upper jaw: ", 0), 0u) << text;
+    EXPECT_NE(text.find("tooth 5: 3 points folded"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+}  // namespace
