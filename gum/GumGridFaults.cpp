@@ -16,14 +16,14 @@ namespace gum::repair {
 namespace {
 
 // Faces are paired for crossings through cubes this wide (mm).
-constexpr double kCrossCellMm = 2.0;
+constexpr double kCrossCellMm = 1.5;
 // Amounts below this are no change: a move is neither worse nor better by them.
 constexpr double kAmountSlackMm = 1e-4;
 // Faces of no more area than this (mm², doubled) are no faces.
 constexpr double kLeastArea = 1e-12;
 // A gum-line point's nearest grid point is looked for among the columns this
 // close, and its distance from the gum over the quads this many around it.
-constexpr double kNearestReachMm = 2.0;
+constexpr double kNearestReachMm = 1.25;
 constexpr int kNearQuads = 2;
 
 std::vector<const std::vector<Vector3d>*> PointsOf(const std::vector<SceneGumLine>& lines) {
@@ -52,7 +52,10 @@ template <class Face>
 bool ShareCorner(const Face& a, const Face& b) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            if (a.ids[i] == b.ids[j] || (a.p[i] - b.p[j]).Dot(a.p[i] - b.p[j]) <= kSameMm * kSameMm) return true;
+            if (a.ids[i] == b.ids[j]) return true;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if ((a.p[i] - b.p[j]).Dot(a.p[i] - b.p[j]) <= kSameMm * kSameMm) return true;
     return false;
 }
 
@@ -63,6 +66,37 @@ bool Cross(const Face& a, const Face& b) {
            b1[3] = {b.p[1].x, b.p[1].y, b.p[1].z}, b2[3] = {b.p[2].x, b.p[2].y, b.p[2].z};
     return vtkTriangle::TrianglesIntersect(a0, a1, a2, b0, b1, b2) == 1;
 }
+
+// A closed gum line seen along its crown's axis: a ring in the plane
+// across the axis, and how far from its middle along the axis a point
+// may lie and still be seen inside it.
+struct Ring {
+    Vector3d middle, axis, u, v;
+    std::vector<std::array<double, 2>> points;
+
+    Ring(const std::vector<Vector3d>& line, Vector3d along) : middle(0, 0, 0), axis(along) {
+        if (line.size() < 3 || axis.Length() <= 0.0) return;
+        axis.Normalize();
+        for (const Vector3d& p : line) middle = middle + p;
+        middle = middle * (1.0 / static_cast<double>(line.size()));
+        u = Vector3d::Cross(axis, std::abs(axis.x) < 0.9 ? Vector3d(1, 0, 0) : Vector3d(0, 1, 0));
+        u.Normalize();
+        v = Vector3d::Cross(axis, u);
+        for (const Vector3d& p : line) points.push_back({(p - middle).Dot(u), (p - middle).Dot(v)});
+    }
+    // Whether q lies inside, no farther than kOverlapHeightMm from the
+    // middle along the axis (crossings counted along a ray).
+    bool Holds(const Vector3d& q) const {
+        if (points.size() < 3 || std::abs((q - middle).Dot(axis)) > kOverlapHeightMm) return false;
+        const double x = (q - middle).Dot(u), y = (q - middle).Dot(v);
+        bool inside = false;
+        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const double xi = points[i][0], yi = points[i][1], xj = points[j][0], yj = points[j][1];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+        }
+        return inside;
+    }
+};
 
 }  // namespace
 
@@ -96,13 +130,20 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
             linePoints_.push_back(p);
             lineSlots_.push_back(line.slot);
         }
+    // Neighbouring crowns that overlap: each line against the next.
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        for (std::size_t a = 0; a < 2; ++a) {
+            const SceneGumLine& own = lines[i + a];
+            const SceneGumLine& other = lines[i + 1 - a];
+            const Ring ring(other.points, Vector3d::Cross(other.across, other.along));
+            for (const Vector3d& p : own.points)
+                if (ring.Holds(p)) overlaps_.push_back(p);
+        }
     columnBoxes_.assign(static_cast<std::size_t>(columns_),
                         {Vector3d(1e300, 1e300, 1e300), Vector3d(-1e300, -1e300, -1e300)});
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) Widen(r, c);
 }
-
-Vector3d GridFaults::At(int r, int c) const { return fit::GridPoint(grid_, columns_, r, c); }
 
 void GridFaults::Set(int r, int c, const Vector3d& p) {
     float* g = grid_ + 3 * (static_cast<long>(r) * columns_ + c);
@@ -140,6 +181,12 @@ int GridFaults::NearestSlot(const Vector3d& p) const {
     return slot;
 }
 
+bool GridFaults::NearOverlap(const Vector3d& p) const {
+    for (const Vector3d& q : overlaps_)
+        if ((q - p).Dot(q - p) < kOverlapReachMm * kOverlapReachMm) return true;
+    return false;
+}
+
 void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const {
     // A quad's corners a b d g (see SkinCutAlongAD) and its two cuts.
     static constexpr int kCuts[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
@@ -155,6 +202,7 @@ void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out)
             const int cut = SkinCutAlongAD(d[0], d[1], d[2], d[3], outSide_) ? 0 : 1;
             for (const auto& t : kCuts[cut]) {
                 Face f;
+                f.quad = r * columns_ + c;
                 for (int k = 0; k < 3; ++k) {
                     f.ids[k] = Canonical(rs[t[k]], cs[t[k]]);
                     f.p[k] = q[t[k]];
@@ -225,20 +273,39 @@ int GridFaults::CountFolds(const std::vector<Face>& faces, int touching, std::ve
 }
 
 int GridFaults::CountCrossings(const std::vector<Face>& faces, int touching, std::vector<int>* where) const {
-    // Each face in the cubes its box meets; a pair is looked at in the cube
-    // holding the low corner of where their boxes meet, once.
+    // The faces by quad (they come quad by quad), each quad in the cubes its
+    // box meets; two quads are looked at in the cube holding the low corner
+    // of where their boxes meet, once.
+    struct Group {
+        std::size_t first, count;
+        std::array<Vector3d, 2> box;
+    };
+    std::vector<Group> groups;
     std::vector<std::array<Vector3d, 2>> boxes;
     boxes.reserve(faces.size());
-    for (const Face& f : faces) boxes.push_back(BoxOf(f));
+    for (std::size_t n = 0; n < faces.size(); ++n) {
+        const std::array<Vector3d, 2> b = BoxOf(faces[n]);
+        boxes.push_back(b);
+        if (groups.empty() || faces[groups.back().first].quad != faces[n].quad) {
+            groups.push_back({n, 1, b});
+            continue;
+        }
+        Group& g = groups.back();
+        ++g.count;
+        for (int k = 0; k < 3; ++k) {
+            g.box[0][k] = std::min(g.box[0][k], b[0][k]);
+            g.box[1][k] = std::max(g.box[1][k], b[1][k]);
+        }
+    }
     auto cell = [](double v) { return static_cast<long long>(std::floor(v / kCrossCellMm)); };
     auto key = [](long long i, long long j, long long k) {
         constexpr long long kSpan = 1 << 20;
         return ((i + kSpan / 2) * kSpan + (j + kSpan / 2)) * kSpan + (k + kSpan / 2);
     };
     std::vector<std::pair<long long, int>> cells;
-    cells.reserve(2 * faces.size());
-    for (std::size_t n = 0; n < boxes.size(); ++n) {
-        const std::array<Vector3d, 2>& b = boxes[n];
+    cells.reserve(4 * groups.size());
+    for (std::size_t n = 0; n < groups.size(); ++n) {
+        const std::array<Vector3d, 2>& b = groups[n].box;
         for (long long i = cell(b[0].x); i <= cell(b[1].x); ++i)
             for (long long j = cell(b[0].y); j <= cell(b[1].y); ++j)
                 for (long long k = cell(b[0].z); k <= cell(b[1].z); ++k)
@@ -254,17 +321,27 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, int touching, std
         while (e < cells.size() && cells[e].first == cells[s].first) ++e;
         for (std::size_t a = s; a < e; ++a)
             for (std::size_t b = a + 1; b < e; ++b) {
-                const std::size_t i = static_cast<std::size_t>(cells[a].second), j = static_cast<std::size_t>(cells[b].second);
-                if (!BoxesMeet(boxes[i], boxes[j])) continue;
-                const Vector3d low(std::max(boxes[i][0].x, boxes[j][0].x), std::max(boxes[i][0].y, boxes[j][0].y),
-                                   std::max(boxes[i][0].z, boxes[j][0].z));
+                const Group &gi = groups[static_cast<std::size_t>(cells[a].second)],
+                            &gj = groups[static_cast<std::size_t>(cells[b].second)];
+                if (!BoxesMeet(gi.box, gj.box)) continue;
+                const Vector3d low(std::max(gi.box[0].x, gj.box[0].x), std::max(gi.box[0].y, gj.box[0].y),
+                                   std::max(gi.box[0].z, gj.box[0].z));
                 if (key(cell(low.x), cell(low.y), cell(low.z)) != cells[s].first) continue;
-                const Face &f = faces[i], &g = faces[j];
-                if ((!touches(f) && !touches(g)) || ShareCorner(f, g) || !Cross(f, g)) continue;
-                ++crossings;
-                if (where)
-                    for (const Face* h : {&f, &g})
-                        for (int id : h->ids) where->push_back(id);
+                // Quads side by side or corner to corner share a corner.
+                const int qi = faces[gi.first].quad, qj = faces[gj.first].quad;
+                if (std::abs(qi / columns_ - qj / columns_) <= 1 && std::abs(qi % columns_ - qj % columns_) <= 1)
+                    continue;
+                for (std::size_t i = gi.first; i < gi.first + gi.count; ++i)
+                    for (std::size_t j = gj.first; j < gj.first + gj.count; ++j) {
+                        const Face &f = faces[i], &g = faces[j];
+                        if ((!touches(f) && !touches(g)) || !BoxesMeet(boxes[i], boxes[j]) || ShareCorner(f, g) ||
+                            !Cross(f, g))
+                            continue;
+                        ++crossings;
+                        if (where)
+                            for (const Face* h : {&f, &g})
+                                for (int id : h->ids) where->push_back(id);
+                    }
             }
         s = e;
     }
@@ -292,39 +369,56 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     faults.folds = CountFolds(faces, -1, &folded);
     faults.crossings = CountCrossings(faces, -1, &crossed);
 
-    // Each gum-line point's distance from the gum, over the quads around its
-    // nearest grid point: the columns whose bounds lie too far hold none.
-    std::vector<std::array<Vector3d, 2>> columnBoxes(static_cast<std::size_t>(columns_),
-                                                     {Vector3d(1e300, 1e300, 1e300), Vector3d(-1e300, -1e300, -1e300)});
+    // Each gum-line point's distance from the gum: its nearest grid point,
+    // found through cubes, then the edges from that point, then the faces
+    // of the quads around it. A point farther than kNearestReachMm from
+    // every grid point lies farther than the reach from every face.
+    const double cube = kNearestReachMm;
+    auto cubeOf = [cube](double v) { return static_cast<long long>(std::floor(v / cube)); };
+    auto key = [](long long i, long long j, long long k) {
+        constexpr long long kSpan = 1 << 20;
+        return ((i + kSpan / 2) * kSpan + (j + kSpan / 2)) * kSpan + (k + kSpan / 2);
+    };
+    std::vector<std::pair<long long, int>> pointCubes;
+    pointCubes.reserve(static_cast<std::size_t>(rows_) * columns_);
     for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c)
-            for (int k = 0; k < 3; ++k) {
-                columnBoxes[c][0][k] = std::min(columnBoxes[c][0][k], At(r, c)[k]);
-                columnBoxes[c][1][k] = std::max(columnBoxes[c][1][k], At(r, c)[k]);
-            }
+        for (int c = 0; c < columns_; ++c) {
+            const Vector3d p = At(r, c);
+            pointCubes.emplace_back(key(cubeOf(p.x), cubeOf(p.y), cubeOf(p.z)), r * columns_ + c);
+        }
+    std::sort(pointCubes.begin(), pointCubes.end());
     std::vector<std::pair<int, int>> offPoints;  // line point, nearest grid point
     for (std::size_t k = 0; k < linePoints_.size(); ++k) {
         const Vector3d& q = linePoints_[k];
-        const std::array<Vector3d, 2> reach{q - Vector3d(kNearestReachMm, kNearestReachMm, kNearestReachMm),
-                                           q + Vector3d(kNearestReachMm, kNearestReachMm, kNearestReachMm)};
         int nearest = -1;
-        double best = 1e300;
-        for (int c = 0; c < columns_; ++c) {
-            if (!BoxesMeet(columnBoxes[c], reach)) continue;
-            for (int r = 0; r < rows_; ++r) {
-                const double d = (At(r, c) - q).Dot(At(r, c) - q);
-                if (d < best) {
-                    best = d;
-                    nearest = r * columns_ + c;
+        double best = kNearestReachMm * kNearestReachMm;
+        for (long long i = cubeOf(q.x) - 1; i <= cubeOf(q.x) + 1; ++i)
+            for (long long j = cubeOf(q.y) - 1; j <= cubeOf(q.y) + 1; ++j)
+                for (long long l = cubeOf(q.z) - 1; l <= cubeOf(q.z) + 1; ++l) {
+                    auto it = std::lower_bound(pointCubes.begin(), pointCubes.end(), std::make_pair(key(i, j, l), -1));
+                    for (; it != pointCubes.end() && it->first == key(i, j, l); ++it) {
+                        const Vector3d p = At(it->second / columns_, it->second % columns_);
+                        const double d = (p - q).Dot(p - q);
+                        if (d < best) {
+                            best = d;
+                            nearest = it->second;
+                        }
+                    }
                 }
-            }
-        }
-        double distance = 1e300;
+        double distance = kNearestReachMm;
         if (nearest >= 0) {
-            std::vector<Face> near;
             const int r = nearest / columns_, c = nearest % columns_;
-            FacesOf(r - kNearQuads, r + kNearQuads - 1, c - kNearQuads, c + kNearQuads - 1, near);
-            distance = std::min(std::sqrt(best), DistanceToFaces(q, near));
+            distance = std::sqrt(best);
+            for (int rr = std::max(0, r - 1); rr <= std::min(rows_ - 1, r + 1) && distance > kLineReachMm; ++rr)
+                for (int cc = std::max(0, c - 1); cc <= std::min(columns_ - 1, c + 1); ++cc) {
+                    const Vector3d on = fit::NearestOnSegment(q, At(r, c), At(rr, cc));
+                    distance = std::min(distance, (q - on).Length());
+                }
+            if (distance > kLineReachMm) {
+                std::vector<Face> near;
+                FacesOf(r - kNearQuads, r + kNearQuads - 1, c - kNearQuads, c + kNearQuads - 1, near);
+                distance = std::min(distance, DistanceToFaces(q, near));
+            }
         }
         if (distance <= kLineReachMm) continue;
         ++faults.linePointsOff;

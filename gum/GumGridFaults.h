@@ -30,6 +30,11 @@ constexpr double kSameMm = 1e-4;
 constexpr double kLineWindowMm = 3.0;
 // Quads around a moved grid point looked at for faces crossing its own.
 constexpr int kCrossReachQuads = 3;
+// Where two crowns overlap (a gum-line point inside its neighbour's line,
+// seen along the neighbour's axis, within kOverlapHeightMm of it) no gum
+// fits them both: the grid points this close to there are left as built.
+constexpr double kOverlapReachMm = 2.0;
+constexpr double kOverlapHeightMm = 3.0;
 
 // Counts and amounts of each fault; compared measure by measure.
 struct Faults {
@@ -67,7 +72,7 @@ public:
     // The grid points a repair may move: the base rows and the end caps'
     // columns stay.
     bool Movable(int r, int c) const { return r >= 1 && r + 1 < rows_ && c >= 2 && c + 2 < columns_; }
-    Vector3d At(int r, int c) const;
+    Vector3d At(int r, int c) const { return fit::GridPoint(grid_, columns_, r, c); }
     void Set(int r, int c, const Vector3d& p);
 
     // The faults of the whole grid, and the movable grid points at each.
@@ -82,11 +87,14 @@ public:
     const std::vector<fit::CrownAxis>& Crowns() const { return crowns_; }
     // The slot of the gum line nearest p, -1 without lines.
     int NearestSlot(const Vector3d& p) const;
+    // Whether p lies within kOverlapReachMm of where two crowns overlap.
+    bool NearOverlap(const Vector3d& p) const;
 
 private:
     struct Face {
         int ids[3];  // grid point indices, rows standing on one place as one
         Vector3d p[3];
+        int quad;    // the index of its quad's first corner
     };
     // The faces of the quads at rows r0..r1 and columns c0..c1 (clipped to
     // the grid), each cut as the skin cuts it, without those of no area.
@@ -107,6 +115,7 @@ private:
     std::vector<Vector3d> linePoints_;
     std::vector<int> lineSlots_;
     std::vector<fit::CrownAxis> crowns_;
+    std::vector<Vector3d> overlaps_;  // gum-line points inside a neighbour's line
     std::vector<std::array<Vector3d, 2>> columnBoxes_;  // each column's points' bounds, widened by every move
     mutable Papillae papillae_;
 };

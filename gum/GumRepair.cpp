@@ -18,14 +18,17 @@ using repair::FaultPlace;
 using repair::GridFaults;
 
 // Steps a point is tried at, down off a crown along its axis (mm).
-constexpr double kOffCrownStepsMm[] = {0.1, 0.3};
+constexpr double kOffCrownStepsMm[] = {0.05, 0.1, 0.3};
 // Shares of the way towards its neighbours' middle or a gum-line point.
-constexpr double kTowardsShares[] = {0.25, 0.5, 1.0};
+constexpr double kTowardsShares[] = {0.1, 0.25, 0.5, 1.0};
 // A gum-line point farther than this from the grid point is not pulled onto.
 constexpr double kPullReachMm = 1.5;
 
-// How much a move mends, summed over the measures: the best of the moves
-// tried is kept.
+// How much a move mends, summed over the measures, less kMovePenalty for
+// each millimetre it moves the point: the best of the moves tried is kept,
+// the shortest of those that mend alike, so that a fault found by a hair
+// is mended by a hair.
+constexpr double kMovePenalty = 0.5;
 double Weight(const Faults& f) {
     return f.covering + 2.0 * f.coverDepth + f.folds + 2.0 * f.crossings + f.linePointsOff + 2.0 * f.lineExcess;
 }
@@ -67,7 +70,7 @@ bool MendAt(GridFaults& g, const FaultPlace& place) {
         const Faults after = g.Around(r, c, &from);
         g.Set(r, c, from);
         if (!after.MendsOn(before)) continue;
-        const double mends = Weight(before) - Weight(after);
+        const double mends = Weight(before) - Weight(after) - kMovePenalty * (to - from).Length();
         if (mends > gain) {
             gain = mends;
             best = to;
@@ -78,22 +81,24 @@ bool MendAt(GridFaults& g, const FaultPlace& place) {
     return true;
 }
 
-// "tooth 5: covering 2, folds 1" for each tooth near what is left.
+// "tooth 5: 2 points covering, 1 points folded" for each tooth near what is left.
 std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPlace>& places) {
-    std::map<int, std::array<int, 4>> byTooth;
+    std::map<int, std::array<int, 5>> byTooth;
     for (const FaultPlace& p : places) {
-        std::array<int, 4>& n = byTooth[g.NearestSlot(g.At(p.row, p.column))];
+        std::array<int, 5>& n = byTooth[g.NearestSlot(g.At(p.row, p.column))];
         n[0] += p.covering;
         n[1] += p.folded;
         n[2] += p.crossed;
         n[3] += p.linePoint >= 0;
+        n[4] += g.NearOverlap(g.At(p.row, p.column));
     }
     std::vector<std::string> out;
     for (const auto& [slot, n] : byTooth) {
         std::string text = "tooth " + std::to_string(slot) + ":";
-        const char* names[4] = {"covering", "folded", "crossing", "beside a gum-line point off the gum"};
+        const char* names[5] = {"covering", "folded", "crossing", "beside a gum-line point off the gum",
+                                "left where crowns overlap"};
         bool first = true;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 5; ++k)
             if (n[k] > 0) {
                 text += (first ? " " : ", ") + std::to_string(n[k]) + " points " + names[k];
                 first = false;
@@ -123,7 +128,8 @@ GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vec
     while (!places.empty() && report.rounds < kMostRepairRounds) {
         ++report.rounds;
         int moved = 0;
-        for (const FaultPlace& place : places) moved += MendAt(g, place) ? 1 : 0;
+        for (const FaultPlace& place : places)
+            if (!g.NearOverlap(g.At(place.row, place.column))) moved += MendAt(g, place) ? 1 : 0;
         report.moves += moved;
         if (moved == 0) break;
         report.after = g.All(&places);

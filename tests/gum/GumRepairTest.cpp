@@ -141,6 +141,30 @@ TEST(GumRepair, EachPlantedFaultIsMendedWithoutMakingAnotherOne) {
     }
 }
 
+// Where two crowns overlap no gum fits them both: a fault there is left as
+// built and said to be there, so that the gum does not wander with every
+// rebuild where nothing can mend it.
+TEST(GumRepair, AFaultWhereTwoCrownsOverlapIsLeftAndSaid) {
+    // The lines stand 0.6 mm off the sheet.
+    std::vector<float> grid = FlatGrid();
+    const std::vector<float> planted = grid;
+    auto ring = [](double cx) {
+        gum::SceneGumLine line;
+        for (int k = 0; k < 16; ++k)
+            line.points.emplace_back(cx + 1.5 * std::cos(k * M_PI / 8), 5.0 + 1.5 * std::sin(k * M_PI / 8), 0.6);
+        line.across = Vector3d(0, 1, 0);
+        line.along = Vector3d(1, 0, 0);
+        return line;
+    };
+    // Lines 0.5 mm apart, each 3 mm wide: each reaches far into the other.
+    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, {ring(5.0), ring(5.5)}, 0);
+    EXPECT_GT(report.before.linePointsOff, 0);
+    EXPECT_EQ(report.moves, 0);
+    EXPECT_TRUE(grid == planted);
+    ASSERT_FALSE(report.unmended.empty());
+    EXPECT_NE(report.Describe().find("left where crowns overlap"), std::string::npos) << report.Describe();
+}
+
 // A step of the gum climbing beside a crown's leaning wall hides the wall
 // above its gum line: the repair moves the step off it.
 TEST(GumRepair, AStepHidingACrownMovesOffIt) {
