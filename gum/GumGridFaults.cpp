@@ -23,7 +23,7 @@ constexpr double kAmountSlackMm = 1e-4;
 constexpr double kLeastArea = 1e-12;
 // A gum-line point's nearest grid point is looked for among the columns this
 // close, and its distance from the gum over the quads this many around it.
-constexpr double kNearestReachMm = 1.25;
+constexpr double kNearestReachMm = 2.5;
 constexpr int kNearQuads = 2;
 
 std::vector<const std::vector<Vector3d>*> PointsOf(const std::vector<SceneGumLine>& lines) {
@@ -103,22 +103,24 @@ struct Ring {
 bool Faults::WorseThan(const Faults& before) const {
     return covering > before.covering || folds > before.folds || crossings > before.crossings ||
            linePointsOff > before.linePointsOff || coverDepth > before.coverDepth + kAmountSlackMm ||
-           lineExcess > before.lineExcess + kAmountSlackMm;
+           lineExcess > before.lineExcess + kAmountSlackMm || risen > before.risen ||
+           riseExcess > before.riseExcess + kAmountSlackMm;
 }
 
 bool Faults::MendsOn(const Faults& before) const {
     if (WorseThan(before)) return false;
     return covering < before.covering || folds < before.folds || crossings < before.crossings ||
            linePointsOff < before.linePointsOff || coverDepth < before.coverDepth - kAmountSlackMm ||
-           lineExcess < before.lineExcess - kAmountSlackMm;
+           lineExcess < before.lineExcess - kAmountSlackMm || risen < before.risen ||
+           riseExcess < before.riseExcess - kAmountSlackMm;
 }
 
 std::string Faults::Describe() const {
-    char text[200];
+    char text[300];
     std::snprintf(text, sizeof text,
                   "faces covering a crown %d (%.2f mm deep in all), folds %d, crossings %d, gum-line points off %d "
-                  "(%.2f mm beyond in all)",
-                  covering, coverDepth, folds, crossings, linePointsOff, lineExcess);
+                  "(%.2f mm beyond in all), points above the gum lines %d (%.2f mm beyond in all)",
+                  covering, coverDepth, folds, crossings, linePointsOff, lineExcess, risen, riseExcess);
     return text;
 }
 
@@ -139,6 +141,24 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
             for (const Vector3d& p : own.points)
                 if (ring.Holds(p)) overlaps_.push_back(p);
         }
+    // The biting direction, and the gum lines seen along it.
+    for (const fit::CrownAxis& crown : crowns_) up_ = up_ + crown.axis;
+    if (up_.Length() > 0.0) {
+        up_.Normalize();
+        u_ = Vector3d::Cross(up_, std::abs(up_.x) < 0.9 ? Vector3d(1, 0, 0) : Vector3d(0, 1, 0));
+        u_.Normalize();
+        v_ = Vector3d::Cross(up_, u_);
+        lowestLine_ = 1e300;
+        for (const Vector3d& p : linePoints_) {
+            const double u = p.Dot(u_), v = p.Dot(v_), h = p.Dot(up_);
+            lowestLine_ = std::min(lowestLine_, h);
+            const long long i = static_cast<long long>(std::floor(u / kRiseCellMm)),
+                            j = static_cast<long long>(std::floor(v / kRiseCellMm));
+            lineSquares_.push_back({(i + (1LL << 30)) * (1LL << 31) + (j + (1LL << 30)), {u, v, h}});
+        }
+        std::sort(lineSquares_.begin(), lineSquares_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
     columnBoxes_.assign(static_cast<std::size_t>(columns_),
                         {Vector3d(1e300, 1e300, 1e300), Vector3d(-1e300, -1e300, -1e300)});
     for (int r = 0; r < rows_; ++r)
@@ -179,6 +199,33 @@ int GridFaults::NearestSlot(const Vector3d& p) const {
         }
     }
     return slot;
+}
+
+double GridFaults::RiseAt(const Vector3d& p) const {
+    if (lineSquares_.empty()) return 0.0;
+    const double h = p.Dot(up_);
+    // No line lies lower than the lowest: a point this low rises above none.
+    if (h <= lowestLine_ + kRiseAboveLinesMm) return 0.0;
+    const double u = p.Dot(u_), v = p.Dot(v_);
+    const long long i0 = static_cast<long long>(std::floor(u / kRiseCellMm)),
+                    j0 = static_cast<long long>(std::floor(v / kRiseCellMm));
+    std::vector<std::array<double, 3>> near;  // (distance across, height, -)
+    for (long long i = i0 - kRiseCellsOut; i <= i0 + kRiseCellsOut; ++i)
+        for (long long j = j0 - kRiseCellsOut; j <= j0 + kRiseCellsOut; ++j) {
+            const long long key = (i + (1LL << 30)) * (1LL << 31) + (j + (1LL << 30));
+            auto it = std::lower_bound(lineSquares_.begin(), lineSquares_.end(), key,
+                                       [](const auto& a, long long k) { return a.first < k; });
+            for (; it != lineSquares_.end() && it->first == key; ++it)
+                near.push_back({std::hypot(it->second[0] - u, it->second[1] - v), it->second[2], 0.0});
+        }
+    // A point with no gum line this near stands over none: beyond the arch.
+    double nearest = 1e300;
+    for (const auto& q : near) nearest = std::min(nearest, q[0]);
+    if (nearest > (kRiseCellsOut - 1) * kRiseCellMm - kRiseWindowMm) return 0.0;
+    double highest = -1e300;
+    for (const auto& q : near)
+        if (q[0] <= nearest + kRiseWindowMm) highest = std::max(highest, q[1]);
+    return h - highest - kRiseAboveLinesMm;
 }
 
 bool GridFaults::NearOverlap(const Vector3d& p) const {
@@ -358,7 +405,17 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     Faults faults;
     std::vector<Face> faces;
     FacesOf(0, rows_ - 2, 0, columns_ - 2, faces);
-    std::vector<int> covered, folded, crossed;
+    std::vector<int> covered, folded, crossed, risen;
+    std::vector<double> rises;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c) {
+            const double rise = RiseAt(At(r, c));
+            if (rise <= 0.0) continue;
+            ++faults.risen;
+            faults.riseExcess += rise;
+            risen.push_back(r * columns_ + c);
+            rises.push_back(rise);
+        }
     for (const Face& f : faces) {
         const double depth = CoverDepth(f);
         if (depth <= 0.0) continue;
@@ -390,8 +447,8 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     std::vector<std::pair<int, int>> offPoints;  // line point, nearest grid point
     for (std::size_t k = 0; k < linePoints_.size(); ++k) {
         const Vector3d& q = linePoints_[k];
-        int nearest = -1;
-        double best = kNearestReachMm * kNearestReachMm;
+        // Every grid point within reach, the nearest first.
+        std::vector<std::pair<double, int>> near;
         for (long long i = cubeOf(q.x) - 1; i <= cubeOf(q.x) + 1; ++i)
             for (long long j = cubeOf(q.y) - 1; j <= cubeOf(q.y) + 1; ++j)
                 for (long long l = cubeOf(q.z) - 1; l <= cubeOf(q.z) + 1; ++l) {
@@ -399,26 +456,24 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
                     for (; it != pointCubes.end() && it->first == key(i, j, l); ++it) {
                         const Vector3d p = At(it->second / columns_, it->second % columns_);
                         const double d = (p - q).Dot(p - q);
-                        if (d < best) {
-                            best = d;
-                            nearest = it->second;
-                        }
+                        if (d < kNearestReachMm * kNearestReachMm) near.emplace_back(d, it->second);
                     }
                 }
-        double distance = kNearestReachMm;
-        if (nearest >= 0) {
-            const int r = nearest / columns_, c = nearest % columns_;
-            distance = std::sqrt(best);
-            for (int rr = std::max(0, r - 1); rr <= std::min(rows_ - 1, r + 1) && distance > kLineReachMm; ++rr)
-                for (int cc = std::max(0, c - 1); cc <= std::min(columns_ - 1, c + 1); ++cc) {
-                    const Vector3d on = fit::NearestOnSegment(q, At(r, c), At(rr, cc));
-                    distance = std::min(distance, (q - on).Length());
-                }
-            if (distance > kLineReachMm) {
-                std::vector<Face> near;
-                FacesOf(r - kNearQuads, r + kNearQuads - 1, c - kNearQuads, c + kNearQuads - 1, near);
-                distance = std::min(distance, DistanceToFaces(q, near));
-            }
+        std::sort(near.begin(), near.end());
+        const int nearest = near.empty() ? -1 : near.front().second;
+        double distance = near.empty() ? kNearestReachMm : std::sqrt(near.front().first);
+        // The edges from each, then the faces of the quads around each.
+        for (std::size_t n = 0; n < near.size() && distance > kLineReachMm; ++n) {
+            const int r = near[n].second / columns_, c = near[n].second % columns_;
+            for (int rr = std::max(0, r - 1); rr <= std::min(rows_ - 1, r + 1); ++rr)
+                for (int cc = std::max(0, c - 1); cc <= std::min(columns_ - 1, c + 1); ++cc)
+                    distance = std::min(distance, (q - fit::NearestOnSegment(q, At(r, c), At(rr, cc))).Length());
+        }
+        for (std::size_t n = 0; n < near.size() && distance > kLineReachMm; ++n) {
+            const int r = near[n].second / columns_, c = near[n].second % columns_;
+            std::vector<Face> around;
+            FacesOf(r - 1, r, c - 1, c, around);
+            distance = std::min(distance, DistanceToFaces(q, around));
         }
         if (distance <= kLineReachMm) continue;
         ++faults.linePointsOff;
@@ -447,6 +502,8 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         if (FaultPlace* p = place(id)) p->folded = true;
     for (int id : crossed)
         if (FaultPlace* p = place(id)) p->crossed = true;
+    for (std::size_t k = 0; k < risen.size(); ++k)
+        if (FaultPlace* p = place(risen[k])) p->rise = rises[k];
     for (const auto& [k, nearest] : offPoints)
         if (nearest >= 0)
             if (FaultPlace* p = place(nearest)) p->linePoint = k;
@@ -501,11 +558,19 @@ Faults GridFaults::Around(int r, int c, const Vector3d* also) const {
             ++faults.crossings;
         }
     const Vector3d p = At(r, c);
-    // The gum-line points near the point, wherever it stands.
+    // Only the point itself rises or falls.
+    const double rise = RiseAt(p);
+    if (rise > 0.0) {
+        ++faults.risen;
+        faults.riseExcess += rise;
+    }
+    // The gum-line points a face the move changes can meet, wherever the
+    // point stands: those within reach of the box of its neighbours, where
+    // it stands and `also`.
+    const Vector3d lineReach(kLineReachMm, kLineReachMm, kLineReachMm);
+    const std::array<Vector3d, 2> lineBox{box[0] - lineReach, box[1] + lineReach};
     for (const Vector3d& q : linePoints_) {
-        const bool near1 = (q - p).Dot(q - p) < kLineWindowMm * kLineWindowMm;
-        const bool near2 = also && (q - *also).Dot(q - *also) < kLineWindowMm * kLineWindowMm;
-        if (!near1 && !near2) continue;
+        if (!BoxesMeet({q, q}, lineBox)) continue;
         const double distance = DistanceToFaces(q, wide);
         if (distance <= kLineReachMm) continue;
         ++faults.linePointsOff;

@@ -21,15 +21,22 @@ namespace gum::repair {
 // foot. A face hiding it, seen from the crown's axis, is looked at this deep
 // behind the face.
 constexpr double kCoveredAboveMm = 0.25;
-constexpr double kHiddenWithinMm = 1.0;
+constexpr double kHiddenWithinMm = 0.5;
 // A gum-line point lies this close to the gum.
 constexpr double kLineReachMm = 0.3;
 // Grid points this close together stand on one place.
 constexpr double kSameMm = 1e-4;
-// Line points this close to a moved grid point are measured again.
-constexpr double kLineWindowMm = 3.0;
 // Quads around a moved grid point looked at for faces crossing its own.
 constexpr int kCrossReachQuads = 3;
+// Gum more than kRiseAboveLinesMm above the highest gum line around it
+// (the lines within kRiseWindowMm beyond the nearest, seen along the jaw's
+// biting direction) stands up as a sheet or a flap.
+constexpr double kRiseAboveLinesMm = 1.0;
+constexpr double kRiseWindowMm = 2.0;
+// Gum-line points are found around a grid point through squares this wide,
+// this many squares out at most.
+constexpr double kRiseCellMm = 2.0;
+constexpr int kRiseCellsOut = 5;
 // Where two crowns overlap (a gum-line point inside its neighbour's line,
 // seen along the neighbour's axis, within kOverlapHeightMm of it) no gum
 // fits them both: the grid points this close to there are left as built.
@@ -44,8 +51,12 @@ struct Faults {
     int crossings = 0;        // faces passing through each other
     int linePointsOff = 0;    // gum-line points beyond kLineReachMm
     double lineExcess = 0.0;  // how far beyond, summed (mm)
+    int risen = 0;            // grid points higher than kRiseAboveLinesMm above the lines around them
+    double riseExcess = 0.0;  // how much higher, summed (mm)
 
-    bool None() const { return covering == 0 && folds == 0 && crossings == 0 && linePointsOff == 0; }
+    bool None() const {
+        return covering == 0 && folds == 0 && crossings == 0 && linePointsOff == 0 && risen == 0;
+    }
     // Whether any measure is worse than in `before`.
     bool WorseThan(const Faults& before) const;
     // Whether no measure is worse and one is better.
@@ -57,6 +68,7 @@ struct Faults {
 struct FaultPlace {
     int row = 0, column = 0;
     bool covering = false, folded = false, crossed = false;
+    double rise = 0.0;  // how far above kRiseAboveLinesMm it stands
     int linePoint = -1;  // a line point off the gum it is nearest, as an index into the grid's line points
 };
 
@@ -89,6 +101,11 @@ public:
     int NearestSlot(const Vector3d& p) const;
     // Whether p lies within kOverlapReachMm of where two crowns overlap.
     bool NearOverlap(const Vector3d& p) const;
+    // The jaw's biting direction (towards the crowns), zero without crowns.
+    const Vector3d& Up() const { return up_; }
+    // How far p stands above the highest gum line around it, less
+    // kRiseAboveLinesMm; 0 or less where it stands no higher.
+    double RiseAt(const Vector3d& p) const;
 
 private:
     struct Face {
@@ -116,6 +133,10 @@ private:
     std::vector<int> lineSlots_;
     std::vector<fit::CrownAxis> crowns_;
     std::vector<Vector3d> overlaps_;  // gum-line points inside a neighbour's line
+    Vector3d up_{0, 0, 0}, u_{0, 0, 0}, v_{0, 0, 0};  // the biting direction and two across it
+    double lowestLine_ = 0.0;                         // the lowest gum-line point's height
+    // Gum-line points seen along up_: square key, then (u, v, height).
+    std::vector<std::pair<long long, std::array<double, 3>>> lineSquares_;
     std::vector<std::array<Vector3d, 2>> columnBoxes_;  // each column's points' bounds, widened by every move
     mutable Papillae papillae_;
 };

@@ -21,6 +21,8 @@ using repair::GridFaults;
 constexpr double kOffCrownStepsMm[] = {0.05, 0.1, 0.3};
 // Shares of the way towards its neighbours' middle or a gum-line point.
 constexpr double kTowardsShares[] = {0.1, 0.25, 0.5, 1.0};
+// A risen point goes this far below where it would rise no more.
+constexpr double kRiseMarginMm = 0.05;
 // A gum-line point farther than this from the grid point is not pulled onto.
 constexpr double kPullReachMm = 1.5;
 
@@ -30,12 +32,14 @@ constexpr double kPullReachMm = 1.5;
 // is mended by a hair.
 constexpr double kMovePenalty = 0.5;
 double Weight(const Faults& f) {
-    return f.covering + 2.0 * f.coverDepth + f.folds + 2.0 * f.crossings + f.linePointsOff + 2.0 * f.lineExcess;
+    return f.covering + 2.0 * f.coverDepth + f.folds + 2.0 * f.crossings + f.linePointsOff + 2.0 * f.lineExcess +
+           f.risen + 2.0 * f.riseExcess;
 }
 
 // Where a grid point may go: towards its neighbours' middle (a fold or a
 // crossing smoothed out), down along a crown's axis (off a crown it covers:
-// never out from the crown, which would flare the gum into a flange), onto
+// never out from the crown, which would flare the gum into a flange), down
+// the jaw's biting direction (where it stands above the gum lines), onto
 // the gum-line point off the gum nearest it.
 std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
     const int r = place.row, c = place.column;
@@ -49,6 +53,9 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
         axis.Normalize();
         for (double s : kOffCrownStepsMm) out.push_back(p - axis * s);
     }
+    // Down to where it rises no more, and half of that.
+    if (place.rise > 0.0 && g.Up().Length() > 0.0)
+        for (double t : {0.5, 1.0}) out.push_back(p - g.Up() * (t * (place.rise + kRiseMarginMm)));
     if (place.linePoint >= 0) {
         const Vector3d& q = g.LinePoints()[static_cast<std::size_t>(place.linePoint)];
         if ((q - p).Length() <= kPullReachMm)
@@ -83,22 +90,23 @@ bool MendAt(GridFaults& g, const FaultPlace& place) {
 
 // "tooth 5: 2 points covering, 1 points folded" for each tooth near what is left.
 std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPlace>& places) {
-    std::map<int, std::array<int, 5>> byTooth;
+    std::map<int, std::array<int, 6>> byTooth;
     for (const FaultPlace& p : places) {
-        std::array<int, 5>& n = byTooth[g.NearestSlot(g.At(p.row, p.column))];
+        std::array<int, 6>& n = byTooth[g.NearestSlot(g.At(p.row, p.column))];
         n[0] += p.covering;
         n[1] += p.folded;
         n[2] += p.crossed;
         n[3] += p.linePoint >= 0;
         n[4] += g.NearOverlap(g.At(p.row, p.column));
+        n[5] += p.rise > 0.0;
     }
     std::vector<std::string> out;
     for (const auto& [slot, n] : byTooth) {
         std::string text = "tooth " + std::to_string(slot) + ":";
-        const char* names[5] = {"covering", "folded", "crossing", "beside a gum-line point off the gum",
-                                "left where crowns overlap"};
+        const char* names[6] = {"covering", "folded", "crossing", "beside a gum-line point off the gum",
+                                "left where crowns overlap", "above the gum lines"};
         bool first = true;
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 6; ++k)
             if (n[k] > 0) {
                 text += (first ? " " : ", ") + std::to_string(n[k]) + " points " + names[k];
                 first = false;

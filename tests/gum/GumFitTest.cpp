@@ -103,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(FitCases()), 
 // far. The rest stay off the table until it holds on them too.
 std::vector<FitCase> NewDentitionCases() {
     return {{GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleWavyCervicalCutSecondSurface",
-             testsupport::DentitionVariant::WavyCervicalCut}};
+             testsupport::DentitionVariant::WavyCervicalCut},
+            {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealUnevenMouthSecondSurface",
+             testsupport::DentitionVariant::UnevenMouth}};
 }
 INSTANTIATE_TEST_SUITE_P(NewDentitions, GumFit, testing::ValuesIn(NewDentitionCases()), Name);
 

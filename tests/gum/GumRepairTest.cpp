@@ -207,6 +207,31 @@ TEST(GumRepair, AStepHidingACrownMovesOffIt) {
                       testsupport::LeaningWallCrown::Corner(grid, columns, r, c));
 }
 
+// A point of the gum standing 1.2 mm above the crown's gum line beside it
+// (more than the 1 mm the gum may rise) comes down; the rest of the sheet,
+// below the line, stays.
+TEST(GumRepair, APointStandingAboveTheGumLinesComesDown) {
+    testsupport::LeaningWallCrown wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    std::vector<float> grid = FlatGrid(-0.2);
+    for (std::size_t k = 0; k < grid.size(); k += 3) {
+        grid[k] -= 5.0f;  // the crown's foot at the sheet's middle
+        grid[k + 1] -= 5.0f;
+    }
+    const std::vector<float> flat = grid;
+    Put(grid, 3, 5, Vector3d(0.0, -2.0, 1.2));
+    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, {wall.Line()}, 0);
+    EXPECT_EQ(report.before.risen, 1) << report.Describe();
+    EXPECT_TRUE(report.Mended()) << report.Describe();
+    const float* raised = &grid[3 * (3 * kColumns + 5)];
+    EXPECT_LE(raised[2], 1.0f);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (r != 3 || c != 5) {
+                EXPECT_EQ(grid[3 * (r * kColumns + c) + 2], flat[3 * (r * kColumns + c) + 2]) << r << " " << c;
+            }
+}
+
 // What is left unmended is said in the case's debug file when one is
 // there, and never makes one.
 TEST(GumRepair, WhatIsLeftIsWrittenOnlyIntoADebugFileThatIsThere) {
