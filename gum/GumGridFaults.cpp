@@ -148,16 +148,49 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
         u_ = Vector3d::Cross(up_, std::abs(up_.x) < 0.9 ? Vector3d(1, 0, 0) : Vector3d(0, 1, 0));
         u_.Normalize();
         v_ = Vector3d::Cross(up_, u_);
-        lowestLine_ = 1e300;
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
         for (const Vector3d& p : linePoints_) {
-            const double u = p.Dot(u_), v = p.Dot(v_), h = p.Dot(up_);
-            lowestLine_ = std::min(lowestLine_, h);
-            const long long i = static_cast<long long>(std::floor(u / kRiseCellMm)),
-                            j = static_cast<long long>(std::floor(v / kRiseCellMm));
-            lineSquares_.push_back({(i + (1LL << 30)) * (1LL << 31) + (j + (1LL << 30)), {u, v, h}});
+            const double uv[2] = {p.Dot(u_), p.Dot(v_)};
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], uv[a]);
+                hi[a] = std::max(hi[a], uv[a]);
+            }
         }
-        std::sort(lineSquares_.begin(), lineSquares_.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (!linePoints_.empty()) {
+            riseU0_ = lo[0] - kRiseCellMm * (kRiseCellsOut + 1);
+            riseV0_ = lo[1] - kRiseCellMm * (kRiseCellsOut + 1);
+            riseNu_ = static_cast<int>((hi[0] - riseU0_) / kRiseCellMm) + kRiseCellsOut + 2;
+            riseNv_ = static_cast<int>((hi[1] - riseV0_) / kRiseCellMm) + kRiseCellsOut + 2;
+            const std::size_t squares = static_cast<std::size_t>(riseNu_) * riseNv_;
+            std::vector<int> squareOf;
+            squareStart_.assign(squares + 1, 0);
+            std::vector<double> lowest(squares, 1e300);
+            for (const Vector3d& p : linePoints_) {
+                const int i = static_cast<int>((p.Dot(u_) - riseU0_) / kRiseCellMm),
+                          j = static_cast<int>((p.Dot(v_) - riseV0_) / kRiseCellMm);
+                squareOf.push_back(j * riseNu_ + i);
+                ++squareStart_[static_cast<std::size_t>(j * riseNu_ + i) + 1];
+                lowest[static_cast<std::size_t>(j * riseNu_ + i)] =
+                    std::min(lowest[static_cast<std::size_t>(j * riseNu_ + i)], p.Dot(up_));
+            }
+            for (std::size_t k = 1; k < squareStart_.size(); ++k) squareStart_[k] += squareStart_[k - 1];
+            squarePoints_.resize(linePoints_.size());
+            std::vector<int> next(squareStart_.begin(), squareStart_.end() - 1);
+            for (std::size_t k = 0; k < linePoints_.size(); ++k) {
+                const Vector3d& p = linePoints_[k];
+                squarePoints_[static_cast<std::size_t>(next[static_cast<std::size_t>(squareOf[k])]++)] = {
+                    p.Dot(u_), p.Dot(v_), p.Dot(up_)};
+            }
+            lowestAround_.assign(squares, 1e300);
+            for (int j = 0; j < riseNv_; ++j)
+                for (int i = 0; i < riseNu_; ++i) {
+                    double& least = lowestAround_[static_cast<std::size_t>(j) * riseNu_ + i];
+                    for (int jj = std::max(0, j - kRiseCellsOut); jj <= std::min(riseNv_ - 1, j + kRiseCellsOut); ++jj)
+                        for (int ii = std::max(0, i - kRiseCellsOut); ii <= std::min(riseNu_ - 1, i + kRiseCellsOut);
+                             ++ii)
+                            least = std::min(least, lowest[static_cast<std::size_t>(jj) * riseNu_ + ii]);
+                }
+        }
     }
     columnBoxes_.assign(static_cast<std::size_t>(columns_),
                         {Vector3d(1e300, 1e300, 1e300), Vector3d(-1e300, -1e300, -1e300)});
@@ -202,21 +235,22 @@ int GridFaults::NearestSlot(const Vector3d& p) const {
 }
 
 double GridFaults::RiseAt(const Vector3d& p) const {
-    if (lineSquares_.empty()) return 0.0;
-    const double h = p.Dot(up_);
-    // No line lies lower than the lowest: a point this low rises above none.
-    if (h <= lowestLine_ + kRiseAboveLinesMm) return 0.0;
-    const double u = p.Dot(u_), v = p.Dot(v_);
-    const long long i0 = static_cast<long long>(std::floor(u / kRiseCellMm)),
-                    j0 = static_cast<long long>(std::floor(v / kRiseCellMm));
-    std::vector<std::array<double, 3>> near;  // (distance across, height, -)
-    for (long long i = i0 - kRiseCellsOut; i <= i0 + kRiseCellsOut; ++i)
-        for (long long j = j0 - kRiseCellsOut; j <= j0 + kRiseCellsOut; ++j) {
-            const long long key = (i + (1LL << 30)) * (1LL << 31) + (j + (1LL << 30));
-            auto it = std::lower_bound(lineSquares_.begin(), lineSquares_.end(), key,
-                                       [](const auto& a, long long k) { return a.first < k; });
-            for (; it != lineSquares_.end() && it->first == key; ++it)
-                near.push_back({std::hypot(it->second[0] - u, it->second[1] - v), it->second[2], 0.0});
+    if (squarePoints_.empty()) return 0.0;
+    const double u = p.Dot(u_), v = p.Dot(v_), h = p.Dot(up_);
+    const int i0 = static_cast<int>(std::floor((u - riseU0_) / kRiseCellMm)),
+              j0 = static_cast<int>(std::floor((v - riseV0_) / kRiseCellMm));
+    // Beyond every line's squares it stands over none; no higher than the
+    // lowest line around it above that line, it rises above none.
+    if (i0 < 0 || j0 < 0 || i0 >= riseNu_ || j0 >= riseNv_) return 0.0;
+    if (h <= lowestAround_[static_cast<std::size_t>(j0) * riseNu_ + i0] + kRiseAboveLinesMm) return 0.0;
+    std::vector<std::array<double, 2>> near;  // distance across, height
+    for (int j = std::max(0, j0 - kRiseCellsOut); j <= std::min(riseNv_ - 1, j0 + kRiseCellsOut); ++j)
+        for (int i = std::max(0, i0 - kRiseCellsOut); i <= std::min(riseNu_ - 1, i0 + kRiseCellsOut); ++i) {
+            const std::size_t square = static_cast<std::size_t>(j) * riseNu_ + i;
+            for (int k = squareStart_[square]; k < squareStart_[square + 1]; ++k) {
+                const std::array<double, 3>& q = squarePoints_[static_cast<std::size_t>(k)];
+                near.push_back({std::hypot(q[0] - u, q[1] - v), q[2]});
+            }
         }
     // A point with no gum line this near stands over none: beyond the arch.
     double nearest = 1e300;
@@ -459,11 +493,13 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
                         if (d < kNearestReachMm * kNearestReachMm) near.emplace_back(d, it->second);
                     }
                 }
-        std::sort(near.begin(), near.end());
+        // The nearest first: most line points lie on an edge from it.
+        if (!near.empty()) std::swap(near.front(), *std::min_element(near.begin(), near.end()));
         const int nearest = near.empty() ? -1 : near.front().second;
         double distance = near.empty() ? kNearestReachMm : std::sqrt(near.front().first);
         // The edges from each, then the faces of the quads around each.
         for (std::size_t n = 0; n < near.size() && distance > kLineReachMm; ++n) {
+            if (n == 1) std::sort(near.begin() + 1, near.end());
             const int r = near[n].second / columns_, c = near[n].second % columns_;
             for (int rr = std::max(0, r - 1); rr <= std::min(rows_ - 1, r + 1); ++rr)
                 for (int cc = std::max(0, c - 1); cc <= std::min(columns_ - 1, c + 1); ++cc)

@@ -134,9 +134,14 @@ private:
     std::vector<fit::CrownAxis> crowns_;
     std::vector<Vector3d> overlaps_;  // gum-line points inside a neighbour's line
     Vector3d up_{0, 0, 0}, u_{0, 0, 0}, v_{0, 0, 0};  // the biting direction and two across it
-    double lowestLine_ = 0.0;                         // the lowest gum-line point's height
-    // Gum-line points seen along up_: square key, then (u, v, height).
-    std::vector<std::pair<long long, std::array<double, 3>>> lineSquares_;
+    // The gum lines seen along up_, in squares of kRiseCellMm from (u0, v0):
+    // each square's points (u, v, height) from squareStart_ on, and the
+    // lowest line point within kRiseCellsOut squares of it.
+    double riseU0_ = 0.0, riseV0_ = 0.0;
+    int riseNu_ = 0, riseNv_ = 0;
+    std::vector<int> squareStart_;
+    std::vector<std::array<double, 3>> squarePoints_;
+    std::vector<double> lowestAround_;
     std::vector<std::array<Vector3d, 2>> columnBoxes_;  // each column's points' bounds, widened by every move
     mutable Papillae papillae_;
 };
