@@ -98,6 +98,25 @@ struct Ring {
     }
 };
 
+// Cubes of a given width, by their integer place, packed into one key.
+long long CubeKey(long long i, long long j, long long k) {
+    constexpr long long kSpan = 1 << 20;
+    return ((i + kSpan / 2) * kSpan + (j + kSpan / 2)) * kSpan + (k + kSpan / 2);
+}
+
+// Calls f(key, a, b) for every two entries of a list sorted by key that
+// share their key.
+template <class F>
+void ForEachPairSharingKey(const std::vector<std::pair<long long, int>>& sorted, F&& f) {
+    for (std::size_t s = 0; s < sorted.size();) {
+        std::size_t e = s;
+        while (e < sorted.size() && sorted[e].first == sorted[s].first) ++e;
+        for (std::size_t a = s; a < e; ++a)
+            for (std::size_t b = a + 1; b < e; ++b) f(sorted[s].first, sorted[a].second, sorted[b].second);
+        s = e;
+    }
+}
+
 }  // namespace
 
 bool Faults::WorseThan(const Faults& before) const {
@@ -312,7 +331,7 @@ double GridFaults::CoverDepth(const Face& f) const {
     return deepest;
 }
 
-int GridFaults::CountFolds(const std::vector<Face>& faces, int touching, std::vector<int>* where) const {
+int GridFaults::CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const {
     // Each edge by its two ends, the lower first, and the face it belongs to.
     std::vector<std::pair<long long, int>> edges;
     edges.reserve(3 * faces.size());
@@ -322,38 +341,24 @@ int GridFaults::CountFolds(const std::vector<Face>& faces, int touching, std::ve
             edges.emplace_back(std::min(a, b) * (1LL << 32) + std::max(a, b), static_cast<int>(i));
         }
     std::sort(edges.begin(), edges.end());
-    auto touches = [&](const Face& f) {
-        return touching < 0 || f.ids[0] == touching || f.ids[1] == touching || f.ids[2] == touching;
-    };
     int folds = 0;
-    for (std::size_t s = 0; s < edges.size();) {
-        std::size_t e = s;
-        while (e < edges.size() && edges[e].first == edges[s].first) ++e;
-        for (std::size_t i = s; i < e; ++i)
-            for (std::size_t j = i + 1; j < e; ++j) {
-                const Face &f = faces[static_cast<std::size_t>(edges[i].second)],
-                           &g = faces[static_cast<std::size_t>(edges[j].second)];
-                if (!touches(f) && !touches(g)) continue;
-                const Vector3d m = Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]);
-                const Vector3d n = Vector3d::Cross(g.p[1] - g.p[0], g.p[2] - g.p[0]);
-                if (!FacesFold(m, n)) continue;
-                const long long key = edges[s].first;
-                const int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xffffffffLL);
-                const Vector3d mid = (fit::GridPoint(grid_, columns_, a / columns_, a % columns_) +
-                                      fit::GridPoint(grid_, columns_, b / columns_, b % columns_)) *
-                                     0.5;
-                if (papillae_.Near(mid)) continue;
-                ++folds;
-                if (where)
-                    for (const Face* h : {&f, &g})
-                        for (int id : h->ids) where->push_back(id);
-            }
-        s = e;
-    }
+    ForEachPairSharingKey(edges, [&](long long key, int i, int j) {
+        const Face &f = faces[static_cast<std::size_t>(i)], &g = faces[static_cast<std::size_t>(j)];
+        const Vector3d m = Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]);
+        const Vector3d n = Vector3d::Cross(g.p[1] - g.p[0], g.p[2] - g.p[0]);
+        if (!FacesFold(m, n)) return;
+        const int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xffffffffLL);
+        const Vector3d mid = (At(a / columns_, a % columns_) + At(b / columns_, b % columns_)) * 0.5;
+        if (papillae_.Near(mid)) return;
+        ++folds;
+        if (where)
+            for (const Face* h : {&f, &g})
+                for (int id : h->ids) where->push_back(id);
+    });
     return folds;
 }
 
-int GridFaults::CountCrossings(const std::vector<Face>& faces, int touching, std::vector<int>* where) const {
+int GridFaults::CountCrossings(const std::vector<Face>& faces, std::vector<int>* where) const {
     // The faces by quad (they come quad by quad), each quad in the cubes its
     // box meets; two quads are looked at in the cube holding the low corner
     // of where their boxes meet, once.
@@ -379,10 +384,6 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, int touching, std
         }
     }
     auto cell = [](double v) { return static_cast<long long>(std::floor(v / kCrossCellMm)); };
-    auto key = [](long long i, long long j, long long k) {
-        constexpr long long kSpan = 1 << 20;
-        return ((i + kSpan / 2) * kSpan + (j + kSpan / 2)) * kSpan + (k + kSpan / 2);
-    };
     std::vector<std::pair<long long, int>> cells;
     cells.reserve(4 * groups.size());
     for (std::size_t n = 0; n < groups.size(); ++n) {
@@ -390,42 +391,26 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, int touching, std
         for (long long i = cell(b[0].x); i <= cell(b[1].x); ++i)
             for (long long j = cell(b[0].y); j <= cell(b[1].y); ++j)
                 for (long long k = cell(b[0].z); k <= cell(b[1].z); ++k)
-                    cells.emplace_back(key(i, j, k), static_cast<int>(n));
+                    cells.emplace_back(CubeKey(i, j, k), static_cast<int>(n));
     }
     std::sort(cells.begin(), cells.end());
-    auto touches = [&](const Face& f) {
-        return touching < 0 || f.ids[0] == touching || f.ids[1] == touching || f.ids[2] == touching;
-    };
     int crossings = 0;
-    for (std::size_t s = 0; s < cells.size();) {
-        std::size_t e = s;
-        while (e < cells.size() && cells[e].first == cells[s].first) ++e;
-        for (std::size_t a = s; a < e; ++a)
-            for (std::size_t b = a + 1; b < e; ++b) {
-                const Group &gi = groups[static_cast<std::size_t>(cells[a].second)],
-                            &gj = groups[static_cast<std::size_t>(cells[b].second)];
-                if (!BoxesMeet(gi.box, gj.box)) continue;
-                const Vector3d low(std::max(gi.box[0].x, gj.box[0].x), std::max(gi.box[0].y, gj.box[0].y),
-                                   std::max(gi.box[0].z, gj.box[0].z));
-                if (key(cell(low.x), cell(low.y), cell(low.z)) != cells[s].first) continue;
-                // Quads side by side or corner to corner share a corner.
-                const int qi = faces[gi.first].quad, qj = faces[gj.first].quad;
-                if (std::abs(qi / columns_ - qj / columns_) <= 1 && std::abs(qi % columns_ - qj % columns_) <= 1)
-                    continue;
-                for (std::size_t i = gi.first; i < gi.first + gi.count; ++i)
-                    for (std::size_t j = gj.first; j < gj.first + gj.count; ++j) {
-                        const Face &f = faces[i], &g = faces[j];
-                        if ((!touches(f) && !touches(g)) || !BoxesMeet(boxes[i], boxes[j]) || ShareCorner(f, g) ||
-                            !Cross(f, g))
-                            continue;
-                        ++crossings;
-                        if (where)
-                            for (const Face* h : {&f, &g})
-                                for (int id : h->ids) where->push_back(id);
-                    }
+    ForEachPairSharingKey(cells, [&](long long key, int a, int b) {
+        const Group &gi = groups[static_cast<std::size_t>(a)], &gj = groups[static_cast<std::size_t>(b)];
+        if (!BoxesMeet(gi.box, gj.box)) return;
+        const Vector3d low(std::max(gi.box[0].x, gj.box[0].x), std::max(gi.box[0].y, gj.box[0].y),
+                           std::max(gi.box[0].z, gj.box[0].z));
+        if (CubeKey(cell(low.x), cell(low.y), cell(low.z)) != key) return;
+        for (std::size_t i = gi.first; i < gi.first + gi.count; ++i)
+            for (std::size_t j = gj.first; j < gj.first + gj.count; ++j) {
+                const Face &f = faces[i], &g = faces[j];
+                if (!BoxesMeet(boxes[i], boxes[j]) || ShareCorner(f, g) || !Cross(f, g)) continue;
+                ++crossings;
+                if (where)
+                    for (const Face* h : {&f, &g})
+                        for (int id : h->ids) where->push_back(id);
             }
-        s = e;
-    }
+    });
     return crossings;
 }
 
@@ -457,8 +442,8 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         faults.coverDepth += depth;
         for (int id : f.ids) covered.push_back(id);
     }
-    faults.folds = CountFolds(faces, -1, &folded);
-    faults.crossings = CountCrossings(faces, -1, &crossed);
+    faults.folds = CountFolds(faces, &folded);
+    faults.crossings = CountCrossings(faces, &crossed);
 
     // Each gum-line point's distance from the gum: its nearest grid point,
     // found through cubes, then the edges from that point, then the faces
@@ -466,16 +451,12 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     // every grid point lies farther than the reach from every face.
     const double cube = kNearestReachMm;
     auto cubeOf = [cube](double v) { return static_cast<long long>(std::floor(v / cube)); };
-    auto key = [](long long i, long long j, long long k) {
-        constexpr long long kSpan = 1 << 20;
-        return ((i + kSpan / 2) * kSpan + (j + kSpan / 2)) * kSpan + (k + kSpan / 2);
-    };
     std::vector<std::pair<long long, int>> pointCubes;
     pointCubes.reserve(static_cast<std::size_t>(rows_) * columns_);
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
             const Vector3d p = At(r, c);
-            pointCubes.emplace_back(key(cubeOf(p.x), cubeOf(p.y), cubeOf(p.z)), r * columns_ + c);
+            pointCubes.emplace_back(CubeKey(cubeOf(p.x), cubeOf(p.y), cubeOf(p.z)), r * columns_ + c);
         }
     std::sort(pointCubes.begin(), pointCubes.end());
     std::vector<std::pair<int, int>> offPoints;  // line point, nearest grid point
@@ -486,8 +467,8 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         for (long long i = cubeOf(q.x) - 1; i <= cubeOf(q.x) + 1; ++i)
             for (long long j = cubeOf(q.y) - 1; j <= cubeOf(q.y) + 1; ++j)
                 for (long long l = cubeOf(q.z) - 1; l <= cubeOf(q.z) + 1; ++l) {
-                    auto it = std::lower_bound(pointCubes.begin(), pointCubes.end(), std::make_pair(key(i, j, l), -1));
-                    for (; it != pointCubes.end() && it->first == key(i, j, l); ++it) {
+                    auto it = std::lower_bound(pointCubes.begin(), pointCubes.end(), std::make_pair(CubeKey(i, j, l), -1));
+                    for (; it != pointCubes.end() && it->first == CubeKey(i, j, l); ++it) {
                         const Vector3d p = At(it->second / columns_, it->second % columns_);
                         const double d = (p - q).Dot(p - q);
                         if (d < kNearestReachMm * kNearestReachMm) near.emplace_back(d, it->second);
@@ -558,7 +539,7 @@ Faults GridFaults::Around(int r, int c, const Vector3d* also) const {
         faults.coverDepth += depth;
     }
     FacesOf(r - 2, r + 1, c - 2, c + 1, near);
-    faults.folds = CountFolds(near, -1, nullptr);
+    faults.folds = CountFolds(near, nullptr);
     FacesOf(r - kCrossReachQuads, r + kCrossReachQuads - 1, c - kCrossReachQuads, c + kCrossReachQuads - 1, wide);
     // Crossings of the faces the move changes with every face near them:
     // the box of the point's neighbours, where it stands and `also`, met

@@ -121,9 +121,9 @@ private:
     // How deep the face hides a crown above its gum line, seen from the
     // crown's axis; 0 where it hides none.
     double CoverDepth(const Face& f) const;
-    // Folded pairs among the faces, with an edge touching `touching` (or any where negative).
-    int CountFolds(const std::vector<Face>& faces, int touching, std::vector<int>* where) const;
-    int CountCrossings(const std::vector<Face>& faces, int touching, std::vector<int>* where) const;
+    // Folded and crossing pairs among the faces; where gets their corners.
+    int CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const;
+    int CountCrossings(const std::vector<Face>& faces, std::vector<int>* where) const;
     // The distance from q to the nearest of the faces.
     static double DistanceToFaces(const Vector3d& q, const std::vector<Face>& faces);
 
