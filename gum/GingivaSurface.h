@@ -39,7 +39,7 @@ public:
     GingivaSurface& operator=(const GingivaSurface&) = delete;
 
     // ---- IGingivaSurface
-    void SetDebugFile(std::string path) override { debugFile_ = std::move(path); }
+    void SetDebugFile(std::string path) override { KeepDebugFile(std::move(path)); }
     void SetToothStates(int jaw, const SlotState* pairs, int count) override;
     TaggedPoint3f GetGumPoint(int side, int slot, int index, bool toothFrame) override;
     void MarkTeethChanged(int jaw, const int* slots, int count) override;

@@ -86,10 +86,8 @@ void GingivaSurface2::SetRenderer(vtkRenderer* renderer) {
 }
 
 void GingivaSurface2::SetDebugFile(std::string path) {
-    debugFile_ = path;
-    // The panel joins the folder and the name with a backslash.
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::ifstream file(files::ResolveCase(path), std::ios::binary);
+    KeepDebugFile(std::move(path));
+    std::ifstream file(files::ResolveCase(debugFile_), std::ios::binary);
     if (file.is_open()) cutDisplayMode_ = true;
 }
 

@@ -21,10 +21,9 @@ constexpr double kCrossCellMm = 1.5;
 constexpr double kAmountSlackMm = 1e-4;
 // Faces of no more area than this (mm², doubled) are no faces.
 constexpr double kLeastArea = 1e-12;
-// A gum-line point's nearest grid point is looked for among the columns this
-// close, and its distance from the gum over the quads this many around it.
+// A gum-line point is measured against the faces around the grid points
+// this close to it.
 constexpr double kNearestReachMm = 2.5;
-constexpr int kNearQuads = 2;
 
 std::vector<const std::vector<Vector3d>*> PointsOf(const std::vector<SceneGumLine>& lines) {
     std::vector<const std::vector<Vector3d>*> out;
@@ -126,13 +125,7 @@ bool Faults::WorseThan(const Faults& before) const {
            riseExcess > before.riseExcess + kAmountSlackMm;
 }
 
-bool Faults::MendsOn(const Faults& before) const {
-    if (WorseThan(before)) return false;
-    return covering < before.covering || folds < before.folds || crossings < before.crossings ||
-           linePointsOff < before.linePointsOff || coverDepth < before.coverDepth - kAmountSlackMm ||
-           lineExcess < before.lineExcess - kAmountSlackMm || risen < before.risen ||
-           riseExcess < before.riseExcess - kAmountSlackMm;
-}
+bool Faults::MendsOn(const Faults& before) const { return !WorseThan(before) && before.WorseThan(*this); }
 
 std::string Faults::Describe() const {
     char text[300];

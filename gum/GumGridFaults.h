@@ -79,8 +79,6 @@ public:
     // skin cuts each quad along the diagonal b g.
     GridFaults(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide);
 
-    int Rows() const { return rows_; }
-    int Columns() const { return columns_; }
     // The grid points a repair may move: the base rows and the end caps'
     // columns stay.
     bool Movable(int r, int c) const { return r >= 1 && r + 1 < rows_ && c >= 2 && c + 2 < columns_; }

@@ -4,7 +4,6 @@
 #include "platform/fs.h"
 #include "gum/GumFitPasses.h"
 
-#include <algorithm>
 #include <fstream>
 #include <array>
 #include <map>
@@ -152,10 +151,7 @@ void WriteGumRepairReport(const GumRepairReport& report, const char* surface, in
                              report.Describe() + "\n";
     DebugLog() << text.c_str();
     if (report.Mended() || debugFile.empty()) return;
-    // The panel joins the folder and the name with a backslash.
-    std::string named = debugFile;
-    std::replace(named.begin(), named.end(), '\\', '/');
-    const std::string path = files::ResolveCase(named);
+    const std::string path = files::ResolveCase(debugFile);
     if (!std::ifstream(path).is_open()) return;
     std::ofstream(path, std::ios::app | std::ios::binary) << text.substr(0, text.size() - 1) << "\r\n";
 }

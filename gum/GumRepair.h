@@ -32,8 +32,9 @@ constexpr int kMostRepairRounds = 8;
 GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                               int outSide);
 
-// The report's lines for the developers' log and the case's GumDebug.txt,
-// when one is there (its presence is the switch; it is never made here).
+// The report's lines for the developers' log and the case's GumDebug.txt
+// (its path with forward slashes), when one is there (its presence is the
+// switch; it is never made here).
 void WriteGumRepairReport(const GumRepairReport& report, const char* surface, int jaw,
                           const std::string& debugFile);
 

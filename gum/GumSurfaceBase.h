@@ -10,6 +10,7 @@
 
 #include <vtkSmartPointer.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,9 +78,14 @@ public:
     void FinishMeshBuild() const { meshWorker_.Finish(); }
 
 protected:
-    // The case's debug text file, as the panel names it: where the mending
-    // of the built gum says what it left, when the file is there.
+    // The case's debug text file, with forward slashes (the panel joins the
+    // folder and the name with a backslash): where the mending of the built
+    // gum says what it left, when the file is there.
     std::string debugFile_;
+    void KeepDebugFile(std::string path) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        debugFile_ = std::move(path);
+    }
     // Builds the jaw's mesh on the worker (see GumMeshWorker); it is shown
     // by ShowBuiltMesh when first read.
     void StartMeshBuild(int jaw, GumMeshWorker::Build build);

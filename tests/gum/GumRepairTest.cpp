@@ -242,7 +242,7 @@ TEST(GumRepair, WhatIsLeftIsWrittenOnlyIntoADebugFileThatIsThere) {
     report.unmended = {"tooth 5: 3 points folded"};
     const std::string folder = testing::TempDir() + "gum-repair-report";
     std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
-    const std::string debug = folder + "\\GumDebug.txt";
+    const std::string debug = folder + "/GumDebug.txt";
     gum::WriteGumRepairReport(report, "first gum surface", 0, debug);
     EXPECT_FALSE(std::ifstream(folder + "/GumDebug.txt").is_open());
 
