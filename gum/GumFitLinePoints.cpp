@@ -379,6 +379,195 @@ bool TakesOffMetPoints(LinePointPull& pull, const std::vector<Vector3d>& line,
     return off;
 }
 
+// One gum line pulled at: the grid, the columns near the line, the rims, the
+// crown's top and the grid points already pulled onto a line point (each
+// meets the point it was pulled onto, and a spike beside it pulling it away
+// would leave that one as far off as this one was).
+struct StrayLinePull {
+    LinePointPull& pull;
+    const SceneGumLine& line;
+    const std::vector<int>& near;
+    const fit::RimRows& rims;
+    Vector3d up;
+    const std::vector<fit::CrownAxis>& crowns;
+    std::vector<char>& taken;
+    int rows, columns;
+};
+
+// Which grid point a try at grid point `id` for line point q moves, in pass
+// `pass`: false where the pass passes it by.
+struct PullTry {
+    int r = 0, moved = 0, inward = 0, follows = 0;
+};
+bool ChoosePull(const StrayLinePull& s, int pass, int id, const Vector3d& q, PullTry& t) {
+    const Vector3d from = s.pull.At(id);
+    const int next = id / s.columns, c = id % s.columns;
+    const bool carries = SquaredToLine(s.line.points, from) <= kCarries * kCarries;
+    const int spared = s.pull.Spare(next, c);
+    // A rim with no row on it moves itself, onto a spike beside its edges
+    // only.
+    const bool alone = spared < 0 && (next == s.rims.front || next == s.rims.back);
+    // A column between two teeth carries the line on its crest's ends, the
+    // rows next to its rims, which stand off the line (mixed from the teeth's
+    // on either side): there the crest's end is pulled, onto a spike rising
+    // from its own row's edges.
+    const bool crestEnd = spared < 0 && !alone && carries && (next == s.rims.front + 1 || next == s.rims.back - 1);
+    const int rim = crestEnd ? (next == s.rims.front + 1 ? s.rims.front : s.rims.back) : alone ? next : spared;
+    // First the rows next to the rims, onto a spike rising towards the crown
+    // from the rims' edges: a point below them lies over the flank hanging
+    // from them. A spike beside their edges rather than above them takes the
+    // rim itself: the row next to it would leave a sliver standing on edge,
+    // while the rim going out to the spike leaves that row where the rim was,
+    // carrying the line there. Then, at the tips, where the crest carries the
+    // line and no row stands spare, any point carrying none.
+    const double height = pass == 0 && rim >= 0 ? s.pull.Beyond(crestEnd ? next : rim, c, q, s.up) : 0.0;
+    if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStray || (alone && height > fit::kLineStray) ||
+                        (crestEnd && height <= fit::kLineStray)
+                  : spared >= 0 || (carries && (pass == 1 || !crestEnd)))
+        return false;
+    const bool beside = pass == 0 && !crestEnd && height <= fit::kLineStray;
+    t.r = beside ? rim : next;
+    t.moved = t.r * s.columns + c;
+    // The rows beyond the one moved follow it part of the way: the crest's
+    // inward, the flank's outward beneath a rim.
+    t.inward = alone ? (rim == s.rims.back ? 1 : -1) : (rim < next) != beside ? 1 : -1;
+    t.follows = pass == 0 ? kCrestFollows : 0;
+    return true;
+}
+
+// The line's points within reach of the move from `from` onto q, each with
+// its nearest grid point, and how far beyond kLineMet they lie together.
+double LinePointsAround(const StrayLinePull& s, const Vector3d& from, const Vector3d& q,
+                        std::vector<std::pair<int, int>>& around) {
+    double beyond = 0.0;
+    for (int j = 0; j < static_cast<int>(s.line.points.size()); ++j) {
+        const Vector3d& p = s.line.points[static_cast<std::size_t>(j)];
+        if ((p - from).Length() > 2.0 * kPullReach && (p - q).Length() > 2.0 * kPullReach) continue;
+        around.push_back({j, s.pull.Nearest(p, s.near)});
+        beyond += std::max(0.0, s.pull.DistanceAt(p, around.back().second) - kLineMet);
+    }
+    return beyond;
+}
+
+// The same after the move: each point's nearest grid point is climbed to
+// from where it was before, or from the moved point where that lies nearer
+// (a point climbing from its old place can stop short of it on the way).
+double BeyondAfterMove(const StrayLinePull& s, const std::vector<std::pair<int, int>>& around, int moved) {
+    double after = 0.0;
+    for (const auto& [j, seed] : around) {
+        const Vector3d& p = s.line.points[static_cast<std::size_t>(j)];
+        int at = seed < 0 ? s.pull.Nearest(p, s.near) : s.pull.Climb(p, seed);
+        const Vector3d d = s.pull.At(moved) - p;
+        if (at < 0 || d.Dot(d) < (s.pull.At(at) - p).Dot(s.pull.At(at) - p)) at = s.pull.Climb(p, moved);
+        after += std::max(0.0, s.pull.DistanceAt(p, at) - kLineMet);
+    }
+    return after;
+}
+
+// Moves grid point t.moved onto q (or as far as meets it), the rows beyond
+// following, and keeps the move only where the line's points around come
+// nearer the gum, what lies beyond kLineMet taken together, and no face
+// folds, crosses or hides a crown that did not: whether it kept it.
+bool TryPull(StrayLinePull& s, int pass, int id, const Vector3d& q, const PullTry& t) {
+    LinePointPull& pull = s.pull;
+    const Vector3d from = pull.At(id);
+    const int c = id % s.columns;
+    // Last, a point the whole way folds or leaves the line around: only as
+    // far as meets q. A crest's end carries the line, yet may go this short
+    // way too, where the whole way folds its gap column.
+    const Vector3d meeting = q + (from - q) * (kLineMet / std::max(kLineMet, (from - q).Length()));
+    Vector3d to = pass < 2 ? q : meeting;
+    if (pull.TurnsOver(t.r, c, to)) return false;
+    const int folds = pull.FoldsAround(t.r, c, t.inward, t.follows);
+    std::vector<std::pair<int, int>> around;
+    const double before = LinePointsAround(s, from, q, around);
+    // A ragged border's step, one point straight above the other: the whole
+    // way onto the one takes the gum off the other, which it met; only as
+    // far as meets q, the gum passes between the two and meets both.
+    if (pass < 2 && TakesOffMetPoints(pull, s.line.points, around, s.near, t.moved, q)) to = meeting;
+    // The next rows follow part of the way, so that their faces do not fold
+    // over the new ones.
+    const Vector3d slide = to - from;
+    struct Followed {
+        int id;
+        Vector3d was, now;
+    };
+    std::vector<Followed> followed;
+    for (int k = 1; k <= t.follows; ++k) {
+        const int rr = t.r + t.inward * k;
+        if (rr <= 0 || rr + 1 >= s.rows) break;
+        const int fid = rr * s.columns + c;
+        if (SquaredToLine(s.line.points, pull.At(fid)) < kCarries * kCarries) break;
+        const Vector3d was = pull.At(fid);
+        followed.push_back({fid, was, was + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1))});
+        pull.Set(fid, followed.back().now);
+    }
+    pull.Set(t.moved, to);
+    const double after = BeyondAfterMove(s, around, t.moved);
+    auto undo = [&] {
+        pull.Set(t.moved, from);
+        for (const Followed& f : followed) pull.Set(f.id, f.was);
+    };
+    if (!(after < before - 1e-3 && pull.FoldsAround(t.r, c, t.inward, t.follows) <= folds)) {
+        undo();
+        return false;
+    }
+    // Nor may it make faces cross, or hide a crown, that did not.
+    const int crossings = pull.CrossingsAround(t.r, c, t.inward, t.follows);
+    const int hiding = pull.HidingAround(t.r, c, t.inward, t.follows, s.crowns);
+    undo();
+    if (crossings > pull.CrossingsAround(t.r, c, t.inward, t.follows) ||
+        hiding > pull.HidingAround(t.r, c, t.inward, t.follows, s.crowns))
+        return false;
+    for (const Followed& f : followed) pull.Set(f.id, f.now);
+    pull.Set(t.moved, to);
+    s.taken[static_cast<std::size_t>(t.moved)] = 1;
+    return true;
+}
+
+// Pulls a grid point onto line point q, off the gum: the nearest first, none
+// that carries the line already, in three passes of at most kPullTries each.
+void PullOnto(StrayLinePull& s, const Vector3d& q) {
+    std::vector<std::pair<double, int>> tries;
+    for (int c : s.near)
+        for (int r = 1; r + 1 < s.rows; ++r) {
+            const Vector3d d = s.pull.At(r * s.columns + c) - q;
+            if (d.Dot(d) < kPullReach * kPullReach) tries.push_back({d.Dot(d), r * s.columns + c});
+        }
+    std::sort(tries.begin(), tries.end());
+    for (int pass = 0; pass < 3; ++pass) {
+        int tried = 0;
+        for (const auto& [squared, id] : tries) {
+            if (tried == kPullTries) break;
+            if (s.taken[static_cast<std::size_t>(id)]) continue;
+            PullTry t;
+            if (!ChoosePull(s, pass, id, q, t)) continue;
+            ++tried;
+            if (TryPull(s, pass, id, q, t)) return;
+        }
+    }
+}
+
+// The line's points off the gum, farthest first. Each point's nearest grid
+// point is climbed to from the last's, and looked for among all only where
+// that leaves it off.
+std::vector<std::pair<double, int>> LinePointsOff(const StrayLinePull& s) {
+    std::vector<std::pair<double, int>> off;
+    int seed = -1;
+    for (int k = 0; k < static_cast<int>(s.line.points.size()); ++k) {
+        const Vector3d& q = s.line.points[static_cast<std::size_t>(k)];
+        double d = seed < 0 ? 1e300 : s.pull.DistanceAt(q, seed = s.pull.Climb(q, seed));
+        if (d > kLineMet) {
+            const int nearest = s.pull.Nearest(q, s.near);
+            if (nearest >= 0) seed = nearest;
+            d = s.pull.DistanceAt(q, nearest);
+        }
+        if (d > kLineMet && d < 1e300) off.push_back({-d, k});
+    }
+    std::sort(off.begin(), off.end());
+    return off;
+}
+
 }  // namespace
 
 void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std::vector<SceneGumLine>& lines,
@@ -399,15 +588,9 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
     const std::vector<fit::CrownAxis> crowns = fit::CrownAxes(lines);
     const fit::RimRows rims = fit::RimRowsFor(rows);
     std::vector<int> near;
-    // Grid points already pulled onto a line point: each meets the point it
-    // was pulled onto, and a spike beside it pulling it away would leave
-    // that one as far off as this one was.
     std::vector<char> taken(static_cast<std::size_t>(rows) * columns, 0);
     for (const SceneGumLine& line : lines) {
         if (line.points.size() < 3) continue;
-        // Towards the crown's top: its biting axis, or its frame's.
-        const Vector3d up = UnitVector(line.underside ? fit::CrownAxisOf(line).axis
-                                                      : Vector3d::Cross(line.along, line.across));
         // The grid's columns around the line, the end caps' left out.
         Vector3d lo = line.points.front(), hi = lo;
         for (const Vector3d& p : line.points)
@@ -421,152 +604,14 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
                 least[c].z <= hi.z && most[c].z >= lo.z)
                 near.push_back(c);
         if (near.empty()) continue;
-        // The line's points off the gum, farthest first.
-        std::vector<std::pair<double, int>> off;
-        // Each point's nearest grid point climbed to from the last's, and
-        // looked for among all only where that leaves it off.
-        int seed = -1;
-        for (int k = 0; k < static_cast<int>(line.points.size()); ++k) {
-            const Vector3d& q = line.points[static_cast<std::size_t>(k)];
-            double d = seed < 0 ? 1e300 : pull.DistanceAt(q, seed = pull.Climb(q, seed));
-            if (d > kLineMet) {
-                const int nearest = pull.Nearest(q, near);
-                if (nearest >= 0) seed = nearest;
-                d = pull.DistanceAt(q, nearest);
-            }
-            if (d > kLineMet && d < 1e300) off.push_back({-d, k});
-        }
-        std::sort(off.begin(), off.end());
-        for (const auto& [negative, k] : off) {
+        // Towards the crown's top: its biting axis, or its frame's.
+        const Vector3d up = UnitVector(line.underside ? fit::CrownAxisOf(line).axis
+                                                      : Vector3d::Cross(line.along, line.across));
+        StrayLinePull s{pull, line, near, rims, up, crowns, taken, rows, columns};
+        for (const auto& [negative, k] : LinePointsOff(s)) {
             const Vector3d& q = line.points[static_cast<std::size_t>(k)];
             if (pull.DistanceAt(q, near) <= kLineMet) continue;
-            // Nearest first, none that carries the line already.
-            std::vector<std::pair<double, int>> tries;
-            for (int c : near)
-                for (int r = 1; r + 1 < rows; ++r) {
-                    const Vector3d d = GridPoint(grid, r, c) - q;
-                    if (d.Dot(d) < kPullReach * kPullReach) tries.push_back({d.Dot(d), r * columns + c});
-                }
-            std::sort(tries.begin(), tries.end());
-            bool pulled = false;
-            for (int pass = 0; pass < 3 && !pulled; ++pass) {
-                int tried = 0;
-                for (const auto& [squared, id] : tries) {
-                    if (tried == kPullTries) break;
-                    if (taken[static_cast<std::size_t>(id)]) continue;
-                    const Vector3d from = pull.At(id);
-                    const int next = id / columns, c = id % columns;
-                    const bool carries = SquaredToLine(line.points, from) <= kCarries * kCarries;
-                    const int spared = pull.Spare(next, c);
-                    // A rim with no row on it moves itself, onto a spike
-                    // beside its edges only.
-                    const bool alone = spared < 0 && (next == rims.front || next == rims.back);
-                    // A column between two teeth carries the line on its
-                    // crest's ends, the rows next to its rims, which stand off
-                    // the line (mixed from the teeth's on either side): there
-                    // the crest's end is pulled, onto a spike rising from its
-                    // own row's edges.
-                    const bool crestEnd =
-                        spared < 0 && !alone && carries && (next == rims.front + 1 || next == rims.back - 1);
-                    const int rim = crestEnd ? (next == rims.front + 1 ? rims.front : rims.back) : alone ? next : spared;
-                    // First the rows next to the rims, onto a spike rising
-                    // towards the crown from the rims' edges: a point below
-                    // them lies over the flank hanging from them. A spike
-                    // beside their edges rather than above them takes the
-                    // rim itself: the row next to it would leave a sliver
-                    // standing on edge, while the rim going out to the spike
-                    // leaves that row where the rim was, carrying the line
-                    // there. Then, at the tips, where the crest carries the
-                    // line and no row stands spare, any point carrying none.
-                    const double height = pass == 0 && rim >= 0 ? pull.Beyond(crestEnd ? next : rim, c, q, up) : 0.0;
-                    if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStray ||
-                                        (alone && height > fit::kLineStray) || (crestEnd && height <= fit::kLineStray)
-                                  : spared >= 0 || (carries && (pass == 1 || !crestEnd)))
-                        continue;
-                    const bool beside = pass == 0 && !crestEnd && height <= fit::kLineStray;
-                    const int r = beside ? rim : next, moved = r * columns + c;
-                    ++tried;
-                    // Last, a point the whole way folds or leaves the line
-                    // around: only as far as meets q. A crest's end carries
-                    // the line, yet may go this short way too, where the
-                    // whole way folds its gap column.
-                    const Vector3d meeting = q + (from - q) * (kLineMet / std::max(kLineMet, (from - q).Length()));
-                    Vector3d to = pass < 2 ? q : meeting;
-                    if (pull.TurnsOver(r, c, to)) continue;
-                    // The rows beyond the one moved follow it part of the way:
-                    // the crest's inward, the flank's outward beneath a rim.
-                    const int inward = alone ? (rim == rims.back ? 1 : -1) : (rim < next) != beside ? 1 : -1;
-                    const int follows = pass == 0 ? kCrestFollows : 0;
-                    const int folds = pull.FoldsAround(r, c, inward, follows);
-                    // Kept only where the line's points around come nearer the
-                    // gum, what lies beyond kLineMet taken together.
-                    // Each point's nearest grid point is climbed to after the
-                    // move from where it was before, or from the moved point
-                    // where that lies nearer: a point climbing from its old
-                    // place can stop short of it on the way.
-                    std::vector<std::pair<int, int>> around;
-                    double before = 0.0;
-                    for (int j = 0; j < static_cast<int>(line.points.size()); ++j) {
-                        const Vector3d& p = line.points[static_cast<std::size_t>(j)];
-                        if ((p - from).Length() > 2.0 * kPullReach && (p - q).Length() > 2.0 * kPullReach) continue;
-                        around.push_back({j, pull.Nearest(p, near)});
-                        before += std::max(0.0, pull.DistanceAt(p, around.back().second) - kLineMet);
-                    }
-                    // A ragged border's step, one point straight above the
-                    // other: the whole way onto the one takes the gum off the
-                    // other, which it met; only as far as meets q, the gum
-                    // passes between the two and meets both.
-                    if (pass < 2 && TakesOffMetPoints(pull, line.points, around, near, moved, q))
-                        to = meeting;
-                    // The next rows follow part of the way, so that their faces
-                    // do not fold over the new ones.
-                    const Vector3d slide = to - from;
-                    struct Followed {
-                        int id;
-                        Vector3d was, now;
-                    };
-                    std::vector<Followed> followed;
-                    for (int k = 1; k <= follows; ++k) {
-                        const int rr = r + inward * k;
-                        if (rr <= 0 || rr + 1 >= rows) break;
-                        const int fid = rr * columns + c;
-                        if (SquaredToLine(line.points, pull.At(fid)) < kCarries * kCarries) break;
-                        const Vector3d was = pull.At(fid);
-                        followed.push_back(
-                            {fid, was, was + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1))});
-                        pull.Set(fid, followed.back().now);
-                    }
-                    pull.Set(moved, to);
-                    double after = 0.0;
-                    for (const auto& [j, seed] : around) {
-                        const Vector3d& p = line.points[static_cast<std::size_t>(j)];
-                        int at = seed < 0 ? pull.Nearest(p, near) : pull.Climb(p, seed);
-                        const Vector3d d = pull.At(moved) - p;
-                        if (at < 0 || d.Dot(d) < (pull.At(at) - p).Dot(pull.At(at) - p)) at = pull.Climb(p, moved);
-                        after += std::max(0.0, pull.DistanceAt(p, at) - kLineMet);
-                    }
-                    auto undo = [&] {
-                        pull.Set(moved, from);
-                        for (const Followed& f : followed) pull.Set(f.id, f.was);
-                    };
-                    if (after < before - 1e-3 && pull.FoldsAround(r, c, inward, follows) <= folds) {
-                        // Nor may it make faces cross, or hide a crown, that did
-                        // not.
-                        const int crossings = pull.CrossingsAround(r, c, inward, follows);
-                        const int hiding = pull.HidingAround(r, c, inward, follows, crowns);
-                        undo();
-                        if (crossings <= pull.CrossingsAround(r, c, inward, follows) &&
-                            hiding <= pull.HidingAround(r, c, inward, follows, crowns)) {
-                            for (const Followed& f : followed) pull.Set(f.id, f.now);
-                            pull.Set(moved, to);
-                            taken[static_cast<std::size_t>(moved)] = 1;
-                            pulled = true;
-                            break;
-                        }
-                    } else
-                        undo();
-                }
-            }
+            PullOnto(s, q);
         }
     }
 }

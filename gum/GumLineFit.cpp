@@ -197,6 +197,121 @@ bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, 
     return true;
 }
 
+namespace {
+
+// A triangle in the crown's frame, as the search for the points it hides
+// takes it: its corners, edges and normal, its box, twice its area seen along
+// the axis (signed), and the cells it looks at.
+struct SeenTriangle {
+    Vector3d t[3], e1, e2, n;
+    double lo[3], hi[3], area2, length, flatSigned, flat;
+    int i0, i1, j0, j1;
+};
+
+// The triangle's corners, edges and box; false for one too small to hide
+// anything.
+bool SeeTriangle(const Vector3d* local, const int (&corners)[3], SeenTriangle& s) {
+    for (int a = 0; a < 3; ++a) {
+        s.lo[a] = 1e300;
+        s.hi[a] = -1e300;
+    }
+    for (int c = 0; c < 3; ++c) {
+        s.t[c] = local[corners[c]];
+        for (int a = 0; a < 3; ++a) {
+            s.lo[a] = std::min(s.lo[a], s.t[c][a]);
+            s.hi[a] = std::max(s.hi[a], s.t[c][a]);
+        }
+    }
+    s.e1 = s.t[1] - s.t[0];
+    s.e2 = s.t[2] - s.t[0];
+    s.n = Vector3d::Cross(s.e1, s.e2);
+    s.area2 = s.n.Dot(s.n);
+    if (s.area2 < 1e-12) return false;
+    s.length = std::sqrt(s.area2);
+    s.flatSigned = s.e1.x * s.e2.y - s.e1.y * s.e2.x;
+    s.flat = std::abs(s.flatSigned);
+    return true;
+}
+
+// The deepest point a triangle hides so far: of two hidden alike the one
+// first in the crown's own order, seen along the axis before seen level (as
+// they are looked at one by one).
+struct DeepestSoFar {
+    bool found = false;
+    double depth = 0.0;
+    long first = 0;
+    Vector3d point;  // in the crown's frame
+    double weights[3] = {0.0, 0.0, 0.0};
+
+    bool Deeper(double d, long key) const { return d > depth || (d == depth && found && key < first); }
+    void Keep(double d, long key, const Vector3d& v, double b1, double b2) {
+        found = true;
+        depth = d;
+        first = key;
+        weights[0] = 1.0 - b1 - b2;
+        weights[1] = b1;
+        weights[2] = b2;
+        point = v;
+    }
+};
+
+// Whether triangle s hides crown point v (frame coordinates, at `order` in the
+// crown's own order) deeper than what it hid so far, no deeper than `within`:
+// kept in `so`.
+void LookBehind(const SeenTriangle& s, const Vector3d& v, int order, bool alongAxis, double within,
+                DeepestSoFar& so) {
+    const Vector3d(&t)[3] = s.t;
+    const Vector3d &e1 = s.e1, &e2 = s.e2, &n = s.n;
+    const double flatSigned = s.flatSigned;
+    // Below zero beyond doubt: against the divisor's sign and too large to
+    // round to a zero.
+    auto outside = [&](double w) {
+        return std::abs(flatSigned) < 1e100 && (flatSigned > 0.0 ? w < -1e-200 : w > 1e-200);
+    };
+    // Seen along the axis: a triangle lying over the point, the gum sloping
+    // along the sight line, hides it from above. A weight whose quotient is
+    // sure to come out below zero leaves the point outside: its divisions are
+    // spared.
+    const double w1 = (v.x - t[0].x) * e2.y - (v.y - t[0].y) * e2.x;
+    const double w2 = e1.x * (v.y - t[0].y) - e1.y * (v.x - t[0].x);
+    if (alongAxis && s.flat > 1e-12 && !(outside(w1) || outside(w2))) {
+        const double b1 = w1 / flatSigned;
+        const double b2 = w2 / flatSigned;
+        const double over = t[0].z + b1 * e1.z + b2 * e2.z - v.z;
+        const double d = over * std::abs(n.z) / s.length;
+        if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0 && over > 0.0 && d <= within && so.Deeper(d, 2L * order))
+            so.Keep(d, 2L * order, v, b1, b2);
+    }
+    // The sight line runs level: only points at the triangle's heights can
+    // be hidden by it.
+    if (v.z < s.lo[2]) return;
+    const Vector3d from(0.0, 0.0, v.z);
+    // The sight line from the axis to the point crosses the triangle's
+    // plane, the point beyond it.
+    const double sFrom = (from - t[0]).Dot(n), sTo = (v - t[0]).Dot(n);
+    if ((sFrom < 0.0) == (sTo < 0.0) || sTo == 0.0) return;
+    const double d = std::abs(sTo) / s.length;
+    if (d > within || !so.Deeper(d, 2L * order + 1)) return;
+    const Vector3d x = from + (v - from) * (sFrom / (sFrom - sTo)) - t[0];
+    // Where it crosses, in the triangle's weights.
+    const double b1 = Vector3d::Cross(x, e2).Dot(n) / s.area2, b2 = Vector3d::Cross(e1, x).Dot(n) / s.area2;
+    if (b1 < 0.0 || b2 < 0.0 || b1 + b2 > 1.0) return;
+    so.Keep(d, 2L * order + 1, v, b1, b2);
+}
+
+}  // namespace
+
+bool CrownUnderside::AnyCellAsLow(const double (&lowest)[3], const double (&highest)[3], double within) const {
+    const int i0 = std::max(0, static_cast<int>(std::floor((lowest[0] - within - x0_) / kCell)));
+    const int i1 = std::min(nx_ - 1, static_cast<int>(std::floor((highest[0] + within - x0_) / kCell)));
+    const int j0 = std::max(0, static_cast<int>(std::floor((lowest[1] - within - y0_) / kCell)));
+    const int j1 = std::min(ny_ - 1, static_cast<int>(std::floor((highest[1] + within - y0_) / kCell)));
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
+            if (!(low_[static_cast<std::size_t>(j) * nx_ + i] > highest[2])) return true;
+    return false;
+}
+
 void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3],
                                          int count, double above, double within, bool alongAxis, Hidden* out) const {
     for (int k = 0; k < count; ++k) out[k] = Hidden();
@@ -214,51 +329,17 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
     }
     // No cell within reach of the corners holds a point as low as the
     // highest of them: none of the triangles hides any.
-    {
-        const int i0 = std::max(0, static_cast<int>(std::floor((lowest[0] - within - x0_) / kCell)));
-        const int i1 = std::min(nx_ - 1, static_cast<int>(std::floor((highest[0] + within - x0_) / kCell)));
-        const int j0 = std::max(0, static_cast<int>(std::floor((lowest[1] - within - y0_) / kCell)));
-        const int j1 = std::min(ny_ - 1, static_cast<int>(std::floor((highest[1] + within - y0_) / kCell)));
-        bool any = false;
-        for (int j = j0; j <= j1 && !any; ++j)
-            for (int i = i0; i <= i1 && !any; ++i) any = !(low_[static_cast<std::size_t>(j) * nx_ + i] > highest[2]);
-        if (!any) return;
-    }
+    if (!AnyCellAsLow(lowest, highest, within)) return;
     for (int at = 0; at < count; at += kMostAtOnce) {
         const int some = std::min(kMostAtOnce, count - at);
-        // Each triangle in the crown's frame, as DeepestHidden takes it.
-        struct Seen {
-            Vector3d t[3], e1, e2, n;
-            double lo[3], hi[3], area2, length, flatSigned, flat;
-            int i0, i1, j0, j1;
-        };
-        Seen seen[kMostAtOnce];
+        SeenTriangle seen[kMostAtOnce];
         int live[kMostAtOnce], lives = 0;
         // The cells any of them looks at, and the highest of them.
         int i0 = nx_, i1 = -1, j0 = ny_, j1 = -1;
         double top = -1e300;
         for (int k = 0; k < some; ++k) {
-            Seen& s = seen[k];
-            for (int a = 0; a < 3; ++a) {
-                s.lo[a] = 1e300;
-                s.hi[a] = -1e300;
-            }
-            for (int c = 0; c < 3; ++c) {
-                s.t[c] = local[triangles[at + k][c]];
-                for (int a = 0; a < 3; ++a) {
-                    s.lo[a] = std::min(s.lo[a], s.t[c][a]);
-                    s.hi[a] = std::max(s.hi[a], s.t[c][a]);
-                }
-            }
-            s.e1 = s.t[1] - s.t[0];
-            s.e2 = s.t[2] - s.t[0];
-            s.n = Vector3d::Cross(s.e1, s.e2);
-            s.area2 = s.n.Dot(s.n);
-            if (s.area2 < 1e-12) continue;
-            s.length = std::sqrt(s.area2);
-            // Twice the triangle's area seen along the axis, signed.
-            s.flatSigned = s.e1.x * s.e2.y - s.e1.y * s.e2.x;
-            s.flat = std::abs(s.flatSigned);
+            SeenTriangle& s = seen[k];
+            if (!SeeTriangle(local, triangles[at + k], s)) continue;
             // A point hidden no deeper than `within` lies that close to the
             // triangle's side.
             s.i0 = std::max(0, static_cast<int>(std::floor((s.lo[0] - within - x0_) / kCell)));
@@ -274,14 +355,7 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
             top = std::max(top, s.hi[2]);
         }
         if (lives == 0) continue;
-        double deepest[kMostAtOnce] = {};
-        // Which of the points a triangle hides deepest: the deeper, or of two
-        // hidden alike the one first in the crown's own order, seen along the
-        // axis before seen level (as they are looked at one by one).
-        long first[kMostAtOnce] = {};
-        auto deeper = [&](int k, double d, long key) {
-            return d > deepest[k] || (d == deepest[k] && out[at + k].found && key < first[k]);
-        };
+        DeepestSoFar deepest[kMostAtOnce];
         // Each triangle meets the cells in the order DeepestHidden takes
         // them, row by row.
         for (int j = j0; j <= j1; ++j)
@@ -292,84 +366,35 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
                 // crown.
                 if (low_[cell] > top) continue;
                 int here[kMostAtOnce], heres = 0;
-                double highest = -1e300;
+                double highestHere = -1e300;
                 for (int l = 0; l < lives; ++l) {
-                    const Seen& s = seen[live[l]];
+                    const SeenTriangle& s = seen[live[l]];
                     if (i >= s.i0 && i <= s.i1 && j >= s.j0 && j <= s.j1 && !(low_[cell] > s.hi[2])) {
                         here[heres++] = live[l];
-                        highest = std::max(highest, s.hi[2]);
+                        highestHere = std::max(highestHere, s.hi[2]);
                     }
                 }
                 if (heres == 0) continue;
                 for (int p = pointStart_[cell]; p < pointStart_[cell + 1]; ++p) {
                     const CrownPoint& q = points_[static_cast<std::size_t>(p)];
                     // The rest of the cell's points stand higher still.
-                    if (q.z > highest) break;
+                    if (q.z > highestHere) break;
                     if (q.height < above) continue;
                     const Vector3d v(q.x, q.y, q.z);
-                    for (int h = 0; h < heres; ++h) {
-                        const int k = here[h];
-                        const Seen& s = seen[k];
-                        Hidden& o = out[at + k];
-                        if (q.z > s.hi[2]) continue;
-                        const Vector3d(&t)[3] = s.t;
-                        const Vector3d &e1 = s.e1, &e2 = s.e2, &n = s.n;
-                        const double flatSigned = s.flatSigned;
-                        // Below zero beyond doubt: against the divisor's sign
-                        // and too large to round to a zero.
-                        auto outside = [&](double w) {
-                            return std::abs(flatSigned) < 1e100 && (flatSigned > 0.0 ? w < -1e-200 : w > 1e-200);
-                        };
-                        // Seen along the axis: a triangle lying over the
-                        // point, the gum sloping along the sight line, hides
-                        // it from above. A weight whose quotient is sure to
-                        // come out below zero leaves the point outside: its
-                        // divisions are spared.
-                        const double w1 = (v.x - t[0].x) * e2.y - (v.y - t[0].y) * e2.x;
-                        const double w2 = e1.x * (v.y - t[0].y) - e1.y * (v.x - t[0].x);
-                        if (alongAxis && s.flat > 1e-12 && !(outside(w1) || outside(w2))) {
-                            const double b1 = w1 / flatSigned;
-                            const double b2 = w2 / flatSigned;
-                            const double over = t[0].z + b1 * e1.z + b2 * e2.z - v.z;
-                            const double d = over * std::abs(n.z) / s.length;
-                            if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0 && over > 0.0 && d <= within &&
-                                deeper(k, d, 2L * q.order)) {
-                                o.found = true;
-                                deepest[k] = d;
-                                first[k] = 2L * q.order;
-                                o.weights[0] = 1.0 - b1 - b2;
-                                o.weights[1] = b1;
-                                o.weights[2] = b2;
-                                o.point = origin_ + axes_[0] * v.x + axes_[1] * v.y + axes_[2] * v.z;
-                            }
-                        }
-                        // The sight line runs level: only points at the
-                        // triangle's heights can be hidden by it.
-                        if (q.z < s.lo[2]) continue;
-                        const Vector3d from(0.0, 0.0, q.z);
-                        // The sight line from the axis to the point crosses
-                        // the triangle's plane, the point beyond it.
-                        const double sFrom = (from - t[0]).Dot(n), sTo = (v - t[0]).Dot(n);
-                        if ((sFrom < 0.0) == (sTo < 0.0) || sTo == 0.0) continue;
-                        const double d = std::abs(sTo) / s.length;
-                        if (d > within || !deeper(k, d, 2L * q.order + 1)) continue;
-                        const Vector3d x = from + (v - from) * (sFrom / (sFrom - sTo)) - t[0];
-                        // Where it crosses, in the triangle's weights.
-                        const double b1 = Vector3d::Cross(x, e2).Dot(n) / s.area2,
-                                     b2 = Vector3d::Cross(e1, x).Dot(n) / s.area2;
-                        if (b1 < 0.0 || b2 < 0.0 || b1 + b2 > 1.0) continue;
-                        o.found = true;
-                        deepest[k] = d;
-                        first[k] = 2L * q.order + 1;
-                        o.weights[0] = 1.0 - b1 - b2;
-                        o.weights[1] = b1;
-                        o.weights[2] = b2;
-                        o.point = origin_ + axes_[0] * v.x + axes_[1] * v.y + axes_[2] * v.z;
-                    }
+                    for (int h = 0; h < heres; ++h)
+                        if (!(q.z > seen[here[h]].hi[2]))
+                            LookBehind(seen[here[h]], v, q.order, alongAxis, within, deepest[here[h]]);
                 }
             }
-        for (int l = 0; l < lives; ++l)
-            if (out[at + live[l]].found) out[at + live[l]].depth = deepest[live[l]];
+        for (int l = 0; l < lives; ++l) {
+            const DeepestSoFar& d = deepest[live[l]];
+            if (!d.found) continue;
+            Hidden& o = out[at + live[l]];
+            o.found = true;
+            o.depth = d.depth;
+            o.point = origin_ + axes_[0] * d.point.x + axes_[1] * d.point.y + axes_[2] * d.point.z;
+            for (int k = 0; k < 3; ++k) o.weights[k] = d.weights[k];
+        }
     }
 }
 
@@ -572,432 +597,522 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
 }
 
 
-// One round of KeepGridStepsOffCrowns: whether it moved any point.
-// With stepsOnly, only the quads climbing a step; else every quad. Crown
+// One round of KeepGridStepsOffCrowns, held as the grid and what it asks of
+// it: with stepsOnly, only the quads climbing a step; else every quad. Crown
 // points at least `above` over their gum line are kept clear. With
 // hideNoMore, a move that folds faces (the skin's cuts: outSide; a papilla's
 // edge aside), hides a crown more or takes the gum off a gum line is
 // shortened or left out (KeepGridFacesOffCrownsAboveLines).
-// near, when given, marks the grid points a round before moved: a quad none
-// of whose corners lies beside one asks what it asked then, and is passed by.
-// moved gets the points this round moves.
-bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                        double leastTurnCos, bool stepsOnly, double above, bool hideNoMore, int outSide,
-                        Papillae& papillae, const std::vector<char>* near,
-                        std::vector<char>& moved) {
-    auto point = [&](int r, int c) { return GridPoint(grid, columns, r, c); };
+class StepsOffCrowns {
+public:
+    struct Settings {
+        double most, leastTurnCos;
+        bool stepsOnly;
+        double above;
+        bool hideNoMore;
+        int outSide;
+    };
+    StepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, const Settings& settings,
+                   Papillae& papillae)
+        : grid_(grid), rows_(rows), columns_(columns), crowns_(crowns), s_(settings), papillae_(papillae) {}
+
+    // near, when given, marks the grid points a round before moved: a quad
+    // none of whose corners lies beside one asks what it asked then, and is
+    // passed by. moved gets the points this round moves. Whether it moved any.
+    bool Round(const std::vector<char>* near, std::vector<char>& moved);
+
+private:
     // Per grid point the largest move asked of it.
     struct Move {
         int r, c;
         Vector3d by;
     };
-    std::vector<Move> moves;
-    auto ask = [&](int r, int c, const Vector3d& by) {
-        for (Move& m : moves)
-            if (m.r == r && m.c == c) {
-                if (by.Dot(by) > m.by.Dot(m.by)) m.by = by;
-                return;
-            }
-        moves.push_back({r, c, by});
-    };
-    // Which edges along the rows are long enough to climb a step: few are.
-    // Only the steps' own rounds ask.
-    std::vector<char> climbs(stepsOnly ? static_cast<std::size_t>(rows) * columns : 0, 0);
-    for (int r = 1; stepsOnly && r + 1 < rows; ++r)
-        for (int c = 2; c + 3 < columns; ++c) {
-            const float* a = grid + 3 * (static_cast<long>(r) * columns + c);
-            const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
-            climbs[static_cast<std::size_t>(r) * columns + c] = dx * dx + dy * dy + dz * dz >= kGridStep * kGridStep;
-        }
-    // With hideNoMore, only the quads from a row outside the rims inwards:
-    // the gum's edge runs along the rims, and the flanks below keep beneath
-    // the crowns as they are laid.
-    const fit::RimRows rims = fit::RimRowsFor(rows);
-    const int fromRow = hideNoMore ? std::max(1, rims.front - kRowsOutsideRims) : 1;
-    const int toRow = hideNoMore ? std::min(rows - 3, rims.back + kRowsOutsideRims - 1) : rows - 3;
-    // The grid stands still until every quad has asked: the quads are taken
-    // in square blocks, and a crown whose reach no quad's middle in a block
-    // can come within is passed over for all of them, found on the block's
-    // first asking. The ball round the block's middles keeps a hair's slack
-    // for rounding; a crown whose axis is not of unit length is always asked.
-    constexpr int kBlock = 4;
-    constexpr double kBlockSlack = 1e-3;
-    const int blockColumns = (columns + kBlock - 1) / kBlock;
-    std::vector<std::vector<std::size_t>> blockCrowns(
-        static_cast<std::size_t>((rows + kBlock - 1) / kBlock) * blockColumns);
-    std::vector<char> blockFound(blockCrowns.size(), 0);
-    auto middleOf = [&](int r, int c) {
-        return (point(r, c) + point(r + 1, c) + point(r + 1, c + 1) + point(r, c + 1)) * 0.25;
-    };
-    auto crownsNear = [&](int r, int c) -> const std::vector<std::size_t>& {
-        const std::size_t b = static_cast<std::size_t>(r / kBlock) * blockColumns + c / kBlock;
-        if (blockFound[b]) return blockCrowns[b];
-        blockFound[b] = 1;
-        const int r0 = r / kBlock * kBlock, c0 = c / kBlock * kBlock;
-        Vector3d lo = middleOf(r, c), hi = lo;
-        for (int br = r0; br < std::min(r0 + kBlock, rows - 1); ++br)
-            for (int bc = c0; bc < std::min(c0 + kBlock, columns - 1); ++bc) {
-                const Vector3d m = middleOf(br, bc);
-                lo = Vector3d(std::min(lo.x, m.x), std::min(lo.y, m.y), std::min(lo.z, m.z));
-                hi = Vector3d(std::max(hi.x, m.x), std::max(hi.y, m.y), std::max(hi.z, m.z));
-            }
-        const Vector3d centre = (lo + hi) * 0.5;
-        const double radius = (hi - lo).Length() * 0.5;
-        for (std::size_t i = 0; i < crowns.size(); ++i) {
-            const CrownAxis& crown = crowns[i];
-            const Vector3d off = centre - crown.at;
-            const double along = off.Dot(crown.axis);
-            const double apart = std::sqrt(std::max(0.0, off.Dot(off) - along * along));
-            if (std::fabs(crown.axis.Dot(crown.axis) - 1.0) > 1e-9 || apart - radius <= crown.reach + kBlockSlack)
-                blockCrowns[b].push_back(i);
-        }
-        return blockCrowns[b];
-    };
-    for (int r = fromRow; r <= toRow; ++r)
-        for (int c = 2; c + 3 < columns; ++c) {
-            if (stepsOnly && !climbs[static_cast<std::size_t>(r) * columns + c] &&
-                !climbs[static_cast<std::size_t>(r + 1) * columns + c])
-                continue;
-            if (near && !(*near)[static_cast<std::size_t>(r) * columns + c]) continue;
-            const int rs[4] = {r, r + 1, r + 1, r}, cs[4] = {c, c, c + 1, c + 1};
-            Vector3d q[4];
-            for (int k = 0; k < 4; ++k) q[k] = point(rs[k], cs[k]);
-            const Vector3d middle = (q[0] + q[1] + q[2] + q[3]) * 0.25;
-            for (const std::size_t i : crownsNear(r, c)) {
-                const CrownAxis& crown = crowns[i];
-                if (stepsOnly && std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStep &&
-                    std::fabs((q[1] - q[2]).Dot(crown.axis)) < kGridStep)
-                    continue;
-                if (!WithinReach(crown, middle)) continue;
-                // A quad wholly beneath the crown's lowest point hides none.
-                double top = -1e300;
-                for (const Vector3d& corner : q) top = std::max(top, (corner - crown.at).Dot(crown.axis));
-                if (top < crown.line->underside->GetLowestPoint()) continue;
-                const SceneGumLine& line = *crown.line;
-                // The quad's corners in the crown's mesh, once for its four
-                // triangles.
-                Vector3d inMesh[4];
-                for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
-                // The four triangles looked for at once: they share the
-                // crown's points they look at.
-                CrownUnderside::Hidden found[4];
-                line.underside->DeepestHiddenOfEach(inMesh, 4, kQuadCuts, 4, above, kStepDepth, !stepsOnly, found);
-                for (int t = 0; t < 4; ++t) {
-                    if (!found[t].found) continue;
-                    const auto& cut = kQuadCuts[t];
-                    const Vector3d corners[3] = {q[cut[0]], q[cut[1]], q[cut[2]]};
-                    const double depth = found[t].depth;
-                    const double(&w)[3] = found[t].weights;
-                    const Vector3d& hidden = found[t].point;
-                    // Away from the crown, across the triangle: the least
-                    // moves of its corners that carry the triangle beyond
-                    // the hidden point.
-                    Vector3d away = UnitVector(Vector3d::Cross(corners[1] - corners[0], corners[2] - corners[0]));
-                    if ((Apply(line.toScene, hidden) - corners[0]).Dot(away) < 0.0) away = away * -1.0;
-                    const double push = depth + kStepClearance;
-                    double weight = 0.0;
-                    for (int k = 0; k < 3; ++k) weight += w[k] * w[k];
-                    for (int k = 0; k < 3; ++k)
-                        if (w[k] > 0.0) ask(rs[cut[k]], cs[cut[k]], away * (push * w[k] / weight));
-                }
-            }
-        }
-    std::fill(moved.begin(), moved.end(), 0);
-    if (moves.empty()) return false;
-    // A move is halved, or left out, where a triangle of the quads around
-    // the point would turn over.
-    auto turnsOver = [&](int r, int c, const Vector3d& to) {
-        for (int dr = -1; dr <= 0; ++dr)
-            for (int dc = -1; dc <= 0; ++dc) {
-                const int r0 = r + dr, c0 = c + dc;
-                if (r0 < 0 || c0 < 0 || r0 + 1 >= rows || c0 + 1 >= columns) continue;
-                const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
-                Vector3d before[4], after[4];
-                for (int k = 0; k < 4; ++k) {
-                    before[k] = point(rs[k], cs[k]);
-                    after[k] = rs[k] == r && cs[k] == c ? to : before[k];
-                }
-                for (const auto& cut : kQuadCuts) {
-                    const Vector3d n0 = Vector3d::Cross(before[cut[1]] - before[cut[0]], before[cut[2]] - before[cut[0]]);
-                    const Vector3d n1 = Vector3d::Cross(after[cut[1]] - after[cut[0]], after[cut[2]] - after[cut[0]]);
-                    if (n0.Dot(n1) < leastTurnCos * n0.Length() * n1.Length()) return true;
-                }
-            }
-        return false;
-    };
-    // Pairs of faces sharing no corner that cross, one of them touching
-    // rows first..last of column c, those rows standing at `to`; both
-    // diagonals of each quad are taken, points lying on one another as one.
-    // A corner carried along a gum line can slide onto the place where the
-    // neighbouring column carries the same piece of line, and the fan
-    // around a point shared by gathered rows then overlaps without any one
-    // face turning over.
-    auto crossings = [&](int first, int last, int c, const Vector3d& to) {
-        std::vector<fit::SkinFace> faces;
-        auto at = [&](int r, int cc) { return cc == c && r >= first && r <= last ? to : point(r, cc); };
-        const int around = kCrossRows, aside = 2;
-        for (int qr = std::max(0, first - around); qr <= std::min(rows - 2, last + around - 1); ++qr)
-            for (int qc = std::max(0, c - aside); qc <= std::min(columns - 2, c + aside - 1); ++qc) {
-                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                for (const auto& cut : kQuadCuts) {
-                    bool moved = false;
-                    for (int k = 0; k < 3; ++k)
-                        moved = moved || (cs[cut[k]] == c && rs[cut[k]] >= first && rs[cut[k]] <= last);
-                    fit::AddSkinFace(faces, at(rs[cut[0]], cs[cut[0]]), at(rs[cut[1]], cs[cut[1]]),
-                                     at(rs[cut[2]], cs[cut[2]]), moved);
-                }
-            }
-        return fit::CrossingFacePairs(faces, kSamePoint);
-    };
-    // Whether the faces touching rows first..last of column c, those rows
-    // standing at `to`, hide a crown (anywhere above `above`) that none of
-    // them hid where they stand, or hide it deeper than the deepest of them
-    // did: moved off one crown's foot, the gum must not come to lie over
-    // another crown, or higher up the same one. Beside a leaning crown a
-    // point moved off one face tips the face beside it a little further in;
-    // the move is still taken where it leaves the crown less hidden overall.
-    // Per crown the deepest any of the faces hides it (negative: hidden by
-    // none), those rows standing at `to` when `after`.
-    auto deepestHidden = [&](int first, int last, int c, bool after, const Vector3d& to) {
-        auto at = [&](int r, int cc) { return after && cc == c && r >= first && r <= last ? to : point(r, cc); };
-        std::vector<double> deepest(crowns.size(), -1.0);
-        for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
-            for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
-                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                Vector3d q[4], middles[4];
-                for (int k = 0; k < 4; ++k) q[k] = at(rs[k], cs[k]);
-                for (int u = 0; u < 4; ++u)
-                    middles[u] = (q[kQuadCuts[u][0]] + q[kQuadCuts[u][1]] + q[kQuadCuts[u][2]]) * (1.0 / 3.0);
-                // Per crown, the cuts within its reach looked for at once.
-                for (std::size_t i = 0; i < crowns.size(); ++i) {
-                    const CrownAxis& crown = crowns[i];
-                    const SceneGumLine& line = *crown.line;
-                    int cuts[4][3], count = 0;
-                    for (int u = 0; u < 4; ++u) {
-                        if (!WithinReach(crown, middles[u])) continue;
-                        for (int k = 0; k < 3; ++k) cuts[count][k] = kQuadCuts[u][k];
-                        ++count;
-                    }
-                    if (count == 0) continue;
-                    Vector3d inMesh[4];
-                    for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
-                    CrownUnderside::Hidden found[4];
-                    line.underside->DeepestHiddenOfEach(inMesh, 4, cuts, count, above, kStepDepth, true, found);
-                    for (int u = 0; u < count; ++u)
-                        if (found[u].found) deepest[i] = std::max(deepest[i], found[u].depth);
-                }
-            }
-        return deepest;
-    };
-    // `was`: deepestHidden as the rows stand, the same for every length of
-    // one move tried.
-    auto hidesMore = [&](int first, int last, int c, const Vector3d& to, const std::vector<double>& was) {
-        const std::vector<double> now = deepestHidden(first, last, c, true, to);
-        for (std::size_t i = 0; i < crowns.size(); ++i)
-            if (now[i] >= 0.0 && (was[i] < 0.0 || now[i] > was[i] + kHiddenDeeper)) return true;
-        return false;
-    };
-    // Whether neighbouring faces touching rows first..last of column c come
-    // to face apart, those rows standing at `to`, where they did not: a fold.
-    // Each quad is cut as the skin cuts it, points on one place as one.
-    // *before: the folds as the rows stand, counted on first asking (when
-    // negative) and kept for the other lengths of the same move.
-    auto foldsMore = [&](int first, int last, int c, const Vector3d& to, int* before) {
-        struct Face {
-            int ids[3];
-            Vector3d corners[3], normal;
-            bool moved;
-        };
-        auto faces = [&](bool after) {
-            auto at = [&](int r, int cc) { return after && cc == c && r >= first && r <= last ? to : point(r, cc); };
-            // The first of the rows of its column lying on one place with it.
-            auto canonical = [&](int r, int cc) {
-                while (r > 0 && (at(r - 1, cc) - at(r, cc)).Length() < kSamePoint) --r;
-                return r * columns + cc;
-            };
-            std::vector<Face> out;
-            for (int qr = std::max(0, first - 2); qr <= std::min(rows - 2, last + 1); ++qr)
-                for (int qc = std::max(0, c - 2); qc <= std::min(columns - 2, c + 1); ++qc) {
-                    const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                    Vector3d q[4];
-                    for (int k = 0; k < 4; ++k) q[k] = at(rs[k], cs[k]);
-                    for (int t = 0; t < 2; ++t) {
-                        const int* cut = kQuadCuts[2 * SkinCutOf(q, outSide) + t];
-                        Face f;
-                        f.moved = false;
-                        for (int k = 0; k < 3; ++k) {
-                            f.ids[k] = canonical(rs[cut[k]], cs[cut[k]]);
-                            f.corners[k] = q[cut[k]];
-                            f.moved = f.moved || (cs[cut[k]] == c && rs[cut[k]] >= first && rs[cut[k]] <= last);
-                        }
-                        if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
-                        f.normal = Vector3d::Cross(q[cut[1]] - q[cut[0]], q[cut[2]] - q[cut[0]]);
-                        if (f.normal.Dot(f.normal) < 1e-16) continue;
-                        out.push_back(f);
-                    }
-                }
-            return out;
-        };
-        auto count = [&](const std::vector<Face>& fs) {
-            int folds = 0;
-            for (std::size_t i = 0; i < fs.size(); ++i)
-                for (std::size_t j = i + 1; j < fs.size(); ++j) {
-                    if (!fs[i].moved && !fs[j].moved) continue;
-                    int shared = 0;
-                    Vector3d edge(0, 0, 0);
-                    for (int a = 0; a < 3; ++a)
-                        for (int b = 0; b < 3; ++b)
-                            if (fs[i].ids[a] == fs[j].ids[b]) {
-                                ++shared;
-                                edge = edge + fs[i].corners[a] * 0.5;
-                            }
-                    const Vector3d &m = fs[i].normal, &n = fs[j].normal;
-                    if (shared != 2 || !FacesFold(m, n)) continue;
-                    // A papilla rises to an edge between two teeth, folded
-                    // as that edge may be.
-                    if (!papillae.Near(edge)) ++folds;
-                }
-            return folds;
-        };
-        return count(faces(true)) > (*before < 0 ? (*before = count(faces(false))) : *before);
-    };
-    // Whether the gum comes away from a gum line, rows first..last of
-    // column c standing at `to` (see kLineKept).
-    // The faces touching rows first..last of column c, those rows standing
-    // at `to` when `after`, cut as the skin cuts them.
-    auto lineFaces = [&](int first, int last, int c, bool after, const Vector3d& to) {
-        std::vector<std::array<Vector3d, 3>> out;
-        auto at = [&](int r, int cc) { return after && cc == c && r >= first && r <= last ? to : point(r, cc); };
-        for (int qr = std::max(0, first - 1); qr <= std::min(rows - 2, last); ++qr)
-            for (int qc = std::max(0, c - 1); qc <= std::min(columns - 2, c); ++qc) {
-                const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-                Vector3d q[4];
-                for (int k = 0; k < 4; ++k) q[k] = at(rs[k], cs[k]);
-                for (int t = 0; t < 2; ++t) {
-                    const int* cut = kQuadCuts[2 * SkinCutOf(q, outSide) + t];
-                    out.push_back({q[cut[0]], q[cut[1]], q[cut[2]]});
-                }
-            }
-        return out;
-    };
-    auto nearest = [](const std::vector<std::array<Vector3d, 3>>& faces, const Vector3d& p) {
-        double best = 1e300;
-        for (const auto& f : faces) best = std::min(best, fit::SquaredDistanceToTriangle(p, f[0], f[1], f[2]));
-        return std::sqrt(best);
-    };
-    // The gum-line points near rows first..last of column c that the faces
-    // serve as they stand, each with its distance from them: the same for
-    // every length of one move tried.
+    // A gum-line point near a moved point that the faces serve as they
+    // stand, with its distance from them.
     struct ServedPoint {
         Vector3d p;
         double before;
     };
-    auto servedPoints = [&](int first, int last, int c) {
-        std::vector<ServedPoint> out;
-        std::vector<std::array<Vector3d, 3>> was;
-        const Vector3d from = point(first, c);
-        for (const CrownAxis& crown : crowns) {
-            if (!WithinReach(crown, from)) continue;
-            for (const Vector3d& p : crown.line->points) {
-                if ((p - from).Length() > kLineNear) continue;
-                if (was.empty()) was = lineFaces(first, last, c, false, from);
-                const double before = nearest(was, p);
-                if (before <= kLineServed) out.push_back({p, before});
+    // A face as the skin cuts its quad, its corners named by the first of
+    // the rows of their column lying on one place with them.
+    struct Face {
+        int ids[3];
+        Vector3d corners[3], normal;
+        bool moved;
+    };
+    // Rows first..last of column c, standing at `to` when `after`.
+    struct Rows {
+        int first, last, c;
+        bool after;
+        Vector3d to;
+    };
+    using Triangles = std::vector<std::array<Vector3d, 3>>;
+
+    Vector3d Point(int r, int c) const { return GridPoint(grid_, columns_, r, c); }
+    Vector3d At(const Rows& m, int r, int c) const {
+        return m.after && c == m.c && r >= m.first && r <= m.last ? m.to : Point(r, c);
+    }
+    void Ask(int r, int c, const Vector3d& by);
+    void FindClimbs();
+    Vector3d MiddleOf(int r, int c) const {
+        return (Point(r, c) + Point(r + 1, c) + Point(r + 1, c + 1) + Point(r, c + 1)) * 0.25;
+    }
+    const std::vector<std::size_t>& CrownsNear(int r, int c);
+    void AskOfQuad(int r, int c);
+    bool TurnsOver(int r, int c, const Vector3d& to) const;
+    int Crossings(const Rows& m) const;
+    std::vector<double> DeepestHidden(const Rows& m) const;
+    bool HidesMore(const Rows& m, const std::vector<double>& was) const;
+    std::vector<Face> FoldFaces(const Rows& m) const;
+    int CountFolds(const std::vector<Face>& faces);
+    bool FoldsMore(const Rows& m, int* before);
+    Triangles LineFaces(const Rows& m) const;
+    std::vector<ServedPoint> ServedPoints(const Rows& m) const;
+    bool LeavesLine(const Rows& m, const std::vector<ServedPoint>& served) const;
+    void SameRows(int r, int c, int& first, int& last) const;
+    // The move tried at shorter lengths while `worse` says it makes things
+    // worse: whether a length was found.
+    template <class Worse>
+    static bool Shorten(Vector3d& by, const Worse& worse);
+    bool Take(const Move& m, std::vector<char>& moved, std::vector<char>& done);
+
+    float* grid_;
+    const int rows_, columns_;
+    const std::vector<CrownAxis>& crowns_;
+    const Settings s_;
+    Papillae& papillae_;
+    std::vector<Move> moves_;
+    std::vector<char> climbs_;
+    std::vector<std::vector<std::size_t>> blockCrowns_;
+    std::vector<char> blockFound_;
+    int blockColumns_ = 0;
+};
+
+// The grid stands still until every quad has asked: the quads are taken in
+// square blocks, and a crown whose reach no quad's middle in a block can come
+// within is passed over for all of them, found on the block's first asking.
+// The ball round the block's middles keeps a hair's slack for rounding; a
+// crown whose axis is not of unit length is always asked.
+constexpr int kBlock = 4;
+constexpr double kBlockSlack = 1e-3;
+
+void StepsOffCrowns::Ask(int r, int c, const Vector3d& by) {
+    for (Move& m : moves_)
+        if (m.r == r && m.c == c) {
+            if (by.Dot(by) > m.by.Dot(m.by)) m.by = by;
+            return;
+        }
+    moves_.push_back({r, c, by});
+}
+
+// Which edges along the rows are long enough to climb a step: few are.
+void StepsOffCrowns::FindClimbs() {
+    climbs_.assign(static_cast<std::size_t>(rows_) * columns_, 0);
+    for (int r = 1; r + 1 < rows_; ++r)
+        for (int c = 2; c + 3 < columns_; ++c) {
+            const float* a = grid_ + 3 * (static_cast<long>(r) * columns_ + c);
+            const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
+            climbs_[static_cast<std::size_t>(r) * columns_ + c] = dx * dx + dy * dy + dz * dz >= kGridStep * kGridStep;
+        }
+}
+
+const std::vector<std::size_t>& StepsOffCrowns::CrownsNear(int r, int c) {
+    const std::size_t b = static_cast<std::size_t>(r / kBlock) * blockColumns_ + c / kBlock;
+    if (blockFound_[b]) return blockCrowns_[b];
+    blockFound_[b] = 1;
+    const int r0 = r / kBlock * kBlock, c0 = c / kBlock * kBlock;
+    Vector3d lo = MiddleOf(r, c), hi = lo;
+    for (int br = r0; br < std::min(r0 + kBlock, rows_ - 1); ++br)
+        for (int bc = c0; bc < std::min(c0 + kBlock, columns_ - 1); ++bc) {
+            const Vector3d m = MiddleOf(br, bc);
+            lo = Vector3d(std::min(lo.x, m.x), std::min(lo.y, m.y), std::min(lo.z, m.z));
+            hi = Vector3d(std::max(hi.x, m.x), std::max(hi.y, m.y), std::max(hi.z, m.z));
+        }
+    const Vector3d centre = (lo + hi) * 0.5;
+    const double radius = (hi - lo).Length() * 0.5;
+    for (std::size_t i = 0; i < crowns_.size(); ++i) {
+        const CrownAxis& crown = crowns_[i];
+        const Vector3d off = centre - crown.at;
+        const double along = off.Dot(crown.axis);
+        const double apart = std::sqrt(std::max(0.0, off.Dot(off) - along * along));
+        if (std::fabs(crown.axis.Dot(crown.axis) - 1.0) > 1e-9 || apart - radius <= crown.reach + kBlockSlack)
+            blockCrowns_[b].push_back(i);
+    }
+    return blockCrowns_[b];
+}
+
+// The moves quad (r, c) asks of its corners: for each of its triangles
+// hiding a crown, the least moves that carry it beyond the hidden point.
+void StepsOffCrowns::AskOfQuad(int r, int c) {
+    const int rs[4] = {r, r + 1, r + 1, r}, cs[4] = {c, c, c + 1, c + 1};
+    Vector3d q[4];
+    for (int k = 0; k < 4; ++k) q[k] = Point(rs[k], cs[k]);
+    const Vector3d middle = (q[0] + q[1] + q[2] + q[3]) * 0.25;
+    for (const std::size_t i : CrownsNear(r, c)) {
+        const CrownAxis& crown = crowns_[i];
+        if (s_.stepsOnly && std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStep &&
+            std::fabs((q[1] - q[2]).Dot(crown.axis)) < kGridStep)
+            continue;
+        if (!WithinReach(crown, middle)) continue;
+        // A quad wholly beneath the crown's lowest point hides none.
+        double top = -1e300;
+        for (const Vector3d& corner : q) top = std::max(top, (corner - crown.at).Dot(crown.axis));
+        if (top < crown.line->underside->GetLowestPoint()) continue;
+        const SceneGumLine& line = *crown.line;
+        // The quad's corners in the crown's mesh, once for its four
+        // triangles, looked for at once: they share the crown's points
+        // they look at.
+        Vector3d inMesh[4];
+        for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
+        CrownUnderside::Hidden found[4];
+        line.underside->DeepestHiddenOfEach(inMesh, 4, kQuadCuts, 4, s_.above, kStepDepth, !s_.stepsOnly, found);
+        for (int t = 0; t < 4; ++t) {
+            if (!found[t].found) continue;
+            const auto& cut = kQuadCuts[t];
+            const Vector3d corners[3] = {q[cut[0]], q[cut[1]], q[cut[2]]};
+            const double(&w)[3] = found[t].weights;
+            // Away from the crown, across the triangle.
+            Vector3d away = UnitVector(Vector3d::Cross(corners[1] - corners[0], corners[2] - corners[0]));
+            if ((Apply(line.toScene, found[t].point) - corners[0]).Dot(away) < 0.0) away = away * -1.0;
+            const double push = found[t].depth + kStepClearance;
+            double weight = 0.0;
+            for (int k = 0; k < 3; ++k) weight += w[k] * w[k];
+            for (int k = 0; k < 3; ++k)
+                if (w[k] > 0.0) Ask(rs[cut[k]], cs[cut[k]], away * (push * w[k] / weight));
+        }
+    }
+}
+
+// Whether a triangle of the quads around (r, c) turns by more than the
+// round allows with the point at `to`.
+bool StepsOffCrowns::TurnsOver(int r, int c, const Vector3d& to) const {
+    for (int dr = -1; dr <= 0; ++dr)
+        for (int dc = -1; dc <= 0; ++dc) {
+            const int r0 = r + dr, c0 = c + dc;
+            if (r0 < 0 || c0 < 0 || r0 + 1 >= rows_ || c0 + 1 >= columns_) continue;
+            const int rs[4] = {r0, r0 + 1, r0 + 1, r0}, cs[4] = {c0, c0, c0 + 1, c0 + 1};
+            Vector3d before[4], after[4];
+            for (int k = 0; k < 4; ++k) {
+                before[k] = Point(rs[k], cs[k]);
+                after[k] = rs[k] == r && cs[k] == c ? to : before[k];
+            }
+            for (const auto& cut : kQuadCuts) {
+                const Vector3d n0 = Vector3d::Cross(before[cut[1]] - before[cut[0]], before[cut[2]] - before[cut[0]]);
+                const Vector3d n1 = Vector3d::Cross(after[cut[1]] - after[cut[0]], after[cut[2]] - after[cut[0]]);
+                if (n0.Dot(n1) < s_.leastTurnCos * n0.Length() * n1.Length()) return true;
             }
         }
-        return out;
+    return false;
+}
+
+// Pairs of faces sharing no corner that cross, one of them touching the
+// rows; both diagonals of each quad are taken, points lying on one another as
+// one. A corner carried along a gum line can slide onto the place where the
+// neighbouring column carries the same piece of line, and the fan around a
+// point shared by gathered rows then overlaps without any one face turning
+// over.
+int StepsOffCrowns::Crossings(const Rows& m) const {
+    std::vector<fit::SkinFace> faces;
+    const int around = kCrossRows, aside = 2;
+    for (int qr = std::max(0, m.first - around); qr <= std::min(rows_ - 2, m.last + around - 1); ++qr)
+        for (int qc = std::max(0, m.c - aside); qc <= std::min(columns_ - 2, m.c + aside - 1); ++qc) {
+            const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+            for (const auto& cut : kQuadCuts) {
+                bool touches = false;
+                for (int k = 0; k < 3; ++k)
+                    touches = touches || (cs[cut[k]] == m.c && rs[cut[k]] >= m.first && rs[cut[k]] <= m.last);
+                fit::AddSkinFace(faces, At(m, rs[cut[0]], cs[cut[0]]), At(m, rs[cut[1]], cs[cut[1]]),
+                                 At(m, rs[cut[2]], cs[cut[2]]), touches);
+            }
+        }
+    return fit::CrossingFacePairs(faces, kSamePoint);
+}
+
+// Per crown the deepest any face touching the rows hides it (anywhere above
+// `above`; negative: hidden by none).
+std::vector<double> StepsOffCrowns::DeepestHidden(const Rows& m) const {
+    std::vector<double> deepest(crowns_.size(), -1.0);
+    for (int qr = std::max(0, m.first - 1); qr <= std::min(rows_ - 2, m.last); ++qr)
+        for (int qc = std::max(0, m.c - 1); qc <= std::min(columns_ - 2, m.c); ++qc) {
+            const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+            Vector3d q[4], middles[4];
+            for (int k = 0; k < 4; ++k) q[k] = At(m, rs[k], cs[k]);
+            for (int u = 0; u < 4; ++u)
+                middles[u] = (q[kQuadCuts[u][0]] + q[kQuadCuts[u][1]] + q[kQuadCuts[u][2]]) * (1.0 / 3.0);
+            // Per crown, the cuts within its reach looked for at once.
+            for (std::size_t i = 0; i < crowns_.size(); ++i) {
+                const CrownAxis& crown = crowns_[i];
+                const SceneGumLine& line = *crown.line;
+                int cuts[4][3], count = 0;
+                for (int u = 0; u < 4; ++u) {
+                    if (!WithinReach(crown, middles[u])) continue;
+                    for (int k = 0; k < 3; ++k) cuts[count][k] = kQuadCuts[u][k];
+                    ++count;
+                }
+                if (count == 0) continue;
+                Vector3d inMesh[4];
+                for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
+                CrownUnderside::Hidden found[4];
+                line.underside->DeepestHiddenOfEach(inMesh, 4, cuts, count, s_.above, kStepDepth, true, found);
+                for (int u = 0; u < count; ++u)
+                    if (found[u].found) deepest[i] = std::max(deepest[i], found[u].depth);
+            }
+        }
+    return deepest;
+}
+
+// Whether the faces touching the rows, moved, hide a crown that none of them
+// hid where they stand (`was`), or hide it deeper than the deepest of them
+// did: moved off one crown's foot, the gum must not come to lie over another
+// crown, or higher up the same one. Beside a leaning crown a point moved off
+// one face tips the face beside it a little further in; the move is still
+// taken where it leaves the crown less hidden overall.
+bool StepsOffCrowns::HidesMore(const Rows& m, const std::vector<double>& was) const {
+    const std::vector<double> now = DeepestHidden(m);
+    for (std::size_t i = 0; i < crowns_.size(); ++i)
+        if (now[i] >= 0.0 && (was[i] < 0.0 || now[i] > was[i] + kHiddenDeeper)) return true;
+    return false;
+}
+
+std::vector<StepsOffCrowns::Face> StepsOffCrowns::FoldFaces(const Rows& m) const {
+    // The first of the rows of its column lying on one place with it.
+    auto canonical = [&](int r, int c) {
+        while (r > 0 && (At(m, r - 1, c) - At(m, r, c)).Length() < kSamePoint) --r;
+        return r * columns_ + c;
     };
-    auto leavesLine = [&](int first, int last, int c, const Vector3d& to, const std::vector<ServedPoint>& served) {
-        if (served.empty()) return false;
-        const std::vector<std::array<Vector3d, 3>> now = lineFaces(first, last, c, true, to);
-        for (const ServedPoint& s : served)
-            if (nearest(now, s.p) > std::max(s.before, kLineKept)) return true;
-        return false;
-    };
-    // Rows of a column lying on one point move as one, by the largest move
-    // asked of any of them: moved apart by their own moves, the hair between
-    // them turns its sliver quads over.
-    auto sameRows = [&](int r, int c, int& first, int& last) {
-        const Vector3d at = point(r, c);
-        first = last = r;
-        while (first > 0 && (point(first - 1, c) - at).Length() <= kSamePoint) --first;
-        while (last + 1 < rows && (point(last + 1, c) - at).Length() <= kSamePoint) ++last;
-    };
-    std::vector<char> done(static_cast<std::size_t>(rows) * columns, 0);
+    std::vector<Face> out;
+    for (int qr = std::max(0, m.first - 2); qr <= std::min(rows_ - 2, m.last + 1); ++qr)
+        for (int qc = std::max(0, m.c - 2); qc <= std::min(columns_ - 2, m.c + 1); ++qc) {
+            const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+            Vector3d q[4];
+            for (int k = 0; k < 4; ++k) q[k] = At(m, rs[k], cs[k]);
+            for (int t = 0; t < 2; ++t) {
+                const int* cut = kQuadCuts[2 * SkinCutOf(q, s_.outSide) + t];
+                Face f;
+                f.moved = false;
+                for (int k = 0; k < 3; ++k) {
+                    f.ids[k] = canonical(rs[cut[k]], cs[cut[k]]);
+                    f.corners[k] = q[cut[k]];
+                    f.moved = f.moved || (cs[cut[k]] == m.c && rs[cut[k]] >= m.first && rs[cut[k]] <= m.last);
+                }
+                if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
+                f.normal = Vector3d::Cross(q[cut[1]] - q[cut[0]], q[cut[2]] - q[cut[0]]);
+                if (f.normal.Dot(f.normal) < 1e-16) continue;
+                out.push_back(f);
+            }
+        }
+    return out;
+}
+
+// Neighbouring faces, one of them touching the rows, that face apart.
+int StepsOffCrowns::CountFolds(const std::vector<Face>& fs) {
+    int folds = 0;
+    for (std::size_t i = 0; i < fs.size(); ++i)
+        for (std::size_t j = i + 1; j < fs.size(); ++j) {
+            if (!fs[i].moved && !fs[j].moved) continue;
+            int shared = 0;
+            Vector3d edge(0, 0, 0);
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                    if (fs[i].ids[a] == fs[j].ids[b]) {
+                        ++shared;
+                        edge = edge + fs[i].corners[a] * 0.5;
+                    }
+            if (shared != 2 || !FacesFold(fs[i].normal, fs[j].normal)) continue;
+            // A papilla rises to an edge between two teeth, folded as that
+            // edge may be.
+            if (!papillae_.Near(edge)) ++folds;
+        }
+    return folds;
+}
+
+// Whether neighbouring faces touching the rows come to face apart, moved,
+// where they did not: a fold. *before: the folds as the rows stand, counted
+// on first asking (when negative) and kept for the other lengths of the same
+// move.
+bool StepsOffCrowns::FoldsMore(const Rows& m, int* before) {
+    if (*before < 0) {
+        Rows still = m;
+        still.after = false;
+        const int now = CountFolds(FoldFaces(m));
+        *before = CountFolds(FoldFaces(still));
+        return now > *before;
+    }
+    return CountFolds(FoldFaces(m)) > *before;
+}
+
+// The faces touching the rows, cut as the skin cuts them.
+StepsOffCrowns::Triangles StepsOffCrowns::LineFaces(const Rows& m) const {
+    Triangles out;
+    for (int qr = std::max(0, m.first - 1); qr <= std::min(rows_ - 2, m.last); ++qr)
+        for (int qc = std::max(0, m.c - 1); qc <= std::min(columns_ - 2, m.c); ++qc) {
+            const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
+            Vector3d q[4];
+            for (int k = 0; k < 4; ++k) q[k] = At(m, rs[k], cs[k]);
+            for (int t = 0; t < 2; ++t) {
+                const int* cut = kQuadCuts[2 * SkinCutOf(q, s_.outSide) + t];
+                out.push_back({q[cut[0]], q[cut[1]], q[cut[2]]});
+            }
+        }
+    return out;
+}
+
+double NearestOf(const std::vector<std::array<Vector3d, 3>>& faces, const Vector3d& p) {
+    double best = 1e300;
+    for (const auto& f : faces) best = std::min(best, fit::SquaredDistanceToTriangle(p, f[0], f[1], f[2]));
+    return std::sqrt(best);
+}
+
+// The gum-line points near the rows that the faces serve as they stand: the
+// same for every length of one move tried.
+std::vector<StepsOffCrowns::ServedPoint> StepsOffCrowns::ServedPoints(const Rows& m) const {
+    std::vector<ServedPoint> out;
+    Triangles was;
+    const Vector3d from = Point(m.first, m.c);
+    for (const CrownAxis& crown : crowns_) {
+        if (!WithinReach(crown, from)) continue;
+        for (const Vector3d& p : crown.line->points) {
+            if ((p - from).Length() > kLineNear) continue;
+            if (was.empty()) {
+                Rows still = m;
+                still.after = false;
+                was = LineFaces(still);
+            }
+            const double before = NearestOf(was, p);
+            if (before <= kLineServed) out.push_back({p, before});
+        }
+    }
+    return out;
+}
+
+// Whether the gum comes away from a gum line, the rows moved (see kLineKept).
+bool StepsOffCrowns::LeavesLine(const Rows& m, const std::vector<ServedPoint>& served) const {
+    if (served.empty()) return false;
+    const Triangles now = LineFaces(m);
+    for (const ServedPoint& p : served)
+        if (NearestOf(now, p.p) > std::max(p.before, kLineKept)) return true;
+    return false;
+}
+
+// Rows of a column lying on one point move as one, by the largest move asked
+// of any of them: moved apart by their own moves, the hair between them turns
+// its sliver quads over.
+void StepsOffCrowns::SameRows(int r, int c, int& first, int& last) const {
+    const Vector3d at = Point(r, c);
+    first = last = r;
+    while (first > 0 && (Point(first - 1, c) - at).Length() <= kSamePoint) --first;
+    while (last + 1 < rows_ && (Point(last + 1, c) - at).Length() <= kSamePoint) ++last;
+}
+
+template <class Worse>
+bool StepsOffCrowns::Shorten(Vector3d& by, const Worse& worse) {
+    bool bad = worse(by);
+    for (int tries = 0; tries < kCrossTries && bad; ++tries) {
+        by = by * kCrossShorten;
+        bad = worse(by);
+    }
+    return !bad;
+}
+
+// Moves the rows of m's point, shortened until it makes nothing worse, or
+// leaves them: whether it moved them.
+bool StepsOffCrowns::Take(const Move& m, std::vector<char>& moved, std::vector<char>& done) {
+    int first, last;
+    SameRows(m.r, m.c, first, last);
+    Vector3d asked = m.by;
+    for (const Move& other : moves_)
+        if (other.c == m.c && other.r >= first && other.r <= last && other.by.Dot(other.by) > asked.Dot(asked))
+            asked = other.by;
+    const double length = asked.Length();
+    const Vector3d from = Point(m.r, m.c);
+    const Vector3d capped = length > s_.most ? asked * (s_.most / length) : asked;
+    Vector3d by = AlongCarriedLine(from, capped, crowns_);
+    // The grid stands still while one move is tried at shorter lengths: an
+    // answer holds until the length changes, and what the rows cover as they
+    // stand is reckoned once. A move is halved, or left out, where a
+    // triangle of the quads around the point would turn over.
+    bool over = TurnsOver(m.r, m.c, from + by);
+    for (int tries = 0; tries < 3 && over; ++tries) {
+        by = by * 0.5;
+        over = TurnsOver(m.r, m.c, from + by);
+    }
+    if (over) return false;
+    auto rowsAt = [&](const Vector3d& d) { return Rows{first, last, m.c, true, from + d}; };
+    // Nor may it make faces cross that did not: it is shortened a little at
+    // a time, so that it still clears as much of the crown as it can.
+    int crossed = -1;
+    const bool uncrossed = Shorten(by, [&](const Vector3d& d) {
+        const int after = Crossings(rowsAt(d));
+        if (after == 0) return false;
+        if (crossed < 0) crossed = Crossings(rowsAt(Vector3d(0, 0, 0)));
+        return after > crossed;
+    });
+    if (!uncrossed) return false;
+    // Nor may a step moved off a crown fold the faces around it: the later
+    // rounds that move the faces off the crowns never unfold them.
+    if (s_.stepsOnly) {
+        int folds = -1;
+        if (!Shorten(by, [&](const Vector3d& d) { return FoldsMore(rowsAt(d), &folds); })) return false;
+    }
+    if (s_.hideNoMore) {
+        int folds = -1;
+        const Rows still{first, last, m.c, false, from};
+        const std::vector<double> was = DeepestHidden(still);
+        const std::vector<ServedPoint> served = ServedPoints(still);
+        if (!Shorten(by, [&](const Vector3d& d) {
+                const Rows to = rowsAt(d);
+                return FoldsMore(to, &folds) || HidesMore(to, was) || LeavesLine(to, served);
+            }))
+            return false;
+    }
+    for (int r = first; r <= last; ++r) {
+        float* p = grid_ + 3 * (static_cast<long>(r) * columns_ + m.c);
+        p[0] = static_cast<float>(from.x + by.x);
+        p[1] = static_cast<float>(from.y + by.y);
+        p[2] = static_cast<float>(from.z + by.z);
+        moved[static_cast<std::size_t>(r) * columns_ + m.c] = 1;
+        done[static_cast<std::size_t>(r) * columns_ + m.c] = 1;
+    }
+    return true;
+}
+
+bool StepsOffCrowns::Round(const std::vector<char>* near, std::vector<char>& moved) {
+    // Only the steps' own rounds ask which edges climb.
+    if (s_.stepsOnly) FindClimbs();
+    // With hideNoMore, only the quads from a row outside the rims inwards:
+    // the gum's edge runs along the rims, and the flanks below keep beneath
+    // the crowns as they are laid.
+    const fit::RimRows rims = fit::RimRowsFor(rows_);
+    const int fromRow = s_.hideNoMore ? std::max(1, rims.front - kRowsOutsideRims) : 1;
+    const int toRow = s_.hideNoMore ? std::min(rows_ - 3, rims.back + kRowsOutsideRims - 1) : rows_ - 3;
+    blockColumns_ = (columns_ + kBlock - 1) / kBlock;
+    blockCrowns_.assign(static_cast<std::size_t>((rows_ + kBlock - 1) / kBlock) * blockColumns_, {});
+    blockFound_.assign(blockCrowns_.size(), 0);
+    for (int r = fromRow; r <= toRow; ++r)
+        for (int c = 2; c + 3 < columns_; ++c) {
+            if (s_.stepsOnly && !climbs_[static_cast<std::size_t>(r) * columns_ + c] &&
+                !climbs_[static_cast<std::size_t>(r + 1) * columns_ + c])
+                continue;
+            if (near && !(*near)[static_cast<std::size_t>(r) * columns_ + c]) continue;
+            AskOfQuad(r, c);
+        }
+    std::fill(moved.begin(), moved.end(), 0);
+    if (moves_.empty()) return false;
+    std::vector<char> done(static_cast<std::size_t>(rows_) * columns_, 0);
     bool any = false;
-    for (const Move& m : moves) {
-        if (done[static_cast<std::size_t>(m.r) * columns + m.c]) continue;
-        int first, last;
-        sameRows(m.r, m.c, first, last);
-        Vector3d asked = m.by;
-        for (const Move& other : moves)
-            if (other.c == m.c && other.r >= first && other.r <= last && other.by.Dot(other.by) > asked.Dot(asked))
-                asked = other.by;
-        const double length = asked.Length();
-        const Vector3d from = point(m.r, m.c);
-        const Vector3d capped = length > most ? asked * (most / length) : asked;
-        Vector3d by = AlongCarriedLine(from, capped, crowns);
-        // The grid stands still while one move is tried at shorter lengths:
-        // an answer holds until the length changes, and what the rows cover
-        // as they stand is reckoned once.
-        bool over = turnsOver(m.r, m.c, from + by);
-        for (int tries = 0; tries < 3 && over; ++tries) {
-            by = by * 0.5;
-            over = turnsOver(m.r, m.c, from + by);
-        }
-        if (over) continue;
-        // Nor may it make faces cross that did not: it is shortened a little
-        // at a time, so that it still clears as much of the crown as it can.
-        int crossed = -1;
-        auto crosses = [&](const Vector3d& to) {
-            const int after = crossings(first, last, m.c, to);
-            if (after == 0) return false;
-            if (crossed < 0) crossed = crossings(first, last, m.c, from);
-            return after > crossed;
-        };
-        bool crossing = crosses(from + by);
-        for (int tries = 0; tries < kCrossTries && crossing; ++tries) {
-            by = by * kCrossShorten;
-            crossing = crosses(from + by);
-        }
-        if (crossing) continue;
-        // Nor may a step moved off a crown fold the faces around it: the
-        // later rounds that move the faces off the crowns never unfold them.
-        if (stepsOnly) {
-            int folds = -1;
-            bool folding = foldsMore(first, last, m.c, from + by, &folds);
-            for (int tries = 0; tries < kCrossTries && folding; ++tries) {
-                by = by * kCrossShorten;
-                folding = foldsMore(first, last, m.c, from + by, &folds);
-            }
-            if (folding) continue;
-        }
-        if (hideNoMore) {
-            int folds = -1;
-            const std::vector<double> was = deepestHidden(first, last, m.c, false, from);
-            const std::vector<ServedPoint> served = servedPoints(first, last, m.c);
-            auto worse = [&](const Vector3d& to) {
-                return foldsMore(first, last, m.c, to, &folds) || hidesMore(first, last, m.c, to, was) ||
-                       leavesLine(first, last, m.c, to, served);
-            };
-            bool bad = worse(from + by);
-            for (int tries = 0; tries < kCrossTries && bad; ++tries) {
-                by = by * kCrossShorten;
-                bad = worse(from + by);
-            }
-            if (bad) continue;
-        }
-        for (int r = first; r <= last; ++r) {
-            float* p = grid + 3 * (static_cast<long>(r) * columns + m.c);
-            p[0] = static_cast<float>(from.x + by.x);
-            p[1] = static_cast<float>(from.y + by.y);
-            p[2] = static_cast<float>(from.z + by.z);
-            moved[static_cast<std::size_t>(r) * columns + m.c] = 1;
-            done[static_cast<std::size_t>(r) * columns + m.c] = 1;
-        }
-        any = true;
+    for (const Move& m : moves_) {
+        if (done[static_cast<std::size_t>(m.r) * columns_ + m.c]) continue;
+        any = Take(m, moved, done) || any;
     }
     return any;
+}
+
+bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
+                        double leastTurnCos, bool stepsOnly, double above, bool hideNoMore, int outSide,
+                        Papillae& papillae, const std::vector<char>* near, std::vector<char>& moved) {
+    StepsOffCrowns round(grid, rows, columns, crowns, {most, leastTurnCos, stepsOnly, above, hideNoMore, outSide},
+                         papillae);
+    return round.Round(near, moved);
 }
 
 // Rounds of MoveStepsOffCrowns, at most `rounds`, while they move anything,

@@ -82,6 +82,10 @@ public:
                              double above, double within, bool alongAxis, Hidden* out) const;
 
 private:
+    // Whether a cell within `within` of the box lowest..highest (frame
+    // coordinates) holds a point no higher than its top.
+    bool AnyCellAsLow(const double (&lowest)[3], const double (&highest)[3], double within) const;
+
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
     Vector3d origin_, axes_[3];
     double x0_ = 0.0, y0_ = 0.0, reach_ = 0.0, lowest_ = 0.0;

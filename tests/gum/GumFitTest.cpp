@@ -242,6 +242,9 @@ TEST(GumFitMeasure, CountsFoldsAndCrossings) {
     const auto tris = testsupport::gumfit::TrianglesOf(mesh);
     EXPECT_EQ(testsupport::gumfit::CountFolds(tris, {}), 1);
     EXPECT_EQ(testsupport::gumfit::CountSelfIntersections(tris), 1);
+    // VTK's own pair search and triangle test see the same crossing, and no
+    // crossing between the neighbours that share an edge.
+    EXPECT_EQ(testsupport::gumfit::CountCrossingsByVtk(mesh), 1);
     // The fold lies in a papilla: it is not counted.
     EXPECT_EQ(testsupport::gumfit::CountFolds(tris, {Vector3d(0.5, 0.0, 0.0)}), 0);
 }

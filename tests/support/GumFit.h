@@ -15,6 +15,9 @@
 #include <vtkCellArray.h>
 #include <vtkCleanPolyData.h>
 #include <vtkIdList.h>
+#include <vtkIntersectionPolyDataFilter.h>
+#include <vtkMatrix4x4.h>
+#include <vtkOBBTree.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
@@ -30,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +54,7 @@ struct GumFit {
     int coveredCrownPoints = 0;  // crown points above the clearance inside the gum
     int folds = 0;               // neighbouring triangle pairs facing apart, outside the papillae
     int selfIntersections = 0;   // pairs of gum triangles without a shared corner that cross
+    int crossingsByVtk = 0;      // the same, as VTK's intersection filter finds them
     int missingJaws = 0;         // jaws with teeth but no gum triangles
     std::string worstTooth;      // where the largest gum-line gap is: the tooth and the part of its line
     std::string places;          // where the folds, crossings and covered points are, tooth by tooth
@@ -58,7 +63,7 @@ struct GumFit {
     // Where the gum meets the crowns, and as a surface.
     bool Holds() const {
         return missingJaws == 0 && gumLinePointsOff == 0 && coveredCrownPoints == 0 && folds == 0 &&
-               selfIntersections == 0;
+               selfIntersections == 0 && crossingsByVtk == 0;
     }
     // ... and its shape as a clinician reads it.
     bool HoldsEveryMeasure() const { return Holds() && shape.Holds(); }
@@ -66,9 +71,9 @@ struct GumFit {
         char text[256];
         std::snprintf(text, sizeof text,
                       "gum-line gap %.2f mm (%d points beyond %.1f, worst %s), covered crown points %d, folds %d, "
-                      "self-intersections %d, jaws without gum %d",
+                      "self-intersections %d (VTK's filter %d), jaws without gum %d",
                       gumLineGap, gumLinePointsOff, kGumLineReach, worstTooth.c_str(), coveredCrownPoints, folds,
-                      selfIntersections, missingJaws);
+                      selfIntersections, crossingsByVtk, missingJaws);
         return (places.empty() ? std::string(text) : std::string(text) + "; at " + places) + "; " +
                shape.Describe();
     }
@@ -200,6 +205,55 @@ inline int CountSelfIntersections(std::vector<Triangle> tris, std::vector<Vector
         }
     }
     return crossings;
+}
+
+// Crossing pairs of triangles sharing no corner as VTK finds them: pairs of
+// leaves of an oriented-box tree of the gum against itself, and the
+// intersection filter's own triangle test. A check on the sweep above that
+// shares neither its pair search nor its triangle test.
+struct LeafPairs {
+    vtkPolyData* mesh;
+    std::set<std::pair<vtkIdType, vtkIdType>> crossing;
+};
+
+inline int CrossingsInLeaves(vtkOBBNode* a, vtkOBBNode* b, vtkMatrix4x4*, void* arg) {
+    auto* pairs = static_cast<LeafPairs*>(arg);
+    vtkNew<vtkIdList> s, t;
+    for (vtkIdType i = 0; i < a->Cells->GetNumberOfIds(); ++i) {
+        const vtkIdType ca = a->Cells->GetId(i);
+        pairs->mesh->GetCellPoints(ca, s);
+        if (s->GetNumberOfIds() != 3) continue;
+        for (vtkIdType j = 0; j < b->Cells->GetNumberOfIds(); ++j) {
+            const vtkIdType cb = b->Cells->GetId(j);
+            if (cb <= ca) continue;
+            pairs->mesh->GetCellPoints(cb, t);
+            if (t->GetNumberOfIds() != 3) continue;
+            bool shared = false;
+            for (vtkIdType k = 0; k < 3 && !shared; ++k) shared = t->IsId(s->GetId(k)) >= 0;
+            if (shared) continue;
+            double p[3][3], q[3][3], from[3], to[3], surface[2];
+            for (int k = 0; k < 3; ++k) {
+                pairs->mesh->GetPoint(s->GetId(k), p[k]);
+                pairs->mesh->GetPoint(t->GetId(k), q[k]);
+            }
+            int coplanar = 0;
+            if (vtkIntersectionPolyDataFilter::TriangleTriangleIntersection(p[0], p[1], p[2], q[0], q[1], q[2],
+                                                                            coplanar, from, to, surface, 1e-9) == 1)
+                pairs->crossing.insert({ca, cb});
+        }
+    }
+    return 0;
+}
+
+inline int CountCrossingsByVtk(vtkPolyData* mesh) {
+    vtkNew<vtkOBBTree> tree;
+    tree->SetDataSet(mesh);
+    tree->SetNumberOfCellsPerNode(16);
+    tree->BuildLocator();
+    LeafPairs pairs{mesh, {}};
+    vtkNew<vtkMatrix4x4> same;
+    tree->IntersectWithOBBTree(tree, same, CrossingsInLeaves, &pairs);
+    return static_cast<int>(pairs.crossing.size());
 }
 
 // Where a point of the gum lies: the tooth whose gum line is nearest, and
@@ -386,6 +440,7 @@ inline GumFit MeasureGumFit(DentalArchAssembly* arch, const std::vector<Vector3d
         std::vector<Vector3d> folded, crossed;
         fit.folds += gumfit::CountFolds(tris, papillae, &folded);
         fit.selfIntersections += gumfit::CountSelfIntersections(tris, &crossed);
+        fit.crossingsByVtk += gumfit::CountCrossingsByVtk(mesh);
         // Where, tooth by tooth.
         std::vector<std::string> foldsAt, crossingsAt;
         for (const Vector3d& p : folded) foldsAt.push_back(gumfit::PlaceOf(p, slots, lines, axes));
