@@ -97,12 +97,6 @@ struct Ring {
     }
 };
 
-// Cubes of a given width, by their integer place, packed into one key.
-long long CubeKey(long long i, long long j, long long k) {
-    constexpr long long kSpan = 1 << 20;
-    return ((i + kSpan / 2) * kSpan + (j + kSpan / 2)) * kSpan + (k + kSpan / 2);
-}
-
 // Calls f(key, a, b) for every two entries of a list sorted by key that
 // share their key.
 template <class F>
@@ -115,6 +109,74 @@ void ForEachPairSharingKey(const std::vector<std::pair<long long, int>>& sorted,
         s = e;
     }
 }
+
+// Edges keyed by their ends (the lower times 2^32 plus the higher, each
+// below `points`) in the order a sort of the pairs gives: counted out by
+// their lower end, then the few of each end put in order by the higher,
+// keeping the faces' order within one edge.
+void SortEdges(std::vector<std::pair<long long, int>>& edges, long long points) {
+    std::vector<int> start(static_cast<std::size_t>(points) + 1, 0);
+    for (const auto& e : edges) ++start[static_cast<std::size_t>(e.first >> 32) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<std::pair<long long, int>> sorted(edges.size());
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (const auto& e : edges) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(e.first >> 32)]++)] = e;
+    for (std::size_t k = 0; k + 1 < start.size(); ++k)
+        for (int i = start[k] + 1; i < start[k + 1]; ++i)
+            for (int j = i; j > start[k] && sorted[static_cast<std::size_t>(j)].first <
+                                               sorted[static_cast<std::size_t>(j) - 1].first;
+                 --j)
+                std::swap(sorted[static_cast<std::size_t>(j)], sorted[static_cast<std::size_t>(j) - 1]);
+    edges.swap(sorted);
+}
+
+// Cubes of a given width over a box, numbered densely in the order of
+// their integer place (x first, then y, then z): entries keyed by them sort
+// by counting.
+class DenseCubes {
+public:
+    DenseCubes(const Vector3d& lo, const Vector3d& hi, double width) : width_(width) {
+        for (int a = 0; a < 3; ++a) {
+            first_[a] = Cell(lo[a]);
+            count_[a] = std::max(1LL, Cell(hi[a]) - first_[a] + 1);
+        }
+    }
+    long long Cell(double v) const { return static_cast<long long>(std::floor(v / width_)); }
+    // The dense number of cube (i, j, k), -1 outside the box.
+    long long Key(long long i, long long j, long long k) const {
+        i -= first_[0];
+        j -= first_[1];
+        k -= first_[2];
+        if (i < 0 || j < 0 || k < 0 || i >= count_[0] || j >= count_[1] || k >= count_[2]) return -1;
+        return (i * count_[1] + j) * count_[2] + k;
+    }
+    long long KeyOf(const Vector3d& p) const { return Key(Cell(p.x), Cell(p.y), Cell(p.z)); }
+    long long Keys() const { return count_[0] * count_[1] * count_[2]; }
+    // Sorts entries by key, those of one key in the order given (as a sort
+    // of the pairs would, their second members rising); starts, when few
+    // enough cubes, gets where each key's entries begin (Keys() + 1 of them).
+    void Sort(std::vector<std::pair<long long, int>>& entries, std::vector<int>* starts = nullptr) const {
+        if (Keys() > kMostDenseKeys) {
+            std::sort(entries.begin(), entries.end());
+            if (starts) starts->clear();
+            return;
+        }
+        std::vector<int> start(static_cast<std::size_t>(Keys()) + 1, 0);
+        for (const auto& e : entries) ++start[static_cast<std::size_t>(e.first) + 1];
+        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        std::vector<std::pair<long long, int>> sorted(entries.size());
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (const auto& e : entries) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(e.first)]++)] = e;
+        entries.swap(sorted);
+        if (starts) starts->swap(start);
+    }
+
+private:
+    // More cubes than this (a stray point far off) sort by comparison.
+    static constexpr long long kMostDenseKeys = 1LL << 22;
+    double width_;
+    long long first_[3], count_[3];
+};
 
 }  // namespace
 
@@ -255,22 +317,30 @@ double GridFaults::RiseAt(const Vector3d& p) const {
     // lowest line around it above that line, it rises above none.
     if (i0 < 0 || j0 < 0 || i0 >= riseNu_ || j0 >= riseNv_) return 0.0;
     if (h <= lowestAround_[static_cast<std::size_t>(j0) * riseNu_ + i0] + kRiseAboveLinesMm) return 0.0;
-    std::vector<std::array<double, 2>> near;  // distance across, height
-    for (int j = std::max(0, j0 - kRiseCellsOut); j <= std::min(riseNv_ - 1, j0 + kRiseCellsOut); ++j)
-        for (int i = std::max(0, i0 - kRiseCellsOut); i <= std::min(riseNu_ - 1, i0 + kRiseCellsOut); ++i) {
-            const std::size_t square = static_cast<std::size_t>(j) * riseNu_ + i;
-            for (int k = squareStart_[square]; k < squareStart_[square + 1]; ++k) {
-                const std::array<double, 3>& q = squarePoints_[static_cast<std::size_t>(k)];
-                near.push_back({std::hypot(q[0] - u, q[1] - v), q[2]});
+    // The squares around it, twice: the nearest line point across, then the
+    // highest of those within kRiseWindowMm beyond the nearest.
+    const int ja = std::max(0, j0 - kRiseCellsOut), jb = std::min(riseNv_ - 1, j0 + kRiseCellsOut);
+    const int ia = std::max(0, i0 - kRiseCellsOut), ib = std::min(riseNu_ - 1, i0 + kRiseCellsOut);
+    auto forEachNear = [&](auto&& f) {
+        for (int j = ja; j <= jb; ++j)
+            for (int i = ia; i <= ib; ++i) {
+                const std::size_t square = static_cast<std::size_t>(j) * riseNu_ + i;
+                for (int k = squareStart_[square]; k < squareStart_[square + 1]; ++k) {
+                    const std::array<double, 3>& q = squarePoints_[static_cast<std::size_t>(k)];
+                    f((q[0] - u) * (q[0] - u) + (q[1] - v) * (q[1] - v), q[2]);
+                }
             }
-        }
+    };
+    double nearest2 = 1e300;
+    forEachNear([&](double d2, double) { nearest2 = std::min(nearest2, d2); });
     // A point with no gum line this near stands over none: beyond the arch.
-    double nearest = 1e300;
-    for (const auto& q : near) nearest = std::min(nearest, q[0]);
+    const double nearest = std::sqrt(nearest2);
     if (nearest > (kRiseCellsOut - 1) * kRiseCellMm - kRiseWindowMm) return 0.0;
+    const double window2 = (nearest + kRiseWindowMm) * (nearest + kRiseWindowMm);
     double highest = -1e300;
-    for (const auto& q : near)
-        if (q[0] <= nearest + kRiseWindowMm) highest = std::max(highest, q[1]);
+    forEachNear([&](double d2, double height) {
+        if (d2 <= window2) highest = std::max(highest, height);
+    });
     return h - highest - kRiseAboveLinesMm;
 }
 
@@ -333,7 +403,7 @@ int GridFaults::CountFolds(const std::vector<Face>& faces, std::vector<int>* whe
             const long long a = faces[i].ids[k], b = faces[i].ids[(k + 1) % 3];
             edges.emplace_back(std::min(a, b) * (1LL << 32) + std::max(a, b), static_cast<int>(i));
         }
-    std::sort(edges.begin(), edges.end());
+    SortEdges(edges, static_cast<long long>(rows_) * columns_);
     int folds = 0;
     ForEachPairSharingKey(edges, [&](long long key, int i, int j) {
         const Face &f = faces[static_cast<std::size_t>(i)], &g = faces[static_cast<std::size_t>(j)];
@@ -376,7 +446,15 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, std::vector<int>*
             g.box[1][k] = std::max(g.box[1][k], b[1][k]);
         }
     }
-    auto cell = [](double v) { return static_cast<long long>(std::floor(v / kCrossCellMm)); };
+    if (groups.empty()) return 0;
+    std::array<Vector3d, 2> all = groups.front().box;
+    for (const Group& g : groups)
+        for (int k = 0; k < 3; ++k) {
+            all[0][k] = std::min(all[0][k], g.box[0][k]);
+            all[1][k] = std::max(all[1][k], g.box[1][k]);
+        }
+    const DenseCubes cubes(all[0], all[1], kCrossCellMm);
+    auto cell = [&cubes](double v) { return cubes.Cell(v); };
     std::vector<std::pair<long long, int>> cells;
     cells.reserve(4 * groups.size());
     for (std::size_t n = 0; n < groups.size(); ++n) {
@@ -384,16 +462,16 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, std::vector<int>*
         for (long long i = cell(b[0].x); i <= cell(b[1].x); ++i)
             for (long long j = cell(b[0].y); j <= cell(b[1].y); ++j)
                 for (long long k = cell(b[0].z); k <= cell(b[1].z); ++k)
-                    cells.emplace_back(CubeKey(i, j, k), static_cast<int>(n));
+                    cells.emplace_back(cubes.Key(i, j, k), static_cast<int>(n));
     }
-    std::sort(cells.begin(), cells.end());
+    cubes.Sort(cells);
     int crossings = 0;
     ForEachPairSharingKey(cells, [&](long long key, int a, int b) {
         const Group &gi = groups[static_cast<std::size_t>(a)], &gj = groups[static_cast<std::size_t>(b)];
         if (!BoxesMeet(gi.box, gj.box)) return;
         const Vector3d low(std::max(gi.box[0].x, gj.box[0].x), std::max(gi.box[0].y, gj.box[0].y),
                            std::max(gi.box[0].z, gj.box[0].z));
-        if (CubeKey(cell(low.x), cell(low.y), cell(low.z)) != key) return;
+        if (cubes.KeyOf(low) != key) return;
         for (std::size_t i = gi.first; i < gi.first + gi.count; ++i)
             for (std::size_t j = gj.first; j < gj.first + gj.count; ++j) {
                 const Face &f = faces[i], &g = faces[j];
@@ -442,29 +520,50 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     // found through cubes, then the edges from that point, then the faces
     // of the quads around it. A point farther than kNearestReachMm from
     // every grid point lies farther than the reach from every face.
-    const double cube = kNearestReachMm;
-    auto cubeOf = [cube](double v) { return static_cast<long long>(std::floor(v / cube)); };
-    std::vector<std::pair<long long, int>> pointCubes;
-    pointCubes.reserve(static_cast<std::size_t>(rows_) * columns_);
+    Vector3d lo = At(0, 0), hi = lo;
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
             const Vector3d p = At(r, c);
-            pointCubes.emplace_back(CubeKey(cubeOf(p.x), cubeOf(p.y), cubeOf(p.z)), r * columns_ + c);
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
         }
-    std::sort(pointCubes.begin(), pointCubes.end());
+    const DenseCubes cubes(lo, hi, kNearestReachMm);
+    std::vector<std::pair<long long, int>> pointCubes;
+    pointCubes.reserve(static_cast<std::size_t>(rows_) * columns_);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c) pointCubes.emplace_back(cubes.KeyOf(At(r, c)), r * columns_ + c);
+    std::vector<int> starts;
+    cubes.Sort(pointCubes, &starts);
+    // The grid points in cube (i, j, l): a run of pointCubes.
+    auto inCube = [&](long long i, long long j, long long l) -> std::pair<std::size_t, std::size_t> {
+        const long long key = cubes.Key(i, j, l);
+        if (key < 0) return {0, 0};
+        if (!starts.empty())
+            return {static_cast<std::size_t>(starts[static_cast<std::size_t>(key)]),
+                    static_cast<std::size_t>(starts[static_cast<std::size_t>(key) + 1])};
+        const auto range = std::equal_range(pointCubes.begin(), pointCubes.end(), std::make_pair(key, 0),
+                                            [](const auto& a, const auto& b) { return a.first < b.first; });
+        return {static_cast<std::size_t>(range.first - pointCubes.begin()),
+                static_cast<std::size_t>(range.second - pointCubes.begin())};
+    };
     std::vector<std::pair<int, int>> offPoints;  // line point, nearest grid point
+    std::vector<std::pair<double, int>> near;
     for (std::size_t k = 0; k < linePoints_.size(); ++k) {
         const Vector3d& q = linePoints_[k];
         // Every grid point within reach, the nearest first.
-        std::vector<std::pair<double, int>> near;
-        for (long long i = cubeOf(q.x) - 1; i <= cubeOf(q.x) + 1; ++i)
-            for (long long j = cubeOf(q.y) - 1; j <= cubeOf(q.y) + 1; ++j)
-                for (long long l = cubeOf(q.z) - 1; l <= cubeOf(q.z) + 1; ++l) {
-                    auto it = std::lower_bound(pointCubes.begin(), pointCubes.end(), std::make_pair(CubeKey(i, j, l), -1));
-                    for (; it != pointCubes.end() && it->first == CubeKey(i, j, l); ++it) {
-                        const Vector3d p = At(it->second / columns_, it->second % columns_);
+        near.clear();
+        const long long qi = cubes.Cell(q.x), qj = cubes.Cell(q.y), ql = cubes.Cell(q.z);
+        for (long long i = qi - 1; i <= qi + 1; ++i)
+            for (long long j = qj - 1; j <= qj + 1; ++j)
+                for (long long l = ql - 1; l <= ql + 1; ++l) {
+                    const auto [from, to] = inCube(i, j, l);
+                    for (std::size_t e = from; e < to; ++e) {
+                        const int id = pointCubes[e].second;
+                        const Vector3d p = At(id / columns_, id % columns_);
                         const double d = (p - q).Dot(p - q);
-                        if (d < kNearestReachMm * kNearestReachMm) near.emplace_back(d, it->second);
+                        if (d < kNearestReachMm * kNearestReachMm) near.emplace_back(d, id);
                     }
                 }
         // The nearest first: most line points lie on an edge from it.
