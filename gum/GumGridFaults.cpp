@@ -457,11 +457,15 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, std::vector<int>*
     auto cell = [&cubes](double v) { return cubes.Cell(v); };
     std::vector<std::pair<long long, int>> cells;
     cells.reserve(4 * groups.size());
+    // Each quad's lowest cube: the cube of the low corner where two boxes
+    // meet is the higher of theirs on each axis.
+    std::vector<std::array<long long, 3>> lowest(groups.size());
     for (std::size_t n = 0; n < groups.size(); ++n) {
         const std::array<Vector3d, 2>& b = groups[n].box;
-        for (long long i = cell(b[0].x); i <= cell(b[1].x); ++i)
-            for (long long j = cell(b[0].y); j <= cell(b[1].y); ++j)
-                for (long long k = cell(b[0].z); k <= cell(b[1].z); ++k)
+        lowest[n] = {cell(b[0].x), cell(b[0].y), cell(b[0].z)};
+        for (long long i = lowest[n][0]; i <= cell(b[1].x); ++i)
+            for (long long j = lowest[n][1]; j <= cell(b[1].y); ++j)
+                for (long long k = lowest[n][2]; k <= cell(b[1].z); ++k)
                     cells.emplace_back(cubes.Key(i, j, k), static_cast<int>(n));
     }
     cubes.Sort(cells);
@@ -469,9 +473,9 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, std::vector<int>*
     ForEachPairSharingKey(cells, [&](long long key, int a, int b) {
         const Group &gi = groups[static_cast<std::size_t>(a)], &gj = groups[static_cast<std::size_t>(b)];
         if (!BoxesMeet(gi.box, gj.box)) return;
-        const Vector3d low(std::max(gi.box[0].x, gj.box[0].x), std::max(gi.box[0].y, gj.box[0].y),
-                           std::max(gi.box[0].z, gj.box[0].z));
-        if (cubes.KeyOf(low) != key) return;
+        const std::array<long long, 3>& li = lowest[static_cast<std::size_t>(a)];
+        const std::array<long long, 3>& lj = lowest[static_cast<std::size_t>(b)];
+        if (cubes.Key(std::max(li[0], lj[0]), std::max(li[1], lj[1]), std::max(li[2], lj[2])) != key) return;
         for (std::size_t i = gi.first; i < gi.first + gi.count; ++i)
             for (std::size_t j = gj.first; j < gj.first + gj.count; ++j) {
                 const Face &f = faces[i], &g = faces[j];
