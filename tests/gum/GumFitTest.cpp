@@ -249,6 +249,52 @@ TEST(GumFitMeasure, CountsFoldsAndCrossings) {
     EXPECT_EQ(testsupport::gumfit::CountFolds(tris, {Vector3d(0.5, 0.0, 0.0)}), 0);
 }
 
+// On a real gum with flaps planted through it, VTK's own count of crossings
+// finds every crossing the sweep finds, and on the gum as built none: the
+// table's two counts are two measures, not one.
+TEST(GumFitMeasure, VtkAndTheSweepCountTheSameCrossingsOnARealGum) {
+    gumfixtures::GumCaseOfKind c(GumCase::Real, 0);
+    ASSERT_NE(c.gum, nullptr) << c.error;
+    vtkSmartPointer<vtkPolyData> mesh = testsupport::gumfit::MergedTriangles(c.gum->GetJawPolyData(1));
+    EXPECT_EQ(testsupport::gumfit::CountCrossingsByVtk(mesh), 0);
+    EXPECT_EQ(testsupport::gumfit::CountSelfIntersections(testsupport::gumfit::TrianglesOf(mesh)), 0);
+    // Every 500th triangle gets a flap through it: its corners pushed off
+    // its plane by turns, one way and the other.
+    vtkPoints* points = mesh->GetPoints();
+    vtkCellArray* polys = mesh->GetPolys();
+    const vtkIdType cells = mesh->GetNumberOfCells();
+    int flaps = 0;
+    for (vtkIdType cell = 0; cell < cells; cell += 500) {
+        vtkNew<vtkIdList> ids;
+        mesh->GetCellPoints(cell, ids);
+        if (ids->GetNumberOfIds() != 3) continue;
+        Vector3d p[3];
+        for (int k = 0; k < 3; ++k) {
+            double q[3];
+            points->GetPoint(ids->GetId(k), q);
+            p[k].Set(q[0], q[1], q[2]);
+        }
+        Vector3d n = Vector3d::Cross(p[1] - p[0], p[2] - p[0]);
+        if (n.Length() < 1e-6) continue;
+        n.Normalize();
+        const Vector3d middle = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
+        vtkIdType flap[3];
+        for (int k = 0; k < 3; ++k) {
+            const Vector3d q = middle + (p[k] - middle) * 0.6 + n * (k == 1 ? -0.2 : 0.2);
+            flap[k] = points->InsertNextPoint(q.x, q.y, q.z);
+        }
+        polys->InsertNextCell(3, flap);
+        ++flaps;
+    }
+    // The mesh's cells are looked up anew with the flaps among them.
+    mesh->DeleteCells();
+    mesh->BuildCells();
+    ASSERT_GT(flaps, 5);
+    const int sweep = testsupport::gumfit::CountSelfIntersections(testsupport::gumfit::TrianglesOf(mesh));
+    EXPECT_GE(sweep, flaps);
+    EXPECT_EQ(testsupport::gumfit::CountCrossingsByVtk(mesh), sweep);
+}
+
 // Crowns closed at their cervical end have no gum line: each gum surface
 // leaves them out instead of skinning across them, and keeps its pieces on
 // either side.
