@@ -110,24 +110,33 @@ void ForEachPairSharingKey(const std::vector<std::pair<long long, int>>& sorted,
     }
 }
 
+// Sorts entries by counting on keyOf(entry), below `keys`, those of one key
+// in the order given; the start of each key's entries (keys + 1 of them).
+template <class KeyOf>
+std::vector<int> CountOut(std::vector<std::pair<long long, int>>& entries, long long keys, KeyOf keyOf) {
+    std::vector<int> start(static_cast<std::size_t>(keys) + 1, 0);
+    for (const auto& e : entries) ++start[keyOf(e) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<std::pair<long long, int>> sorted(entries.size());
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (const auto& e : entries) sorted[static_cast<std::size_t>(next[keyOf(e)]++)] = e;
+    entries.swap(sorted);
+    return start;
+}
+
 // Edges keyed by their ends (the lower times 2^32 plus the higher, each
 // below `points`) in the order a sort of the pairs gives: counted out by
 // their lower end, then the few of each end put in order by the higher,
 // keeping the faces' order within one edge.
 void SortEdges(std::vector<std::pair<long long, int>>& edges, long long points) {
-    std::vector<int> start(static_cast<std::size_t>(points) + 1, 0);
-    for (const auto& e : edges) ++start[static_cast<std::size_t>(e.first >> 32) + 1];
-    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<std::pair<long long, int>> sorted(edges.size());
-    std::vector<int> next(start.begin(), start.end() - 1);
-    for (const auto& e : edges) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(e.first >> 32)]++)] = e;
+    const std::vector<int> start =
+        CountOut(edges, points, [](const auto& e) { return static_cast<std::size_t>(e.first >> 32); });
     for (std::size_t k = 0; k + 1 < start.size(); ++k)
         for (int i = start[k] + 1; i < start[k + 1]; ++i)
-            for (int j = i; j > start[k] && sorted[static_cast<std::size_t>(j)].first <
-                                               sorted[static_cast<std::size_t>(j) - 1].first;
+            for (int j = i; j > start[k] && edges[static_cast<std::size_t>(j)].first <
+                                               edges[static_cast<std::size_t>(j) - 1].first;
                  --j)
-                std::swap(sorted[static_cast<std::size_t>(j)], sorted[static_cast<std::size_t>(j) - 1]);
-    edges.swap(sorted);
+                std::swap(edges[static_cast<std::size_t>(j)], edges[static_cast<std::size_t>(j) - 1]);
 }
 
 // Cubes of a given width over a box, numbered densely in the order of
@@ -161,13 +170,8 @@ public:
             if (starts) starts->clear();
             return;
         }
-        std::vector<int> start(static_cast<std::size_t>(Keys()) + 1, 0);
-        for (const auto& e : entries) ++start[static_cast<std::size_t>(e.first) + 1];
-        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-        std::vector<std::pair<long long, int>> sorted(entries.size());
-        std::vector<int> next(start.begin(), start.end() - 1);
-        for (const auto& e : entries) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(e.first)]++)] = e;
-        entries.swap(sorted);
+        std::vector<int> start =
+            CountOut(entries, Keys(), [](const auto& e) { return static_cast<std::size_t>(e.first); });
         if (starts) starts->swap(start);
     }
 

@@ -115,6 +115,18 @@ std::vector<float> PolyNormals(vtkPoints* points, const float* xyz, const std::v
     return cellNormals;
 }
 
+// Whether two cells bend less than the feature angle.
+struct SmoothCells {
+    const std::vector<float>& normals;
+    double cosAngle = std::cos(vtkMath::RadiansFromDegrees(kFeatureAngle));
+    bool operator()(vtkIdType i, vtkIdType j) const {
+        const float* a = normals.data() + 3 * i;
+        const float* b = normals.data() + 3 * j;
+        const double u[3] = {a[0], a[1], a[2]}, w[3] = {b[0], b[1], b[2]};
+        return vtkMath::Dot(u, w) > cosAngle;
+    }
+};
+
 // Around every point, the cells joined across edges that are not sharp make
 // a region; each region after the first gets its own copy of the point,
 // numbered after those made so far. map: per point of the output, the input
@@ -123,38 +135,26 @@ class RegionWalk {
 public:
     RegionWalk(vtkIdType numPts, const std::vector<vtkIdType>& offsets, const std::vector<vtkIdType>& ids,
                const std::vector<float>& cellNormals)
-        : offsets_(offsets), ids_(ids), cellNormals_(cellNormals), links_(numPts, offsets, ids),
-          cosAngle_(std::cos(vtkMath::RadiansFromDegrees(kFeatureAngle))),
-          visited_(offsets.size() - 1, -1), map(static_cast<std::size_t>(numPts)), newIds(ids) {
+        : map(static_cast<std::size_t>(numPts)), newIds(ids), offsets_(offsets), ids_(ids),
+          smooth_{cellNormals}, links_(numPts, offsets, ids), visited_(offsets.size() - 1, -1) {
         std::iota(map.begin(), map.end(), vtkIdType(0));
         // The walk reads the cells as they came; the copies go into newIds.
         for (vtkIdType p = 0; p < numPts; ++p) SplitAround(p);
     }
 
-private:
-    const std::vector<vtkIdType>& offsets_;
-    const std::vector<vtkIdType>& ids_;
-    const std::vector<float>& cellNormals_;
-    const Links links_;
-    const double cosAngle_;
-    std::vector<int> visited_;
-
-public:
     std::vector<vtkIdType> map, newIds;
 
 private:
+    const std::vector<vtkIdType>& offsets_;
+    const std::vector<vtkIdType>& ids_;
+    const SmoothCells smooth_;
+    const Links links_;
+    std::vector<int> visited_;
+
     vtkIdType SpotOf(vtkIdType c, vtkIdType p) const {
         vtkIdType spot = offsets_[c];
         while (spot < offsets_[c + 1] && ids_[spot] != p) ++spot;
         return spot;
-    }
-    bool Smooth(vtkIdType a, vtkIdType b) const {
-        double u[3], w[3];
-        for (int k = 0; k < 3; ++k) {
-            u[k] = cellNormals_[3 * static_cast<std::size_t>(a) + k];
-            w[k] = cellNormals_[3 * static_cast<std::size_t>(b) + k];
-        }
-        return vtkMath::Dot(u, w) > cosAngle_;
     }
     // The one other cell around p that also holds q, or -1 (none, or more).
     // Both points' cells are in cell order: one pass over the two lists
@@ -192,7 +192,7 @@ private:
     void Walk(vtkIdType cell, vtkIdType p, vtkIdType nei, int region) {
         while (cell >= 0) {
             const vtkIdType next = EdgeNeighbour(cell, p, nei);
-            if (next < 0 || visited_[next] >= 0 || !Smooth(cell, next)) break;
+            if (next < 0 || visited_[next] >= 0 || !smooth_(cell, next)) break;
             visited_[next] = region;
             cell = next;
             vtkIdType beside[2];
@@ -363,18 +363,6 @@ std::vector<float> GridCellNormals(const float* grid, const vtkIdType* triangles
     }
     return cellNormals;
 }
-
-// Whether two cells bend less than the feature angle.
-struct SmoothCells {
-    const std::vector<float>& normals;
-    double cosAngle = std::cos(vtkMath::RadiansFromDegrees(kFeatureAngle));
-    bool operator()(vtkIdType i, vtkIdType j) const {
-        const float* a = normals.data() + 3 * i;
-        const float* b = normals.data() + 3 * j;
-        const double u[3] = {a[0], a[1], a[2]}, w[3] = {b[0], b[1], b[2]};
-        return vtkMath::Dot(u, w) > cosAngle;
-    }
-};
 
 // The grid points on an edge between two cells that bend by more than the
 // feature angle (or on a quad cut otherwise than the two ways the skin cuts):
