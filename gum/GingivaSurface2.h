@@ -143,8 +143,6 @@ private:
     // `ceiling` along the jaw's biting direction `up`.
     std::unique_ptr<NurbsCurve> BuildEndCap(const NurbsCurve& from, const Vector3d& offset, const Vector3d& up,
                                             double ceiling);
-    // The jaw's biting direction: its present crowns' axes together.
-    Vector3d JawBitingDirection(int jaw);
     void BuildGapCurves(int jaw, int slot, int last, PolylineGather& gathered);
 
     bool cutDisplayMode_ = false;

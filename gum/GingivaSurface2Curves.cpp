@@ -137,15 +137,6 @@ std::unique_ptr<NurbsCurve> GingivaSurface2::BuildEndCap(const NurbsCurve& from,
     return cap;
 }
 
-Vector3d GingivaSurface2::JawBitingDirection(int jaw) {
-    Vector3d sum(0.0, 0.0, 0.0);
-    for (int t = jaw == 0 ? 1 : 17; t <= (jaw == 0 ? 16 : 32); ++t) {
-        ToothActor* tooth = arch_.GetTooth(t);
-        if (tooth && !tooth->IsExtracted()) sum = sum + UnitVector(ThroughJaw(tooth, tooth->GetFrame(0)->GetZAxis()));
-    }
-    return UnitVector(sum);
-}
-
 std::unique_ptr<NurbsCurve> GingivaSurface2::BendAlongCrown(int slot, int position, const NurbsCurve& along) {
     ToothActor* tooth = arch_.GetTooth(slot);
     if (!tooth || along.GetControlPointCount() < kCurvePoints) return nullptr;
@@ -245,7 +236,7 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
 
     // End caps, from the outer section curves of the first and last tooth;
     // a missing curve leaves its cap out.
-    const Vector3d up = JawBitingDirection(jaw);
+    const Vector3d up = JawBitingDirection(arch_, jaw);
     for (int end = 0; end < 2; ++end) {
         const int slot = end == 0 ? first : last;
         ToothActor* tooth = arch_.GetTooth(slot);
@@ -369,7 +360,7 @@ void GingivaSurface2::BuildJaw(int jaw) {
             // The rest reads only the section curves, the gum lines and the
             // crowns' undersides, none of which changes before it is
             // finished: it runs on the worker.
-            const Vector3d up = JawBitingDirection(jaw);
+            const Vector3d up = JawBitingDirection(arch_, jaw);
             StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines), up, jaw,
                                  debugFile = debugFile_] {
                 GingivaArchSurface surface;
@@ -386,33 +377,8 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                   true, false);
                 ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
-                // Beside a crown moved out of the arch or turned, the
-                // neighbour's gum line stands well up the crown's wall a
-                // column away: the step the skin climbs there moves off it.
-                KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
-                                       0.3);
-                // A turned crown overhangs the faces between the columns
-                // carrying its neighbour's tip: they move off it.
-                KeepGridFacesOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
-                                       0.3);
-                // What the faces' moves leave of a step on the crown moves
-                // off once more, folding no faces now.
-                KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(),
-                                               surface.GetGridColumns(), lines, 0.3, 0);
-                KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
-                                                 surface.GetGridColumns(), lines, 0.3, 0);
-                PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines);
-                // Pulled onto a gum line beside a crowded crown, a point can
-                // carry its faces back up the crown's wall: the steps and
-                // faces there move off once more.
-                KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(),
-                                               surface.GetGridColumns(), lines, 0.3, 0);
-                KeepFlanksFalling(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), up);
-                KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
-                                                 surface.GetGridColumns(), lines, 0.3, 0);
-                WriteGumRepairReport(RepairGumGrid(surface.GetGridPoints(), surface.GetGridRows(),
-                                                   surface.GetGridColumns(), lines, 0),
-                                     "second gum surface", jaw, debugFile);
+                MendBuiltGum(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, 0, up,
+                             MendedSurface::Second, jaw, debugFile);
                 return surface.BuildOutput();
             });
             return;

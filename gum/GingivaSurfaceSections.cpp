@@ -274,7 +274,8 @@ void GingivaSurface::BuildJaw(int jaw) {
     // finished: one skin runs on the worker; pieces (their append filter's
     // pipeline) are built here.
     const bool onWorker = runs.size() == 1;
-    auto build = [this, runs = std::move(runs), lines = std::move(lines), outSide, watch, jaw,
+    const Vector3d up = JawBitingDirection(arch_, jaw);
+    auto build = [this, runs = std::move(runs), lines = std::move(lines), outSide, up, watch, jaw,
                   debugFile = debugFile_]() mutable {
         vtkSmartPointer<vtkPolyData> output;
         if (runs.size() == 1) {
@@ -293,31 +294,8 @@ void GingivaSurface::BuildJaw(int jaw) {
             FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, true,
                               true, false, false);
             ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
-            KeepGridEdgesBeneathCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
-                                       0.3);
-            KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
-                                   0.3, outSide);
-            KeepGridFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(),
-                                             surface.GetGridColumns(), lines, 0.3, outSide);
-            // A point pulled onto a stray line point can carry its faces up
-            // a crown: remember the grid to find the points that moved.
-            const std::vector<float> beforePull(
-                surface.GetGridPoints(),
-                surface.GetGridPoints() + 3 * static_cast<std::size_t>(surface.GetGridRows()) * surface.GetGridColumns());
-            PullGridOntoStrayLinePoints(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
-                                        outSide);
-            // The faces around every moved point go off the cervical bands;
-            // beside a crowded crown the steps move off its wall once more,
-            // then what is left of them without folding faces.
-            KeepMovedFacesOffCrownsAboveLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
-                                              lines, 0.3, outSide, beforePull);
-            KeepGridStepsOffCrowns(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
-                                   0.3, outSide);
-            KeepGridStepsOffCrownsUnfolded(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(),
-                                           lines, 0.3, outSide);
-            WriteGumRepairReport(RepairGumGrid(surface.GetGridPoints(), surface.GetGridRows(),
-                                               surface.GetGridColumns(), lines, outSide),
-                                 "first gum surface", jaw, debugFile);
+            MendBuiltGum(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, outSide, up,
+                         MendedSurface::First, jaw, debugFile);
             times_.skin = watch.Lap();
             surface.SetDeepDiagonals(outSide);
             output = surface.BuildOutput();

@@ -3,6 +3,7 @@
 #include "controls/DebugLogStream.h"
 #include "platform/fs.h"
 #include "gum/GumFitPasses.h"
+#include "gum/GumFlanks.h"
 
 #include <fstream>
 #include <array>
@@ -115,6 +116,39 @@ std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPl
     return out;
 }
 
+// The most a pass moves a point off a crown in one round (mm).
+constexpr double kMostMendMm = 0.3;
+
+// The passes each surface's gum takes, in order, before the repair.
+//
+// The first surface's tips are laid at their lines' height: an edge climbing
+// from one gum line onto a much higher one beside it goes down beneath the
+// crown it dips into, and the steps it climbs move off the crowns and out of
+// the cervical bands. A point pulled onto a stray line point can carry its
+// faces up a crown: the faces around every pulled point go off the cervical
+// bands; beside a crowded crown the steps move off its wall once more, then
+// what is left of them without folding faces.
+const std::vector<MendStep> kFirstSurfaceSteps = {
+    MendStep::EdgesBeneathCrowns,   MendStep::StepsOffCrowns,
+    MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints,
+    MendStep::PulledFacesOffCervicalBands, MendStep::StepsOffCrowns,
+    MendStep::StepsOffCrownsUnfolded,
+};
+// The second surface's tips keep beneath the neighbouring crowns. Beside a
+// crown moved out of the arch or turned, the neighbour's gum line stands well
+// up the crown's wall a column away: the step the skin climbs there moves off
+// it; a turned crown overhangs the faces between the columns carrying its
+// neighbour's tip: they move off it; what the faces' moves leave of a step on
+// the crown moves off once more, folding no faces now, and the faces out of
+// the cervical bands. Pulled onto a gum line beside a crowded crown, a point
+// can carry its faces back up the crown's wall: the steps and faces there
+// move off once more, the flanks kept falling away from the crowns between.
+const std::vector<MendStep> kSecondSurfaceSteps = {
+    MendStep::StepsOffCrowns,        MendStep::FacesOffCrowns,      MendStep::StepsOffCrownsUnfolded,
+    MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints, MendStep::StepsOffCrownsUnfolded,
+    MendStep::FlanksFalling,         MendStep::FacesOffCervicalBands,
+};
+
 }  // namespace
 
 std::string GumRepairReport::Describe() const {
@@ -154,6 +188,45 @@ void WriteGumRepairReport(const GumRepairReport& report, const char* surface, in
     const std::string path = files::ResolveCase(debugFile);
     if (!std::ifstream(path).is_open()) return;
     std::ofstream(path, std::ios::app | std::ios::binary) << text.substr(0, text.size() - 1) << "\r\n";
+}
+
+void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
+                  const Vector3d& up, MendedSurface surface, int jaw, const std::string& debugFile) {
+    if (!grid) return;
+    const bool first = surface == MendedSurface::First;
+    const std::vector<MendStep>& steps = first ? kFirstSurfaceSteps : kSecondSurfaceSteps;
+    std::vector<float> beforePull;
+    for (const MendStep step : steps) {
+        switch (step) {
+        case MendStep::EdgesBeneathCrowns:
+            KeepGridEdgesBeneathCrowns(grid, rows, columns, lines, kMostMendMm);
+            break;
+        case MendStep::StepsOffCrowns:
+            KeepGridStepsOffCrowns(grid, rows, columns, lines, kMostMendMm, outSide);
+            break;
+        case MendStep::FacesOffCrowns:
+            KeepGridFacesOffCrowns(grid, rows, columns, lines, kMostMendMm);
+            break;
+        case MendStep::StepsOffCrownsUnfolded:
+            KeepGridStepsOffCrownsUnfolded(grid, rows, columns, lines, kMostMendMm, outSide);
+            break;
+        case MendStep::FacesOffCervicalBands:
+            KeepGridFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide);
+            break;
+        case MendStep::OntoStrayLinePoints:
+            beforePull.assign(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
+            PullGridOntoStrayLinePoints(grid, rows, columns, lines, outSide);
+            break;
+        case MendStep::PulledFacesOffCervicalBands:
+            KeepMovedFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide, beforePull);
+            break;
+        case MendStep::FlanksFalling:
+            KeepFlanksFalling(grid, rows, columns, up);
+            break;
+        }
+    }
+    WriteGumRepairReport(RepairGumGrid(grid, rows, columns, lines, outSide),
+                         first ? "first gum surface" : "second gum surface", jaw, debugFile);
 }
 
 }  // namespace gum

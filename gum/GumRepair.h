@@ -39,3 +39,34 @@ void WriteGumRepairReport(const GumRepairReport& report, const char* surface, in
                           const std::string& debugFile);
 
 }  // namespace gum
+
+namespace gum {
+
+enum class MendedSurface { First, Second };
+
+// The passes that mend a fitted grid, each a function of GumLineFit.h or
+// GumFlanks.h: KeepGridEdgesBeneathCrowns, KeepGridStepsOffCrowns,
+// KeepGridFacesOffCrowns, KeepGridStepsOffCrownsUnfolded,
+// KeepGridFacesOffCrownsAboveLines, PullGridOntoStrayLinePoints,
+// KeepMovedFacesOffCrownsAboveLines (about the points the last pull moved)
+// and KeepFlanksFalling.
+enum class MendStep {
+    EdgesBeneathCrowns,
+    StepsOffCrowns,
+    FacesOffCrowns,
+    StepsOffCrownsUnfolded,
+    FacesOffCervicalBands,
+    OntoStrayLinePoints,
+    PulledFacesOffCervicalBands,
+    FlanksFalling,
+};
+
+// Mends a jaw's gum grid as fitted to the gum lines (FitGridToGumLines, the
+// skin's ends shaped): the surface's passes in order, then RepairGumGrid over
+// whatever is left, reported as WriteGumRepairReport reports it. The one
+// place that mends the built gum. outSide as RepairGumGrid takes it; up, the
+// jaw's biting direction (towards the crowns), for the flanks.
+void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
+                  const Vector3d& up, MendedSurface surface, int jaw, const std::string& debugFile);
+
+}  // namespace gum

@@ -1,6 +1,8 @@
 #include "gum/GumSurfaceCommon.h"
 
 #include "core/MotionTransform.h"
+#include "core/ToothLocalFrame.h"
+#include "gum/GumArchView.h"
 #include "gum/GingivaArchSurface.h"
 #include "gum/GumLineInfo.h"
 #include "gum/GumRepair.h"
@@ -117,6 +119,15 @@ Vector3d ThroughJaw(ToothActor* tooth, const Vector3d& v) {
     JawAssembly* jaw = tooth->GetJawAssembly();
     if (!jaw || !jaw->CompositeTransform) return v;
     return jaw->TransformVector(v);
+}
+
+Vector3d JawBitingDirection(DentalArchView& arch, int jaw) {
+    Vector3d sum(0.0, 0.0, 0.0);
+    for (int t = jaw == 0 ? 1 : 17; t <= (jaw == 0 ? 16 : 32); ++t) {
+        ToothActor* tooth = arch.GetTooth(t);
+        if (tooth && !tooth->IsExtracted()) sum = sum + UnitVector(ThroughJaw(tooth, tooth->GetFrame(0)->GetZAxis()));
+    }
+    return UnitVector(sum);
 }
 
 void RecordToothStates(int (&states)[kGumSlots], const IGingivaSurface::SlotState* pairs, int count) {

@@ -84,6 +84,8 @@ GumStation* StationOfSlot(const std::unique_ptr<GumStation> (&stations)[2][kGumS
 
 // A vector of the tooth's own coordinates carried through its jaw.
 Vector3d ThroughJaw(ToothActor* tooth, const Vector3d& v);
+// The jaw's biting direction: its present crowns' axes together.
+Vector3d JawBitingDirection(DentalArchView& arch, int jaw);
 
 // Change records of the slots: listed states stored, listed slots flagged,
 // and the jaw's flags (slots 0-16 or 17-39) cleared, its restored states
