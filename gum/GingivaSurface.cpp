@@ -277,7 +277,7 @@ void GingivaSurface::SetOcclusalPlane(OcclusalPlane* plane) {
 
 void GingivaSurface::BuildBaseLines(int jaw, NurbsCurve* front, NurbsCurve* back) {
     const BaseLineSettings settings{{lineMargin_[0], lineMargin_[1]}, {lineDistance_[0], lineDistance_[1]}, baseDepth_,
-                                    kGumBeneathLines};
+                                    kGumBeneathLinesMm};
     BuildJawBaseLines(jaw, front, back, settings, basePlanes_[jaw], arch_.GetRearMidpoint());
 }
 

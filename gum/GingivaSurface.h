@@ -132,7 +132,7 @@ private:
     float baseDepth_ = 16.0f;
     // The least gum beneath the deepest gum line: the back flanks fall away
     // from long crowns instead of running out flat to the back lines.
-    static constexpr float kGumBeneathLines = 7.0f;
+    static constexpr float kGumBeneathLinesMm = 7.0f;
     // What the base lines stand on, per jaw: taken from the occlusal plane at
     // the jaw's first build and kept while teeth move.
     GumBasePlane basePlanes_[2];

@@ -39,7 +39,7 @@ namespace gum {
 namespace {
 
 constexpr float kInsetFraction = 0.19f;
-constexpr double kProfileOffset = 0.5;
+constexpr double kProfileOffsetMm = 0.5;
 // An outer plane whose two gum-line points lie closer than this share of
 // the middle plane's only grazes the line near a tip: both profiles would
 // then start at one point and climb the same side of the gum.
@@ -280,7 +280,7 @@ void GingivaSurface2::CutTooth(ToothActor* tooth, std::string caseFolder) {
 
         if (!cutDisplayMode_) {
             // A position whose piece gives no profile keeps what it had.
-            const Vector3d s = UnitVector(Vector3d::Cross(normal, z)) * kProfileOffset;
+            const Vector3d s = UnitVector(Vector3d::Cross(normal, z)) * kProfileOffsetMm;
             const float start0[3] = {static_cast<float>(side[0].x), static_cast<float>(side[0].y),
                                      static_cast<float>(side[0].z)};
             const float start1[3] = {static_cast<float>(side[1].x), static_cast<float>(side[1].y),

@@ -28,9 +28,9 @@ namespace gum {
 namespace {
 
 constexpr float kGapFractions[GingivaSurface2::kGapCurves] = {0.15f, 0.2f, 0.5f, 0.8f, 0.85f};
-constexpr double kCapReach = 3.0;
+constexpr double kCapReachMm = 3.0;
 // The least a cap stands beyond its end tooth's gum line.
-constexpr double kCapBeyondLine = 0.5;
+constexpr double kCapBeyondLineMm = 0.5;
 
 Vector3d At(const NurbsCurve& curve, int controlPoint) {
     float x, y, z;
@@ -252,7 +252,7 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
         // The cap stands clear beyond the end tooth's gum line: a crown
         // opened low has a line running out far along its distal foot,
         // past where the cap stands from its last section.
-        double reach = kCapReach;
+        double reach = kCapReachMm;
         std::vector<Vector3d> facing;
         vtkPolyData* line = gumLineInfo_ ? gumLineInfo_->GetToothGumLine(slot) : nullptr;
         if (vtkPoints* points = line ? line->GetPoints() : nullptr) {
@@ -263,7 +263,7 @@ vtkSmartPointer<vtkPolyData> GingivaSurface2::BuildSectionCurves(int jaw) {
                 points->GetPoint(i, p);
                 world->TransformPoint(p, p);
                 facing.emplace_back(p[0], p[1], p[2]);
-                reach = std::max(reach, (facing.back() - crest).Dot(v) + kCapBeyondLine);
+                reach = std::max(reach, (facing.back() - crest).Dot(v) + kCapBeyondLineMm);
             }
         }
         // It lies no higher than the tooth's gum line facing it: the gum

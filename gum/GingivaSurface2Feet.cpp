@@ -31,19 +31,19 @@ namespace gum {
 namespace {
 
 // How far a foot may stand out beyond its neighbours' on average.
-constexpr double kFootLeeway = 1.0;
+constexpr double kFootLeewayMm = 1.0;
 // How much farther out than the same tooth's across the arch, beyond
-// kFootLeeway.
-constexpr double kAcrossLeeway = 1.0;
+// kFootLeewayMm.
+constexpr double kAcrossLeewayMm = 1.0;
 // How far a foot may stand short of the straight run between its
 // neighbours' feet: the run cuts across the inside of the arch's curve, so
 // a foot on the curve stands short of it by about a millimetre already.
-constexpr double kShortLeeway = 2.0;
+constexpr double kShortLeewayMm = 2.0;
 // A foot short by less than this beyond that is the flank's own
-// unevenness and is left as its piece gives it; one short by kNotchRamp
+// unevenness and is left as its piece gives it; one short by kNotchRampMm
 // more is drawn out wholly.
-constexpr double kNotchDepth = 1.5;
-constexpr double kNotchRamp = 0.5;
+constexpr double kNotchDepthMm = 1.5;
+constexpr double kNotchRampMm = 0.5;
 
 // The profile's foot moved by `by`, from nothing at the rim (point 9) to
 // the whole at the foot, little near the rim, where the gum stands close by
@@ -105,14 +105,14 @@ void GingivaSurface2::DrawOutAShortFoot(int slot, GumProfile& profile) {
     // neighbour's foot less a little, nor than the same tooth's foot across
     // the arch.
     const double line = a.Dot(inward) + w * (b.Dot(inward) - a.Dot(inward));
-    double reach = std::min(line - kShortLeeway, std::min(a.Dot(inward), b.Dot(inward)) - kFootLeeway);
+    double reach = std::min(line - kShortLeewayMm, std::min(a.Dot(inward), b.Dot(inward)) - kFootLeewayMm);
     const double across = FootReach(MirrorSlot(slot));
     if (across >= 0.0) reach = std::min(reach, across);
     const double shortBy = reach - foot.Dot(inward);
     // A shallow notch stays as its piece gives it; a deeper one is drawn out
     // wholly, the share rising steadily between the two so that a tooth
     // moving across the depth moves its foot steadily too.
-    const double share = std::clamp((shortBy - kNotchDepth) / kNotchRamp, 0.0, 1.0);
+    const double share = std::clamp((shortBy - kNotchDepthMm) / kNotchRampMm, 0.0, 1.0);
     if (share <= 0.0) return;
     // Drawn out as a foot standing out is drawn in: little near the rim.
     MoveFoot(profile, inward * (shortBy * share));
@@ -129,10 +129,10 @@ void GingivaSurface2::DrawInAFootStandingOut(int slot, GumProfile& profile) {
     // in; the same tooth across the arch, whose foot stands as far out give
     // or take what the two sides of a mouth differ by, draws in the run.
     const double across = FootReach(MirrorSlot(slot));
-    if (across >= 0.0) farthest = std::min(farthest, across + kAcrossLeeway);
+    if (across >= 0.0) farthest = std::min(farthest, across + kAcrossLeewayMm);
     const Vector3d inward = AcrossTheArch(slot);
     const Vector3d middle = arch_.GetWorldCenter(tooth);
-    const double beyond = (Vector3d(profile.points[17]) - middle).Dot(inward) - (farthest + kFootLeeway);
+    const double beyond = (Vector3d(profile.points[17]) - middle).Dot(inward) - (farthest + kFootLeewayMm);
     if (beyond <= 0.0) return;
     MoveFoot(profile, inward * -beyond);
 }

@@ -36,13 +36,13 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
         reach_ = std::max(reach_, std::hypot(local[i].x, local[i].y));
     }
     // A point's cells reach a cell and a half beyond its own.
-    reach_ += 3.0 * kCell;
+    reach_ += 3.0 * kCellMm;
     // Cells stand on the frame's own grid, so that a crown and its mirror
     // image get mirrored maps.
-    x0_ = (std::floor(lo[0] / kCell + 0.5) - 0.5) * kCell;
-    y0_ = (std::floor(lo[1] / kCell + 0.5) - 0.5) * kCell;
-    nx_ = static_cast<int>((hi[0] - x0_) / kCell) + 1;
-    ny_ = static_cast<int>((hi[1] - y0_) / kCell) + 1;
+    x0_ = (std::floor(lo[0] / kCellMm + 0.5) - 0.5) * kCellMm;
+    y0_ = (std::floor(lo[1] / kCellMm + 0.5) - 0.5) * kCellMm;
+    nx_ = static_cast<int>((hi[0] - x0_) / kCellMm) + 1;
+    ny_ = static_cast<int>((hi[1] - y0_) / kCellMm) + 1;
     low_.assign(static_cast<std::size_t>(nx_) * ny_, std::numeric_limits<float>::max());
     // The gum line in the same frame: the crown's foot up to `rise` above it
     // is where the gum meets the crown, not what overhangs the gum.
@@ -70,14 +70,14 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
                 continue;
             }
         }
-        const int i = static_cast<int>((q.x - x0_) / kCell), j = static_cast<int>((q.y - y0_) / kCell);
+        const int i = static_cast<int>((q.x - x0_) / kCellMm), j = static_cast<int>((q.y - y0_) / kCellMm);
         float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
         cell = std::min(cell, static_cast<float>(q.z));
     }
     // The points over the foot, sorted into their cells.
     pointStart_.assign(low_.size() + 1, 0);
     auto cellOf = [&](const Vector3d& q) {
-        return static_cast<std::size_t>(static_cast<int>((q.y - y0_) / kCell)) * nx_ + static_cast<int>((q.x - x0_) / kCell);
+        return static_cast<std::size_t>(static_cast<int>((q.y - y0_) / kCellMm)) * nx_ + static_cast<int>((q.x - x0_) / kCellMm);
     };
     for (std::size_t k = 0; k < local.size(); ++k)
         if (kept[k]) ++pointStart_[cellOf(local[k]) + 1];
@@ -117,13 +117,13 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
             const Vector3d& c = local[static_cast<std::size_t>(ids[k + 1])];
             const double longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y),
                                               std::hypot(a.x - c.x, a.y - c.y)});
-            const int steps = static_cast<int>(std::ceil(longest / (0.5 * kCell)));
+            const int steps = static_cast<int>(std::ceil(longest / (0.5 * kCellMm)));
             if (steps < 2) continue;
             for (int u = 0; u <= steps; ++u)
                 for (int v = 0; u + v <= steps; ++v) {
                     const Vector3d q = a + (b - a) * (double(u) / steps) + (c - a) * (double(v) / steps);
-                    const int i = std::clamp(static_cast<int>((q.x - x0_) / kCell), 0, nx_ - 1);
-                    const int j = std::clamp(static_cast<int>((q.y - y0_) / kCell), 0, ny_ - 1);
+                    const int i = std::clamp(static_cast<int>((q.x - x0_) / kCellMm), 0, nx_ - 1);
+                    const int j = std::clamp(static_cast<int>((q.y - y0_) / kCellMm), 0, ny_ - 1);
                     float& cell = low_[static_cast<std::size_t>(j) * nx_ + i];
                     cell = std::min(cell, static_cast<float>(q.z));
                 }
@@ -135,7 +135,7 @@ bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) con
     if (low_.empty()) return false;
     const Vector3d d = p - origin_;
     const double lx = d.Dot(axes_[0]), ly = d.Dot(axes_[1]), lz = d.Dot(axes_[2]);
-    const int i = static_cast<int>(std::floor((lx - x0_) / kCell)), j = static_cast<int>(std::floor((ly - y0_) / kCell));
+    const int i = static_cast<int>(std::floor((lx - x0_) / kCellMm)), j = static_cast<int>(std::floor((ly - y0_) / kCellMm));
     const int a0 = std::max(0, around ? i - 1 : i), a1 = std::min(nx_ - 1, around ? i + 1 : i);
     const int b0 = std::max(0, around ? j - 1 : j), b1 = std::min(ny_ - 1, around ? j + 1 : j);
     // Most points lie well beneath every cell in reach.
@@ -155,9 +155,9 @@ bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) con
             for (int a = a0; a <= a1; ++a) {
                 const float cell = low_[static_cast<std::size_t>(b) * nx_ + a];
                 if (cell >= low) continue;
-                const double gx = std::max({x0_ + a * kCell - lx, lx - (x0_ + (a + 1) * kCell), 0.0});
-                const double gy = std::max({y0_ + b * kCell - ly, ly - (y0_ + (b + 1) * kCell), 0.0});
-                low = std::min(low, cell + kSlope * std::sqrt(gx * gx + gy * gy));
+                const double gx = std::max({x0_ + a * kCellMm - lx, lx - (x0_ + (a + 1) * kCellMm), 0.0});
+                const double gy = std::max({y0_ + b * kCellMm - ly, ly - (y0_ + (b + 1) * kCellMm), 0.0});
+                low = std::min(low, cell + kSlopeRatio * std::sqrt(gx * gx + gy * gy));
             }
     }
     if (lz <= low - clearance) return false;
@@ -282,10 +282,10 @@ void LookBehind(const SeenTriangle& s, const Vector3d& v, int order, bool alongA
 }  // namespace
 
 bool CrownUnderside::AnyCellAsLow(const double (&lowest)[3], const double (&highest)[3], double within) const {
-    const int i0 = std::max(0, static_cast<int>(std::floor((lowest[0] - within - x0_) / kCell)));
-    const int i1 = std::min(nx_ - 1, static_cast<int>(std::floor((highest[0] + within - x0_) / kCell)));
-    const int j0 = std::max(0, static_cast<int>(std::floor((lowest[1] - within - y0_) / kCell)));
-    const int j1 = std::min(ny_ - 1, static_cast<int>(std::floor((highest[1] + within - y0_) / kCell)));
+    const int i0 = std::max(0, static_cast<int>(std::floor((lowest[0] - within - x0_) / kCellMm)));
+    const int i1 = std::min(nx_ - 1, static_cast<int>(std::floor((highest[0] + within - x0_) / kCellMm)));
+    const int j0 = std::max(0, static_cast<int>(std::floor((lowest[1] - within - y0_) / kCellMm)));
+    const int j1 = std::min(ny_ - 1, static_cast<int>(std::floor((highest[1] + within - y0_) / kCellMm)));
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
             if (!(low_[static_cast<std::size_t>(j) * nx_ + i] > highest[2])) return true;
@@ -322,10 +322,10 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
             if (!SeeTriangle(local, triangles[at + k], s)) continue;
             // A point hidden no deeper than `within` lies that close to the
             // triangle's side.
-            s.i0 = std::max(0, static_cast<int>(std::floor((s.lo[0] - within - x0_) / kCell)));
-            s.i1 = std::min(nx_ - 1, static_cast<int>(std::floor((s.hi[0] + within - x0_) / kCell)));
-            s.j0 = std::max(0, static_cast<int>(std::floor((s.lo[1] - within - y0_) / kCell)));
-            s.j1 = std::min(ny_ - 1, static_cast<int>(std::floor((s.hi[1] + within - y0_) / kCell)));
+            s.i0 = std::max(0, static_cast<int>(std::floor((s.lo[0] - within - x0_) / kCellMm)));
+            s.i1 = std::min(nx_ - 1, static_cast<int>(std::floor((s.hi[0] + within - x0_) / kCellMm)));
+            s.j0 = std::max(0, static_cast<int>(std::floor((s.lo[1] - within - y0_) / kCellMm)));
+            s.j1 = std::min(ny_ - 1, static_cast<int>(std::floor((s.hi[1] + within - y0_) / kCellMm)));
             if (s.i0 > s.i1 || s.j0 > s.j1) continue;
             live[lives++] = k;
             i0 = std::min(i0, s.i0);

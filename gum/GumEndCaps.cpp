@@ -20,11 +20,11 @@ double CapCeiling(const std::vector<Vector3d>& line, const Vector3d& out, const 
     double sum = 0.0;
     int count = 0;
     for (const Vector3d& p : line)
-        if (p.Dot(out) >= farthest - kCapFacingBand) {
+        if (p.Dot(out) >= farthest - kCapFacingBandMm) {
             sum += p.Dot(u);
             ++count;
         }
-    return sum / count - kCapBelowLine;
+    return sum / count - kCapBelowLineMm;
 }
 
 void LayCapDown(std::vector<Vector3d>& points, const Vector3d& up, double ceiling) {

@@ -16,8 +16,8 @@ namespace gum {
 Vector3d CapOutward(const Vector3d& along, const Vector3d& up);
 
 // The height along `up` that the cap's points may reach: the mean height of
-// the end tooth's gum-line points (scene) lying within kCapFacingBand of
-// the line's farthest point along `out`, less kCapBelowLine. No line: no
+// the end tooth's gum-line points (scene) lying within kCapFacingBandMm of
+// the line's farthest point along `out`, less kCapBelowLineMm. No line: no
 // limit (the largest double).
 double CapCeiling(const std::vector<Vector3d>& line, const Vector3d& out, const Vector3d& up);
 
@@ -26,7 +26,7 @@ double CapCeiling(const std::vector<Vector3d>& line, const Vector3d& out, const 
 void LayCapDown(std::vector<Vector3d>& points, const Vector3d& up, double ceiling);
 
 // The facing band and how far the cap keeps below it, in mm.
-constexpr double kCapFacingBand = 1.5;
-constexpr double kCapBelowLine = 0.2;
+constexpr double kCapFacingBandMm = 1.5;
+constexpr double kCapBelowLineMm = 0.2;
 
 }  // namespace gum

@@ -11,9 +11,9 @@ namespace {
 
 // A crest rising this much between two of its points climbs from one gum
 // line onto a much higher one beside it.
-constexpr double kCliffRise = 2.5;
+constexpr double kCliffRiseMm = 2.5;
 // A crest's point this close to its rim stands on it.
-constexpr double kOnRim = 0.1;
+constexpr double kOnRimMm = 0.1;
 // Neighbouring columns climb the same cliff at most this many rows apart.
 constexpr int kClimbRowsApart = 2;
 
@@ -64,7 +64,7 @@ void PlaceCliffsByTheirPlace(RimRows rims, std::vector<Station>& stations) {
         // The crest from rim to rim, its points on the rims left out.
         std::vector<Vector3d> crest{st.rim[0]};
         for (const Vector3d& p : st.papilla)
-            if ((p - st.rim[0]).Length() >= kOnRim && (p - st.rim[1]).Length() >= kOnRim) crest.push_back(p);
+            if ((p - st.rim[0]).Length() >= kOnRimMm && (p - st.rim[1]).Length() >= kOnRimMm) crest.push_back(p);
         crest.push_back(st.rim[1]);
         // Its steepest climb.
         std::size_t cliff = 0;
@@ -76,7 +76,7 @@ void PlaceCliffsByTheirPlace(RimRows rims, std::vector<Station>& stations) {
                 cliff = k;
             }
         }
-        if (rise < kCliffRise) continue;
+        if (rise < kCliffRiseMm) continue;
         // A crest's end standing out beyond its rim takes the rim onto it
         // as the column is laid (the row between them would stand on the
         // rim, a sliver beside each neighbour): it is the rim from here on,

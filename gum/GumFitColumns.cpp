@@ -13,33 +13,33 @@ namespace {
 // The share of a column's rows on either flank.
 constexpr double kFrontShare = 0.38;
 // How far down a flank the pull towards the rim fades out.
-constexpr double kFlankFade = 6.0;
+constexpr double kFlankFadeMm = 6.0;
 // A rim standing higher than this above the crest's end next to it is laid
-// on that end, where the rims lie closer together than kNarrowRims, or
-// closer than kFairlyNarrowRims and the rim stands more than kSteepRim
+// on that end, where the rims lie closer together than kNarrowRimsMm, or
+// closer than kFairlyNarrowRimsMm and the rim stands more than kSteepRimRatio
 // times as high above the end as it stands out beyond it: a narrow tip
 // carried between rims 4-5 mm apart folds beneath a rim straight above it.
-constexpr double kRimAboveCrest = 0.1;
-constexpr double kNarrowRims = 3.0;
-constexpr double kFairlyNarrowRims = 5.0;
-constexpr double kSteepRim = 3.0;
+constexpr double kRimAboveCrestMm = 0.1;
+constexpr double kNarrowRimsMm = 3.0;
+constexpr double kFairlyNarrowRimsMm = 5.0;
+constexpr double kSteepRimRatio = 3.0;
 // A flank meets its rim where it first comes this much farther from it than
 // its nearest.
-constexpr double kMeetSlack = 0.25;
+constexpr double kMeetSlackMm = 0.25;
 // A column turns back under a rim where, on its way in, it strays this much
 // farther from the rim than where it first came near.
-constexpr double kTurnAway = 0.5;
+constexpr double kTurnAwayMm = 0.5;
 // A crest's end this close to its rim lies on it.
-constexpr double kCrestEndOnRim = 0.1;
+constexpr double kCrestEndOnRimMm = 0.1;
 // Passes of easing the flanks' lower rows.
 constexpr int kEasePasses = 12;
 // Neighbouring columns' flank points keep at least this far apart along the
 // arch, row by row, in at most this many passes; the rows this close to a
 // rim are left as laid.
-constexpr double kFlankOrderGap = 0.05;
+constexpr double kFlankOrderGapMm = 0.05;
 // A flank tucked in beneath the crest by less than this below its first row
 // is left as it lies.
-constexpr double kTuckedDeep = 0.5;
+constexpr double kTuckedDeepMm = 0.5;
 constexpr int kFlankOrderPasses = 24;
 constexpr int kFlankOrderRimRows = 2;
 
@@ -56,7 +56,7 @@ void SamplePart(const Column& col, double s, double e, int count, Move move, std
 // The pull fades out down a flank, and is gone at its base line however
 // short the flank.
 double Fading(double from, double flank) {
-    const double reach = std::min(kFlankFade, flank);
+    const double reach = std::min(kFlankFadeMm, flank);
     return from < reach ? 0.5 * (1.0 + std::cos(M_PI * from / reach)) : 0.0;
 }
 
@@ -95,7 +95,7 @@ void MeetRims(const Column& col, const Vector3d (&rims)[2], double (&s)[2], doub
         // would run in beneath the crest and out again. It meets the rim
         // where it first comes about as near, from its own base line.
         double outer = 0.0, e = 0.0;
-        if (!FirstWithin(col, rims[side], d[side] + kMeetSlack, side == 0, &outer, &e) ||
+        if (!FirstWithin(col, rims[side], d[side] + kMeetSlackMm, side == 0, &outer, &e) ||
             !(side == 0 ? outer < s[side] : outer > s[side]))
             continue;
         // Only where it turns back: in between it strays from the rim.
@@ -103,7 +103,7 @@ void MeetRims(const Column& col, const Vector3d (&rims)[2], double (&s)[2], doub
         for (std::size_t i = 0; i < col.points.size(); ++i)
             if ((col.along[i] - outer) * (col.along[i] - s[side]) < 0.0)
                 away = std::max(away, (col.points[i] - rims[side]).Length());
-        if (away < e + kTurnAway) continue;
+        if (away < e + kTurnAwayMm) continue;
         s[side] = outer;
         d[side] = e;
     }
@@ -118,7 +118,7 @@ void MeetRims(const Column& col, const Vector3d (&rims)[2], double (&s)[2], doub
             double e[2];
             const double t0 = NearestAlong(col, rims[0], &e[0], 0.0, top);
             const double t1 = NearestAlong(col, rims[1], &e[1], top);
-            if (t0 < t1 && std::max(e[0], e[1]) <= kColumnReach) {
+            if (t0 < t1 && std::max(e[0], e[1]) <= kColumnReachMm) {
                 s[0] = t0;
                 s[1] = t1;
                 d[0] = e[0];
@@ -164,13 +164,13 @@ void KeepRimsOffCrest(const Column& col, Station& st) {
     // neighbour's rim over the end of a flat line, a crown opened
     // level): the column would drop straight down onto the crest.
     const double width = (st.rim[1] - st.rim[0]).Length();
-    if (!st.end && width < kFairlyNarrowRims) {
+    if (!st.end && width < kFairlyNarrowRimsMm) {
         const Vector3d w = UnitVector(way);
         Vector3d up = PointAlong(col, CrestTop(col)) - (col.points.front() + col.points.back()) * 0.5;
         up = UnitVector(up - w * up.Dot(w));
         auto standsAbove = [&](const Vector3d& rim, const Vector3d& end, double out) {
             const double rise = (rim - end).Dot(up);
-            return rise > kRimAboveCrest && (width < kNarrowRims || rise > kSteepRim * out);
+            return rise > kRimAboveCrestMm && (width < kNarrowRimsMm || rise > kSteepRimRatio * out);
         };
         if (standsAbove(st.rim[0], first, (first - st.rim[0]).Dot(w))) {
             st.rim[0] = first;
@@ -185,17 +185,17 @@ void KeepRimsOffCrest(const Column& col, Station& st) {
 
 // A crest laid shorter than this, each of its ends this much farther from
 // its rim than the crest is long, is gathered about one point.
-constexpr double kShortCrest = 0.3;
-constexpr double kShortCrestRise = 4.0;
+constexpr double kShortCrestMm = 0.3;
+constexpr double kShortCrestRiseRatio = 4.0;
 
 Vector3d CrestPoint(const Station& st, const Vector3d& p) {
     return st.crestOffPlane ? p : OntoPlane(p, st.origin, st.normal);
 }
 
 bool ShortCrestAboveRims(const Station& st, double span) {
-    if (st.papilla.empty() || span >= kShortCrest) return false;
-    return (CrestPoint(st, st.papilla.front()) - st.rim[0]).Length() > kShortCrestRise * span &&
-           (CrestPoint(st, st.papilla.back()) - st.rim[1]).Length() > kShortCrestRise * span;
+    if (st.papilla.empty() || span >= kShortCrestMm) return false;
+    return (CrestPoint(st, st.papilla.front()) - st.rim[0]).Length() > kShortCrestRiseRatio * span &&
+           (CrestPoint(st, st.papilla.back()) - st.rim[1]).Length() > kShortCrestRiseRatio * span;
 }
 
 // The column's points: its flanks down from the rims at s0 and s1, the pull
@@ -217,7 +217,7 @@ void LayColumn(const Column& col, const Station& st, double s0, double s1, int r
     // line's tip in a few points lying together) is a papilla of one point.
     double span = 0.0;
     for (std::size_t k = 1; k < st.papilla.size(); ++k) span += (st.papilla[k] - st.papilla[k - 1]).Length();
-    if (st.fade == 1.0 && lineSteps >= 1 && !st.papilla.empty() && span < kCrestEndOnRim) {
+    if (st.fade == 1.0 && lineSteps >= 1 && !st.papilla.empty() && span < kCrestEndOnRimMm) {
         // A papilla mixed from two tips is one point: the crest's rows share
         // out from halfway up to it to halfway down again, none left
         // standing on another (the quads between would shrink to slivers
@@ -247,9 +247,9 @@ void LayColumn(const Column& col, const Station& st, double s0, double s1, int r
         // A crest's end next to its rim is laid on it, as a tooth column's
         // rows next to its rims are: a row standing a hair off the rim's
         // would leave slivers between this column and the next, which fold.
-        if ((inner.front() - st.rim[0]).Length() < kCrestEndOnRim)
+        if ((inner.front() - st.rim[0]).Length() < kCrestEndOnRimMm)
             inner.front() = st.rim[0];
-        if ((inner.back() - st.rim[1]).Length() < kCrestEndOnRim)
+        if ((inner.back() - st.rim[1]).Length() < kCrestEndOnRimMm)
             inner.back() = st.rim[1];
         placed.push_back(st.rim[0]);
         PlaceAlong(inner, lineSteps, placed);
@@ -356,7 +356,7 @@ void PlaceColumn(const Grid& grid, const GridAxes& axes, RimRows rimRows, int c,
     MeetRims(col, rims, s, d);
     for (int side = 0; side < 2; ++side)
         st.rim[side] = PointAlong(col, s[side]) + (rims[side] + st.shift[side] - PointAlong(col, s[side])) * st.fade;
-    if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReach + st.rimsLowered) {
+    if (!(s[0] < s[1]) || std::max(d[0], d[1]) > kColumnReachMm + st.rimsLowered) {
         // Nothing to meet: the column as cut, laid out as the others.
         s[0] = kFrontShare * col.along.back();
         s[1] = (1.0 - kFrontShare) * col.along.back();
@@ -429,8 +429,8 @@ void KeepFlanksInOrder(RimRows rims, const std::vector<Station>& stations,
                 if (way[c].Length() == 0.0) continue;
                 Vector3d &a = placedColumns[c][r], &b = placedColumns[c + 1][r];
                 const double apart = (b - a).Dot(way[c]);
-                if (apart >= kFlankOrderGap) continue;
-                const Vector3d half = way[c] * (0.5 * (kFlankOrderGap - apart));
+                if (apart >= kFlankOrderGapMm) continue;
+                const Vector3d half = way[c] * (0.5 * (kFlankOrderGapMm - apart));
                 a = a - half;
                 b = b + half;
                 moved = true;
@@ -491,14 +491,14 @@ void KeepColumnsBeneathCrowns(const Grid& grid, RimRows rims, const std::vector<
         const bool onLine = fitted && st.fade == 1.0 && (st.line >= 0 || tips.arcs[c].size() >= 2);
         for (int i = 0; i < n; ++i) {
             const SceneGumLine& line = *lines[i].line;
-            if (!line.underside || (lines[i].centre - placed[rows / 2]).Length() > kUndersideReach) continue;
+            if (!line.underside || (lines[i].centre - placed[rows / 2]).Length() > kUndersideReachMm) continue;
             for (int r = 0; r < rows; ++r) {
                 if (onLine && r >= rimRow0 && r <= rimRow1 && (r != rimRow0 || st.rimOnLine[0]) &&
                     (r != rimRow1 || st.rimOnLine[1]))
                     continue;
                 if (!WithinReach(crownAxes[i], placed[r])) continue;
                 Vector3d q = Apply(line.toMesh, placed[r]);
-                if (line.underside->KeepBeneath(q, kUndersideClearance, beneathAround)) placed[r] = Apply(line.toScene, q);
+                if (line.underside->KeepBeneath(q, kUndersideClearanceMm, beneathAround)) placed[r] = Apply(line.toScene, q);
             }
         }
     }
@@ -559,7 +559,7 @@ void StandFlanksBeneathRims(RimRows rims, const std::vector<Station>& stations,
             double deepest = 0.0;
             for (; out >= 0 && out < static_cast<int>(placed.size()) && tucked(out) > 0.0; out -= step)
                 deepest = std::max(deepest, tucked(out));
-            if (!onTooth || deepest < kTuckedDeep || out < 0 || out >= static_cast<int>(placed.size())) continue;
+            if (!onTooth || deepest < kTuckedDeepMm || out < 0 || out >= static_cast<int>(placed.size())) continue;
             const int count = (row - out) * step;
             for (int k = 1; k < count; ++k)
                 placed[row - k * step] = Mix(placed[row], placed[out], static_cast<double>(k) / count);

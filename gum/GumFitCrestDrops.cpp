@@ -11,13 +11,13 @@ namespace gum::fit {
 namespace {
 
 // A neighbour's gum line this close to the edge from the crest's end to its
-// rim, across the neighbour's axis, and lying more than kDropBelow beneath
+// rim, across the neighbour's axis, and lying more than kDropBelowMm beneath
 // it, lies under the edge: the crown above that line stands in its way.
-constexpr double kDropReach = 0.5;
-constexpr double kDropBelow = 0.5;
+constexpr double kDropReachMm = 0.5;
+constexpr double kDropBelowMm = 0.5;
 // Down to a line lying more than this beneath the rim, the crest would dip
 // into a notch and climb out of it to the rim.
-constexpr double kNotchDepth = 1.0;
+constexpr double kNotchDepthMm = 1.0;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ void DropCrestsOntoLinesBeneath(const std::vector<FitLine>& lines, const TipArcs
             const double ee = edge.Dot(edge);
             if (ee <= 0.0) continue;
             // The point of a neighbour's line lying farthest beneath the edge.
-            double deepest = kDropBelow;
+            double deepest = kDropBelowMm;
             Vector3d drop;
             bool found = false;
             for (const int j : {own - 1, own + 1}) {
@@ -59,7 +59,7 @@ void DropCrestsOntoLinesBeneath(const std::vector<FitLine>& lines, const TipArcs
                     const Vector3d on = end + edge * t, apart = p - on;
                     const double below = -apart.Dot(up);
                     const Vector3d across = apart + up * below;
-                    if (across.Length() > kDropReach || below <= deepest || p.Dot(up) < rimHeight - kNotchDepth)
+                    if (across.Length() > kDropReachMm || below <= deepest || p.Dot(up) < rimHeight - kNotchDepthMm)
                         continue;
                     deepest = below;
                     drop = p;

@@ -20,15 +20,15 @@ using fit::GridPoint;
 namespace {
 
 // A gum-line point this close to the gum is met.
-constexpr double kLineMet = 0.25;
+constexpr double kLineMetMm = 0.25;
 // Grid points this close to a line point may be pulled onto it.
-constexpr double kPullReach = 1.5;
+constexpr double kPullReachMm = 1.5;
 // Rows of the crest that follow a pulled point along the line.
 constexpr int kCrestFollows = 3;
 // A grid point this close to a gum line carries it.
-constexpr double kCarries = 0.05;
+constexpr double kCarriesWithinMm = 0.05;
 // Grid points this close together stand on one place.
-constexpr double kSame = 1e-4;
+constexpr double kSameMm = 1e-4;
 // Grid points tried for each line point, nearest first.
 constexpr int kPullTries = 4;
 // A pull that turns a face around the point by more than about 100 degrees
@@ -36,7 +36,7 @@ constexpr int kPullTries = 4;
 constexpr double kMostTurnCos = -0.17;
 // The crown this far above its gum line stays uncovered, looked for this
 // deep behind a face.
-constexpr double kCrownAbove = 0.5;
+constexpr double kCrownAboveMm = 0.5;
 // Quads around a moved point looked at for faces crossing its own.
 constexpr int kCrossReach = 3;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
@@ -76,10 +76,10 @@ public:
     }
 
     // The grid point nearest q among those of the columns given (rows past
-    // the base rows), -1 where none lies within kPullReach.
+    // the base rows), -1 where none lies within kPullReachMm.
     int Nearest(const Vector3d& q, const std::vector<int>& columns) const {
         int nearest = -1;
-        double best = kPullReach * kPullReach;
+        double best = kPullReachMm * kPullReachMm;
         for (int c : columns) {
             // A column whose bounds lie no nearer than the best so far holds
             // no nearer point.
@@ -131,13 +131,13 @@ public:
     double DistanceAt(const Vector3d& q, int nearest) const {
         if (nearest < 0) return 1e300;
         const double best = (At(nearest) - q).Dot(At(nearest) - q);
-        if (best > kPullReach * kPullReach) return 1e300;
-        if (best <= kLineMet * kLineMet) return std::sqrt(best);
+        if (best > kPullReachMm * kPullReachMm) return 1e300;
+        if (best <= kLineMetMm * kLineMetMm) return std::sqrt(best);
         const int r0 = nearest / grid_.columns, c0 = nearest % grid_.columns;
         // The quads around that point first; those a row and a column
         // farther only where the nearer miss.
         const double near = QuadsDistance(q, r0, c0, 1, best);
-        return std::sqrt(near <= kLineMet * kLineMet ? near : QuadsDistance(q, r0, c0, 2, near));
+        return std::sqrt(near <= kLineMetMm * kLineMetMm ? near : QuadsDistance(q, r0, c0, 2, near));
     }
     double DistanceAt(const Vector3d& q, const std::vector<int>& columns) const {
         return DistanceAt(q, Nearest(q, columns));
@@ -209,7 +209,7 @@ public:
         auto canonical = [&](int rr, int cc) {
             while (rr > 0) {
                 const Vector3d d = GridPoint(grid_, rr - 1, cc) - GridPoint(grid_, rr, cc);
-                if (d.Dot(d) >= kSame * kSame) break;
+                if (d.Dot(d) >= kSameMm * kSameMm) break;
                 --rr;
             }
             return rr * grid_.columns + cc;
@@ -259,7 +259,7 @@ public:
                         fit::AddSkinFace(faces, GridPoint(grid_, rs[0], cs[0]), GridPoint(grid_, rs[1], cs[1]),
                                          GridPoint(grid_, rs[2], cs[2]), moved);
                     });
-        return fit::CrossingFacePairs(faces, kSame);
+        return fit::CrossingFacePairs(faces, kSameMm);
     }
 
     // Faces touching grid point (r, c) or the rows `follows` beyond it in
@@ -280,7 +280,7 @@ public:
                                           fit::Apply(line.toMesh, p[2])};
                 double depth = 0.0, w[3];
                 Vector3d hidden;
-                if (line.underside->DeepestHidden(mesh, kCrownAbove, kCrownAbove, &depth, &hidden, w)) ++hiding;
+                if (line.underside->DeepestHidden(mesh, kCrownAboveMm, kCrownAboveMm, &depth, &hidden, w)) ++hiding;
             }
         });
         return hiding;
@@ -296,7 +296,7 @@ public:
             if (n < 0 || n >= grid_.rows) continue;
             // The one of the two nearer the column's middle is spare.
             const Vector3d d = GridPoint(grid_, n, c) - p;
-            if (d.Dot(d) < kSame * kSame && std::abs(2 * r - grid_.rows + 1) < std::abs(2 * n - grid_.rows + 1)) return n;
+            if (d.Dot(d) < kSameMm * kSameMm && std::abs(2 * r - grid_.rows + 1) < std::abs(2 * n - grid_.rows + 1)) return n;
         }
         return -1;
     }
@@ -356,14 +356,14 @@ double SquaredToLine(const std::vector<Vector3d>& line, const Vector3d& p) {
     return best;
 }
 
-// Whether grid point `moved` at `to` leaves off the gum (beyond kLineMet) a
+// Whether grid point `moved` at `to` leaves off the gum (beyond kLineMetMm) a
 // line point among `around` (index, nearest grid point) that it met before.
 bool TakesOffMetPoints(LinePointPull& pull, const std::vector<Vector3d>& line,
                        const std::vector<std::pair<int, int>>& around, const std::vector<int>& near, int moved,
                        const Vector3d& to) {
     std::vector<char> met(around.size(), 0);
     for (std::size_t i = 0; i < around.size(); ++i)
-        met[i] = pull.DistanceAt(line[static_cast<std::size_t>(around[i].first)], around[i].second) <= kLineMet;
+        met[i] = pull.DistanceAt(line[static_cast<std::size_t>(around[i].first)], around[i].second) <= kLineMetMm;
     const Vector3d from = pull.At(moved);
     pull.Set(moved, to);
     bool off = false;
@@ -373,7 +373,7 @@ bool TakesOffMetPoints(LinePointPull& pull, const std::vector<Vector3d>& line,
         int at = around[i].second < 0 ? pull.Nearest(p, near) : pull.Climb(p, around[i].second);
         const Vector3d d = pull.At(moved) - p;
         if (at < 0 || d.Dot(d) < (pull.At(at) - p).Dot(pull.At(at) - p)) at = pull.Climb(p, moved);
-        off = pull.DistanceAt(p, at) > kLineMet;
+        off = pull.DistanceAt(p, at) > kLineMetMm;
     }
     pull.Set(moved, from);
     return off;
@@ -402,7 +402,7 @@ struct PullTry {
 bool ChoosePull(const StrayLinePull& s, int pass, int id, const Vector3d& q, PullTry& t) {
     const Vector3d from = s.pull.At(id);
     const int next = id / s.columns, c = id % s.columns;
-    const bool carries = SquaredToLine(s.line.points, from) <= kCarries * kCarries;
+    const bool carries = SquaredToLine(s.line.points, from) <= kCarriesWithinMm * kCarriesWithinMm;
     const int spared = s.pull.Spare(next, c);
     // A rim with no row on it moves itself, onto a spike beside its edges
     // only.
@@ -421,11 +421,11 @@ bool ChoosePull(const StrayLinePull& s, int pass, int id, const Vector3d& q, Pul
     // carrying the line there. Then, at the tips, where the crest carries the
     // line and no row stands spare, any point carrying none.
     const double height = pass == 0 && rim >= 0 ? s.pull.Beyond(crestEnd ? next : rim, c, q, s.up) : 0.0;
-    if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStray || (alone && height > fit::kLineStray) ||
-                        (crestEnd && height <= fit::kLineStray)
+    if (pass == 0 ? rim < 0 || !carries || height <= -fit::kLineStrayMm || (alone && height > fit::kLineStrayMm) ||
+                        (crestEnd && height <= fit::kLineStrayMm)
                   : spared >= 0 || (carries && (pass == 1 || !crestEnd)))
         return false;
-    const bool beside = pass == 0 && !crestEnd && height <= fit::kLineStray;
+    const bool beside = pass == 0 && !crestEnd && height <= fit::kLineStrayMm;
     t.r = beside ? rim : next;
     t.moved = t.r * s.columns + c;
     // The rows beyond the one moved follow it part of the way: the crest's
@@ -436,15 +436,15 @@ bool ChoosePull(const StrayLinePull& s, int pass, int id, const Vector3d& q, Pul
 }
 
 // The line's points within reach of the move from `from` onto q, each with
-// its nearest grid point, and how far beyond kLineMet they lie together.
+// its nearest grid point, and how far beyond kLineMetMm they lie together.
 double LinePointsAround(const StrayLinePull& s, const Vector3d& from, const Vector3d& q,
                         std::vector<std::pair<int, int>>& around) {
     double beyond = 0.0;
     for (int j = 0; j < static_cast<int>(s.line.points.size()); ++j) {
         const Vector3d& p = s.line.points[static_cast<std::size_t>(j)];
-        if ((p - from).Length() > 2.0 * kPullReach && (p - q).Length() > 2.0 * kPullReach) continue;
+        if ((p - from).Length() > 2.0 * kPullReachMm && (p - q).Length() > 2.0 * kPullReachMm) continue;
         around.push_back({j, s.pull.Nearest(p, s.near)});
-        beyond += std::max(0.0, s.pull.DistanceAt(p, around.back().second) - kLineMet);
+        beyond += std::max(0.0, s.pull.DistanceAt(p, around.back().second) - kLineMetMm);
     }
     return beyond;
 }
@@ -459,14 +459,14 @@ double BeyondAfterMove(const StrayLinePull& s, const std::vector<std::pair<int, 
         int at = seed < 0 ? s.pull.Nearest(p, s.near) : s.pull.Climb(p, seed);
         const Vector3d d = s.pull.At(moved) - p;
         if (at < 0 || d.Dot(d) < (s.pull.At(at) - p).Dot(s.pull.At(at) - p)) at = s.pull.Climb(p, moved);
-        after += std::max(0.0, s.pull.DistanceAt(p, at) - kLineMet);
+        after += std::max(0.0, s.pull.DistanceAt(p, at) - kLineMetMm);
     }
     return after;
 }
 
 // Moves grid point t.moved onto q (or as far as meets it), the rows beyond
 // following, and keeps the move only where the line's points around come
-// nearer the gum, what lies beyond kLineMet taken together, and no face
+// nearer the gum, what lies beyond kLineMetMm taken together, and no face
 // folds, crosses or hides a crown that did not: whether it kept it.
 bool TryPull(StrayLinePull& s, int pass, int id, const Vector3d& q, const PullTry& t) {
     LinePointPull& pull = s.pull;
@@ -475,7 +475,7 @@ bool TryPull(StrayLinePull& s, int pass, int id, const Vector3d& q, const PullTr
     // Last, a point the whole way folds or leaves the line around: only as
     // far as meets q. A crest's end carries the line, yet may go this short
     // way too, where the whole way folds its gap column.
-    const Vector3d meeting = q + (from - q) * (kLineMet / std::max(kLineMet, (from - q).Length()));
+    const Vector3d meeting = q + (from - q) * (kLineMetMm / std::max(kLineMetMm, (from - q).Length()));
     Vector3d to = pass < 2 ? q : meeting;
     if (pull.TurnsOver(t.r, c, to)) return false;
     const int folds = pull.FoldsAround(t.r, c, t.inward, t.follows);
@@ -497,7 +497,7 @@ bool TryPull(StrayLinePull& s, int pass, int id, const Vector3d& q, const PullTr
         const int rr = t.r + t.inward * k;
         if (rr <= 0 || rr + 1 >= s.rows) break;
         const int fid = rr * s.columns + c;
-        if (SquaredToLine(s.line.points, pull.At(fid)) < kCarries * kCarries) break;
+        if (SquaredToLine(s.line.points, pull.At(fid)) < kCarriesWithinMm * kCarriesWithinMm) break;
         const Vector3d was = pull.At(fid);
         followed.push_back({fid, was, was + slide * (1.0 - static_cast<double>(k) / (kCrestFollows + 1))});
         pull.Set(fid, followed.back().now);
@@ -532,7 +532,7 @@ void PullOnto(StrayLinePull& s, const Vector3d& q) {
     for (int c : s.near)
         for (int r = 1; r + 1 < s.rows; ++r) {
             const Vector3d d = s.pull.At(r * s.columns + c) - q;
-            if (d.Dot(d) < kPullReach * kPullReach) tries.push_back({d.Dot(d), r * s.columns + c});
+            if (d.Dot(d) < kPullReachMm * kPullReachMm) tries.push_back({d.Dot(d), r * s.columns + c});
         }
     std::sort(tries.begin(), tries.end());
     for (int pass = 0; pass < 3; ++pass) {
@@ -557,12 +557,12 @@ std::vector<std::pair<double, int>> LinePointsOff(const StrayLinePull& s) {
     for (int k = 0; k < static_cast<int>(s.line.points.size()); ++k) {
         const Vector3d& q = s.line.points[static_cast<std::size_t>(k)];
         double d = seed < 0 ? 1e300 : s.pull.DistanceAt(q, seed = s.pull.Climb(q, seed));
-        if (d > kLineMet) {
+        if (d > kLineMetMm) {
             const int nearest = s.pull.Nearest(q, s.near);
             if (nearest >= 0) seed = nearest;
             d = s.pull.DistanceAt(q, nearest);
         }
-        if (d > kLineMet && d < 1e300) off.push_back({-d, k});
+        if (d > kLineMetMm && d < 1e300) off.push_back({-d, k});
     }
     std::sort(off.begin(), off.end());
     return off;
@@ -595,8 +595,8 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
         Vector3d lo = line.points.front(), hi = lo;
         for (const Vector3d& p : line.points)
             for (int a = 0; a < 3; ++a) {
-                lo[a] = std::min(lo[a], p[a] - kPullReach);
-                hi[a] = std::max(hi[a], p[a] + kPullReach);
+                lo[a] = std::min(lo[a], p[a] - kPullReachMm);
+                hi[a] = std::max(hi[a], p[a] + kPullReachMm);
             }
         near.clear();
         for (int c = 2; c + 2 < columns; ++c)
@@ -610,7 +610,7 @@ void PullGridOntoStrayLinePoints(float* points, int rows, int columns, const std
         StrayLinePull s{pull, line, near, rims, up, crowns, taken, rows, columns};
         for (const auto& [negative, k] : LinePointsOff(s)) {
             const Vector3d& q = line.points[static_cast<std::size_t>(k)];
-            if (pull.DistanceAt(q, near) <= kLineMet) continue;
+            if (pull.DistanceAt(q, near) <= kLineMetMm) continue;
             PullOnto(s, q);
         }
     }

@@ -16,16 +16,16 @@
 namespace gum::fit {
 
 // A column crossing a gum line runs this close to it before it is bent.
-constexpr double kColumnReach = 6.0;
+constexpr double kColumnReachMm = 6.0;
 // The gum keeps this far beneath a crown's underside, looked for on the
 // crowns whose gum lines' middles lie this close to the column's crest.
-constexpr double kUndersideClearance = 0.2;
-constexpr double kUndersideReach = 12.0;
+constexpr double kUndersideClearanceMm = 0.2;
+constexpr double kUndersideReachMm = 12.0;
 // A gum line straying farther than this between two columns from the edge
 // joining the points where they carry it moves a tooth column's rim along the
-// line onto its bend, at most kRimShift from where its plane crosses it.
-constexpr double kLineStray = 0.25;
-constexpr double kRimShift = 0.75;
+// line onto its bend, at most kRimShiftMm from where its plane crosses it.
+constexpr double kLineStrayMm = 0.25;
+constexpr double kRimShiftMm = 0.75;
 
 // The skin's grid: rows x columns points (x, y, z each) stored row by row.
 struct Grid {

@@ -15,9 +15,9 @@ namespace {
 // A tooth's columns stand this share of its length in from either end of its
 // gum line: nearer the tips a plane only grazes the line, both crossings lie
 // close together, and the column would be pulled in sideways.
-constexpr double kShoulder = 0.15;
+constexpr double kShoulderShare = 0.15;
 // Gum lines farther than this from the middle row of the skin are not its.
-constexpr double kLineReach = 8.0;
+constexpr double kLineReachMm = 8.0;
 // Shares of the columns: each tooth, each space between two teeth, each end.
 constexpr double kToothParts = 3.0;
 constexpr double kGapParts = 3.0;
@@ -43,14 +43,14 @@ void ForEachBetween(int count, double a, double b, F f) {
 // a zigzag's corner just past halfway between two columns lies out of the
 // middle half of either, and a neighbour that has settled towards this one
 // is measured where it stands, so the two never cross.
-constexpr double kRimReach = 0.6;
+constexpr double kRimReachShare = 0.6;
 // A notch of the line that an edge between two columns' rims passes farther
-// than kLineStray is carried by a column whose rim lies within this of it.
-constexpr double kNotchReach = 1.2;
+// than kLineStrayMm is carried by a column whose rim lies within this of it.
+constexpr double kNotchReachMm = 1.2;
 // A crest point reached from the last and left for the next by walls rising
 // or falling more than this many times as far as they move across the column
 // lies in a notch.
-constexpr double kCrestCliff = 8.0;
+constexpr double kCrestCliffRatio = 8.0;
 
 // The closed line's point at a place (see CrossLine).
 Vector3d PointAtPlace(const std::vector<Vector3d>& q, double place) {
@@ -84,22 +84,22 @@ double SquaredStrayFromEdge(const Vector3d& p, const Vector3d& a, const Vector3d
     return d.Dot(d);
 }
 
-// A spike of the line one point wide rising more than kSpikeRise towards
-// the crown, its neighbours within kSpikeShoulder of the edge, is left to the
+// A spike of the line one point wide rising more than kSpikeRiseMm towards
+// the crown, its neighbours within kSpikeShoulderMm of the edge, is left to the
 // row next to a rim, which the grid spends on nothing else there
 // (PullGridOntoStrayLinePoints): a rim settled on its tip would leave the
 // points on either side of it, straight above the rim, off the flank
 // hanging from it.
-constexpr double kSpikeRise = kLineStray, kSpikeShoulder = 0.5 * kLineStray;
+constexpr double kSpikeRiseMm = kLineStrayMm, kSpikeShoulderMm = 0.5 * kLineStrayMm;
 // A tip arc's point rising above both its neighbours by more than
-// kArcSpikeLeast (less is the line's own unevenness) and standing out from
-// the edge joining them by no more than kArcSpikeOut is a ragged border's
+// kArcSpikeLeastMm (less is the line's own unevenness) and standing out from
+// the edge joining them by no more than kArcSpikeOutMm is a ragged border's
 // spike, which the arc leaves out (LeaveSpikesOffArcs).
-constexpr double kArcSpikeLeast = 0.05, kArcSpikeOut = 0.35;
+constexpr double kArcSpikeLeastMm = 0.05, kArcSpikeOutMm = 0.35;
 // A spike rises steeply from its neighbours, at least this much of the way
 // to the nearer one: a scan's own unevenness between points far apart
 // rises gently, and on an end tooth's tip the cap closes on it.
-constexpr double kArcSpikeSteep = 0.4;
+constexpr double kArcSpikeSteepRatio = 0.4;
 
 // How far the line strays between two of its places from the straight edge
 // joining the mesh's points there, a spike left out.
@@ -118,9 +118,9 @@ double Stray(const std::vector<Vector3d>& q, const Vector3d& up, const Vector3d&
         next = most;
         most = stray;
         const Vector3d foot = NearestOnSegment(q[k], a, b);
-        spike = (q[k] - foot).Dot(up) > kSpikeRise &&
-                SquaredStrayFromEdge(q[(k + 1) % count], a, b, up) <= kSpikeShoulder * kSpikeShoulder &&
-                SquaredStrayFromEdge(q[(k + count - 1) % count], a, b, up) <= kSpikeShoulder * kSpikeShoulder;
+        spike = (q[k] - foot).Dot(up) > kSpikeRiseMm &&
+                SquaredStrayFromEdge(q[(k + 1) % count], a, b, up) <= kSpikeShoulderMm * kSpikeShoulderMm &&
+                SquaredStrayFromEdge(q[(k + count - 1) % count], a, b, up) <= kSpikeShoulderMm * kSpikeShoulderMm;
     });
     return std::sqrt(spike ? next : most);
 }
@@ -143,7 +143,7 @@ int FarthestStray(const std::vector<Vector3d>& q, const Vector3d& up, const Vect
 }
 
 // How far two strays reach past what the gum may lie off the line.
-double Excess(double a, double b) { return std::max(0.0, a - kLineStray) + std::max(0.0, b - kLineStray); }
+double Excess(double a, double b) { return std::max(0.0, a - kLineStrayMm) + std::max(0.0, b - kLineStrayMm); }
 
 // A point where a column carries one side of a gum line: a tooth column's
 // rim, which may move along the line, or a crest's end between two teeth.
@@ -156,9 +156,9 @@ struct Carried {
 
 // A scanned gum line turns sharp corners and zigzags between two columns of
 // a run carrying it, and a ragged border notches it. Where it strays from
-// the edge joining two columns' points by more than kLineStray, a tooth
+// the edge joining two columns' points by more than kLineStrayMm, a tooth
 // column's rim moves along the line onto the bend, wherever that leaves the
-// least of the line past kLineStray from the edges on either side; on a
+// least of the line past kLineStrayMm from the edges on either side; on a
 // coarse line, whose staircase corners no point of it settles, onto a
 // piece of the line between two points.
 void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int side, std::vector<Carried>& run,
@@ -178,7 +178,7 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int s
             double least = Excess(strays[j - 1], strays[j]);
             if (!v.movable || least <= 0.0) continue;
             const Carried &before = run[j - 1], &after = run[j + 1];
-            // The rim stays within kRimReach of the way from its plane to
+            // The rim stays within kRimReachShare of the way from its plane to
             // either neighbour's point as it stands, and close to the plane:
             // farther the column would be drawn across to its neighbour or
             // bent along its flank.
@@ -190,7 +190,7 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int s
             // On a point of the line. Where none helps, as on a coarse line
             // whose corners are steps about as long as the line may stray,
             // a rim still on its plane moves along one of the line's pieces,
-            // to the nearest place that brings the line within kLineStray on
+            // to the nearest place that brings the line within kLineStrayMm on
             // both sides; a rim settled on a bend keeps it.
             double nearest = 1e300;
             for (const int parts : {1, kRimPlaces}) {
@@ -198,7 +198,7 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int s
                 ForEachPlaceBetween(static_cast<int>(q.size()), before.place, after.place, parts, [&](double k) {
                     const Vector3d p = PointAtPlace(q, k);
                     const double off = (p - st.origin).Dot(st.normal), shift = (p - st.rim[side]).Length();
-                    if (off < kRimReach * back || off > kRimReach * ahead || shift > kRimShift) return;
+                    if (off < kRimReachShare * back || off > kRimReachShare * ahead || shift > kRimShiftMm) return;
                     const double a = Stray(q, up, before.at, before.place, p, k),
                                  b = Stray(q, up, p, k, after.at, after.place);
                     const double excess = Excess(a, b);
@@ -221,21 +221,21 @@ void SettleRimsOnBends(const std::vector<Vector3d>& q, const Vector3d& up, int s
         if (!moved) break;
     }
     // A ragged border's notches lie closer together than the columns: where
-    // an edge still strays farther than kLineStray, the notch it passes goes
+    // an edge still strays farther than kLineStrayMm, the notch it passes goes
     // to the nearer of its two columns, or else the other, when it lies
-    // within kNotchReach out beyond where that column carries the line, more
+    // within kNotchReachMm out beyond where that column carries the line, more
     // out than along the arch: a rim row stepping sideways along the line
     // would zigzag the column.
     for (std::size_t j = 0; j + 1 < count; ++j) {
         double stray = 0.0;
         const int k = FarthestStray(q, up, run[j].at, run[j].place, run[j + 1].at, run[j + 1].place, &stray);
-        if (k < 0 || stray <= kLineStray) continue;
+        if (k < 0 || stray <= kLineStrayMm) continue;
         const Vector3d& notch = q[static_cast<std::size_t>(k)];
         const bool nearer = (notch - run[j].at).Length() <= (notch - run[j + 1].at).Length();
         for (const std::size_t i : {nearer ? j : j + 1, nearer ? j + 1 : j}) {
             Station& st = stations[run[i].column];
             const Vector3d out = UnitVector(st.rim[side] - st.rim[1 - side]), beyond = notch - run[i].at;
-            if (st.hasNotch[side] || beyond.Length() > kNotchReach || beyond.Dot(out) <= M_SQRT1_2 * beyond.Length())
+            if (st.hasNotch[side] || beyond.Length() > kNotchReachMm || beyond.Dot(out) <= M_SQRT1_2 * beyond.Length())
                 continue;
             st.notch[side] = notch;
             st.hasNotch[side] = true;
@@ -302,7 +302,7 @@ Station EndStation(const Grid& grid, const std::vector<FitLine>& lines, const St
 
 // A space between two teeth this wide along the arch, between their gum
 // lines' tips, lacks a tooth: wider than any space crowns leave.
-constexpr double kWideSpace = 6.0;
+constexpr double kWideSpaceMm = 6.0;
 
 // The crest's point at share t of the way from tip a to tip b, across a
 // space that neither gum line reaches, a tooth wide (taken out): the ridge there
@@ -389,7 +389,7 @@ Station GapStation(const std::vector<FitLine>& lines, const Shoulders& shoulders
             // some columns and not for others, and its crest drops and rises
             // again between them.
             const Vector3d across = UnitVector(Mix(last.normal, first.normal, 0.5));
-            const bool wide = (tipB - tipA).Dot(across) >= kWideSpace;
+            const bool wide = (tipB - tipA).Dot(across) >= kWideSpaceMm;
             st.papilla = {LowInSpace(tipA, tipB, t, st, wide)};
             if (wide) LowerRimsInSpace(last, first, f, Mix(tipA, tipB, t), st);
         }
@@ -419,7 +419,7 @@ std::vector<FitLine> LinesAcrossSkin(const Grid& grid, const std::vector<SceneGu
                 at = c;
             }
         }
-        if (nearest > kLineReach || at < 1 || at > columns - 2 || line.width <= 0.0) continue;
+        if (nearest > kLineReachMm || at < 1 || at > columns - 2 || line.width <= 0.0) continue;
         FitLine fit;
         fit.line = &line;
         fit.centre = centre;
@@ -501,7 +501,7 @@ Vector3d SkinLean::NormalAt(const Vector3d& o, int* near) const {
 Station ToothStation(const std::vector<FitLine>& lines, int i, const SkinLean& lean, double f) {
     const FitLine& fit = lines[i];
     Station st;
-    const double x = fit.lo + (kShoulder + f * (1.0 - 2.0 * kShoulder)) * (fit.hi - fit.lo);
+    const double x = fit.lo + (kShoulderShare + f * (1.0 - 2.0 * kShoulderShare)) * (fit.hi - fit.lo);
     st.origin = fit.centre + fit.axis * x;
     st.normal = lean.NormalAt(st.origin, &st.near);
     st.valid = CrossLine(*fit.line, st.origin, st.normal, st.rim, st.place) > 0.0;
@@ -630,8 +630,8 @@ void LeaveSpikesOffArcs(const std::vector<FitLine>& lines, TipArcs& tips) {
                 const Vector3d &before = q[(k + count - 1) % count], &after = q[(k + 1) % count];
                 const double rise = std::min((p - before).Dot(up), (p - after).Dot(up));
                 const double nearer = std::min((p - before).Length(), (p - after).Length());
-                if (rise > kArcSpikeLeast && rise <= kSpikeRise && rise >= kArcSpikeSteep * nearer &&
-                    (p - NearestOnSegment(p, before, after)).Length() <= kArcSpikeOut)
+                if (rise > kArcSpikeLeastMm && rise <= kSpikeRiseMm && rise >= kArcSpikeSteepRatio * nearer &&
+                    (p - NearestOnSegment(p, before, after)).Length() <= kArcSpikeOutMm)
                     continue;
             }
             kept.push_back(p);
@@ -644,20 +644,20 @@ void LeaveSpikesOffArcs(const std::vector<FitLine>& lines, TipArcs& tips) {
 // an opened crown's flat-cut foot, overhanging the tip further, sunk all the
 // way the gum between it and its own column slopes off the tooth's line.
 // What little of such a crown stays above it, the faces move off later.
-constexpr double kArcSinkMost = 0.6;
+constexpr double kArcSinkMostMm = 0.6;
 // A tip point this close to its column's plane whose place on the plane lies
 // deeper inside a neighbour's crown than a sink clears (the neighbour's side
 // stands right beside the tip: crowns in contact above a low, flat-cut line)
 // stops short of the plane at the crown's side instead: sunk, it would leave
 // its line by more than the gum may. Farther off the plane, the crest would
 // lean across to the next column and its faces pass through the crown.
-constexpr double kTipNearPlane = 0.5;
+constexpr double kTipNearPlaneMm = 0.5;
 // Halvings of the way to the plane in finding where a tip point meets the
 // crown's side.
 constexpr int kSideSteps = 8;
 // A point of a tip left to its tooth's column, beyond that column's plane,
 // is laid at most this far from its line towards the plane.
-constexpr double kLeftTipOffLine = 0.2;
+constexpr double kLeftTipOffLineMm = 0.2;
 
 void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Station>& stations, TipArcs& tips,
                        bool beneathNeighbours) {
@@ -670,7 +670,7 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
     auto clearOf = [&](const Vector3d& x) {
         for (const int i : over) {
             Vector3d q = Apply(lines[i].line->toMesh, x);
-            if (lines[i].line->underside->KeepBeneath(q, kUndersideClearance, false)) return false;
+            if (lines[i].line->underside->KeepBeneath(q, kUndersideClearanceMm, false)) return false;
         }
         return true;
     };
@@ -682,10 +682,10 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
         for (Vector3d& p : tips.arcs[c]) {
             const Vector3d plane = OntoPlane(p, st.origin, st.normal);
             if (keepLeftTip && (p - plane).Dot(stations[left].origin - plane) > 0.0 &&
-                (p - plane).Length() > kLeftTipOffLine) {
+                (p - plane).Length() > kLeftTipOffLineMm) {
                 // Beyond the plane towards the column that left the tip: no
                 // other column carries it, so the crest bends out to it.
-                p = p + UnitVector(plane - p) * kLeftTipOffLine;
+                p = p + UnitVector(plane - p) * kLeftTipOffLineMm;
                 tips.offPlane[c] = 1;
                 continue;
             }
@@ -693,16 +693,16 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
             over.clear();
             for (int i = 0; i < n && beneathNeighbours; ++i) {
                 const SceneGumLine& line = *lines[i].line;
-                if (i == tips.lines[c] || !line.underside || (lines[i].centre - onto).Length() > kUndersideReach)
+                if (i == tips.lines[c] || !line.underside || (lines[i].centre - onto).Length() > kUndersideReachMm)
                     continue;
                 Vector3d at = Apply(line.toMesh, p), q = Apply(line.toMesh, onto);
-                if (!line.underside->KeepBeneath(at, kUndersideClearance, false) &&
-                    line.underside->KeepBeneath(q, kUndersideClearance, false)) {
+                if (!line.underside->KeepBeneath(at, kUndersideClearanceMm, false) &&
+                    line.underside->KeepBeneath(q, kUndersideClearanceMm, false)) {
                     onto = Apply(line.toScene, q);
                     over.push_back(i);
                 }
             }
-            if (!over.empty() && (onto - plane).Length() > kArcSinkMost && (plane - p).Length() <= kTipNearPlane) {
+            if (!over.empty() && (onto - plane).Length() > kArcSinkMostMm && (plane - p).Length() <= kTipNearPlaneMm) {
                 double clear = 0.0, inside = 1.0;
                 for (int k = 0; k < kSideSteps; ++k) {
                     const double t = 0.5 * (clear + inside);
@@ -713,7 +713,7 @@ void LayArcsOntoPlanes(const std::vector<FitLine>& lines, const std::vector<Stat
                 continue;
             }
             const Vector3d sunk = onto - plane;
-            if (sunk.Length() > kArcSinkMost) onto = plane + sunk * (kArcSinkMost / sunk.Length());
+            if (sunk.Length() > kArcSinkMostMm) onto = plane + sunk * (kArcSinkMostMm / sunk.Length());
             p = onto;
         }
     }
@@ -734,10 +734,10 @@ void LeaveTipsAboveNeighbourCrowns(const std::vector<FitLine>& lines, std::vecto
         for (const Vector3d& p : tips.arcs[c])
             for (int i = 0; i < n; ++i) {
                 const SceneGumLine& line = *lines[i].line;
-                if (i == own || !line.underside || (lines[i].centre - p).Length() > kUndersideReach) continue;
+                if (i == own || !line.underside || (lines[i].centre - p).Length() > kUndersideReachMm) continue;
                 Vector3d q = Apply(line.toMesh, p);
-                if (line.underside->KeepBeneath(q, kUndersideClearance, false) &&
-                    (Apply(line.toScene, q) - p).Length() > kArcSinkMost) {
+                if (line.underside->KeepBeneath(q, kUndersideClearanceMm, false) &&
+                    (Apply(line.toScene, q) - p).Length() > kArcSinkMostMm) {
                     ++above;
                     break;
                 }
@@ -778,7 +778,7 @@ void RunCrestsAlongArcs(const TipArcs& tips, int lineSteps, bool endRimsOnTip, s
             auto steep = [&](const Vector3d& from, const Vector3d& to) {
                 const Vector3d step = to - from;
                 const double advance = std::abs(step.Dot(span)) / std::sqrt(width);
-                return std::sqrt(std::max(0.0, step.Dot(step) - advance * advance)) > kCrestCliff * advance;
+                return std::sqrt(std::max(0.0, step.Dot(step) - advance * advance)) > kCrestCliffRatio * advance;
             };
             const bool cliff = onwards && !arc.empty() && width > 0.0 && k + 1 < whole.size() &&
                                steep(arc.back(), whole[k]) && steep(whole[k], whole[k + 1]);
@@ -848,7 +848,7 @@ void SettleRimsOnLineBends(const std::vector<FitLine>& lines, const TipArcs& tip
 
 // A line running beside a column's plane this far is a tooth's side standing
 // along it, not a tip's rounded end grazing it.
-constexpr double kBesideRun = 3.0;
+constexpr double kBesideRunMm = 3.0;
 
 void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, std::vector<Station>& stations) {
     const int n = static_cast<int>(lines.size());
@@ -884,7 +884,7 @@ void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, 
                     Vector3d from, to;
                     for (const Vector3d& p : lines[j].line->points) {
                         const double along = (p - end).Dot(way) * sign;
-                        if (std::abs((p - st.origin).Dot(st.normal)) > kLineStray || !between(p)) continue;
+                        if (std::abs((p - st.origin).Dot(st.normal)) > kLineStrayMm || !between(p)) continue;
                         if (along < first) {
                             first = along;
                             from = p;
@@ -895,7 +895,7 @@ void RunCrestsOnToLinesBeside(const std::vector<FitLine>& lines, int lineSteps, 
                         }
                     }
                     if (last < first) continue;
-                    if ((to - from).Length() < kBesideRun) continue;
+                    if ((to - from).Length() < kBesideRunMm) continue;
                     run = {from, to};
                     if (side == 0) std::reverse(run.begin(), run.end());
                 }

@@ -9,9 +9,9 @@ namespace gum {
 
 namespace {
 // Fall of a held-down flank per mm out across the arch.
-constexpr double kHeldFlankFall = 0.25;
+constexpr double kHeldFlankFallMmPerMm = 0.25;
 // How far out from the rim a held-down flank may stay level.
-constexpr double kLevelReach = 2.0;
+constexpr double kLevelReachMm = 2.0;
 }  // namespace
 
 void KeepFlanksFalling(float* grid, int rows, int columns, const Vector3d& up) {
@@ -42,8 +42,8 @@ void KeepFlanksFalling(float* grid, int rows, int columns, const Vector3d& up) {
                 const double was = reach;
                 reach += out.Length();
                 if (h > lowest) {
-                    const double fall = kHeldFlankFall * (std::max(0.0, reach - kLevelReach) -
-                                                          std::max(0.0, was - kLevelReach));
+                    const double fall = kHeldFlankFallMmPerMm * (std::max(0.0, reach - kLevelReachMm) -
+                                                          std::max(0.0, was - kLevelReachMm));
                     const double to = std::min(lowest, std::max(lowest - fall, baseHeight));
                     if (h > to) lower(r, c, h - to);
                     lowest = std::min(lowest, to);

@@ -20,7 +20,7 @@ constexpr double kCrossCellMm = 1.5;
 // Amounts below this are no change: a move is neither worse nor better by them.
 constexpr double kAmountSlackMm = 1e-4;
 // Faces of no more area than this (mm², doubled) are no faces.
-constexpr double kLeastArea = 1e-12;
+constexpr double kLeastAreaMm2 = 1e-12;
 // A gum-line point is measured against the faces around the grid points
 // this close to it.
 constexpr double kNearestReachMm = 2.5;
@@ -376,7 +376,7 @@ void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out)
                 }
                 if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
                 const Vector3d n = Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]);
-                if (n.Dot(n) < kLeastArea) continue;
+                if (n.Dot(n) < kLeastAreaMm2) continue;
                 out.push_back(f);
             }
         }

@@ -34,9 +34,9 @@ class DentalArchView;
 // points over its foot as well, for what a steep piece of gum hides.
 class CrownUnderside {
 public:
-    static constexpr double kCell = 0.5;
+    static constexpr double kCellMm = 0.5;
     // How steeply the underside may rise from a cell to the points beside it.
-    static constexpr double kSlope = 4.0;
+    static constexpr double kSlopeRatio = 4.0;
     // origin and unit axes x, y, z (z towards the biting side) in the mesh's
     // coordinates.
     // With a gum line (mesh coordinates), only the crown above `rise` over
@@ -54,7 +54,7 @@ public:
     double GetLowestPoint() const { return lowest_; }
     // Keeps p (mesh coordinates) clear beneath the crown; whether it moved.
     // Around, beneath the cells beside p's as well, less the further they
-    // lie (kSlope); else beneath p's own cell alone.
+    // lie (kSlopeRatio); else beneath p's own cell alone.
     bool KeepBeneath(Vector3d& p, double clearance, bool around = true) const;
     // The crown point at least `above` over the gum line that lies deepest
     // behind the triangle (mesh coordinates), seen from the crown's axis at

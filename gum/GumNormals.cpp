@@ -28,7 +28,7 @@ namespace gum {
 
 namespace {
 
-constexpr double kFeatureAngle = 30.0;  // the filter's default
+constexpr double kFeatureAngleDeg = 30.0;  // the filter's default
 
 vtkSmartPointer<vtkPolyData> ThroughTheFilter(vtkPolyData* mesh) {
     vtkNew<vtkPolyDataNormals> normals;
@@ -118,7 +118,7 @@ std::vector<float> PolyNormals(vtkPoints* points, const float* xyz, const std::v
 // Whether two cells bend less than the feature angle.
 struct SmoothCells {
     const std::vector<float>& normals;
-    double cosAngle = std::cos(vtkMath::RadiansFromDegrees(kFeatureAngle));
+    double cosAngle = std::cos(vtkMath::RadiansFromDegrees(kFeatureAngleDeg));
     bool operator()(vtkIdType i, vtkIdType j) const {
         const float* a = normals.data() + 3 * i;
         const float* b = normals.data() + 3 * j;

@@ -10,13 +10,13 @@ namespace gum {
 namespace {
 
 constexpr double kWeightStep = 0.125;
-constexpr double kTranslationLimit = 1.5;
+constexpr double kTranslationLimitMm = 1.5;
 constexpr double kRotationShare = 0.3;
 constexpr double kTranslationShare = 0.5;
-constexpr double kZeroLength = 1e-5;
+constexpr double kZeroLengthMm = 1e-5;
 constexpr float kRatioFactor = 0.8f;
-constexpr float kPull = 0.75f;
-constexpr float kAngleLimit = 100.0f;
+constexpr float kPullShare = 0.75f;
+constexpr float kAngleLimitDeg = 100.0f;
 
 Vector3f Map(vtkTransform* t, const Vector3f& p) {
     float out[3];
@@ -32,7 +32,7 @@ struct Displacement {
     Vector3d Of(const Vector3f& moved, const Vector3f& rest) {
         const Vector3d d = Vector3d(moved) - Vector3d(rest);
         if (std::abs(length + 1.0) < 1e-8) length = d.Length();
-        if (std::abs(length) < kZeroLength) {
+        if (std::abs(length) < kZeroLengthMm) {
             length = 0.0;
             return Vector3d(0, 0, 0);
         }
@@ -132,10 +132,10 @@ void GumProfileDeformer::MoveTooth(int jaw, int s, int first, int last) {
         Vector3d t = Position(tr);
         const double lt = t.Length();
         Vector3d rigid(0, 0, 0), fadedExcess(0, 0, 0);
-        if (lt > kTranslationLimit) {
+        if (lt > kTranslationLimitMm) {
             const Vector3d u = t * (1.0 / lt);
-            rigid = u * (lt - kTranslationLimit);
-            t = u * kTranslationLimit;
+            rigid = u * (lt - kTranslationLimitMm);
+            t = u * kTranslationLimitMm;
             SplitAlongAxis(rigid, arch_.GetBitingAxis(s), fadedExcess);
         }
         Vector3d a = t + fadedExcess, b(0, 0, 0), up(0, 0, 0), rigidOther(0, 0, 0);
@@ -144,10 +144,10 @@ void GumProfileDeformer::MoveTooth(int jaw, int s, int first, int last) {
             double lo = to.Length();
             if (lo > 0.0) up = to * (1.0 / lo);
             Vector3d fadedOther(0, 0, 0);
-            if (lo > kTranslationLimit) {
-                rigidOther = up * (lo - kTranslationLimit);
+            if (lo > kTranslationLimitMm) {
+                rigidOther = up * (lo - kTranslationLimitMm);
                 SplitAlongAxis(rigidOther, arch_.GetBitingAxis(other), fadedOther);
-                lo = kTranslationLimit;
+                lo = kTranslationLimitMm;
             }
             a = t + fadedExcess + up * (kTranslationShare * lo);
             b = up * lo + fadedOther + t * kTranslationShare;
@@ -161,7 +161,7 @@ void GumProfileDeformer::MoveTooth(int jaw, int s, int first, int last) {
                     q = Vector3d(q) + b * w;
                     q = Vector3d(q) + rigidOther;
                 }
-                if (lt > kTranslationLimit) own.points[k] = Vector3d(own.points[k]) + rigid;
+                if (lt > kTranslationLimitMm) own.points[k] = Vector3d(own.points[k]) + rigid;
             }
             if (other >= 0) WriteStation(jaw, other, otherPos == 0 ? 0 : 2, t_.current[other][otherPos]);
         }
@@ -181,13 +181,13 @@ void GumProfileDeformer::Smooth(int jaw, int last) {
         const float r = kRatioFactor * (own ? la : lb) / (la + lb);
         const float cosine = std::clamp(a.Scale(1.0f / la).Dot(b.Scale(1.0f / lb)), -1.0f, 1.0f);
         const float angle = static_cast<float>(std::acos(cosine) * 180.0 / 3.1415);
-        if (angle > kAngleLimit) return;
+        if (angle > kAngleLimitDeg) return;
         const GumProfile& mine = t_.current[s][1];
         const GumProfile& theirs = t_.current[next][1];
         for (int k = start; k != end + step; k += step) {
             const Vector3f target = own ? mine.points[k] + (theirs.points[k] - mine.points[k]).Scale(r)
                                         : theirs.points[k] - (theirs.points[k] - mine.points[k]).Scale(r);
-            moved.points[k] = moved.points[k] + (target - moved.points[k]).Scale(kPull);
+            moved.points[k] = moved.points[k] + (target - moved.points[k]).Scale(kPullShare);
         }
     };
     for (int s = from; s <= to; ++s) {

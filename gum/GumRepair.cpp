@@ -26,11 +26,11 @@ constexpr double kRiseMarginMm = 0.05;
 // A gum-line point farther than this from the grid point is not pulled onto.
 constexpr double kPullReachMm = 1.5;
 
-// How much a move mends, summed over the measures, less kMovePenalty for
+// How much a move mends, summed over the measures, less kMovePenaltyPerMm for
 // each millimetre it moves the point: the best of the moves tried is kept,
 // the shortest of those that mend alike, so that a fault found by a hair
 // is mended by a hair.
-constexpr double kMovePenalty = 0.5;
+constexpr double kMovePenaltyPerMm = 0.5;
 double Weight(const Faults& f) {
     return f.covering + 2.0 * f.coverDepth + f.folds + 2.0 * f.crossings + f.linePointsOff + 2.0 * f.lineExcess +
            f.risen + 2.0 * f.riseExcess;
@@ -77,7 +77,7 @@ bool MendAt(GridFaults& g, const FaultPlace& place) {
         const Faults after = g.Around(r, c, &from);
         g.Set(r, c, from);
         if (!after.MendsOn(before)) continue;
-        const double mends = Weight(before) - Weight(after) - kMovePenalty * (to - from).Length();
+        const double mends = Weight(before) - Weight(after) - kMovePenaltyPerMm * (to - from).Length();
         if (mends > gain) {
             gain = mends;
             best = to;

@@ -13,7 +13,7 @@ namespace {
 
 // The least angle between a flank's last row and the bottom, seen along the
 // base line: the bottom and the flank would fold onto each other below it.
-constexpr double kLeastFootAngle = 50.0 * M_PI / 180.0;
+constexpr double kLeastFootAngleRad = 50.0 * M_PI / 180.0;
 // Rows over which a raised flank rounds onto its base.
 constexpr int kFootRounding = 3;
 // How much farther in over the bottom each row above the back base line lies
@@ -21,17 +21,17 @@ constexpr int kFootRounding = 3;
 // cap that overshot its base and was set back) leave slivers standing across
 // the flank, which fold against their neighbours. The front flank shows, and
 // keeps its rows as they are where they lie in order.
-constexpr double kRowStep = 0.15;
+constexpr double kRowStepMm = 0.15;
 // The least turn from one row to the next as an end column's first point
 // sees them.
-constexpr double kFanStep = 0.002;
+constexpr double kFanStepRad = 0.002;
 // Passes of easing a stalled base line, and the least share of the other
 // base line's advance it must keep.
 constexpr int kUnknotPasses = 40;
 constexpr double kUnknotShare = 0.2;
 constexpr int kCapFeet = 4;
 // Base points this close are one.
-constexpr double kSameFoot = 0.05;
+constexpr double kSameFootMm = 0.05;
 
 Vector3d At(const float* grid, int columns, int r, int c) {
     const float* p = grid + 3 * (static_cast<long>(r) * columns + c);
@@ -62,14 +62,14 @@ void LayEndColumn(float* grid, int rows, int columns, int end, int next) {
         const Vector3d q = At(grid, columns, r, next) - a;
         const double along = q.Dot(e), away = (q - e * along).Length();
         const double reach = std::sqrt(along * along + away * away);
-        const double angle = std::max(std::min(std::atan2(away, along), previous - kFanStep), kFanStep);
+        const double angle = std::max(std::min(std::atan2(away, along), previous - kFanStepRad), kFanStepRad);
         previous = angle;
         Put(grid, columns, r, end, a + (e * std::cos(angle) + w * std::sin(angle)) * reach);
     }
 }
 
 // Raises row `next` of column c over the base line at row `foot` until it
-// stands at least kLeastFootAngle above the bottom towards row `other`; the
+// stands at least kLeastFootAngleRad above the bottom towards row `other`; the
 // rows above it follow part of the way, so the flank rounds onto its base
 // instead of breaking there.
 void StandOnFoot(float* grid, int rows, int columns, int c, int foot, int next, int other) {
@@ -90,9 +90,9 @@ void StandOnFoot(float* grid, int rows, int columns, int c, int foot, int next, 
     if (up.Length() == 0.0) return;
     const double out = flank.Dot(bottom), height = flank.Dot(up);
     const int step = next - foot;
-    if (std::atan2(height, out) < kLeastFootAngle) {
+    if (std::atan2(height, out) < kLeastFootAngleRad) {
         // Straight up, so the rows keep their order across the base line.
-        const Vector3d lift = up * (out * std::tan(kLeastFootAngle) - height);
+        const Vector3d lift = up * (out * std::tan(kLeastFootAngleRad) - height);
         for (int k = 0; k < kFootRounding; ++k) {
             const int r = next + k * step;
             if (r <= 0 || r >= rows - 1) break;
@@ -110,7 +110,7 @@ void StandOnFoot(float* grid, int rows, int columns, int c, int foot, int next, 
         if (r <= 0 || r >= rows - 1) break;
         Vector3d p = At(grid, columns, r, c);
         const double in = (p - f).Dot(bottom), high = (p - f).Dot(up);
-        const double least = std::max(in, reachedIn + (foot == 0 ? 0.0 : kRowStep));
+        const double least = std::max(in, reachedIn + (foot == 0 ? 0.0 : kRowStepMm));
         p = p + bottom * (least - in);
         if (high < reachedUp) p = p + up * (reachedUp - high);
         Put(grid, columns, r, c, p);
@@ -127,7 +127,7 @@ void ShareEndFeet(float* grid, int rows, int columns, int end, int step) {
     for (const int r : {0, rows - 1}) {
         const Vector3d foot = At(grid, columns, r, end);
         for (int c = end + step; c >= 0 && c < columns; c += step) {
-            if ((At(grid, columns, r, c) - foot).Length() > kSameFoot) break;
+            if ((At(grid, columns, r, c) - foot).Length() > kSameFootMm) break;
             Put(grid, columns, r, c, foot);
         }
     }

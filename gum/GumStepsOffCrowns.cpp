@@ -15,33 +15,33 @@ using fit::Apply;
 using fit::CrownAxes;
 using fit::CrownAxis;
 using fit::GridPoint;
-using fit::kUndersideClearance;
+using fit::kUndersideClearanceMm;
 using fit::WithinReach;
 
 namespace {
 
 // An edge along the grid's rows climbing farther than this along a crown's
 // axis steps from one gum line onto a much higher one beside it.
-constexpr double kGridStep = 1.5;
+constexpr double kGridStepMm = 1.5;
 // The crown above its gum line by this much stays clear of the gum's steps,
-// by kStepClearance; only what a step hides to this depth is its own.
-constexpr double kStepAbove = 0.5;
+// by kStepClearanceMm; only what a step hides to this depth is its own.
+constexpr double kStepAboveMm = 0.5;
 // The crown from this far above its gum line up, its cervical band
 // included, where the gum's edge would run up it, keeps clear of the faces
-// by kStepClearance as well.
-constexpr double kBandAbove = 0.25;
+// by kStepClearanceMm as well.
+constexpr double kBandAboveMm = 0.25;
 // Rows outside each rim whose quads are kept off the crowns' bands as well.
 constexpr int kRowsOutsideRims = 1;
 // A face hiding a crown this much deeper than before hides more of it.
-constexpr double kHiddenDeeper = 0.01;
-// The gum-line points within kLineNear of a point moved off a crown's band,
-// that the faces around it came within kLineServed of, stay within
-// kLineKept of them, or as near as they were.
-constexpr double kLineKept = 0.25;
-constexpr double kLineServed = 0.3;
-constexpr double kLineNear = 2.0;
-constexpr double kStepClearance = 0.05;
-constexpr double kStepDepth = 0.5;
+constexpr double kHiddenDeeperMm = 0.01;
+// The gum-line points within kLineNearMm of a point moved off a crown's band,
+// that the faces around it came within kLineServedMm of, stay within
+// kLineKeptMm of them, or as near as they were.
+constexpr double kLineKeptMm = 0.25;
+constexpr double kLineServedMm = 0.3;
+constexpr double kLineNearMm = 2.0;
+constexpr double kStepClearanceMm = 0.05;
+constexpr double kStepDepthMm = 0.5;
 // Rounds of moving the steps off the crowns, at most. The first may turn a
 // triangle by up to 60 degrees; the later ones only finish what it left,
 // each triangle turning by less than 14 degrees (cosines), so that repeated
@@ -56,18 +56,18 @@ constexpr int kFaceRounds = 8;
 constexpr double kFirstTurnCos = 0.5, kLaterTurnCos = 0.97;
 // A step's corner this close to a gum line carries it (a tip laid along a
 // column's crest beside the step, onto the column's plane), and moves off it
-// no farther than kLineHold or than it already lies.
-constexpr double kLineCarried = 0.3;
-constexpr double kLineHold = 0.2;
+// no farther than kLineHoldMm or than it already lies.
+constexpr double kLineCarriedMm = 0.3;
+constexpr double kLineHoldMm = 0.2;
 // Rows of one column lying this close one after another are gathered about
 // one point of the column.
-constexpr double kGatheredRows = 0.3;
+constexpr double kGatheredRowsMm = 0.3;
 // Grid points this close are one point.
-constexpr double kSamePoint = 0.01;
+constexpr double kSamePointMm = 0.01;
 // Rows either side of a moved point looked at for faces crossing its own,
 // and how a move that makes them cross is shortened, at most how often.
 constexpr int kCrossRows = 3;
-constexpr double kCrossShorten = 0.8;
+constexpr double kCrossShortenShare = 0.8;
 constexpr int kCrossTries = 6;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
@@ -92,7 +92,7 @@ namespace {
 // higher crown, and a corner moved straight off the tip takes the gum off
 // the line there. Along the line it moves freely, off it hardly at all.
 Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::vector<CrownAxis>& crowns) {
-    double best = kLineCarried * kLineCarried;
+    double best = kLineCarriedMm * kLineCarriedMm;
     Vector3d foot, tangent;
     bool found = false;
     for (const CrownAxis& crown : crowns) {
@@ -114,7 +114,7 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
     }
     if (!found) return by;
     const Vector3d off = from + by - foot, along = tangent * off.Dot(tangent), across = off - along;
-    const double length = across.Length(), hold = std::max(kLineHold, std::sqrt(best));
+    const double length = across.Length(), hold = std::max(kLineHoldMm, std::sqrt(best));
     if (length <= hold) return by;
     return foot + along + across * (hold / length) - from;
 }
@@ -216,7 +216,7 @@ private:
 // The ball round the block's middles keeps a hair's slack for rounding; a
 // crown whose axis is not of unit length is always asked.
 constexpr int kBlock = 4;
-constexpr double kBlockSlack = 1e-3;
+constexpr double kBlockSlackMm = 1e-3;
 
 void StepsOffCrowns::Ask(int r, int c, const Vector3d& by) {
     for (Move& m : moves_)
@@ -234,7 +234,7 @@ void StepsOffCrowns::FindClimbs() {
         for (int c = 2; c + 3 < columns_; ++c) {
             const float* a = grid_ + 3 * (static_cast<long>(r) * columns_ + c);
             const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
-            climbs_[static_cast<std::size_t>(r) * columns_ + c] = dx * dx + dy * dy + dz * dz >= kGridStep * kGridStep;
+            climbs_[static_cast<std::size_t>(r) * columns_ + c] = dx * dx + dy * dy + dz * dz >= kGridStepMm * kGridStepMm;
         }
 }
 
@@ -257,7 +257,7 @@ const std::vector<std::size_t>& StepsOffCrowns::CrownsNear(int r, int c) {
         const Vector3d off = centre - crown.at;
         const double along = off.Dot(crown.axis);
         const double apart = std::sqrt(std::max(0.0, off.Dot(off) - along * along));
-        if (std::fabs(crown.axis.Dot(crown.axis) - 1.0) > 1e-9 || apart - radius <= crown.reach + kBlockSlack)
+        if (std::fabs(crown.axis.Dot(crown.axis) - 1.0) > 1e-9 || apart - radius <= crown.reach + kBlockSlackMm)
             blockCrowns_[b].push_back(i);
     }
     return blockCrowns_[b];
@@ -272,8 +272,8 @@ void StepsOffCrowns::AskOfQuad(int r, int c) {
     const Vector3d middle = (q[0] + q[1] + q[2] + q[3]) * 0.25;
     for (const std::size_t i : CrownsNear(r, c)) {
         const CrownAxis& crown = crowns_[i];
-        if (s_.stepsOnly && std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStep &&
-            std::fabs((q[1] - q[2]).Dot(crown.axis)) < kGridStep)
+        if (s_.stepsOnly && std::fabs((q[0] - q[3]).Dot(crown.axis)) < kGridStepMm &&
+            std::fabs((q[1] - q[2]).Dot(crown.axis)) < kGridStepMm)
             continue;
         if (!WithinReach(crown, middle)) continue;
         // A quad wholly beneath the crown's lowest point hides none.
@@ -287,7 +287,7 @@ void StepsOffCrowns::AskOfQuad(int r, int c) {
         Vector3d inMesh[4];
         for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
         CrownUnderside::Hidden found[4];
-        line.underside->DeepestHiddenOfEach(inMesh, 4, kQuadCuts, 4, s_.above, kStepDepth, !s_.stepsOnly, found);
+        line.underside->DeepestHiddenOfEach(inMesh, 4, kQuadCuts, 4, s_.above, kStepDepthMm, !s_.stepsOnly, found);
         for (int t = 0; t < 4; ++t) {
             if (!found[t].found) continue;
             const auto& cut = kQuadCuts[t];
@@ -296,7 +296,7 @@ void StepsOffCrowns::AskOfQuad(int r, int c) {
             // Away from the crown, across the triangle.
             Vector3d away = UnitVector(Vector3d::Cross(corners[1] - corners[0], corners[2] - corners[0]));
             if ((Apply(line.toScene, found[t].point) - corners[0]).Dot(away) < 0.0) away = away * -1.0;
-            const double push = found[t].depth + kStepClearance;
+            const double push = found[t].depth + kStepClearanceMm;
             double weight = 0.0;
             for (int k = 0; k < 3; ++k) weight += w[k] * w[k];
             for (int k = 0; k < 3; ++k)
@@ -347,7 +347,7 @@ int StepsOffCrowns::Crossings(const Rows& m) const {
                                  At(m, rs[cut[2]], cs[cut[2]]), touches);
             }
         }
-    return fit::CrossingFacePairs(faces, kSamePoint);
+    return fit::CrossingFacePairs(faces, kSamePointMm);
 }
 
 // Per crown the deepest any face touching the rows hides it (anywhere above
@@ -375,7 +375,7 @@ std::vector<double> StepsOffCrowns::DeepestHidden(const Rows& m) const {
                 Vector3d inMesh[4];
                 for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
                 CrownUnderside::Hidden found[4];
-                line.underside->DeepestHiddenOfEach(inMesh, 4, cuts, count, s_.above, kStepDepth, true, found);
+                line.underside->DeepestHiddenOfEach(inMesh, 4, cuts, count, s_.above, kStepDepthMm, true, found);
                 for (int u = 0; u < count; ++u)
                     if (found[u].found) deepest[i] = std::max(deepest[i], found[u].depth);
             }
@@ -392,14 +392,14 @@ std::vector<double> StepsOffCrowns::DeepestHidden(const Rows& m) const {
 bool StepsOffCrowns::HidesMore(const Rows& m, const std::vector<double>& was) const {
     const std::vector<double> now = DeepestHidden(m);
     for (std::size_t i = 0; i < crowns_.size(); ++i)
-        if (now[i] >= 0.0 && (was[i] < 0.0 || now[i] > was[i] + kHiddenDeeper)) return true;
+        if (now[i] >= 0.0 && (was[i] < 0.0 || now[i] > was[i] + kHiddenDeeperMm)) return true;
     return false;
 }
 
 std::vector<StepsOffCrowns::Face> StepsOffCrowns::FoldFaces(const Rows& m) const {
     // The first of the rows of its column lying on one place with it.
     auto canonical = [&](int r, int c) {
-        while (r > 0 && (At(m, r - 1, c) - At(m, r, c)).Length() < kSamePoint) --r;
+        while (r > 0 && (At(m, r - 1, c) - At(m, r, c)).Length() < kSamePointMm) --r;
         return r * columns_ + c;
     };
     std::vector<Face> out;
@@ -494,25 +494,25 @@ std::vector<StepsOffCrowns::ServedPoint> StepsOffCrowns::ServedPoints(const Rows
     for (const CrownAxis& crown : crowns_) {
         if (!WithinReach(crown, from)) continue;
         for (const Vector3d& p : crown.line->points) {
-            if ((p - from).Length() > kLineNear) continue;
+            if ((p - from).Length() > kLineNearMm) continue;
             if (was.empty()) {
                 Rows still = m;
                 still.after = false;
                 was = LineFaces(still);
             }
             const double before = NearestOf(was, p);
-            if (before <= kLineServed) out.push_back({p, before});
+            if (before <= kLineServedMm) out.push_back({p, before});
         }
     }
     return out;
 }
 
-// Whether the gum comes away from a gum line, the rows moved (see kLineKept).
+// Whether the gum comes away from a gum line, the rows moved (see kLineKeptMm).
 bool StepsOffCrowns::LeavesLine(const Rows& m, const std::vector<ServedPoint>& served) const {
     if (served.empty()) return false;
     const Triangles now = LineFaces(m);
     for (const ServedPoint& p : served)
-        if (NearestOf(now, p.p) > std::max(p.before, kLineKept)) return true;
+        if (NearestOf(now, p.p) > std::max(p.before, kLineKeptMm)) return true;
     return false;
 }
 
@@ -522,15 +522,15 @@ bool StepsOffCrowns::LeavesLine(const Rows& m, const std::vector<ServedPoint>& s
 void StepsOffCrowns::SameRows(int r, int c, int& first, int& last) const {
     const Vector3d at = Point(r, c);
     first = last = r;
-    while (first > 0 && (Point(first - 1, c) - at).Length() <= kSamePoint) --first;
-    while (last + 1 < rows_ && (Point(last + 1, c) - at).Length() <= kSamePoint) ++last;
+    while (first > 0 && (Point(first - 1, c) - at).Length() <= kSamePointMm) --first;
+    while (last + 1 < rows_ && (Point(last + 1, c) - at).Length() <= kSamePointMm) ++last;
 }
 
 template <class Worse>
 bool StepsOffCrowns::Shorten(Vector3d& by, const Worse& worse) {
     bool bad = worse(by);
     for (int tries = 0; tries < kCrossTries && bad; ++tries) {
-        by = by * kCrossShorten;
+        by = by * kCrossShortenShare;
         bad = worse(by);
     }
     return !bad;
@@ -656,7 +656,7 @@ void MarkQuadsBesideMoved(int rows, int columns, const std::vector<char>& moved,
 // firstNear, when given, marks the quads the first round looks at, as near
 // does for the later ones.
 void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                                double firstTurnCos, bool stepsOnly, int rounds, double above = kStepAbove,
+                                double firstTurnCos, bool stepsOnly, int rounds, double above = kStepAboveMm,
                                 bool hideNoMore = false, int outSide = 0,
                                 const std::vector<char>* firstNear = nullptr) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
@@ -684,7 +684,7 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
     // halved: a step can still hide the crown after one round, so the steps
     // are looked at again while they move.
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds,
-                               kStepAbove, false, outSide);
+                               kStepAboveMm, false, outSide);
 }
 
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
@@ -694,7 +694,7 @@ void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vecto
 void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                       double most, int outSide) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds,
-                               kBandAbove, true, outSide);
+                               kBandAboveMm, true, outSide);
 }
 
 void KeepMovedFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
@@ -713,13 +713,13 @@ void KeepMovedFacesOffCrownsAboveLines(float* grid, int rows, int columns, const
     // pull left, as few as the steps take; more walk the faces on into the
     // bands of the crowns beside.
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kStepRounds,
-                               kBandAbove, true, outSide, &near);
+                               kBandAboveMm, true, outSide, &near);
 }
 
 namespace fit {
 
 // Rows of a column gathered about one point (a tip laid onto the column's
-// plane: one after another closer than kGatheredRows) beside a step go down
+// plane: one after another closer than kGatheredRowsMm) beside a step go down
 // alike, as far as the one lowered most: one left behind stands straight
 // above its neighbour, and the sliver quads between them and the higher
 // column beside them fold.
@@ -729,13 +729,13 @@ void LowerGatheredRowsAlike(const Grid& skin, const std::vector<float>& before) 
     auto was = [&](int r, int c) { return GridPoint(before.data(), columns, r, c); };
     auto onStep = [&](int r, int c) {
         for (const int side : {c - 1, c + 1})
-            if (side >= 0 && side < columns && (was(r, side) - was(r, c)).Length() >= kGridStep) return true;
+            if (side >= 0 && side < columns && (was(r, side) - was(r, c)).Length() >= kGridStepMm) return true;
         return false;
     };
     for (int c = 2; c + 2 < columns; ++c)
         for (int r = 1; r + 1 < rows;) {
             int end = r + 1;
-            while (end + 1 < rows && onStep(end, c) && (was(end, c) - was(end - 1, c)).Length() <= kGatheredRows) ++end;
+            while (end + 1 < rows && onStep(end, c) && (was(end, c) - was(end - 1, c)).Length() <= kGatheredRowsMm) ++end;
             if (end - r > 1 && onStep(r, c)) {
                 Vector3d most(0.0, 0.0, 0.0);
                 for (int k = r; k < end; ++k) {
@@ -767,7 +767,7 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
         for (int c = 2; c + 3 < columns; ++c) {
             float* ends[2] = {at(r, c), at(r, c + 1)};
             const Vector3d p0(ends[0][0], ends[0][1], ends[0][2]), p1(ends[1][0], ends[1][1], ends[1][2]);
-            if ((p0 - p1).Dot(p0 - p1) < kGridStep * kGridStep) continue;
+            if ((p0 - p1).Dot(p0 - p1) < kGridStepMm * kGridStepMm) continue;
             const Vector3d mid = (p0 + p1) * 0.5;
             for (const CrownAxis& crown : crowns) {
                 const SceneGumLine& line = *crown.line;
@@ -775,9 +775,9 @@ void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::v
                 const Vector3d& axis = crown.axis;
                 // Only an edge climbing a step from one gum line to a much
                 // higher one beside it.
-                if (std::fabs((p0 - p1).Dot(axis)) < kGridStep || !WithinReach(crown, mid)) continue;
+                if (std::fabs((p0 - p1).Dot(axis)) < kGridStepMm || !WithinReach(crown, mid)) continue;
                 Vector3d q = Apply(line.toMesh, mid);
-                if (!line.underside->KeepBeneath(q, kUndersideClearance, false)) continue;
+                if (!line.underside->KeepBeneath(q, kUndersideClearanceMm, false)) continue;
                 // The edge's middle dips into the crown: its lower end goes
                 // down twice as far, so the middle comes out beneath.
                 const double drop = std::min(2.0 * (mid - Apply(line.toScene, q)).Length(), most);
@@ -797,7 +797,7 @@ namespace gum {
 void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                     double most, int outSide) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds,
-                               kStepAbove, true, outSide);
+                               kStepAboveMm, true, outSide);
 }
 
 }  // namespace gum

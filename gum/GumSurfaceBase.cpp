@@ -105,7 +105,7 @@ bool GumSurfaceBase::LinesLoaded() const { return gumLineInfo_ && gumLineInfo_->
 namespace {
 // How far up a crown's foot, above its gum line, the gum may meet the crown:
 // the gum keeps beneath only what lies above.
-constexpr double kGumOnCrown = 0.2;
+constexpr double kGumOnCrownMm = 0.2;
 }  // namespace
 
 const CrownUnderside* GumSurfaceBase::UndersideOf(int slot) {
@@ -124,7 +124,7 @@ const CrownUnderside* GumSurfaceBase::UndersideOf(int slot) {
                 line.emplace_back(p[0], p[1], p[2]);
             }
         underside->Build(crown, frame->HomePoint, UnitVector(frame->GetXAxis()), UnitVector(frame->GetYAxis()),
-                         UnitVector(frame->GetZAxis()), line, kGumOnCrown);
+                         UnitVector(frame->GetZAxis()), line, kGumOnCrownMm);
     }
     return underside->IsEmpty() ? nullptr : underside.get();
 }

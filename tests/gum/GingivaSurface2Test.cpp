@@ -713,7 +713,7 @@ TEST(GumUnderCrowns, TheHeightKeptBeneathHasNoStepsBetweenCells) {
         Vector3d p(-0.8 + step * k, 1.0, 2.5);
         underside.KeepBeneath(p, 0.1);
         if (k > 0) {
-            EXPECT_LE(std::abs(p.z - last), gum::CrownUnderside::kSlope * step + 1e-6) << p.x;
+            EXPECT_LE(std::abs(p.z - last), gum::CrownUnderside::kSlopeRatio * step + 1e-6) << p.x;
         }
         last = p.z;
         // Over the slab the gum stays beneath it.

@@ -362,8 +362,8 @@ void SettleRimsAlong(const std::function<double(int)>& depth, SettledRims& out) 
 }
 
 // A scanned line bends between two tooth columns: where it strays from the
-// edge joining their rims by more than kLineStray, the column's rim moves
-// onto the bend, if the bend lies within kRimShift of it; else it stays. A
+// edge joining their rims by more than kLineStrayMm, the column's rim moves
+// onto the bend, if the bend lies within kRimShiftMm of it; else it stays. A
 // rim with a notch on either side, each out of its neighbours' reach,
 // settles on one of them.
 TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
@@ -410,7 +410,7 @@ TEST(GumFitSettleRims, ARimMovesOntoABendOfItsLineWithinReach) {
                 EXPECT_EQ(st.shift[0].Length(), 0.0);
             }
             if (st.shift[0].Length() == 0.0) continue;
-            EXPECT_LE(st.shift[0].Length(), kRimShift);
+            EXPECT_LE(st.shift[0].Length(), kRimShiftMm);
             const Vector3d at = st.rim[0] + st.shift[0];
             double nearest = 1e30;
             for (const Vector3d& q : line.points) nearest = std::min(nearest, (q - at).Length());
