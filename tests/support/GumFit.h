@@ -11,6 +11,7 @@
 #include "model/ToothActor.h"
 #include "core/ToothLocalFrame.h"
 #include "gum/GumFoldRule.h"
+#include "gum/GumGridFaults.h"
 
 #include <vtkCellArray.h>
 #include <vtkCleanPolyData.h>
@@ -41,7 +42,7 @@
 namespace testsupport {
 
 // Limits of a fitting gum.
-constexpr double kGumLineReach = 0.3;      // a gum-line point lies this close to its jaw's gum
+constexpr double kGumLineReach = gum::repair::kLineReachMm;  // a gum-line point lies this close to its jaw's gum
 constexpr double kCrownClearance = 0.5;    // crown this far above its gum line stays uncovered
 // Folds and papillae as the gum's own fit reckons them.
 constexpr double kFoldAngle = gum::kFoldApartDegrees;    // neighbouring gum triangles never face apart by more

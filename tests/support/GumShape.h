@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "gum/GumGridFaults.h"
 #include "support/MeshCells.h"
 
 #include <vtkIdList.h>
@@ -27,11 +28,12 @@
 
 namespace testsupport {
 
-// Limits of a gum that looks right.
+// Limits of a gum that looks right; those the gum's own repair mends by, as
+// it reckons them.
 constexpr double kEndReach = 5.0;          // gum behind the last crown's distal face: half a molar, at most
-constexpr double kRiseAboveLines = 1.0;    // gum above the highest gum line around it, at most
-constexpr double kRiseWindow = 2.0;        // the gum lines around a point: this much beyond the nearest
-constexpr double kCervicalClearance = 0.25;  // crown this far above its gum line stays uncovered
+constexpr double kRiseAboveLines = gum::repair::kRiseAboveLinesMm;  // gum above the highest gum line around it, at most
+constexpr double kRiseWindow = gum::repair::kRiseWindowMm;  // the gum lines around a point: this much beyond the nearest
+constexpr double kCervicalClearance = gum::repair::kCoveredAboveMm;  // crown this far above its gum line stays uncovered
 constexpr double kCervicalBand = 1.0;      // ... up to this height, where the gum's edge would run
 constexpr double kFlangeReach = 4.0;       // gum out from the cervical line at its level, at most
 constexpr double kFlankSlope = 1.5;        // ... and this much farther out for each mm down
