@@ -16,19 +16,17 @@
 namespace gum {
 
 using fit::GridPoint;
+using fit::kPullReachMm;
+using fit::kSameMm;
 
 namespace {
 
 // A gum-line point this close to the gum is met.
 constexpr double kLineMetMm = 0.25;
-// Grid points this close to a line point may be pulled onto it.
-constexpr double kPullReachMm = 1.5;
 // Rows of the crest that follow a pulled point along the line.
 constexpr int kCrestFollows = 3;
 // A grid point this close to a gum line carries it.
 constexpr double kCarriesWithinMm = 0.05;
-// Grid points this close together stand on one place.
-constexpr double kSameMm = 1e-4;
 // Grid points tried for each line point, nearest first.
 constexpr int kPullTries = 4;
 // A pull that turns a face around the point by more than about 100 degrees

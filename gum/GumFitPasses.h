@@ -26,6 +26,10 @@ constexpr double kUndersideReachMm = 12.0;
 // line onto its bend, at most kRimShiftMm from where its plane crosses it.
 constexpr double kLineStrayMm = 0.25;
 constexpr double kRimShiftMm = 0.75;
+// Grid points this close together stand on one place.
+constexpr double kSameMm = 1e-4;
+// Grid points this close to a gum-line point may be pulled onto it.
+constexpr double kPullReachMm = 1.5;
 
 // The skin's grid: rows x columns points (x, y, z each) stored row by row.
 struct Grid {

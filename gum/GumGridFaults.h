@@ -24,8 +24,7 @@ constexpr double kCoveredAboveMm = 0.25;
 constexpr double kHiddenWithinMm = 0.5;
 // A gum-line point lies this close to the gum.
 constexpr double kLineReachMm = 0.3;
-// Grid points this close together stand on one place.
-constexpr double kSameMm = 1e-4;
+using fit::kSameMm;
 // Quads around a moved grid point looked at for faces crossing its own.
 constexpr int kCrossReachQuads = 3;
 // Gum more than kRiseAboveLinesMm above the highest gum line around it

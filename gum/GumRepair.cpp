@@ -5,6 +5,7 @@
 #include "gum/GumFitPasses.h"
 #include "gum/GumFlanks.h"
 
+#include <algorithm>
 #include <fstream>
 #include <array>
 #include <map>
@@ -23,8 +24,6 @@ constexpr double kOffCrownStepsMm[] = {0.05, 0.1, 0.3};
 constexpr double kTowardsShares[] = {0.1, 0.25, 0.5, 1.0};
 // A risen point goes this far below where it would rise no more.
 constexpr double kRiseMarginMm = 0.05;
-// A gum-line point farther than this from the grid point is not pulled onto.
-constexpr double kPullReachMm = 1.5;
 
 // How much a move mends, summed over the measures, less kMovePenaltyPerMm for
 // each millimetre it moves the point: the best of the moves tried is kept,
@@ -58,7 +57,7 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
         for (double t : {0.5, 1.0}) out.push_back(p - g.Up() * (t * (place.rise + kRiseMarginMm)));
     if (place.linePoint >= 0) {
         const Vector3d& q = g.LinePoints()[static_cast<std::size_t>(place.linePoint)];
-        if ((q - p).Length() <= kPullReachMm)
+        if ((q - p).Length() <= fit::kPullReachMm)
             for (double t : kTowardsShares) out.push_back(fit::Mix(p, q, t));
     }
     return out;
@@ -195,6 +194,8 @@ void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGum
     if (!grid) return;
     const bool first = surface == MendedSurface::First;
     const std::vector<MendStep>& steps = first ? kFirstSurfaceSteps : kSecondSurfaceSteps;
+    // The grid as the last pull found it, kept only for a step that asks.
+    const bool keepPulled = std::find(steps.begin(), steps.end(), MendStep::PulledFacesOffCervicalBands) != steps.end();
     std::vector<float> beforePull;
     for (const MendStep step : steps) {
         switch (step) {
@@ -214,7 +215,7 @@ void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGum
             KeepGridFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide);
             break;
         case MendStep::OntoStrayLinePoints:
-            beforePull.assign(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
+            if (keepPulled) beforePull.assign(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
             PullGridOntoStrayLinePoints(grid, rows, columns, lines, outSide);
             break;
         case MendStep::PulledFacesOffCervicalBands:

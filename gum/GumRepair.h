@@ -38,10 +38,6 @@ GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vec
 void WriteGumRepairReport(const GumRepairReport& report, const char* surface, int jaw,
                           const std::string& debugFile);
 
-}  // namespace gum
-
-namespace gum {
-
 enum class MendedSurface { First, Second };
 
 // The passes that mend a fitted grid, each a function of GumLineFit.h or
