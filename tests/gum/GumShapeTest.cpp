@@ -258,6 +258,10 @@ TEST(GumShape, ALobeOfFlankTowardsTheMiddleStandsOutFromItsNeighboursAndItsMirro
         // A crown moved 3 mm out of the arch towards the cheek over a gum
         // that stays where the arch is: its flank reads from the arch.
         {"crown moved towards the cheek", {SideGum(-1, 0, 2, 3.0), SideGum(1, 0, 2, 3.0)}, {0.0, 3.0, 0.0}, {}},
+        // Moved in towards the middle, its gum left where it was: the flank
+        // beside it is narrower, and the wider one facing it on the other
+        // side no lobe.
+        {"crown moved in, its gum left", {SideGum(-1, 0, 2, 5.0), SideGum(1, 0, 2, 5.0)}, {0.0, -4.0, 0.0}, {}},
         // Moved in towards the middle with the gum around it.
         {"crown moved in with its gum",
          {SideGum(-1, 0, 2, 3.0), SideGum(-1, 1, 1, 6.0), SideGum(1, 0, 2, 3.0)}, {0.0, -3.0, 0.0}, {}},

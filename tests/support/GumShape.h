@@ -385,9 +385,12 @@ inline std::vector<double> LingualReaches(const JawInScene& jaw, const std::vect
     return reach;
 }
 
-// The teeth whose lingual flank reaches farther than their mirror's on the
-// other side of the arch, or than both their neighbours', by more than
-// kLobeExcess.
+// The teeth whose lingual flank reaches farther than the other side of the
+// arch does about their mirror, or than both their neighbours', by more than
+// kLobeExcess. About the mirror: the widest of the mirror's flank and its
+// neighbours' there. A lobe on one side stands out from the whole flank
+// facing it; a flank left narrow at one tooth, its crown moved towards the
+// middle while the gum stayed, makes no lobe on the other side.
 inline void MeasureLingualLobes(const JawInScene& jaw, const std::vector<Vector3d>& gum, GumShape& shape,
                                 std::vector<int>& at) {
     const std::vector<double> reach = LingualReaches(jaw, gum);
@@ -397,8 +400,15 @@ inline void MeasureLingualLobes(const JawInScene& jaw, const std::vector<Vector3
         const int mirror = slot <= 16 ? 17 - slot : 49 - slot;
         double excess = -1e300;
         if (i > 0 && i + 1 < n) excess = reach[i] - std::max(reach[i - 1], reach[i + 1]);
-        for (std::size_t j = 0; j < n; ++j)
-            if (jaw.teeth[j].slot == mirror) excess = std::max(excess, reach[i] - reach[j]);
+        const bool mirrored = std::any_of(jaw.teeth.begin(), jaw.teeth.end(),
+                                          [&](const ToothInScene& t) { return t.slot == mirror; });
+        double facing = -1e300;
+        for (std::size_t j = 0; j < n && mirrored; ++j) {
+            const int other = jaw.teeth[j].slot;
+            if (other == mirror || (std::abs(other - mirror) == 1 && (other <= 16) == (mirror <= 16)))
+                facing = std::max(facing, reach[j]);
+        }
+        if (mirrored) excess = std::max(excess, reach[i] - facing);
         if (excess == -1e300) continue;
         shape.lobe = std::max(shape.lobe, excess);
         if (excess > kLobeExcess) {
