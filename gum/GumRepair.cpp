@@ -22,6 +22,10 @@ using repair::GridFaults;
 constexpr double kOffCrownStepsMm[] = {0.05, 0.1, 0.3};
 // Shares of the way towards its neighbours' middle or a gum-line point.
 constexpr double kTowardsShares[] = {0.1, 0.25, 0.5, 1.0};
+// The most of the way to the next row a point slides along its column, and
+// the shares of that slide tried.
+constexpr double kMostSlideShare = 0.5;
+constexpr double kSlideShares[] = {0.5, 1.0};
 // A risen point goes this far below where it would rise no more.
 constexpr double kRiseMarginMm = 0.05;
 
@@ -36,16 +40,29 @@ double Weight(const Faults& f) {
 }
 
 // Where a grid point may go: towards its neighbours' middle (a fold or a
-// crossing smoothed out), down along a crown's axis (off a crown it covers:
-// never out from the crown, which would flare the gum into a flange), down
-// the jaw's biting direction (where it stands above the gum lines), onto
-// the gum-line point off the gum nearest it.
+// crossing smoothed out), along its column towards the rows beside it, down
+// along a crown's axis (off a crown it covers: never out from the crown,
+// which would flare the gum into a flange), down the jaw's biting direction
+// (where it stands above the gum lines), onto the gum-line point off the gum
+// nearest it.
 std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
     const int r = place.row, c = place.column;
     const Vector3d p = g.At(r, c);
     std::vector<Vector3d> out;
     const Vector3d middle = (g.At(r - 1, c) + g.At(r + 1, c) + g.At(r, c - 1) + g.At(r, c + 1)) * 0.25;
     for (double t : kTowardsShares) out.push_back(fit::Mix(p, middle, t));
+    // Along its own column, towards where the rows beside it lie: the
+    // column keeps its section while a face stretched to a neighbouring
+    // column whose rows slid elsewhere shortens.
+    const Vector3d beside = (g.At(r, c - 1) + g.At(r, c + 1)) * 0.5;
+    for (const Vector3d& q : {g.At(r - 1, c), g.At(r + 1, c)}) {
+        const Vector3d d = q - p;
+        const double length2 = d.Dot(d);
+        if (length2 < fit::kSameMm * fit::kSameMm) continue;
+        const double s = std::clamp((beside - p).Dot(d) / length2, 0.0, kMostSlideShare);
+        if (s <= 0.0) continue;
+        for (double t : kSlideShares) out.push_back(fit::Mix(p, q, s * t));
+    }
     for (const fit::CrownAxis& crown : g.Crowns()) {
         if (!fit::WithinReach(crown, p)) continue;
         Vector3d axis = crown.axis;

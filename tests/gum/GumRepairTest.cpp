@@ -141,6 +141,46 @@ TEST(GumRepair, EachPlantedFaultIsMendedWithoutMakingAnotherOne) {
     }
 }
 
+// The distance from q to the polyline through the points given.
+double DistanceFromPolyline(const std::vector<Vector3d>& line, const Vector3d& q) {
+    double nearest = 1e300;
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+        const Vector3d d = line[k + 1] - line[k];
+        const double t = std::clamp((q - line[k]).Dot(d) / d.Dot(d), 0.0, 1.0);
+        nearest = std::min(nearest, (q - (line[k] + d * t)).Length());
+    }
+    return nearest;
+}
+
+// A ridge runs across the columns (each column's section rises 1 mm a row
+// to row 5 and falls as much after it). A point slid along its column over
+// the ridge, past the next row, folds the faces there; the repair slides it
+// back along the column, so the ridge keeps its section.
+TEST(GumRepair, APointSlidAlongItsColumnGoesBackAlongIt) {
+    auto ridge = [](double y) { return 2.0 - std::abs(y - 5.0); };
+    std::vector<float> grid;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            for (double v : {static_cast<double>(c), static_cast<double>(r), ridge(r)})
+                grid.push_back(static_cast<float>(v));
+    const Vector3d slid(5.0, 6.6, ridge(6.6));
+    Put(grid, 5, 5, slid);
+    std::vector<Vector3d> column;  // column 5 as it is after the slide
+    for (int r = 0; r < kRows; ++r)
+        column.emplace_back(grid[3 * (r * kColumns + 5)], grid[3 * (r * kColumns + 5) + 1],
+                            grid[3 * (r * kColumns + 5) + 2]);
+    ASSERT_GT(Folds(grid), 0);
+
+    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, {}, 0);
+    EXPECT_TRUE(report.Mended()) << report.Describe();
+    EXPECT_EQ(Folds(grid), 0);
+    EXPECT_EQ(Crossings(grid), 0);
+    const float* p = &grid[3 * (5 * kColumns + 5)];
+    const Vector3d mended(p[0], p[1], p[2]);
+    EXPECT_LT(mended.y, 6.0);
+    EXPECT_LT(DistanceFromPolyline(column, mended), 1e-5) << mended.x << " " << mended.y << " " << mended.z;
+}
+
 // Where two crowns overlap no gum fits them both: a fault there is left as
 // built and said to be there, so that the gum does not wander with every
 // rebuild where nothing can mend it.
