@@ -578,13 +578,17 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         if (!near.empty()) std::swap(near.front(), *std::min_element(near.begin(), near.end()));
         const int nearest = near.empty() ? -1 : near.front().second;
         double distance = near.empty() ? kNearestReachMm : std::sqrt(near.front().first);
-        // The edges from each, then the faces of the quads around each.
+        // The edges along its row and column from each (a quad's diagonals
+        // are not all edges: the skin cuts it along one, and where it bends
+        // the other stands off the faces), then the faces of the quads
+        // around each.
         for (std::size_t n = 0; n < near.size() && distance > kLineReachMm; ++n) {
             if (n == 1) std::sort(near.begin() + 1, near.end());
             const int r = near[n].second / columns_, c = near[n].second % columns_;
             for (int rr = std::max(0, r - 1); rr <= std::min(rows_ - 1, r + 1); ++rr)
                 for (int cc = std::max(0, c - 1); cc <= std::min(columns_ - 1, c + 1); ++cc)
-                    distance = std::min(distance, (q - fit::NearestOnSegment(q, At(r, c), At(rr, cc))).Length());
+                    if (rr == r || cc == c)
+                        distance = std::min(distance, (q - fit::NearestOnSegment(q, At(r, c), At(rr, cc))).Length());
         }
         for (std::size_t n = 0; n < near.size() && distance > kLineReachMm; ++n) {
             const int r = near[n].second / columns_, c = near[n].second % columns_;

@@ -141,6 +141,26 @@ TEST(GumRepair, EachPlantedFaultIsMendedWithoutMakingAnotherOne) {
     }
 }
 
+// A quad bent as a saddle (two opposite corners raised 0.4 mm) is cut along
+// its low diagonal; its high diagonal is no edge of the gum. A gum-line
+// point just above the high diagonal's middle stands 0.4 mm off the faces:
+// the repair finds it off the gum and brings the gum to it.
+TEST(GumRepair, AGumLinePointBesideAQuadsUncutDiagonalIsOffTheGum) {
+    std::vector<float> grid = FlatGrid();
+    Put(grid, 5, 5, Vector3d(5.0, 5.0, 0.4));
+    Put(grid, 6, 6, Vector3d(6.0, 6.0, 0.4));
+    gum::SceneGumLine line;
+    line.points = {Vector3d(5.5, 5.5, 0.45)};
+    ASSERT_GT(DistanceFromMesh(grid, line.points[0]), testsupport::kGumLineReach);
+
+    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, {line}, 0);
+    EXPECT_EQ(report.before.linePointsOff, 1) << report.Describe();
+    EXPECT_TRUE(report.Mended()) << report.Describe();
+    EXPECT_LE(DistanceFromMesh(grid, line.points[0]), testsupport::kGumLineReach);
+    EXPECT_EQ(Folds(grid), 0);
+    EXPECT_EQ(Crossings(grid), 0);
+}
+
 // The distance from q to the polyline through the points given.
 double DistanceFromPolyline(const std::vector<Vector3d>& line, const Vector3d& q) {
     double nearest = 1e300;
