@@ -585,10 +585,11 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         for (std::size_t n = 0; n < near.size() && distance > kLineReachMm; ++n) {
             if (n == 1) std::sort(near.begin() + 1, near.end());
             const int r = near[n].second / columns_, c = near[n].second % columns_;
-            for (int rr = std::max(0, r - 1); rr <= std::min(rows_ - 1, r + 1); ++rr)
-                for (int cc = std::max(0, c - 1); cc <= std::min(columns_ - 1, c + 1); ++cc)
-                    if (rr == r || cc == c)
-                        distance = std::min(distance, (q - fit::NearestOnSegment(q, At(r, c), At(rr, cc))).Length());
+            for (const auto& [dr, dc] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+                const int rr = r + dr, cc = c + dc;
+                if (rr < 0 || rr >= rows_ || cc < 0 || cc >= columns_) continue;
+                distance = std::min(distance, (q - fit::NearestOnSegment(q, At(r, c), At(rr, cc))).Length());
+            }
         }
         for (std::size_t n = 0; n < near.size() && distance > kLineReachMm; ++n) {
             const int r = near[n].second / columns_, c = near[n].second % columns_;

@@ -400,11 +400,11 @@ inline void MeasureLingualLobes(const JawInScene& jaw, const std::vector<Vector3
         const int mirror = slot <= 16 ? 17 - slot : 49 - slot;
         double excess = -1e300;
         if (i > 0 && i + 1 < n) excess = reach[i] - std::max(reach[i - 1], reach[i + 1]);
-        const bool mirrored = std::any_of(jaw.teeth.begin(), jaw.teeth.end(),
-                                          [&](const ToothInScene& t) { return t.slot == mirror; });
+        bool mirrored = false;
         double facing = -1e300;
-        for (std::size_t j = 0; j < n && mirrored; ++j) {
+        for (std::size_t j = 0; j < n; ++j) {
             const int other = jaw.teeth[j].slot;
+            mirrored = mirrored || other == mirror;
             if (other == mirror || (std::abs(other - mirror) == 1 && (other <= 16) == (mirror <= 16)))
                 facing = std::max(facing, reach[j]);
         }
