@@ -499,6 +499,44 @@ double GridFaults::DistanceToFaces(const Vector3d& q, const std::vector<Face>& f
     return std::sqrt(best);
 }
 
+int GridFaults::WalkTowards(int from, const Vector3d& q) const {
+    int r = from / columns_, c = from % columns_;
+    double best = (At(r, c) - q).Dot(At(r, c) - q);
+    for (int steps = 0; steps < rows_ + columns_; ++steps) {
+        int nr = r, nc = c;
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int rr = r + dr, cc = c + dc;
+                if (rr < 0 || rr >= rows_ || cc < 0 || cc >= columns_) continue;
+                const double d = (At(rr, cc) - q).Dot(At(rr, cc) - q);
+                if (d < best) {
+                    best = d;
+                    nr = rr;
+                    nc = cc;
+                }
+            }
+        if (nr == r && nc == c) break;
+        r = nr;
+        c = nc;
+    }
+    return r * columns_ + c;
+}
+
+bool GridFaults::OnGumBeside(int id, const Vector3d& q) const {
+    const int r = id / columns_, c = id % columns_;
+    const Vector3d p = At(r, c);
+    if ((p - q).Dot(p - q) >= kNearestReachMm * kNearestReachMm) return false;
+    if ((p - q).Length() <= kLineReachMm) return true;
+    for (const auto& [dr, dc] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+        const int rr = r + dr, cc = c + dc;
+        if (rr < 0 || rr >= rows_ || cc < 0 || cc >= columns_) continue;
+        if ((q - fit::NearestOnSegment(q, p, At(rr, cc))).Length() <= kLineReachMm) return true;
+    }
+    std::vector<Face> around;
+    FacesOf(r - 1, r, c - 1, c, around);
+    return DistanceToFaces(q, around) <= kLineReachMm;
+}
+
 Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     Faults faults;
     std::vector<Face> faces;
@@ -558,8 +596,16 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     };
     std::vector<std::pair<int, int>> offPoints;  // line point, nearest grid point
     std::vector<std::pair<double, int>> near;
+    // Most line points lie on the gum beside the grid point that the one
+    // before along its line lay beside: walked to from there, it settles
+    // them without the search below, whose answer it cannot change (the
+    // search looks at that point too, and at no fewer faces).
+    int walked = -1;
     for (std::size_t k = 0; k < linePoints_.size(); ++k) {
         const Vector3d& q = linePoints_[k];
+        if (k > 0 && lineSlots_[k] != lineSlots_[k - 1]) walked = -1;
+        if (walked >= 0) walked = WalkTowards(walked, q);
+        if (walked >= 0 && OnGumBeside(walked, q)) continue;
         // Every grid point within reach, the nearest first.
         near.clear();
         const long long qi = cubes.Cell(q.x), qj = cubes.Cell(q.y), ql = cubes.Cell(q.z);
@@ -597,6 +643,7 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
             FacesOf(r - 1, r, c - 1, c, around);
             distance = std::min(distance, DistanceToFaces(q, around));
         }
+        if (!near.empty()) walked = near.front().second;
         if (distance <= kLineReachMm) continue;
         ++faults.linePointsOff;
         faults.lineExcess += std::min(distance, kNearestReachMm) - kLineReachMm;

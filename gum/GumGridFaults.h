@@ -121,6 +121,14 @@ private:
     // Folded and crossing pairs among the faces; where gets their corners.
     int CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const;
     int CountCrossings(const std::vector<Face>& faces, std::vector<int>* where) const;
+    // The grid point reached from grid point `from` (an index, row by row)
+    // by steps to whichever of its eight neighbours lies nearer q, until
+    // none does.
+    int WalkTowards(int from, const Vector3d& q) const;
+    // Whether q lies within kLineReachMm of grid point `id` (an index), of
+    // its row and column edges or of the faces around it, the point lying
+    // within the reach the whole-grid scan searches.
+    bool OnGumBeside(int id, const Vector3d& q) const;
     // The distance from q to the nearest of the faces.
     static double DistanceToFaces(const Vector3d& q, const std::vector<Face>& faces);
 

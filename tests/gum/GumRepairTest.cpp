@@ -161,6 +161,37 @@ TEST(GumRepair, AGumLinePointBesideAQuadsUncutDiagonalIsOffTheGum) {
     EXPECT_EQ(Crossings(grid), 0);
 }
 
+// Gum-line points at heights above a flat sheet, some on it, some off by a
+// little or by more than the scan reaches, one far along the sheet from the
+// point before it, in two lines: the whole-grid scan finds off the gum just
+// those the tests' own mesh distance puts beyond the reach, by as much.
+TEST(GumRepair, TheScanFindsEveryGumLinePointOffTheGumWhereverItsNeighboursLie) {
+    const std::vector<float> grid = FlatGrid();
+    const double heights[] = {0.0, 0.5, 0.1, 0.29, 0.31, 3.0, 0.0, 1.2};
+    gum::SceneGumLine first, second;
+    first.slot = 3;
+    second.slot = 4;
+    for (int k = 0; k < 8; ++k) first.points.emplace_back(2.0 + k, 5.0, heights[k]);
+    first.points.insert(first.points.begin() + 3, Vector3d(2.5, 9.5, 0.4));
+    for (int k = 7; k >= 0; --k) second.points.emplace_back(2.3 + k, 2.6, heights[7 - k] * 0.9);
+    int off = 0;
+    double excess = 0.0;
+    for (const gum::SceneGumLine* line : {&first, &second})
+        for (const Vector3d& q : line->points) {
+            const double d = DistanceFromMesh(grid, q);
+            if (d <= testsupport::kGumLineReach) continue;
+            ++off;
+            excess += std::min(d, 2.5) - testsupport::kGumLineReach;
+        }
+    ASSERT_EQ(off, 8);
+
+    std::vector<float> scanned = grid;
+    gum::repair::GridFaults faults(scanned.data(), kRows, kColumns, {first, second}, 0);
+    const gum::repair::Faults found = faults.All();
+    EXPECT_EQ(found.linePointsOff, off) << found.Describe();
+    EXPECT_NEAR(found.lineExcess, excess, 1e-4) << found.Describe();
+}
+
 // The distance from q to the polyline through the points given.
 double DistanceFromPolyline(const std::vector<Vector3d>& line, const Vector3d& q) {
     double nearest = 1e300;
