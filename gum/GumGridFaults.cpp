@@ -392,7 +392,8 @@ double GridFaults::CoverDepth(const Face& f) const {
                                   fit::Apply(line.toMesh, f.p[2])};
         double depth = 0.0, w[3];
         Vector3d hidden;
-        if (line.underside->DeepestHidden(mesh, kCoveredAboveMm, kHiddenWithinMm, &depth, &hidden, w))
+        if (line.underside->DeepestHidden(mesh, kCoveredAboveMm, kHiddenWithinMm, &depth, &hidden, w) &&
+            depth > kCoveredDeeperThanMm)
             deepest = std::max(deepest, std::max(depth, kAmountSlackMm));
     }
     return deepest;

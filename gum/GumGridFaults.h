@@ -22,6 +22,9 @@ namespace gum::repair {
 // behind the face.
 constexpr double kCoveredAboveMm = 0.25;
 constexpr double kHiddenWithinMm = 0.5;
+// A crown point no deeper than this behind the gum is not covered: the gum
+// touches it.
+constexpr double kCoveredDeeperThanMm = 0.05;
 // A gum-line point lies this close to the gum.
 constexpr double kLineReachMm = 0.3;
 using fit::kSameMm;

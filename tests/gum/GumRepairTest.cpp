@@ -298,6 +298,39 @@ TEST(GumRepair, AStepHidingACrownMovesOffIt) {
                       testsupport::LeaningWallCrown::Corner(grid, columns, r, c));
 }
 
+// A sheet of gum along the crown's leaning wall, a little inside it: no
+// deeper than the gum may touch a crown (as the fit's measures count covered
+// points) it covers nothing; deeper, the repair finds it covering.
+TEST(GumRepair, GumTouchingACrownCoversItOnlyDeeperThanTheCoveredDepth) {
+    testsupport::LeaningWallCrown wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    const int rows = 12, columns = 10;
+    // Columns up the wall, rows across it; `inside`: how far in from the
+    // wall across its face.
+    auto sheet = [&](double inside) {
+        const double slope = 0.028 / 0.1, across = std::sqrt(1.0 + slope * slope);
+        std::vector<float> grid;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const double z = 0.1 + 0.25 * c;
+                grid.push_back(static_cast<float>(1.0 + slope * z - inside * across));
+                grid.push_back(static_cast<float>(-1.375 + 0.25 * r));
+                grid.push_back(static_cast<float>(z));
+            }
+        return grid;
+    };
+    struct Case {
+        double inside;
+        bool covering;
+    };
+    for (const Case& k : {Case{0.03, false}, Case{0.2, true}}) {
+        SCOPED_TRACE(k.inside);
+        std::vector<float> repaired = sheet(k.inside);
+        const gum::GumRepairReport report = gum::RepairGumGrid(repaired.data(), rows, columns, {wall.Line()}, 0);
+        EXPECT_EQ(report.before.covering > 0, k.covering) << report.Describe();
+    }
+}
+
 // A point of the gum standing 1.2 mm above the crown's gum line beside it
 // (more than the 1 mm the gum may rise) comes down; the rest of the sheet,
 // below the line, stays.

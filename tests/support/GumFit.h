@@ -47,7 +47,7 @@ constexpr double kCrownClearance = 0.5;    // crown this far above its gum line 
 // Folds and papillae as the gum's own fit reckons them.
 constexpr double kFoldAngle = gum::kFoldApartDegrees;    // neighbouring gum triangles never face apart by more
 constexpr double kPapillaReach = gum::kPapillaReachMm;   // folds this close to where two crowns' gum lines meet are papillae
-constexpr double kInsideDepth = 0.05;      // a crown point counts as covered this deep inside the gum
+constexpr double kInsideDepth = gum::repair::kCoveredDeeperThanMm;  // a crown point counts as covered this deep inside the gum
 
 struct GumFit {
     double gumLineGap = 0.0;     // largest distance of a gum-line point from its jaw's gum
