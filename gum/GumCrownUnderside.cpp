@@ -166,10 +166,10 @@ bool CrownUnderside::KeepBeneath(Vector3d& p, double clearance, bool around) con
 }
 
 bool CrownUnderside::DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth,
-                                   Vector3d* point, double (&weights)[3], bool alongAxis) const {
+                                   Vector3d* point, double (&weights)[3], bool alongAxis, int inward) const {
     static constexpr int kCorners[1][3] = {{0, 1, 2}};
     Hidden hidden;
-    DeepestHiddenOfEach(triangle, 3, kCorners, 1, above, within, alongAxis, &hidden);
+    DeepestHiddenOfEach(triangle, 3, kCorners, 1, above, within, alongAxis, &hidden, inward);
     if (!hidden.found) return false;
     *depth = hidden.depth;
     *point = hidden.point;
@@ -239,7 +239,7 @@ struct DeepestSoFar {
 // crown's own order) deeper than what it hid so far, no deeper than `within`:
 // kept in `so`.
 void LookBehind(const SeenTriangle& s, const Vector3d& v, int order, bool alongAxis, double within,
-                DeepestSoFar& so) {
+                DeepestSoFar& so, int inward = 0) {
     const Vector3d(&t)[3] = s.t;
     const Vector3d &e1 = s.e1, &e2 = s.e2, &n = s.n;
     const double flatSigned = s.flatSigned;
@@ -261,6 +261,16 @@ void LookBehind(const SeenTriangle& s, const Vector3d& v, int order, bool alongA
         const double d = over * std::abs(n.z) / s.length;
         if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0 && over > 0.0 && d <= within && so.Deeper(d, 2L * order))
             so.Keep(d, 2L * order, v, b1, b2);
+    }
+    // Inside the gum: on the triangle's inner side, over it along its normal.
+    if (inward != 0) {
+        const double off = (v - t[0]).Dot(n) * inward;
+        const double d = off / s.length;
+        if (!(off > 0.0) || d > within || !so.Deeper(d, 2L * order + 1)) return;
+        const Vector3d x = v - n * ((v - t[0]).Dot(n) / s.area2) - t[0];
+        const double b1 = Vector3d::Cross(x, e2).Dot(n) / s.area2, b2 = Vector3d::Cross(e1, x).Dot(n) / s.area2;
+        if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0) so.Keep(d, 2L * order + 1, v, b1, b2);
+        return;
     }
     // The sight line runs level: only points at the triangle's heights can
     // be hidden by it.
@@ -293,7 +303,8 @@ bool CrownUnderside::AnyCellAsLow(const double (&lowest)[3], const double (&high
 }
 
 void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3],
-                                         int count, double above, double within, bool alongAxis, Hidden* out) const {
+                                         int count, double above, double within, bool alongAxis, Hidden* out,
+                                         int inward) const {
     for (int k = 0; k < count; ++k) out[k] = Hidden();
     if (low_.empty() || cornerCount > kMostCorners) return;
     // The corners in the crown's frame, once for every triangle they share.
@@ -308,8 +319,13 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
         }
     }
     // No cell within reach of the corners holds a point as low as the
-    // highest of them: none of the triangles hides any.
-    if (!AnyCellAsLow(lowest, highest, within)) return;
+    // highest of them (seen along a triangle's normal, as `within` above
+    // it): none of the triangles hides any.
+    const double rise = inward != 0 ? within : 0.0;
+    const double raised[3] = {highest[0], highest[1], highest[2] + rise};
+    if (!AnyCellAsLow(lowest, raised, within)) return;
+    // The frame turned over mirrors the triangles' normals.
+    if (Vector3d::Cross(axes_[0], axes_[1]).Dot(axes_[2]) < 0.0) inward = -inward;
     for (int at = 0; at < count; at += kMostAtOnce) {
         const int some = std::min(kMostAtOnce, count - at);
         SeenTriangle seen[kMostAtOnce];
@@ -332,7 +348,7 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
             i1 = std::max(i1, s.i1);
             j0 = std::min(j0, s.j0);
             j1 = std::max(j1, s.j1);
-            top = std::max(top, s.hi[2]);
+            top = std::max(top, s.hi[2] + rise);
         }
         if (lives == 0) continue;
         DeepestSoFar deepest[kMostAtOnce];
@@ -349,9 +365,9 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
                 double highestHere = -1e300;
                 for (int l = 0; l < lives; ++l) {
                     const SeenTriangle& s = seen[live[l]];
-                    if (i >= s.i0 && i <= s.i1 && j >= s.j0 && j <= s.j1 && !(low_[cell] > s.hi[2])) {
+                    if (i >= s.i0 && i <= s.i1 && j >= s.j0 && j <= s.j1 && !(low_[cell] > s.hi[2] + rise)) {
                         here[heres++] = live[l];
-                        highestHere = std::max(highestHere, s.hi[2]);
+                        highestHere = std::max(highestHere, s.hi[2] + rise);
                     }
                 }
                 if (heres == 0) continue;
@@ -362,8 +378,8 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
                     if (q.height < above) continue;
                     const Vector3d v(q.x, q.y, q.z);
                     for (int h = 0; h < heres; ++h)
-                        if (!(q.z > seen[here[h]].hi[2]))
-                            LookBehind(seen[here[h]], v, q.order, alongAxis, within, deepest[here[h]]);
+                        if (!(q.z > seen[here[h]].hi[2] + rise))
+                            LookBehind(seen[here[h]], v, q.order, alongAxis, within, deepest[here[h]], inward);
                 }
             }
         for (int l = 0; l < lives; ++l) {

@@ -274,6 +274,12 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
                         {Vector3d(1e300, 1e300, 1e300), Vector3d(-1e300, -1e300, -1e300)});
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) Widen(r, c);
+    // The gum's inner side: its faces along the crest face the crowns.
+    std::vector<Face> crest;
+    FacesOf(rows_ / 2 - 1, rows_ / 2, 0, columns_ - 2, crest);
+    double facing = 0.0;
+    for (const Face& f : crest) facing += Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Dot(up_);
+    inward_ = facing > 0.0 ? -1 : facing < 0.0 ? 1 : 0;
 }
 
 void GridFaults::Set(int r, int c, const Vector3d& p) {
@@ -392,7 +398,12 @@ double GridFaults::CoverDepth(const Face& f) const {
                                   fit::Apply(line.toMesh, f.p[2])};
         double depth = 0.0, w[3];
         Vector3d hidden;
-        if (line.underside->DeepestHidden(mesh, kCoveredAboveMm, kHiddenWithinMm, &depth, &hidden, w) &&
+        // A mirroring move into the crown's mesh turns the faces' normals over.
+        const double* m = line.toMesh;
+        const double turn = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                            m[2] * (m[4] * m[9] - m[5] * m[8]);
+        const int inward = turn < 0.0 ? -inward_ : inward_;
+        if (line.underside->DeepestHidden(mesh, kCoveredAboveMm, kHiddenWithinMm, &depth, &hidden, w, false, inward) &&
             depth > kCoveredDeeperThanMm)
             deepest = std::max(deepest, std::max(depth, kAmountSlackMm));
     }

@@ -1,6 +1,7 @@
 // Where a jaw's gum grid does not fit its teeth, measured on the faces the
 // mesh will have (each quad cut as the skin cuts it, rows standing on one
-// place as one point): a face hiding a crown above its gum line, two
+// place as one point): a face with a crown above its gum line inside the
+// gum behind it, two
 // neighbouring faces folded back on each other away from a papilla, two
 // faces passing through each other, a gum-line point farther from the gum
 // than the gum may lie off it. Measured over the whole grid, or over the
@@ -18,8 +19,8 @@
 namespace gum::repair {
 
 // Crown this far above its gum line stays uncovered: the cervical band's
-// foot. A face hiding it, seen from the crown's axis, is looked at this deep
-// behind the face.
+// foot. A face covers it where it lies on the face's inner side, over the
+// face along its normal, no deeper than kHiddenWithinMm.
 constexpr double kCoveredAboveMm = 0.25;
 constexpr double kHiddenWithinMm = 0.5;
 // A crown point no deeper than this behind the gum is not covered: the gum
@@ -47,7 +48,7 @@ constexpr double kOverlapHeightMm = 3.0;
 
 // Counts and amounts of each fault; compared measure by measure.
 struct Faults {
-    int covering = 0;         // faces hiding a crown above its gum line
+    int covering = 0;         // faces with a crown above its gum line inside the gum behind them
     double coverDepth = 0.0;  // how deep they hide it, summed (mm)
     int folds = 0;            // neighbouring faces folded back, away from a papilla
     int crossings = 0;        // faces passing through each other
@@ -118,8 +119,9 @@ private:
     void FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const;
     int Canonical(int r, int c) const;
     void Widen(int r, int c);
-    // How deep the face hides a crown above its gum line, seen from the
-    // crown's axis; 0 where it hides none.
+    // How deep a crown point above its gum line lies inside the gum behind
+    // the face (on its inner side, over it along its normal); 0 where none
+    // lies deeper than kCoveredDeeperThanMm.
     double CoverDepth(const Face& f) const;
     // Folded and crossing pairs among the faces; where gets their corners.
     int CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const;
@@ -137,6 +139,7 @@ private:
 
     float* grid_;
     int rows_, columns_, outSide_;
+    int inward_ = 0;  // the gum's inner side against its faces' own normals, 0 unknown
     std::vector<Vector3d> linePoints_;
     std::vector<int> lineSlots_;
     std::vector<fit::CrownAxis> crowns_;

@@ -62,10 +62,14 @@ public:
     // triangle's plane, the point itself and the triangle's weights where the
     // sight line crosses it. With alongAxis, also a point the triangle lies
     // over seen along the axis: a face sloping along the level sight line
-    // covers a point it never crosses in front of. False when the triangle
-    // hides no crown point.
+    // covers a point it never crosses in front of. With inward (+1 or -1:
+    // the side of the triangle's own normal, its corners taken in order, on
+    // which the gum lies), in place of both: a point inside the gum, on that
+    // side of the triangle and over it along its normal, the depth its
+    // distance from the triangle's plane. False when the triangle hides no
+    // crown point.
     bool DeepestHidden(const Vector3d (&triangle)[3], double above, double within, double* depth, Vector3d* point,
-                       double (&weights)[3], bool alongAxis = false) const;
+                       double (&weights)[3], bool alongAxis = false, int inward = 0) const;
     // DeepestHidden for each of `count` triangles (a quad's cuts), each the
     // three of `corners` (mesh coordinates) its indices name, the crown's
     // points read once for all of them: what each finds is what
@@ -79,7 +83,7 @@ public:
     static constexpr int kMostAtOnce = 4;
     static constexpr int kMostCorners = 4;
     void DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3], int count,
-                             double above, double within, bool alongAxis, Hidden* out) const;
+                             double above, double within, bool alongAxis, Hidden* out, int inward = 0) const;
 
 private:
     // Whether a cell within `within` of the box lowest..highest (frame

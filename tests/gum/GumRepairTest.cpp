@@ -331,6 +331,24 @@ TEST(GumRepair, GumTouchingACrownCoversItOnlyDeeperThanTheCoveredDepth) {
     }
 }
 
+// A level sheet of gum lying over the crown's leaning wall from above, 0.3 mm
+// over the wall's points beneath it: they lie inside the gum, though no
+// sight line from the crown's axis at their height crosses the sheet.
+TEST(GumRepair, GumLyingOverACrownFromAboveCoversIt) {
+    testsupport::LeaningWallCrown wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    const int rows = 12, columns = 10;
+    std::vector<float> grid;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            grid.push_back(static_cast<float>(0.2 + 0.25 * c));
+            grid.push_back(static_cast<float>(-1.375 + 0.25 * r));
+            grid.push_back(1.5f);
+        }
+    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), rows, columns, {wall.Line()}, 0);
+    EXPECT_GT(report.before.covering, 0) << report.Describe();
+}
+
 // A point of the gum standing 1.2 mm above the crown's gum line beside it
 // (more than the 1 mm the gum may rise) comes down; the rest of the sheet,
 // below the line, stays.
