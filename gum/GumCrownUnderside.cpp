@@ -185,6 +185,7 @@ namespace {
 struct SeenTriangle {
     Vector3d t[3], e1, e2, n;
     double lo[3], hi[3], area2, length, flatSigned, flat;
+    double rise = 0.0;  // how far above hi[2] a point it hides may stand
     int i0, i1, j0, j1;
 };
 
@@ -336,6 +337,9 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
         for (int k = 0; k < some; ++k) {
             SeenTriangle& s = seen[k];
             if (!SeeTriangle(local, triangles[at + k], s)) continue;
+            // Seen along its normal, a point over it on an inner side that
+            // faces up stands higher than its corners.
+            s.rise = inward != 0 ? within * std::max(0.0, inward * s.n.z / s.length) : 0.0;
             // A point hidden no deeper than `within` lies that close to the
             // triangle's side.
             s.i0 = std::max(0, static_cast<int>(std::floor((s.lo[0] - within - x0_) / kCellMm)));
@@ -348,7 +352,7 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
             i1 = std::max(i1, s.i1);
             j0 = std::min(j0, s.j0);
             j1 = std::max(j1, s.j1);
-            top = std::max(top, s.hi[2] + rise);
+            top = std::max(top, s.hi[2] + s.rise);
         }
         if (lives == 0) continue;
         DeepestSoFar deepest[kMostAtOnce];
@@ -365,9 +369,9 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
                 double highestHere = -1e300;
                 for (int l = 0; l < lives; ++l) {
                     const SeenTriangle& s = seen[live[l]];
-                    if (i >= s.i0 && i <= s.i1 && j >= s.j0 && j <= s.j1 && !(low_[cell] > s.hi[2] + rise)) {
+                    if (i >= s.i0 && i <= s.i1 && j >= s.j0 && j <= s.j1 && !(low_[cell] > s.hi[2] + s.rise)) {
                         here[heres++] = live[l];
-                        highestHere = std::max(highestHere, s.hi[2] + rise);
+                        highestHere = std::max(highestHere, s.hi[2] + s.rise);
                     }
                 }
                 if (heres == 0) continue;
@@ -378,7 +382,7 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
                     if (q.height < above) continue;
                     const Vector3d v(q.x, q.y, q.z);
                     for (int h = 0; h < heres; ++h)
-                        if (!(q.z > seen[here[h]].hi[2] + rise))
+                        if (!(q.z > seen[here[h]].hi[2] + seen[here[h]].rise))
                             LookBehind(seen[here[h]], v, q.order, alongAxis, within, deepest[here[h]], inward);
                 }
             }
