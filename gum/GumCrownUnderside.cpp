@@ -21,6 +21,7 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
     axes_[0] = x;
     axes_[1] = y;
     axes_[2] = z;
+    mirrored_ = Vector3d::Cross(x, y).Dot(z) < 0.0;
     const vtkIdType count = points->GetNumberOfPoints();
     std::vector<Vector3d> local(static_cast<std::size_t>(count));
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
@@ -326,7 +327,7 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
     const double raised[3] = {highest[0], highest[1], highest[2] + rise};
     if (!AnyCellAsLow(lowest, raised, within)) return;
     // The frame turned over mirrors the triangles' normals.
-    if (Vector3d::Cross(axes_[0], axes_[1]).Dot(axes_[2]) < 0.0) inward = -inward;
+    if (mirrored_) inward = -inward;
     for (int at = 0; at < count; at += kMostAtOnce) {
         const int some = std::min(kMostAtOnce, count - at);
         SeenTriangle seen[kMostAtOnce];

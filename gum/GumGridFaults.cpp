@@ -279,7 +279,15 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
     FacesOf(rows_ / 2 - 1, rows_ / 2, 0, columns_ - 2, crest);
     double facing = 0.0;
     for (const Face& f : crest) facing += Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]).Dot(up_);
-    inward_ = facing > 0.0 ? -1 : facing < 0.0 ? 1 : 0;
+    const int inward = facing > 0.0 ? -1 : facing < 0.0 ? 1 : 0;
+    // Per crown: a mirroring move into the crown's mesh turns the faces'
+    // normals over.
+    for (const fit::CrownAxis& crown : crowns_) {
+        const double* m = crown.line->toMesh;
+        const double turn = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                            m[2] * (m[4] * m[9] - m[5] * m[8]);
+        inwardOf_.push_back(turn < 0.0 ? -inward : inward);
+    }
 }
 
 void GridFaults::Set(int r, int c, const Vector3d& p) {
@@ -391,19 +399,16 @@ void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out)
 double GridFaults::CoverDepth(const Face& f) const {
     const Vector3d middle = (f.p[0] + f.p[1] + f.p[2]) * (1.0 / 3.0);
     double deepest = 0.0;
-    for (const fit::CrownAxis& crown : crowns_) {
+    for (std::size_t k = 0; k < crowns_.size(); ++k) {
+        const fit::CrownAxis& crown = crowns_[k];
         if (!fit::WithinReach(crown, middle)) continue;
         const SceneGumLine& line = *crown.line;
         const Vector3d mesh[3] = {fit::Apply(line.toMesh, f.p[0]), fit::Apply(line.toMesh, f.p[1]),
                                   fit::Apply(line.toMesh, f.p[2])};
         double depth = 0.0, w[3];
         Vector3d hidden;
-        // A mirroring move into the crown's mesh turns the faces' normals over.
-        const double* m = line.toMesh;
-        const double turn = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-                            m[2] * (m[4] * m[9] - m[5] * m[8]);
-        const int inward = turn < 0.0 ? -inward_ : inward_;
-        if (line.underside->DeepestHidden(mesh, kCoveredAboveMm, kHiddenWithinMm, &depth, &hidden, w, false, inward) &&
+        if (line.underside->DeepestHidden(mesh, kCoveredAboveMm, kHiddenWithinMm, &depth, &hidden, w, false,
+                                          inwardOf_[k]) &&
             depth > kCoveredDeeperThanMm)
             deepest = std::max(deepest, std::max(depth, kAmountSlackMm));
     }
@@ -534,16 +539,21 @@ int GridFaults::WalkTowards(int from, const Vector3d& q) const {
     return r * columns_ + c;
 }
 
+double GridFaults::DistanceToEdgesFrom(int r, int c, const Vector3d& q) const {
+    double best = 1e300;
+    for (const auto& [dr, dc] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+        const int rr = r + dr, cc = c + dc;
+        if (rr < 0 || rr >= rows_ || cc < 0 || cc >= columns_) continue;
+        best = std::min(best, (q - fit::NearestOnSegment(q, At(r, c), At(rr, cc))).Length());
+    }
+    return best;
+}
+
 bool GridFaults::OnGumBeside(int id, const Vector3d& q) const {
     const int r = id / columns_, c = id % columns_;
     const Vector3d p = At(r, c);
     if ((p - q).Dot(p - q) >= kNearestReachMm * kNearestReachMm) return false;
-    if ((p - q).Length() <= kLineReachMm) return true;
-    for (const auto& [dr, dc] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-        const int rr = r + dr, cc = c + dc;
-        if (rr < 0 || rr >= rows_ || cc < 0 || cc >= columns_) continue;
-        if ((q - fit::NearestOnSegment(q, p, At(rr, cc))).Length() <= kLineReachMm) return true;
-    }
+    if ((p - q).Length() <= kLineReachMm || DistanceToEdgesFrom(r, c, q) <= kLineReachMm) return true;
     std::vector<Face> around;
     FacesOf(r - 1, r, c - 1, c, around);
     return DistanceToFaces(q, around) <= kLineReachMm;
@@ -642,12 +652,7 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         // around each.
         for (std::size_t n = 0; n < near.size() && distance > kLineReachMm; ++n) {
             if (n == 1) std::sort(near.begin() + 1, near.end());
-            const int r = near[n].second / columns_, c = near[n].second % columns_;
-            for (const auto& [dr, dc] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-                const int rr = r + dr, cc = c + dc;
-                if (rr < 0 || rr >= rows_ || cc < 0 || cc >= columns_) continue;
-                distance = std::min(distance, (q - fit::NearestOnSegment(q, At(r, c), At(rr, cc))).Length());
-            }
+            distance = std::min(distance, DistanceToEdgesFrom(near[n].second / columns_, near[n].second % columns_, q));
         }
         for (std::size_t n = 0; n < near.size() && distance > kLineReachMm; ++n) {
             const int r = near[n].second / columns_, c = near[n].second % columns_;

@@ -1,10 +1,9 @@
 // Where a jaw's gum grid does not fit its teeth, measured on the faces the
 // mesh will have (each quad cut as the skin cuts it, rows standing on one
 // place as one point): a face with a crown above its gum line inside the
-// gum behind it, two
-// neighbouring faces folded back on each other away from a papilla, two
-// faces passing through each other, a gum-line point farther from the gum
-// than the gum may lie off it. Measured over the whole grid, or over the
+// gum behind it, two neighbouring faces folded back on each other away from
+// a papilla, two faces passing through each other, a gum-line point farther
+// from the gum than the gum may lie off it. Measured over the whole grid, or over the
 // faces a move of one grid point can change. Internal to gum/.
 #pragma once
 
@@ -134,12 +133,18 @@ private:
     // its row and column edges or of the faces around it, the point lying
     // within the reach the whole-grid scan searches.
     bool OnGumBeside(int id, const Vector3d& q) const;
+    // The distance from q to the edges along the row and the column from
+    // grid point (r, c) (a quad's diagonals are not all edges: the skin cuts
+    // it along one).
+    double DistanceToEdgesFrom(int r, int c, const Vector3d& q) const;
     // The distance from q to the nearest of the faces.
     static double DistanceToFaces(const Vector3d& q, const std::vector<Face>& faces);
 
     float* grid_;
     int rows_, columns_, outSide_;
-    int inward_ = 0;  // the gum's inner side against its faces' own normals, 0 unknown
+    // Per crown, the gum's inner side against its faces' own normals as
+    // the crown's mesh sees them (+1 or -1), 0 unknown.
+    std::vector<int> inwardOf_;
     std::vector<Vector3d> linePoints_;
     std::vector<int> lineSlots_;
     std::vector<fit::CrownAxis> crowns_;

@@ -92,6 +92,7 @@ private:
 
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
     Vector3d origin_, axes_[3];
+    bool mirrored_ = false;  // whether the frame's axes are turned over (left-handed)
     double x0_ = 0.0, y0_ = 0.0, reach_ = 0.0, lowest_ = 0.0;
     int nx_ = 0, ny_ = 0;
     std::vector<float> low_;  // per cell; above every crown point where there is none
