@@ -669,7 +669,7 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
 
     if (!places) return faults;
     places->clear();
-    // Every movable corner of a faulty face, and the grid point nearest each
+    // Every movable corner of a faulty face, and the grid points nearest each
     // line point off the gum, once each.
     std::vector<int> slotOf(static_cast<std::size_t>(rows_) * columns_, -1);
     auto place = [&](int id) -> FaultPlace* {
@@ -690,9 +690,21 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         if (FaultPlace* p = place(id)) p->crossed = true;
     for (std::size_t k = 0; k < risen.size(); ++k)
         if (FaultPlace* p = place(risen[k])) p->rise = rises[k];
+    // A line point off the gum: the grid point nearest it, then those
+    // around that, whose faces may reach it where the nearest cannot move.
     for (const auto& [k, nearest] : offPoints)
         if (nearest >= 0)
             if (FaultPlace* p = place(nearest)) p->linePoint = k;
+    for (const auto& [k, nearest] : offPoints) {
+        if (nearest < 0) continue;
+        const int r = nearest / columns_, c = nearest % columns_;
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int rr = r + dr, cc = c + dc;
+                if ((dr == 0 && dc == 0) || rr < 0 || rr >= rows_ || cc < 0 || cc >= columns_) continue;
+                if (FaultPlace* p = place(rr * columns_ + cc); p && p->linePoint < 0) p->linePoint = k;
+            }
+    }
     return faults;
 }
 

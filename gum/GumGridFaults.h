@@ -71,7 +71,9 @@ struct FaultPlace {
     int row = 0, column = 0;
     bool covering = false, folded = false, crossed = false;
     double rise = 0.0;  // how far above kRiseAboveLinesMm it stands
-    int linePoint = -1;  // a line point off the gum it is nearest, as an index into the grid's line points
+    // A line point off the gum it is nearest or next to nearest, as an index
+    // into the grid's line points.
+    int linePoint = -1;
 };
 
 class GridFaults {

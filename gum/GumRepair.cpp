@@ -20,8 +20,11 @@ using repair::GridFaults;
 
 // Steps a point is tried at, down off a crown along its axis (mm).
 constexpr double kOffCrownStepsMm[] = {0.05, 0.1, 0.3};
-// Shares of the way towards its neighbours' middle or a gum-line point.
+// Shares of the way towards its neighbours' middle.
 constexpr double kTowardsShares[] = {0.1, 0.25, 0.5, 1.0};
+// Shares of the way onto a gum-line point off the gum: a point off by a hair
+// is met by a short move where a longer one would cover the crown it lies on.
+constexpr double kOntoLineShares[] = {0.02, 0.05, 0.1, 0.25, 0.5, 1.0};
 // The most of the way to the next row a point slides along its column, and
 // the shares of that slide tried.
 constexpr double kMostSlideShare = 0.5;
@@ -44,7 +47,7 @@ double Weight(const Faults& f) {
 // along a crown's axis (off a crown it covers: never out from the crown,
 // which would flare the gum into a flange), down the jaw's biting direction
 // (where it stands above the gum lines), onto the gum-line point off the gum
-// nearest it.
+// it or a point beside it is nearest.
 std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
     const int r = place.row, c = place.column;
     const Vector3d p = g.At(r, c);
@@ -75,7 +78,7 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
     if (place.linePoint >= 0) {
         const Vector3d& q = g.LinePoints()[static_cast<std::size_t>(place.linePoint)];
         if ((q - p).Length() <= fit::kPullReachMm)
-            for (double t : kTowardsShares) out.push_back(fit::Mix(p, q, t));
+            for (double t : kOntoLineShares) out.push_back(fit::Mix(p, q, t));
     }
     return out;
 }

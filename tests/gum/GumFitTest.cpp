@@ -105,6 +105,7 @@ std::vector<FitCase> NewDentitionCases() {
     return {{GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleWavyCervicalCutSecondSurface",
              testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Sample, 0, "SampleUnevenMouthFirstSurface", testsupport::DentitionVariant::UnevenMouth},
+            {GumCase::Real, 0, "RealWavyCervicalCutFirstSurface", testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Real, 0, "RealUnevenMouthFirstSurface", testsupport::DentitionVariant::UnevenMouth},
             {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealUnevenMouthSecondSurface",
              testsupport::DentitionVariant::UnevenMouth}};

@@ -192,6 +192,42 @@ TEST(GumRepair, TheScanFindsEveryGumLinePointOffTheGumWhereverItsNeighboursLie) 
     EXPECT_NEAR(found.lineExcess, excess, 1e-4) << found.Describe();
 }
 
+// A gum-line point off the gum is met with the least move: off by a hair, by
+// a hair; above a point that stays (an end column's), by the points around
+// that one.
+TEST(GumRepair, AGumLinePointOffTheGumIsMetByTheLeastMove) {
+    struct Case {
+        const char* what;
+        Vector3d linePoint;
+        double mostMoveMm;  // the most any grid point moves: a hair, or onto the line point
+    };
+    const Case cases[] = {
+        {"0.305 mm above a point of the sheet", Vector3d(5.0, 5.0, 0.305), 0.01},
+        {"0.4 mm above a point of a column that stays", Vector3d(1.0, 5.0, 0.4), std::sqrt(2.16) + 1e-5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::vector<float> grid = FlatGrid();
+        ASSERT_GT(DistanceFromMesh(grid, k.linePoint), testsupport::kGumLineReach);
+        std::vector<float> repaired = grid;
+        gum::SceneGumLine line;
+        line.points = {k.linePoint};
+        const gum::GumRepairReport report = gum::RepairGumGrid(repaired.data(), kRows, kColumns, {line}, 0);
+        EXPECT_TRUE(report.Mended()) << report.Describe();
+        EXPECT_LE(DistanceFromMesh(repaired, k.linePoint), testsupport::kGumLineReach);
+        EXPECT_EQ(Folds(repaired), 0);
+        EXPECT_EQ(Crossings(repaired), 0);
+        double most = 0.0;
+        for (std::size_t n = 0; n < grid.size(); n += 3)
+            most = std::max(most, static_cast<double>(std::hypot(repaired[n] - grid[n], repaired[n + 1] - grid[n + 1],
+                                                                 repaired[n + 2] - grid[n + 2])));
+        EXPECT_GT(most, 0.0);
+        EXPECT_LE(most, k.mostMoveMm);
+        for (int r = 0; r < kRows; ++r)
+            for (int n = 3 * (r * kColumns); n < 3 * (r * kColumns + 2); ++n) EXPECT_EQ(repaired[n], grid[n]);
+    }
+}
+
 // The distance from q to the polyline through the points given.
 double DistanceFromPolyline(const std::vector<Vector3d>& line, const Vector3d& q) {
     double nearest = 1e300;
