@@ -24,6 +24,11 @@ constexpr double kLeastAreaMm2 = 1e-12;
 // A gum-line point is measured against the faces around the grid points
 // this close to it.
 constexpr double kNearestReachMm = 2.5;
+// A face is lifted off a crown by one corner at most this far (mm), and by
+// no corner that moves it less than this share of its own move where the
+// crown point it covers lies.
+constexpr double kMostLiftMm = kHiddenWithinMm;
+constexpr double kLeastLiftWeight = 0.15;
 
 std::vector<const std::vector<Vector3d>*> PointsOf(const std::vector<SceneGumLine>& lines) {
     std::vector<const std::vector<Vector3d>*> out;
@@ -396,23 +401,56 @@ void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out)
         }
 }
 
+bool GridFaults::HiddenBehind(const Face& f, std::size_t k, double* depth, Vector3d* hidden,
+                              double (&weights)[3]) const {
+    const SceneGumLine& line = *crowns_[k].line;
+    const Vector3d mesh[3] = {fit::Apply(line.toMesh, f.p[0]), fit::Apply(line.toMesh, f.p[1]),
+                              fit::Apply(line.toMesh, f.p[2])};
+    return line.underside->DeepestHidden(mesh, kCoveredAboveMm, kHiddenWithinMm, depth, hidden, weights, false,
+                                         inwardOf_[k]) &&
+           *depth > kCoveredDeeperThanMm;
+}
+
 double GridFaults::CoverDepth(const Face& f) const {
     const Vector3d middle = (f.p[0] + f.p[1] + f.p[2]) * (1.0 / 3.0);
     double deepest = 0.0;
     for (std::size_t k = 0; k < crowns_.size(); ++k) {
-        const fit::CrownAxis& crown = crowns_[k];
-        if (!fit::WithinReach(crown, middle)) continue;
-        const SceneGumLine& line = *crown.line;
-        const Vector3d mesh[3] = {fit::Apply(line.toMesh, f.p[0]), fit::Apply(line.toMesh, f.p[1]),
-                                  fit::Apply(line.toMesh, f.p[2])};
+        if (!fit::WithinReach(crowns_[k], middle)) continue;
         double depth = 0.0, w[3];
         Vector3d hidden;
-        if (line.underside->DeepestHidden(mesh, kCoveredAboveMm, kHiddenWithinMm, &depth, &hidden, w, false,
-                                          inwardOf_[k]) &&
-            depth > kCoveredDeeperThanMm)
-            deepest = std::max(deepest, std::max(depth, kAmountSlackMm));
+        if (HiddenBehind(f, k, &depth, &hidden, w)) deepest = std::max(deepest, std::max(depth, kAmountSlackMm));
     }
     return deepest;
+}
+
+std::vector<Vector3d> GridFaults::LiftsOffCrowns(int r, int c) const {
+    std::vector<Vector3d> out;
+    const int id = Canonical(r, c);
+    const Vector3d p = At(r, c);
+    std::vector<Face> own;
+    FacesOf(r - 1, r, c - 1, c, own);
+    for (const Face& f : own) {
+        const int corner = f.ids[0] == id ? 0 : f.ids[1] == id ? 1 : f.ids[2] == id ? 2 : -1;
+        Vector3d n = Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]);
+        if (corner < 0 || n.Length() <= 0.0) continue;
+        n.Normalize();
+        const Vector3d middle = (f.p[0] + f.p[1] + f.p[2]) * (1.0 / 3.0);
+        for (std::size_t k = 0; k < crowns_.size(); ++k) {
+            double depth = 0.0, w[3];
+            Vector3d hidden;
+            if (!fit::WithinReach(crowns_[k], middle) || !HiddenBehind(f, k, &depth, &hidden, w) ||
+                w[corner] < kLeastLiftWeight)
+                continue;
+            // The point lies inside the gum: the face goes past it, into
+            // the gum, moving there by its weight of what the corner moves.
+            const Vector3d in = (fit::Apply(crowns_[k].line->toScene, hidden) - p).Dot(n) >= 0.0 ? n : n * -1.0;
+            for (double left : {0.5 * kCoveredDeeperThanMm, 0.0}) {
+                const double lift = (depth - left) / w[corner];
+                if (lift <= kMostLiftMm) out.push_back(p + in * lift);
+            }
+        }
+    }
+    return out;
 }
 
 int GridFaults::CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const {

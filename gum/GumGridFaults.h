@@ -105,6 +105,11 @@ public:
     bool NearOverlap(const Vector3d& p) const;
     // The jaw's biting direction (towards the crowns), zero without crowns.
     const Vector3d& Up() const { return up_; }
+    // Where grid point (r, c) lifts each face around it off the crown point
+    // the face covers: along the face's normal, into the gum, so far that
+    // the point lies kCoveredDeeperThanMm / 2 deep or on the face: the least
+    // move off a crown whose wall bulges between the face's corners.
+    std::vector<Vector3d> LiftsOffCrowns(int r, int c) const;
     // How far p stands above the highest gum line around it, less
     // kRiseAboveLinesMm; 0 or less where it stands no higher.
     double RiseAt(const Vector3d& p) const;
@@ -124,6 +129,9 @@ private:
     // the face (on its inner side, over it along its normal); 0 where none
     // lies deeper than kCoveredDeeperThanMm.
     double CoverDepth(const Face& f) const;
+    // Whether the face covers crown k (as CoverDepth counts it): how deep,
+    // the crown point (mesh coordinates) and the face's weights beside it.
+    bool HiddenBehind(const Face& f, std::size_t k, double* depth, Vector3d* hidden, double (&weights)[3]) const;
     // Folded and crossing pairs among the faces; where gets their corners.
     int CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const;
     int CountCrossings(const std::vector<Face>& faces, std::vector<int>* where) const;

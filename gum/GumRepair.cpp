@@ -44,8 +44,9 @@ double Weight(const Faults& f) {
 
 // Where a grid point may go: towards its neighbours' middle (a fold or a
 // crossing smoothed out), along its column towards the rows beside it, down
-// along a crown's axis (off a crown it covers: never out from the crown,
-// which would flare the gum into a flange), down the jaw's biting direction
+// along a crown's axis (off a crown it covers: never far out from the crown,
+// which would flare the gum into a flange), just off the crown point a face
+// around it covers, along the face's normal, down the jaw's biting direction
 // (where it stands above the gum lines), onto the gum-line point off the gum
 // it or a point beside it is nearest.
 std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
@@ -72,6 +73,8 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
         axis.Normalize();
         for (double s : kOffCrownStepsMm) out.push_back(p - axis * s);
     }
+    if (place.covering)
+        for (const Vector3d& q : g.LiftsOffCrowns(r, c)) out.push_back(q);
     // Down to where it rises no more, and half of that.
     if (place.rise > 0.0 && g.Up().Length() > 0.0)
         for (double t : {0.5, 1.0}) out.push_back(p - g.Up() * (t * (place.rise + kRiseMarginMm)));

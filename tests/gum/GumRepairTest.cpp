@@ -334,6 +334,43 @@ TEST(GumRepair, AStepHidingACrownMovesOffIt) {
                       testsupport::LeaningWallCrown::Corner(grid, columns, r, c));
 }
 
+// Each corner of the step's faces hiding the wall lifts them off it: out
+// from the crown, into the gum (x grows), by less than the depth a face is
+// looked behind; across the wall, one of its lifts at least brings the gum
+// around it off the wall (fewer faces covering it, or none as deep).
+TEST(GumRepair, ACornerOfAFaceCoveringACrownLiftsItOffTheCrown) {
+    testsupport::LeaningWallCrown wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    const int rows = 12, columns = 10;
+    std::vector<float> grid = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
+    gum::repair::GridFaults faults(grid.data(), rows, columns, {wall.Line()}, 0);
+    std::vector<gum::repair::FaultPlace> places;
+    ASSERT_GT(faults.All(&places).covering, 0);
+    int lifted = 0;
+    for (const gum::repair::FaultPlace& place : places) {
+        if (!place.covering) continue;
+        SCOPED_TRACE(std::to_string(place.row) + " " + std::to_string(place.column));
+        const Vector3d from = faults.At(place.row, place.column);
+        const gum::repair::Faults before = faults.Around(place.row, place.column);
+        const std::vector<Vector3d> lifts = faults.LiftsOffCrowns(place.row, place.column);
+        bool off = false;
+        for (const Vector3d& to : lifts) {
+            EXPECT_GT(to.x, from.x);
+            EXPECT_LE((to - from).Length(), gum::repair::kHiddenWithinMm);
+            faults.Set(place.row, place.column, to);
+            const gum::repair::Faults after = faults.Around(place.row, place.column, &from);
+            faults.Set(place.row, place.column, from);
+            off = off || after.covering < before.covering ||
+                  (after.covering == before.covering && after.coverDepth < before.coverDepth);
+        }
+        // Beyond the wall's sides the faces meet its edge, not its face.
+        if (lifts.empty() || std::abs(from.y) >= 1.0) continue;
+        EXPECT_TRUE(off);
+        ++lifted;
+    }
+    EXPECT_GT(lifted, 0);
+}
+
 // A sheet of gum along the crown's leaning wall, a little inside it: no
 // deeper than the gum may touch a crown (as the fit's measures count covered
 // points) it covers nothing; deeper, the repair finds it covering.
