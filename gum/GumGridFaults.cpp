@@ -289,9 +289,8 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
     // normals over.
     for (const fit::CrownAxis& crown : crowns_) {
         const double* m = crown.line->toMesh;
-        const double turn = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-                            m[2] * (m[4] * m[9] - m[5] * m[8]);
-        inwardOf_.push_back(turn < 0.0 ? -inward : inward);
+        const Vector3d x(m[0], m[1], m[2]), y(m[4], m[5], m[6]), z(m[8], m[9], m[10]);
+        inwardOf_.push_back(Vector3d::Cross(x, y).Dot(z) < 0.0 ? -inward : inward);
     }
 }
 
