@@ -148,13 +148,12 @@ constexpr double kMostMendMm = 0.3;
 // crown it dips into, and the steps it climbs move off the crowns and out of
 // the cervical bands. A point pulled onto a stray line point can carry its
 // faces up a crown: the faces around every pulled point go off the cervical
-// bands; beside a crowded crown the steps move off its wall once more, then
-// what is left of them without folding faces.
+// bands; beside a crowded crown the steps move off its wall once more. What
+// is left of them the repair lifts off, folding no faces.
 const std::vector<MendStep> kFirstSurfaceSteps = {
     MendStep::EdgesBeneathCrowns,   MendStep::StepsOffCrowns,
     MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints,
     MendStep::PulledFacesOffCervicalBands, MendStep::StepsOffCrowns,
-    MendStep::StepsOffCrownsUnfolded,
 };
 // The second surface's tips keep beneath the neighbouring crowns. Beside a
 // crown moved out of the arch or turned, the neighbour's gum line stands well
