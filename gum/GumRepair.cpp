@@ -42,14 +42,28 @@ double Weight(const Faults& f) {
            f.risen + 2.0 * f.riseExcess;
 }
 
+// The gum-line point nearest p within kPullReachMm that lies below it
+// (against the jaw's biting direction), or none.
+const Vector3d* NearestLinePointBelow(const GridFaults& g, const Vector3d& p) {
+    const Vector3d* nearest = nullptr;
+    double best = fit::kPullReachMm;
+    for (const Vector3d& q : g.LinePoints())
+        if ((p - q).Dot(g.Up()) > 0.0 && (q - p).Length() < best) {
+            best = (q - p).Length();
+            nearest = &q;
+        }
+    return nearest;
+}
+
 // Where a grid point may go: towards its neighbours' middle (a fold or a
 // crossing smoothed out), along its column towards the rows beside it, down
 // along a crown's axis (off a crown it covers: never far out from the crown,
 // which would flare the gum into a flange), just off the crown point a face
 // around it covers, along the face's normal, down the jaw's biting direction
 // (where it stands above the gum lines), onto the gum-line point off the gum
-// it or a point beside it is nearest.
-std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
+// it or a point beside it is nearest; once stuck (a round kept none of
+// these), a corner of a covering face also towards the gum line below it.
+std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place, bool stuck) {
     const int r = place.row, c = place.column;
     const Vector3d p = g.At(r, c);
     std::vector<Vector3d> out;
@@ -75,6 +89,14 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
     }
     if (place.covering)
         for (const Vector3d& q : g.LiftsOffCrowns(r, c)) out.push_back(q);
+    // Once nothing else mends: a corner of a face covering a crown towards
+    // the nearest gum-line point below it, where the gum meets the crown,
+    // no farther than the covering measure looks behind a face (a longer
+    // move could carry the face past a crown point out of its sight).
+    if (place.covering && stuck)
+        if (const Vector3d* q = NearestLinePointBelow(g, p))
+            for (double t : kOntoLineShares)
+                if (t * (*q - p).Length() <= repair::kHiddenWithinMm) out.push_back(fit::Mix(p, *q, t));
     // Down to where it rises no more, and half of that.
     if (place.rise > 0.0 && g.Up().Length() > 0.0)
         for (double t : {0.5, 1.0}) out.push_back(p - g.Up() * (t * (place.rise + kRiseMarginMm)));
@@ -88,12 +110,12 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place) {
 
 // Moves the point where a candidate mends most without making anything
 // around it worse; whether it moved.
-bool MendAt(GridFaults& g, const FaultPlace& place) {
+bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
     const int r = place.row, c = place.column;
     const Vector3d from = g.At(r, c);
     Vector3d best = from;
     double gain = 0.0;
-    for (const Vector3d& to : Candidates(g, place)) {
+    for (const Vector3d& to : Candidates(g, place, stuck)) {
         const Faults before = g.Around(r, c, &to);
         g.Set(r, c, to);
         const Faults after = g.Around(r, c, &from);
@@ -187,13 +209,18 @@ GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vec
     std::vector<FaultPlace> places;
     report.before = g.All(&places);
     report.after = report.before;
+    bool stuck = false;
     while (!places.empty() && report.rounds < kMostRepairRounds) {
         ++report.rounds;
         int moved = 0;
         for (const FaultPlace& place : places)
-            if (!g.NearOverlap(g.At(place.row, place.column))) moved += MendAt(g, place) ? 1 : 0;
+            if (!g.NearOverlap(g.At(place.row, place.column))) moved += MendAt(g, place, stuck) ? 1 : 0;
         report.moves += moved;
-        if (moved == 0) break;
+        if (moved == 0 && stuck) break;
+        if (moved == 0) {
+            stuck = true;  // the grid is as it was: the same places again
+            continue;
+        }
         report.after = g.All(&places);
     }
     if (!places.empty()) report.unmended = Unmended(g, places);

@@ -1,8 +1,10 @@
 // The one stage that mends a jaw's built gum grid, for both surfaces: it
 // finds every place where the gum does not fit its teeth (GridFaults) and
 // moves the grid points there, a point at a time, keeping a move only where
-// no fault around it gets worse and one gets better. It stops when a round
-// keeps no move or after kMostRounds rounds, and says what it left.
+// no fault around it gets worse and one gets better. When a round keeps no
+// move, the corners of faces covering a crown are also tried towards the gum
+// line below them; it stops when such a round keeps none either, or after
+// kMostRepairRounds rounds, and says what it left.
 // Internal to gum/.
 #pragma once
 
