@@ -216,8 +216,8 @@ GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vec
         for (const FaultPlace& place : places)
             if (!g.NearOverlap(g.At(place.row, place.column))) moved += MendAt(g, place, stuck) ? 1 : 0;
         report.moves += moved;
-        if (moved == 0 && stuck) break;
         if (moved == 0) {
+            if (stuck) break;
             stuck = true;  // the grid is as it was: the same places again
             continue;
         }
