@@ -746,30 +746,40 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
 }
 
 Faults GridFaults::Around(int r, int c, const Vector3d* also) const {
+    return AroundRun(r, r, c, also ? *also - At(r, c) : Vector3d(0, 0, 0));
+}
+
+Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const {
     Faults faults;
     // The faces the move changes, and those around them.
     std::vector<Face> own, near, wide;
-    FacesOf(r - 1, r, c - 1, c, own);
+    FacesOf(r0 - 1, r1, c - 1, c, own);
     for (const Face& f : own) {
         const double depth = CoverDepth(f);
         if (depth <= 0.0) continue;
         ++faults.covering;
         faults.coverDepth += depth;
     }
-    FacesOf(r - 2, r + 1, c - 2, c + 1, near);
+    FacesOf(r0 - 2, r1 + 1, c - 2, c + 1, near);
     faults.folds = CountFolds(near, nullptr);
-    FacesOf(r - kCrossReachQuads, r + kCrossReachQuads - 1, c - kCrossReachQuads, c + kCrossReachQuads - 1, wide);
+    FacesOf(r0 - kCrossReachQuads, r1 + kCrossReachQuads - 1, c - kCrossReachQuads, c + kCrossReachQuads - 1, wide);
     // Crossings of the faces the move changes with every face near them:
-    // the box of the point's neighbours, where it stands and `also`, met
-    // against each column's box (never narrowed: still a box of the column
-    // after a move is taken back), then quad by quad.
-    std::array<Vector3d, 2> box{also ? *also : At(r, c), also ? *also : At(r, c)};
-    for (int rr = std::max(0, r - 1); rr <= std::min(rows_ - 1, r + 1); ++rr)
+    // the box of the points' neighbours, where they stand and where the
+    // shift takes them, met against each column's box (never narrowed:
+    // still a box of the column after a move is taken back), then quad by
+    // quad.
+    std::array<Vector3d, 2> box{At(r0, c), At(r0, c)};
+    for (int rr = std::max(0, r0 - 1); rr <= std::min(rows_ - 1, r1 + 1); ++rr)
         for (int cc = std::max(0, c - 1); cc <= std::min(columns_ - 1, c + 1); ++cc)
             for (int k = 0; k < 3; ++k) {
                 box[0][k] = std::min(box[0][k], At(rr, cc)[k]);
                 box[1][k] = std::max(box[1][k], At(rr, cc)[k]);
             }
+    for (int rr = r0; rr <= r1; ++rr)
+        for (int k = 0; k < 3; ++k) {
+            box[0][k] = std::min(box[0][k], At(rr, c)[k] + shift[k]);
+            box[1][k] = std::max(box[1][k], At(rr, c)[k] + shift[k]);
+        }
     std::vector<Face> around;
     for (int cc = 0; cc + 1 < columns_; ++cc) {
         if (!BoxesMeet(columnBoxes_[static_cast<std::size_t>(cc)], box) &&
@@ -792,16 +802,16 @@ Faults GridFaults::Around(int r, int c, const Vector3d* also) const {
             if (same || !BoxesMeet(BoxOf(f), BoxOf(g)) || ShareCorner(f, g) || !Cross(f, g)) continue;
             ++faults.crossings;
         }
-    const Vector3d p = At(r, c);
-    // Only the point itself rises or falls.
-    const double rise = RiseAt(p);
-    if (rise > 0.0) {
-        ++faults.risen;
-        faults.riseExcess += rise;
+    // Only the moved points themselves rise or fall.
+    for (int rr = r0; rr <= r1; ++rr) {
+        const double rise = RiseAt(At(rr, c));
+        if (rise > 0.0) {
+            ++faults.risen;
+            faults.riseExcess += rise;
+        }
     }
     // The gum-line points a face the move changes can meet, wherever the
-    // point stands: those within reach of the box of its neighbours, where
-    // it stands and `also`.
+    // points stand: those within reach of the box above.
     const Vector3d lineReach(kLineReachMm, kLineReachMm, kLineReachMm);
     const std::array<Vector3d, 2> lineBox{box[0] - lineReach, box[1] + lineReach};
     for (const Vector3d& q : linePoints_) {

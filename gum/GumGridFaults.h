@@ -95,6 +95,9 @@ public:
     // points near where it stands and near `also` when given (where it
     // stood or will stand): measured alike before and after a move.
     Faults Around(int r, int c, const Vector3d* also = nullptr) const;
+    // The same for rows r0..r1 of column c moved together by shift, or
+    // back (measured alike before and after).
+    Faults AroundRun(int r0, int r1, int c, const Vector3d& shift) const;
 
     // What a repair moves towards: the gum-line points and the crowns.
     const std::vector<Vector3d>& LinePoints() const { return linePoints_; }

@@ -32,6 +32,10 @@ constexpr double kSlideShares[] = {0.5, 1.0};
 // A risen point goes this far below where it would rise no more.
 constexpr double kRiseMarginMm = 0.05;
 
+// Rows of a column this close to a point of a face covering a crown move
+// with it once the repair is stuck (mm).
+constexpr double kBunchedWithinMm = 0.5;
+
 // How much a move mends, summed over the measures, less kMovePenaltyPerMm for
 // each millimetre it moves the point: the best of the moves tried is kept,
 // the shortest of those that mend alike, so that a fault found by a hair
@@ -108,28 +112,51 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place, b
     return out;
 }
 
-// Moves the point where a candidate mends most without making anything
-// around it worse; whether it moved.
-bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
-    const int r = place.row, c = place.column;
-    const Vector3d from = g.At(r, c);
-    Vector3d best = from;
+// Moves rows r0..r1 of the place's column together by whichever of the
+// place's candidates mends most without making anything around them worse;
+// whether they moved.
+bool MendRun(GridFaults& g, const FaultPlace& place, int r0, int r1, bool stuck) {
+    const int c = place.column;
+    const Vector3d from = g.At(place.row, c);
+    std::vector<Vector3d> run;
+    for (int r = r0; r <= r1; ++r) run.push_back(g.At(r, c));
+    const auto shiftTo = [&](const Vector3d& shift) {
+        for (int r = r0; r <= r1; ++r) g.Set(r, c, run[static_cast<std::size_t>(r - r0)] + shift);
+    };
+    Vector3d best(0, 0, 0);
     double gain = 0.0;
     for (const Vector3d& to : Candidates(g, place, stuck)) {
-        const Faults before = g.Around(r, c, &to);
-        g.Set(r, c, to);
-        const Faults after = g.Around(r, c, &from);
-        g.Set(r, c, from);
+        const Vector3d shift = to - from;
+        const Faults before = g.AroundRun(r0, r1, c, shift);
+        shiftTo(shift);
+        const Faults after = g.AroundRun(r0, r1, c, shift * -1.0);
+        shiftTo(Vector3d(0, 0, 0));
         if (!after.MendsOn(before)) continue;
-        const double mends = Weight(before) - Weight(after) - kMovePenaltyPerMm * (to - from).Length();
+        const double mends = Weight(before) - Weight(after) - kMovePenaltyPerMm * shift.Length();
         if (mends > gain) {
             gain = mends;
-            best = to;
+            best = shift;
         }
     }
     if (gain <= 0.0) return false;
-    g.Set(r, c, best);
+    shiftTo(best);
     return true;
+}
+
+// Moves the point where a candidate mends most without making anything
+// around it worse; once stuck, a point of a face covering a crown that no
+// move of its own mends moves with the rows of its column bunched about it
+// (a papilla's tip squeezed between two crowns, where one point alone drags
+// its faces onto a crown). Whether anything moved.
+bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
+    const int r = place.row, c = place.column;
+    if (MendRun(g, place, r, r, stuck)) return true;
+    if (!stuck || !place.covering) return false;
+    const Vector3d p = g.At(r, c);
+    int r0 = r, r1 = r;
+    while (g.Movable(r0 - 1, c) && (g.At(r0 - 1, c) - p).Length() <= kBunchedWithinMm) --r0;
+    while (g.Movable(r1 + 1, c) && (g.At(r1 + 1, c) - p).Length() <= kBunchedWithinMm) ++r1;
+    return r0 < r1 && MendRun(g, place, r0, r1, stuck);
 }
 
 // "tooth 5: 2 points covering, 1 points folded" for each tooth near what is left.

@@ -3,8 +3,9 @@
 // moves the grid points there, a point at a time, keeping a move only where
 // no fault around it gets worse and one gets better. When a round keeps no
 // move, the corners of faces covering a crown are also tried towards the gum
-// line below them; it stops when such a round keeps none either, or after
-// kMostRepairRounds rounds, and says what it left.
+// line below them, and with the rows of their column bunched about them; it
+// stops when such a round keeps none either, or after kMostRepairRounds
+// rounds, and says what it left.
 // Internal to gum/.
 #pragma once
 

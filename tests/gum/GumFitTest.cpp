@@ -106,6 +106,8 @@ std::vector<FitCase> NewDentitionCases() {
              testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Sample, 0, "SampleUnevenMouthFirstSurface", testsupport::DentitionVariant::UnevenMouth},
             {GumCase::Real, 0, "RealWavyCervicalCutFirstSurface", testsupport::DentitionVariant::WavyCervicalCut},
+            {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealWavyCervicalCutSecondSurface",
+             testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Real, 0, "RealUnevenMouthFirstSurface", testsupport::DentitionVariant::UnevenMouth},
             {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealUnevenMouthSecondSurface",
              testsupport::DentitionVariant::UnevenMouth}};
