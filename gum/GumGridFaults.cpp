@@ -795,8 +795,14 @@ Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const
             if (BoxesMeet(quad, box)) FacesOf(rr, rr, cc, cc, around);
         }
     }
+    // A pair of the move's own faces is met from both: counted once.
+    const auto isOwn = [&](const Face& f) {
+        const int r = f.quad / columns_, cc = f.quad % columns_;
+        return r >= r0 - 1 && r <= r1 && cc >= c - 1 && cc <= c;
+    };
     for (const Face& f : own)
         for (const Face& g : around) {
+            if (g.quad < f.quad && isOwn(g)) continue;
             bool same = true;
             for (int k = 0; k < 3; ++k) same = same && (f.p[k] - g.p[k]).Dot(f.p[k] - g.p[k]) == 0.0;
             if (same || !BoxesMeet(BoxOf(f), BoxOf(g)) || ShareCorner(f, g) || !Cross(f, g)) continue;

@@ -371,6 +371,43 @@ TEST(GumRepair, ACornerOfAFaceCoveringACrownLiftsItOffTheCrown) {
     EXPECT_GT(lifted, 0);
 }
 
+// Rows of a column moved together, as a papilla's tip bunched between two
+// crowns moves: what the move changes, the measure around the rows sees as
+// the whole grid's scan sees it, so that the accept test weighs what the
+// move really does.
+TEST(GumRepair, AMoveOfSeveralRowsIsMeasuredAroundThemAsTheWholeGridSeesIt) {
+    testsupport::LeaningWallCrown wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    const int rows = 12, columns = 10;
+    struct Run {
+        int r0, r1, c;
+        Vector3d shift;
+    };
+    const Run runs[] = {
+        {4, 6, 4, Vector3d(0.3, 0.0, 0.0)},    {4, 6, 4, Vector3d(0.0, 0.0, 0.8)},
+        {3, 7, 5, Vector3d(-0.6, 0.1, -0.5)},  {5, 6, 5, Vector3d(0.2, 0.0, -1.5)},
+        {2, 8, 4, Vector3d(0.0, 0.9, 0.0)},    {6, 6, 4, Vector3d(-0.5, 0.0, 2.0)},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(std::to_string(run.r0) + ".." + std::to_string(run.r1) + " " + std::to_string(run.c));
+        std::vector<float> grid = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
+        gum::repair::GridFaults faults(grid.data(), rows, columns, {wall.Line()}, 0);
+        const gum::repair::Faults wholeBefore = faults.All(),
+                                  aroundBefore = faults.AroundRun(run.r0, run.r1, run.c, run.shift);
+        for (int r = run.r0; r <= run.r1; ++r) faults.Set(r, run.c, faults.At(r, run.c) + run.shift);
+        const gum::repair::Faults wholeAfter = faults.All(),
+                                  aroundAfter = faults.AroundRun(run.r0, run.r1, run.c, run.shift * -1.0);
+        EXPECT_EQ(aroundAfter.covering - aroundBefore.covering, wholeAfter.covering - wholeBefore.covering);
+        EXPECT_NEAR(aroundAfter.coverDepth - aroundBefore.coverDepth, wholeAfter.coverDepth - wholeBefore.coverDepth,
+                    1e-9);
+        EXPECT_EQ(aroundAfter.folds - aroundBefore.folds, wholeAfter.folds - wholeBefore.folds);
+        EXPECT_EQ(aroundAfter.crossings - aroundBefore.crossings, wholeAfter.crossings - wholeBefore.crossings);
+        EXPECT_EQ(aroundAfter.linePointsOff - aroundBefore.linePointsOff,
+                  wholeAfter.linePointsOff - wholeBefore.linePointsOff);
+        EXPECT_EQ(aroundAfter.risen - aroundBefore.risen, wholeAfter.risen - wholeBefore.risen);
+    }
+}
+
 // A sheet of gum along the crown's leaning wall, a little inside it: no
 // deeper than the gum may touch a crown (as the fit's measures count covered
 // points) it covers nothing; deeper, the repair finds it covering.
