@@ -334,6 +334,69 @@ TEST(GumRepair, AStepHidingACrownMovesOffIt) {
                       testsupport::LeaningWallCrown::Corner(grid, columns, r, c));
 }
 
+// A papilla's tip squeezed into the narrow gap between two crowns facing
+// each other: the rows of its column bunch into one spot 0.6 mm up the gap,
+// where the walls stand 0.26 mm apart, and the faces down to the gum at the
+// crowns' feet hide both walls. Moved one at a time, a point of the tip drags
+// its faces onto one wall or the other; the repair moves the bunched rows
+// together, off both walls.
+TEST(GumRepair, APapillasTipBunchedBetweenTwoCrownsMovesOffBothAsOne) {
+    testsupport::LeaningWallCrown near, facing(1.3);
+    ASSERT_TRUE(near.IsBuilt());
+    ASSERT_TRUE(facing.IsBuilt());
+    const int rows = kRows, columns = kColumns, tip = 5;
+    // How deep the grid's faces (each quad cut along b g) hide either wall.
+    auto deepest = [&](const std::vector<float>& g) {
+        double most = 0.0;
+        for (int r = 0; r + 1 < rows; ++r)
+            for (int c = 0; c + 1 < columns; ++c) {
+                const Vector3d a = testsupport::LeaningWallCrown::Corner(g, columns, r, c),
+                               b = testsupport::LeaningWallCrown::Corner(g, columns, r + 1, c),
+                               d = testsupport::LeaningWallCrown::Corner(g, columns, r + 1, c + 1),
+                               e = testsupport::LeaningWallCrown::Corner(g, columns, r, c + 1);
+                for (const auto& t : {std::array<Vector3d, 3>{a, b, e}, std::array<Vector3d, 3>{b, d, e}})
+                    for (const testsupport::LeaningWallCrown* crown : {&near, &facing}) {
+                        const Vector3d triangle[3] = {t[0], t[1], t[2]};
+                        double depth = 0.0, weights[3];
+                        Vector3d hidden;
+                        if (crown->Line().underside->DeepestHidden(triangle, gum::repair::kCoveredAboveMm,
+                                                                   gum::repair::kHiddenWithinMm, &depth, &hidden,
+                                                                   weights))
+                            most = std::max(most, depth);
+                    }
+            }
+        return most;
+    };
+    for (int half : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(2 * half + 1) + " rows bunched");
+        // Level with the crowns' feet across the gap, the tip's column in its
+        // middle; its rows bunched within 0.1 mm of each other.
+        std::vector<float> grid;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const bool bunched = c == tip && std::abs(r - 5) <= half;
+                grid.push_back(static_cast<float>(1.3 + (bunched ? 0.01 * (r - 5) : 0.75 * (c - tip))));
+                grid.push_back(static_cast<float>(bunched ? -0.1 + 0.02 * (r - 5) : -1.375 + 0.25 * r));
+                grid.push_back(bunched ? 0.6f : 0.0f);
+            }
+        ASSERT_GT(deepest(grid), gum::repair::kCoveredDeeperThanMm);
+
+        const gum::GumRepairReport report =
+            gum::RepairGumGrid(grid.data(), rows, columns, {near.Line(), facing.Line()}, 0);
+        EXPECT_GT(report.before.covering, 0);
+        EXPECT_TRUE(report.Mended()) << report.Describe();
+        EXPECT_LE(deepest(grid), gum::repair::kCoveredDeeperThanMm);
+        EXPECT_EQ(Folds(grid), 0);
+        EXPECT_EQ(Crossings(grid), 0);
+        // The tip came down between the walls and its rows stayed together.
+        for (int r = 5 - half; r <= 5 + half; ++r) {
+            const Vector3d p = testsupport::LeaningWallCrown::Corner(grid, columns, r, tip);
+            EXPECT_LT(p.z, 0.6) << r;
+            EXPECT_LE((p - testsupport::LeaningWallCrown::Corner(grid, columns, 5, tip)).Length(), 0.5) << r;
+        }
+    }
+}
+
 // Each corner of the step's faces hiding the wall lifts them off it: out
 // from the crown, into the gum (x grows), by less than the depth a face is
 // looked behind; across the wall, one of its lifts at least brings the gum

@@ -16,20 +16,11 @@ namespace testsupport {
 
 class LeaningWallCrown {
 public:
-    LeaningWallCrown() {
-        vtkNew<vtkPoints> points;
-        for (int k = 0; k <= 25; ++k)
-            for (int j = -10; j <= 10; ++j) points->InsertNextPoint(1.0 + 0.028 * k, 0.1 * j, 0.1 * k);
-        crown_->SetPoints(points);
-        std::vector<Vector3d> foot;
-        for (int i = -20; i <= 10; ++i) foot.emplace_back(0.1 * i, -1.0, 0.0);
-        for (int j = -10; j <= 10; ++j) foot.emplace_back(1.0, 0.1 * j, 0.0);
-        for (int i = 10; i >= -20; --i) foot.emplace_back(0.1 * i, 1.0, 0.0);
-        underside_.Build(crown_, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1), foot, 0.2);
-        line_.points = foot;
-        line_.underside = &underside_;
-        for (double* m : {line_.toScene, line_.toMesh}) m[0] = m[5] = m[10] = 1.0;
-    }
+    LeaningWallCrown() { Build(1.0, 0.0); }
+    // The crown turned half round about the line x = facingX, y = 0: its wall
+    // faces the unturned crown's across a gap 2 (facingX - 1) mm wide at
+    // their feet, narrowing by 0.56 mm a millimetre up until they touch.
+    explicit LeaningWallCrown(double facingX) { Build(-1.0, 2.0 * facingX); }
     LeaningWallCrown(const LeaningWallCrown&) = delete;
     LeaningWallCrown& operator=(const LeaningWallCrown&) = delete;
 
@@ -76,6 +67,25 @@ public:
     }
 
 private:
+    // x and y turned by `turn` (1 or -1), x then shifted by `shift`.
+    void Build(double turn, double shift) {
+        vtkNew<vtkPoints> points;
+        for (int k = 0; k <= 25; ++k)
+            for (int j = -10; j <= 10; ++j)
+                points->InsertNextPoint(shift + turn * (1.0 + 0.028 * k), turn * 0.1 * j, 0.1 * k);
+        crown_->SetPoints(points);
+        std::vector<Vector3d> foot;
+        const auto put = [&](double x, double y) { foot.emplace_back(shift + turn * x, turn * y, 0.0); };
+        for (int i = -20; i <= 10; ++i) put(0.1 * i, -1.0);
+        for (int j = -10; j <= 10; ++j) put(1.0, 0.1 * j);
+        for (int i = 10; i >= -20; --i) put(0.1 * i, 1.0);
+        underside_.Build(crown_, Vector3d(shift, 0, 0), Vector3d(turn, 0, 0), Vector3d(0, turn, 0), Vector3d(0, 0, 1),
+                         foot, 0.2);
+        line_.points = foot;
+        line_.underside = &underside_;
+        for (double* m : {line_.toScene, line_.toMesh}) m[0] = m[5] = m[10] = 1.0;
+    }
+
     vtkNew<vtkPolyData> crown_;
     gum::CrownUnderside underside_;
     gum::SceneGumLine line_;
