@@ -745,10 +745,6 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     return faults;
 }
 
-Faults GridFaults::Around(int r, int c, const Vector3d* also) const {
-    return AroundRun(r, r, c, also ? *also - At(r, c) : Vector3d(0, 0, 0));
-}
-
 Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const {
     Faults faults;
     // The faces the move changes, and those around them.

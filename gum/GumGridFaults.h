@@ -4,7 +4,7 @@
 // gum behind it, two neighbouring faces folded back on each other away from
 // a papilla, two faces passing through each other, a gum-line point farther
 // from the gum than the gum may lie off it. Measured over the whole grid, or over the
-// faces a move of one grid point can change. Internal to gum/.
+// faces a move of grid points can change. Internal to gum/.
 #pragma once
 
 #include "gum/GumFoldRule.h"
@@ -91,12 +91,10 @@ public:
 
     // The faults of the whole grid, and the movable grid points at each.
     Faults All(std::vector<FaultPlace>* places = nullptr) const;
-    // The faults a move of grid point (r, c) can change, with the gum-line
-    // points near where it stands and near `also` when given (where it
-    // stood or will stand): measured alike before and after a move.
-    Faults Around(int r, int c, const Vector3d* also = nullptr) const;
-    // The same for rows r0..r1 of column c moved together by shift, or
-    // back (measured alike before and after).
+    // The faults a move of rows r0..r1 of column c together (one row: a
+    // grid point) can change, with the gum-line points near where they stand
+    // and where `shift` takes them (where they stood or will stand, given
+    // back to front after the move): measured alike before and after it.
     Faults AroundRun(int r0, int r1, int c, const Vector3d& shift) const;
 
     // What a repair moves towards: the gum-line points and the crowns.

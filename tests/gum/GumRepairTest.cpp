@@ -302,21 +302,7 @@ TEST(GumRepair, AStepHidingACrownMovesOffIt) {
     // How deep the step's faces hide the wall, each quad cut as the mesh
     // cuts it (the diagonal b g), seen from the crown's axis.
     auto deepest = [&](const std::vector<float>& g) {
-        double most = 0.0;
-        for (int r = 0; r + 1 < rows; ++r) {
-            const Vector3d a = testsupport::LeaningWallCrown::Corner(g, columns, r, 4),
-                           b = testsupport::LeaningWallCrown::Corner(g, columns, r + 1, 4),
-                           d = testsupport::LeaningWallCrown::Corner(g, columns, r + 1, 5),
-                           e = testsupport::LeaningWallCrown::Corner(g, columns, r, 5);
-            for (const auto& t : {std::array<Vector3d, 3>{a, b, e}, std::array<Vector3d, 3>{b, d, e}}) {
-                const Vector3d triangle[3] = {t[0], t[1], t[2]};
-                double depth = 0.0, weights[3];
-                Vector3d hidden;
-                if (wall.Line().underside->DeepestHidden(triangle, 0.5, 1.0, &depth, &hidden, weights))
-                    most = std::max(most, depth);
-            }
-        }
-        return most;
+        return wall.DeepestHiddenByQuads(g, rows, columns, 4, 4, 0.5, 1.0);
     };
     ASSERT_GT(deepest(grid), 0.1);
 
@@ -348,23 +334,10 @@ TEST(GumRepair, APapillasTipBunchedBetweenTwoCrownsMovesOffBothAsOne) {
     // How deep the grid's faces (each quad cut along b g) hide either wall.
     auto deepest = [&](const std::vector<float>& g) {
         double most = 0.0;
-        for (int r = 0; r + 1 < rows; ++r)
-            for (int c = 0; c + 1 < columns; ++c) {
-                const Vector3d a = testsupport::LeaningWallCrown::Corner(g, columns, r, c),
-                               b = testsupport::LeaningWallCrown::Corner(g, columns, r + 1, c),
-                               d = testsupport::LeaningWallCrown::Corner(g, columns, r + 1, c + 1),
-                               e = testsupport::LeaningWallCrown::Corner(g, columns, r, c + 1);
-                for (const auto& t : {std::array<Vector3d, 3>{a, b, e}, std::array<Vector3d, 3>{b, d, e}})
-                    for (const testsupport::LeaningWallCrown* crown : {&near, &facing}) {
-                        const Vector3d triangle[3] = {t[0], t[1], t[2]};
-                        double depth = 0.0, weights[3];
-                        Vector3d hidden;
-                        if (crown->Line().underside->DeepestHidden(triangle, gum::repair::kCoveredAboveMm,
-                                                                   gum::repair::kHiddenWithinMm, &depth, &hidden,
-                                                                   weights))
-                            most = std::max(most, depth);
-                    }
-            }
+        for (const testsupport::LeaningWallCrown* crown : {&near, &facing})
+            most = std::max(most, crown->DeepestHiddenByQuads(g, rows, columns, 0, columns - 2,
+                                                              gum::repair::kCoveredAboveMm,
+                                                              gum::repair::kHiddenWithinMm));
         return most;
     };
     for (int half : {1, 2, 3}) {
@@ -414,14 +387,14 @@ TEST(GumRepair, ACornerOfAFaceCoveringACrownLiftsItOffTheCrown) {
         if (!place.covering) continue;
         SCOPED_TRACE(std::to_string(place.row) + " " + std::to_string(place.column));
         const Vector3d from = faults.At(place.row, place.column);
-        const gum::repair::Faults before = faults.Around(place.row, place.column);
+        const gum::repair::Faults before = faults.AroundRun(place.row, place.row, place.column, Vector3d(0, 0, 0));
         const std::vector<Vector3d> lifts = faults.LiftsOffCrowns(place.row, place.column);
         bool off = false;
         for (const Vector3d& to : lifts) {
             EXPECT_GT(to.x, from.x);
             EXPECT_LE((to - from).Length(), gum::repair::kHiddenWithinMm);
             faults.Set(place.row, place.column, to);
-            const gum::repair::Faults after = faults.Around(place.row, place.column, &from);
+            const gum::repair::Faults after = faults.AroundRun(place.row, place.row, place.column, from - to);
             faults.Set(place.row, place.column, from);
             off = off || after.covering < before.covering ||
                   (after.covering == before.covering && after.coverDepth < before.coverDepth);

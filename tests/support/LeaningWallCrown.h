@@ -10,6 +10,7 @@
 #include <vtkPolyData.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace testsupport {
@@ -63,6 +64,28 @@ public:
                     most = std::max(most, depth);
             }
         }
+        return most;
+    }
+
+    // How deep the grid's quads in columns c0..c1 (each cut along b g, as
+    // the skin cuts a quad without an outer side) hide the wall: crown at
+    // least `above` over its gum line, no deeper than `within`, seen from the
+    // crown's axis.
+    double DeepestHiddenByQuads(const std::vector<float>& grid, int rows, int columns, int c0, int c1, double above,
+                                double within) const {
+        double most = 0.0;
+        for (int r = 0; r + 1 < rows; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const Vector3d a = Corner(grid, columns, r, c), b = Corner(grid, columns, r + 1, c),
+                               d = Corner(grid, columns, r + 1, c + 1), e = Corner(grid, columns, r, c + 1);
+                for (const auto& t : {std::array<Vector3d, 3>{a, b, e}, std::array<Vector3d, 3>{b, d, e}}) {
+                    const Vector3d triangle[3] = {t[0], t[1], t[2]};
+                    double depth = 0.0, weights[3];
+                    Vector3d hidden;
+                    if (underside_.DeepestHidden(triangle, above, within, &depth, &hidden, weights))
+                        most = std::max(most, depth);
+                }
+            }
         return most;
     }
 
