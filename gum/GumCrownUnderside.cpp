@@ -104,7 +104,16 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
     // A steep foot's faces span cells that hold none of their corners: the
     // faces whose corners are all kept are sampled finer than the cells.
     vtkCellArray* polys = crown->GetPolys();
-    if (!polys) return;
+    if (polys) SampleFootFaces(polys, local, kept);
+    // The lowest of the cells: a box above it meets none.
+    leastLow_ = std::numeric_limits<double>::infinity();
+    for (const float cell : low_)
+        leastLow_ = std::isnan(cell) ? -std::numeric_limits<double>::infinity() : std::min(leastLow_, double(cell));
+}
+
+void CrownUnderside::SampleFootFaces(vtkCellArray* polys, const std::vector<Vector3d>& local,
+                                     const std::vector<char>& kept) {
+    const vtkIdType count = static_cast<vtkIdType>(local.size());
     vtkIdType n = 0;
     const vtkIdType* ids = nullptr;
     for (polys->InitTraversal(); polys->GetNextCell(n, ids);) {
@@ -294,6 +303,7 @@ void LookBehind(const SeenTriangle& s, const Vector3d& v, int order, bool alongA
 }  // namespace
 
 bool CrownUnderside::AnyCellAsLow(const double (&lowest)[3], const double (&highest)[3], double within) const {
+    if (leastLow_ > highest[2]) return false;
     const int i0 = std::max(0, static_cast<int>(std::floor((lowest[0] - within - x0_) / kCellMm)));
     const int i1 = std::min(nx_ - 1, static_cast<int>(std::floor((highest[0] + within - x0_) / kCellMm)));
     const int j0 = std::max(0, static_cast<int>(std::floor((lowest[1] - within - y0_) / kCellMm)));

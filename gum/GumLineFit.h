@@ -18,9 +18,11 @@
 #include "core/VectorTypes.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 class IGumLineInfo;
+class vtkCellArray;
 class vtkPolyData;
 
 namespace gum {
@@ -89,6 +91,8 @@ private:
     // Whether a cell within `within` of the box lowest..highest (frame
     // coordinates) holds a point no higher than its top.
     bool AnyCellAsLow(const double (&lowest)[3], const double (&highest)[3], double within) const;
+    // Lowers the cells under the kept crown faces sampled finer than the cells.
+    void SampleFootFaces(vtkCellArray* polys, const std::vector<Vector3d>& local, const std::vector<char>& kept);
 
     const vtkPolyData* crown_ = nullptr;  // what it was built from; not owned, compared only
     Vector3d origin_, axes_[3];
@@ -96,6 +100,7 @@ private:
     double x0_ = 0.0, y0_ = 0.0, reach_ = 0.0, lowest_ = 0.0;
     int nx_ = 0, ny_ = 0;
     std::vector<float> low_;  // per cell; above every crown point where there is none
+    double leastLow_ = -std::numeric_limits<double>::infinity();  // the lowest cell's
     // The crown's points over its foot (frame coordinates and height over the
     // gum line), cell by cell: those of cell k from pointStart_[k] on, each
     // cell's from the lowest up. `order` is where the point stood among them
