@@ -194,14 +194,18 @@ constexpr double kMostMendMm = 0.3;
 //
 // The first surface's tips are laid at their lines' height: an edge climbing
 // from one gum line onto a much higher one beside it goes down beneath the
-// crown it dips into, and the steps it climbs move off the crowns and out of
+// crown it dips into, and the steps it climbs move off the crowns. Where a
+// papilla's tip reaches deep between two crowns (a gum line cut low between
+// them), the faces from the tip to the column beside it still lie on the
+// crown's wall between their corners: they move off it, and what that leaves
+// of a step moves off once more, folding no faces; then the faces go out of
 // the cervical bands. A point pulled onto a stray line point can carry its
 // faces up a crown: the faces around every pulled point go off the cervical
 // bands; beside a crowded crown the steps move off its wall once more. What
 // is left of them the repair lifts off, folding no faces.
 const std::vector<MendStep> kFirstSurfaceSteps = {
-    MendStep::EdgesBeneathCrowns,   MendStep::StepsOffCrowns,
-    MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints,
+    MendStep::EdgesBeneathCrowns,    MendStep::StepsOffCrowns,      MendStep::FacesOffCrowns,
+    MendStep::StepsOffCrownsUnfolded, MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints,
     MendStep::PulledFacesOffCervicalBands, MendStep::StepsOffCrowns,
 };
 // The second surface's tips keep beneath the neighbouring crowns. Beside a

@@ -104,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(FitCases()), 
 std::vector<FitCase> NewDentitionCases() {
     return {{GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleWavyCervicalCutSecondSurface",
              testsupport::DentitionVariant::WavyCervicalCut},
+            {GumCase::Sample, 0, "SampleWavyCervicalCutFirstSurface", testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Sample, 0, "SampleUnevenMouthFirstSurface", testsupport::DentitionVariant::UnevenMouth},
             {GumCase::Real, 0, "RealWavyCervicalCutFirstSurface", testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealWavyCervicalCutSecondSurface",
