@@ -106,9 +106,7 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
     vtkCellArray* polys = crown->GetPolys();
     if (polys) SampleFootFaces(polys, local, kept);
     // The lowest of the cells: a box above it meets none.
-    leastLow_ = std::numeric_limits<double>::infinity();
-    for (const float cell : low_)
-        leastLow_ = std::isnan(cell) ? -std::numeric_limits<double>::infinity() : std::min(leastLow_, double(cell));
+    leastLow_ = *std::min_element(low_.begin(), low_.end());
 }
 
 void CrownUnderside::SampleFootFaces(vtkCellArray* polys, const std::vector<Vector3d>& local,
