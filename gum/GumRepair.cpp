@@ -269,45 +269,73 @@ void WriteGumRepairReport(const GumRepairReport& report, const char* surface, in
     std::ofstream(path, std::ios::app | std::ios::binary) << text.substr(0, text.size() - 1) << "\r\n";
 }
 
+namespace {
+
+// One pass over the grid; beforePull, the grid as the last pull found it
+// (kept only where keepPulled asks).
+void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+               int outSide, const Vector3d& up, bool keepPulled, std::vector<float>& beforePull) {
+    switch (step) {
+    case MendStep::EdgesBeneathCrowns:
+        KeepGridEdgesBeneathCrowns(grid, rows, columns, lines, kMostMendMm);
+        break;
+    case MendStep::StepsOffCrowns:
+        KeepGridStepsOffCrowns(grid, rows, columns, lines, kMostMendMm, outSide);
+        break;
+    case MendStep::FacesOffCrowns:
+        KeepGridFacesOffCrowns(grid, rows, columns, lines, kMostMendMm);
+        break;
+    case MendStep::StepsOffCrownsUnfolded:
+        KeepGridStepsOffCrownsUnfolded(grid, rows, columns, lines, kMostMendMm, outSide);
+        break;
+    case MendStep::FacesOffCervicalBands:
+        KeepGridFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide);
+        break;
+    case MendStep::OntoStrayLinePoints:
+        if (keepPulled) beforePull.assign(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
+        PullGridOntoStrayLinePoints(grid, rows, columns, lines, outSide);
+        break;
+    case MendStep::PulledFacesOffCervicalBands:
+        KeepMovedFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide, beforePull);
+        break;
+    case MendStep::FlanksFalling:
+        KeepFlanksFalling(grid, rows, columns, up);
+        break;
+    }
+}
+
+// Where the repair leaves a fault, the passes tried once more over the whole
+// grid, in turn, each followed by the repair: a pass moves many points
+// together (an edge beneath a crown, a step off one) where the repair moves
+// one, or one column's bunched rows. Each is kept only where the grid comes
+// out with no measure worse and one better.
+constexpr MendStep kWhenStuck[] = {MendStep::EdgesBeneathCrowns, MendStep::StepsOffCrowns};
+
+}  // namespace
+
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
                   const Vector3d& up, MendedSurface surface, int jaw, const std::string& debugFile) {
     if (!grid) return;
     const bool first = surface == MendedSurface::First;
     const std::vector<MendStep>& steps = first ? kFirstSurfaceSteps : kSecondSurfaceSteps;
-    // The grid as the last pull found it, kept only for a step that asks.
     const bool keepPulled = std::find(steps.begin(), steps.end(), MendStep::PulledFacesOffCervicalBands) != steps.end();
-    std::vector<float> beforePull;
-    for (const MendStep step : steps) {
-        switch (step) {
-        case MendStep::EdgesBeneathCrowns:
-            KeepGridEdgesBeneathCrowns(grid, rows, columns, lines, kMostMendMm);
-            break;
-        case MendStep::StepsOffCrowns:
-            KeepGridStepsOffCrowns(grid, rows, columns, lines, kMostMendMm, outSide);
-            break;
-        case MendStep::FacesOffCrowns:
-            KeepGridFacesOffCrowns(grid, rows, columns, lines, kMostMendMm);
-            break;
-        case MendStep::StepsOffCrownsUnfolded:
-            KeepGridStepsOffCrownsUnfolded(grid, rows, columns, lines, kMostMendMm, outSide);
-            break;
-        case MendStep::FacesOffCervicalBands:
-            KeepGridFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide);
-            break;
-        case MendStep::OntoStrayLinePoints:
-            if (keepPulled) beforePull.assign(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
-            PullGridOntoStrayLinePoints(grid, rows, columns, lines, outSide);
-            break;
-        case MendStep::PulledFacesOffCervicalBands:
-            KeepMovedFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide, beforePull);
-            break;
-        case MendStep::FlanksFalling:
-            KeepFlanksFalling(grid, rows, columns, up);
-            break;
-        }
+    std::vector<float> beforePull;  // the grid as the last pull found it, kept only for a step that asks
+    for (const MendStep step : steps) ApplyStep(step, grid, rows, columns, lines, outSide, up, keepPulled, beforePull);
+    GumRepairReport report = RepairGumGrid(grid, rows, columns, lines, outSide);
+    const std::size_t size = 3 * static_cast<std::size_t>(rows) * columns;
+    for (const MendStep step : kWhenStuck) {
+        if (report.Mended()) break;
+        std::vector<float> tried(grid, grid + size);
+        ApplyStep(step, tried.data(), rows, columns, lines, outSide, up, false, beforePull);
+        GumRepairReport again = RepairGumGrid(tried.data(), rows, columns, lines, outSide);
+        if (!again.after.MendsOn(report.after)) continue;
+        std::copy(tried.begin(), tried.end(), grid);
+        again.before = report.before;
+        again.rounds += report.rounds;
+        again.moves += report.moves;
+        report = again;
     }
-    WriteGumRepairReport(RepairGumGrid(grid, rows, columns, lines, outSide),
-                         first ? "first gum surface" : "second gum surface", jaw, debugFile);
+    WriteGumRepairReport(report, first ? "first gum surface" : "second gum surface", jaw, debugFile);
 }
 
 }  // namespace gum

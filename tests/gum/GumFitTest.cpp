@@ -99,13 +99,14 @@ std::vector<FitCase> FitCases() {
 }
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(FitCases()), Name);
 // The dentitions made otherwise than the rows above (crowns opened along a
-// tilted, wavy line; an uneven mouth): the rows on which the gum holds so
-// far. The rest stay off the table until it holds on them too.
+// tilted, wavy line; an uneven mouth), on both surfaces.
 std::vector<FitCase> NewDentitionCases() {
     return {{GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleWavyCervicalCutSecondSurface",
              testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Sample, 0, "SampleWavyCervicalCutFirstSurface", testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Sample, 0, "SampleUnevenMouthFirstSurface", testsupport::DentitionVariant::UnevenMouth},
+            {GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleUnevenMouthSecondSurface",
+             testsupport::DentitionVariant::UnevenMouth},
             {GumCase::Real, 0, "RealWavyCervicalCutFirstSurface", testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealWavyCervicalCutSecondSurface",
              testsupport::DentitionVariant::WavyCervicalCut},
