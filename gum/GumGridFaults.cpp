@@ -264,14 +264,20 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
                 squarePoints_[static_cast<std::size_t>(next[static_cast<std::size_t>(squareOf[k])]++)] = {
                     p.Dot(u_), p.Dot(v_), p.Dot(up_)};
             }
+            // The lowest within kRiseCellsOut squares: along u, then along v.
+            std::vector<double> alongU(squares, 1e300);
+            for (int j = 0; j < riseNv_; ++j)
+                for (int i = 0; i < riseNu_; ++i) {
+                    double& least = alongU[static_cast<std::size_t>(j) * riseNu_ + i];
+                    for (int ii = std::max(0, i - kRiseCellsOut); ii <= std::min(riseNu_ - 1, i + kRiseCellsOut); ++ii)
+                        least = std::min(least, lowest[static_cast<std::size_t>(j) * riseNu_ + ii]);
+                }
             lowestAround_.assign(squares, 1e300);
             for (int j = 0; j < riseNv_; ++j)
                 for (int i = 0; i < riseNu_; ++i) {
                     double& least = lowestAround_[static_cast<std::size_t>(j) * riseNu_ + i];
                     for (int jj = std::max(0, j - kRiseCellsOut); jj <= std::min(riseNv_ - 1, j + kRiseCellsOut); ++jj)
-                        for (int ii = std::max(0, i - kRiseCellsOut); ii <= std::min(riseNu_ - 1, i + kRiseCellsOut);
-                             ++ii)
-                            least = std::min(least, lowest[static_cast<std::size_t>(jj) * riseNu_ + ii]);
+                        least = std::min(least, alongU[static_cast<std::size_t>(jj) * riseNu_ + i]);
                 }
         }
     }
@@ -339,30 +345,40 @@ double GridFaults::RiseAt(const Vector3d& p) const {
     // lowest line around it above that line, it rises above none.
     if (i0 < 0 || j0 < 0 || i0 >= riseNu_ || j0 >= riseNv_) return 0.0;
     if (h <= lowestAround_[static_cast<std::size_t>(j0) * riseNu_ + i0] + kRiseAboveLinesMm) return 0.0;
-    // The squares around it, twice: the nearest line point across, then the
-    // highest of those within kRiseWindowMm beyond the nearest.
-    const int ja = std::max(0, j0 - kRiseCellsOut), jb = std::min(riseNv_ - 1, j0 + kRiseCellsOut);
-    const int ia = std::max(0, i0 - kRiseCellsOut), ib = std::min(riseNu_ - 1, i0 + kRiseCellsOut);
-    auto forEachNear = [&](auto&& f) {
-        for (int j = ja; j <= jb; ++j)
-            for (int i = ia; i <= ib; ++i) {
+    // The squares around it ring by ring, out to kRiseCellsOut, twice: the
+    // nearest line point across, then the highest of those within
+    // kRiseWindowMm beyond the nearest. A point in a square `ring` squares
+    // out lies at least ring - 1 squares' width away: rings farther than
+    // what is sought are passed over.
+    auto forEachInRing = [&](int ring, auto&& f) {
+        for (int j = std::max(0, j0 - ring); j <= std::min(riseNv_ - 1, j0 + ring); ++j) {
+            const int step = ring == 0 || j == j0 - ring || j == j0 + ring ? 1 : 2 * ring;
+            for (int i = i0 - ring; i <= i0 + ring; i += step) {
+                if (i < 0 || i >= riseNu_) continue;
                 const std::size_t square = static_cast<std::size_t>(j) * riseNu_ + i;
                 for (int k = squareStart_[square]; k < squareStart_[square + 1]; ++k) {
                     const std::array<double, 3>& q = squarePoints_[static_cast<std::size_t>(k)];
                     f((q[0] - u) * (q[0] - u) + (q[1] - v) * (q[1] - v), q[2]);
                 }
             }
+        }
+    };
+    const auto ringBeyond = [](int ring, double reach2) {
+        const double least = std::max(0, ring - 1) * kRiseCellMm;
+        return least * least > reach2;
     };
     double nearest2 = 1e300;
-    forEachNear([&](double d2, double) { nearest2 = std::min(nearest2, d2); });
+    for (int ring = 0; ring <= kRiseCellsOut && !ringBeyond(ring, nearest2); ++ring)
+        forEachInRing(ring, [&](double d2, double) { nearest2 = std::min(nearest2, d2); });
     // A point with no gum line this near stands over none: beyond the arch.
     const double nearest = std::sqrt(nearest2);
     if (nearest > (kRiseCellsOut - 1) * kRiseCellMm - kRiseWindowMm) return 0.0;
     const double window2 = (nearest + kRiseWindowMm) * (nearest + kRiseWindowMm);
     double highest = -1e300;
-    forEachNear([&](double d2, double height) {
-        if (d2 <= window2) highest = std::max(highest, height);
-    });
+    for (int ring = 0; ring <= kRiseCellsOut && !ringBeyond(ring, window2); ++ring)
+        forEachInRing(ring, [&](double d2, double height) {
+            if (d2 <= window2) highest = std::max(highest, height);
+        });
     return h - highest - kRiseAboveLinesMm;
 }
 
@@ -410,16 +426,47 @@ bool GridFaults::HiddenBehind(const Face& f, std::size_t k, double* depth, Vecto
            *depth > kCoveredDeeperThanMm;
 }
 
-double GridFaults::CoverDepth(const Face& f) const {
-    const Vector3d middle = (f.p[0] + f.p[1] + f.p[2]) * (1.0 / 3.0);
-    double deepest = 0.0;
-    for (std::size_t k = 0; k < crowns_.size(); ++k) {
-        if (!fit::WithinReach(crowns_[k], middle)) continue;
-        double depth = 0.0, w[3];
-        Vector3d hidden;
-        if (HiddenBehind(f, k, &depth, &hidden, w)) deepest = std::max(deepest, std::max(depth, kAmountSlackMm));
+void GridFaults::CoverDepths(const std::vector<Face>& faces, std::vector<double>& depths) const {
+    depths.assign(faces.size(), 0.0);
+    // A quad's faces at once (they come quad by quad): the crown's cells
+    // are looked at once for both, each face seeing the points it would see
+    // alone, in the same order.
+    for (std::size_t first = 0, end = 0; first < faces.size(); first = end) {
+        for (end = first + 1; end < faces.size() && end - first < CrownUnderside::kMostAtOnce &&
+                              faces[end].quad == faces[first].quad;
+             ++end) {
+        }
+        const int count = static_cast<int>(end - first);
+        int corners = 0;
+        int triangles[CrownUnderside::kMostAtOnce][3];
+        Vector3d at[CrownUnderside::kMostCorners], middles[CrownUnderside::kMostAtOnce];
+        for (int t = 0; t < count; ++t) {
+            const Face& f = faces[first + static_cast<std::size_t>(t)];
+            middles[t] = (f.p[0] + f.p[1] + f.p[2]) * (1.0 / 3.0);
+            for (int k = 0; k < 3; ++k) {
+                int c = 0;
+                while (c < corners && !(at[c].x == f.p[k].x && at[c].y == f.p[k].y && at[c].z == f.p[k].z)) ++c;
+                if (c == corners) at[corners++] = f.p[k];
+                triangles[t][k] = c;
+            }
+        }
+        for (std::size_t k = 0; k < crowns_.size(); ++k) {
+            bool near[CrownUnderside::kMostAtOnce], any = false;
+            for (int t = 0; t < count; ++t) any = (near[t] = fit::WithinReach(crowns_[k], middles[t])) || any;
+            if (!any) continue;
+            const SceneGumLine& line = *crowns_[k].line;
+            Vector3d mesh[CrownUnderside::kMostCorners];
+            for (int c = 0; c < corners; ++c) mesh[c] = fit::Apply(line.toMesh, at[c]);
+            CrownUnderside::Hidden hidden[CrownUnderside::kMostAtOnce];
+            line.underside->DeepestHiddenOfEach(mesh, corners, triangles, count, kCoveredAboveMm, kHiddenWithinMm,
+                                                false, hidden, inwardOf_[k]);
+            for (int t = 0; t < count; ++t)
+                if (near[t] && hidden[t].found && hidden[t].depth > kCoveredDeeperThanMm) {
+                    double& depth = depths[first + static_cast<std::size_t>(t)];
+                    depth = std::max(depth, std::max(hidden[t].depth, kAmountSlackMm));
+                }
+        }
     }
-    return deepest;
 }
 
 std::vector<Vector3d> GridFaults::LiftsOffCrowns(int r, int c) const {
@@ -611,12 +658,13 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
             risen.push_back(r * columns_ + c);
             rises.push_back(rise);
         }
-    for (const Face& f : faces) {
-        const double depth = CoverDepth(f);
-        if (depth <= 0.0) continue;
+    std::vector<double> depths;
+    CoverDepths(faces, depths);
+    for (std::size_t n = 0; n < faces.size(); ++n) {
+        if (depths[n] <= 0.0) continue;
         ++faults.covering;
-        faults.coverDepth += depth;
-        for (int id : f.ids) covered.push_back(id);
+        faults.coverDepth += depths[n];
+        for (int id : faces[n].ids) covered.push_back(id);
     }
     faults.folds = CountFolds(faces, &folded);
     faults.crossings = CountCrossings(faces, &crossed);
@@ -750,8 +798,9 @@ Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const
     // The faces the move changes, and those around them.
     std::vector<Face> own, near, wide;
     FacesOf(r0 - 1, r1, c - 1, c, own);
-    for (const Face& f : own) {
-        const double depth = CoverDepth(f);
+    std::vector<double> depths;
+    CoverDepths(own, depths);
+    for (const double depth : depths) {
         if (depth <= 0.0) continue;
         ++faults.covering;
         faults.coverDepth += depth;

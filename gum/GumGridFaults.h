@@ -126,11 +126,12 @@ private:
     void FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const;
     int Canonical(int r, int c) const;
     void Widen(int r, int c);
-    // How deep a crown point above its gum line lies inside the gum behind
-    // the face (on its inner side, over it along its normal); 0 where none
-    // lies deeper than kCoveredDeeperThanMm.
-    double CoverDepth(const Face& f) const;
-    // Whether the face covers crown k (as CoverDepth counts it): how deep,
+    // Per face, how deep a crown point above its gum line lies inside the
+    // gum behind it (on its inner side, over it along its normal); 0 where
+    // none lies deeper than kCoveredDeeperThanMm. Faces as FacesOf gives
+    // them, quad by quad.
+    void CoverDepths(const std::vector<Face>& faces, std::vector<double>& depths) const;
+    // Whether the face covers crown k (as CoverDepths counts it): how deep,
     // the crown point (mesh coordinates) and the face's weights beside it.
     bool HiddenBehind(const Face& f, std::size_t k, double* depth, Vector3d* hidden, double (&weights)[3]) const;
     // Folded and crossing pairs among the faces; where gets their corners.
