@@ -643,32 +643,7 @@ bool GridFaults::OnGumBeside(int id, const Vector3d& q) const {
     return DistanceToFaces(q, around) <= kLineReachMm;
 }
 
-Faults GridFaults::All(std::vector<FaultPlace>* places) const {
-    Faults faults;
-    std::vector<Face> faces;
-    FacesOf(0, rows_ - 2, 0, columns_ - 2, faces);
-    std::vector<int> covered, folded, crossed, risen;
-    std::vector<double> rises;
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c) {
-            const double rise = RiseAt(At(r, c));
-            if (rise <= 0.0) continue;
-            ++faults.risen;
-            faults.riseExcess += rise;
-            risen.push_back(r * columns_ + c);
-            rises.push_back(rise);
-        }
-    std::vector<double> depths;
-    CoverDepths(faces, depths);
-    for (std::size_t n = 0; n < faces.size(); ++n) {
-        if (depths[n] <= 0.0) continue;
-        ++faults.covering;
-        faults.coverDepth += depths[n];
-        for (int id : faces[n].ids) covered.push_back(id);
-    }
-    faults.folds = CountFolds(faces, &folded);
-    faults.crossings = CountCrossings(faces, &crossed);
-
+void GridFaults::LinePointsOff(Faults& faults, std::vector<std::pair<int, int>>& offPoints) const {
     // Each gum-line point's distance from the gum: its nearest grid point,
     // found through cubes, then the edges from that point, then the faces
     // of the quads around it. A point farther than kNearestReachMm from
@@ -701,7 +676,6 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         return {static_cast<std::size_t>(range.first - pointCubes.begin()),
                 static_cast<std::size_t>(range.second - pointCubes.begin())};
     };
-    std::vector<std::pair<int, int>> offPoints;  // line point, nearest grid point
     std::vector<std::pair<double, int>> near;
     // Most line points lie on the gum beside the grid point that the one
     // before along its line lay beside: walked to from there, it settles
@@ -751,6 +725,36 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         faults.lineExcess += std::min(distance, kNearestReachMm) - kLineReachMm;
         offPoints.emplace_back(static_cast<int>(k), nearest);
     }
+}
+
+Faults GridFaults::All(std::vector<FaultPlace>* places) const {
+    Faults faults;
+    std::vector<Face> faces;
+    FacesOf(0, rows_ - 2, 0, columns_ - 2, faces);
+    std::vector<int> covered, folded, crossed, risen;
+    std::vector<double> rises;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c) {
+            const double rise = RiseAt(At(r, c));
+            if (rise <= 0.0) continue;
+            ++faults.risen;
+            faults.riseExcess += rise;
+            risen.push_back(r * columns_ + c);
+            rises.push_back(rise);
+        }
+    std::vector<double> depths;
+    CoverDepths(faces, depths);
+    for (std::size_t n = 0; n < faces.size(); ++n) {
+        if (depths[n] <= 0.0) continue;
+        ++faults.covering;
+        faults.coverDepth += depths[n];
+        for (int id : faces[n].ids) covered.push_back(id);
+    }
+    faults.folds = CountFolds(faces, &folded);
+    faults.crossings = CountCrossings(faces, &crossed);
+
+    std::vector<std::pair<int, int>> offPoints;  // line point, nearest grid point
+    LinePointsOff(faults, offPoints);
 
     if (!places) return faults;
     places->clear();

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gum::repair {
@@ -149,6 +150,10 @@ private:
     // grid point (r, c) (a quad's diagonals are not all edges: the skin cuts
     // it along one).
     double DistanceToEdgesFrom(int r, int c, const Vector3d& q) const;
+    // Counts in faults the gum-line points farther than kLineReachMm from
+    // the gum, each with the grid point nearest it (-1 where none lies
+    // within kNearestReachMm) in offPoints.
+    void LinePointsOff(Faults& faults, std::vector<std::pair<int, int>>& offPoints) const;
     // The distance from q to the nearest of the faces.
     static double DistanceToFaces(const Vector3d& q, const std::vector<Face>& faces);
 
