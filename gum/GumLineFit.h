@@ -192,12 +192,6 @@ void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vecto
 // take the gum off a gum line it met, is shortened or left out.
 void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                       double most, int outSide);
-// The same only about the grid points that moved since the grid was
-// `before` (as many floats as the grid): a point pulled onto a gum line can
-// carry the faces around it up a crown's cervical band, and only those faces
-// are looked at again.
-void KeepMovedFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                       double most, int outSide, const std::vector<float>& before);
 // A ragged crown border notches its gum line with spikes narrower than the
 // grid's columns stand apart, which the rims on either side pass by. A grid
 // point standing on its column's rim (the row next to it, spent on nothing

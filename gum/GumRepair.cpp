@@ -190,23 +190,23 @@ std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPl
 // The most a pass moves a point off a crown in one round (mm).
 constexpr double kMostMendMm = 0.3;
 
-// The passes each surface's gum takes, in order, before the repair.
+// The passes each surface's gum takes, in order, before the repair: five in
+// common (steps off crowns, faces off crowns, what that leaves of a step off
+// once more without folding a face, the faces out of the cervical bands, the
+// pull onto stray gum-line points), the first surface one before them, the
+// second three after.
 //
 // The first surface's tips are laid at their lines' height: an edge climbing
 // from one gum line onto a much higher one beside it goes down beneath the
-// crown it dips into, and the steps it climbs move off the crowns. Where a
+// crown it dips into before the steps it climbs move off the crowns. Where a
 // papilla's tip reaches deep between two crowns (a gum line cut low between
 // them), the faces from the tip to the column beside it still lie on the
 // crown's wall between their corners: they move off it, and what that leaves
-// of a step moves off once more, folding no faces; then the faces go out of
-// the cervical bands. A point pulled onto a stray line point can carry its
-// faces up a crown: the faces around every pulled point go off the cervical
-// bands; beside a crowded crown the steps move off its wall once more. What
-// is left of them the repair lifts off, folding no faces.
+// of a step moves off once more; then the faces go out of the cervical bands
+// and the grid is pulled onto the stray line points.
 const std::vector<MendStep> kFirstSurfaceSteps = {
-    MendStep::EdgesBeneathCrowns,    MendStep::StepsOffCrowns,      MendStep::FacesOffCrowns,
+    MendStep::EdgesBeneathCrowns,     MendStep::StepsOffCrowns,        MendStep::FacesOffCrowns,
     MendStep::StepsOffCrownsUnfolded, MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints,
-    MendStep::PulledFacesOffCervicalBands, MendStep::StepsOffCrowns,
 };
 // The second surface's tips keep beneath the neighbouring crowns. Beside a
 // crown moved out of the arch or turned, the neighbour's gum line stands well
@@ -271,10 +271,9 @@ void WriteGumRepairReport(const GumRepairReport& report, const char* surface, in
 
 namespace {
 
-// One pass over the grid; beforePull, the grid as the last pull found it
-// (kept only where keepPulled asks).
+// One pass over the grid.
 void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-               int outSide, const Vector3d& up, bool keepPulled, std::vector<float>& beforePull) {
+               int outSide, const Vector3d& up) {
     switch (step) {
     case MendStep::EdgesBeneathCrowns:
         KeepGridEdgesBeneathCrowns(grid, rows, columns, lines, kMostMendMm);
@@ -292,11 +291,7 @@ void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vec
         KeepGridFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide);
         break;
     case MendStep::OntoStrayLinePoints:
-        if (keepPulled) beforePull.assign(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
         PullGridOntoStrayLinePoints(grid, rows, columns, lines, outSide);
-        break;
-    case MendStep::PulledFacesOffCervicalBands:
-        KeepMovedFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide, beforePull);
         break;
     case MendStep::FlanksFalling:
         KeepFlanksFalling(grid, rows, columns, up);
@@ -318,15 +313,13 @@ void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGum
     if (!grid) return;
     const bool first = surface == MendedSurface::First;
     const std::vector<MendStep>& steps = first ? kFirstSurfaceSteps : kSecondSurfaceSteps;
-    const bool keepPulled = std::find(steps.begin(), steps.end(), MendStep::PulledFacesOffCervicalBands) != steps.end();
-    std::vector<float> beforePull;  // the grid as the last pull found it, kept only for a step that asks
-    for (const MendStep step : steps) ApplyStep(step, grid, rows, columns, lines, outSide, up, keepPulled, beforePull);
+    for (const MendStep step : steps) ApplyStep(step, grid, rows, columns, lines, outSide, up);
     GumRepairReport report = RepairGumGrid(grid, rows, columns, lines, outSide);
     const std::size_t size = 3 * static_cast<std::size_t>(rows) * columns;
     for (const MendStep step : kWhenStuck) {
         if (report.Mended()) break;
         std::vector<float> tried(grid, grid + size);
-        ApplyStep(step, tried.data(), rows, columns, lines, outSide, up, false, beforePull);
+        ApplyStep(step, tried.data(), rows, columns, lines, outSide, up);
         GumRepairReport again = RepairGumGrid(tried.data(), rows, columns, lines, outSide);
         if (!again.after.MendsOn(report.after)) continue;
         std::copy(tried.begin(), tried.end(), grid);

@@ -46,9 +46,8 @@ enum class MendedSurface { First, Second };
 // The passes that mend a fitted grid, each a function of GumLineFit.h or
 // GumFlanks.h: KeepGridEdgesBeneathCrowns, KeepGridStepsOffCrowns,
 // KeepGridFacesOffCrowns, KeepGridStepsOffCrownsUnfolded,
-// KeepGridFacesOffCrownsAboveLines, PullGridOntoStrayLinePoints,
-// KeepMovedFacesOffCrownsAboveLines (about the points the last pull moved)
-// and KeepFlanksFalling.
+// KeepGridFacesOffCrownsAboveLines, PullGridOntoStrayLinePoints and
+// KeepFlanksFalling.
 enum class MendStep {
     EdgesBeneathCrowns,
     StepsOffCrowns,
@@ -56,7 +55,6 @@ enum class MendStep {
     StepsOffCrownsUnfolded,
     FacesOffCervicalBands,
     OntoStrayLinePoints,
-    PulledFacesOffCervicalBands,
     FlanksFalling,
 };
 

@@ -653,12 +653,9 @@ void MarkQuadsBesideMoved(int rows, int columns, const std::vector<char>& moved,
         }
 }
 
-// firstNear, when given, marks the quads the first round looks at, as near
-// does for the later ones.
 void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
                                 double firstTurnCos, bool stepsOnly, int rounds, double above = kStepAboveMm,
-                                bool hideNoMore = false, int outSide = 0,
-                                const std::vector<char>* firstNear = nullptr) {
+                                bool hideNoMore = false, int outSide = 0) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
     std::vector<char> moved(count, 0), near(count, 0);
     // Where two neighbouring teeth's gum lines come near each other: looked
@@ -668,7 +665,7 @@ void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::v
     Papillae papillae(std::move(lines));
     for (int round = 0; round < rounds; ++round) {
         if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos,
-                                stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? firstNear : &near,
+                                stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? nullptr : &near,
                                 moved))
             break;
         MarkQuadsBesideMoved(rows, columns, moved, near);
@@ -695,25 +692,6 @@ void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const 
                                       double most, int outSide) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds,
                                kBandAboveMm, true, outSide);
-}
-
-void KeepMovedFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                       double most, int outSide, const std::vector<float>& before) {
-    const std::size_t count = static_cast<std::size_t>(rows) * columns;
-    if (!grid || before.size() != 3 * count) return;
-    std::vector<char> moved(count, 0), near(count, 0);
-    bool any = false;
-    for (std::size_t k = 0; k < count; ++k)
-        if (grid[3 * k] != before[3 * k] || grid[3 * k + 1] != before[3 * k + 1] || grid[3 * k + 2] != before[3 * k + 2])
-            moved[k] = 1, any = true;
-    if (!any) return;
-    MarkQuadsBesideMoved(rows, columns, moved, near);
-    // The faces skewed across crowns' corners were moved off by the whole
-    // pass before: about the pulled points the rounds only finish what a
-    // pull left, as few as the steps take; more walk the faces on into the
-    // bands of the crowns beside.
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kStepRounds,
-                               kBandAboveMm, true, outSide, &near);
 }
 
 namespace fit {

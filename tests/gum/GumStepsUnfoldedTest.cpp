@@ -39,41 +39,4 @@ TEST(GumStepsUnfolded, AStepBesideALeaningWallMovesOffItBetweenTheRimsOnly) {
         }
 }
 
-// Once the gum has been pulled onto stray gum-line points, only the faces
-// around the points that moved are looked at again: a step hiding the wall
-// moves off it where a point of its own moved, and stays where none did or
-// where the one that moved lies far from it.
-TEST(GumStepsUnfolded, OnlyTheFacesAroundMovedPointsMoveOffTheCrownsBands) {
-    testsupport::LeaningWallCrown wall;
-    ASSERT_TRUE(wall.IsBuilt());
-    const int rows = 12, columns = 10, frontRim = 4, backRim = 7;
-    const std::vector<float> grid = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
-    auto deepest = [&](const std::vector<float>& g) {
-        return wall.DeepestHiddenByStep(g, columns, frontRim - 1, backRim);
-    };
-    ASSERT_GT(deepest(grid), 0.1);
-    struct Pulled {
-        const char* what;
-        int row, column;  // the point that moved, none where negative
-        bool movesOff;
-    };
-    const Pulled pulled[] = {
-        {"nothing moved", -1, -1, false},
-        {"a point on the step moved", 5, 4, true},
-        {"a point far from the step moved", 10, 1, false},
-    };
-    for (const Pulled& p : pulled) {
-        SCOPED_TRACE(p.what);
-        std::vector<float> before = grid;
-        if (p.row >= 0) before[3 * (p.row * columns + p.column) + 1] += 0.1f;
-        std::vector<float> mended = grid;
-        gum::KeepMovedFacesOffCrownsAboveLines(mended.data(), rows, columns, {wall.Line()}, 0.3, 0, before);
-        if (p.movesOff) {
-            EXPECT_LT(deepest(mended), 0.5 * deepest(grid));
-        } else {
-            EXPECT_TRUE(mended == grid);
-        }
-    }
-}
-
 }  // namespace
