@@ -432,10 +432,9 @@ void GridFaults::CoverDepths(const std::vector<Face>& faces, std::vector<double>
     // are looked at once for both, each face seeing the points it would see
     // alone, in the same order.
     for (std::size_t first = 0, end = 0; first < faces.size(); first = end) {
-        for (end = first + 1; end < faces.size() && end - first < CrownUnderside::kMostAtOnce &&
-                              faces[end].quad == faces[first].quad;
-             ++end) {
-        }
+        end = first + 1;
+        while (end < faces.size() && end - first < CrownUnderside::kMostAtOnce && faces[end].quad == faces[first].quad)
+            ++end;
         const int count = static_cast<int>(end - first);
         int corners = 0;
         int triangles[CrownUnderside::kMostAtOnce][3];

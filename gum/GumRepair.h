@@ -64,8 +64,8 @@ enum class MendStep {
 // steps-off-crowns passes once more in turn, each followed by RepairGumGrid
 // and kept only where the grid's faults come out fewer with none worse.
 // Reported as WriteGumRepairReport reports it. The one place that mends the
-// built gum. outSide as RepairGumGrid takes it; up, the
-// jaw's biting direction (towards the crowns), for the flanks.
+// built gum. outSide as RepairGumGrid takes it; up, the jaw's biting
+// direction (towards the crowns), for the flanks.
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
                   const Vector3d& up, MendedSurface surface, int jaw, const std::string& debugFile);
 
