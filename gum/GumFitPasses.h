@@ -350,9 +350,5 @@ void GatherCrestEndsBeneathRims(const std::vector<FitLine>& lines, RimRows rims,
 // The columns back into the grid.
 void WriteColumns(const std::vector<std::vector<Vector3d>>& columns, const Grid& grid);
 
-// After KeepGridEdgesBeneathCrowns (`before`: the grid as it was): rows of a
-// column gathered about one point beside a step go down alike, as far as the
-// one lowered most.
-void LowerGatheredRowsAlike(const Grid& grid, const std::vector<float>& before);
 
 }  // namespace gum::fit

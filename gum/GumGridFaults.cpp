@@ -207,6 +207,20 @@ std::string Faults::Describe() const {
     return text;
 }
 
+std::vector<Vector3d> CrownOverlapPoints(const std::vector<SceneGumLine>& lines) {
+    // Each line against the next.
+    std::vector<Vector3d> overlaps;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        for (std::size_t a = 0; a < 2; ++a) {
+            const SceneGumLine& own = lines[i + a];
+            const SceneGumLine& other = lines[i + 1 - a];
+            const Ring ring(other.points, Vector3d::Cross(other.across, other.along));
+            for (const Vector3d& p : own.points)
+                if (ring.Holds(p)) overlaps.push_back(p);
+        }
+    return overlaps;
+}
+
 GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide)
     : grid_(grid), rows_(rows), columns_(columns), outSide_(outSide), crowns_(fit::CrownAxes(lines)),
       papillae_(PointsOf(lines)) {
@@ -215,15 +229,7 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
             linePoints_.push_back(p);
             lineSlots_.push_back(line.slot);
         }
-    // Neighbouring crowns that overlap: each line against the next.
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        for (std::size_t a = 0; a < 2; ++a) {
-            const SceneGumLine& own = lines[i + a];
-            const SceneGumLine& other = lines[i + 1 - a];
-            const Ring ring(other.points, Vector3d::Cross(other.across, other.along));
-            for (const Vector3d& p : own.points)
-                if (ring.Holds(p)) overlaps_.push_back(p);
-        }
+    overlaps_ = CrownOverlapPoints(lines);
     // The biting direction, and the gum lines seen along it.
     for (const fit::CrownAxis& crown : crowns_) up_ = up_ + crown.axis;
     if (up_.Length() > 0.0) {

@@ -45,6 +45,9 @@ constexpr int kRiseCellsOut = 5;
 // fits them both: the grid points this close to there are left as built.
 constexpr double kOverlapReachMm = 2.0;
 constexpr double kOverlapHeightMm = 3.0;
+// The gum-line points of the lines, in order, that lie inside the next or
+// the previous line so seen: where two neighbouring crowns overlap.
+std::vector<Vector3d> CrownOverlapPoints(const std::vector<SceneGumLine>& lines);
 
 // Counts and amounts of each fault; compared measure by measure.
 struct Faults {

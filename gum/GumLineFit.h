@@ -152,15 +152,9 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
                        bool tipArcs = false, bool endRimsOnTip = true, bool beneathAround = true,
                        bool arcsBeneathNeighbours = true);
 
-// Where an edge of the grid along its rows climbs more than 1.5 mm (from a
-// low gum line onto a much higher one a column away) and its middle dips
-// into a crown, the edge's lower end goes down beneath it, by at most `most`.
-// The end caps' columns and the base rows are left alone.
-void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                double most);
-
-// Where a quad of the grid climbs such a step beside a crown and hides
-// some of the crown above its gum line, seen from the crown's axis, the
+// Where a quad of the grid climbs more than 1.5 mm along its rows (from a
+// low gum line onto a much higher one a column away) beside a crown and
+// hides some of the crown above its gum line, seen from the crown's axis, the
 // quad's corners move away from the crown, each the less the farther it lies
 // from where the crown is hidden, by at most `most` a round; a corner
 // carrying a gum line moves along it, and off it hardly at all. A move that

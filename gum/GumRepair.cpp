@@ -190,34 +190,17 @@ std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPl
 // The most a pass moves a point off a crown in one round (mm).
 constexpr double kMostMendMm = 0.3;
 
-// The passes each surface's gum takes, in order, before the repair: five in
-// common (steps off crowns, faces off crowns, what that leaves of a step off
-// once more without folding a face, the faces out of the cervical bands, the
-// pull onto stray gum-line points), the first surface one before them, the
-// second three after.
-//
-// The first surface's tips are laid at their lines' height: an edge climbing
-// from one gum line onto a much higher one beside it goes down beneath the
-// crown it dips into before the steps it climbs move off the crowns. Where a
-// papilla's tip reaches deep between two crowns (a gum line cut low between
-// them), the faces from the tip to the column beside it still lie on the
-// crown's wall between their corners: they move off it, and what that leaves
-// of a step moves off once more; then the faces go out of the cervical bands
-// and the grid is pulled onto the stray line points.
-const std::vector<MendStep> kFirstSurfaceSteps = {
-    MendStep::EdgesBeneathCrowns,     MendStep::StepsOffCrowns,        MendStep::FacesOffCrowns,
-    MendStep::StepsOffCrownsUnfolded, MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints,
-};
-// The second surface's tips keep beneath the neighbouring crowns. Beside a
-// crown moved out of the arch or turned, the neighbour's gum line stands well
-// up the crown's wall a column away: the step the skin climbs there moves off
-// it; a turned crown overhangs the faces between the columns carrying its
-// neighbour's tip: they move off it; what the faces' moves leave of a step on
-// the crown moves off once more, folding no faces now, and the faces out of
-// the cervical bands. Pulled onto a gum line beside a crowded crown, a point
-// can carry its faces back up the crown's wall: the steps and faces there
-// move off once more, the flanks kept falling away from the crowns between.
-const std::vector<MendStep> kSecondSurfaceSteps = {
+// The passes both surfaces' gum takes, in order, before the repair. Beside a
+// crown moved out of the arch or turned, or a gum line cut low between two
+// crowns, a neighbour's gum line stands well up the crown's wall a column
+// away: the step the skin climbs there moves off the crown; the faces between
+// the columns still lying on the crown's wall between their corners move off
+// it; what the faces' moves leave of a step moves off once more, folding no
+// faces now, and the faces go out of the cervical bands. Pulled onto a gum
+// line beside a crowded crown, a point can carry its faces back up the
+// crown's wall: the steps and faces there move off once more, the flanks kept
+// falling away from the crowns between.
+constexpr MendStep kMendSteps[] = {
     MendStep::StepsOffCrowns,        MendStep::FacesOffCrowns,      MendStep::StepsOffCrownsUnfolded,
     MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints, MendStep::StepsOffCrownsUnfolded,
     MendStep::FlanksFalling,         MendStep::FacesOffCervicalBands,
@@ -271,13 +254,15 @@ void WriteGumRepairReport(const GumRepairReport& report, const char* surface, in
 
 namespace {
 
-// One pass over the grid.
+// One pass over the grid. The grid points near where two crowns overlap,
+// where no gum keeps off both, stay as the pass found them: moved there, a
+// point only trades one crown for the other, and by steps that a few
+// hundredths of a millimetre in the fit decide.
 void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-               int outSide, const Vector3d& up) {
+               int outSide, const Vector3d& up, const std::vector<int>& held) {
+    std::vector<float> kept;
+    for (const int id : held) kept.insert(kept.end(), grid + 3 * id, grid + 3 * id + 3);
     switch (step) {
-    case MendStep::EdgesBeneathCrowns:
-        KeepGridEdgesBeneathCrowns(grid, rows, columns, lines, kMostMendMm);
-        break;
     case MendStep::StepsOffCrowns:
         KeepGridStepsOffCrowns(grid, rows, columns, lines, kMostMendMm, outSide);
         break;
@@ -297,38 +282,53 @@ void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vec
         KeepFlanksFalling(grid, rows, columns, up);
         break;
     }
+    for (std::size_t k = 0; k < held.size(); ++k) std::copy_n(kept.data() + 3 * k, 3, grid + 3 * held[k]);
 }
 
-// Where the repair leaves a fault, the passes tried once more over the whole
-// grid, in turn, each followed by the repair: a pass moves many points
-// together (an edge beneath a crown, a step off one) where the repair moves
-// one, or one column's bunched rows. Each is kept only where the grid comes
-// out with no measure worse and one better.
-constexpr MendStep kWhenStuck[] = {MendStep::EdgesBeneathCrowns, MendStep::StepsOffCrowns};
+// The grid points within kOverlapReachMm of where two crowns overlap, as the
+// repair leaves them.
+std::vector<int> PointsNearOverlaps(const float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines) {
+    const std::vector<Vector3d> overlaps = repair::CrownOverlapPoints(lines);
+    std::vector<int> near;
+    if (overlaps.empty()) return near;
+    for (int id = 0; id < rows * columns; ++id) {
+        const Vector3d p(grid[3 * id], grid[3 * id + 1], grid[3 * id + 2]);
+        for (const Vector3d& q : overlaps)
+            if ((q - p).Dot(q - p) < repair::kOverlapReachMm * repair::kOverlapReachMm) {
+                near.push_back(id);
+                break;
+            }
+    }
+    return near;
+}
 
 }  // namespace
 
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
                   const Vector3d& up, MendedSurface surface, int jaw, const std::string& debugFile) {
     if (!grid) return;
-    const bool first = surface == MendedSurface::First;
-    const std::vector<MendStep>& steps = first ? kFirstSurfaceSteps : kSecondSurfaceSteps;
-    for (const MendStep step : steps) ApplyStep(step, grid, rows, columns, lines, outSide, up);
+    const std::vector<int> held = PointsNearOverlaps(grid, rows, columns, lines);
+    for (const MendStep step : kMendSteps) ApplyStep(step, grid, rows, columns, lines, outSide, up, held);
     GumRepairReport report = RepairGumGrid(grid, rows, columns, lines, outSide);
-    const std::size_t size = 3 * static_cast<std::size_t>(rows) * columns;
-    for (const MendStep step : kWhenStuck) {
-        if (report.Mended()) break;
-        std::vector<float> tried(grid, grid + size);
-        ApplyStep(step, tried.data(), rows, columns, lines, outSide, up);
+    // Where the repair leaves a fault, the steps pass once more over the whole
+    // grid, followed by the repair: it moves a step's points off a crown
+    // together where the repair moves one point, or one column's bunched
+    // rows. Kept only where the grid comes out with no measure worse and one
+    // better.
+    if (!report.Mended()) {
+        std::vector<float> tried(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
+        ApplyStep(MendStep::StepsOffCrowns, tried.data(), rows, columns, lines, outSide, up, held);
         GumRepairReport again = RepairGumGrid(tried.data(), rows, columns, lines, outSide);
-        if (!again.after.MendsOn(report.after)) continue;
-        std::copy(tried.begin(), tried.end(), grid);
-        again.before = report.before;
-        again.rounds += report.rounds;
-        again.moves += report.moves;
-        report = again;
+        if (again.after.MendsOn(report.after)) {
+            std::copy(tried.begin(), tried.end(), grid);
+            again.before = report.before;
+            again.rounds += report.rounds;
+            again.moves += report.moves;
+            report = again;
+        }
     }
-    WriteGumRepairReport(report, first ? "first gum surface" : "second gum surface", jaw, debugFile);
+    WriteGumRepairReport(report, surface == MendedSurface::First ? "first gum surface" : "second gum surface", jaw,
+                         debugFile);
 }
 
 }  // namespace gum

@@ -44,12 +44,10 @@ void WriteGumRepairReport(const GumRepairReport& report, const char* surface, in
 enum class MendedSurface { First, Second };
 
 // The passes that mend a fitted grid, each a function of GumLineFit.h or
-// GumFlanks.h: KeepGridEdgesBeneathCrowns, KeepGridStepsOffCrowns,
-// KeepGridFacesOffCrowns, KeepGridStepsOffCrownsUnfolded,
-// KeepGridFacesOffCrownsAboveLines, PullGridOntoStrayLinePoints and
-// KeepFlanksFalling.
+// GumFlanks.h: KeepGridStepsOffCrowns, KeepGridFacesOffCrowns,
+// KeepGridStepsOffCrownsUnfolded, KeepGridFacesOffCrownsAboveLines,
+// PullGridOntoStrayLinePoints and KeepFlanksFalling.
 enum class MendStep {
-    EdgesBeneathCrowns,
     StepsOffCrowns,
     FacesOffCrowns,
     StepsOffCrownsUnfolded,
@@ -59,12 +57,13 @@ enum class MendStep {
 };
 
 // Mends a jaw's gum grid as fitted to the gum lines (FitGridToGumLines, the
-// skin's ends shaped): the surface's passes in order, then RepairGumGrid over
-// whatever is left; where that leaves a fault, the edges-beneath-crowns and
-// steps-off-crowns passes once more in turn, each followed by RepairGumGrid
-// and kept only where the grid's faults come out fewer with none worse.
-// Reported as WriteGumRepairReport reports it. The one place that mends the
-// built gum. outSide as RepairGumGrid takes it; up, the jaw's biting
+// skin's ends shaped), alike for either surface: the passes in order, the
+// grid points near where two crowns overlap left as they are, then
+// RepairGumGrid over whatever is left; where that leaves a fault, the
+// steps-off-crowns pass once more, followed by RepairGumGrid and kept only
+// where the grid's faults come out fewer with none worse. Reported as
+// WriteGumRepairReport reports it, naming the surface. The one place that
+// mends the built gum. outSide as RepairGumGrid takes it; up, the jaw's biting
 // direction (towards the crowns), for the flanks.
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
                   const Vector3d& up, MendedSurface surface, int jaw, const std::string& debugFile);

@@ -59,9 +59,6 @@ constexpr double kFirstTurnCos = 0.5, kLaterTurnCos = 0.97;
 // no farther than kLineHoldMm or than it already lies.
 constexpr double kLineCarriedMm = 0.3;
 constexpr double kLineHoldMm = 0.2;
-// Rows of one column lying this close one after another are gathered about
-// one point of the column.
-constexpr double kGatheredRowsMm = 0.3;
 // Grid points this close are one point.
 constexpr double kSamePointMm = 0.01;
 // Rows either side of a moved point looked at for faces crossing its own,
@@ -693,84 +690,6 @@ void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const 
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds,
                                kBandAboveMm, true, outSide);
 }
-
-namespace fit {
-
-// Rows of a column gathered about one point (a tip laid onto the column's
-// plane: one after another closer than kGatheredRowsMm) beside a step go down
-// alike, as far as the one lowered most: one left behind stands straight
-// above its neighbour, and the sliver quads between them and the higher
-// column beside them fold.
-void LowerGatheredRowsAlike(const Grid& skin, const std::vector<float>& before) {
-    float* grid = skin.points;
-    const int rows = skin.rows, columns = skin.columns;
-    auto was = [&](int r, int c) { return GridPoint(before.data(), columns, r, c); };
-    auto onStep = [&](int r, int c) {
-        for (const int side : {c - 1, c + 1})
-            if (side >= 0 && side < columns && (was(r, side) - was(r, c)).Length() >= kGridStepMm) return true;
-        return false;
-    };
-    for (int c = 2; c + 2 < columns; ++c)
-        for (int r = 1; r + 1 < rows;) {
-            int end = r + 1;
-            while (end + 1 < rows && onStep(end, c) && (was(end, c) - was(end - 1, c)).Length() <= kGatheredRowsMm) ++end;
-            if (end - r > 1 && onStep(r, c)) {
-                Vector3d most(0.0, 0.0, 0.0);
-                for (int k = r; k < end; ++k) {
-                    const Vector3d by = GridPoint(grid, columns, k, c) - was(k, c);
-                    if (by.Length() > most.Length()) most = by;
-                }
-                if (most.Length() > 0.0)
-                    for (int k = r; k < end; ++k) {
-                        const Vector3d to = was(k, c) + most;
-                        float* p = grid + 3 * (static_cast<long>(k) * columns + c);
-                        p[0] = static_cast<float>(to.x);
-                        p[1] = static_cast<float>(to.y);
-                        p[2] = static_cast<float>(to.z);
-                    }
-            }
-            r = end;
-        }
-}
-
-}  // namespace fit
-
-void KeepGridEdgesBeneathCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                double most) {
-    auto at = [&](int r, int c) { return grid + 3 * (static_cast<long>(r) * columns + c); };
-    const std::vector<CrownAxis> crowns = CrownAxes(lines);
-    const std::vector<float> before(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
-    // The end caps' columns and the base rows stay where they are.
-    for (int r = 1; r + 1 < rows; ++r)
-        for (int c = 2; c + 3 < columns; ++c) {
-            float* ends[2] = {at(r, c), at(r, c + 1)};
-            const Vector3d p0(ends[0][0], ends[0][1], ends[0][2]), p1(ends[1][0], ends[1][1], ends[1][2]);
-            if ((p0 - p1).Dot(p0 - p1) < kGridStepMm * kGridStepMm) continue;
-            const Vector3d mid = (p0 + p1) * 0.5;
-            for (const CrownAxis& crown : crowns) {
-                const SceneGumLine& line = *crown.line;
-                const Vector3d& axisAt = crown.at;
-                const Vector3d& axis = crown.axis;
-                // Only an edge climbing a step from one gum line to a much
-                // higher one beside it.
-                if (std::fabs((p0 - p1).Dot(axis)) < kGridStepMm || !WithinReach(crown, mid)) continue;
-                Vector3d q = Apply(line.toMesh, mid);
-                if (!line.underside->KeepBeneath(q, kUndersideClearanceMm, false)) continue;
-                // The edge's middle dips into the crown: its lower end goes
-                // down twice as far, so the middle comes out beneath.
-                const double drop = std::min(2.0 * (mid - Apply(line.toScene, q)).Length(), most);
-                float* low = (p0 - axisAt).Dot(axis) < (p1 - axisAt).Dot(axis) ? ends[0] : ends[1];
-                low[0] -= static_cast<float>(axis.x * drop);
-                low[1] -= static_cast<float>(axis.y * drop);
-                low[2] -= static_cast<float>(axis.z * drop);
-            }
-        }
-    fit::LowerGatheredRowsAlike({grid, rows, columns}, before);
-}
-
-}  // namespace gum
-
-namespace gum {
 
 void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                     double most, int outSide) {

@@ -868,67 +868,6 @@ TEST(GumUnderCrowns, ALevelFaceHidesTheCrownPointsBeneathItInEitherWinding) {
         }
 }
 
-// Between two columns of the gum a strip may climb from a low gum line onto a
-// much higher one beside it, its middle passing through a crown that hangs
-// over the low end: the low end goes down until the middle keeps beneath the
-// crown, as far as the cap allows. Shallow edges and the base rows stay.
-TEST(GumUnderCrowns, AGridEdgeClimbingAStepKeepsItsMiddleBeneathACrown) {
-    // A slab 2 x 2 mm whose underside stands at height 1.
-    vtkNew<vtkPoints> points;
-    for (int i = 0; i <= 4; ++i)
-        for (int j = 0; j <= 4; ++j) {
-            points->InsertNextPoint(0.5 * i, 0.5 * j, 1.0);
-            points->InsertNextPoint(0.5 * i, 0.5 * j, 6.0);
-        }
-    vtkNew<vtkPolyData> crown;
-    crown->SetPoints(points);
-    gum::CrownUnderside underside;
-    underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
-    ASSERT_FALSE(underside.IsEmpty());
-    gum::SceneGumLine line;
-    line.underside = &underside;
-    for (int k = 0; k < 3; ++k) line.toScene[5 * k] = line.toMesh[5 * k] = 1.0;
-    const std::vector<gum::SceneGumLine> lines = {line};
-
-    // 4 rows x 7 columns, all far from the crown but for the edges from
-    // column 2 to 3: each row's low end beneath the slab's edge, its high end
-    // beside the slab, the middle inside it.
-    const int rows = 4, columns = 7;
-    std::vector<float> start(3 * rows * columns);
-    auto at = [&](std::vector<float>& grid, int r, int c) { return grid.data() + 3 * (r * columns + c); };
-    auto put = [&](int r, int c, const Vector3d& p) {
-        float* q = at(start, r, c);
-        q[0] = static_cast<float>(p.x);
-        q[1] = static_cast<float>(p.y);
-        q[2] = static_cast<float>(p.z);
-    };
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) put(r, c, Vector3d(100.0 + c, 100.0 + r, 0.0));
-    const double highEnd[rows] = {3.5, 3.5, 1.4, 3.5};  // row 2 climbs only 0.9 mm
-    for (int r = 0; r < rows; ++r) {
-        put(r, 2, Vector3d(1.6, 0.3 + 0.4 * r, 0.5));
-        put(r, 3, Vector3d(2.8, 0.3 + 0.4 * r, highEnd[r]));
-    }
-    for (const double most : {0.3, 10.0}) {
-        SCOPED_TRACE(most);
-        std::vector<float> grid = start;
-        gum::KeepGridEdgesBeneathCrowns(grid.data(), rows, columns, lines, most);
-        // Row 1: the middle stood 1 mm inside the slab, 1.2 mm above the
-        // clearance beneath it; its low end goes down twice that, as far as
-        // the cap allows.
-        EXPECT_NEAR(at(grid, 1, 2)[2], 0.5 - std::min(2.4, most), 1e-5);
-        const double middle = 0.5 * (at(grid, 1, 2)[2] + at(grid, 1, 3)[2]);
-        if (most > 2.4) {
-            EXPECT_LE(middle, 1.0 - 0.2 + 1e-5);
-        }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                if (r == 1 && c == 2) continue;
-                for (int k = 0; k < 3; ++k) EXPECT_EQ(at(grid, r, c)[k], at(start, r, c)[k]) << r << " " << c;
-            }
-    }
-}
-
 }  // namespace
 
 // ---- base lines looked into, as both surfaces build them ------------------------------

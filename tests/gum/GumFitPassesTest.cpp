@@ -898,44 +898,6 @@ TEST(GumFitKeepFlanksInOrder, ColumnsCrossingOnAFlankComeBackIntoOrder) {
     for (const int c : {0, 1, 2, 3, 6, 7, 8}) EXPECT_TRUE(placed[c] == before[c]) << "column " << c;
 }
 
-// Rows of a column gathered on one point (a tip laid onto the column's
-// plane) beside a step, one of them lowered beneath the crown: the others go
-// down alike, or the one left behind stands straight above it and the quads
-// to the higher column fold. Without a step beside them they stay.
-TEST(GumFitLowerGatheredRows, RowsGatheredBesideAStepGoDownAlike) {
-    const struct {
-        const char* name;
-        double nextColumnHeight;
-        double gatheredDrop;
-    } cases[] = {{"beside a step", 2.0, 0.3}, {"without a step", 0.0, 0.0}};
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.name);
-        const int rows = 7, columns = 6, gathered = 3;
-        std::vector<float> points;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                // Column 3's rows 2 to 4 lie 0.05 mm apart, the rest 2 mm.
-                const double y = c == gathered && r >= 2 && r <= 4 ? 0.05 * (r - 3) : 2.0 * (r - 3);
-                points.insert(points.end(), {static_cast<float>(c), static_cast<float>(y),
-                                             static_cast<float>(c == gathered + 1 ? each.nextColumnHeight : 0.0)});
-            }
-        const std::vector<float> before = points;
-        const Grid grid{points.data(), rows, columns};
-        points[3 * (3 * columns + gathered) + 2] -= 0.3f;
-        LowerGatheredRowsAlike(grid, before);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                const Vector3d was = GridPoint(before.data(), columns, r, c), now = GridPoint(grid, r, c);
-                double drop = 0.0;
-                if (c == gathered && r == 3) drop = 0.3;
-                if (c == gathered && (r == 2 || r == 4)) drop = each.gatheredDrop;
-                EXPECT_NEAR(now.x, was.x, 1e-6) << r << " " << c;
-                EXPECT_NEAR(now.y, was.y, 1e-6) << r << " " << c;
-                EXPECT_NEAR(now.z, was.z - drop, 1e-6) << r << " " << c;
-            }
-    }
-}
-
 // A ragged border notches a tooth's line with a spike one point wide between
 // two columns, which neither column's rim reaches. The row next to a rim,
 // standing on it, is pulled onto a spike towards the crown and the gum then

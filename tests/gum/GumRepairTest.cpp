@@ -268,13 +268,9 @@ TEST(GumRepair, APointSlidAlongItsColumnGoesBackAlongIt) {
     EXPECT_LT(DistanceFromPolyline(column, mended), 1e-5) << mended.x << " " << mended.y << " " << mended.z;
 }
 
-// Where two crowns overlap no gum fits them both: a fault there is left as
-// built and said to be there, so that the gum does not wander with every
-// rebuild where nothing can mend it.
-TEST(GumRepair, AFaultWhereTwoCrownsOverlapIsLeftAndSaid) {
-    // The lines stand 0.6 mm off the sheet.
-    std::vector<float> grid = FlatGrid();
-    const std::vector<float> planted = grid;
+// Two gum lines 3 mm wide standing 0.6 mm off the flat sheet, their middles
+// `apart` mm apart.
+std::vector<gum::SceneGumLine> TwoRings(double apart) {
     auto ring = [](double cx) {
         gum::SceneGumLine line;
         for (int k = 0; k < 16; ++k)
@@ -283,13 +279,31 @@ TEST(GumRepair, AFaultWhereTwoCrownsOverlapIsLeftAndSaid) {
         line.along = Vector3d(1, 0, 0);
         return line;
     };
-    // Lines 0.5 mm apart, each 3 mm wide: each reaches far into the other.
-    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, {ring(5.0), ring(5.5)}, 0);
+    return {ring(5.0 - apart / 2), ring(5.0 + apart / 2)};
+}
+
+// Where two crowns overlap no gum fits them both: a fault there is left as
+// built and said to be there, so that the gum does not wander with every
+// rebuild where nothing can mend it. The passes before the repair leave it
+// too; beside crowns that do not overlap they pull the sheet onto the lines.
+TEST(GumRepair, AFaultWhereTwoCrownsOverlapIsLeftAndSaid) {
+    // Lines 0.5 mm apart: each reaches far into the other.
+    std::vector<float> grid = FlatGrid();
+    const std::vector<float> planted = grid;
+    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, TwoRings(0.5), 0);
     EXPECT_GT(report.before.linePointsOff, 0);
     EXPECT_EQ(report.moves, 0);
     EXPECT_TRUE(grid == planted);
     ASSERT_FALSE(report.unmended.empty());
     EXPECT_NE(report.Describe().find("left where crowns overlap"), std::string::npos) << report.Describe();
+
+    for (const double apart : {0.5, 4.0}) {
+        SCOPED_TRACE(apart);
+        grid = planted;
+        gum::MendBuiltGum(grid.data(), kRows, kColumns, TwoRings(apart), 0, Vector3d(0, 0, 1),
+                          gum::MendedSurface::First, 0, "");
+        EXPECT_EQ(grid == planted, apart < 3.0);
+    }
 }
 
 // A step of the gum climbing beside a crown's leaning wall hides the wall
