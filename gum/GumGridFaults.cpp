@@ -77,6 +77,8 @@ bool Cross(const Face& a, const Face& b) {
 struct Ring {
     Vector3d middle, axis, u, v;
     std::vector<std::array<double, 2>> points;
+    // The ring's box: nothing outside it is inside.
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
 
     Ring(const std::vector<Vector3d>& line, Vector3d along) : middle(0, 0, 0), axis(along) {
         if (line.size() < 3 || axis.Length() <= 0.0) return;
@@ -86,13 +88,20 @@ struct Ring {
         u = Vector3d::Cross(axis, std::abs(axis.x) < 0.9 ? Vector3d(1, 0, 0) : Vector3d(0, 1, 0));
         u.Normalize();
         v = Vector3d::Cross(axis, u);
-        for (const Vector3d& p : line) points.push_back({(p - middle).Dot(u), (p - middle).Dot(v)});
+        for (const Vector3d& p : line) {
+            points.push_back({(p - middle).Dot(u), (p - middle).Dot(v)});
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], points.back()[a]);
+                hi[a] = std::max(hi[a], points.back()[a]);
+            }
+        }
     }
     // Whether q lies inside, no farther than kOverlapHeightMm from the
     // middle along the axis (crossings counted along a ray).
     bool Holds(const Vector3d& q) const {
         if (points.size() < 3 || std::abs((q - middle).Dot(axis)) > kOverlapHeightMm) return false;
         const double x = (q - middle).Dot(u), y = (q - middle).Dot(v);
+        if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1]) return false;
         bool inside = false;
         for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
             const double xi = points[i][0], yi = points[i][1], xj = points[j][0], yj = points[j][1];
