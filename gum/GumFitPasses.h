@@ -350,5 +350,4 @@ void GatherCrestEndsBeneathRims(const std::vector<FitLine>& lines, RimRows rims,
 // The columns back into the grid.
 void WriteColumns(const std::vector<std::vector<Vector3d>>& columns, const Grid& grid);
 
-
 }  // namespace gum::fit

@@ -397,11 +397,13 @@ double GridFaults::RiseAt(const Vector3d& p) const {
     return h - highest - kRiseAboveLinesMm;
 }
 
-bool GridFaults::NearOverlap(const Vector3d& p) const {
-    for (const Vector3d& q : overlaps_)
+bool NearOverlap(const std::vector<Vector3d>& overlaps, const Vector3d& p) {
+    for (const Vector3d& q : overlaps)
         if ((q - p).Dot(q - p) < kOverlapReachMm * kOverlapReachMm) return true;
     return false;
 }
+
+bool GridFaults::NearOverlap(const Vector3d& p) const { return repair::NearOverlap(overlaps_, p); }
 
 void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const {
     // A quad's corners a b d g (see SkinCutAlongAD) and its two cuts.

@@ -48,6 +48,8 @@ constexpr double kOverlapHeightMm = 3.0;
 // The gum-line points of the lines, in order, that lie inside the next or
 // the previous line so seen: where two neighbouring crowns overlap.
 std::vector<Vector3d> CrownOverlapPoints(const std::vector<SceneGumLine>& lines);
+// Whether p lies within kOverlapReachMm of one of those points.
+bool NearOverlap(const std::vector<Vector3d>& overlaps, const Vector3d& p);
 
 // Counts and amounts of each fault; compared measure by measure.
 struct Faults {

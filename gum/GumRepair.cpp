@@ -291,14 +291,9 @@ std::vector<int> PointsNearOverlaps(const float* grid, int rows, int columns, co
     const std::vector<Vector3d> overlaps = repair::CrownOverlapPoints(lines);
     std::vector<int> near;
     if (overlaps.empty()) return near;
-    for (int id = 0; id < rows * columns; ++id) {
-        const Vector3d p(grid[3 * id], grid[3 * id + 1], grid[3 * id + 2]);
-        for (const Vector3d& q : overlaps)
-            if ((q - p).Dot(q - p) < repair::kOverlapReachMm * repair::kOverlapReachMm) {
-                near.push_back(id);
-                break;
-            }
-    }
+    for (int id = 0; id < rows * columns; ++id)
+        if (repair::NearOverlap(overlaps, Vector3d(grid[3 * id], grid[3 * id + 1], grid[3 * id + 2])))
+            near.push_back(id);
     return near;
 }
 
