@@ -202,17 +202,20 @@ bool Faults::WorseThan(const Faults& before) const {
     return covering > before.covering || folds > before.folds || crossings > before.crossings ||
            linePointsOff > before.linePointsOff || coverDepth > before.coverDepth + kAmountSlackMm ||
            lineExcess > before.lineExcess + kAmountSlackMm || risen > before.risen ||
-           riseExcess > before.riseExcess + kAmountSlackMm;
+           riseExcess > before.riseExcess + kAmountSlackMm || flanged > before.flanged ||
+           flangeExcess > before.flangeExcess + kAmountSlackMm;
 }
 
 bool Faults::MendsOn(const Faults& before) const { return !WorseThan(before) && before.WorseThan(*this); }
 
 std::string Faults::Describe() const {
-    char text[300];
+    char text[400];
     std::snprintf(text, sizeof text,
                   "faces covering a crown %d (%.2f mm deep in all), folds %d, crossings %d, gum-line points off %d "
-                  "(%.2f mm beyond in all), points above the gum lines %d (%.2f mm beyond in all)",
-                  covering, coverDepth, folds, crossings, linePointsOff, lineExcess, risen, riseExcess);
+                  "(%.2f mm beyond in all), points above the gum lines %d (%.2f mm beyond in all), points out as "
+                  "a flange %d (%.2f mm beyond in all)",
+                  covering, coverDepth, folds, crossings, linePointsOff, lineExcess, risen, riseExcess, flanged,
+                  flangeExcess);
     return text;
 }
 
@@ -272,12 +275,32 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
                     std::min(lowest[static_cast<std::size_t>(j * riseNu_ + i)], p.Dot(up_));
             }
             for (std::size_t k = 1; k < squareStart_.size(); ++k) squareStart_[k] += squareStart_[k - 1];
+            // Each line's way out across the arch: across its tooth's
+            // mesio-distal axis, seen along up_.
+            std::vector<std::array<double, 2>> outward;
+            for (const SceneGumLine& line : lines) {
+                Vector3d along = line.along - up_ * line.along.Dot(up_);
+                Vector3d out = Vector3d::Cross(up_, along);
+                if (out.Length() > 0.0) out.Normalize();
+                outward.insert(outward.end(), line.points.size(), {out.Dot(u_), out.Dot(v_)});
+                LineAcross seen{{}, {1e300, 1e300}, {-1e300, -1e300}};
+                for (const Vector3d& p : line.points) {
+                    seen.points.push_back({p.Dot(u_), p.Dot(v_)});
+                    for (int a = 0; a < 2; ++a) {
+                        seen.lo[a] = std::min(seen.lo[a], seen.points.back()[a]);
+                        seen.hi[a] = std::max(seen.hi[a], seen.points.back()[a]);
+                    }
+                }
+                if (seen.points.size() >= 3) linesAcross_.push_back(std::move(seen));
+            }
             squarePoints_.resize(linePoints_.size());
+            lowestLine_ = 1e300;
             std::vector<int> next(squareStart_.begin(), squareStart_.end() - 1);
             for (std::size_t k = 0; k < linePoints_.size(); ++k) {
                 const Vector3d& p = linePoints_[k];
                 squarePoints_[static_cast<std::size_t>(next[static_cast<std::size_t>(squareOf[k])]++)] = {
-                    p.Dot(u_), p.Dot(v_), p.Dot(up_)};
+                    p.Dot(u_), p.Dot(v_), p.Dot(up_), outward[k][0], outward[k][1]};
+                lowestLine_ = std::min(lowestLine_, p.Dot(up_));
             }
             // The lowest within kRiseCellsOut squares: along u, then along v.
             std::vector<double> alongU(squares, 1e300);
@@ -351,6 +374,31 @@ int GridFaults::NearestSlot(const Vector3d& p) const {
     return slot;
 }
 
+template <class F>
+void GridFaults::ForEachInRing(int i0, int j0, int ring, double u, double v, F&& f) const {
+    for (int j = std::max(0, j0 - ring); j <= std::min(riseNv_ - 1, j0 + ring); ++j) {
+        const int step = ring == 0 || j == j0 - ring || j == j0 + ring ? 1 : 2 * ring;
+        for (int i = i0 - ring; i <= i0 + ring; i += step) {
+            if (i < 0 || i >= riseNu_) continue;
+            const std::size_t square = static_cast<std::size_t>(j) * riseNu_ + i;
+            for (int k = squareStart_[square]; k < squareStart_[square + 1]; ++k) {
+                const std::array<double, 5>& q = squarePoints_[static_cast<std::size_t>(k)];
+                f((q[0] - u) * (q[0] - u) + (q[1] - v) * (q[1] - v), q);
+            }
+        }
+    }
+}
+
+namespace {
+// Whether the squares `ring` out from a point lie farther than the squared
+// distance reach2 from it: a point in a square `ring` squares out lies at
+// least ring - 1 squares' width away.
+bool RingBeyond(int ring, double reach2) {
+    const double least = std::max(0, ring - 1) * kRiseCellMm;
+    return least * least > reach2;
+}
+}  // namespace
+
 double GridFaults::RiseAt(const Vector3d& p) const {
     if (squarePoints_.empty()) return 0.0;
     const double u = p.Dot(u_), v = p.Dot(v_), h = p.Dot(up_);
@@ -362,39 +410,83 @@ double GridFaults::RiseAt(const Vector3d& p) const {
     if (h <= lowestAround_[static_cast<std::size_t>(j0) * riseNu_ + i0] + kRiseAboveLinesMm) return 0.0;
     // The squares around it ring by ring, out to kRiseCellsOut, twice: the
     // nearest line point across, then the highest of those within
-    // kRiseWindowMm beyond the nearest. A point in a square `ring` squares
-    // out lies at least ring - 1 squares' width away: rings farther than
-    // what is sought are passed over.
-    auto forEachInRing = [&](int ring, auto&& f) {
-        for (int j = std::max(0, j0 - ring); j <= std::min(riseNv_ - 1, j0 + ring); ++j) {
-            const int step = ring == 0 || j == j0 - ring || j == j0 + ring ? 1 : 2 * ring;
-            for (int i = i0 - ring; i <= i0 + ring; i += step) {
-                if (i < 0 || i >= riseNu_) continue;
-                const std::size_t square = static_cast<std::size_t>(j) * riseNu_ + i;
-                for (int k = squareStart_[square]; k < squareStart_[square + 1]; ++k) {
-                    const std::array<double, 3>& q = squarePoints_[static_cast<std::size_t>(k)];
-                    f((q[0] - u) * (q[0] - u) + (q[1] - v) * (q[1] - v), q[2]);
-                }
-            }
-        }
-    };
-    const auto ringBeyond = [](int ring, double reach2) {
-        const double least = std::max(0, ring - 1) * kRiseCellMm;
-        return least * least > reach2;
-    };
+    // kRiseWindowMm beyond the nearest. Rings farther than what is sought
+    // are passed over.
     double nearest2 = 1e300;
-    for (int ring = 0; ring <= kRiseCellsOut && !ringBeyond(ring, nearest2); ++ring)
-        forEachInRing(ring, [&](double d2, double) { nearest2 = std::min(nearest2, d2); });
+    for (int ring = 0; ring <= kRiseCellsOut && !RingBeyond(ring, nearest2); ++ring)
+        ForEachInRing(i0, j0, ring, u, v, [&](double d2, const auto&) { nearest2 = std::min(nearest2, d2); });
     // A point with no gum line this near stands over none: beyond the arch.
     const double nearest = std::sqrt(nearest2);
     if (nearest > (kRiseCellsOut - 1) * kRiseCellMm - kRiseWindowMm) return 0.0;
     const double window2 = (nearest + kRiseWindowMm) * (nearest + kRiseWindowMm);
     double highest = -1e300;
-    for (int ring = 0; ring <= kRiseCellsOut && !ringBeyond(ring, window2); ++ring)
-        forEachInRing(ring, [&](double d2, double height) {
-            if (d2 <= window2) highest = std::max(highest, height);
+    for (int ring = 0; ring <= kRiseCellsOut && !RingBeyond(ring, window2); ++ring)
+        ForEachInRing(i0, j0, ring, u, v, [&](double d2, const auto& q) {
+            if (d2 <= window2) highest = std::max(highest, q[2]);
         });
     return h - highest - kRiseAboveLinesMm;
+}
+
+bool GridFaults::WithinAnyLine(double u, double v) const {
+    for (const LineAcross& line : linesAcross_) {
+        if (u < line.lo[0] || u > line.hi[0] || v < line.lo[1] || v > line.hi[1]) continue;
+        bool inside = false;
+        const auto& q = line.points;
+        for (std::size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
+            if ((q[i][1] > v) != (q[j][1] > v) && u < (q[j][0] - q[i][0]) * (v - q[i][1]) / (q[j][1] - q[i][1]) + q[i][0])
+                inside = !inside;
+        if (inside) return true;
+    }
+    return false;
+}
+
+double GridFaults::NearestAcross(double u, double v, int i0, int j0, const std::array<double, 5>** closest) const {
+    // Ring by ring until no nearer can lie farther out; a point beyond
+    // every line's squares looks at them all.
+    const int rings = riseNu_ + riseNv_ + std::abs(i0) + std::abs(j0);
+    double nearest2 = 1e300;
+    for (int ring = 0; ring <= rings && !RingBeyond(ring, nearest2); ++ring)
+        ForEachInRing(i0, j0, ring, u, v, [&](double d2, const auto& q) {
+            if (d2 < nearest2) {
+                nearest2 = d2;
+                *closest = &q;
+            }
+        });
+    return nearest2;
+}
+
+double GridFaults::FlangeAt(const Vector3d& p, Vector3d* in) const {
+    if (squarePoints_.empty()) return 0.0;
+    const double u = p.Dot(u_), v = p.Dot(v_), h = p.Dot(up_);
+    // Deeper than the flanks are read below every line point.
+    if (h < lowestLine_ - kFlangeDepthMm) return 0.0;
+    const int i0 = static_cast<int>(std::floor((u - riseU0_) / kRiseCellMm)),
+              j0 = static_cast<int>(std::floor((v - riseV0_) / kRiseCellMm));
+    const std::array<double, 5>* closest = nullptr;
+    if (i0 >= 0 && j0 >= 0 && i0 < riseNu_ && j0 < riseNv_) {
+        // Most points are settled by their square: within the flange's
+        // reach of a line point across, or, with their nearest line point
+        // among the squares that the lowest around was taken over, deeper
+        // than the flanks are read below it.
+        const std::size_t square = static_cast<std::size_t>(j0) * riseNu_ + i0;
+        if (nearestWithin_.empty()) nearestWithin_.assign(lowestAround_.size(), -1.0);
+        double& within = nearestWithin_[square];
+        if (within < 0.0) {
+            const double cu = riseU0_ + (i0 + 0.5) * kRiseCellMm, cv = riseV0_ + (j0 + 0.5) * kRiseCellMm;
+            within = std::sqrt(NearestAcross(cu, cv, i0, j0, &closest)) + kRiseCellMm * std::sqrt(0.5);
+        }
+        if (within <= kFlangeReachMm) return 0.0;
+        if (within < kRiseCellsOut * kRiseCellMm && h < lowestAround_[square] - kFlangeDepthMm) return 0.0;
+    }
+    closest = nullptr;
+    NearestAcross(u, v, i0, j0, &closest);
+    if (!closest) return 0.0;
+    const double depth = (*closest)[2] - h;
+    const double along = (u - (*closest)[0]) * (*closest)[3] + (v - (*closest)[1]) * (*closest)[4];
+    const double out = std::abs(along) - kFlangeReachMm - kFlankSlopeMmPerMm * std::max(0.0, depth);
+    if (depth > kFlangeDepthMm || out <= 0.0 || WithinAnyLine(u, v)) return 0.0;
+    if (in) *in = (u_ * (*closest)[3] + v_ * (*closest)[4]) * (along > 0.0 ? -1.0 : 1.0);
+    return out;
 }
 
 bool NearOverlap(const std::vector<Vector3d>& overlaps, const Vector3d& p) {
@@ -747,16 +839,24 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     Faults faults;
     std::vector<Face> faces;
     FacesOf(0, rows_ - 2, 0, columns_ - 2, faces);
-    std::vector<int> covered, folded, crossed, risen;
-    std::vector<double> rises;
+    std::vector<int> covered, folded, crossed, risen, flanged;
+    std::vector<double> rises, flanges;
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
             const double rise = RiseAt(At(r, c));
-            if (rise <= 0.0) continue;
-            ++faults.risen;
-            faults.riseExcess += rise;
-            risen.push_back(r * columns_ + c);
-            rises.push_back(rise);
+            if (rise > 0.0) {
+                ++faults.risen;
+                faults.riseExcess += rise;
+                risen.push_back(r * columns_ + c);
+                rises.push_back(rise);
+            }
+            const double flange = FlangeAt(At(r, c));
+            if (flange > 0.0) {
+                ++faults.flanged;
+                faults.flangeExcess += flange;
+                flanged.push_back(r * columns_ + c);
+                flanges.push_back(flange);
+            }
         }
     std::vector<double> depths;
     CoverDepths(faces, depths);
@@ -795,6 +895,8 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         if (FaultPlace* p = place(id)) p->crossed = true;
     for (std::size_t k = 0; k < risen.size(); ++k)
         if (FaultPlace* p = place(risen[k])) p->rise = rises[k];
+    for (std::size_t k = 0; k < flanged.size(); ++k)
+        if (FaultPlace* p = place(flanged[k])) p->flange = flanges[k];
     // A line point off the gum: the grid point nearest it, then those
     // around that, whose faces may reach it where the nearest cannot move.
     for (const auto& [k, nearest] : offPoints)
@@ -873,12 +975,17 @@ Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const
             if (same || !BoxesMeet(BoxOf(f), BoxOf(g)) || ShareCorner(f, g) || !Cross(f, g)) continue;
             ++faults.crossings;
         }
-    // Only the moved points themselves rise or fall.
+    // Only the moved points themselves rise or fall, or stand out.
     for (int rr = r0; rr <= r1; ++rr) {
         const double rise = RiseAt(At(rr, c));
         if (rise > 0.0) {
             ++faults.risen;
             faults.riseExcess += rise;
+        }
+        const double flange = FlangeAt(At(rr, c));
+        if (flange > 0.0) {
+            ++faults.flanged;
+            faults.flangeExcess += flange;
         }
     }
     // The gum-line points a face the move changes can meet, wherever the

@@ -3,8 +3,10 @@
 // place as one point): a face with a crown above its gum line inside the
 // gum behind it, two neighbouring faces folded back on each other away from
 // a papilla, two faces passing through each other, a gum-line point farther
-// from the gum than the gum may lie off it. Measured over the whole grid, or over the
-// faces a move of grid points can change. Internal to gum/.
+// from the gum than the gum may lie off it, a grid point standing up above
+// the gum lines around it or out across the arch as a flange. Measured over
+// the whole grid, or over the faces and points a move of grid points can
+// change. Internal to gum/.
 #pragma once
 
 #include "gum/GumFoldRule.h"
@@ -36,6 +38,14 @@ constexpr int kCrossReachQuads = 3;
 // biting direction) stands up as a sheet or a flap.
 constexpr double kRiseAboveLinesMm = 1.0;
 constexpr double kRiseWindowMm = 2.0;
+// Gum standing out across the arch from the gum line nearest it (seen
+// along the jaw's biting direction, across its tooth's mesio-distal axis)
+// farther than kFlangeReachMm, and kFlankSlopeMmPerMm farther for each
+// millimetre it lies below that line point, flares out as a flange: read
+// down to kFlangeDepthMm below the line point, outside every gum line.
+constexpr double kFlangeReachMm = 4.0;
+constexpr double kFlankSlopeMmPerMm = 1.5;
+constexpr double kFlangeDepthMm = 4.0;
 // Gum-line points are found around a grid point through squares this wide,
 // this many squares out at most.
 constexpr double kRiseCellMm = 2.0;
@@ -61,9 +71,11 @@ struct Faults {
     double lineExcess = 0.0;  // how far beyond, summed (mm)
     int risen = 0;            // grid points higher than kRiseAboveLinesMm above the lines around them
     double riseExcess = 0.0;  // how much higher, summed (mm)
+    int flanged = 0;            // grid points out across the arch beyond kFlangeReachMm and the flank's slope
+    double flangeExcess = 0.0;  // how much farther, summed (mm)
 
     bool None() const {
-        return covering == 0 && folds == 0 && crossings == 0 && linePointsOff == 0 && risen == 0;
+        return covering == 0 && folds == 0 && crossings == 0 && linePointsOff == 0 && risen == 0 && flanged == 0;
     }
     // Whether any measure is worse than in `before`.
     bool WorseThan(const Faults& before) const;
@@ -77,6 +89,7 @@ struct FaultPlace {
     int row = 0, column = 0;
     bool covering = false, folded = false, crossed = false;
     double rise = 0.0;  // how far above kRiseAboveLinesMm it stands
+    double flange = 0.0;  // how far out beyond the flange's allowance
     // A line point off the gum it is nearest or next to nearest, as an index
     // into the grid's line points.
     int linePoint = -1;
@@ -120,6 +133,10 @@ public:
     // How far p stands above the highest gum line around it, less
     // kRiseAboveLinesMm; 0 or less where it stands no higher.
     double RiseAt(const Vector3d& p) const;
+    // How far p stands out across the arch beyond the flange's allowance; 0
+    // or less where it does not. in, where given and p stands out: the way
+    // across the arch back towards the gum line (unit).
+    double FlangeAt(const Vector3d& p, Vector3d* in = nullptr) const;
 
 private:
     struct Face {
@@ -173,13 +190,33 @@ private:
     std::vector<Vector3d> overlaps_;  // gum-line points inside a neighbour's line
     Vector3d up_{0, 0, 0}, u_{0, 0, 0}, v_{0, 0, 0};  // the biting direction and two across it
     // The gum lines seen along up_, in squares of kRiseCellMm from (u0, v0):
-    // each square's points (u, v, height) from squareStart_ on, and the
-    // lowest line point within kRiseCellsOut squares of it.
+    // each square's points (u, v, height, and their tooth's way out across
+    // the arch along u and v) from squareStart_ on, and the lowest line
+    // point within kRiseCellsOut squares of it.
     double riseU0_ = 0.0, riseV0_ = 0.0;
     int riseNu_ = 0, riseNv_ = 0;
     std::vector<int> squareStart_;
-    std::vector<std::array<double, 3>> squarePoints_;
+    std::vector<std::array<double, 5>> squarePoints_;
     std::vector<double> lowestAround_;
+    double lowestLine_ = 0.0;  // the lowest line point's height along up_
+    // Per square, found when first asked (below 0 until then): no point of
+    // it lies farther across from its nearest line point than this.
+    mutable std::vector<double> nearestWithin_;
+    // Each line seen along up_, in (u, v), and its box.
+    struct LineAcross {
+        std::vector<std::array<double, 2>> points;
+        double lo[2], hi[2];
+    };
+    std::vector<LineAcross> linesAcross_;
+    // Calls f(squared distance across, square point) for each line point in
+    // the squares `ring` squares out from square (i0, j0).
+    template <class F>
+    void ForEachInRing(int i0, int j0, int ring, double u, double v, F&& f) const;
+    // The squared distance across from (u, v), in square (i0, j0), to the
+    // nearest line point, and that point.
+    double NearestAcross(double u, double v, int i0, int j0, const std::array<double, 5>** closest) const;
+    // Whether (u, v) lies inside one of the lines seen along up_.
+    bool WithinAnyLine(double u, double v) const;
     std::vector<std::array<Vector3d, 2>> columnBoxes_;  // each column's points' bounds, widened by every move
     mutable Papillae papillae_;
 };

@@ -43,7 +43,7 @@ constexpr double kBunchedWithinMm = 0.5;
 constexpr double kMovePenaltyPerMm = 0.5;
 double Weight(const Faults& f) {
     return f.covering + 2.0 * f.coverDepth + f.folds + 2.0 * f.crossings + f.linePointsOff + 2.0 * f.lineExcess +
-           f.risen + 2.0 * f.riseExcess;
+           f.risen + 2.0 * f.riseExcess + f.flanged + 2.0 * f.flangeExcess;
 }
 
 // The gum-line point nearest p within kPullReachMm that lies below it
@@ -104,6 +104,16 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place, b
     // Down to where it rises no more, and half of that.
     if (place.rise > 0.0 && g.Up().Length() > 0.0)
         for (double t : {0.5, 1.0}) out.push_back(p - g.Up() * (t * (place.rise + kRiseMarginMm)));
+    // Back across the arch towards its gum line, or down, below where the
+    // flank's slope takes it out no more, and half of each.
+    if (place.flange > 0.0) {
+        Vector3d in;
+        if (g.FlangeAt(p, &in) > 0.0)
+            for (double t : {0.5, 1.0}) {
+                out.push_back(p + in * (t * (place.flange + kRiseMarginMm)));
+                out.push_back(p - g.Up() * (t * (place.flange / repair::kFlankSlopeMmPerMm + kRiseMarginMm)));
+            }
+    }
     if (place.linePoint >= 0) {
         const Vector3d& q = g.LinePoints()[static_cast<std::size_t>(place.linePoint)];
         if ((q - p).Length() <= fit::kPullReachMm)
@@ -161,23 +171,24 @@ bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
 
 // "tooth 5: 2 points covering, 1 points folded" for each tooth near what is left.
 std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPlace>& places) {
-    std::map<int, std::array<int, 6>> byTooth;
+    std::map<int, std::array<int, 7>> byTooth;
     for (const FaultPlace& p : places) {
-        std::array<int, 6>& n = byTooth[g.NearestSlot(g.At(p.row, p.column))];
+        std::array<int, 7>& n = byTooth[g.NearestSlot(g.At(p.row, p.column))];
         n[0] += p.covering;
         n[1] += p.folded;
         n[2] += p.crossed;
         n[3] += p.linePoint >= 0;
         n[4] += g.NearOverlap(g.At(p.row, p.column));
         n[5] += p.rise > 0.0;
+        n[6] += p.flange > 0.0;
     }
     std::vector<std::string> out;
     for (const auto& [slot, n] : byTooth) {
         std::string text = "tooth " + std::to_string(slot) + ":";
-        const char* names[6] = {"covering", "folded", "crossing", "beside a gum-line point off the gum",
-                                "left where crowns overlap", "above the gum lines"};
+        const char* names[7] = {"covering", "folded", "crossing", "beside a gum-line point off the gum",
+                                "left where crowns overlap", "above the gum lines", "out as a flange"};
         bool first = true;
-        for (int k = 0; k < 6; ++k)
+        for (int k = 0; k < 7; ++k)
             if (n[k] > 0) {
                 text += (first ? " " : ", ") + std::to_string(n[k]) + " points " + names[k];
                 first = false;

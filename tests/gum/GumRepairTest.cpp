@@ -534,6 +534,49 @@ TEST(GumRepair, APointStandingAboveTheGumLinesComesDown) {
             }
 }
 
+// A flank falling 0.5 mm for each mm out across the arch from the crown's
+// gum line, one point of it pushed 0.6 mm out and raised 2 mm to stand
+// 4.6 mm out only 0.2 mm below the line: a flange, by the tests' own measure
+// as by the repair's. It comes back; the rest of the flank stays.
+TEST(GumRepair, APointStandingOutAsAFlangeComesBack) {
+    testsupport::LeaningWallCrown wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    gum::SceneGumLine line = wall.Line();
+    line.along = Vector3d(1, 0, 0);  // the arch runs along x: out across it is along y
+    std::vector<float> grid = FlatGrid();
+    for (std::size_t k = 0; k < grid.size(); k += 3) {
+        grid[k] -= 5.0f;  // the crown's foot at the sheet's middle
+        grid[k + 1] -= 5.0f;
+        grid[k + 2] = static_cast<float>(-0.2 - 0.5 * std::max(0.0, std::abs(grid[k + 1]) - 1.0));
+    }
+    const std::vector<float> flank = grid;
+    Put(grid, 10, 5, Vector3d(0.0, 5.6, -0.2));
+    const auto flangeSeen = [&](const std::vector<float>& g) {
+        testsupport::JawInScene jaw;
+        jaw.up = Vector3d(0, 0, 1);
+        jaw.teeth.push_back({2, line.points, {}, Vector3d(0, 0, 1), line.along});
+        std::vector<Vector3d> points;
+        for (std::size_t k = 0; k < g.size(); k += 3) points.emplace_back(g[k], g[k + 1], g[k + 2]);
+        testsupport::GumShape shape;
+        std::vector<int> risenAt, flangeAt;
+        testsupport::MeasureRiseAndFlanks(jaw, points, shape, risenAt, flangeAt);
+        return shape.flangePoints;
+    };
+    ASSERT_EQ(flangeSeen(flank), 0);
+    ASSERT_EQ(flangeSeen(grid), 1);
+
+    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, {line}, 0);
+    EXPECT_EQ(report.before.flanged, 1) << report.Describe();
+    EXPECT_TRUE(report.Mended()) << report.Describe();
+    EXPECT_EQ(flangeSeen(grid), 0);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (r != 10 || c != 5)
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(grid[3 * (r * kColumns + c) + k], flank[3 * (r * kColumns + c) + k]) << r << " " << c;
+                }
+}
+
 // What is left unmended is said in the case's debug file when one is
 // there, and never makes one.
 TEST(GumRepair, WhatIsLeftIsWrittenOnlyIntoADebugFileThatIsThere) {

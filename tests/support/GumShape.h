@@ -35,9 +35,9 @@ constexpr double kRiseAboveLines = gum::repair::kRiseAboveLinesMm;  // gum above
 constexpr double kRiseWindow = gum::repair::kRiseWindowMm;  // the gum lines around a point: this much beyond the nearest
 constexpr double kCervicalClearance = gum::repair::kCoveredAboveMm;  // crown this far above its gum line stays uncovered
 constexpr double kCervicalBand = 1.0;      // ... up to this height, where the gum's edge would run
-constexpr double kFlangeReach = 4.0;       // gum out from the cervical line at its level, at most
-constexpr double kFlankSlope = 1.5;        // ... and this much farther out for each mm down
-constexpr double kFlangeDepth = 4.0;       // the flanks are read this far down from the gum lines
+constexpr double kFlangeReach = gum::repair::kFlangeReachMm;  // gum out from the cervical line at its level, at most
+constexpr double kFlankSlope = gum::repair::kFlankSlopeMmPerMm;  // ... and this much farther out for each mm down
+constexpr double kFlangeDepth = gum::repair::kFlangeDepthMm;  // the flanks are read this far down from the gum lines
 constexpr double kLobeExcess = 3.0;        // a tooth's lingual flank beyond its mirror's or both neighbours', at most
 
 // One tooth of the jaw in the scene: its gum line and its crown's points.
