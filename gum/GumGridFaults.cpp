@@ -440,6 +440,19 @@ bool GridFaults::WithinAnyLine(double u, double v) const {
     return false;
 }
 
+std::pair<double, double> GridFaults::CountPointFaults(const Vector3d& p, Faults& faults) const {
+    const double rise = RiseAt(p), flange = FlangeAt(p);
+    if (rise > 0.0) {
+        ++faults.risen;
+        faults.riseExcess += rise;
+    }
+    if (flange > 0.0) {
+        ++faults.flanged;
+        faults.flangeExcess += flange;
+    }
+    return {rise, flange};
+}
+
 double GridFaults::NearestAcross(double u, double v, int i0, int j0, const std::array<double, 5>** closest) const {
     // Ring by ring until no nearer can lie farther out; a point beyond
     // every line's squares looks at them all.
@@ -843,17 +856,12 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     std::vector<double> rises, flanges;
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
-            const double rise = RiseAt(At(r, c));
+            const auto [rise, flange] = CountPointFaults(At(r, c), faults);
             if (rise > 0.0) {
-                ++faults.risen;
-                faults.riseExcess += rise;
                 risen.push_back(r * columns_ + c);
                 rises.push_back(rise);
             }
-            const double flange = FlangeAt(At(r, c));
             if (flange > 0.0) {
-                ++faults.flanged;
-                faults.flangeExcess += flange;
                 flanged.push_back(r * columns_ + c);
                 flanges.push_back(flange);
             }
@@ -976,18 +984,7 @@ Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const
             ++faults.crossings;
         }
     // Only the moved points themselves rise or fall, or stand out.
-    for (int rr = r0; rr <= r1; ++rr) {
-        const double rise = RiseAt(At(rr, c));
-        if (rise > 0.0) {
-            ++faults.risen;
-            faults.riseExcess += rise;
-        }
-        const double flange = FlangeAt(At(rr, c));
-        if (flange > 0.0) {
-            ++faults.flanged;
-            faults.flangeExcess += flange;
-        }
-    }
+    for (int rr = r0; rr <= r1; ++rr) CountPointFaults(At(rr, c), faults);
     // The gum-line points a face the move changes can meet, wherever the
     // points stand: those within reach of the box above.
     const Vector3d lineReach(kLineReachMm, kLineReachMm, kLineReachMm);

@@ -212,6 +212,9 @@ private:
     // the squares `ring` squares out from square (i0, j0).
     template <class F>
     void ForEachInRing(int i0, int j0, int ring, double u, double v, F&& f) const;
+    // Counts in faults whether p stands above the gum lines and whether out
+    // as a flange; how far each (RiseAt, FlangeAt).
+    std::pair<double, double> CountPointFaults(const Vector3d& p, Faults& faults) const;
     // The squared distance across from (u, v), in square (i0, j0), to the
     // nearest line point, and that point.
     double NearestAcross(double u, double v, int i0, int j0, const std::array<double, 5>** closest) const;
