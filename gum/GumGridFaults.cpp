@@ -496,7 +496,7 @@ double GridFaults::FlangeAt(const Vector3d& p, Vector3d* in) const {
     if (!closest) return 0.0;
     const double depth = (*closest)[2] - h;
     const double along = (u - (*closest)[0]) * (*closest)[3] + (v - (*closest)[1]) * (*closest)[4];
-    const double out = std::abs(along) - kFlangeReachMm - kFlankSlopeMmPerMm * std::max(0.0, depth);
+    const double out = FlangeBeyondMm(along, depth);
     if (depth > kFlangeDepthMm || out <= 0.0 || WithinAnyLine(u, v)) return 0.0;
     if (in) *in = (u_ * (*closest)[3] + v_ * (*closest)[4]) * (along > 0.0 ? -1.0 : 1.0);
     return out;

@@ -13,7 +13,9 @@
 #include "gum/GumFitPasses.h"
 #include "gum/GumLineFit.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,12 @@ constexpr double kRiseWindowMm = 2.0;
 constexpr double kFlangeReachMm = 4.0;
 constexpr double kFlankSlopeMmPerMm = 1.5;
 constexpr double kFlangeDepthMm = 4.0;
+// How far gum standing `across` mm out across the arch from its nearest
+// gum-line point and `depth` mm below it stands beyond the flange's
+// allowance (0 or less: within it), read no deeper than kFlangeDepthMm.
+inline double FlangeBeyondMm(double across, double depth) {
+    return std::abs(across) - kFlangeReachMm - kFlankSlopeMmPerMm * std::max(0.0, depth);
+}
 // Gum-line points are found around a grid point through squares this wide,
 // this many squares out at most.
 constexpr double kRiseCellMm = 2.0;

@@ -35,8 +35,6 @@ constexpr double kRiseAboveLines = gum::repair::kRiseAboveLinesMm;  // gum above
 constexpr double kRiseWindow = gum::repair::kRiseWindowMm;  // the gum lines around a point: this much beyond the nearest
 constexpr double kCervicalClearance = gum::repair::kCoveredAboveMm;  // crown this far above its gum line stays uncovered
 constexpr double kCervicalBand = 1.0;      // ... up to this height, where the gum's edge would run
-constexpr double kFlangeReach = gum::repair::kFlangeReachMm;  // gum out from the cervical line at its level, at most
-constexpr double kFlankSlope = gum::repair::kFlankSlopeMmPerMm;  // ... and this much farther out for each mm down
 constexpr double kFlangeDepth = gum::repair::kFlangeDepthMm;  // the flanks are read this far down from the gum lines
 constexpr double kLobeExcess = 3.0;        // a tooth's lingual flank beyond its mirror's or both neighbours', at most
 
@@ -240,7 +238,7 @@ inline void MeasureRiseAndFlanks(const JawInScene& jaw, const std::vector<Vector
         const double depth = closest->height - h;
         if (depth > kFlangeDepth || gumshape::WithinAnyLine(jaw, p)) continue;
         const double across = std::fabs((a - closest->across).Dot(closest->outward));
-        const double out = across - kFlangeReach - kFlankSlope * std::max(0.0, depth);
+        const double out = gum::repair::FlangeBeyondMm(across, depth);
         shape.flange = std::max(shape.flange, out);
         if (out > 0.0) {
             ++shape.flangePoints;
