@@ -76,9 +76,7 @@ bool Cross(const Face& a, const Face& b) {
 // may lie and still be seen inside it.
 struct Ring {
     Vector3d middle, axis, u, v;
-    std::vector<std::array<double, 2>> points;
-    // The ring's box: nothing outside it is inside.
-    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    PlaneLoop loop;
 
     Ring(const std::vector<Vector3d>& line, Vector3d along) : middle(0, 0, 0), axis(along) {
         if (line.size() < 3 || axis.Length() <= 0.0) return;
@@ -88,26 +86,13 @@ struct Ring {
         u = Vector3d::Cross(axis, std::abs(axis.x) < 0.9 ? Vector3d(1, 0, 0) : Vector3d(0, 1, 0));
         u.Normalize();
         v = Vector3d::Cross(axis, u);
-        for (const Vector3d& p : line) {
-            points.push_back({(p - middle).Dot(u), (p - middle).Dot(v)});
-            for (int a = 0; a < 2; ++a) {
-                lo[a] = std::min(lo[a], points.back()[a]);
-                hi[a] = std::max(hi[a], points.back()[a]);
-            }
-        }
+        for (const Vector3d& p : line) loop.Add((p - middle).Dot(u), (p - middle).Dot(v));
     }
     // Whether q lies inside, no farther than kOverlapHeightMm from the
     // middle along the axis (crossings counted along a ray).
     bool Holds(const Vector3d& q) const {
-        if (points.size() < 3 || std::abs((q - middle).Dot(axis)) > kOverlapHeightMm) return false;
-        const double x = (q - middle).Dot(u), y = (q - middle).Dot(v);
-        if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1]) return false;
-        bool inside = false;
-        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-            const double xi = points[i][0], yi = points[i][1], xj = points[j][0], yj = points[j][1];
-            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
-        }
-        return inside;
+        if (loop.points.size() < 3 || std::abs((q - middle).Dot(axis)) > kOverlapHeightMm) return false;
+        return loop.Surrounds((q - middle).Dot(u), (q - middle).Dot(v));
     }
 };
 
@@ -198,6 +183,24 @@ private:
 
 }  // namespace
 
+void PlaneLoop::Add(double x, double y) {
+    points.push_back({x, y});
+    for (int a = 0; a < 2; ++a) {
+        lo[a] = std::min(lo[a], points.back()[a]);
+        hi[a] = std::max(hi[a], points.back()[a]);
+    }
+}
+
+bool PlaneLoop::Surrounds(double x, double y) const {
+    if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1]) return false;
+    bool inside = false;
+    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const double xi = points[i][0], yi = points[i][1], xj = points[j][0], yj = points[j][1];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+}
+
 bool Faults::WorseThan(const Faults& before) const {
     return covering > before.covering || folds > before.folds || crossings > before.crossings ||
            linePointsOff > before.linePointsOff || coverDepth > before.coverDepth + kAmountSlackMm ||
@@ -283,14 +286,8 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
                 Vector3d out = Vector3d::Cross(up_, along);
                 if (out.Length() > 0.0) out.Normalize();
                 outward.insert(outward.end(), line.points.size(), {out.Dot(u_), out.Dot(v_)});
-                LineAcross seen{{}, {1e300, 1e300}, {-1e300, -1e300}};
-                for (const Vector3d& p : line.points) {
-                    seen.points.push_back({p.Dot(u_), p.Dot(v_)});
-                    for (int a = 0; a < 2; ++a) {
-                        seen.lo[a] = std::min(seen.lo[a], seen.points.back()[a]);
-                        seen.hi[a] = std::max(seen.hi[a], seen.points.back()[a]);
-                    }
-                }
+                PlaneLoop seen;
+                for (const Vector3d& p : line.points) seen.Add(p.Dot(u_), p.Dot(v_));
                 if (seen.points.size() >= 3) linesAcross_.push_back(std::move(seen));
             }
             squarePoints_.resize(linePoints_.size());
@@ -428,15 +425,8 @@ double GridFaults::RiseAt(const Vector3d& p) const {
 }
 
 bool GridFaults::WithinAnyLine(double u, double v) const {
-    for (const LineAcross& line : linesAcross_) {
-        if (u < line.lo[0] || u > line.hi[0] || v < line.lo[1] || v > line.hi[1]) continue;
-        bool inside = false;
-        const auto& q = line.points;
-        for (std::size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
-            if ((q[i][1] > v) != (q[j][1] > v) && u < (q[j][0] - q[i][0]) * (v - q[i][1]) / (q[j][1] - q[i][1]) + q[i][0])
-                inside = !inside;
-        if (inside) return true;
-    }
+    for (const PlaneLoop& line : linesAcross_)
+        if (line.Surrounds(u, v)) return true;
     return false;
 }
 

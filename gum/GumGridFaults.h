@@ -69,6 +69,16 @@ std::vector<Vector3d> CrownOverlapPoints(const std::vector<SceneGumLine>& lines)
 // Whether p lies within kOverlapReachMm of one of those points.
 bool NearOverlap(const std::vector<Vector3d>& overlaps, const Vector3d& p);
 
+// A closed line seen in a plane: its points (x, y), in order, and their box.
+struct PlaneLoop {
+    std::vector<std::array<double, 2>> points;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    void Add(double x, double y);
+    // Whether (x, y) lies inside (crossings counted along a ray): nothing
+    // outside the box does.
+    bool Surrounds(double x, double y) const;
+};
+
 // Counts and amounts of each fault; compared measure by measure.
 struct Faults {
     int covering = 0;         // faces with a crown above its gum line inside the gum behind them
@@ -210,12 +220,7 @@ private:
     // Per square, found when first asked (below 0 until then): no point of
     // it lies farther across from its nearest line point than this.
     mutable std::vector<double> nearestWithin_;
-    // Each line seen along up_, in (u, v), and its box.
-    struct LineAcross {
-        std::vector<std::array<double, 2>> points;
-        double lo[2], hi[2];
-    };
-    std::vector<LineAcross> linesAcross_;
+    std::vector<PlaneLoop> linesAcross_;  // each line of three points or more seen along up_, in (u, v)
     // Calls f(squared distance across, square point) for each line point in
     // the squares `ring` squares out from square (i0, j0).
     template <class F>

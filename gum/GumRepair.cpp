@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <array>
+#include <iterator>
 #include <map>
 
 namespace gum {
@@ -169,11 +170,22 @@ bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
     return r0 < r1 && MendRun(g, place, r0, r1, stuck);
 }
 
+// What is said of the points left at each fault, in the order Unmended
+// counts them.
+constexpr const char* kUnmendedNames[] = {"covering",
+                                          "folded",
+                                          "crossing",
+                                          "beside a gum-line point off the gum",
+                                          "left where crowns overlap",
+                                          "above the gum lines",
+                                          "out as a flange"};
+constexpr std::size_t kUnmendedKinds = std::size(kUnmendedNames);
+
 // "tooth 5: 2 points covering, 1 points folded" for each tooth near what is left.
 std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPlace>& places) {
-    std::map<int, std::array<int, 7>> byTooth;
+    std::map<int, std::array<int, kUnmendedKinds>> byTooth;
     for (const FaultPlace& p : places) {
-        std::array<int, 7>& n = byTooth[g.NearestSlot(g.At(p.row, p.column))];
+        std::array<int, kUnmendedKinds>& n = byTooth[g.NearestSlot(g.At(p.row, p.column))];
         n[0] += p.covering;
         n[1] += p.folded;
         n[2] += p.crossed;
@@ -185,12 +197,10 @@ std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPl
     std::vector<std::string> out;
     for (const auto& [slot, n] : byTooth) {
         std::string text = "tooth " + std::to_string(slot) + ":";
-        const char* names[7] = {"covering", "folded", "crossing", "beside a gum-line point off the gum",
-                                "left where crowns overlap", "above the gum lines", "out as a flange"};
         bool first = true;
-        for (int k = 0; k < 7; ++k)
+        for (std::size_t k = 0; k < kUnmendedKinds; ++k)
             if (n[k] > 0) {
-                text += (first ? " " : ", ") + std::to_string(n[k]) + " points " + names[k];
+                text += (first ? " " : ", ") + std::to_string(n[k]) + " points " + kUnmendedNames[k];
                 first = false;
             }
         out.push_back(text);
