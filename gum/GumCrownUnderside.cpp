@@ -15,6 +15,11 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
     crown_ = crown;
     low_.clear();
     reach_ = 0.0;
+    meshPoints_.clear();
+    {
+        std::lock_guard<std::mutex> lock(outlineMutex_);
+        hasOutline_ = false;
+    }
     vtkPoints* points = crown ? crown->GetPoints() : nullptr;
     if (!points || points->GetNumberOfPoints() == 0) return;
     origin_ = origin;
@@ -28,6 +33,7 @@ void CrownUnderside::Build(vtkPolyData* crown, const Vector3d& origin, const Vec
     for (vtkIdType i = 0; i < count; ++i) {
         double p[3];
         points->GetPoint(i, p);
+        meshPoints_.emplace_back(p[0], p[1], p[2]);
         const Vector3d d = Vector3d(p[0], p[1], p[2]) - origin;
         local[i] = Vector3d(d.Dot(x), d.Dot(y), d.Dot(z));
         for (int a = 0; a < 2; ++a) {
@@ -405,6 +411,26 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
             for (int k = 0; k < 3; ++k) o.weights[k] = d.weights[k];
         }
     }
+}
+
+repair::CrownOutline CrownUnderside::OutlineAlong(const Vector3d& up, const double (&toScene)[12]) const {
+    std::array<double, 15> from;
+    std::copy(toScene, toScene + 12, from.begin());
+    from[12] = up.x;
+    from[13] = up.y;
+    from[14] = up.z;
+    std::lock_guard<std::mutex> lock(outlineMutex_);
+    if (hasOutline_ && from == outlineSeenFrom_) return outline_;
+    std::vector<Vector3d> placed;
+    placed.reserve(meshPoints_.size());
+    for (const Vector3d& p : meshPoints_)
+        placed.emplace_back(toScene[0] * p.x + toScene[1] * p.y + toScene[2] * p.z + toScene[3],
+                            toScene[4] * p.x + toScene[5] * p.y + toScene[6] * p.z + toScene[7],
+                            toScene[8] * p.x + toScene[9] * p.y + toScene[10] * p.z + toScene[11]);
+    outline_ = repair::OutlineOf(placed, up);
+    outlineSeenFrom_ = from;
+    hasOutline_ = true;
+    return outline_;
 }
 
 }  // namespace gum

@@ -206,19 +206,20 @@ bool Faults::WorseThan(const Faults& before) const {
            linePointsOff > before.linePointsOff || coverDepth > before.coverDepth + kAmountSlackMm ||
            lineExcess > before.lineExcess + kAmountSlackMm || risen > before.risen ||
            riseExcess > before.riseExcess + kAmountSlackMm || flanged > before.flanged ||
-           flangeExcess > before.flangeExcess + kAmountSlackMm;
+           flangeExcess > before.flangeExcess + kAmountSlackMm || lobed > before.lobed ||
+           lobeExcess > before.lobeExcess + kAmountSlackMm;
 }
 
 bool Faults::MendsOn(const Faults& before) const { return !WorseThan(before) && before.WorseThan(*this); }
 
 std::string Faults::Describe() const {
-    char text[400];
+    char text[480];
     std::snprintf(text, sizeof text,
                   "faces covering a crown %d (%.2f mm deep in all), folds %d, crossings %d, gum-line points off %d "
                   "(%.2f mm beyond in all), points above the gum lines %d (%.2f mm beyond in all), points out as "
-                  "a flange %d (%.2f mm beyond in all)",
+                  "a flange %d (%.2f mm beyond in all), points in a lingual lobe %d (%.2f mm beyond in all)",
                   covering, coverDepth, folds, crossings, linePointsOff, lineExcess, risen, riseExcess, flanged,
-                  flangeExcess);
+                  flangeExcess, lobed, lobeExcess);
     return text;
 }
 
@@ -320,6 +321,13 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
                         {Vector3d(1e300, 1e300, 1e300), Vector3d(-1e300, -1e300, -1e300)});
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) Widen(r, c);
+    // Each crown's outline across the arch, for the lingual flanks.
+    std::vector<FlankTooth> teeth;
+    for (const SceneGumLine& line : lines) {
+        teeth.push_back({line.slot, CrownOutline(), line.along});
+        if (line.underside && up_.Length() > 0.0) teeth.back().outline = line.underside->OutlineAlong(up_, line.toScene);
+    }
+    if (up_.Length() > 0.0) flanks_ = LingualFlanks(up_, teeth);
     // The gum's inner side: its faces along the crest face the crowns.
     std::vector<Face> crest;
     FacesOf(rows_ / 2 - 1, rows_ / 2, 0, columns_ - 2, crest);
@@ -430,18 +438,24 @@ bool GridFaults::WithinAnyLine(double u, double v) const {
     return false;
 }
 
-std::pair<double, double> GridFaults::CountPointFaults(const Vector3d& p, Faults& faults) const {
-    const double rise = RiseAt(p), flange = FlangeAt(p);
-    if (rise > 0.0) {
+GridFaults::PointFaults GridFaults::CountPointFaults(const Vector3d& p, Faults& faults, bool lobes) const {
+    const PointFaults at{RiseAt(p), FlangeAt(p), lobes ? LobeAt(p) : 0.0};
+    if (at.rise > 0.0) {
         ++faults.risen;
-        faults.riseExcess += rise;
+        faults.riseExcess += at.rise;
     }
-    if (flange > 0.0) {
+    if (at.flange > 0.0) {
         ++faults.flanged;
-        faults.flangeExcess += flange;
+        faults.flangeExcess += at.flange;
     }
-    return {rise, flange};
+    if (at.lobe > 0.0) {
+        ++faults.lobed;
+        faults.lobeExcess += at.lobe;
+    }
+    return at;
 }
+
+double GridFaults::LobeAt(const Vector3d& p, Vector3d* in) const { return flanks_.BeyondAt(p, lobeBases_, in); }
 
 double GridFaults::NearestAcross(double u, double v, int i0, int j0, const std::array<double, 5>** closest) const {
     // Ring by ring until no nearer can lie farther out; a point beyond
@@ -842,18 +856,36 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     Faults faults;
     std::vector<Face> faces;
     FacesOf(0, rows_ - 2, 0, columns_ - 2, faces);
-    std::vector<int> covered, folded, crossed, risen, flanged;
-    std::vector<double> rises, flanges;
+    std::vector<int> covered, folded, crossed, risen, flanged, lobed;
+    std::vector<double> rises, flanges, lobes;
+    // The lingual flanks first: what each tooth's flank stands out from
+    // depends on the whole grid, and no point stands out as a lobe where no
+    // tooth's flank does.
+    std::vector<Vector3d> points;
+    points.reserve(static_cast<std::size_t>(rows_) * columns_);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c) points.push_back(At(r, c));
+    const std::vector<double> reaches = flanks_.Reaches(points);
+    lobeBases_ = flanks_.Bases(reaches);
+    anyLobe_ = false;
+    for (std::size_t i = 0; i < reaches.size(); ++i)
+        if (lobeBases_[i] != LingualFlanks::kNoBase && (reaches[i] - lobeBases_[i]) - kLobeExcessMm > 0.0)
+            anyLobe_ = true;
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
-            const auto [rise, flange] = CountPointFaults(At(r, c), faults);
-            if (rise > 0.0) {
+            const std::size_t id = static_cast<std::size_t>(r) * columns_ + c;
+            const PointFaults at = CountPointFaults(points[id], faults, anyLobe_);
+            if (at.rise > 0.0) {
                 risen.push_back(r * columns_ + c);
-                rises.push_back(rise);
+                rises.push_back(at.rise);
             }
-            if (flange > 0.0) {
+            if (at.flange > 0.0) {
                 flanged.push_back(r * columns_ + c);
-                flanges.push_back(flange);
+                flanges.push_back(at.flange);
+            }
+            if (at.lobe > 0.0) {
+                lobed.push_back(r * columns_ + c);
+                lobes.push_back(at.lobe);
             }
         }
     std::vector<double> depths;
@@ -895,6 +927,8 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         if (FaultPlace* p = place(risen[k])) p->rise = rises[k];
     for (std::size_t k = 0; k < flanged.size(); ++k)
         if (FaultPlace* p = place(flanged[k])) p->flange = flanges[k];
+    for (std::size_t k = 0; k < lobed.size(); ++k)
+        if (FaultPlace* p = place(lobed[k])) p->lobe = lobes[k];
     // A line point off the gum: the grid point nearest it, then those
     // around that, whose faces may reach it where the nearest cannot move.
     for (const auto& [k, nearest] : offPoints)
@@ -973,8 +1007,9 @@ Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const
             if (same || !BoxesMeet(BoxOf(f), BoxOf(g)) || ShareCorner(f, g) || !Cross(f, g)) continue;
             ++faults.crossings;
         }
-    // Only the moved points themselves rise or fall, or stand out.
-    for (int rr = r0; rr <= r1; ++rr) CountPointFaults(At(rr, c), faults);
+    // Only the moved points themselves rise or fall, or stand out (a lobe
+    // against the flanks the whole-grid scan last found).
+    for (int rr = r0; rr <= r1; ++rr) CountPointFaults(At(rr, c), faults, true);
     // The gum-line points a face the move changes can meet, wherever the
     // points stand: those within reach of the box above.
     const Vector3d lineReach(kLineReachMm, kLineReachMm, kLineReachMm);

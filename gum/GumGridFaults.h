@@ -4,7 +4,8 @@
 // gum behind it, two neighbouring faces folded back on each other away from
 // a papilla, two faces passing through each other, a gum-line point farther
 // from the gum than the gum may lie off it, a grid point standing up above
-// the gum lines around it or out across the arch as a flange. Measured over
+// the gum lines around it or out across the arch as a flange, a lingual flank
+// bulging towards the middle of the arch as a lobe. Measured over
 // the whole grid, or over the faces and points a move of grid points can
 // change. Internal to gum/.
 #pragma once
@@ -12,6 +13,7 @@
 #include "gum/GumFoldRule.h"
 #include "gum/GumFitPasses.h"
 #include "gum/GumLineFit.h"
+#include "gum/GumLingualFlanks.h"
 
 #include <algorithm>
 #include <array>
@@ -91,9 +93,12 @@ struct Faults {
     double riseExcess = 0.0;  // how much higher, summed (mm)
     int flanged = 0;            // grid points out across the arch beyond kFlangeReachMm and the flank's slope
     double flangeExcess = 0.0;  // how much farther, summed (mm)
+    int lobed = 0;              // grid points of a lingual flank beyond its base and kLobeExcessMm
+    double lobeExcess = 0.0;    // how much farther, summed (mm)
 
     bool None() const {
-        return covering == 0 && folds == 0 && crossings == 0 && linePointsOff == 0 && risen == 0 && flanged == 0;
+        return covering == 0 && folds == 0 && crossings == 0 && linePointsOff == 0 && risen == 0 && flanged == 0 &&
+               lobed == 0;
     }
     // Whether any measure is worse than in `before`.
     bool WorseThan(const Faults& before) const;
@@ -108,6 +113,7 @@ struct FaultPlace {
     bool covering = false, folded = false, crossed = false;
     double rise = 0.0;  // how far above kRiseAboveLinesMm it stands
     double flange = 0.0;  // how far out beyond the flange's allowance
+    double lobe = 0.0;    // how far towards the middle beyond its tooth's flank's allowance
     // A line point off the gum it is nearest or next to nearest, as an index
     // into the grid's line points.
     int linePoint = -1;
@@ -155,6 +161,12 @@ public:
     // or less where it does not. in, where given and p stands out: the way
     // across the arch back towards the gum line (unit).
     double FlangeAt(const Vector3d& p, Vector3d* in = nullptr) const;
+    // How far p reaches towards the middle of the arch beyond the lingual
+    // flank's allowance beside its tooth (the flanks beside the tooth's
+    // neighbours and mirror as the whole-grid scan last found them, and
+    // kLobeExcessMm); 0 or less where it does not. in, where given and p
+    // reaches beyond: the way towards the middle (unit).
+    double LobeAt(const Vector3d& p, Vector3d* in = nullptr) const;
 
 private:
     struct Face {
@@ -225,14 +237,24 @@ private:
     // the squares `ring` squares out from square (i0, j0).
     template <class F>
     void ForEachInRing(int i0, int j0, int ring, double u, double v, F&& f) const;
-    // Counts in faults whether p stands above the gum lines and whether out
-    // as a flange; how far each (RiseAt, FlangeAt).
-    std::pair<double, double> CountPointFaults(const Vector3d& p, Faults& faults) const;
+    // Counts in faults whether p stands above the gum lines, whether out as
+    // a flange and, with lobes, whether in a lingual lobe; how far each
+    // (RiseAt, FlangeAt, LobeAt).
+    struct PointFaults {
+        double rise, flange, lobe;
+    };
+    PointFaults CountPointFaults(const Vector3d& p, Faults& faults, bool lobes) const;
     // The squared distance across from (u, v), in square (i0, j0), to the
     // nearest line point, and that point.
     double NearestAcross(double u, double v, int i0, int j0, const std::array<double, 5>** closest) const;
     // Whether (u, v) lies inside one of the lines seen along up_.
     bool WithinAnyLine(double u, double v) const;
+    // The jaw's lingual flanks about its crowns; per tooth, the reach its
+    // flank stands out from, as the whole-grid scan last found it, and
+    // whether one stood out as a lobe.
+    LingualFlanks flanks_;
+    mutable std::vector<double> lobeBases_;
+    mutable bool anyLobe_ = false;
     std::vector<std::array<Vector3d, 2>> columnBoxes_;  // each column's points' bounds, widened by every move
     mutable Papillae papillae_;
 };

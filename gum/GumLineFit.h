@@ -16,9 +16,11 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "gum/GumLingualFlanks.h"
 
 #include <array>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 class IGumLineInfo;
@@ -87,6 +89,12 @@ public:
     void DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3], int count,
                              double above, double within, bool alongAxis, Hidden* out, int inward = 0) const;
 
+    // The crown as it was built from, placed by toScene (mesh to scene, row
+    // by row) and seen along up (unit): repair::OutlineOf its points so
+    // placed, worked out again only where either changes (most teeth stay
+    // where they were from one rebuild to the next).
+    repair::CrownOutline OutlineAlong(const Vector3d& up, const double (&toScene)[12]) const;
+
 private:
     // Whether a cell within `within` of the box lowest..highest (frame
     // coordinates) holds a point no higher than its top.
@@ -112,6 +120,13 @@ private:
     };
     std::vector<CrownPoint> points_;
     std::vector<int> pointStart_;
+    std::vector<Vector3d> meshPoints_;  // every point of the crown, as built from
+    // The last outline asked for, and the placement and direction it was
+    // seen from.
+    mutable std::mutex outlineMutex_;
+    mutable repair::CrownOutline outline_;
+    mutable std::array<double, 15> outlineSeenFrom_{};
+    mutable bool hasOutline_ = false;
 };
 
 // A tooth's gum line in the scene and the tooth's bucco-lingual direction

@@ -44,7 +44,7 @@ constexpr double kBunchedWithinMm = 0.5;
 constexpr double kMovePenaltyPerMm = 0.5;
 double Weight(const Faults& f) {
     return f.covering + 2.0 * f.coverDepth + f.folds + 2.0 * f.crossings + f.linePointsOff + 2.0 * f.lineExcess +
-           f.risen + 2.0 * f.riseExcess + f.flanged + 2.0 * f.flangeExcess;
+           f.risen + 2.0 * f.riseExcess + f.flanged + 2.0 * f.flangeExcess + f.lobed + 2.0 * f.lobeExcess;
 }
 
 // The gum-line point nearest p within kPullReachMm that lies below it
@@ -65,9 +65,11 @@ const Vector3d* NearestLinePointBelow(const GridFaults& g, const Vector3d& p) {
 // along a crown's axis (off a crown it covers: never far out from the crown,
 // which would flare the gum into a flange), just off the crown point a face
 // around it covers, along the face's normal, down the jaw's biting direction
-// (where it stands above the gum lines), onto the gum-line point off the gum
-// it or a point beside it is nearest; once stuck (a round kept none of
-// these), a corner of a covering face also towards the gum line below it.
+// (where it stands above the gum lines), back across the arch or down (out
+// as a flange), back from the middle of the arch (in a lingual lobe), onto
+// the gum-line point off the gum it or a point beside it is nearest; once
+// stuck (a round kept none of these), a corner of a covering face also
+// towards the gum line below it.
 std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place, bool stuck) {
     const int r = place.row, c = place.column;
     const Vector3d p = g.At(r, c);
@@ -114,6 +116,13 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place, b
                 out.push_back(p + in * (t * (place.flange + kRiseMarginMm)));
                 out.push_back(p - g.Up() * (t * (place.flange / repair::kFlankSlopeMmPerMm + kRiseMarginMm)));
             }
+    }
+    // Back from the middle of the arch towards the crowns, to where the
+    // flank beside its tooth stands out no more, and half of that.
+    if (place.lobe > 0.0) {
+        Vector3d in;
+        if (g.LobeAt(p, &in) > 0.0)
+            for (double t : {0.5, 1.0}) out.push_back(p - in * (t * (place.lobe + kRiseMarginMm)));
     }
     if (place.linePoint >= 0) {
         const Vector3d& q = g.LinePoints()[static_cast<std::size_t>(place.linePoint)];
@@ -178,7 +187,8 @@ constexpr const char* kUnmendedNames[] = {"covering",
                                           "beside a gum-line point off the gum",
                                           "left where crowns overlap",
                                           "above the gum lines",
-                                          "out as a flange"};
+                                          "out as a flange",
+                                          "in a lingual lobe"};
 constexpr std::size_t kUnmendedKinds = std::size(kUnmendedNames);
 
 // "tooth 5: 2 points covering, 1 points folded" for each tooth near what is left.
@@ -193,6 +203,7 @@ std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPl
         n[4] += g.NearOverlap(g.At(p.row, p.column));
         n[5] += p.rise > 0.0;
         n[6] += p.flange > 0.0;
+        n[7] += p.lobe > 0.0;
     }
     std::vector<std::string> out;
     for (const auto& [slot, n] : byTooth) {

@@ -4,6 +4,7 @@
 // tests' own: the crown hidden by the step, the grid's faces as a mesh for
 // folds and crossings, the distance from a gum-line point to that mesh.
 #include "gum/GumRepair.h"
+#include "support/BoxCrownRow.h"
 #include "support/GumFit.h"
 #include "support/LeaningWallCrown.h"
 
@@ -575,6 +576,48 @@ TEST(GumRepair, APointStandingOutAsAFlangeComesBack) {
                 for (int k = 0; k < 3; ++k) {
                     EXPECT_EQ(grid[3 * (r * kColumns + c) + k], flank[3 * (r * kColumns + c) + k]) << r << " " << c;
                 }
+}
+
+// A lingual flank bulging out towards the middle of the arch beside one
+// crown, farther than beside its neighbours by more than the lobe allows,
+// comes back; the same flank without the bulge has no fault and stays.
+TEST(GumRepair, ALingualLobeBesideOneCrownComesBack) {
+    using testsupport::BoxCrownRow;
+    const BoxCrownRow row;
+    const auto lobeSeen = [&](const std::vector<float>& g) {
+        std::vector<Vector3d> points;
+        for (std::size_t k = 0; k < g.size(); k += 3) points.emplace_back(g[k], g[k + 1], g[k + 2]);
+        testsupport::GumShape shape;
+        std::vector<int> at;
+        testsupport::MeasureLingualLobes(row.Jaw(), points, shape, at);
+        return at;
+    };
+
+    std::vector<float> even = BoxCrownRow::Grid(0.0);
+    const std::vector<float> evenBefore = even;
+    ASSERT_TRUE(lobeSeen(even).empty());
+    const gum::GumRepairReport none =
+        gum::RepairGumGrid(even.data(), BoxCrownRow::kRows, BoxCrownRow::kColumns, row.Lines(), 0);
+    EXPECT_TRUE(none.before.None()) << none.Describe();
+    EXPECT_EQ(even, evenBefore);
+
+    std::vector<float> grid = BoxCrownRow::Grid(6.0);
+    const std::vector<float> bulged = grid;
+    ASSERT_EQ(lobeSeen(grid), std::vector<int>{20});
+    const gum::GumRepairReport report =
+        gum::RepairGumGrid(grid.data(), BoxCrownRow::kRows, BoxCrownRow::kColumns, row.Lines(), 0);
+    EXPECT_GT(report.before.lobed, 0) << report.Describe();
+    EXPECT_TRUE(report.Mended()) << report.Describe();
+    EXPECT_TRUE(lobeSeen(grid).empty());
+    // Only the flank beside the middle crown moved, and only back.
+    for (int r = 0; r < BoxCrownRow::kRows; ++r)
+        for (int c = 0; c < BoxCrownRow::kColumns; ++c) {
+            const std::size_t k = 3 * static_cast<std::size_t>(r * BoxCrownRow::kColumns + c);
+            if (grid[k + 1] == bulged[k + 1] && grid[k] == bulged[k] && grid[k + 2] == bulged[k + 2]) continue;
+            EXPECT_GT(r, BoxCrownRow::kRows - BoxCrownRow::kFlankRows - 1) << r << " " << c;
+            EXPECT_LT(std::abs(grid[k] - BoxCrownRow::kMiddleX), 3.0f) << r << " " << c;
+            EXPECT_LT(grid[k + 1], bulged[k + 1]) << r << " " << c;
+        }
 }
 
 // What is left unmended is said in the case's debug file when one is

@@ -10,6 +10,7 @@
 
 #include "core/VectorTypes.h"
 #include "gum/GumGridFaults.h"
+#include "gum/GumLingualFlanks.h"
 #include "support/MeshCells.h"
 
 #include <vtkIdList.h>
@@ -36,7 +37,7 @@ constexpr double kRiseWindow = gum::repair::kRiseWindowMm;  // the gum lines aro
 constexpr double kCervicalClearance = gum::repair::kCoveredAboveMm;  // crown this far above its gum line stays uncovered
 constexpr double kCervicalBand = 1.0;      // ... up to this height, where the gum's edge would run
 constexpr double kFlangeDepth = gum::repair::kFlangeDepthMm;  // the flanks are read this far down from the gum lines
-constexpr double kLobeExcess = 3.0;        // a tooth's lingual flank beyond its mirror's or both neighbours', at most
+constexpr double kLobeExcess = gum::repair::kLobeExcessMm;  // a flank beyond its mirror's or both neighbours', at most
 
 // One tooth of the jaw in the scene: its gum line and its crown's points.
 struct ToothInScene {
@@ -249,138 +250,16 @@ inline void MeasureRiseAndFlanks(const JawInScene& jaw, const std::vector<Vector
 
 // How far each tooth's lingual flank reaches across the arch beyond its
 // crown, seen along the biting direction as a clinician sees the arch, down
-// to the gum's foot: among the gum points whose nearest crown outline is the
-// tooth's own or a neighbour's, those beside it (within its crown's length
-// along the arch), outside every crown, on the side towards the middle of
-// the arch. The crown's outline, not its gum line: a scanned crown's gum
-// line may be a small loop on one side of its neck. A flank bulging out as a lobe towards
-// the palate or the tongue beside a few teeth reaches farther there than
-// beside their neighbours and than beside the same teeth on the other side
-// of the arch; the flank's own width, whatever it is on a jaw, is much the
-// same along it and on both sides.
-inline std::vector<double> LingualReaches(const JawInScene& jaw, const std::vector<Vector3d>& gum) {
-    constexpr int kBins = 48;
-    constexpr double kPi = 3.14159265358979323846;
-    std::vector<double> reach(jaw.teeth.size(), 0.0);
-    Vector3d u = Vector3d::Cross(jaw.up, Vector3d(1, 0, 0));
-    if (u.Length() < 0.5) u = Vector3d::Cross(jaw.up, Vector3d(0, 1, 0));
-    u.Normalize();
-    Vector3d v = Vector3d::Cross(jaw.up, u);
-    v.Normalize();
-    // Each crown's outline: its farthest point from its middle in each of
-    // kBins directions around it.
-    struct Outline {
-        Vector3d middle, along, inward;
-        double from = 1e300, to = -1e300;
-        std::vector<Vector3d> ring;
-    };
-    std::vector<Outline> outlines(jaw.teeth.size());
-    struct RingPoint {
-        Vector3d across;
-        std::size_t tooth;
-    };
-    std::vector<RingPoint> rings;
-    std::vector<Vector3d> middles;
-    for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
-        const ToothInScene& t = jaw.teeth[i];
-        Outline& o = outlines[i];
-        if (t.crown.empty()) continue;
-        o.middle = gumshape::Across(gumshape::Middle(t.crown), jaw.up);
-        std::vector<double> far(kBins, -1.0);
-        o.ring.assign(kBins, o.middle);
-        for (const Vector3d& p : t.crown) {
-            const Vector3d d = gumshape::Across(p, jaw.up) - o.middle;
-            const double angle = std::atan2(d.Dot(v), d.Dot(u));
-            const int bin = std::min(kBins - 1, static_cast<int>((angle + kPi) / (2.0 * kPi) * kBins));
-            if (d.Length() > far[bin]) {
-                far[bin] = d.Length();
-                o.ring[bin] = o.middle + d;
-            }
-        }
-        for (int k = 0; k < kBins; ++k)
-            if (far[k] >= 0.0) rings.push_back({o.ring[k], i});
-        middles.push_back(o.middle);
-    }
-    if (rings.empty()) return reach;
-    // Along the arch at each tooth: from the neighbour before to the one
-    // after, not the crown's own axis, which a crown turned in its place
-    // would carry askew across the flank. A neighbour farther than a wide
-    // molar's length stands across a gap or across the arch.
-    constexpr double kNeighbourReach = 13.0;
-    auto near = [&](std::size_t i, std::size_t j) {
-        return (outlines[j].middle - outlines[i].middle).Length() < kNeighbourReach;
-    };
-    for (std::size_t i = 0; i < outlines.size(); ++i) {
-        Outline& o = outlines[i];
-        const std::size_t before = i > 0 && near(i, i - 1) ? i - 1 : i;
-        const std::size_t after = i + 1 < outlines.size() && near(i, i + 1) ? i + 1 : i;
-        o.along = before == after ? gumshape::Across(jaw.teeth[i].along, jaw.up)
-                                  : outlines[after].middle - outlines[before].middle;
-        o.along.Normalize();
-        o.inward = Vector3d::Cross(jaw.up, o.along);
-        o.inward.Normalize();
-        for (const Vector3d& p : o.ring) {
-            o.from = std::min(o.from, p.Dot(o.along));
-            o.to = std::max(o.to, p.Dot(o.along));
-        }
-    }
-    const Vector3d middle = gumshape::Middle(middles);
-    for (Outline& o : outlines)
-        if (o.inward.Dot(middle - o.middle) < 0.0) o.inward = o.inward * -1.0;
-    auto withinACrown = [&](const Vector3d& a) {
-        const double px = a.Dot(u), py = a.Dot(v);
-        for (const Outline& o : outlines) {
-            if (!o.ring.empty() && gumshape::WithinRing(o.ring, u, v, px, py)) return true;
-        }
-        return false;
-    };
-    // The flank is read from where the crowns end towards the middle
-    // beside each tooth: the crown's own lingual extent, or the arch's (the
-    // middle one of its own and its neighbours') where the crown stands out
-    // of the arch towards the cheek, so that a crown moved out of the arch
-    // either way leaves the flank's measure where it would be.
-    std::vector<double> edge(jaw.teeth.size(), -1e300), arch(jaw.teeth.size(), 0.0);
-    for (std::size_t i = 0; i < outlines.size(); ++i) {
-        std::vector<double> extents;
-        double own = -1e300;
-        for (std::size_t j = i == 0 ? 0 : i - 1; j <= i + 1 && j < outlines.size(); ++j) {
-            double e = -1e300;
-            for (const Vector3d& p : outlines[j].ring) e = std::max(e, p.Dot(outlines[i].inward));
-            extents.push_back(e);
-            if (j == i) own = e;
-        }
-        std::sort(extents.begin(), extents.end());
-        arch[i] = std::max(own, extents.size() == 3 ? extents[1] : extents.back());
-    }
-    for (const Vector3d& p : gum) {
-        const Vector3d a = gumshape::Across(p, jaw.up);
-        double nearest = 1e300;
-        const RingPoint* closest = nullptr;
-        for (const RingPoint& q : rings)
-            if ((q.across - a).Length() < nearest) {
-                nearest = (q.across - a).Length();
-                closest = &q;
-            }
-        // Beside its nearest crown or either neighbour of it: a crown moved
-        // out of the arch towards the cheek is nearest to little of the
-        // flank beside it.
-        const std::size_t k = closest->tooth;
-        bool outside = false, asked = false;
-        for (std::size_t i = k == 0 ? 0 : k - 1; i <= k + 1 && i < outlines.size(); ++i) {
-            if (!near(i, k)) continue;
-            const Outline& o = outlines[i];
-            const double at = a.Dot(o.along);
-            if (at < o.from || at > o.to || a.Dot(o.inward) <= edge[i]) continue;
-            if (!asked) {
-                outside = !withinACrown(a);
-                asked = true;
-            }
-            if (outside) edge[i] = a.Dot(o.inward);
-        }
-    }
-    for (std::size_t i = 0; i < outlines.size(); ++i)
-        reach[i] = edge[i] == -1e300 ? 0.0 : std::max(0.0, edge[i] - arch[i]);
-    return reach;
+// to the gum's foot (gum::repair::LingualFlanks, which the gum's repair
+// measures by too): among the gum points whose nearest crown outline is the
+// tooth's own or a neighbour's, those beside it, outside every crown, on the
+// side towards the middle of the arch. The crown's outline, not its gum
+// line: a scanned crown's gum line may be a small loop on one side of its
+// neck.
+inline gum::repair::LingualFlanks FlanksOf(const JawInScene& jaw) {
+    std::vector<gum::repair::FlankTooth> teeth;
+    for (const ToothInScene& t : jaw.teeth) teeth.push_back({t.slot, gum::repair::OutlineOf(t.crown, jaw.up), t.along});
+    return gum::repair::LingualFlanks(jaw.up, teeth);
 }
 
 // The teeth whose lingual flank reaches farther than the other side of the
@@ -391,27 +270,16 @@ inline std::vector<double> LingualReaches(const JawInScene& jaw, const std::vect
 // middle while the gum stayed, makes no lobe on the other side.
 inline void MeasureLingualLobes(const JawInScene& jaw, const std::vector<Vector3d>& gum, GumShape& shape,
                                 std::vector<int>& at) {
-    const std::vector<double> reach = LingualReaches(jaw, gum);
-    const std::size_t n = jaw.teeth.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const int slot = jaw.teeth[i].slot;
-        const int mirror = slot <= 16 ? 17 - slot : 49 - slot;
-        double excess = -1e300;
-        if (i > 0 && i + 1 < n) excess = reach[i] - std::max(reach[i - 1], reach[i + 1]);
-        bool mirrored = false;
-        double facing = -1e300;
-        for (std::size_t j = 0; j < n; ++j) {
-            const int other = jaw.teeth[j].slot;
-            mirrored = mirrored || other == mirror;
-            if (other == mirror || (std::abs(other - mirror) == 1 && (other <= 16) == (mirror <= 16)))
-                facing = std::max(facing, reach[j]);
-        }
-        if (mirrored) excess = std::max(excess, reach[i] - facing);
-        if (excess == -1e300) continue;
+    const gum::repair::LingualFlanks flanks = FlanksOf(jaw);
+    const std::vector<double> reach = flanks.Reaches(gum);
+    const std::vector<double> bases = flanks.Bases(reach);
+    for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
+        if (bases[i] == gum::repair::LingualFlanks::kNoBase) continue;
+        const double excess = reach[i] - bases[i];
         shape.lobe = std::max(shape.lobe, excess);
         if (excess > kLobeExcess) {
             ++shape.lobeTeeth;
-            at.push_back(slot);
+            at.push_back(jaw.teeth[i].slot);
         }
     }
 }
