@@ -552,7 +552,33 @@ bool GridFaults::HiddenBehind(const Face& f, std::size_t k, double* depth, Vecto
            *depth > kCoveredDeeperThanMm;
 }
 
-void GridFaults::CoverDepths(const std::vector<Face>& faces, std::vector<double>& depths) const {
+std::vector<std::vector<std::size_t>> GridFaults::CrownsNearColumns() const {
+    std::vector<std::vector<std::size_t>> near(static_cast<std::size_t>(std::max(0, columns_ - 1)));
+    for (std::size_t c = 0; c < near.size(); ++c) {
+        // The two columns' bounds, round which a ball holds every point of
+        // the quads between them: a point lies no farther from a crown's
+        // axis than the ball's middle and radius do.
+        const std::array<Vector3d, 2>&a = columnBoxes_[c], &b = columnBoxes_[c + 1];
+        Vector3d lo, hi;
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(a[0][k], b[0][k]);
+            hi[k] = std::max(a[1][k], b[1][k]);
+        }
+        if (lo.x > hi.x) continue;
+        const Vector3d middle = (lo + hi) * 0.5;
+        const double radius = (hi - lo).Length() * 0.5 + kSameMm;
+        for (std::size_t k = 0; k < crowns_.size(); ++k) {
+            const Vector3d off = middle - crowns_[k].at;
+            const double along = off.Dot(crowns_[k].axis);
+            const double reach = crowns_[k].reach + radius;
+            if (off.Dot(off) - along * along <= reach * reach) near[c].push_back(k);
+        }
+    }
+    return near;
+}
+
+void GridFaults::CoverDepths(const std::vector<Face>& faces, std::vector<double>& depths,
+                             const std::vector<std::vector<std::size_t>>* crownsNear) const {
     depths.assign(faces.size(), 0.0);
     // A quad's faces at once (they come quad by quad): the crown's cells
     // are looked at once for both, each face seeing the points it would see
@@ -575,7 +601,11 @@ void GridFaults::CoverDepths(const std::vector<Face>& faces, std::vector<double>
                 triangles[t][k] = c;
             }
         }
-        for (std::size_t k = 0; k < crowns_.size(); ++k) {
+        const std::vector<std::size_t>* candidates =
+            crownsNear ? &(*crownsNear)[static_cast<std::size_t>(faces[first].quad % columns_)] : nullptr;
+        const std::size_t looked = candidates ? candidates->size() : crowns_.size();
+        for (std::size_t n = 0; n < looked; ++n) {
+            const std::size_t k = candidates ? (*candidates)[n] : n;
             bool near[CrownUnderside::kMostAtOnce], any = false;
             for (int t = 0; t < count; ++t) any = (near[t] = fit::WithinReach(crowns_[k], middles[t])) || any;
             if (!any) continue;
@@ -889,7 +919,8 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
             }
         }
     std::vector<double> depths;
-    CoverDepths(faces, depths);
+    const std::vector<std::vector<std::size_t>> crownsNear = CrownsNearColumns();
+    CoverDepths(faces, depths, &crownsNear);
     for (std::size_t n = 0; n < faces.size(); ++n) {
         if (depths[n] <= 0.0) continue;
         ++faults.covering;

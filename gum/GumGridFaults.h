@@ -183,7 +183,13 @@ private:
     // gum behind it (on its inner side, over it along its normal); 0 where
     // none lies deeper than kCoveredDeeperThanMm. Faces as FacesOf gives
     // them, quad by quad.
-    void CoverDepths(const std::vector<Face>& faces, std::vector<double>& depths) const;
+    // With crownsNear, per quad column, the crowns whose reach its faces
+    // may lie within (CrownsNearColumns): the rest are not looked at.
+    void CoverDepths(const std::vector<Face>& faces, std::vector<double>& depths,
+                     const std::vector<std::vector<std::size_t>>* crownsNear = nullptr) const;
+    // Per quad column, the crowns within whose reach a point of the column's
+    // quads may lie, by the columns' bounds.
+    std::vector<std::vector<std::size_t>> CrownsNearColumns() const;
     // Whether the face covers crown k (as CoverDepths counts it): how deep,
     // the crown point (mesh coordinates) and the face's weights beside it.
     bool HiddenBehind(const Face& f, std::size_t k, double* depth, Vector3d* hidden, double (&weights)[3]) const;
