@@ -1,4 +1,5 @@
 #include "gum/GumLineFit.h"
+#include "gum/GumFitPasses.h"
 
 #include <vtkCellArray.h>
 #include <vtkPoints.h>
@@ -423,10 +424,7 @@ repair::CrownOutline CrownUnderside::OutlineAlong(const Vector3d& up, const doub
     if (hasOutline_ && from == outlineSeenFrom_) return outline_;
     std::vector<Vector3d> placed;
     placed.reserve(meshPoints_.size());
-    for (const Vector3d& p : meshPoints_)
-        placed.emplace_back(toScene[0] * p.x + toScene[1] * p.y + toScene[2] * p.z + toScene[3],
-                            toScene[4] * p.x + toScene[5] * p.y + toScene[6] * p.z + toScene[7],
-                            toScene[8] * p.x + toScene[9] * p.y + toScene[10] * p.z + toScene[11]);
+    for (const Vector3d& p : meshPoints_) placed.push_back(fit::Apply(toScene, p));
     outline_ = repair::OutlineOf(placed, up);
     outlineSeenFrom_ = from;
     hasOutline_ = true;

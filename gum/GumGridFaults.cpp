@@ -183,24 +183,6 @@ private:
 
 }  // namespace
 
-void PlaneLoop::Add(double x, double y) {
-    points.push_back({x, y});
-    for (int a = 0; a < 2; ++a) {
-        lo[a] = std::min(lo[a], points.back()[a]);
-        hi[a] = std::max(hi[a], points.back()[a]);
-    }
-}
-
-bool PlaneLoop::Surrounds(double x, double y) const {
-    if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1]) return false;
-    bool inside = false;
-    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-        const double xi = points[i][0], yi = points[i][1], xj = points[j][0], yj = points[j][1];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
-    }
-    return inside;
-}
-
 bool Faults::WorseThan(const Faults& before) const {
     return covering > before.covering || folds > before.folds || crossings > before.crossings ||
            linePointsOff > before.linePointsOff || coverDepth > before.coverDepth + kAmountSlackMm ||
@@ -325,7 +307,8 @@ GridFaults::GridFaults(float* grid, int rows, int columns, const std::vector<Sce
     std::vector<FlankTooth> teeth;
     for (const SceneGumLine& line : lines) {
         teeth.push_back({line.slot, CrownOutline(), line.along});
-        if (line.underside && up_.Length() > 0.0) teeth.back().outline = line.underside->OutlineAlong(up_, line.toScene);
+        if (line.underside && up_.Length() > 0.0)
+            teeth.back().outline = line.underside->OutlineAlong(up_, line.toScene);
     }
     if (up_.Length() > 0.0) flanks_ = LingualFlanks(up_, teeth);
     // The gum's inner side: its faces along the crest face the crowns.
@@ -906,15 +889,15 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
             const std::size_t id = static_cast<std::size_t>(r) * columns_ + c;
             const PointFaults at = CountPointFaults(points[id], faults, anyLobe_);
             if (at.rise > 0.0) {
-                risen.push_back(r * columns_ + c);
+                risen.push_back(static_cast<int>(id));
                 rises.push_back(at.rise);
             }
             if (at.flange > 0.0) {
-                flanged.push_back(r * columns_ + c);
+                flanged.push_back(static_cast<int>(id));
                 flanges.push_back(at.flange);
             }
             if (at.lobe > 0.0) {
-                lobed.push_back(r * columns_ + c);
+                lobed.push_back(static_cast<int>(id));
                 lobes.push_back(at.lobe);
             }
         }

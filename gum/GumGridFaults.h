@@ -14,6 +14,7 @@
 #include "gum/GumFitPasses.h"
 #include "gum/GumLineFit.h"
 #include "gum/GumLingualFlanks.h"
+#include "gum/GumPlaneLoop.h"
 
 #include <algorithm>
 #include <array>
@@ -70,16 +71,6 @@ constexpr double kOverlapHeightMm = 3.0;
 std::vector<Vector3d> CrownOverlapPoints(const std::vector<SceneGumLine>& lines);
 // Whether p lies within kOverlapReachMm of one of those points.
 bool NearOverlap(const std::vector<Vector3d>& overlaps, const Vector3d& p);
-
-// A closed line seen in a plane: its points (x, y), in order, and their box.
-struct PlaneLoop {
-    std::vector<std::array<double, 2>> points;
-    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-    void Add(double x, double y);
-    // Whether (x, y) lies inside (crossings counted along a ray): nothing
-    // outside the box does.
-    bool Surrounds(double x, double y) const;
-};
 
 // Counts and amounts of each fault; compared measure by measure.
 struct Faults {
@@ -182,9 +173,9 @@ private:
     // Per face, how deep a crown point above its gum line lies inside the
     // gum behind it (on its inner side, over it along its normal); 0 where
     // none lies deeper than kCoveredDeeperThanMm. Faces as FacesOf gives
-    // them, quad by quad.
-    // With crownsNear, per quad column, the crowns whose reach its faces
-    // may lie within (CrownsNearColumns): the rest are not looked at.
+    // them, quad by quad. With crownsNear, per quad column, the crowns whose
+    // reach its faces may lie within (CrownsNearColumns): the rest are not
+    // looked at.
     void CoverDepths(const std::vector<Face>& faces, std::vector<double>& depths,
                      const std::vector<std::vector<std::size_t>>* crownsNear = nullptr) const;
     // Per quad column, the crowns within whose reach a point of the column's

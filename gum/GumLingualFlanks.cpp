@@ -77,14 +77,7 @@ LingualFlanks::LingualFlanks(const Vector3d& up, const std::vector<FlankTooth>& 
                 ringPoints_.push_back(
                     {q, q.Dot(u_), q.Dot(v_), static_cast<int>(i), static_cast<int>(ringPoints_.size())});
             }
-        for (const Vector3d& q : o.ring) {
-            o.ringU.push_back(q.Dot(u_));
-            o.ringV.push_back(q.Dot(v_));
-            o.lo[0] = std::min(o.lo[0], o.ringU.back());
-            o.hi[0] = std::max(o.hi[0], o.ringU.back());
-            o.lo[1] = std::min(o.lo[1], o.ringV.back());
-            o.hi[1] = std::max(o.hi[1], o.ringV.back());
-        }
+        for (const Vector3d& q : o.ring) o.across.Add(q.Dot(u_), q.Dot(v_));
         middles.push_back(o.middle);
     }
     arch_.assign(n, 0.0);
@@ -190,15 +183,8 @@ int LingualFlanks::NearestOutline(const Vector3d& across) const {
 
 bool LingualFlanks::WithinACrown(const Vector3d& across) const {
     const double px = across.Dot(u_), py = across.Dot(v_);
-    for (const Outline& o : outlines_) {
-        if (o.ring.empty() || px < o.lo[0] || px > o.hi[0] || py < o.lo[1] || py > o.hi[1]) continue;
-        bool inside = false;
-        for (std::size_t i = 0, j = o.ring.size() - 1; i < o.ring.size(); j = i++) {
-            const double xi = o.ringU[i], yi = o.ringV[i], xj = o.ringU[j], yj = o.ringV[j];
-            if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
-        }
-        if (inside) return true;
-    }
+    for (const Outline& o : outlines_)
+        if (!o.ring.empty() && o.across.Surrounds(px, py)) return true;
     return false;
 }
 
@@ -232,13 +218,13 @@ bool LingualFlanks::AnyToothFarther(const Vector3d& across, Beyond&& beyond) con
             double within2 = 1e300;
             for (const Outline& b : outlines_) {
                 if (b.ring.empty()) continue;
-                const double du = std::max(std::abs(u - b.lo[0]), std::abs(u - b.hi[0]));
-                const double dv = std::max(std::abs(v - b.lo[1]), std::abs(v - b.hi[1]));
+                const double du = std::max(std::abs(u - b.across.lo[0]), std::abs(u - b.across.hi[0]));
+                const double dv = std::max(std::abs(v - b.across.lo[1]), std::abs(v - b.across.hi[1]));
                 within2 = std::min(within2, du * du + dv * dv);
             }
             within = std::sqrt(within2) + kSettledMarginMm;
         }
-        const double du = std::max({0.0, o.lo[0] - u, u - o.hi[0]}), dv = std::max({0.0, o.lo[1] - v, v - o.hi[1]});
+        const double du = std::max({0.0, o.across.lo[0] - u, u - o.across.hi[0]}), dv = std::max({0.0, o.across.lo[1] - v, v - o.across.hi[1]});
         return du * du + dv * dv <= within * within;
     };
     for (std::size_t i = 0; i < outlines_.size(); ++i) {

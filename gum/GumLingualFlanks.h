@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/VectorTypes.h"
+#include "gum/GumPlaneLoop.h"
 
 #include <cstddef>
 #include <vector>
@@ -66,8 +67,7 @@ private:
         Vector3d middle{0, 0, 0}, along{0, 0, 0}, inward{0, 0, 0};
         double from = 1e300, to = -1e300;  // along the arch
         std::vector<Vector3d> ring;        // the farthest crown point in each direction around the middle
-        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};  // the ring's box in (u, v)
-        std::vector<double> ringU, ringV;
+        PlaneLoop across;                  // the ring in (u, v)
     };
     // The tooth whose outline comes nearest p across the arch, -1 without.
     int NearestOutline(const Vector3d& across) const;
