@@ -114,7 +114,8 @@ class GridFaults {
 public:
     // grid: rows x columns points stored row by row (see FitGridToGumLines);
     // outSide as GingivaArchSurface::SetDeepDiagonals takes it, 0 where the
-    // skin cuts each quad along the diagonal b g.
+    // skin cuts each quad along the diagonal b g. The lines are kept by
+    // reference: they outlive the scan.
     GridFaults(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide);
 
     // The grid points a repair may move: the base rows and the end caps'

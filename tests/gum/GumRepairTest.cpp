@@ -4,6 +4,7 @@
 // tests' own: the crown hidden by the step, the grid's faces as a mesh for
 // folds and crossings, the distance from a gum-line point to that mesh.
 #include "gum/GumRepair.h"
+#include "gum/GumQuadCut.h"
 #include "support/BoxCrownRow.h"
 #include "support/GumFit.h"
 #include "support/LeaningWallCrown.h"
@@ -48,18 +49,22 @@ void Put(std::vector<float>& grid, int r, int c, const Vector3d& p) {
     g[2] = static_cast<float>(p.z);
 }
 
-// The grid as a mesh, each quad cut along either diagonal as the skin
-// cuts a flat quad without an outer side (b g).
+// The grid as a mesh, each quad cut as the skin cuts a quad without an
+// outer side.
 vtkSmartPointer<vtkPolyData> MeshOf(const std::vector<float>& grid) {
     vtkNew<vtkPoints> points;
     for (std::size_t k = 0; k < grid.size(); k += 3) points->InsertNextPoint(grid[k], grid[k + 1], grid[k + 2]);
     vtkNew<vtkCellArray> cells;
+    const auto corner = [&](vtkIdType id) {
+        return std::array<float, 3>{grid[3 * id], grid[3 * id + 1], grid[3 * id + 2]};
+    };
     for (int r = 0; r + 1 < kRows; ++r)
         for (int c = 0; c + 1 < kColumns; ++c) {
             const vtkIdType a = r * kColumns + c, b = a + kColumns, d = b + 1, g = a + 1;
-            const vtkIdType t1[3] = {a, b, g}, t2[3] = {b, d, g};
-            cells->InsertNextCell(3, t1);
-            cells->InsertNextCell(3, t2);
+            const bool alongAD = gum::SkinCutAlongAD(corner(a), corner(b), corner(d), corner(g), 0);
+            const vtkIdType cuts[2][2][3] = {{{a, b, g}, {b, d, g}}, {{a, b, d}, {a, d, g}}};
+            cells->InsertNextCell(3, cuts[alongAD ? 1 : 0][0]);
+            cells->InsertNextCell(3, cuts[alongAD ? 1 : 0][1]);
         }
     auto mesh = vtkSmartPointer<vtkPolyData>::New();
     mesh->SetPoints(points);
@@ -187,7 +192,8 @@ TEST(GumRepair, TheScanFindsEveryGumLinePointOffTheGumWhereverItsNeighboursLie) 
     ASSERT_EQ(off, 8);
 
     std::vector<float> scanned = grid;
-    gum::repair::GridFaults faults(scanned.data(), kRows, kColumns, {first, second}, 0);
+    const std::vector<gum::SceneGumLine> lines{first, second};  // kept by the scan
+    gum::repair::GridFaults faults(scanned.data(), kRows, kColumns, lines, 0);
     const gum::repair::Faults found = faults.All();
     EXPECT_EQ(found.linePointsOff, off) << found.Describe();
     EXPECT_NEAR(found.lineExcess, excess, 1e-4) << found.Describe();
@@ -394,7 +400,8 @@ TEST(GumRepair, ACornerOfAFaceCoveringACrownLiftsItOffTheCrown) {
     ASSERT_TRUE(wall.IsBuilt());
     const int rows = 12, columns = 10;
     std::vector<float> grid = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
-    gum::repair::GridFaults faults(grid.data(), rows, columns, {wall.Line()}, 0);
+    const std::vector<gum::SceneGumLine> lines{wall.Line()};  // kept by the scan
+    gum::repair::GridFaults faults(grid.data(), rows, columns, lines, 0);
     std::vector<gum::repair::FaultPlace> places;
     ASSERT_GT(faults.All(&places).covering, 0);
     int lifted = 0;
@@ -442,7 +449,8 @@ TEST(GumRepair, AMoveOfSeveralRowsIsMeasuredAroundThemAsTheWholeGridSeesIt) {
     for (const Run& run : runs) {
         SCOPED_TRACE(std::to_string(run.r0) + ".." + std::to_string(run.r1) + " " + std::to_string(run.c));
         std::vector<float> grid = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
-        gum::repair::GridFaults faults(grid.data(), rows, columns, {wall.Line()}, 0);
+        const std::vector<gum::SceneGumLine> lines{wall.Line()};  // kept by the scan
+        gum::repair::GridFaults faults(grid.data(), rows, columns, lines, 0);
         const gum::repair::Faults wholeBefore = faults.All(),
                                   aroundBefore = faults.AroundRun(run.r0, run.r1, run.c, run.shift);
         for (int r = run.r0; r <= run.r1; ++r) faults.Set(r, run.c, faults.At(r, run.c) + run.shift);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gum/GumLineFit.h"
+#include "gum/GumQuadCut.h"
 
 #include <vtkNew.h>
 #include <vtkPoints.h>
@@ -67,10 +68,9 @@ public:
         return most;
     }
 
-    // How deep the grid's quads in columns c0..c1 (each cut along b g, as
-    // the skin cuts a quad without an outer side) hide the wall: crown at
-    // least `above` over its gum line, no deeper than `within`, seen from the
-    // crown's axis.
+    // How deep the grid's quads in columns c0..c1 (each cut as the skin cuts
+    // a quad without an outer side) hide the wall: crown at least `above`
+    // over its gum line, no deeper than `within`, seen from the crown's axis.
     double DeepestHiddenByQuads(const std::vector<float>& grid, int rows, int columns, int c0, int c1, double above,
                                 double within) const {
         double most = 0.0;
@@ -78,7 +78,11 @@ public:
             for (int c = c0; c <= c1; ++c) {
                 const Vector3d a = Corner(grid, columns, r, c), b = Corner(grid, columns, r + 1, c),
                                d = Corner(grid, columns, r + 1, c + 1), e = Corner(grid, columns, r, c + 1);
-                for (const auto& t : {std::array<Vector3d, 3>{a, b, e}, std::array<Vector3d, 3>{b, d, e}}) {
+                const std::array<double, 3> pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z}, pd{d.x, d.y, d.z},
+                    pe{e.x, e.y, e.z};
+                const bool alongAD = gum::SkinCutAlongAD(pa, pb, pd, pe, 0);
+                const std::array<Vector3d, 3> cuts[2][2] = {{{a, b, e}, {b, d, e}}, {{a, b, d}, {a, d, e}}};
+                for (const auto& t : cuts[alongAD ? 1 : 0]) {
                     const Vector3d triangle[3] = {t[0], t[1], t[2]};
                     double depth = 0.0, weights[3];
                     Vector3d hidden;
