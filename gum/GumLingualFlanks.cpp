@@ -1,5 +1,7 @@
 #include "gum/GumLingualFlanks.h"
 
+#include "gum/GingivaSurface2.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -224,7 +226,8 @@ bool LingualFlanks::AnyToothFarther(const Vector3d& across, Beyond&& beyond) con
             }
             within = std::sqrt(within2) + kSettledMarginMm;
         }
-        const double du = std::max({0.0, o.across.lo[0] - u, u - o.across.hi[0]}), dv = std::max({0.0, o.across.lo[1] - v, v - o.across.hi[1]});
+        const double du = std::max({0.0, o.across.lo[0] - u, u - o.across.hi[0]});
+        const double dv = std::max({0.0, o.across.lo[1] - v, v - o.across.hi[1]});
         return du * du + dv * dv <= within * within;
     };
     for (std::size_t i = 0; i < outlines_.size(); ++i) {
@@ -273,7 +276,7 @@ std::vector<double> LingualFlanks::Bases(const std::vector<double>& reaches) con
         // The mirror across the arch's middle, and its neighbours there: a
         // lobe on one side stands out from the whole flank facing it.
         const int slot = slots_[i];
-        const int mirror = slot <= 16 ? 17 - slot : 49 - slot;
+        const int mirror = GingivaSurface2::MirrorSlot(slot);
         bool mirrored = false;
         double facing = -1e300;
         for (std::size_t j = 0; j < n; ++j) {
