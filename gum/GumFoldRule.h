@@ -21,10 +21,12 @@ constexpr double kPapillaReachMm = 2.0;
 
 inline double FoldApartCosine() { return std::cos(kFoldApartDegrees * M_PI / 180.0); }
 
-// Whether faces with normals m and n (of any length) fold.
-inline bool FacesFold(const Vector3d& m, const Vector3d& n) {
-    return m.Dot(n) < FoldApartCosine() * m.Length() * n.Length();
+// Whether faces with normals m and n (of any length, given) fold.
+inline bool FacesFold(const Vector3d& m, double mLength, const Vector3d& n, double nLength) {
+    return m.Dot(n) < FoldApartCosine() * mLength * nLength;
 }
+// Whether faces with normals m and n (of any length) fold.
+inline bool FacesFold(const Vector3d& m, const Vector3d& n) { return FacesFold(m, m.Length(), n, n.Length()); }
 
 // The papillae of a jaw: the points of each gum line lying within
 // kLinesMeetMm of a point of the next line, and those points, the lines in

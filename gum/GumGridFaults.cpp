@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 namespace gum::repair {
@@ -53,10 +54,16 @@ std::array<Vector3d, 2> BoxOf(const Face& f) {
 }
 
 template <class Face>
-bool ShareCorner(const Face& a, const Face& b) {
+bool ShareId(const Face& a, const Face& b) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (a.ids[i] == b.ids[j]) return true;
+    return false;
+}
+
+template <class Face>
+bool ShareCorner(const Face& a, const Face& b) {
+    if (ShareId(a, b)) return true;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if ((a.p[i] - b.p[j]).Dot(a.p[i] - b.p[j]) <= kSameMm * kSameMm) return true;
@@ -500,6 +507,10 @@ bool GridFaults::NearOverlap(const Vector3d& p) const { return repair::NearOverl
 void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const {
     // A quad's corners a b d g (see SkinCutAlongAD) and its two cuts.
     static constexpr int kCuts[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
+    const int quads = std::max(0, std::min(rows_ - 2, r1) - std::max(0, r0) + 1) *
+                      std::max(0, std::min(columns_ - 2, c1) - std::max(0, c0) + 1);
+    const std::size_t need = out.size() + 2 * static_cast<std::size_t>(quads);
+    if (out.capacity() < need) out.reserve(std::max(need, 2 * out.capacity()));
     for (int r = std::max(0, r0); r <= std::min(rows_ - 2, r1); ++r)
         for (int c = std::max(0, c0); c <= std::min(columns_ - 2, c1); ++c) {
             const int rs[4] = {r, r + 1, r + 1, r}, cs[4] = {c, c, c + 1, c + 1};
@@ -647,12 +658,20 @@ int GridFaults::CountFolds(const std::vector<Face>& faces, std::vector<int>* whe
             edges.emplace_back(std::min(a, b) * (1LL << 32) + std::max(a, b), static_cast<int>(i));
         }
     SortEdges(edges, static_cast<long long>(rows_) * columns_);
+    // Each face's normal and its length, once for the edges it shares.
+    std::vector<Vector3d> normals;
+    std::vector<double> lengths;
+    normals.reserve(faces.size());
+    lengths.reserve(faces.size());
+    for (const Face& f : faces) {
+        normals.push_back(Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]));
+        lengths.push_back(normals.back().Length());
+    }
     int folds = 0;
     ForEachPairSharingKey(edges, [&](long long key, int i, int j) {
-        const Face &f = faces[static_cast<std::size_t>(i)], &g = faces[static_cast<std::size_t>(j)];
-        const Vector3d m = Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]);
-        const Vector3d n = Vector3d::Cross(g.p[1] - g.p[0], g.p[2] - g.p[0]);
-        if (!FacesFold(m, n)) return;
+        const std::size_t fi = static_cast<std::size_t>(i), gi = static_cast<std::size_t>(j);
+        const Face &f = faces[fi], &g = faces[gi];
+        if (!FacesFold(normals[fi], lengths[fi], normals[gi], lengths[gi])) return;
         const int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xffffffffLL);
         const Vector3d mid = (At(a / columns_, a % columns_) + At(b / columns_, b % columns_)) * 0.5;
         if (papillae_.Near(mid)) return;
@@ -665,12 +684,15 @@ int GridFaults::CountFolds(const std::vector<Face>& faces, std::vector<int>* whe
 }
 
 int GridFaults::CountCrossings(const std::vector<Face>& faces, std::vector<int>* where) const {
-    // The faces by quad (they come quad by quad), each quad in the cubes its
-    // box meets; two quads are looked at in the cube holding the low corner
-    // of where their boxes meet, once.
+    // The faces by quad (they come quad by quad, in the quads' order). Two
+    // quads side by side or corner to corner in the grid are looked at
+    // directly; any others through the cubes their boxes meet, once, in the
+    // cube holding the low corner of where their boxes meet. The crossings
+    // are counted in the order of that cube, then of the quads and faces.
     struct Group {
         std::size_t first, count;
         std::array<Vector3d, 2> box;
+        int row, column;
     };
     std::vector<Group> groups;
     std::vector<std::array<Vector3d, 2>> boxes;
@@ -679,7 +701,7 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, std::vector<int>*
         const std::array<Vector3d, 2> b = BoxOf(faces[n]);
         boxes.push_back(b);
         if (groups.empty() || faces[groups.back().first].quad != faces[n].quad) {
-            groups.push_back({n, 1, b});
+            groups.push_back({n, 1, b, faces[n].quad / columns_, faces[n].quad % columns_});
             continue;
         }
         Group& g = groups.back();
@@ -698,38 +720,74 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, std::vector<int>*
         }
     const DenseCubes cubes(all[0], all[1], kCrossCellMm);
     auto cell = [&cubes](double v) { return cubes.Cell(v); };
-    std::vector<std::pair<long long, int>> cells;
-    cells.reserve(4 * groups.size());
     // Each quad's lowest cube: the cube of the low corner where two boxes
     // meet is the higher of theirs on each axis.
     std::vector<std::array<long long, 3>> lowest(groups.size());
+    std::vector<int> groupOf(static_cast<std::size_t>(rows_) * columns_, -1);
     for (std::size_t n = 0; n < groups.size(); ++n) {
         const std::array<Vector3d, 2>& b = groups[n].box;
         lowest[n] = {cell(b[0].x), cell(b[0].y), cell(b[0].z)};
+        groupOf[static_cast<std::size_t>(groups[n].row) * columns_ + groups[n].column] = static_cast<int>(n);
+    }
+    struct Crossing {
+        long long key;
+        int a, b;
+        std::size_t i, j;
+        bool operator<(const Crossing& o) const {
+            return std::tie(key, a, b, i, j) < std::tie(o.key, o.a, o.b, o.i, o.j);
+        }
+    };
+    std::vector<Crossing> found;
+    // Quads a < b whose boxes meet, the cube where they meet given (below 0:
+    // worked out here): their faces that cross.
+    const auto meet = [&](int a, int b, long long key) {
+        const Group &gi = groups[static_cast<std::size_t>(a)], &gj = groups[static_cast<std::size_t>(b)];
+        if (!BoxesMeet(gi.box, gj.box)) return;
+        const auto lowCube = [&] {
+            const std::array<long long, 3>& li = lowest[static_cast<std::size_t>(a)];
+            const std::array<long long, 3>& lj = lowest[static_cast<std::size_t>(b)];
+            return cubes.Key(std::max(li[0], lj[0]), std::max(li[1], lj[1]), std::max(li[2], lj[2]));
+        };
+        if (key >= 0 && lowCube() != key) return;
+        for (std::size_t i = gi.first; i < gi.first + gi.count; ++i)
+            for (std::size_t j = gj.first; j < gj.first + gj.count; ++j) {
+                const Face &f = faces[i], &g = faces[j];
+                // Faces sharing a corner meet there: most of the grid's
+                // neighbours do.
+                if (ShareId(f, g) || !BoxesMeet(boxes[i], boxes[j]) || ShareCorner(f, g) || !Cross(f, g)) continue;
+                found.push_back({key >= 0 ? key : lowCube(), a, b, i, j});
+            }
+    };
+    // Neighbours in the grid, whose boxes always meet (they share corners).
+    static constexpr int kAfter[4][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (std::size_t n = 0; n < groups.size(); ++n)
+        for (const auto& d : kAfter) {
+            const int r = groups[n].row + d[0], c = groups[n].column + d[1];
+            if (r < 0 || r >= rows_ || c < 0 || c >= columns_) continue;
+            const int m = groupOf[static_cast<std::size_t>(r) * columns_ + c];
+            if (m >= 0) meet(std::min(static_cast<int>(n), m), std::max(static_cast<int>(n), m), -1);
+        }
+    std::vector<std::pair<long long, int>> cells;
+    cells.reserve(4 * groups.size());
+    for (std::size_t n = 0; n < groups.size(); ++n) {
+        const std::array<Vector3d, 2>& b = groups[n].box;
         for (long long i = lowest[n][0]; i <= cell(b[1].x); ++i)
             for (long long j = lowest[n][1]; j <= cell(b[1].y); ++j)
                 for (long long k = lowest[n][2]; k <= cell(b[1].z); ++k)
                     cells.emplace_back(cubes.Key(i, j, k), static_cast<int>(n));
     }
     cubes.Sort(cells);
-    int crossings = 0;
     ForEachPairSharingKey(cells, [&](long long key, int a, int b) {
         const Group &gi = groups[static_cast<std::size_t>(a)], &gj = groups[static_cast<std::size_t>(b)];
-        if (!BoxesMeet(gi.box, gj.box)) return;
-        const std::array<long long, 3>& li = lowest[static_cast<std::size_t>(a)];
-        const std::array<long long, 3>& lj = lowest[static_cast<std::size_t>(b)];
-        if (cubes.Key(std::max(li[0], lj[0]), std::max(li[1], lj[1]), std::max(li[2], lj[2])) != key) return;
-        for (std::size_t i = gi.first; i < gi.first + gi.count; ++i)
-            for (std::size_t j = gj.first; j < gj.first + gj.count; ++j) {
-                const Face &f = faces[i], &g = faces[j];
-                if (!BoxesMeet(boxes[i], boxes[j]) || ShareCorner(f, g) || !Cross(f, g)) continue;
-                ++crossings;
-                if (where)
-                    for (const Face* h : {&f, &g})
-                        for (int id : h->ids) where->push_back(id);
-            }
+        if (std::abs(gi.row - gj.row) <= 1 && std::abs(gi.column - gj.column) <= 1) return;
+        meet(a, b, key);
     });
-    return crossings;
+    std::sort(found.begin(), found.end());
+    if (where)
+        for (const Crossing& x : found)
+            for (const Face* h : {&faces[x.i], &faces[x.j]})
+                for (int id : h->ids) where->push_back(id);
+    return static_cast<int>(found.size());
 }
 
 double GridFaults::DistanceToFaces(const Vector3d& q, const std::vector<Face>& faces) {
