@@ -255,6 +255,10 @@ GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vec
     std::vector<FaultPlace> places;
     report.before = g.All(&places);
     report.after = report.before;
+    if (places.size() > kMostFaultPlaces) {
+        report.unmended = Unmended(g, places);
+        return report;
+    }
     bool stuck = false;
     while (!places.empty() && report.rounds < kMostRepairRounds) {
         ++report.rounds;

@@ -5,7 +5,8 @@
 // move, the corners of faces covering a crown are also tried towards the gum
 // line below them, and with the rows of their column bunched about them; it
 // stops when such a round keeps none either, or after kMostRepairRounds
-// rounds, and says what it left.
+// rounds, and says what it left. A grid with more than kMostFaultPlaces grid
+// points at a fault it leaves as it is.
 // Internal to gum/.
 #pragma once
 
@@ -28,6 +29,10 @@ struct GumRepairReport {
 
 // The most rounds the repair takes.
 constexpr int kMostRepairRounds = 8;
+// A grid with more grid points at a fault than this is left as it is, and
+// said so: so far from its teeth (a jaw of one tooth, say) it is past mending
+// a point at a time, which would take minutes and still leave it broken.
+constexpr std::size_t kMostFaultPlaces = 1000;
 
 // grid: rows x columns points stored row by row, as FitGridToGumLines takes
 // it; outSide as GingivaArchSurface::SetDeepDiagonals takes it (0 where the

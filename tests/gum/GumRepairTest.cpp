@@ -543,6 +543,44 @@ TEST(GumRepair, APointStandingAboveTheGumLinesComesDown) {
             }
 }
 
+// A sheet standing 3 mm above the crown's gum line everywhere, 40 by 40
+// points a quarter of a millimetre apart: every movable point is a fault,
+// more than the repair takes on. It leaves the sheet as it is and says what
+// is wrong, tooth by tooth, where mending it a point at a time would take
+// minutes; a sheet of the same points with fewer faults it mends.
+TEST(GumRepair, AGridFarFromFittingEverywhereIsLeftAsItIsAndSaid) {
+    testsupport::LeaningWallCrown wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    const int rows = 40, columns = 40;
+    auto sheet = [&](int highRows) {
+        std::vector<float> grid;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                grid.push_back(static_cast<float>(-5.0 + 0.25 * c));
+                grid.push_back(static_cast<float>(-5.0 + 0.25 * r));
+                grid.push_back(r < highRows ? 3.0f : -0.2f);
+            }
+        return grid;
+    };
+    std::vector<float> grid = sheet(rows);
+    const std::vector<float> built = grid;
+    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), rows, columns, {wall.Line()}, 0);
+    EXPECT_GT(report.before.risen, static_cast<int>(gum::kMostFaultPlaces)) << report.Describe();
+    EXPECT_FALSE(report.Mended());
+    EXPECT_EQ(report.rounds, 0);
+    EXPECT_EQ(grid, built);
+    ASSERT_FALSE(report.unmended.empty());
+    EXPECT_NE(report.unmended.front().find("points above the gum lines"), std::string::npos)
+        << report.unmended.front();
+
+    // One row standing up: few enough to take on.
+    std::vector<float> one = sheet(2);
+    const gum::GumRepairReport mended = gum::RepairGumGrid(one.data(), rows, columns, {wall.Line()}, 0);
+    EXPECT_GT(mended.before.risen, 0) << mended.Describe();
+    EXPECT_GT(mended.rounds, 0);
+    EXPECT_LT(mended.after.risen, mended.before.risen) << mended.Describe();
+}
+
 // A flank falling 0.5 mm for each mm out across the arch from the crown's
 // gum line, one point of it pushed 0.6 mm out and raised 2 mm to stand
 // 4.6 mm out only 0.2 mm below the line: a flange, by the tests' own measure
