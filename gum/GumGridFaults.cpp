@@ -61,13 +61,18 @@ bool ShareId(const Face& a, const Face& b) {
     return false;
 }
 
+// Whether a corner of one stands on a corner of the other.
 template <class Face>
-bool ShareCorner(const Face& a, const Face& b) {
-    if (ShareId(a, b)) return true;
+bool CornersMeet(const Face& a, const Face& b) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if ((a.p[i] - b.p[j]).Dot(a.p[i] - b.p[j]) <= kSameMm * kSameMm) return true;
     return false;
+}
+
+template <class Face>
+bool ShareCorner(const Face& a, const Face& b) {
+    return ShareId(a, b) || CornersMeet(a, b);
 }
 
 template <class Face>
@@ -754,7 +759,7 @@ int GridFaults::CountCrossings(const std::vector<Face>& faces, std::vector<int>*
                 const Face &f = faces[i], &g = faces[j];
                 // Faces sharing a corner meet there: most of the grid's
                 // neighbours do.
-                if (ShareId(f, g) || !BoxesMeet(boxes[i], boxes[j]) || ShareCorner(f, g) || !Cross(f, g)) continue;
+                if (ShareId(f, g) || !BoxesMeet(boxes[i], boxes[j]) || CornersMeet(f, g) || !Cross(f, g)) continue;
                 found.push_back({key >= 0 ? key : lowCube(), a, b, i, j});
             }
     };
