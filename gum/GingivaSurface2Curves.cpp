@@ -4,7 +4,6 @@
 #include "gum/GingivaArchSurface.h"
 #include "gum/GingivaSurface2.h"
 #include "gum/GumEndCaps.h"
-#include "gum/GumFlanks.h"
 #include "gum/GumLineFit.h"
 #include "gum/GumRepair.h"
 #include "gum/GumSkinEnds.h"
@@ -360,8 +359,7 @@ void GingivaSurface2::BuildJaw(int jaw) {
             // The rest reads only the section curves, the gum lines and the
             // crowns' undersides, none of which changes before it is
             // finished: it runs on the worker.
-            const Vector3d up = JawBitingDirection(arch_, jaw);
-            StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines), up, jaw,
+            StartMeshBuild(jaw, [curves = std::move(runs[0]), lines = std::move(lines), jaw,
                                  debugFile = debugFile_] {
                 GingivaArchSurface surface;
                 for (NurbsCurve* curve : curves) surface.AddSectionCurve(curve);
@@ -377,7 +375,7 @@ void GingivaSurface2::BuildJaw(int jaw) {
                 FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines,
                                   true, false);
                 ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
-                MendBuiltGum(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, 0, up,
+                MendBuiltGum(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, 0,
                              MendedSurface::Second, jaw, debugFile);
                 return surface.BuildOutput();
             });

@@ -274,8 +274,7 @@ void GingivaSurface::BuildJaw(int jaw) {
     // finished: one skin runs on the worker; pieces (their append filter's
     // pipeline) are built here.
     const bool onWorker = runs.size() == 1;
-    const Vector3d up = JawBitingDirection(arch_, jaw);
-    auto build = [this, runs = std::move(runs), lines = std::move(lines), outSide, up, watch, jaw,
+    auto build = [this, runs = std::move(runs), lines = std::move(lines), outSide, watch, jaw,
                   debugFile = debugFile_]() mutable {
         vtkSmartPointer<vtkPolyData> output;
         if (runs.size() == 1) {
@@ -294,7 +293,7 @@ void GingivaSurface::BuildJaw(int jaw) {
             FitGridToGumLines(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, true,
                               true, false, false);
             ShapeGumSkinEnds(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns());
-            MendBuiltGum(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, outSide, up,
+            MendBuiltGum(surface.GetGridPoints(), surface.GetGridRows(), surface.GetGridColumns(), lines, outSide,
                          MendedSurface::First, jaw, debugFile);
             times_.skin = watch.Lap();
             surface.SetDeepDiagonals(outSide);

@@ -3,7 +3,6 @@
 #include "controls/DebugLogStream.h"
 #include "platform/fs.h"
 #include "gum/GumFitPasses.h"
-#include "gum/GumFlanks.h"
 
 #include <algorithm>
 #include <fstream>
@@ -40,7 +39,10 @@ constexpr double kBunchedWithinMm = 0.5;
 // How much a move mends, summed over the measures, less kMovePenaltyPerMm for
 // each millimetre it moves the point: the best of the moves tried is kept,
 // the shortest of those that mend alike, so that a fault found by a hair
-// is mended by a hair.
+// is mended by a hair. Until a round keeps no move, a move must mend more
+// than its length weighs; after that, the best that mends at all is kept: a
+// face deep on a crown's wall between two crowns comes off a little at a
+// time, each move long for what it mends.
 constexpr double kMovePenaltyPerMm = 0.5;
 double Weight(const Faults& f) {
     return f.covering + 2.0 * f.coverDepth + f.folds + 2.0 * f.crossings + f.linePointsOff + 2.0 * f.lineExcess +
@@ -133,8 +135,8 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place, b
 }
 
 // Moves rows r0..r1 of the place's column together by whichever of the
-// place's candidates mends most without making anything around them worse;
-// whether they moved.
+// place's candidates mends most without making anything around them worse
+// (once stuck, however little for its length); whether they moved.
 bool MendRun(GridFaults& g, const FaultPlace& place, int r0, int r1, bool stuck) {
     const int c = place.column;
     const Vector3d from = g.At(place.row, c);
@@ -145,6 +147,7 @@ bool MendRun(GridFaults& g, const FaultPlace& place, int r0, int r1, bool stuck)
     };
     Vector3d best(0, 0, 0);
     double gain = 0.0;
+    bool mends = false;
     for (const Vector3d& to : Candidates(g, place, stuck)) {
         const Vector3d shift = to - from;
         const Faults before = g.AroundRun(r0, r1, c, shift);
@@ -152,13 +155,14 @@ bool MendRun(GridFaults& g, const FaultPlace& place, int r0, int r1, bool stuck)
         const Faults after = g.AroundRun(r0, r1, c, shift * -1.0);
         shiftTo(Vector3d(0, 0, 0));
         if (!after.MendsOn(before)) continue;
-        const double mends = Weight(before) - Weight(after) - kMovePenaltyPerMm * shift.Length();
-        if (mends > gain) {
-            gain = mends;
+        const double worth = Weight(before) - Weight(after) - kMovePenaltyPerMm * shift.Length();
+        if (!mends || worth > gain) {
+            gain = worth;
             best = shift;
+            mends = true;
         }
     }
-    if (gain <= 0.0) return false;
+    if (!mends || (gain <= 0.0 && !stuck)) return false;
     shiftTo(best);
     return true;
 }
@@ -230,12 +234,11 @@ constexpr double kMostMendMm = 0.3;
 // it; what the faces' moves leave of a step moves off once more, folding no
 // faces now, and the faces go out of the cervical bands. Pulled onto a gum
 // line beside a crowded crown, a point can carry its faces back up the
-// crown's wall: the steps and faces there move off once more, the flanks kept
-// falling away from the crowns between.
+// crown's wall: the steps and faces there move off once more.
 constexpr MendStep kMendSteps[] = {
-    MendStep::StepsOffCrowns,        MendStep::FacesOffCrowns,      MendStep::StepsOffCrownsUnfolded,
-    MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints, MendStep::StepsOffCrownsUnfolded,
-    MendStep::FlanksFalling,         MendStep::FacesOffCervicalBands,
+    MendStep::StepsOffCrowns,         MendStep::FacesOffCrowns,        MendStep::StepsOffCrownsUnfolded,
+    MendStep::FacesOffCervicalBands,  MendStep::OntoStrayLinePoints,   MendStep::StepsOffCrownsUnfolded,
+    MendStep::FacesOffCervicalBands,
 };
 
 }  // namespace
@@ -295,7 +298,7 @@ namespace {
 // point only trades one crown for the other, and by steps that a few
 // hundredths of a millimetre in the fit decide.
 void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-               int outSide, const Vector3d& up, const std::vector<int>& held) {
+               int outSide, const std::vector<int>& held) {
     std::vector<float> kept;
     for (const int id : held) kept.insert(kept.end(), grid + 3 * id, grid + 3 * id + 3);
     switch (step) {
@@ -313,9 +316,6 @@ void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vec
         break;
     case MendStep::OntoStrayLinePoints:
         PullGridOntoStrayLinePoints(grid, rows, columns, lines, outSide);
-        break;
-    case MendStep::FlanksFalling:
-        KeepFlanksFalling(grid, rows, columns, up);
         break;
     }
     for (std::size_t k = 0; k < held.size(); ++k) std::copy_n(kept.data() + 3 * k, 3, grid + 3 * held[k]);
@@ -336,10 +336,10 @@ std::vector<int> PointsNearOverlaps(const float* grid, int rows, int columns, co
 }  // namespace
 
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
-                  const Vector3d& up, MendedSurface surface, int jaw, const std::string& debugFile) {
+                  MendedSurface surface, int jaw, const std::string& debugFile) {
     if (!grid) return;
     const std::vector<int> held = PointsNearOverlaps(grid, rows, columns, lines);
-    for (const MendStep step : kMendSteps) ApplyStep(step, grid, rows, columns, lines, outSide, up, held);
+    for (const MendStep step : kMendSteps) ApplyStep(step, grid, rows, columns, lines, outSide, held);
     GumRepairReport report = RepairGumGrid(grid, rows, columns, lines, outSide);
     // Where the repair leaves a fault, the steps pass once more over the whole
     // grid, followed by the repair: it moves a step's points off a crown
@@ -348,7 +348,7 @@ void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGum
     // better.
     if (!report.Mended()) {
         std::vector<float> tried(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
-        ApplyStep(MendStep::StepsOffCrowns, tried.data(), rows, columns, lines, outSide, up, held);
+        ApplyStep(MendStep::StepsOffCrowns, tried.data(), rows, columns, lines, outSide, held);
         GumRepairReport again = RepairGumGrid(tried.data(), rows, columns, lines, outSide);
         if (again.after.MendsOn(report.after)) {
             std::copy(tried.begin(), tried.end(), grid);

@@ -3,8 +3,8 @@
 // moves the grid points there, a point at a time, keeping a move only where
 // no fault around it gets worse and one gets better. When a round keeps no
 // move, the corners of faces covering a crown are also tried towards the gum
-// line below them, and with the rows of their column bunched about them; it
-// stops when such a round keeps none either, or after kMostRepairRounds
+// line below them, and with the rows of their column bunched about them, and
+// a move is kept however little it mends for its length; it stops when such a round keeps none either, or after kMostRepairRounds
 // rounds, and says what it left. A grid with more than kMostFaultPlaces grid
 // points at a fault it leaves as it is.
 // Internal to gum/.
@@ -48,17 +48,16 @@ void WriteGumRepairReport(const GumRepairReport& report, const char* surface, in
 
 enum class MendedSurface { First, Second };
 
-// The passes that mend a fitted grid, each a function of GumLineFit.h or
-// GumFlanks.h: KeepGridStepsOffCrowns, KeepGridFacesOffCrowns,
-// KeepGridStepsOffCrownsUnfolded, KeepGridFacesOffCrownsAboveLines,
-// PullGridOntoStrayLinePoints and KeepFlanksFalling.
+// The passes that mend a fitted grid, each a function of GumLineFit.h:
+// KeepGridStepsOffCrowns, KeepGridFacesOffCrowns,
+// KeepGridStepsOffCrownsUnfolded, KeepGridFacesOffCrownsAboveLines and
+// PullGridOntoStrayLinePoints.
 enum class MendStep {
     StepsOffCrowns,
     FacesOffCrowns,
     StepsOffCrownsUnfolded,
     FacesOffCervicalBands,
     OntoStrayLinePoints,
-    FlanksFalling,
 };
 
 // Mends a jaw's gum grid as fitted to the gum lines (FitGridToGumLines, the
@@ -68,9 +67,8 @@ enum class MendStep {
 // steps-off-crowns pass once more, followed by RepairGumGrid and kept only
 // where the grid's faults come out fewer with none worse. Reported as
 // WriteGumRepairReport reports it, naming the surface. The one place that
-// mends the built gum. outSide as RepairGumGrid takes it; up, the jaw's biting
-// direction (towards the crowns), for the flanks.
+// mends the built gum. outSide as RepairGumGrid takes it.
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
-                  const Vector3d& up, MendedSurface surface, int jaw, const std::string& debugFile);
+                  MendedSurface surface, int jaw, const std::string& debugFile);
 
 }  // namespace gum

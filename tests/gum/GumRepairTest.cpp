@@ -307,8 +307,7 @@ TEST(GumRepair, AFaultWhereTwoCrownsOverlapIsLeftAndSaid) {
     for (const double apart : {0.5, 4.0}) {
         SCOPED_TRACE(apart);
         grid = planted;
-        gum::MendBuiltGum(grid.data(), kRows, kColumns, TwoRings(apart), 0, Vector3d(0, 0, 1),
-                          gum::MendedSurface::First, 0, "");
+        gum::MendBuiltGum(grid.data(), kRows, kColumns, TwoRings(apart), 0, gum::MendedSurface::First, 0, "");
         EXPECT_EQ(grid == planted, apart < 3.0);
     }
 }
