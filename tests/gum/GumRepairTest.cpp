@@ -341,53 +341,91 @@ TEST(GumRepair, AStepHidingACrownMovesOffIt) {
 }
 
 // A papilla's tip squeezed into the narrow gap between two crowns facing
-// each other: the rows of its column bunch into one spot 0.6 mm up the gap,
-// where the walls stand 0.26 mm apart, and the faces down to the gum at the
-// crowns' feet hide both walls. Moved one at a time, a point of the tip drags
-// its faces onto one wall or the other; the repair moves the bunched rows
-// together, off both walls.
-TEST(GumRepair, APapillasTipBunchedBetweenTwoCrownsMovesOffBothAsOne) {
-    testsupport::LeaningWallCrown near, facing(1.3);
-    ASSERT_TRUE(near.IsBuilt());
-    ASSERT_TRUE(facing.IsBuilt());
-    const int rows = kRows, columns = kColumns, tip = 5;
+// each other, 0.6 mm apart at their feet and narrowing by 0.56 mm a
+// millimetre up: the rows of its column bunch into one spot `high` up the
+// gap, within 0.1 mm of each other, and the faces down to the gum at the
+// crowns' feet hide both walls.
+class BunchedTip {
+public:
+    static constexpr int kTip = 5;  // the tip's column, and its middle row
+    BunchedTip() : facing_(1.3) {}
+    bool IsBuilt() const { return near_.IsBuilt() && facing_.IsBuilt(); }
+    std::vector<gum::SceneGumLine> Lines() const { return {near_.Line(), facing_.Line()}; }
+
+    // Level with the crowns' feet across the gap, the tip's column in its
+    // middle, rows kTip - half to kTip + half bunched.
+    static std::vector<float> Grid(int half, double high) {
+        std::vector<float> grid;
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const bool bunched = c == kTip && std::abs(r - kTip) <= half;
+                grid.push_back(static_cast<float>(1.3 + (bunched ? 0.01 * (r - kTip) : 0.75 * (c - kTip))));
+                grid.push_back(static_cast<float>(bunched ? -0.1 + 0.02 * (r - kTip) : -1.375 + 0.25 * r));
+                grid.push_back(bunched ? static_cast<float>(high) : 0.0f);
+            }
+        return grid;
+    }
     // How deep the grid's faces (each quad cut along b g) hide either wall.
-    auto deepest = [&](const std::vector<float>& g) {
+    double Deepest(const std::vector<float>& g) const {
         double most = 0.0;
-        for (const testsupport::LeaningWallCrown* crown : {&near, &facing})
-            most = std::max(most, crown->DeepestHiddenByQuads(g, rows, columns, 0, columns - 2,
+        for (const testsupport::LeaningWallCrown* crown : {&near_, &facing_})
+            most = std::max(most, crown->DeepestHiddenByQuads(g, kRows, kColumns, 0, kColumns - 2,
                                                               gum::repair::kCoveredAboveMm,
                                                               gum::repair::kHiddenWithinMm));
         return most;
-    };
+    }
+    static Vector3d At(const std::vector<float>& grid, int r) {
+        return testsupport::LeaningWallCrown::Corner(grid, kColumns, r, kTip);
+    }
+
+private:
+    testsupport::LeaningWallCrown near_, facing_;
+};
+
+// The tip 0.6 mm up the gap, where the walls stand 0.26 mm apart. Moved one
+// at a time, a point of the tip drags its faces onto one wall or the other;
+// the repair moves the bunched rows together, off both walls.
+TEST(GumRepair, APapillasTipBunchedBetweenTwoCrownsMovesOffBothAsOne) {
+    const BunchedTip tip;
+    ASSERT_TRUE(tip.IsBuilt());
     for (int half : {1, 2, 3}) {
         SCOPED_TRACE(std::to_string(2 * half + 1) + " rows bunched");
-        // Level with the crowns' feet across the gap, the tip's column in its
-        // middle; its rows bunched within 0.1 mm of each other.
-        std::vector<float> grid;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                const bool bunched = c == tip && std::abs(r - 5) <= half;
-                grid.push_back(static_cast<float>(1.3 + (bunched ? 0.01 * (r - 5) : 0.75 * (c - tip))));
-                grid.push_back(static_cast<float>(bunched ? -0.1 + 0.02 * (r - 5) : -1.375 + 0.25 * r));
-                grid.push_back(bunched ? 0.6f : 0.0f);
-            }
-        ASSERT_GT(deepest(grid), gum::repair::kCoveredDeeperThanMm);
+        std::vector<float> grid = BunchedTip::Grid(half, 0.6);
+        ASSERT_GT(tip.Deepest(grid), gum::repair::kCoveredDeeperThanMm);
 
-        const gum::GumRepairReport report =
-            gum::RepairGumGrid(grid.data(), rows, columns, {near.Line(), facing.Line()}, 0);
+        const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, tip.Lines(), 0);
         EXPECT_GT(report.before.covering, 0);
         EXPECT_TRUE(report.Mended()) << report.Describe();
-        EXPECT_LE(deepest(grid), gum::repair::kCoveredDeeperThanMm);
+        EXPECT_LE(tip.Deepest(grid), gum::repair::kCoveredDeeperThanMm);
         EXPECT_EQ(Folds(grid), 0);
         EXPECT_EQ(Crossings(grid), 0);
         // The tip came down between the walls and its rows stayed together.
-        for (int r = 5 - half; r <= 5 + half; ++r) {
-            const Vector3d p = testsupport::LeaningWallCrown::Corner(grid, columns, r, tip);
+        for (int r = BunchedTip::kTip - half; r <= BunchedTip::kTip + half; ++r) {
+            const Vector3d p = BunchedTip::At(grid, r);
             EXPECT_LT(p.z, 0.6) << r;
-            EXPECT_LE((p - testsupport::LeaningWallCrown::Corner(grid, columns, 5, tip)).Length(), 0.5) << r;
+            EXPECT_LE((p - BunchedTip::At(grid, BunchedTip::kTip)).Length(), 0.5) << r;
         }
     }
+}
+
+// Seven rows of the tip bunched 0.8 mm up the gap, where the walls stand
+// 0.15 mm apart. Moved only where a move mends more than its length weighs,
+// the tip still lies on a wall when the rounds run out; once stuck, the
+// repair takes the moves that mend at all, however little for their length,
+// and the tip comes off both walls.
+TEST(GumRepair, ATipBunchedHighUpAGapComesOffBothWallsALittleAtATime) {
+    const BunchedTip tip;
+    ASSERT_TRUE(tip.IsBuilt());
+    std::vector<float> grid = BunchedTip::Grid(3, 0.8);
+    ASSERT_GT(tip.Deepest(grid), gum::repair::kCoveredDeeperThanMm);
+
+    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, tip.Lines(), 0);
+    EXPECT_GT(report.before.covering, 0);
+    EXPECT_TRUE(report.Mended()) << report.Describe();
+    EXPECT_LE(tip.Deepest(grid), gum::repair::kCoveredDeeperThanMm);
+    EXPECT_EQ(Folds(grid), 0);
+    EXPECT_EQ(Crossings(grid), 0);
+    for (int r = BunchedTip::kTip - 3; r <= BunchedTip::kTip + 3; ++r) EXPECT_LT(BunchedTip::At(grid, r).z, 0.8) << r;
 }
 
 // Each corner of the step's faces hiding the wall lifts them off it: out
