@@ -378,6 +378,20 @@ public:
         return testsupport::LeaningWallCrown::Corner(grid, kColumns, r, kTip);
     }
 
+    // Repairs the grid bunched `high` up the gap, rows kTip - half to
+    // kTip + half: the tip comes down off both walls, folding and crossing
+    // nothing.
+    void ExpectRepairedOffBothWalls(std::vector<float>& grid, int half, double high) const {
+        ASSERT_GT(Deepest(grid), gum::repair::kCoveredDeeperThanMm);
+        const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, Lines(), 0);
+        EXPECT_GT(report.before.covering, 0);
+        EXPECT_TRUE(report.Mended()) << report.Describe();
+        EXPECT_LE(Deepest(grid), gum::repair::kCoveredDeeperThanMm);
+        EXPECT_EQ(Folds(grid), 0);
+        EXPECT_EQ(Crossings(grid), 0);
+        for (int r = kTip - half; r <= kTip + half; ++r) EXPECT_LT(At(grid, r).z, high) << r;
+    }
+
 private:
     testsupport::LeaningWallCrown near_, facing_;
 };
@@ -391,20 +405,10 @@ TEST(GumRepair, APapillasTipBunchedBetweenTwoCrownsMovesOffBothAsOne) {
     for (int half : {1, 2, 3}) {
         SCOPED_TRACE(std::to_string(2 * half + 1) + " rows bunched");
         std::vector<float> grid = BunchedTip::Grid(half, 0.6);
-        ASSERT_GT(tip.Deepest(grid), gum::repair::kCoveredDeeperThanMm);
-
-        const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, tip.Lines(), 0);
-        EXPECT_GT(report.before.covering, 0);
-        EXPECT_TRUE(report.Mended()) << report.Describe();
-        EXPECT_LE(tip.Deepest(grid), gum::repair::kCoveredDeeperThanMm);
-        EXPECT_EQ(Folds(grid), 0);
-        EXPECT_EQ(Crossings(grid), 0);
-        // The tip came down between the walls and its rows stayed together.
-        for (int r = BunchedTip::kTip - half; r <= BunchedTip::kTip + half; ++r) {
-            const Vector3d p = BunchedTip::At(grid, r);
-            EXPECT_LT(p.z, 0.6) << r;
-            EXPECT_LE((p - BunchedTip::At(grid, BunchedTip::kTip)).Length(), 0.5) << r;
-        }
+        tip.ExpectRepairedOffBothWalls(grid, half, 0.6);
+        // Its rows stayed together.
+        for (int r = BunchedTip::kTip - half; r <= BunchedTip::kTip + half; ++r)
+            EXPECT_LE((BunchedTip::At(grid, r) - BunchedTip::At(grid, BunchedTip::kTip)).Length(), 0.5) << r;
     }
 }
 
@@ -417,15 +421,7 @@ TEST(GumRepair, ATipBunchedHighUpAGapComesOffBothWallsALittleAtATime) {
     const BunchedTip tip;
     ASSERT_TRUE(tip.IsBuilt());
     std::vector<float> grid = BunchedTip::Grid(3, 0.8);
-    ASSERT_GT(tip.Deepest(grid), gum::repair::kCoveredDeeperThanMm);
-
-    const gum::GumRepairReport report = gum::RepairGumGrid(grid.data(), kRows, kColumns, tip.Lines(), 0);
-    EXPECT_GT(report.before.covering, 0);
-    EXPECT_TRUE(report.Mended()) << report.Describe();
-    EXPECT_LE(tip.Deepest(grid), gum::repair::kCoveredDeeperThanMm);
-    EXPECT_EQ(Folds(grid), 0);
-    EXPECT_EQ(Crossings(grid), 0);
-    for (int r = BunchedTip::kTip - 3; r <= BunchedTip::kTip + 3; ++r) EXPECT_LT(BunchedTip::At(grid, r).z, 0.8) << r;
+    tip.ExpectRepairedOffBothWalls(grid, 3, 0.8);
 }
 
 // Each corner of the step's faces hiding the wall lifts them off it: out
