@@ -236,8 +236,8 @@ constexpr double kMostMendMm = 0.3;
 // line beside a crowded crown, a point can carry its faces back up the
 // crown's wall: the steps and faces there move off once more.
 constexpr MendStep kMendSteps[] = {
-    MendStep::StepsOffCrowns,         MendStep::FacesOffCrowns,        MendStep::StepsOffCrownsUnfolded,
-    MendStep::FacesOffCervicalBands,  MendStep::OntoStrayLinePoints,   MendStep::StepsOffCrownsUnfolded,
+    MendStep::StepsOffCrowns,        MendStep::FacesOffCrowns,      MendStep::StepsOffCrownsUnfolded,
+    MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints, MendStep::StepsOffCrownsUnfolded,
     MendStep::FacesOffCervicalBands,
 };
 

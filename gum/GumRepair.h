@@ -4,9 +4,10 @@
 // no fault around it gets worse and one gets better. When a round keeps no
 // move, the corners of faces covering a crown are also tried towards the gum
 // line below them, and with the rows of their column bunched about them, and
-// a move is kept however little it mends for its length; it stops when such a round keeps none either, or after kMostRepairRounds
-// rounds, and says what it left. A grid with more than kMostFaultPlaces grid
-// points at a fault it leaves as it is.
+// a move is kept however little it mends for its length; it stops when such
+// a round keeps none either, or after kMostRepairRounds rounds, and says what
+// it left. A grid with more than kMostFaultPlaces grid points at a fault it
+// leaves as it is.
 // Internal to gum/.
 #pragma once
 
