@@ -932,8 +932,7 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     Faults faults;
     std::vector<Face> faces;
     FacesOf(0, rows_ - 2, 0, columns_ - 2, faces);
-    std::vector<int> covered, folded, crossed, risen, flanged, lobed;
-    std::vector<double> rises, flanges, lobes;
+    FaultIds at;
     // The lingual flanks first: what each tooth's flank stands out from
     // depends on the whole grid, and no point stands out as a lobe where no
     // tooth's flank does.
@@ -950,19 +949,8 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
             const std::size_t id = static_cast<std::size_t>(r) * columns_ + c;
-            const PointFaults at = CountPointFaults(points[id], faults, anyLobe_);
-            if (at.rise > 0.0) {
-                risen.push_back(static_cast<int>(id));
-                rises.push_back(at.rise);
-            }
-            if (at.flange > 0.0) {
-                flanged.push_back(static_cast<int>(id));
-                flanges.push_back(at.flange);
-            }
-            if (at.lobe > 0.0) {
-                lobed.push_back(static_cast<int>(id));
-                lobes.push_back(at.lobe);
-            }
+            const PointFaults point = CountPointFaults(points[id], faults, anyLobe_);
+            at.AddPoint(static_cast<int>(id), point.rise, point.flange, point.lobe);
         }
     std::vector<double> depths;
     const std::vector<std::vector<std::size_t>> crownsNear = CrownsNearColumns();
@@ -971,15 +959,32 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         if (depths[n] <= 0.0) continue;
         ++faults.covering;
         faults.coverDepth += depths[n];
-        for (int id : faces[n].ids) covered.push_back(id);
+        for (int id : faces[n].ids) at.covered.push_back(id);
     }
-    faults.folds = CountFolds(faces, &folded);
-    faults.crossings = CountCrossings(faces, &crossed);
+    faults.folds = CountFolds(faces, &at.folded);
+    faults.crossings = CountCrossings(faces, &at.crossed);
+    LinePointsOff(faults, at.offPoints);
+    if (places) PlacesOf(at, *places);
+    return faults;
+}
 
-    std::vector<std::pair<int, int>> offPoints;  // line point, nearest grid point
-    LinePointsOff(faults, offPoints);
+void GridFaults::FaultIds::AddPoint(int id, double rise, double flange, double lobe) {
+    if (rise > 0.0) {
+        risen.push_back(id);
+        rises.push_back(rise);
+    }
+    if (flange > 0.0) {
+        flanged.push_back(id);
+        flanges.push_back(flange);
+    }
+    if (lobe > 0.0) {
+        lobed.push_back(id);
+        lobes.push_back(lobe);
+    }
+}
 
-    if (!places) return faults;
+void GridFaults::PlacesOf(const FaultIds& at, std::vector<FaultPlace>& out) const {
+    std::vector<FaultPlace>* places = &out;
     places->clear();
     // Every movable corner of a faulty face, and the grid points nearest each
     // line point off the gum, once each.
@@ -994,24 +999,24 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         }
         return &(*places)[static_cast<std::size_t>(at)];
     };
-    for (int id : covered)
+    for (int id : at.covered)
         if (FaultPlace* p = place(id)) p->covering = true;
-    for (int id : folded)
+    for (int id : at.folded)
         if (FaultPlace* p = place(id)) p->folded = true;
-    for (int id : crossed)
+    for (int id : at.crossed)
         if (FaultPlace* p = place(id)) p->crossed = true;
-    for (std::size_t k = 0; k < risen.size(); ++k)
-        if (FaultPlace* p = place(risen[k])) p->rise = rises[k];
-    for (std::size_t k = 0; k < flanged.size(); ++k)
-        if (FaultPlace* p = place(flanged[k])) p->flange = flanges[k];
-    for (std::size_t k = 0; k < lobed.size(); ++k)
-        if (FaultPlace* p = place(lobed[k])) p->lobe = lobes[k];
+    for (std::size_t k = 0; k < at.risen.size(); ++k)
+        if (FaultPlace* p = place(at.risen[k])) p->rise = at.rises[k];
+    for (std::size_t k = 0; k < at.flanged.size(); ++k)
+        if (FaultPlace* p = place(at.flanged[k])) p->flange = at.flanges[k];
+    for (std::size_t k = 0; k < at.lobed.size(); ++k)
+        if (FaultPlace* p = place(at.lobed[k])) p->lobe = at.lobes[k];
     // A line point off the gum: the grid point nearest it, then those
     // around that, whose faces may reach it where the nearest cannot move.
-    for (const auto& [k, nearest] : offPoints)
+    for (const auto& [k, nearest] : at.offPoints)
         if (nearest >= 0)
             if (FaultPlace* p = place(nearest)) p->linePoint = k;
-    for (const auto& [k, nearest] : offPoints) {
+    for (const auto& [k, nearest] : at.offPoints) {
         if (nearest < 0) continue;
         const int r = nearest / columns_, c = nearest % columns_;
         for (int dr = -1; dr <= 1; ++dr)
@@ -1021,41 +1026,50 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
                 if (FaultPlace* p = place(rr * columns_ + cc); p && p->linePoint < 0) p->linePoint = k;
             }
     }
-    return faults;
 }
 
 Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const {
+    std::array<Vector3d, 2> elsewhere{At(r0, c) + shift, At(r0, c) + shift};
+    for (int rr = r0; rr <= r1; ++rr)
+        for (int k = 0; k < 3; ++k) {
+            elsewhere[0][k] = std::min(elsewhere[0][k], At(rr, c)[k] + shift[k]);
+            elsewhere[1][k] = std::max(elsewhere[1][k], At(rr, c)[k] + shift[k]);
+        }
+    return AroundBlock(r0, r1, c, c, elsewhere);
+}
+
+Faults GridFaults::AroundBlock(int r0, int r1, int c0, int c1, const std::array<Vector3d, 2>& elsewhere,
+                               std::vector<FaultPlace>* places) const {
     Faults faults;
+    FaultIds at;
     // The faces the move changes, and those around them.
     std::vector<Face> own, near, wide;
-    FacesOf(r0 - 1, r1, c - 1, c, own);
+    FacesOf(r0 - 1, r1, c0 - 1, c1, own);
     std::vector<double> depths;
     CoverDepths(own, depths);
-    for (const double depth : depths) {
-        if (depth <= 0.0) continue;
+    for (std::size_t n = 0; n < own.size(); ++n) {
+        if (depths[n] <= 0.0) continue;
         ++faults.covering;
-        faults.coverDepth += depth;
+        faults.coverDepth += depths[n];
+        if (places)
+            for (int id : own[n].ids) at.covered.push_back(id);
     }
-    FacesOf(r0 - 2, r1 + 1, c - 2, c + 1, near);
-    faults.folds = CountFolds(near, nullptr);
-    FacesOf(r0 - kCrossReachQuads, r1 + kCrossReachQuads - 1, c - kCrossReachQuads, c + kCrossReachQuads - 1, wide);
+    FacesOf(r0 - 2, r1 + 1, c0 - 2, c1 + 1, near);
+    faults.folds = CountFolds(near, places ? &at.folded : nullptr);
+    FacesOf(r0 - kCrossReachQuads, r1 + kCrossReachQuads - 1, c0 - kCrossReachQuads, c1 + kCrossReachQuads - 1,
+            wide);
     // Crossings of the faces the move changes with every face near them:
     // the box of the points' neighbours, where they stand and where the
-    // shift takes them, met against each column's box (never narrowed:
+    // move takes them, met against each column's box (never narrowed:
     // still a box of the column after a move is taken back), then quad by
     // quad.
-    std::array<Vector3d, 2> box{At(r0, c), At(r0, c)};
+    std::array<Vector3d, 2> box = elsewhere;
     for (int rr = std::max(0, r0 - 1); rr <= std::min(rows_ - 1, r1 + 1); ++rr)
-        for (int cc = std::max(0, c - 1); cc <= std::min(columns_ - 1, c + 1); ++cc)
+        for (int cc = std::max(0, c0 - 1); cc <= std::min(columns_ - 1, c1 + 1); ++cc)
             for (int k = 0; k < 3; ++k) {
                 box[0][k] = std::min(box[0][k], At(rr, cc)[k]);
                 box[1][k] = std::max(box[1][k], At(rr, cc)[k]);
             }
-    for (int rr = r0; rr <= r1; ++rr)
-        for (int k = 0; k < 3; ++k) {
-            box[0][k] = std::min(box[0][k], At(rr, c)[k] + shift[k]);
-            box[1][k] = std::max(box[1][k], At(rr, c)[k] + shift[k]);
-        }
     std::vector<Face> around;
     for (int cc = 0; cc + 1 < columns_; ++cc) {
         if (!BoxesMeet(columnBoxes_[static_cast<std::size_t>(cc)], box) &&
@@ -1074,19 +1088,32 @@ Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const
     // A pair of the move's own faces is met from both: counted once.
     const auto isOwn = [&](const Face& f) {
         const int r = f.quad / columns_, cc = f.quad % columns_;
-        return r >= r0 - 1 && r <= r1 && cc >= c - 1 && cc <= c;
+        return r >= r0 - 1 && r <= r1 && cc >= c0 - 1 && cc <= c1;
     };
-    for (const Face& f : own)
-        for (const Face& g : around) {
-            if (g.quad < f.quad && isOwn(g)) continue;
+    std::vector<std::array<Vector3d, 2>> aroundBoxes;
+    aroundBoxes.reserve(around.size());
+    for (const Face& g : around) aroundBoxes.push_back(BoxOf(g));
+    for (const Face& f : own) {
+        const std::array<Vector3d, 2> fBox = BoxOf(f);
+        for (std::size_t j = 0; j < around.size(); ++j) {
+            const Face& g = around[j];
+            if (!BoxesMeet(fBox, aroundBoxes[j]) || (g.quad < f.quad && isOwn(g))) continue;
             bool same = true;
             for (int k = 0; k < 3; ++k) same = same && (f.p[k] - g.p[k]).Dot(f.p[k] - g.p[k]) == 0.0;
-            if (same || !BoxesMeet(BoxOf(f), BoxOf(g)) || ShareCorner(f, g) || !Cross(f, g)) continue;
+            if (same || ShareCorner(f, g) || !Cross(f, g)) continue;
             ++faults.crossings;
+            if (places)
+                for (const Face* h : {&f, &g})
+                    for (int id : h->ids) at.crossed.push_back(id);
         }
+    }
     // Only the moved points themselves rise or fall, or stand out (a lobe
     // against the flanks the whole-grid scan last found).
-    for (int rr = r0; rr <= r1; ++rr) CountPointFaults(At(rr, c), faults, true);
+    for (int rr = r0; rr <= r1; ++rr)
+        for (int cc = c0; cc <= c1; ++cc) {
+            const PointFaults point = CountPointFaults(At(rr, cc), faults, true);
+            at.AddPoint(rr * columns_ + cc, point.rise, point.flange, point.lobe);
+        }
     // The gum-line points a face the move changes can meet, wherever the
     // points stand: those within reach of the box above.
     const Vector3d lineReach(kLineReachMm, kLineReachMm, kLineReachMm);
@@ -1097,7 +1124,19 @@ Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const
         if (distance <= kLineReachMm) continue;
         ++faults.linePointsOff;
         faults.lineExcess += std::min(distance, kNearestReachMm) - kLineReachMm;
+        if (!places) continue;
+        // The corner of the faces around nearest it.
+        int nearest = -1;
+        double best = kNearestReachMm * kNearestReachMm;
+        for (const Face& f : wide)
+            for (int k = 0; k < 3; ++k)
+                if ((f.p[k] - q).Dot(f.p[k] - q) < best) {
+                    best = (f.p[k] - q).Dot(f.p[k] - q);
+                    nearest = f.ids[k];
+                }
+        at.offPoints.emplace_back(static_cast<int>(&q - linePoints_.data()), nearest);
     }
+    if (places) PlacesOf(at, *places);
     return faults;
 }
 

@@ -131,6 +131,11 @@ public:
     // and where `shift` takes them (where they stood or will stand, given
     // back to front after the move): measured alike before and after it.
     Faults AroundRun(int r0, int r1, int c, const Vector3d& shift) const;
+    // The faults a move of the grid points of rows r0..r1 and columns c0..c1
+    // can change, `elsewhere` the box of where they stood or will stand; with
+    // places, the movable grid points at each, as All gives them.
+    Faults AroundBlock(int r0, int r1, int c0, int c1, const std::array<Vector3d, 2>& elsewhere,
+                       std::vector<FaultPlace>* places = nullptr) const;
 
     // What a repair moves towards: the gum-line points and the crowns.
     const std::vector<Vector3d>& LinePoints() const { return linePoints_; }
@@ -169,6 +174,15 @@ private:
     // The faces of the quads at rows r0..r1 and columns c0..c1 (clipped to
     // the grid), each cut as the skin cuts it, without those of no area.
     void FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const;
+    // The grid points (indices) at each fault a scan found.
+    struct FaultIds {
+        std::vector<int> covered, folded, crossed, risen, flanged, lobed;
+        std::vector<double> rises, flanges, lobes;
+        std::vector<std::pair<int, int>> offPoints;  // line point, the grid point nearest it (-1: none near)
+        void AddPoint(int id, double rise, double flange, double lobe);
+    };
+    // The movable grid points of the faults, once each.
+    void PlacesOf(const FaultIds& at, std::vector<FaultPlace>& places) const;
     int Canonical(int r, int c) const;
     void Widen(int r, int c);
     // Per face, how deep a crown point above its gum line lies inside the

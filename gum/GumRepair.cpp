@@ -32,6 +32,13 @@ constexpr double kSlideShares[] = {0.5, 1.0};
 // A risen point goes this far below where it would rise no more.
 constexpr double kRiseMarginMm = 0.05;
 
+// A move spread over more grid points than this is measured over the whole
+// grid, which meets far faces through cubes rather than each with each.
+constexpr int kMostPointsMeasuredAround = 400;
+// Around a move that makes a fault worse, the repair's own moves mend what it
+// broke where they have no more places than this to mend.
+constexpr std::size_t kMostPlacesAroundAMove = 100;
+
 // Rows of a column this close to a point of a face covering a crown move
 // with it once the repair is stuck (mm).
 constexpr double kBunchedWithinMm = 0.5;
@@ -183,6 +190,28 @@ bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
     return r0 < r1 && MendRun(g, place, r0, r1, stuck);
 }
 
+// Rounds of moves at the places, found again by `find` after each round
+// that moved a point: once a round moves none, rounds in which a move is
+// kept however little it mends for its length, until one moves none either
+// or `most` rounds in all.
+template <class Find>
+void MendRounds(GridFaults& g, std::vector<FaultPlace>& places, Find&& find, int most, int& rounds, int& moves) {
+    bool stuck = false;
+    while (!places.empty() && rounds < most) {
+        ++rounds;
+        int moved = 0;
+        for (const FaultPlace& place : places)
+            if (!g.NearOverlap(g.At(place.row, place.column))) moved += MendAt(g, place, stuck) ? 1 : 0;
+        moves += moved;
+        if (moved == 0) {
+            if (stuck) break;
+            stuck = true;  // the grid is as it was: the same places again
+            continue;
+        }
+        find(places);
+    }
+}
+
 // What is said of the points left at each fault, in the order Unmended
 // counts them.
 constexpr const char* kUnmendedNames[] = {"covering",
@@ -226,7 +255,8 @@ std::vector<std::string> Unmended(const GridFaults& g, const std::vector<FaultPl
 // The most a pass moves a point off a crown in one round (mm).
 constexpr double kMostMendMm = 0.3;
 
-// The passes both surfaces' gum takes, in order, before the repair. Beside a
+// The passes that propose where both surfaces' grid points go, in order,
+// before the repair, each on what the one before proposed. Beside a
 // crown moved out of the arch or turned, or a gum line cut low between two
 // crowns, a neighbour's gum line stands well up the crown's wall a column
 // away: the step the skin climbs there moves off the crown; the faces between
@@ -262,20 +292,8 @@ GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vec
         report.unmended = Unmended(g, places);
         return report;
     }
-    bool stuck = false;
-    while (!places.empty() && report.rounds < kMostRepairRounds) {
-        ++report.rounds;
-        int moved = 0;
-        for (const FaultPlace& place : places)
-            if (!g.NearOverlap(g.At(place.row, place.column))) moved += MendAt(g, place, stuck) ? 1 : 0;
-        report.moves += moved;
-        if (moved == 0) {
-            if (stuck) break;
-            stuck = true;  // the grid is as it was: the same places again
-            continue;
-        }
-        report.after = g.All(&places);
-    }
+    MendRounds(g, places, [&](std::vector<FaultPlace>& found) { report.after = g.All(&found); }, kMostRepairRounds,
+               report.rounds, report.moves);
     if (!places.empty()) report.unmended = Unmended(g, places);
     return report;
 }
@@ -321,6 +339,118 @@ void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vec
     for (std::size_t k = 0; k < held.size(); ++k) std::copy_n(kept.data() + 3 * k, 3, grid + 3 * held[k]);
 }
 
+// Whether no fault of the grid as it stands is worse than as `was` held
+// it, around every grid point that differs; `box` holds where the points
+// moved first stood and stand.
+bool NoWorseThan(const GridFaults& g, float* grid, std::vector<float>& was, int columns,
+                 std::array<Vector3d, 2> box) {
+    int r0 = 1 << 30, r1 = -1, c0 = 1 << 30, c1 = -1;
+    for (std::size_t i = 0; i < was.size(); i += 3) {
+        if (grid[i] == was[i] && grid[i + 1] == was[i + 1] && grid[i + 2] == was[i + 2]) continue;
+        const int id = static_cast<int>(i / 3);
+        r0 = std::min(r0, id / columns);
+        r1 = std::max(r1, id / columns);
+        c0 = std::min(c0, id % columns);
+        c1 = std::max(c1, id % columns);
+        for (const float* p : {grid + i, was.data() + i})
+            for (int k = 0; k < 3; ++k) {
+                box[0][k] = std::min(box[0][k], static_cast<double>(p[k]));
+                box[1][k] = std::max(box[1][k], static_cast<double>(p[k]));
+            }
+    }
+    if (r1 < 0) return true;
+    const bool whole = (r1 - r0 + 1) * (c1 - c0 + 1) > kMostPointsMeasuredAround;
+    const Faults after = whole ? g.All() : g.AroundBlock(r0, r1, c0, c1, box);
+    std::swap_ranges(grid, grid + was.size(), was.begin());
+    const Faults before = whole ? g.All() : g.AroundBlock(r0, r1, c0, c1, box);
+    std::swap_ranges(grid, grid + was.size(), was.begin());
+    return !after.WorseThan(before);
+}
+
+// Moves the grid points `ids` (indices, row by row) to where `to` holds
+// them, kept where no fault around them gets worse; else, with what that
+// breaks around them mended by the repair's own moves, kept where no fault
+// around them then comes out worse. Whether kept.
+bool KeepGroupMove(GridFaults& g, float* grid, int rows, int columns, const std::vector<int>& ids, const float* to) {
+    int r0 = rows, r1 = -1, c0 = columns, c1 = -1;
+    for (const int id : ids) {
+        r0 = std::min(r0, id / columns);
+        r1 = std::max(r1, id / columns);
+        c0 = std::min(c0, id % columns);
+        c1 = std::max(c1, id % columns);
+    }
+    std::vector<float> was(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
+    const Vector3d first = g.At(ids[0] / columns, ids[0] % columns);
+    std::array<Vector3d, 2> box{first, first};
+    for (const int id : ids) {
+        const Vector3d p(to[3 * id], to[3 * id + 1], to[3 * id + 2]);
+        for (const Vector3d& q : {g.At(id / columns, id % columns), p})
+            for (int k = 0; k < 3; ++k) {
+                box[0][k] = std::min(box[0][k], q[k]);
+                box[1][k] = std::max(box[1][k], q[k]);
+            }
+        g.Set(id / columns, id % columns, p);
+    }
+    if (NoWorseThan(g, grid, was, columns, box)) return true;
+    const bool whole = (r1 - r0 + 1) * (c1 - c0 + 1) > kMostPointsMeasuredAround;
+    const auto find = [&](std::vector<FaultPlace>& found) {
+        if (whole)
+            g.All(&found);
+        else
+            g.AroundBlock(r0, r1, c0, c1, box, &found);
+        if (found.size() > kMostPlacesAroundAMove) found.clear();
+    };
+    std::vector<FaultPlace> places;
+    find(places);
+    int rounds = 0, moves = 0;
+    MendRounds(g, places, find, kMostRepairRounds, rounds, moves);
+    if (moves > 0 && NoWorseThan(g, grid, was, columns, box)) return true;
+    std::copy(was.begin(), was.end(), grid);
+    return false;
+}
+
+}  // namespace
+
+int KeepProposedMoves(float* grid, const float* proposed, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                      int outSide) {
+    if (!grid || !proposed || rows < 4 || columns < 6) return 0;
+    GridFaults g(grid, rows, columns, lines, outSide);
+    const auto movedAt = [&](int id) {
+        return proposed[3 * id] != grid[3 * id] || proposed[3 * id + 1] != grid[3 * id + 1] ||
+               proposed[3 * id + 2] != grid[3 * id + 2];
+    };
+    // Groups of neighbouring points the proposal moves, found row by row. The
+    // repair's moves around one group may move points of the next: those
+    // then move from where they stand.
+    std::vector<char> seen(static_cast<std::size_t>(rows) * columns, 0);
+    std::vector<int> group, stack;
+    int kept = 0;
+    for (int start = 0; start < rows * columns; ++start) {
+        if (seen[start] || !movedAt(start)) continue;
+        group.clear();
+        stack.assign(1, start);
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const int id = stack.back();
+            stack.pop_back();
+            group.push_back(id);
+            const int r = id / columns, c = id % columns;
+            for (int rr = std::max(0, r - 1); rr <= std::min(rows - 1, r + 1); ++rr)
+                for (int cc = std::max(0, c - 1); cc <= std::min(columns - 1, c + 1); ++cc) {
+                    const int n = rr * columns + cc;
+                    if (!seen[n] && movedAt(n)) {
+                        seen[n] = 1;
+                        stack.push_back(n);
+                    }
+                }
+        }
+        if (KeepGroupMove(g, grid, rows, columns, group, proposed)) ++kept;
+    }
+    return kept;
+}
+
+namespace {
+
 // The grid points within kOverlapReachMm of where two crowns overlap, as the
 // repair leaves them.
 std::vector<int> PointsNearOverlaps(const float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines) {
@@ -339,7 +469,9 @@ void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGum
                   MendedSurface surface, int jaw, const std::string& debugFile) {
     if (!grid) return;
     const std::vector<int> held = PointsNearOverlaps(grid, rows, columns, lines);
-    for (const MendStep step : kMendSteps) ApplyStep(step, grid, rows, columns, lines, outSide, held);
+    std::vector<float> proposed(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
+    for (const MendStep step : kMendSteps) ApplyStep(step, proposed.data(), rows, columns, lines, outSide, held);
+    KeepProposedMoves(grid, proposed.data(), rows, columns, lines, outSide);
     GumRepairReport report = RepairGumGrid(grid, rows, columns, lines, outSide);
     // Where the repair leaves a fault, the steps pass once more over the whole
     // grid, followed by the repair: it moves a step's points off a crown

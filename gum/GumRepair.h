@@ -7,7 +7,7 @@
 // a move is kept however little it mends for its length; it stops when such
 // a round keeps none either, or after kMostRepairRounds rounds, and says what
 // it left. A grid with more than kMostFaultPlaces grid points at a fault it
-// leaves as it is.
+// leaves as it is. The passes' moves go through the same accept test.
 // Internal to gum/.
 #pragma once
 
@@ -47,6 +47,15 @@ GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vec
 void WriteGumRepairReport(const GumRepairReport& report, const char* surface, int jaw,
                           const std::string& debugFile);
 
+// Moves the grid points to where `proposed` (a grid of the same size) puts
+// them, a group of neighbouring points at a time, by the repair's one
+// accept test: a group is kept where no fault around it gets worse; else
+// with the repair's own moves around it, where they mend what it broke so
+// that none comes out worse; else it stays. How many groups were kept.
+// outSide as RepairGumGrid takes it.
+int KeepProposedMoves(float* grid, const float* proposed, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                      int outSide);
+
 enum class MendedSurface { First, Second };
 
 // The passes that mend a fitted grid, each a function of GumLineFit.h:
@@ -63,10 +72,11 @@ enum class MendStep {
 
 // Mends a jaw's gum grid as fitted to the gum lines (FitGridToGumLines, the
 // skin's ends shaped), alike for either surface: the passes in order, the
-// grid points near where two crowns overlap left as they are, then
-// RepairGumGrid over whatever is left; where that leaves a fault, the
-// steps-off-crowns pass once more, followed by RepairGumGrid and kept only
-// where the grid's faults come out fewer with none worse. Reported as
+// grid points near where two crowns overlap left as they are, propose where
+// the grid's points go, and KeepProposedMoves keeps what passes the repair's
+// accept test; then RepairGumGrid over whatever is left. Where that leaves a
+// fault, the steps-off-crowns pass once more, followed by RepairGumGrid, kept
+// only where the grid's faults come out fewer with none worse. Reported as
 // WriteGumRepairReport reports it, naming the surface. The one place that
 // mends the built gum. outSide as RepairGumGrid takes it.
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,

@@ -463,32 +463,48 @@ TEST(GumRepair, ACornerOfAFaceCoveringACrownLiftsItOffTheCrown) {
 }
 
 // Rows of a column moved together, as a papilla's tip bunched between two
-// crowns moves: what the move changes, the measure around the rows sees as
-// the whole grid's scan sees it, so that the accept test weighs what the
-// move really does.
-TEST(GumRepair, AMoveOfSeveralRowsIsMeasuredAroundThemAsTheWholeGridSeesIt) {
+// crowns moves, or a block of rows and columns, as a pass moves a step:
+// what the move changes, the measure around the points sees as the whole
+// grid's scan sees it, so that the accept test weighs what the move really
+// does.
+TEST(GumRepair, AMoveOfSeveralPointsIsMeasuredAroundThemAsTheWholeGridSeesIt) {
     testsupport::LeaningWallCrown wall;
     ASSERT_TRUE(wall.IsBuilt());
     const int rows = 12, columns = 10;
-    struct Run {
-        int r0, r1, c;
+    struct Block {
+        int r0, r1, c0, c1;
         Vector3d shift;
     };
-    const Run runs[] = {
-        {4, 6, 4, Vector3d(0.3, 0.0, 0.0)},    {4, 6, 4, Vector3d(0.0, 0.0, 0.8)},
-        {3, 7, 5, Vector3d(-0.6, 0.1, -0.5)},  {5, 6, 5, Vector3d(0.2, 0.0, -1.5)},
-        {2, 8, 4, Vector3d(0.0, 0.9, 0.0)},    {6, 6, 4, Vector3d(-0.5, 0.0, 2.0)},
+    const Block blocks[] = {
+        {4, 6, 4, 4, Vector3d(0.3, 0.0, 0.0)},    {4, 6, 4, 4, Vector3d(0.0, 0.0, 0.8)},
+        {3, 7, 5, 5, Vector3d(-0.6, 0.1, -0.5)},  {5, 6, 5, 5, Vector3d(0.2, 0.0, -1.5)},
+        {2, 8, 4, 4, Vector3d(0.0, 0.9, 0.0)},    {6, 6, 4, 4, Vector3d(-0.5, 0.0, 2.0)},
+        {3, 7, 4, 5, Vector3d(0.4, 0.0, -0.3)},   {4, 6, 3, 6, Vector3d(0.0, 0.0, 1.2)},
+        {5, 5, 2, 6, Vector3d(-0.3, 0.5, 0.6)},   {2, 9, 5, 7, Vector3d(-1.2, 0.0, -1.0)},
     };
-    for (const Run& run : runs) {
-        SCOPED_TRACE(std::to_string(run.r0) + ".." + std::to_string(run.r1) + " " + std::to_string(run.c));
+    for (const Block& b : blocks) {
+        SCOPED_TRACE(std::to_string(b.r0) + ".." + std::to_string(b.r1) + " " + std::to_string(b.c0) + ".." +
+                     std::to_string(b.c1));
         std::vector<float> grid = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
         const std::vector<gum::SceneGumLine> lines{wall.Line()};  // kept by the scan
         gum::repair::GridFaults faults(grid.data(), rows, columns, lines, 0);
-        const gum::repair::Faults wholeBefore = faults.All(),
-                                  aroundBefore = faults.AroundRun(run.r0, run.r1, run.c, run.shift);
-        for (int r = run.r0; r <= run.r1; ++r) faults.Set(r, run.c, faults.At(r, run.c) + run.shift);
-        const gum::repair::Faults wholeAfter = faults.All(),
-                                  aroundAfter = faults.AroundRun(run.r0, run.r1, run.c, run.shift * -1.0);
+        // Where the points stand and will stand.
+        std::array<Vector3d, 2> box{faults.At(b.r0, b.c0), faults.At(b.r0, b.c0)};
+        for (int r = b.r0; r <= b.r1; ++r)
+            for (int c = b.c0; c <= b.c1; ++c)
+                for (const Vector3d& p : {faults.At(r, c), faults.At(r, c) + b.shift})
+                    for (int k = 0; k < 3; ++k) {
+                        box[0][k] = std::min(box[0][k], p[k]);
+                        box[1][k] = std::max(box[1][k], p[k]);
+                    }
+        const auto around = [&](const Vector3d& shift) {
+            return b.c0 == b.c1 ? faults.AroundRun(b.r0, b.r1, b.c0, shift)
+                                : faults.AroundBlock(b.r0, b.r1, b.c0, b.c1, box);
+        };
+        const gum::repair::Faults wholeBefore = faults.All(), aroundBefore = around(b.shift);
+        for (int r = b.r0; r <= b.r1; ++r)
+            for (int c = b.c0; c <= b.c1; ++c) faults.Set(r, c, faults.At(r, c) + b.shift);
+        const gum::repair::Faults wholeAfter = faults.All(), aroundAfter = around(b.shift * -1.0);
         EXPECT_EQ(aroundAfter.covering - aroundBefore.covering, wholeAfter.covering - wholeBefore.covering);
         EXPECT_NEAR(aroundAfter.coverDepth - aroundBefore.coverDepth, wholeAfter.coverDepth - wholeBefore.coverDepth,
                     1e-9);
@@ -497,6 +513,79 @@ TEST(GumRepair, AMoveOfSeveralRowsIsMeasuredAroundThemAsTheWholeGridSeesIt) {
         EXPECT_EQ(aroundAfter.linePointsOff - aroundBefore.linePointsOff,
                   wholeAfter.linePointsOff - wholeBefore.linePointsOff);
         EXPECT_EQ(aroundAfter.risen - aroundBefore.risen, wholeAfter.risen - wholeBefore.risen);
+    }
+}
+
+// What a pass proposes goes through the repair's accept test, a group of
+// neighbouring points at a time: a move that makes no fault worse is kept
+// as proposed; one that folds or crosses the gum is kept only with the
+// repair's own moves smoothing what it broke, so that no fold or crossing
+// is left, and a group beside it is kept all the same.
+TEST(GumRepair, AProposedMoveIsKeptOnlyWhereNoFaultAroundItGetsWorse) {
+    struct Proposal {
+        const char* what;
+        std::vector<std::pair<std::array<int, 2>, Vector3d>> moves;  // grid point, where it is proposed to go
+        bool keptAsProposed;
+    };
+    const Proposal proposals[] = {
+        {"a point raised 0.3 mm", {{{5, 5}, Vector3d(5.0, 5.0, 0.3)}}, true},
+        {"a point pushed past its neighbour", {{{5, 5}, Vector3d(6.6, 5.2, 0.0)}}, false},
+        {"a point pulled beneath the sheet three columns on", {{{5, 5}, Vector3d(8.0, 5.0, -0.8)}}, false},
+        {"a point raised and, apart from it, one pushed past its neighbour",
+         {{{3, 3}, Vector3d(3.0, 3.0, 0.3)}, {{8, 7}, Vector3d(8.6, 8.2, 0.0)}},
+         false},
+    };
+    gum::SceneGumLine line;  // a gum line lying on the sheet, no crown
+    for (int c = 2; c < 10; ++c) line.points.emplace_back(c, 5.0, 0.0);
+    for (const Proposal& p : proposals) {
+        SCOPED_TRACE(p.what);
+        std::vector<float> grid = FlatGrid(), proposed = grid;
+        for (const auto& [at, to] : p.moves) Put(proposed, at[0], at[1], to);
+        ASSERT_EQ(Folds(proposed) + Crossings(proposed) > 0, !p.keptAsProposed);
+        EXPECT_EQ(gum::KeepProposedMoves(grid.data(), proposed.data(), kRows, kColumns, {line}, 0),
+                  static_cast<int>(p.moves.size()));
+        EXPECT_EQ(grid == proposed, p.keptAsProposed);
+        EXPECT_EQ(Folds(grid), 0);
+        EXPECT_EQ(Crossings(grid), 0);
+        // The raised point stays raised beside the other.
+        if (p.moves.size() > 1) {
+            EXPECT_FLOAT_EQ(grid[3 * (3 * kColumns + 3) + 2], 0.3f);
+        }
+    }
+}
+
+// Beside a crown's leaning wall: a step moved off the wall is kept as
+// proposed; the step moved farther onto it is not, and the wall is hidden no
+// deeper than before.
+TEST(GumRepair, AProposedMoveOffACrownIsKeptAndOneOntoItIsNot) {
+    testsupport::LeaningWallCrown wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    const int rows = 12, columns = 10;
+    const std::vector<float> stepped = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
+    auto deepest = [&](const std::vector<float>& g) {
+        return wall.DeepestHiddenByQuads(g, rows, columns, 4, 4, 0.5, 1.0);
+    };
+    const double before = deepest(stepped);
+    ASSERT_GT(before, 0.1);
+
+    std::vector<float> off = stepped;
+    ASSERT_EQ(gum::RepairGumGrid(off.data(), rows, columns, {wall.Line()}, 0).after.covering, 0);
+    std::vector<float> onto = stepped;
+    for (int r = 1; r + 1 < rows; ++r) {
+        float* g = &onto[3 * (r * columns + 5)];
+        g[0] -= 0.3f;
+    }
+    ASSERT_GT(deepest(onto), before);
+    for (const std::vector<float>* proposed : {&off, &onto}) {
+        SCOPED_TRACE(proposed == &off ? "off the wall" : "onto the wall");
+        std::vector<float> grid = stepped;
+        gum::KeepProposedMoves(grid.data(), proposed->data(), rows, columns, {wall.Line()}, 0);
+        EXPECT_EQ(grid == *proposed, proposed == &off);
+        EXPECT_LE(deepest(grid), proposed == &off ? 0.0 : before);
+        const std::vector<gum::SceneGumLine> lines{wall.Line()};  // kept by the scan
+        const gum::repair::Faults left = gum::repair::GridFaults(grid.data(), rows, columns, lines, 0).All();
+        EXPECT_EQ(left.folds, 0);
+        EXPECT_EQ(left.crossings, 0);
     }
 }
 
