@@ -280,11 +280,11 @@ std::string GumRepairReport::Describe() const {
     return text;
 }
 
-GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                              int outSide) {
+namespace {
+
+// RepairGumGrid on the grid g scans.
+GumRepairReport Repair(GridFaults& g) {
     GumRepairReport report;
-    if (!grid || rows < 4 || columns < 6) return report;
-    GridFaults g(grid, rows, columns, lines, outSide);
     std::vector<FaultPlace> places;
     report.before = g.All(&places);
     report.after = report.before;
@@ -296,6 +296,15 @@ GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vec
                report.rounds, report.moves);
     if (!places.empty()) report.unmended = Unmended(g, places);
     return report;
+}
+
+}  // namespace
+
+GumRepairReport RepairGumGrid(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                              int outSide) {
+    if (!grid || rows < 4 || columns < 6) return GumRepairReport();
+    GridFaults g(grid, rows, columns, lines, outSide);
+    return Repair(g);
 }
 
 void WriteGumRepairReport(const GumRepairReport& report, const char* surface, int jaw, const std::string& debugFile) {
@@ -373,26 +382,31 @@ bool NoWorseThan(const GridFaults& g, float* grid, std::vector<float>& was, int 
 // around them then comes out worse. Whether kept.
 bool KeepGroupMove(GridFaults& g, float* grid, int rows, int columns, const std::vector<int>& ids, const float* to) {
     int r0 = rows, r1 = -1, c0 = columns, c1 = -1;
+    const Vector3d first = g.At(ids[0] / columns, ids[0] % columns);
+    std::array<Vector3d, 2> box{first, first};
     for (const int id : ids) {
         r0 = std::min(r0, id / columns);
         r1 = std::max(r1, id / columns);
         c0 = std::min(c0, id % columns);
         c1 = std::max(c1, id % columns);
-    }
-    std::vector<float> was(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
-    const Vector3d first = g.At(ids[0] / columns, ids[0] % columns);
-    std::array<Vector3d, 2> box{first, first};
-    for (const int id : ids) {
-        const Vector3d p(to[3 * id], to[3 * id + 1], to[3 * id + 2]);
-        for (const Vector3d& q : {g.At(id / columns, id % columns), p})
+        for (const Vector3d& q : {g.At(id / columns, id % columns), Vector3d(to[3 * id], to[3 * id + 1], to[3 * id + 2])})
             for (int k = 0; k < 3; ++k) {
                 box[0][k] = std::min(box[0][k], q[k]);
                 box[1][k] = std::max(box[1][k], q[k]);
             }
-        g.Set(id / columns, id % columns, p);
     }
-    if (NoWorseThan(g, grid, was, columns, box)) return true;
+    // As NoWorseThan measures it, the grid as it was measured first.
     const bool whole = (r1 - r0 + 1) * (c1 - c0 + 1) > kMostPointsMeasuredAround;
+    const Faults before = whole ? g.All() : g.AroundBlock(r0, r1, c0, c1, box);
+    std::vector<Vector3d> from;
+    for (const int id : ids) {
+        from.push_back(g.At(id / columns, id % columns));
+        g.Set(id / columns, id % columns, Vector3d(to[3 * id], to[3 * id + 1], to[3 * id + 2]));
+    }
+    if (!(whole ? g.All() : g.AroundBlock(r0, r1, c0, c1, box)).WorseThan(before)) return true;
+    std::vector<float> was(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        for (int a = 0; a < 3; ++a) was[3 * static_cast<std::size_t>(ids[k]) + a] = static_cast<float>(from[k][a]);
     const auto find = [&](std::vector<FaultPlace>& found) {
         if (whole)
             g.All(&found);
@@ -409,12 +423,8 @@ bool KeepGroupMove(GridFaults& g, float* grid, int rows, int columns, const std:
     return false;
 }
 
-}  // namespace
-
-int KeepProposedMoves(float* grid, const float* proposed, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                      int outSide) {
-    if (!grid || !proposed || rows < 4 || columns < 6) return 0;
-    GridFaults g(grid, rows, columns, lines, outSide);
+// KeepProposedMoves on the grid g scans.
+int KeepProposed(GridFaults& g, float* grid, const float* proposed, int rows, int columns) {
     const auto movedAt = [&](int id) {
         return proposed[3 * id] != grid[3 * id] || proposed[3 * id + 1] != grid[3 * id + 1] ||
                proposed[3 * id + 2] != grid[3 * id + 2];
@@ -449,6 +459,15 @@ int KeepProposedMoves(float* grid, const float* proposed, int rows, int columns,
     return kept;
 }
 
+}  // namespace
+
+int KeepProposedMoves(float* grid, const float* proposed, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                      int outSide) {
+    if (!grid || !proposed || rows < 4 || columns < 6) return 0;
+    GridFaults g(grid, rows, columns, lines, outSide);
+    return KeepProposed(g, grid, proposed, rows, columns);
+}
+
 namespace {
 
 // The grid points within kOverlapReachMm of where two crowns overlap, as the
@@ -471,8 +490,14 @@ void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGum
     const std::vector<int> held = PointsNearOverlaps(grid, rows, columns, lines);
     std::vector<float> proposed(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
     for (const MendStep step : kMendSteps) ApplyStep(step, proposed.data(), rows, columns, lines, outSide, held);
-    KeepProposedMoves(grid, proposed.data(), rows, columns, lines, outSide);
-    GumRepairReport report = RepairGumGrid(grid, rows, columns, lines, outSide);
+    GumRepairReport report;
+    if (rows >= 4 && columns >= 6) {
+        // One scan of the grid for both: what it finds of the crowns and lines
+        // the moves do not change.
+        GridFaults g(grid, rows, columns, lines, outSide);
+        KeepProposed(g, grid, proposed.data(), rows, columns);
+        report = Repair(g);
+    }
     // Where the repair leaves a fault, the steps pass once more over the whole
     // grid, followed by the repair: it moves a step's points off a crown
     // together where the repair moves one point, or one column's bunched
