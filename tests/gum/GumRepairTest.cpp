@@ -312,18 +312,27 @@ TEST(GumRepair, AFaultWhereTwoCrownsOverlapIsLeftAndSaid) {
     }
 }
 
-// A step of the gum climbing beside a crown's leaning wall hides the wall
-// above its gum line: the repair moves the step off it.
-TEST(GumRepair, AStepHidingACrownMovesOffIt) {
+// A crown's leaning wall and a step of the gum climbing beside it.
+struct SteppedWall {
+    static constexpr int kRows = 12, kColumns = 10;
     testsupport::LeaningWallCrown wall;
-    ASSERT_TRUE(wall.IsBuilt());
-    const int rows = 12, columns = 10;
-    const std::vector<float> grid = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
+    const std::vector<float> grid = testsupport::LeaningWallCrown::SteppedGrid(kRows, kColumns, -1.375, 0.25);
     // How deep the step's faces hide the wall, each quad cut as the mesh
     // cuts it (the diagonal b g), seen from the crown's axis.
-    auto deepest = [&](const std::vector<float>& g) {
-        return wall.DeepestHiddenByQuads(g, rows, columns, 4, 4, 0.5, 1.0);
-    };
+    double Deepest(const std::vector<float>& g) const {
+        return wall.DeepestHiddenByQuads(g, kRows, kColumns, 4, 4, 0.5, 1.0);
+    }
+};
+
+// The step hides the wall above its gum line: the repair moves the step off
+// it.
+TEST(GumRepair, AStepHidingACrownMovesOffIt) {
+    const SteppedWall stepped;
+    const testsupport::LeaningWallCrown& wall = stepped.wall;
+    ASSERT_TRUE(wall.IsBuilt());
+    const int rows = SteppedWall::kRows, columns = SteppedWall::kColumns;
+    const std::vector<float>& grid = stepped.grid;
+    auto deepest = [&](const std::vector<float>& g) { return stepped.Deepest(g); };
     ASSERT_GT(deepest(grid), 0.1);
 
     std::vector<float> repaired = grid;
@@ -558,32 +567,24 @@ TEST(GumRepair, AProposedMoveIsKeptOnlyWhereNoFaultAroundItGetsWorse) {
 // proposed; the step moved farther onto it is not, and the wall is hidden no
 // deeper than before.
 TEST(GumRepair, AProposedMoveOffACrownIsKeptAndOneOntoItIsNot) {
-    testsupport::LeaningWallCrown wall;
-    ASSERT_TRUE(wall.IsBuilt());
-    const int rows = 12, columns = 10;
-    const std::vector<float> stepped = testsupport::LeaningWallCrown::SteppedGrid(rows, columns, -1.375, 0.25);
-    auto deepest = [&](const std::vector<float>& g) {
-        return wall.DeepestHiddenByQuads(g, rows, columns, 4, 4, 0.5, 1.0);
-    };
-    const double before = deepest(stepped);
+    const SteppedWall step;
+    ASSERT_TRUE(step.wall.IsBuilt());
+    const std::vector<gum::SceneGumLine> lines{step.wall.Line()};  // kept by the scan
+    const double before = step.Deepest(step.grid);
     ASSERT_GT(before, 0.1);
 
-    std::vector<float> off = stepped;
-    ASSERT_EQ(gum::RepairGumGrid(off.data(), rows, columns, {wall.Line()}, 0).after.covering, 0);
-    std::vector<float> onto = stepped;
-    for (int r = 1; r + 1 < rows; ++r) {
-        float* g = &onto[3 * (r * columns + 5)];
-        g[0] -= 0.3f;
-    }
-    ASSERT_GT(deepest(onto), before);
+    std::vector<float> off = step.grid, onto = step.grid;
+    ASSERT_EQ(gum::RepairGumGrid(off.data(), SteppedWall::kRows, SteppedWall::kColumns, lines, 0).after.covering, 0);
+    for (int r = 1; r + 1 < SteppedWall::kRows; ++r) onto[3 * (r * SteppedWall::kColumns + 5)] -= 0.3f;
+    ASSERT_GT(step.Deepest(onto), before);
     for (const std::vector<float>* proposed : {&off, &onto}) {
         SCOPED_TRACE(proposed == &off ? "off the wall" : "onto the wall");
-        std::vector<float> grid = stepped;
-        gum::KeepProposedMoves(grid.data(), proposed->data(), rows, columns, {wall.Line()}, 0);
+        std::vector<float> grid = step.grid;
+        gum::KeepProposedMoves(grid.data(), proposed->data(), SteppedWall::kRows, SteppedWall::kColumns, lines, 0);
         EXPECT_EQ(grid == *proposed, proposed == &off);
-        EXPECT_LE(deepest(grid), proposed == &off ? 0.0 : before);
-        const std::vector<gum::SceneGumLine> lines{wall.Line()};  // kept by the scan
-        const gum::repair::Faults left = gum::repair::GridFaults(grid.data(), rows, columns, lines, 0).All();
+        EXPECT_LE(step.Deepest(grid), proposed == &off ? 0.0 : before);
+        const gum::repair::Faults left =
+            gum::repair::GridFaults(grid.data(), SteppedWall::kRows, SteppedWall::kColumns, lines, 0).All();
         EXPECT_EQ(left.folds, 0);
         EXPECT_EQ(left.crossings, 0);
     }
