@@ -389,7 +389,8 @@ bool KeepGroupMove(GridFaults& g, float* grid, int rows, int columns, const std:
         r1 = std::max(r1, id / columns);
         c0 = std::min(c0, id % columns);
         c1 = std::max(c1, id % columns);
-        for (const Vector3d& q : {g.At(id / columns, id % columns), Vector3d(to[3 * id], to[3 * id + 1], to[3 * id + 2])})
+        const Vector3d there(to[3 * id], to[3 * id + 1], to[3 * id + 2]);
+        for (const Vector3d& q : {g.At(id / columns, id % columns), there})
             for (int k = 0; k < 3; ++k) {
                 box[0][k] = std::min(box[0][k], q[k]);
                 box[1][k] = std::max(box[1][k], q[k]);
