@@ -45,11 +45,7 @@ bool BoxesMeet(const std::array<Vector3d, 2>& a, const std::array<Vector3d, 2>& 
 template <class Face>
 std::array<Vector3d, 2> BoxOf(const Face& f) {
     std::array<Vector3d, 2> box{f.p[0], f.p[0]};
-    for (const Vector3d& q : f.p)
-        for (int k = 0; k < 3; ++k) {
-            box[0][k] = std::min(box[0][k], q[k]);
-            box[1][k] = std::max(box[1][k], q[k]);
-        }
+    for (const Vector3d& q : f.p) Enclose(box, q);
     return box;
 }
 
@@ -347,12 +343,7 @@ void GridFaults::Set(int r, int c, const Vector3d& p) {
 }
 
 void GridFaults::Widen(int r, int c) {
-    std::array<Vector3d, 2>& box = columnBoxes_[static_cast<std::size_t>(c)];
-    const Vector3d p = At(r, c);
-    for (int k = 0; k < 3; ++k) {
-        box[0][k] = std::min(box[0][k], p[k]);
-        box[1][k] = std::max(box[1][k], p[k]);
-    }
+    Enclose(columnBoxes_[static_cast<std::size_t>(c)], At(r, c));
 }
 
 int GridFaults::Canonical(int r, int c) const {
@@ -1030,11 +1021,7 @@ void GridFaults::PlacesOf(const FaultIds& at, std::vector<FaultPlace>& out) cons
 
 Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const {
     std::array<Vector3d, 2> elsewhere{At(r0, c) + shift, At(r0, c) + shift};
-    for (int rr = r0; rr <= r1; ++rr)
-        for (int k = 0; k < 3; ++k) {
-            elsewhere[0][k] = std::min(elsewhere[0][k], At(rr, c)[k] + shift[k]);
-            elsewhere[1][k] = std::max(elsewhere[1][k], At(rr, c)[k] + shift[k]);
-        }
+    for (int rr = r0; rr <= r1; ++rr) Enclose(elsewhere, At(rr, c) + shift);
     return AroundBlock(r0, r1, c, c, elsewhere);
 }
 
@@ -1065,11 +1052,7 @@ Faults GridFaults::AroundBlock(int r0, int r1, int c0, int c1, const std::array<
     // quad.
     std::array<Vector3d, 2> box = elsewhere;
     for (int rr = std::max(0, r0 - 1); rr <= std::min(rows_ - 1, r1 + 1); ++rr)
-        for (int cc = std::max(0, c0 - 1); cc <= std::min(columns_ - 1, c1 + 1); ++cc)
-            for (int k = 0; k < 3; ++k) {
-                box[0][k] = std::min(box[0][k], At(rr, cc)[k]);
-                box[1][k] = std::max(box[1][k], At(rr, cc)[k]);
-            }
+        for (int cc = std::max(0, c0 - 1); cc <= std::min(columns_ - 1, c1 + 1); ++cc) Enclose(box, At(rr, cc));
     std::vector<Face> around;
     for (int cc = 0; cc + 1 < columns_; ++cc) {
         if (!BoxesMeet(columnBoxes_[static_cast<std::size_t>(cc)], box) &&
@@ -1077,11 +1060,7 @@ Faults GridFaults::AroundBlock(int r0, int r1, int c0, int c1, const std::array<
             continue;
         for (int rr = 0; rr + 1 < rows_; ++rr) {
             std::array<Vector3d, 2> quad{At(rr, cc), At(rr, cc)};
-            for (const Vector3d& q : {At(rr + 1, cc), At(rr + 1, cc + 1), At(rr, cc + 1)})
-                for (int k = 0; k < 3; ++k) {
-                    quad[0][k] = std::min(quad[0][k], q[k]);
-                    quad[1][k] = std::max(quad[1][k], q[k]);
-                }
+            for (const Vector3d& q : {At(rr + 1, cc), At(rr + 1, cc + 1), At(rr, cc + 1)}) Enclose(quad, q);
             if (BoxesMeet(quad, box)) FacesOf(rr, rr, cc, cc, around);
         }
     }

@@ -72,6 +72,14 @@ std::vector<Vector3d> CrownOverlapPoints(const std::vector<SceneGumLine>& lines)
 // Whether p lies within kOverlapReachMm of one of those points.
 bool NearOverlap(const std::vector<Vector3d>& overlaps, const Vector3d& p);
 
+// Widens an axis-aligned box (least corner, greatest corner) to hold p.
+inline void Enclose(std::array<Vector3d, 2>& box, const Vector3d& p) {
+    for (int k = 0; k < 3; ++k) {
+        box[0][k] = std::min(box[0][k], p[k]);
+        box[1][k] = std::max(box[1][k], p[k]);
+    }
+}
+
 // Counts and amounts of each fault; compared measure by measure.
 struct Faults {
     int covering = 0;         // faces with a crown above its gum line inside the gum behind them

@@ -361,11 +361,7 @@ bool NoWorseThan(const GridFaults& g, float* grid, std::vector<float>& was, int 
         r1 = std::max(r1, id / columns);
         c0 = std::min(c0, id % columns);
         c1 = std::max(c1, id % columns);
-        for (const float* p : {grid + i, was.data() + i})
-            for (int k = 0; k < 3; ++k) {
-                box[0][k] = std::min(box[0][k], static_cast<double>(p[k]));
-                box[1][k] = std::max(box[1][k], static_cast<double>(p[k]));
-            }
+        for (const float* p : {grid + i, was.data() + i}) repair::Enclose(box, Vector3d(p[0], p[1], p[2]));
     }
     if (r1 < 0) return true;
     const bool whole = (r1 - r0 + 1) * (c1 - c0 + 1) > kMostPointsMeasuredAround;
@@ -389,14 +385,10 @@ bool KeepGroupMove(GridFaults& g, float* grid, int rows, int columns, const std:
         r1 = std::max(r1, id / columns);
         c0 = std::min(c0, id % columns);
         c1 = std::max(c1, id % columns);
-        const Vector3d there(to[3 * id], to[3 * id + 1], to[3 * id + 2]);
-        for (const Vector3d& q : {g.At(id / columns, id % columns), there})
-            for (int k = 0; k < 3; ++k) {
-                box[0][k] = std::min(box[0][k], q[k]);
-                box[1][k] = std::max(box[1][k], q[k]);
-            }
+        repair::Enclose(box, g.At(id / columns, id % columns));
+        repair::Enclose(box, Vector3d(to[3 * id], to[3 * id + 1], to[3 * id + 2]));
     }
-    // As NoWorseThan measures it, the grid as it was measured first.
+    // Measured as NoWorseThan measures it, before the move and after.
     const bool whole = (r1 - r0 + 1) * (c1 - c0 + 1) > kMostPointsMeasuredAround;
     const Faults before = whole ? g.All() : g.AroundBlock(r0, r1, c0, c1, box);
     std::vector<Vector3d> from;

@@ -501,11 +501,7 @@ TEST(GumRepair, AMoveOfSeveralPointsIsMeasuredAroundThemAsTheWholeGridSeesIt) {
         std::array<Vector3d, 2> box{faults.At(b.r0, b.c0), faults.At(b.r0, b.c0)};
         for (int r = b.r0; r <= b.r1; ++r)
             for (int c = b.c0; c <= b.c1; ++c)
-                for (const Vector3d& p : {faults.At(r, c), faults.At(r, c) + b.shift})
-                    for (int k = 0; k < 3; ++k) {
-                        box[0][k] = std::min(box[0][k], p[k]);
-                        box[1][k] = std::max(box[1][k], p[k]);
-                    }
+                for (const Vector3d& p : {faults.At(r, c), faults.At(r, c) + b.shift}) gum::repair::Enclose(box, p);
         const auto around = [&](const Vector3d& shift) {
             return b.c0 == b.c1 ? faults.AroundRun(b.r0, b.r1, b.c0, shift)
                                 : faults.AroundBlock(b.r0, b.r1, b.c0, b.c1, box);
