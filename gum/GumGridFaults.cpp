@@ -500,7 +500,8 @@ bool NearOverlap(const std::vector<Vector3d>& overlaps, const Vector3d& p) {
 
 bool GridFaults::NearOverlap(const Vector3d& p) const { return repair::NearOverlap(overlaps_, p); }
 
-void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const {
+void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out,
+                         std::vector<std::array<int, 3>>* collapsed) const {
     // A quad's corners a b d g (see SkinCutAlongAD) and its two cuts.
     static constexpr int kCuts[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
     const int quads = std::max(0, std::min(rows_ - 2, r1) - std::max(0, r0) + 1) *
@@ -526,7 +527,10 @@ void GridFaults::FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out)
                 }
                 if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
                 const Vector3d n = Vector3d::Cross(f.p[1] - f.p[0], f.p[2] - f.p[0]);
-                if (n.Dot(n) < kLeastAreaMm2) continue;
+                if (n.Dot(n) < kLeastAreaMm2) {
+                    if (collapsed) collapsed->push_back({f.ids[0], f.ids[1], f.ids[2]});
+                    continue;
+                }
                 out.push_back(f);
             }
         }
@@ -642,6 +646,18 @@ std::vector<Vector3d> GridFaults::LiftsOffCrowns(int r, int c) const {
         }
     }
     return out;
+}
+
+int GridFaults::CountCollapsed(const std::vector<std::array<int, 3>>& collapsed, std::vector<int>* where) const {
+    int count = 0;
+    for (const std::array<int, 3>& ids : collapsed) {
+        // The end caps' corners close on one point as built.
+        if (std::none_of(ids.begin(), ids.end(), [&](int id) { return Movable(id / columns_, id % columns_); }))
+            continue;
+        ++count;
+        if (where) where->insert(where->end(), ids.begin(), ids.end());
+    }
+    return count;
 }
 
 int GridFaults::CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const {
@@ -922,7 +938,8 @@ void GridFaults::LinePointsOff(Faults& faults, std::vector<std::pair<int, int>>&
 Faults GridFaults::All(std::vector<FaultPlace>* places) const {
     Faults faults;
     std::vector<Face> faces;
-    FacesOf(0, rows_ - 2, 0, columns_ - 2, faces);
+    std::vector<std::array<int, 3>> collapsed;
+    FacesOf(0, rows_ - 2, 0, columns_ - 2, faces, &collapsed);
     FaultIds at;
     // The lingual flanks first: what each tooth's flank stands out from
     // depends on the whole grid, and no point stands out as a lobe where no
@@ -952,7 +969,7 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         faults.coverDepth += depths[n];
         for (int id : faces[n].ids) at.covered.push_back(id);
     }
-    faults.folds = CountFolds(faces, &at.folded);
+    faults.folds = CountFolds(faces, &at.folded) + CountCollapsed(collapsed, &at.folded);
     faults.crossings = CountCrossings(faces, &at.crossed);
     LinePointsOff(faults, at.offPoints);
     if (places) PlacesOf(at, *places);
@@ -1041,8 +1058,10 @@ Faults GridFaults::AroundBlock(int r0, int r1, int c0, int c1, const std::array<
         if (places)
             for (int id : own[n].ids) at.covered.push_back(id);
     }
-    FacesOf(r0 - 2, r1 + 1, c0 - 2, c1 + 1, near);
-    faults.folds = CountFolds(near, places ? &at.folded : nullptr);
+    std::vector<std::array<int, 3>> collapsed;
+    FacesOf(r0 - 2, r1 + 1, c0 - 2, c1 + 1, near, &collapsed);
+    std::vector<int>* folded = places ? &at.folded : nullptr;
+    faults.folds = CountFolds(near, folded) + CountCollapsed(collapsed, folded);
     FacesOf(r0 - kCrossReachQuads, r1 + kCrossReachQuads - 1, c0 - kCrossReachQuads, c1 + kCrossReachQuads - 1,
             wide);
     // Crossings of the faces the move changes with every face near them:

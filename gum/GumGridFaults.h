@@ -180,8 +180,10 @@ private:
         int quad;    // the index of its quad's first corner
     };
     // The faces of the quads at rows r0..r1 and columns c0..c1 (clipped to
-    // the grid), each cut as the skin cuts it, without those of no area.
-    void FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out) const;
+    // the grid), each cut as the skin cuts it, without those of no area:
+    // those of three grid points, each standing apart, in collapsed.
+    void FacesOf(int r0, int r1, int c0, int c1, std::vector<Face>& out,
+                 std::vector<std::array<int, 3>>* collapsed = nullptr) const;
     // The grid points (indices) at each fault a scan found.
     struct FaultIds {
         std::vector<int> covered, folded, crossed, risen, flanged, lobed;
@@ -207,6 +209,10 @@ private:
     // Whether the face covers crown k (as CoverDepths counts it): how deep,
     // the crown point (mesh coordinates) and the face's weights beside it.
     bool HiddenBehind(const Face& f, std::size_t k, double* depth, Vector3d* hidden, double (&weights)[3]) const;
+    // Faces of a movable corner collapsed onto a line or a point: the faces
+    // beside them fold onto each other, and no other measure sees them.
+    // where gets their corners.
+    int CountCollapsed(const std::vector<std::array<int, 3>>& collapsed, std::vector<int>* where) const;
     // Folded and crossing pairs among the faces; where gets their corners.
     int CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const;
     int CountCrossings(const std::vector<Face>& faces, std::vector<int>* where) const;

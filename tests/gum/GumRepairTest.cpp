@@ -114,6 +114,8 @@ TEST(GumRepair, EachPlantedFaultIsMendedWithoutMakingAnotherOne) {
         {"a point pulled beneath the sheet three columns on makes faces cross", Vector3d(8.0, 5.0, -0.8),
          Vector3d(-1, 0, 0)},
         {"a gum-line point stands 0.6 mm above the sheet", Vector3d(5.0, 5.0, 0.0), Vector3d(5.0, 5.0, 0.6)},
+        {"a point put on its neighbour in the next column collapses the faces between them",
+         Vector3d(6.0, 5.0, 0.0), Vector3d(-1, 0, 0)},
     };
     for (const Planted& p : planted) {
         SCOPED_TRACE(p.what);
