@@ -6,6 +6,7 @@
 #include <vtkPolyData.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -202,6 +203,10 @@ struct SeenTriangle {
     double lo[3], hi[3], area2, length, flatSigned, flat;
     double rise = 0.0;  // how far above hi[2] a point it hides may stand
     int i0, i1, j0, j1;
+    // Across each edge (corner k to k + 1), the far corner of the face
+    // beside it, where there is one.
+    Vector3d beyond[3];
+    bool hasBeyond[3] = {false, false, false};
 };
 
 // The triangle's corners, edges and box; false for one too small to hide
@@ -251,6 +256,41 @@ struct DeepestSoFar {
     }
 };
 
+// A point on the triangle's inner side whose foot on its plane falls off it
+// (weights w) may lie under a crease: nearest an edge, on the inner side of
+// the face across it too, and off that face beyond the same edge. It lies
+// inside the gum as deep as it lies from the edge. Where the faces bend
+// outwards instead, no point on both inner sides falls off both.
+void LookUnderCrease(const SeenTriangle& s, const Vector3d& v, int order, double within, int inward,
+                     const std::array<double, 3>& w, DeepestSoFar& so) {
+    // Edge k runs from corner k to k + 1, across from corner k + 2.
+    int edge = -1;
+    for (int k = 0; k < 3; ++k)
+        if (w[static_cast<std::size_t>((k + 2) % 3)] < 0.0) {
+            if (edge >= 0) return;  // off beyond a corner
+            edge = k;
+        }
+    if (edge < 0 || !s.hasBeyond[edge]) return;
+    const Vector3d &a = s.t[edge], &b = s.t[(edge + 1) % 3], &o = s.beyond[edge];
+    const Vector3d ab = b - a;
+    const double length2 = ab.Dot(ab);
+    if (!(length2 > 0.0)) return;
+    const double along = (v - a).Dot(ab) / length2;
+    if (along < 0.0 || along > 1.0) return;
+    const Vector3d onEdge = a + ab * along;
+    // The face across runs along the edge the other way: b a o.
+    const Vector3d m = Vector3d::Cross(a - b, o - b);
+    if (!((v - b).Dot(m) * inward > 0.0)) return;
+    const Vector3d towardsO = (o - a) - ab * ((o - a).Dot(ab) / length2);
+    if (!((v - onEdge).Dot(towardsO) < 0.0)) return;
+    const double depth = (v - onEdge).Length();
+    if (depth > within || !so.Deeper(depth, 2L * order + 1)) return;
+    double weights[3] = {0.0, 0.0, 0.0};
+    weights[edge] = 1.0 - along;
+    weights[(edge + 1) % 3] = along;
+    so.Keep(depth, 2L * order + 1, v, weights[1], weights[2]);
+}
+
 // Whether triangle s hides crown point v (frame coordinates, at `order` in the
 // crown's own order) deeper than what it hid so far, no deeper than `within`:
 // kept in `so`.
@@ -282,10 +322,14 @@ void LookBehind(const SeenTriangle& s, const Vector3d& v, int order, bool alongA
     if (inward != 0) {
         const double off = (v - t[0]).Dot(n) * inward;
         const double d = off / s.length;
-        if (!(off > 0.0) || d > within || !so.Deeper(d, 2L * order + 1)) return;
+        if (!(off > 0.0) || d > within) return;
         const Vector3d x = v - n * ((v - t[0]).Dot(n) / s.area2) - t[0];
         const double b1 = Vector3d::Cross(x, e2).Dot(n) / s.area2, b2 = Vector3d::Cross(e1, x).Dot(n) / s.area2;
-        if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0) so.Keep(d, 2L * order + 1, v, b1, b2);
+        if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0) {
+            if (so.Deeper(d, 2L * order + 1)) so.Keep(d, 2L * order + 1, v, b1, b2);
+            return;
+        }
+        LookUnderCrease(s, v, order, within, inward, {1.0 - b1 - b2, b1, b2}, so);
         return;
     }
     // The sight line runs level: only points at the triangle's heights can
@@ -305,6 +349,31 @@ void LookBehind(const SeenTriangle& s, const Vector3d& v, int order, bool alongA
     so.Keep(d, 2L * order + 1, v, b1, b2);
 }
 
+// Takes in the far corners across the triangle's edges (frame coordinates,
+// x NaN where there is none), and how high a point under the crease there
+// may stand.
+void SeeAcrossEdges(const Vector3d (&beyond)[3], double within, int inward, SeenTriangle& s) {
+    for (int k = 0; k < 3; ++k) {
+        const Vector3d& o = beyond[k];
+        if (std::isnan(o.x)) continue;
+        const Vector3d &a = s.t[k], &b = s.t[(k + 1) % 3];
+        Vector3d m = Vector3d::Cross(a - b, o - b);
+        const double length = m.Length();
+        if (!(length > 0.0)) continue;
+        m = m * (1.0 / length);
+        s.beyond[k] = o;
+        s.hasBeyond[k] = true;
+        // A point under the crease lies along a way between the two faces'
+        // inner normals: rising no more than the higher of them over the
+        // cosine of half the angle between them.
+        const Vector3d n = s.n * (1.0 / s.length);
+        const double highest = std::max(inward * n.z, inward * m.z);
+        const double halfCos = std::sqrt(std::max(0.0, 0.5 * (1.0 + n.Dot(m))));
+        const double rise = highest <= 0.0 ? 0.0 : halfCos <= highest ? 1.0 : highest / halfCos;
+        s.rise = std::max(s.rise, within * rise);
+    }
+}
+
 }  // namespace
 
 bool CrownUnderside::AnyCellAsLow(const double (&lowest)[3], const double (&highest)[3], double within) const {
@@ -321,7 +390,7 @@ bool CrownUnderside::AnyCellAsLow(const double (&lowest)[3], const double (&high
 
 void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3],
                                          int count, double above, double within, bool alongAxis, Hidden* out,
-                                         int inward) const {
+                                         int inward, const Vector3d (*beyond)[3]) const {
     for (int k = 0; k < count; ++k) out[k] = Hidden();
     if (low_.empty() || cornerCount > kMostCorners) return;
     // The corners in the crown's frame, once for every triangle they share.
@@ -356,6 +425,14 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
             // Seen along its normal, a point over it on an inner side that
             // faces up stands higher than its corners.
             s.rise = inward != 0 ? within * std::max(0.0, inward * s.n.z / s.length) : 0.0;
+            if (inward != 0 && beyond) {
+                Vector3d far[3];
+                for (int e = 0; e < 3; ++e) {
+                    const Vector3d d = beyond[at + k][e] - origin_;
+                    far[e] = Vector3d(d.Dot(axes_[0]), d.Dot(axes_[1]), d.Dot(axes_[2]));
+                }
+                SeeAcrossEdges(far, within, inward, s);
+            }
             // A point hidden no deeper than `within` lies that close to the
             // triangle's side.
             s.i0 = std::max(0, static_cast<int>(std::floor((s.lo[0] - within - x0_) / kCellMm)));

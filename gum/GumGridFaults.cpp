@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -134,9 +135,10 @@ std::vector<int> CountOut(std::vector<std::pair<long long, int>>& entries, long 
 // Edges keyed by their ends (the lower times 2^32 plus the higher, each
 // below `points`) in the order a sort of the pairs gives: counted out by
 // their lower end, then the few of each end put in order by the higher,
-// keeping the faces' order within one edge.
-void SortEdges(std::vector<std::pair<long long, int>>& edges, long long points) {
-    const std::vector<int> start =
+// keeping the faces' order within one edge. The start of each lower end's
+// edges (points + 1 of them).
+std::vector<int> SortEdges(std::vector<std::pair<long long, int>>& edges, long long points) {
+    std::vector<int> start =
         CountOut(edges, points, [](const auto& e) { return static_cast<std::size_t>(e.first >> 32); });
     for (std::size_t k = 0; k + 1 < start.size(); ++k)
         for (int i = start[k] + 1; i < start[k + 1]; ++i)
@@ -144,7 +146,10 @@ void SortEdges(std::vector<std::pair<long long, int>>& edges, long long points) 
                                                edges[static_cast<std::size_t>(j) - 1].first;
                  --j)
                 std::swap(edges[static_cast<std::size_t>(j)], edges[static_cast<std::size_t>(j) - 1]);
+    return start;
 }
+
+long long EdgeKey(long long a, long long b) { return std::min(a, b) * (1LL << 32) + std::max(a, b); }
 
 // Cubes of a given width over a box, numbered densely in the order of
 // their integer place (x first, then y, then z): entries keyed by them sort
@@ -571,7 +576,8 @@ std::vector<std::vector<std::size_t>> GridFaults::CrownsNearColumns() const {
     return near;
 }
 
-void GridFaults::CoverDepths(const std::vector<Face>& faces, std::vector<double>& depths,
+void GridFaults::CoverDepths(const std::vector<Face>& faces, const std::vector<std::array<Vector3d, 3>>& beyond,
+                             std::vector<double>& depths,
                              const std::vector<std::vector<std::size_t>>* crownsNear) const {
     depths.assign(faces.size(), 0.0);
     // A quad's faces at once (they come quad by quad): the crown's cells
@@ -604,11 +610,14 @@ void GridFaults::CoverDepths(const std::vector<Face>& faces, std::vector<double>
             for (int t = 0; t < count; ++t) any = (near[t] = fit::WithinReach(crowns_[k], middles[t])) || any;
             if (!any) continue;
             const SceneGumLine& line = *crowns_[k].line;
-            Vector3d mesh[CrownUnderside::kMostCorners];
+            Vector3d mesh[CrownUnderside::kMostCorners], far[CrownUnderside::kMostAtOnce][3];
             for (int c = 0; c < corners; ++c) mesh[c] = fit::Apply(line.toMesh, at[c]);
+            for (int t = 0; t < count; ++t)
+                for (int e = 0; e < 3; ++e)
+                    far[t][e] = fit::Apply(line.toMesh, beyond[first + static_cast<std::size_t>(t)][e]);
             CrownUnderside::Hidden hidden[CrownUnderside::kMostAtOnce];
             line.underside->DeepestHiddenOfEach(mesh, corners, triangles, count, kCoveredAboveMm, kHiddenWithinMm,
-                                                false, hidden, inwardOf_[k]);
+                                                false, hidden, inwardOf_[k], far);
             for (int t = 0; t < count; ++t)
                 if (near[t] && hidden[t].found && hidden[t].depth > kCoveredDeeperThanMm) {
                     double& depth = depths[first + static_cast<std::size_t>(t)];
@@ -616,6 +625,44 @@ void GridFaults::CoverDepths(const std::vector<Face>& faces, std::vector<double>
                 }
         }
     }
+}
+
+std::vector<std::array<Vector3d, 3>> GridFaults::FarCornersAcross(const std::vector<Face>& faces,
+                                                                   const std::vector<Face>& pool) const {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::array<Vector3d, 3>> out(faces.size());
+    std::vector<std::pair<long long, int>> edges;
+    edges.reserve(3 * pool.size());
+    for (std::size_t i = 0; i < pool.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            edges.emplace_back(EdgeKey(pool[i].ids[k], pool[i].ids[(k + 1) % 3]), static_cast<int>(i));
+    const std::vector<int> start = SortEdges(edges, static_cast<long long>(rows_) * columns_);
+    for (std::size_t n = 0; n < faces.size(); ++n) {
+        const Face& f = faces[n];
+        for (int k = 0; k < 3; ++k) {
+            const int a = f.ids[k], b = f.ids[(k + 1) % 3];
+            const long long key = EdgeKey(a, b);
+            out[n][static_cast<std::size_t>(k)] = Vector3d(none, none, none);
+            // The one other face of the pool on the edge; none where several
+            // are (rows standing on one place).
+            const Face* other = nullptr;
+            int others = 0;
+            for (int e = start[static_cast<std::size_t>(std::min(a, b))];
+                 e < start[static_cast<std::size_t>(std::min(a, b)) + 1]; ++e) {
+                if (edges[static_cast<std::size_t>(e)].first != key) continue;
+                const Face& g = pool[static_cast<std::size_t>(edges[static_cast<std::size_t>(e)].second)];
+                bool same = true;
+                for (int j = 0; j < 3; ++j) same = same && g.ids[j] == f.ids[j];
+                if (same) continue;
+                other = &g;
+                ++others;
+            }
+            if (others != 1) continue;
+            for (int j = 0; j < 3; ++j)
+                if (other->ids[j] != a && other->ids[j] != b) out[n][static_cast<std::size_t>(k)] = other->p[j];
+        }
+    }
+    return out;
 }
 
 std::vector<Vector3d> GridFaults::LiftsOffCrowns(int r, int c) const {
@@ -666,8 +713,7 @@ int GridFaults::CountFolds(const std::vector<Face>& faces, std::vector<int>* whe
     edges.reserve(3 * faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i)
         for (int k = 0; k < 3; ++k) {
-            const long long a = faces[i].ids[k], b = faces[i].ids[(k + 1) % 3];
-            edges.emplace_back(std::min(a, b) * (1LL << 32) + std::max(a, b), static_cast<int>(i));
+            edges.emplace_back(EdgeKey(faces[i].ids[k], faces[i].ids[(k + 1) % 3]), static_cast<int>(i));
         }
     SortEdges(edges, static_cast<long long>(rows_) * columns_);
     // Each face's normal and its length, once for the edges it shares.
@@ -962,7 +1008,7 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         }
     std::vector<double> depths;
     const std::vector<std::vector<std::size_t>> crownsNear = CrownsNearColumns();
-    CoverDepths(faces, depths, &crownsNear);
+    CoverDepths(faces, FarCornersAcross(faces, faces), depths, &crownsNear);
     for (std::size_t n = 0; n < faces.size(); ++n) {
         if (depths[n] <= 0.0) continue;
         ++faults.covering;
@@ -1049,21 +1095,37 @@ Faults GridFaults::AroundBlock(int r0, int r1, int c0, int c1, const std::array<
     // The faces the move changes, and those around them.
     std::vector<Face> own, near, wide;
     FacesOf(r0 - 1, r1, c0 - 1, c1, own);
+    std::vector<std::array<int, 3>> collapsed;
+    FacesOf(r0 - 2, r1 + 1, c0 - 2, c1 + 1, near, &collapsed);
+    FacesOf(r0 - kCrossReachQuads, r1 + kCrossReachQuads - 1, c0 - kCrossReachQuads, c1 + kCrossReachQuads - 1,
+            wide);
+    // A crease between one of the move's faces and one beside it hides
+    // crown points from both.
+    std::vector<long long> ownEdges;
+    for (const Face& f : own)
+        for (int k = 0; k < 3; ++k) ownEdges.push_back(EdgeKey(f.ids[k], f.ids[(k + 1) % 3]));
+    std::sort(ownEdges.begin(), ownEdges.end());
+    std::vector<Face> covering = own;
+    for (const Face& f : near) {
+        const int r = f.quad / columns_, cc = f.quad % columns_;
+        if (r >= r0 - 1 && r <= r1 && cc >= c0 - 1 && cc <= c1) continue;
+        for (int k = 0; k < 3; ++k)
+            if (std::binary_search(ownEdges.begin(), ownEdges.end(), EdgeKey(f.ids[k], f.ids[(k + 1) % 3]))) {
+                covering.push_back(f);
+                break;
+            }
+    }
     std::vector<double> depths;
-    CoverDepths(own, depths);
-    for (std::size_t n = 0; n < own.size(); ++n) {
+    CoverDepths(covering, FarCornersAcross(covering, wide), depths);
+    for (std::size_t n = 0; n < covering.size(); ++n) {
         if (depths[n] <= 0.0) continue;
         ++faults.covering;
         faults.coverDepth += depths[n];
         if (places)
-            for (int id : own[n].ids) at.covered.push_back(id);
+            for (int id : covering[n].ids) at.covered.push_back(id);
     }
-    std::vector<std::array<int, 3>> collapsed;
-    FacesOf(r0 - 2, r1 + 1, c0 - 2, c1 + 1, near, &collapsed);
     std::vector<int>* folded = places ? &at.folded : nullptr;
     faults.folds = CountFolds(near, folded) + CountCollapsed(collapsed, folded);
-    FacesOf(r0 - kCrossReachQuads, r1 + kCrossReachQuads - 1, c0 - kCrossReachQuads, c1 + kCrossReachQuads - 1,
-            wide);
     // Crossings of the faces the move changes with every face near them:
     // the box of the points' neighbours, where they stand and where the
     // move takes them, met against each column's box (never narrowed:

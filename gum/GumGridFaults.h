@@ -201,13 +201,21 @@ private:
     // them, quad by quad. With crownsNear, per quad column, the crowns whose
     // reach its faces may lie within (CrownsNearColumns): the rest are not
     // looked at.
-    void CoverDepths(const std::vector<Face>& faces, std::vector<double>& depths,
+    // beyond: per face, the far corners across its edges (FarCornersAcross).
+    void CoverDepths(const std::vector<Face>& faces, const std::vector<std::array<Vector3d, 3>>& beyond,
+                     std::vector<double>& depths,
                      const std::vector<std::vector<std::size_t>>* crownsNear = nullptr) const;
+    // Per face, per edge from corner k to k + 1, the far corner of the one
+    // other face of `pool` on that edge; x NaN where there is none or more
+    // than one.
+    std::vector<std::array<Vector3d, 3>> FarCornersAcross(const std::vector<Face>& faces,
+                                                          const std::vector<Face>& pool) const;
     // Per quad column, the crowns within whose reach a point of the column's
     // quads may lie, by the columns' bounds.
     std::vector<std::vector<std::size_t>> CrownsNearColumns() const;
-    // Whether the face covers crown k (as CoverDepths counts it): how deep,
-    // the crown point (mesh coordinates) and the face's weights beside it.
+    // Whether the face covers crown k over it along its normal (as
+    // CoverDepths counts it, a crease aside): how deep, the crown point (mesh
+    // coordinates) and the face's weights beside it.
     bool HiddenBehind(const Face& f, std::size_t k, double* depth, Vector3d* hidden, double (&weights)[3]) const;
     // Faces of a movable corner collapsed onto a line or a point: the faces
     // beside them fold onto each other, and no other measure sees them.

@@ -86,8 +86,14 @@ public:
     };
     static constexpr int kMostAtOnce = 4;
     static constexpr int kMostCorners = 4;
+    // With inward and beyond (per triangle, per edge from corner k to k + 1:
+    // the far corner of the face across it, mesh coordinates, x NaN where
+    // there is none), also a point inside the gum under a crease: on the
+    // inner side of both faces and off both beyond their edge, the depth its
+    // distance from the edge.
     void DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3], int count,
-                             double above, double within, bool alongAxis, Hidden* out, int inward = 0) const;
+                             double above, double within, bool alongAxis, Hidden* out, int inward = 0,
+                             const Vector3d (*beyond)[3] = nullptr) const;
 
     // The crown as it was built from, placed by toScene (mesh to scene, row
     // by row) and seen along up (unit): repair::OutlineOf its points so
@@ -180,9 +186,10 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
 // the base rows are left alone.
 void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most,
                             int outSide = 0);
-// The same, each move shortened or left out where it would fold faces, hide
-// a crown more or take the gum off a gum line, as
-// KeepGridFacesOffCrownsAboveLines does, between the rims only.
+// The same, each move shortened or left out where it would fold faces (the
+// quads cut as the skin cuts them: outSide; a papilla's edge aside), make a
+// face hide a crown it did not or deeper, or take the gum off a gum line it
+// met, between the rims only.
 void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                     double most, int outSide);
 // The same for every quad of the grid, climbing or not, each move turning a
@@ -191,16 +198,6 @@ void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const st
 // the crowns leaves it. A face lying over a crown point seen along the
 // crown's axis hides it too.
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
-// The same from just above each crown's gum line up, where the gum's edge
-// would run up the crown: a face reaching over the crown's cervical band (a
-// crown bulging out over its line's tip between two teeth, or leaning over
-// its neighbour's gum) moves off it, and the gum's edge keeps to the line.
-// A move that would fold faces, each quad cut as the skin cuts it (outSide:
-// see GingivaArchSurface::SetDeepDiagonals, 0 where it is not called; a
-// papilla's edge aside), make a face hide a crown it did not or deeper, or
-// take the gum off a gum line it met, is shortened or left out.
-void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                      double most, int outSide);
 // A ragged crown border notches its gum line with spikes narrower than the
 // grid's columns stand apart, which the rims on either side pass by. A grid
 // point standing on its column's rim (the row next to it, spent on nothing

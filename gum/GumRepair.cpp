@@ -262,13 +262,11 @@ constexpr double kMostMendMm = 0.3;
 // away: the step the skin climbs there moves off the crown; the faces between
 // the columns still lying on the crown's wall between their corners move off
 // it; what the faces' moves leave of a step moves off once more, folding no
-// faces now, and the faces go out of the cervical bands. Pulled onto a gum
-// line beside a crowded crown, a point can carry its faces back up the
-// crown's wall: the steps and faces there move off once more.
+// faces now. Pulled onto a gum line beside a crowded crown, a point can carry
+// its faces back up the crown's wall: the steps there move off once more.
 constexpr MendStep kMendSteps[] = {
-    MendStep::StepsOffCrowns,        MendStep::FacesOffCrowns,      MendStep::StepsOffCrownsUnfolded,
-    MendStep::FacesOffCervicalBands, MendStep::OntoStrayLinePoints, MendStep::StepsOffCrownsUnfolded,
-    MendStep::FacesOffCervicalBands,
+    MendStep::StepsOffCrowns,      MendStep::FacesOffCrowns,         MendStep::StepsOffCrownsUnfolded,
+    MendStep::OntoStrayLinePoints, MendStep::StepsOffCrownsUnfolded,
 };
 
 }  // namespace
@@ -337,9 +335,6 @@ void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vec
         break;
     case MendStep::StepsOffCrownsUnfolded:
         KeepGridStepsOffCrownsUnfolded(grid, rows, columns, lines, kMostMendMm, outSide);
-        break;
-    case MendStep::FacesOffCervicalBands:
-        KeepGridFacesOffCrownsAboveLines(grid, rows, columns, lines, kMostMendMm, outSide);
         break;
     case MendStep::OntoStrayLinePoints:
         PullGridOntoStrayLinePoints(grid, rows, columns, lines, outSide);

@@ -60,13 +60,11 @@ enum class MendedSurface { First, Second };
 
 // The passes that mend a fitted grid, each a function of GumLineFit.h:
 // KeepGridStepsOffCrowns, KeepGridFacesOffCrowns,
-// KeepGridStepsOffCrownsUnfolded, KeepGridFacesOffCrownsAboveLines and
-// PullGridOntoStrayLinePoints.
+// KeepGridStepsOffCrownsUnfolded and PullGridOntoStrayLinePoints.
 enum class MendStep {
     StepsOffCrowns,
     FacesOffCrowns,
     StepsOffCrownsUnfolded,
-    FacesOffCervicalBands,
     OntoStrayLinePoints,
 };
 

@@ -26,10 +26,6 @@ constexpr double kGridStepMm = 1.5;
 // The crown above its gum line by this much stays clear of the gum's steps,
 // by kStepClearanceMm; only what a step hides to this depth is its own.
 constexpr double kStepAboveMm = 0.5;
-// The crown from this far above its gum line up, its cervical band
-// included, where the gum's edge would run up it, keeps clear of the faces
-// by kStepClearanceMm as well.
-constexpr double kBandAboveMm = 0.25;
 // Rows outside each rim whose quads are kept off the crowns' bands as well.
 constexpr int kRowsOutsideRims = 1;
 // A face hiding a crown this much deeper than before hides more of it.
@@ -121,7 +117,7 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
 // points at least `above` over their gum line are kept clear. With
 // hideNoMore, a move that folds faces (the skin's cuts: outSide; a papilla's
 // edge aside), hides a crown more or takes the gum off a gum line is
-// shortened or left out (KeepGridFacesOffCrownsAboveLines).
+// shortened or left out.
 class StepsOffCrowns {
 public:
     struct Settings {
@@ -683,12 +679,6 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
 
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds);
-}
-
-void KeepGridFacesOffCrownsAboveLines(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                      double most, int outSide) {
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds,
-                               kBandAboveMm, true, outSide);
 }
 
 void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,

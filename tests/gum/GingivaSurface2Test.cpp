@@ -868,6 +868,63 @@ TEST(GumUnderCrowns, ALevelFaceHidesTheCrownPointsBeneathItInEitherWinding) {
         }
 }
 
+// Two faces meeting along an edge 0.1 mm below a crown point, each falling
+// away from it 30 degrees below level: under the crease they make, with the
+// gum above them, the point lies inside the gum, nearest the edge, though
+// its foot on either face's plane falls off that face. It is hidden as deep
+// as it lies from the edge, where the face across the edge is known; with
+// the gum below the faces the edge is a crest and the point lies outside.
+TEST(GumUnderCrowns, ACrownPointUnderACreaseOfTheGumIsHiddenAsDeepAsItLiesFromTheEdge) {
+    const double drop = std::sin(M_PI / 6.0) * 2.0, out = std::cos(M_PI / 6.0) * 2.0;
+    struct Case {
+        const char* what;
+        double y;              // the crown point's place along the edge
+        int gumSide;           // +1: the gum lies above the faces
+        bool across;           // whether the face across the edge is given
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"under the crease", 0.0, +1, true, true},
+        {"under the crease, near an end of the edge", 0.9, +1, true, true},
+        {"the face across unknown", 0.0, +1, false, false},
+        {"over a crest", 0.0, -1, true, false},
+        {"beyond the edge's end", 1.3, +1, true, false},
+    };
+    for (const Case& k : cases)
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (turned ? ", turned" : ""));
+            vtkNew<vtkPoints> points;
+            points->InsertNextPoint(3.0, k.y, 1.0);
+            points->InsertNextPoint(3.0, k.y, 5.0);
+            vtkNew<vtkPolyData> crown;
+            crown->SetPoints(points);
+            gum::CrownUnderside underside;
+            underside.Build(crown, Vector3d(0, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1));
+            const Vector3d a(3.0, -1.0, 0.9), b(3.0, 1.0, 0.9), c(3.0 + out, 0.0, 0.9 - drop),
+                across(3.0 - out, 0.0, 0.9 - drop);
+            const double none = std::numeric_limits<double>::quiet_NaN();
+            const Vector3d unknown(none, none, none);
+            // The face a b c, its normal pointing down; turned, a c b with the
+            // edge a b its third.
+            const Vector3d corners[3] = {a, turned ? c : b, turned ? b : c};
+            const int triangle[1][3] = {{0, 1, 2}};
+            Vector3d beyond[1][3] = {{unknown, unknown, unknown}};
+            if (k.across) beyond[0][turned ? 2 : 0] = across;
+            const int inward = turned ? k.gumSide : -k.gumSide;
+            gum::CrownUnderside::Hidden found;
+            underside.DeepestHiddenOfEach(corners, 3, triangle, 1, 0.5, 0.5, false, &found, inward, beyond);
+            EXPECT_EQ(found.found, k.hidden);
+            if (!found.found) continue;
+            EXPECT_NEAR(found.depth, 0.1, 1e-6);
+            EXPECT_LT((found.point - Vector3d(3.0, k.y, 1.0)).Length(), 1e-6);
+            // On the edge a b, where the point lies over it.
+            const double atB = (k.y + 1.0) / 2.0;
+            EXPECT_NEAR(found.weights[0], 1.0 - atB, 1e-6);
+            EXPECT_NEAR(found.weights[turned ? 2 : 1], atB, 1e-6);
+            EXPECT_NEAR(found.weights[turned ? 1 : 2], 0.0, 1e-9);
+        }
+}
+
 }  // namespace
 
 // ---- base lines looked into, as both surfaces build them ------------------------------
