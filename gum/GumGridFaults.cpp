@@ -135,10 +135,9 @@ std::vector<int> CountOut(std::vector<std::pair<long long, int>>& entries, long 
 // Edges keyed by their ends (the lower times 2^32 plus the higher, each
 // below `points`) in the order a sort of the pairs gives: counted out by
 // their lower end, then the few of each end put in order by the higher,
-// keeping the faces' order within one edge. The start of each lower end's
-// edges (points + 1 of them).
-std::vector<int> SortEdges(std::vector<std::pair<long long, int>>& edges, long long points) {
-    std::vector<int> start =
+// keeping the faces' order within one edge.
+void SortEdges(std::vector<std::pair<long long, int>>& edges, long long points) {
+    const std::vector<int> start =
         CountOut(edges, points, [](const auto& e) { return static_cast<std::size_t>(e.first >> 32); });
     for (std::size_t k = 0; k + 1 < start.size(); ++k)
         for (int i = start[k] + 1; i < start[k + 1]; ++i)
@@ -146,7 +145,6 @@ std::vector<int> SortEdges(std::vector<std::pair<long long, int>>& edges, long l
                                                edges[static_cast<std::size_t>(j) - 1].first;
                  --j)
                 std::swap(edges[static_cast<std::size_t>(j)], edges[static_cast<std::size_t>(j) - 1]);
-    return start;
 }
 
 long long EdgeKey(long long a, long long b) { return std::min(a, b) * (1LL << 32) + std::max(a, b); }
@@ -627,39 +625,62 @@ void GridFaults::CoverDepths(const std::vector<Face>& faces, const std::vector<s
     }
 }
 
-std::vector<std::array<Vector3d, 3>> GridFaults::FarCornersAcross(const std::vector<Face>& faces,
-                                                                   const std::vector<Face>& pool) const {
+std::vector<std::pair<long long, int>> GridFaults::EdgesOf(const std::vector<Face>& faces) const {
+    std::vector<std::pair<long long, int>> edges;
+    edges.reserve(3 * faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            edges.emplace_back(EdgeKey(faces[i].ids[k], faces[i].ids[(k + 1) % 3]), static_cast<int>(i));
+    SortEdges(edges, static_cast<long long>(rows_) * columns_);
+    return edges;
+}
+
+std::vector<std::array<Vector3d, 3>> GridFaults::FarCornersAcross(
+    const std::vector<Face>& faces, const std::vector<Face>& pool,
+    const std::vector<std::pair<long long, int>>& poolEdges) const {
     const double none = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::array<Vector3d, 3>> out(faces.size());
-    std::vector<std::pair<long long, int>> edges;
-    edges.reserve(3 * pool.size());
-    for (std::size_t i = 0; i < pool.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            edges.emplace_back(EdgeKey(pool[i].ids[k], pool[i].ids[(k + 1) % 3]), static_cast<int>(i));
-    const std::vector<int> start = SortEdges(edges, static_cast<long long>(rows_) * columns_);
+    for (std::array<Vector3d, 3>& far : out) far.fill(Vector3d(none, none, none));
+    // The corner of g off the edge `key`, into f's entry for that edge.
+    const auto take = [&](const Face& f, std::array<Vector3d, 3>& far, const Face& g, long long key) {
+        for (int k = 0; k < 3; ++k) {
+            if (EdgeKey(f.ids[k], f.ids[(k + 1) % 3]) != key) continue;
+            for (int j = 0; j < 3; ++j)
+                if (g.ids[j] != f.ids[k] && g.ids[j] != f.ids[(k + 1) % 3]) far[static_cast<std::size_t>(k)] = g.p[j];
+        }
+    };
+    // The faces themselves: each edge two of them share (none where rows
+    // standing on one place give it more).
+    if (&faces == &pool) {
+        for (std::size_t s = 0; s < poolEdges.size();) {
+            std::size_t e = s;
+            while (e < poolEdges.size() && poolEdges[e].first == poolEdges[s].first) ++e;
+            if (e - s == 2) {
+                const std::size_t a = static_cast<std::size_t>(poolEdges[s].second),
+                                  b = static_cast<std::size_t>(poolEdges[s + 1].second);
+                take(faces[a], out[a], faces[b], poolEdges[s].first);
+                take(faces[b], out[b], faces[a], poolEdges[s].first);
+            }
+            s = e;
+        }
+        return out;
+    }
     for (std::size_t n = 0; n < faces.size(); ++n) {
         const Face& f = faces[n];
         for (int k = 0; k < 3; ++k) {
-            const int a = f.ids[k], b = f.ids[(k + 1) % 3];
-            const long long key = EdgeKey(a, b);
-            out[n][static_cast<std::size_t>(k)] = Vector3d(none, none, none);
-            // The one other face of the pool on the edge; none where several
-            // are (rows standing on one place).
+            const long long key = EdgeKey(f.ids[k], f.ids[(k + 1) % 3]);
+            const auto range = std::equal_range(poolEdges.begin(), poolEdges.end(), std::make_pair(key, 0),
+                                                [](const auto& x, const auto& y) { return x.first < y.first; });
+            // The one other face of the pool on the edge.
             const Face* other = nullptr;
             int others = 0;
-            for (int e = start[static_cast<std::size_t>(std::min(a, b))];
-                 e < start[static_cast<std::size_t>(std::min(a, b)) + 1]; ++e) {
-                if (edges[static_cast<std::size_t>(e)].first != key) continue;
-                const Face& g = pool[static_cast<std::size_t>(edges[static_cast<std::size_t>(e)].second)];
-                bool same = true;
-                for (int j = 0; j < 3; ++j) same = same && g.ids[j] == f.ids[j];
-                if (same) continue;
+            for (auto it = range.first; it != range.second; ++it) {
+                const Face& g = pool[static_cast<std::size_t>(it->second)];
+                if (g.ids[0] == f.ids[0] && g.ids[1] == f.ids[1] && g.ids[2] == f.ids[2]) continue;
                 other = &g;
                 ++others;
             }
-            if (others != 1) continue;
-            for (int j = 0; j < 3; ++j)
-                if (other->ids[j] != a && other->ids[j] != b) out[n][static_cast<std::size_t>(k)] = other->p[j];
+            if (others == 1) take(f, out[n], *other, key);
         }
     }
     return out;
@@ -707,15 +728,11 @@ int GridFaults::CountCollapsed(const std::vector<std::array<int, 3>>& collapsed,
     return count;
 }
 
-int GridFaults::CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const {
-    // Each edge by its two ends, the lower first, and the face it belongs to.
-    std::vector<std::pair<long long, int>> edges;
-    edges.reserve(3 * faces.size());
-    for (std::size_t i = 0; i < faces.size(); ++i)
-        for (int k = 0; k < 3; ++k) {
-            edges.emplace_back(EdgeKey(faces[i].ids[k], faces[i].ids[(k + 1) % 3]), static_cast<int>(i));
-        }
-    SortEdges(edges, static_cast<long long>(rows_) * columns_);
+int GridFaults::CountFolds(const std::vector<Face>& faces, std::vector<int>* where,
+                           const std::vector<std::pair<long long, int>>* sorted) const {
+    std::vector<std::pair<long long, int>> own;
+    if (!sorted) own = EdgesOf(faces);
+    const std::vector<std::pair<long long, int>>& edges = sorted ? *sorted : own;
     // Each face's normal and its length, once for the edges it shares.
     std::vector<Vector3d> normals;
     std::vector<double> lengths;
@@ -1008,14 +1025,15 @@ Faults GridFaults::All(std::vector<FaultPlace>* places) const {
         }
     std::vector<double> depths;
     const std::vector<std::vector<std::size_t>> crownsNear = CrownsNearColumns();
-    CoverDepths(faces, FarCornersAcross(faces, faces), depths, &crownsNear);
+    const std::vector<std::pair<long long, int>> edges = EdgesOf(faces);
+    CoverDepths(faces, FarCornersAcross(faces, faces, edges), depths, &crownsNear);
     for (std::size_t n = 0; n < faces.size(); ++n) {
         if (depths[n] <= 0.0) continue;
         ++faults.covering;
         faults.coverDepth += depths[n];
         for (int id : faces[n].ids) at.covered.push_back(id);
     }
-    faults.folds = CountFolds(faces, &at.folded) + CountCollapsed(collapsed, &at.folded);
+    faults.folds = CountFolds(faces, &at.folded, &edges) + CountCollapsed(collapsed, &at.folded);
     faults.crossings = CountCrossings(faces, &at.crossed);
     LinePointsOff(faults, at.offPoints);
     if (places) PlacesOf(at, *places);
@@ -1116,7 +1134,7 @@ Faults GridFaults::AroundBlock(int r0, int r1, int c0, int c1, const std::array<
             }
     }
     std::vector<double> depths;
-    CoverDepths(covering, FarCornersAcross(covering, wide), depths);
+    CoverDepths(covering, FarCornersAcross(covering, wide, EdgesOf(wide)), depths);
     for (std::size_t n = 0; n < covering.size(); ++n) {
         if (depths[n] <= 0.0) continue;
         ++faults.covering;

@@ -205,11 +205,15 @@ private:
     void CoverDepths(const std::vector<Face>& faces, const std::vector<std::array<Vector3d, 3>>& beyond,
                      std::vector<double>& depths,
                      const std::vector<std::vector<std::size_t>>* crownsNear = nullptr) const;
+    // Each edge of the faces by its two ends (the lower times 2^32 plus the
+    // higher) and the face it belongs to, sorted by the ends.
+    std::vector<std::pair<long long, int>> EdgesOf(const std::vector<Face>& faces) const;
     // Per face, per edge from corner k to k + 1, the far corner of the one
-    // other face of `pool` on that edge; x NaN where there is none or more
-    // than one.
-    std::vector<std::array<Vector3d, 3>> FarCornersAcross(const std::vector<Face>& faces,
-                                                          const std::vector<Face>& pool) const;
+    // other face of `pool` (its edges: EdgesOf) on that edge; x NaN where
+    // there is none or more than one.
+    std::vector<std::array<Vector3d, 3>> FarCornersAcross(
+        const std::vector<Face>& faces, const std::vector<Face>& pool,
+        const std::vector<std::pair<long long, int>>& poolEdges) const;
     // Per quad column, the crowns within whose reach a point of the column's
     // quads may lie, by the columns' bounds.
     std::vector<std::vector<std::size_t>> CrownsNearColumns() const;
@@ -222,7 +226,9 @@ private:
     // where gets their corners.
     int CountCollapsed(const std::vector<std::array<int, 3>>& collapsed, std::vector<int>* where) const;
     // Folded and crossing pairs among the faces; where gets their corners.
-    int CountFolds(const std::vector<Face>& faces, std::vector<int>* where) const;
+    // sorted, where given: the faces' edges (EdgesOf).
+    int CountFolds(const std::vector<Face>& faces, std::vector<int>* where,
+                   const std::vector<std::pair<long long, int>>* sorted = nullptr) const;
     int CountCrossings(const std::vector<Face>& faces, std::vector<int>* where) const;
     // The grid point reached from grid point `from` (an index, row by row)
     // by steps to whichever of its eight neighbours lies nearer q, until
