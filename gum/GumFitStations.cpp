@@ -85,10 +85,10 @@ double SquaredStrayFromEdge(const Vector3d& p, const Vector3d& a, const Vector3d
 }
 
 // A spike of the line one point wide rising more than kSpikeRiseMm towards
-// the crown, its neighbours within kSpikeShoulderMm of the edge, is left to the
-// row next to a rim, which the grid spends on nothing else there
-// (PullGridOntoStrayLinePoints): a rim settled on its tip would leave the
-// points on either side of it, straight above the rim, off the flank
+// the crown, its neighbours within kSpikeShoulderMm of the edge, is left to
+// the row next to a rim, which the grid spends on nothing else there (the
+// repair brings the gum onto the spike): a rim settled on its tip would leave
+// the points on either side of it, straight above the rim, off the flank
 // hanging from it.
 constexpr double kSpikeRiseMm = kLineStrayMm, kSpikeShoulderMm = 0.5 * kLineStrayMm;
 // A tip arc's point rising above both its neighbours by more than

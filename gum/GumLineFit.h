@@ -198,18 +198,5 @@ void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const st
 // the crowns leaves it. A face lying over a crown point seen along the
 // crown's axis hides it too.
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
-// A ragged crown border notches its gum line with spikes narrower than the
-// grid's columns stand apart, which the rims on either side pass by. A grid
-// point standing on its column's rim (the row next to it, spent on nothing
-// else there), or a crest's end carrying the line beside a rim that stands
-// off it (a column between two teeth), moves onto a spike rising towards
-// the crown from that row, the crest's next rows following part of the
-// way; a spike out beside a rim's edges takes the rim itself; at a tip,
-// where the crest carries the line, a point carrying none moves onto it.
-// Each only where that brings the line's points around nearer the gum and
-// neither folds faces (a papilla's edge aside) nor makes them cross, the
-// quads cut as the skin cuts them (GingivaArchSurface::SetDeepDiagonals).
-void PullGridOntoStrayLinePoints(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                 int outSide = 0);
 
 }  // namespace gum

@@ -42,6 +42,10 @@ constexpr std::size_t kMostPlacesAroundAMove = 100;
 // Rows of a column this close to a point of a face covering a crown move
 // with it once the repair is stuck (mm).
 constexpr double kBunchedWithinMm = 0.5;
+// Once stuck, a point bringing the gum to a gum-line point moves with this
+// many rows of its column on either side: a notch in a ragged crown border
+// narrower than the columns stand apart takes a crest's rows with it.
+constexpr int kLineRunHalves[] = {1, 2};
 
 // How much a move mends, summed over the measures, less kMovePenaltyPerMm for
 // each millimetre it moves the point: the best of the moves tried is kept,
@@ -175,13 +179,22 @@ bool MendRun(GridFaults& g, const FaultPlace& place, int r0, int r1, bool stuck)
 }
 
 // Moves the point where a candidate mends most without making anything
-// around it worse; once stuck, a point of a face covering a crown that no
-// move of its own mends moves with the rows of its column bunched about it
-// (a papilla's tip squeezed between two crowns, where one point alone drags
-// its faces onto a crown). Whether anything moved.
+// around it worse; once stuck, a point beside a gum-line point off the gum
+// that no move of its own mends moves with the rows beside it in its column
+// (kLineRunHalves), and a point of a face covering a crown with the rows of
+// its column bunched about it (a papilla's tip squeezed between two crowns,
+// where one point alone drags its faces onto a crown). Whether anything
+// moved.
 bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
     const int r = place.row, c = place.column;
     if (MendRun(g, place, r, r, stuck)) return true;
+    if (stuck && place.linePoint >= 0)
+        for (int half : kLineRunHalves) {
+            int r0 = r, r1 = r;
+            while (r0 > r - half && g.Movable(r0 - 1, c)) --r0;
+            while (r1 < r + half && g.Movable(r1 + 1, c)) ++r1;
+            if (r0 < r1 && MendRun(g, place, r0, r1, stuck)) return true;
+        }
     if (!stuck || !place.covering) return false;
     const Vector3d p = g.At(r, c);
     int r0 = r, r1 = r;
@@ -262,11 +275,13 @@ constexpr double kMostMendMm = 0.3;
 // away: the step the skin climbs there moves off the crown; the faces between
 // the columns still lying on the crown's wall between their corners move off
 // it; what the faces' moves leave of a step moves off once more, folding no
-// faces now. Pulled onto a gum line beside a crowded crown, a point can carry
-// its faces back up the crown's wall: the steps there move off once more.
+// faces now, and once more after that: its rounds, a few at most, can end
+// while a step still moves.
 constexpr MendStep kMendSteps[] = {
-    MendStep::StepsOffCrowns,      MendStep::FacesOffCrowns,         MendStep::StepsOffCrownsUnfolded,
-    MendStep::OntoStrayLinePoints, MendStep::StepsOffCrownsUnfolded,
+    MendStep::StepsOffCrowns,
+    MendStep::FacesOffCrowns,
+    MendStep::StepsOffCrownsUnfolded,
+    MendStep::StepsOffCrownsUnfolded,
 };
 
 }  // namespace
@@ -335,9 +350,6 @@ void ApplyStep(MendStep step, float* grid, int rows, int columns, const std::vec
         break;
     case MendStep::StepsOffCrownsUnfolded:
         KeepGridStepsOffCrownsUnfolded(grid, rows, columns, lines, kMostMendMm, outSide);
-        break;
-    case MendStep::OntoStrayLinePoints:
-        PullGridOntoStrayLinePoints(grid, rows, columns, lines, outSide);
         break;
     }
     for (std::size_t k = 0; k < held.size(); ++k) std::copy_n(kept.data() + 3 * k, 3, grid + 3 * held[k]);

@@ -59,13 +59,12 @@ int KeepProposedMoves(float* grid, const float* proposed, int rows, int columns,
 enum class MendedSurface { First, Second };
 
 // The passes that mend a fitted grid, each a function of GumLineFit.h:
-// KeepGridStepsOffCrowns, KeepGridFacesOffCrowns,
-// KeepGridStepsOffCrownsUnfolded and PullGridOntoStrayLinePoints.
+// KeepGridStepsOffCrowns, KeepGridFacesOffCrowns and
+// KeepGridStepsOffCrownsUnfolded.
 enum class MendStep {
     StepsOffCrowns,
     FacesOffCrowns,
     StepsOffCrownsUnfolded,
-    OntoStrayLinePoints,
 };
 
 // Mends a jaw's gum grid as fitted to the gum lines (FitGridToGumLines, the

@@ -2,6 +2,7 @@
 // lines: what the whole fit's measures cannot single out.
 #include "gum/GingivaArchSurface.h"
 #include "gum/GumFitPasses.h"
+#include "gum/GumRepair.h"
 
 #include <gtest/gtest.h>
 
@@ -899,43 +900,38 @@ TEST(GumFitKeepFlanksInOrder, ColumnsCrossingOnAFlankComeBackIntoOrder) {
 }
 
 // A ragged border notches a tooth's line with a spike one point wide between
-// two columns, which neither column's rim reaches. The row next to a rim,
-// standing on it, is pulled onto a spike towards the crown and the gum then
-// meets every point of the line; the rims stay. A spike out beside the rims'
-// edges takes the rim out onto it instead. Between two teeth the rims stand
-// off the line and the crest's end carries it: there the crest's end is
-// pulled. A spike down into the gum lies over the flank and moves no row
-// carrying the line.
-TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
+// two columns, which neither column's rim reaches: up towards the crown, down
+// into the gum or out beside the rims' edges. Whether the row next to a rim
+// stands on it, the rims stand off the line with a gap column's crest ends
+// carrying it, or no row stands on a rim (a column carrying a tooth's end),
+// the repair brings the gum to every point of the line, moving no base row
+// and no end cap's column.
+TEST(GumRepairMeetsSpikes, TheGumMeetsASpikeInTheLineBetweenTwoColumns) {
     // Columns at x = 0 to 9; per column the flank up to the rims, the crest
     // across at the line's height (y = -3 to 3, z = 0).
     const struct {
         const char* name;
         std::vector<double> ys, zs;
-        std::vector<int> rims;
-        // The rows a spike down leaves, all where none are given.
-        std::vector<int> keptBelow;
-        // The rows a spike out beside the rims leaves, none tried where none
-        // are given.
-        std::vector<int> keptBeside;
+        bool besideOff;  // whether a spike out beside the rims' edges stands off the gum
     } shapes[] = {
-        // The row beside each rim (rows 2 and 6) on it: a spike beside moves
-        // rim 2, and row 3 stays on the line where the rim was.
         {"the row beside the rim on it",
          {-6.0, -4.5, -3.0, -3.0, 0.0, 3.0, 3.0, 4.5, 6.0},
          {-3.0, -1.5, 0.0, 0.0, 0.0, 0.0, 0.0, -1.5, -3.0},
-         {2, 6}, {}, {3, 6}},
+         true},
         // The rims (rows 5 and 9) 0.6 mm out and 0.4 mm down off the line,
-        // the crest's ends (rows 6 and 8) on it. A spike down may draw a rim
-        // onto it, not the crest's end.
+        // the crest's ends (rows 6 and 8) on it.
         {"a gap column's crest end",
          {-7.5, -6.5, -5.5, -4.5, -4.0, -3.6, -3.0, 0.0, 3.0, 3.6, 4.0, 4.5, 5.5, 6.5, 7.5},
          {-4.5, -3.5, -2.5, -1.5, -1.0, -0.4, 0.0, 0.0, 0.0, -0.4, -1.0, -1.5, -2.5, -3.5, -4.5},
-         {5, 9}, {6, 8}, {}},
+         false},
+        {"no row on a rim",
+         {-7.5, -6.0, -4.5, -3.0, 0.0, 3.0, 4.5, 6.0, 7.5},
+         {-4.5, -3.0, -1.5, 0.0, 0.0, 0.0, -1.5, -3.0, -4.5},
+         true},
     };
     for (const auto& shape : shapes)
         for (const double rise : {0.6, -0.6, 0.0}) {
-            if (rise == 0.0 && shape.keptBeside.empty()) continue;
+            if (rise == 0.0 && !shape.besideOff) continue;
             SCOPED_TRACE(shape.name);
             SCOPED_TRACE(rise);
             const int rows = static_cast<int>(shape.ys.size()), columns = 10;
@@ -948,21 +944,17 @@ TEST(GumFitPullOntoLinePoints, TheRowNextToARimMeetsASpikeBetweenTwoColumns) {
             // The crown's top lies along +Z (the line's along x across).
             // Without a rise the spike stands out beside the rims' edges.
             const gum::SceneGumLine line = SpikedLine(rise == 0.0 ? -0.45 : 0.0, rise);
-            auto farthest = [&] { return FarthestFromSkin(line, skin, rows, columns); };
-            ASSERT_GT(farthest(), 0.3);
-            gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
-            if (rise >= 0.0) {
-                EXPECT_LT(farthest(), 0.3);
-                for (const int r : rise > 0.0 ? shape.rims : shape.keptBeside)
-                    for (int k = 3 * r * columns; k < 3 * (r + 1) * columns; ++k)
-                        EXPECT_EQ(skin[k], before[k]) << "row " << r;
-            } else if (shape.keptBelow.empty()) {
-                EXPECT_TRUE(skin == before);
-            } else {
-                for (const int r : shape.keptBelow)
-                    for (int k = 3 * r * columns; k < 3 * (r + 1) * columns; ++k)
-                        EXPECT_EQ(skin[k], before[k]) << "row " << r;
-            }
+            ASSERT_GT(FarthestFromSkin(line, skin, rows, columns), 0.3);
+            const gum::GumRepairReport report = gum::RepairGumGrid(skin.data(), rows, columns, {line}, 0);
+            EXPECT_TRUE(report.Mended()) << report.Describe();
+            EXPECT_LT(FarthestFromSkin(line, skin, rows, columns), 0.3);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    if (r == 0 || r + 1 == rows || c < 2 || c + 2 >= columns)
+                        for (int k = 0; k < 3; ++k) {
+                            const std::size_t at = 3 * static_cast<std::size_t>(r * columns + c) + k;
+                            EXPECT_EQ(skin[at], before[at]) << "row " << r << " column " << c;
+                        }
         }
 }
 
@@ -1127,29 +1119,6 @@ TEST(GumFitCrestsOnToLinesBeside, ACrestRunsOnAlongTheLineBesideIt) {
         for (std::size_t k = 0; k < each.after.size(); ++k) EXPECT_LT((st.papilla[k] - each.after[k]).Length(), 1e-9) << k;
         EXPECT_EQ(st.crestOffPlane, each.other == &beside);
     }
-}
-
-// Where no row stands on a rim (a column carrying a tooth's end), a spike out
-// beside the rim's edges takes the rim itself out onto it, the flank beneath
-// following, and the gum still meets every point of the line.
-TEST(GumFitPullOntoLinePoints, ARimWithNoRowOnItGoesOutToASpikeBesideIt) {
-    // Columns at x = 0 to 9; rims on rows 3 and 5 (those of a nine-row skin)
-    // with the crest between them and the flanks beyond.
-    const int rows = 9, columns = 10;
-    const double ys[rows] = {-7.5, -6.0, -4.5, -3.0, 0.0, 3.0, 4.5, 6.0, 7.5};
-    const double zs[rows] = {-4.5, -3.0, -1.5, 0.0, 0.0, 0.0, -1.5, -3.0, -4.5};
-    std::vector<float> skin;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            for (const double v : {static_cast<double>(c), ys[r], zs[r]}) skin.push_back(static_cast<float>(v));
-    const std::vector<float> before = skin;
-    const gum::SceneGumLine line = SpikedLine(-0.45, 0.0);
-    auto farthest = [&] { return FarthestFromSkin(line, skin, rows, columns); };
-    ASSERT_GT(farthest(), 0.3);
-    gum::PullGridOntoStrayLinePoints(skin.data(), rows, columns, {line});
-    EXPECT_LT(farthest(), 0.3);
-    // The crest and the other side stay.
-    for (int k = 3 * 4 * columns; k < 3 * rows * columns; ++k) EXPECT_EQ(skin[k], before[k]) << "point " << k / 3;
 }
 
 // A tip resting high on a neighbour's crown, its column's crest running on
