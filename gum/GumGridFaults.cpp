@@ -23,6 +23,8 @@ constexpr double kCrossCellMm = 1.5;
 constexpr double kAmountSlackMm = 1e-4;
 // Faces of no more area than this (mm², doubled) are no faces.
 constexpr double kLeastAreaMm2 = 1e-12;
+// Fewer edges than the grid's points over this are sorted by comparison.
+constexpr long long kFewEdgesPerPoint = 8;
 // A gum-line point is measured against the faces around the grid points
 // this close to it.
 constexpr double kNearestReachMm = 2.5;
@@ -135,8 +137,13 @@ std::vector<int> CountOut(std::vector<std::pair<long long, int>>& entries, long 
 // Edges keyed by their ends (the lower times 2^32 plus the higher, each
 // below `points`) in the order a sort of the pairs gives: counted out by
 // their lower end, then the few of each end put in order by the higher,
-// keeping the faces' order within one edge.
+// keeping the faces' order within one edge. A few edges (the faces around a
+// move) are sorted as they stand: counting them out would walk every point.
 void SortEdges(std::vector<std::pair<long long, int>>& edges, long long points) {
+    if (static_cast<long long>(edges.size()) * kFewEdgesPerPoint < points) {
+        std::stable_sort(edges.begin(), edges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return;
+    }
     const std::vector<int> start =
         CountOut(edges, points, [](const auto& e) { return static_cast<std::size_t>(e.first >> 32); });
     for (std::size_t k = 0; k + 1 < start.size(); ++k)
