@@ -693,7 +693,7 @@ std::vector<std::array<Vector3d, 3>> GridFaults::FarCornersAcross(
     return out;
 }
 
-std::vector<Vector3d> GridFaults::LiftsOffCrowns(int r, int c) const {
+std::vector<Vector3d> GridFaults::LiftsOffCrowns(int r, int c, bool whole) const {
     std::vector<Vector3d> out;
     const int id = Canonical(r, c);
     const Vector3d p = At(r, c);
@@ -709,13 +709,13 @@ std::vector<Vector3d> GridFaults::LiftsOffCrowns(int r, int c) const {
             double depth = 0.0, w[3];
             Vector3d hidden;
             if (!fit::WithinReach(crowns_[k], middle) || !HiddenBehind(f, k, &depth, &hidden, w) ||
-                w[corner] < kLeastLiftWeight)
+                (!whole && w[corner] < kLeastLiftWeight))
                 continue;
             // The point lies inside the gum: the face goes past it, into
             // the gum, moving there by its weight of what the corner moves.
             const Vector3d in = (fit::Apply(crowns_[k].line->toScene, hidden) - p).Dot(n) >= 0.0 ? n : n * -1.0;
             for (double left : {0.5 * kCoveredDeeperThanMm, 0.0}) {
-                const double lift = (depth - left) / w[corner];
+                const double lift = (depth - left) / (whole ? 1.0 : w[corner]);
                 if (lift <= kMostLiftMm) out.push_back(p + in * lift);
             }
         }

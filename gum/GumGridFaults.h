@@ -157,8 +157,10 @@ public:
     // Where grid point (r, c) lifts each face around it off the crown point
     // the face covers: along the face's normal, into the gum, so far that
     // the point lies kCoveredDeeperThanMm / 2 deep or on the face: the least
-    // move off a crown whose wall bulges between the face's corners.
-    std::vector<Vector3d> LiftsOffCrowns(int r, int c) const;
+    // move off a crown whose wall bulges between the face's corners. With
+    // `whole`, the lifts that carry each such face that far with all its
+    // corners moving alike (a block of points moved together).
+    std::vector<Vector3d> LiftsOffCrowns(int r, int c, bool whole = false) const;
     // How far p stands above the highest gum line around it, less
     // kRiseAboveLinesMm; 0 or less where it stands no higher.
     double RiseAt(const Vector3d& p) const;

@@ -46,6 +46,9 @@ constexpr double kBunchedWithinMm = 0.5;
 // many rows of its column on either side: a notch in a ragged crown border
 // narrower than the columns stand apart takes a crest's rows with it.
 constexpr int kLineRunHalves[] = {1, 2};
+// Once stuck, a point of a face covering a crown moves with this many rows
+// and columns around it on every side (MendAcross).
+constexpr int kAcrossHalf = 1;
 
 // How much a move mends, summed over the measures, less kMovePenaltyPerMm for
 // each millimetre it moves the point: the best of the moves tried is kept,
@@ -145,25 +148,40 @@ std::vector<Vector3d> Candidates(const GridFaults& g, const FaultPlace& place, b
     return out;
 }
 
-// Moves rows r0..r1 of the place's column together by whichever of the
-// place's candidates mends most without making anything around them worse
-// (once stuck, however little for its length); whether they moved.
-bool MendRun(GridFaults& g, const FaultPlace& place, int r0, int r1, bool stuck) {
-    const int c = place.column;
-    const Vector3d from = g.At(place.row, c);
-    std::vector<Vector3d> run;
-    for (int r = r0; r <= r1; ++r) run.push_back(g.At(r, c));
+// Moves rows r0..r1 of columns c0..c1 together by whichever of the place's
+// candidates mends most without making anything around them worse (once
+// stuck, however little for its length); a block across columns also by
+// the lifts that carry the faces around the place, whole, off the crown
+// they cover. Whether they moved.
+bool MendBlock(GridFaults& g, const FaultPlace& place, int r0, int r1, int c0, int c1, bool stuck) {
+    const Vector3d from = g.At(place.row, place.column);
+    std::vector<Vector3d> block;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) block.push_back(g.At(r, c));
     const auto shiftTo = [&](const Vector3d& shift) {
-        for (int r = r0; r <= r1; ++r) g.Set(r, c, run[static_cast<std::size_t>(r - r0)] + shift);
+        std::size_t k = 0;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) g.Set(r, c, block[k++] + shift);
+    };
+    // Measured around the block as it stands and `shift` away from it.
+    const auto around = [&](const Vector3d& shift) {
+        const Vector3d first = g.At(r0, c0) + shift;
+        std::array<Vector3d, 2> elsewhere{first, first};
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) repair::Enclose(elsewhere, g.At(r, c) + shift);
+        return g.AroundBlock(r0, r1, c0, c1, elsewhere);
     };
     Vector3d best(0, 0, 0);
     double gain = 0.0;
     bool mends = false;
-    for (const Vector3d& to : Candidates(g, place, stuck)) {
+    std::vector<Vector3d> tos = Candidates(g, place, stuck);
+    if (c0 < c1)
+        for (const Vector3d& q : g.LiftsOffCrowns(place.row, place.column, true)) tos.push_back(q);
+    for (const Vector3d& to : tos) {
         const Vector3d shift = to - from;
-        const Faults before = g.AroundRun(r0, r1, c, shift);
+        const Faults before = around(shift);
         shiftTo(shift);
-        const Faults after = g.AroundRun(r0, r1, c, shift * -1.0);
+        const Faults after = around(shift * -1.0);
         shiftTo(Vector3d(0, 0, 0));
         if (!after.MendsOn(before)) continue;
         const double worth = Weight(before) - Weight(after) - kMovePenaltyPerMm * shift.Length();
@@ -178,14 +196,39 @@ bool MendRun(GridFaults& g, const FaultPlace& place, int r0, int r1, bool stuck)
     return true;
 }
 
+// Rows r0..r1 of the place's column, as MendBlock moves them.
+bool MendRun(GridFaults& g, const FaultPlace& place, int r0, int r1, bool stuck) {
+    return MendBlock(g, place, r0, r1, place.column, place.column, stuck);
+}
+
+// Once stuck at a point of a face covering a crown that neither it nor its
+// column's bunched rows mend: the points around it, kAcrossHalf rows and
+// columns either side (fewer at the grid's edge), move together. Between two
+// crowns standing out of line, the faces across neighbouring columns lie on
+// a crown's wall together, and a column moved alone tips the faces beside it
+// onto the wall. Whether they moved.
+bool MendAcross(GridFaults& g, const FaultPlace& place, bool stuck) {
+    const int r = place.row, c = place.column;
+    int r0 = r, r1 = r, c0 = c, c1 = c;
+    while (r0 > r - kAcrossHalf && g.Movable(r0 - 1, c)) --r0;
+    while (r1 < r + kAcrossHalf && g.Movable(r1 + 1, c)) ++r1;
+    while (c0 > c - kAcrossHalf && g.Movable(r, c0 - 1)) --c0;
+    while (c1 < c + kAcrossHalf && g.Movable(r, c1 + 1)) ++c1;
+    if (c0 == c1) return false;
+    for (int rr = r0; rr <= r1; ++rr)
+        for (int cc = c0; cc <= c1; ++cc)
+            if (!g.Movable(rr, cc)) return false;
+    return MendBlock(g, place, r0, r1, c0, c1, stuck);
+}
+
 // Moves the point where a candidate mends most without making anything
 // around it worse; once stuck, a point beside a gum-line point off the gum
 // that no move of its own mends moves with the rows beside it in its column
 // (kLineRunHalves), and a point of a face covering a crown with the rows of
 // its column bunched about it (a papilla's tip squeezed between two crowns,
-// where one point alone drags its faces onto a crown). Whether anything
-// moved.
-bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
+// where one point alone drags its faces onto a crown), and with `blocks`,
+// then with the points around it (MendAcross). Whether anything moved.
+bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck, bool blocks) {
     const int r = place.row, c = place.column;
     if (MendRun(g, place, r, r, stuck)) return true;
     if (stuck && place.linePoint >= 0)
@@ -200,7 +243,8 @@ bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
     int r0 = r, r1 = r;
     while (g.Movable(r0 - 1, c) && (g.At(r0 - 1, c) - p).Length() <= kBunchedWithinMm) --r0;
     while (g.Movable(r1 + 1, c) && (g.At(r1 + 1, c) - p).Length() <= kBunchedWithinMm) ++r1;
-    return r0 < r1 && MendRun(g, place, r0, r1, stuck);
+    if (r0 < r1 && MendRun(g, place, r0, r1, stuck)) return true;
+    return blocks && MendAcross(g, place, stuck);
 }
 
 // Rounds of moves at the places, found again by `find` after each round
@@ -208,13 +252,14 @@ bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck) {
 // kept however little it mends for its length, until one moves none either
 // or `most` rounds in all.
 template <class Find>
-void MendRounds(GridFaults& g, std::vector<FaultPlace>& places, Find&& find, int most, int& rounds, int& moves) {
+void MendRounds(GridFaults& g, std::vector<FaultPlace>& places, Find&& find, int most, int& rounds, int& moves,
+                bool blocks) {
     bool stuck = false;
     while (!places.empty() && rounds < most) {
         ++rounds;
         int moved = 0;
         for (const FaultPlace& place : places)
-            if (!g.NearOverlap(g.At(place.row, place.column))) moved += MendAt(g, place, stuck) ? 1 : 0;
+            if (!g.NearOverlap(g.At(place.row, place.column))) moved += MendAt(g, place, stuck, blocks) ? 1 : 0;
         moves += moved;
         if (moved == 0) {
             if (stuck) break;
@@ -275,12 +320,11 @@ constexpr double kMostMendMm = 0.3;
 // away: the step the skin climbs there moves off the crown; the faces between
 // the columns still lying on the crown's wall between their corners move off
 // it; what the faces' moves leave of a step moves off once more, folding no
-// faces now, and once more after that: its rounds, a few at most, can end
-// while a step still moves.
+// faces now. Its rounds, a few at most, can end while a step still moves:
+// the repair's moves across columns finish it.
 constexpr MendStep kMendSteps[] = {
     MendStep::StepsOffCrowns,
     MendStep::FacesOffCrowns,
-    MendStep::StepsOffCrownsUnfolded,
     MendStep::StepsOffCrownsUnfolded,
 };
 
@@ -306,7 +350,7 @@ GumRepairReport Repair(GridFaults& g) {
         return report;
     }
     MendRounds(g, places, [&](std::vector<FaultPlace>& found) { report.after = g.All(&found); }, kMostRepairRounds,
-               report.rounds, report.moves);
+               report.rounds, report.moves, true);
     if (!places.empty()) report.unmended = Unmended(g, places);
     return report;
 }
@@ -417,7 +461,9 @@ bool KeepGroupMove(GridFaults& g, float* grid, int rows, int columns, const std:
     std::vector<FaultPlace> places;
     find(places);
     int rounds = 0, moves = 0;
-    MendRounds(g, places, find, kMostRepairRounds, rounds, moves);
+    // Point by point and column by column: a block moved here would carry
+    // the proposed points off where the proposal put them.
+    MendRounds(g, places, find, kMostRepairRounds, rounds, moves, false);
     if (moves > 0 && NoWorseThan(g, grid, was, columns, box)) return true;
     std::copy(was.begin(), was.end(), grid);
     return false;
