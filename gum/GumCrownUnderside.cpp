@@ -388,13 +388,10 @@ bool CrownUnderside::AnyCellAsLow(const double (&lowest)[3], const double (&high
     return false;
 }
 
-void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3],
-                                         int count, double above, double within, bool alongAxis, Hidden* out,
-                                         int inward, const Vector3d (*beyond)[3]) const {
-    for (int k = 0; k < count; ++k) out[k] = Hidden();
-    if (low_.empty() || cornerCount > kMostCorners) return;
+bool CrownUnderside::InFrameMayHide(const Vector3d* corners, int cornerCount, double within, int inward,
+                                    Vector3d* local) const {
+    if (low_.empty() || cornerCount > kMostCorners) return false;
     // The corners in the crown's frame, once for every triangle they share.
-    Vector3d local[kMostCorners];
     double lowest[3] = {1e300, 1e300, 1e300}, highest[3] = {-1e300, -1e300, -1e300};
     for (int c = 0; c < cornerCount; ++c) {
         const Vector3d d = corners[c] - origin_;
@@ -409,7 +406,20 @@ void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCoun
     // it): none of the triangles hides any.
     const double rise = inward != 0 ? within : 0.0;
     const double raised[3] = {highest[0], highest[1], highest[2] + rise};
-    if (!AnyCellAsLow(lowest, raised, within)) return;
+    return AnyCellAsLow(lowest, raised, within);
+}
+
+bool CrownUnderside::MayHide(const Vector3d* corners, int cornerCount, double within, int inward) const {
+    Vector3d local[kMostCorners];
+    return InFrameMayHide(corners, cornerCount, within, inward, local);
+}
+
+void CrownUnderside::DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3],
+                                         int count, double above, double within, bool alongAxis, Hidden* out,
+                                         int inward, const Vector3d (*beyond)[3]) const {
+    for (int k = 0; k < count; ++k) out[k] = Hidden();
+    Vector3d local[kMostCorners];
+    if (!InFrameMayHide(corners, cornerCount, within, inward, local)) return;
     // The frame turned over mirrors the triangles' normals.
     if (mirrored_) inward = -inward;
     for (int at = 0; at < count; at += kMostAtOnce) {

@@ -617,6 +617,9 @@ void GridFaults::CoverDepths(const std::vector<Face>& faces, const std::vector<s
             const SceneGumLine& line = *crowns_[k].line;
             Vector3d mesh[CrownUnderside::kMostCorners], far[CrownUnderside::kMostAtOnce][3];
             for (int c = 0; c < corners; ++c) mesh[c] = fit::Apply(line.toMesh, at[c]);
+            // Most quads stand well below every crown: the faces across
+            // their edges are not placed for nothing.
+            if (!line.underside->MayHide(mesh, corners, kHiddenWithinMm, inwardOf_[k])) continue;
             for (int t = 0; t < count; ++t)
                 for (int e = 0; e < 3; ++e)
                     far[t][e] = fit::Apply(line.toMesh, beyond[first + static_cast<std::size_t>(t)][e]);

@@ -94,6 +94,10 @@ public:
     void DeepestHiddenOfEach(const Vector3d* corners, int cornerCount, const int (*triangles)[3], int count,
                              double above, double within, bool alongAxis, Hidden* out, int inward = 0,
                              const Vector3d (*beyond)[3] = nullptr) const;
+    // False where DeepestHiddenOfEach, given these corners, surely finds
+    // nothing: no part of the crown within reach stands as low as they do.
+    // Cheap: a caller skips working out the rest of what it would pass.
+    bool MayHide(const Vector3d* corners, int cornerCount, double within, int inward = 0) const;
 
     // The crown as it was built from, placed by toScene (mesh to scene, row
     // by row) and seen along up (unit): repair::OutlineOf its points so
@@ -105,6 +109,9 @@ private:
     // Whether a cell within `within` of the box lowest..highest (frame
     // coordinates) holds a point no higher than its top.
     bool AnyCellAsLow(const double (&lowest)[3], const double (&highest)[3], double within) const;
+    // MayHide, the corners (at most kMostCorners) put into the crown's frame
+    // in local.
+    bool InFrameMayHide(const Vector3d* corners, int cornerCount, double within, int inward, Vector3d* local) const;
     // Lowers the cells under the kept crown faces sampled finer than the cells.
     void SampleFootFaces(vtkCellArray* polys, const std::vector<Vector3d>& local, const std::vector<char>& kept);
 
