@@ -1110,10 +1110,11 @@ void GridFaults::PlacesOf(const FaultIds& at, std::vector<FaultPlace>& out) cons
     }
 }
 
-Faults GridFaults::AroundRun(int r0, int r1, int c, const Vector3d& shift) const {
-    std::array<Vector3d, 2> elsewhere{At(r0, c) + shift, At(r0, c) + shift};
-    for (int rr = r0; rr <= r1; ++rr) Enclose(elsewhere, At(rr, c) + shift);
-    return AroundBlock(r0, r1, c, c, elsewhere);
+Faults GridFaults::AroundMove(int r0, int r1, int c0, int c1, const Vector3d& shift) const {
+    std::array<Vector3d, 2> elsewhere{At(r0, c0) + shift, At(r0, c0) + shift};
+    for (int rr = r0; rr <= r1; ++rr)
+        for (int cc = c0; cc <= c1; ++cc) Enclose(elsewhere, At(rr, cc) + shift);
+    return AroundBlock(r0, r1, c0, c1, elsewhere);
 }
 
 Faults GridFaults::AroundBlock(int r0, int r1, int c0, int c1, const std::array<Vector3d, 2>& elsewhere,

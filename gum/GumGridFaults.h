@@ -134,11 +134,12 @@ public:
 
     // The faults of the whole grid, and the movable grid points at each.
     Faults All(std::vector<FaultPlace>* places = nullptr) const;
-    // The faults a move of rows r0..r1 of column c together (one row: a
-    // grid point) can change, with the gum-line points near where they stand
-    // and where `shift` takes them (where they stood or will stand, given
-    // back to front after the move): measured alike before and after it.
-    Faults AroundRun(int r0, int r1, int c, const Vector3d& shift) const;
+    // The faults a move of rows r0..r1 of columns c0..c1 together (one row
+    // of one column: a grid point) can change, with the gum-line points near
+    // where they stand and where `shift` takes them (where they stood or
+    // will stand, given back to front after the move): measured alike before
+    // and after it.
+    Faults AroundMove(int r0, int r1, int c0, int c1, const Vector3d& shift) const;
     // The faults a move of the grid points of rows r0..r1 and columns c0..c1
     // can change, `elsewhere` the box of where they stood or will stand; with
     // places, the movable grid points at each, as All gives them.

@@ -163,14 +163,6 @@ bool MendBlock(GridFaults& g, const FaultPlace& place, int r0, int r1, int c0, i
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) g.Set(r, c, block[k++] + shift);
     };
-    // Measured around the block as it stands and `shift` away from it.
-    const auto around = [&](const Vector3d& shift) {
-        const Vector3d first = g.At(r0, c0) + shift;
-        std::array<Vector3d, 2> elsewhere{first, first};
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) repair::Enclose(elsewhere, g.At(r, c) + shift);
-        return g.AroundBlock(r0, r1, c0, c1, elsewhere);
-    };
     Vector3d best(0, 0, 0);
     double gain = 0.0;
     bool mends = false;
@@ -179,9 +171,9 @@ bool MendBlock(GridFaults& g, const FaultPlace& place, int r0, int r1, int c0, i
         for (const Vector3d& q : g.LiftsOffCrowns(place.row, place.column, true)) tos.push_back(q);
     for (const Vector3d& to : tos) {
         const Vector3d shift = to - from;
-        const Faults before = around(shift);
+        const Faults before = g.AroundMove(r0, r1, c0, c1, shift);
         shiftTo(shift);
-        const Faults after = around(shift * -1.0);
+        const Faults after = g.AroundMove(r0, r1, c0, c1, shift * -1.0);
         shiftTo(Vector3d(0, 0, 0));
         if (!after.MendsOn(before)) continue;
         const double worth = Weight(before) - Weight(after) - kMovePenaltyPerMm * shift.Length();

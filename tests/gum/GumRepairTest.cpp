@@ -453,14 +453,15 @@ TEST(GumRepair, ACornerOfAFaceCoveringACrownLiftsItOffTheCrown) {
         if (!place.covering) continue;
         SCOPED_TRACE(std::to_string(place.row) + " " + std::to_string(place.column));
         const Vector3d from = faults.At(place.row, place.column);
-        const gum::repair::Faults before = faults.AroundRun(place.row, place.row, place.column, Vector3d(0, 0, 0));
+        const int r = place.row, c = place.column;
+        const gum::repair::Faults before = faults.AroundMove(r, r, c, c, Vector3d(0, 0, 0));
         const std::vector<Vector3d> lifts = faults.LiftsOffCrowns(place.row, place.column);
         bool off = false;
         for (const Vector3d& to : lifts) {
             EXPECT_GT(to.x, from.x);
             EXPECT_LE((to - from).Length(), gum::repair::kHiddenWithinMm);
             faults.Set(place.row, place.column, to);
-            const gum::repair::Faults after = faults.AroundRun(place.row, place.row, place.column, from - to);
+            const gum::repair::Faults after = faults.AroundMove(r, r, c, c, from - to);
             faults.Set(place.row, place.column, from);
             off = off || after.covering < before.covering ||
                   (after.covering == before.covering && after.coverDepth < before.coverDepth);
@@ -505,7 +506,7 @@ TEST(GumRepair, AMoveOfSeveralPointsIsMeasuredAroundThemAsTheWholeGridSeesIt) {
             for (int c = b.c0; c <= b.c1; ++c)
                 for (const Vector3d& p : {faults.At(r, c), faults.At(r, c) + b.shift}) gum::repair::Enclose(box, p);
         const auto around = [&](const Vector3d& shift) {
-            return b.c0 == b.c1 ? faults.AroundRun(b.r0, b.r1, b.c0, shift)
+            return b.c0 == b.c1 ? faults.AroundMove(b.r0, b.r1, b.c0, b.c0, shift)
                                 : faults.AroundBlock(b.r0, b.r1, b.c0, b.c1, box);
         };
         const gum::repair::Faults wholeBefore = faults.All(), aroundBefore = around(b.shift);
