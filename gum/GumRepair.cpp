@@ -520,41 +520,49 @@ std::vector<int> PointsNearOverlaps(const float* grid, int rows, int columns, co
     return near;
 }
 
+// Where the repair leaves a fault, the steps pass once more over the whole
+// grid, followed by the repair: it moves a step's points off a crown together
+// where the repair moves one point, or one column's bunched rows. Kept only
+// where the grid comes out with no measure worse and one better.
+void MendAgainWithSteps(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
+                        const std::vector<int>& held, GumRepairReport& report) {
+    std::vector<float> tried(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
+    ApplyStep(MendStep::StepsOffCrowns, tried.data(), rows, columns, lines, outSide, held);
+    GumRepairReport again = RepairGumGrid(tried.data(), rows, columns, lines, outSide);
+    if (!again.after.MendsOn(report.after)) return;
+    std::copy(tried.begin(), tried.end(), grid);
+    again.before = report.before;
+    again.rounds += report.rounds;
+    again.moves += report.moves;
+    report = again;
+}
+
 }  // namespace
 
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
                   MendedSurface surface, int jaw, const std::string& debugFile) {
     if (!grid) return;
-    const std::vector<int> held = PointsNearOverlaps(grid, rows, columns, lines);
-    std::vector<float> proposed(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
-    for (const MendStep step : kMendSteps) ApplyStep(step, proposed.data(), rows, columns, lines, outSide, held);
+    const auto name = surface == MendedSurface::First ? "first gum surface" : "second gum surface";
+    if (rows < 4 || columns < 6) {
+        WriteGumRepairReport(GumRepairReport(), name, jaw, debugFile);
+        return;
+    }
+    // One scan of the grid for all: what it finds of the crowns and lines the
+    // moves do not change. A gum built without a fault stays as built.
+    GridFaults g(grid, rows, columns, lines, outSide);
     GumRepairReport report;
-    if (rows >= 4 && columns >= 6) {
-        // One scan of the grid for both: what it finds of the crowns and lines
-        // the moves do not change.
-        GridFaults g(grid, rows, columns, lines, outSide);
+    report.before = report.after = g.All();
+    if (!report.before.None()) {
+        const std::vector<int> held = PointsNearOverlaps(grid, rows, columns, lines);
+        std::vector<float> proposed(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
+        for (const MendStep step : kMendSteps) ApplyStep(step, proposed.data(), rows, columns, lines, outSide, held);
         KeepProposed(g, grid, proposed.data(), rows, columns);
+        const Faults built = report.before;
         report = Repair(g);
+        report.before = built;
+        if (!report.Mended()) MendAgainWithSteps(grid, rows, columns, lines, outSide, held, report);
     }
-    // Where the repair leaves a fault, the steps pass once more over the whole
-    // grid, followed by the repair: it moves a step's points off a crown
-    // together where the repair moves one point, or one column's bunched
-    // rows. Kept only where the grid comes out with no measure worse and one
-    // better.
-    if (!report.Mended()) {
-        std::vector<float> tried(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
-        ApplyStep(MendStep::StepsOffCrowns, tried.data(), rows, columns, lines, outSide, held);
-        GumRepairReport again = RepairGumGrid(tried.data(), rows, columns, lines, outSide);
-        if (again.after.MendsOn(report.after)) {
-            std::copy(tried.begin(), tried.end(), grid);
-            again.before = report.before;
-            again.rounds += report.rounds;
-            again.moves += report.moves;
-            report = again;
-        }
-    }
-    WriteGumRepairReport(report, surface == MendedSurface::First ? "first gum surface" : "second gum surface", jaw,
-                         debugFile);
+    WriteGumRepairReport(report, name, jaw, debugFile);
 }
 
 }  // namespace gum

@@ -351,6 +351,42 @@ TEST(GumRepair, AStepHidingACrownMovesOffIt) {
                       testsupport::LeaningWallCrown::Corner(grid, columns, r, c));
 }
 
+// The step's high side standing `out` mm farther from the wall, carrying a
+// gum line of its own along its first column: the gum meets both lines.
+std::vector<gum::SceneGumLine> SteppedWallLines(const SteppedWall& stepped, double out) {
+    gum::SceneGumLine high;  // no crown: only where the high side meets it
+    for (int r = 2; r < 10; ++r) high.points.emplace_back(2.55 + out, -1.375 + 0.25 * r, 3.5);
+    return {stepped.wall.Line(), high};
+}
+
+// A gum built without a fault stays as built: the step 0.1 mm off the wall
+// still touches it, 0.04 mm in (short of the covered depth), and the passes
+// that move steps off crowns would move it. Planted 0.1 mm deeper, the same
+// step is mended.
+TEST(GumRepair, AGumBuiltWithoutAFaultIsLeftAsBuilt) {
+    const SteppedWall stepped;
+    ASSERT_TRUE(stepped.wall.IsBuilt());
+    const int rows = SteppedWall::kRows, columns = SteppedWall::kColumns;
+    for (const double out : {0.1, 0.0}) {
+        SCOPED_TRACE(out);
+        std::vector<float> grid = stepped.grid;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 5; c < columns; ++c) grid[3 * (r * columns + c)] += static_cast<float>(out);
+        const std::vector<gum::SceneGumLine> lines = SteppedWallLines(stepped, out);
+        std::vector<float> scanned = grid;
+        const bool faultless = gum::RepairGumGrid(scanned.data(), rows, columns, lines, 0).before.None();
+        EXPECT_EQ(faultless, out > 0.05);
+        std::vector<float> passed = grid;
+        gum::KeepGridStepsOffCrowns(passed.data(), rows, columns, lines, 0.3, 0);
+        EXPECT_NE(passed, grid);
+
+        std::vector<float> mended = grid;
+        gum::MendBuiltGum(mended.data(), rows, columns, lines, 0, gum::MendedSurface::First, 0, "");
+        EXPECT_EQ(mended == grid, faultless);
+        if (!faultless) EXPECT_LE(stepped.Deepest(mended), gum::repair::kCoveredDeeperThanMm);
+    }
+}
+
 // A papilla's tip squeezed into the narrow gap between two crowns facing
 // each other, 0.6 mm apart at their feet and narrowing by 0.56 mm a
 // millimetre up: the rows of its column bunch into one spot `high` up the
