@@ -461,8 +461,10 @@ bool KeepGroupMove(GridFaults& g, float* grid, int rows, int columns, const std:
     return false;
 }
 
-// KeepProposedMoves on the grid g scans.
-int KeepProposed(GridFaults& g, float* grid, const float* proposed, int rows, int columns) {
+// KeepProposedMoves on the grid g scans; with `at`, only the groups that move
+// a point of a fault found there.
+int KeepProposed(GridFaults& g, float* grid, const float* proposed, int rows, int columns,
+                 const std::vector<FaultPlace>* at = nullptr) {
     const auto movedAt = [&](int id) {
         return proposed[3 * id] != grid[3 * id] || proposed[3 * id + 1] != grid[3 * id + 1] ||
                proposed[3 * id + 2] != grid[3 * id + 2];
@@ -470,7 +472,11 @@ int KeepProposed(GridFaults& g, float* grid, const float* proposed, int rows, in
     // Groups of neighbouring points the proposal moves, found row by row. The
     // repair's moves around one group may move points of the next: those
     // then move from where they stand.
-    std::vector<char> seen(static_cast<std::size_t>(rows) * columns, 0);
+    std::vector<char> seen(static_cast<std::size_t>(rows) * columns, 0), atFault;
+    if (at) {
+        atFault.assign(seen.size(), 0);
+        for (const FaultPlace& place : *at) atFault[static_cast<std::size_t>(place.row) * columns + place.column] = 1;
+    }
     std::vector<int> group, stack;
     int kept = 0;
     for (int start = 0; start < rows * columns; ++start) {
@@ -492,6 +498,7 @@ int KeepProposed(GridFaults& g, float* grid, const float* proposed, int rows, in
                     }
                 }
         }
+        if (at && std::none_of(group.begin(), group.end(), [&](int id) { return atFault[id] != 0; })) continue;
         if (KeepGroupMove(g, grid, rows, columns, group, proposed)) ++kept;
     }
     return kept;
@@ -548,15 +555,17 @@ void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGum
         return;
     }
     // One scan of the grid for all: what it finds of the crowns and lines the
-    // moves do not change. A gum built without a fault stays as built.
+    // moves do not change. A gum built without a fault stays as built; of
+    // what the passes propose, only the moves of a fault's points are tried.
     GridFaults g(grid, rows, columns, lines, outSide);
     GumRepairReport report;
-    report.before = report.after = g.All();
+    std::vector<FaultPlace> places;
+    report.before = report.after = g.All(&places);
     if (!report.before.None()) {
         const std::vector<int> held = PointsNearOverlaps(grid, rows, columns, lines);
         std::vector<float> proposed(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
         for (const MendStep step : kMendSteps) ApplyStep(step, proposed.data(), rows, columns, lines, outSide, held);
-        KeepProposed(g, grid, proposed.data(), rows, columns);
+        KeepProposed(g, grid, proposed.data(), rows, columns, &places);
         const Faults built = report.before;
         report = Repair(g);
         report.before = built;

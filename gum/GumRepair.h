@@ -71,8 +71,9 @@ enum class MendStep {
 // skin's ends shaped), alike for either surface. A grid in which the repair's
 // scan finds no fault stays as fitted. Else the passes in order, the grid
 // points near where two crowns overlap left as they are, propose where the
-// grid's points go, and KeepProposedMoves keeps what passes the repair's
-// accept test; then RepairGumGrid over whatever is left. Where that leaves a
+// grid's points go, and of the groups that move a point of a fault the scan
+// found, KeepProposedMoves keeps what passes the repair's accept test; then
+// RepairGumGrid over whatever is left. Where that leaves a
 // fault, the steps-off-crowns pass once more, followed by RepairGumGrid, kept
 // only where the grid's faults come out fewer with none worse. Reported as
 // WriteGumRepairReport reports it, naming the surface. The one place that

@@ -351,39 +351,67 @@ TEST(GumRepair, AStepHidingACrownMovesOffIt) {
                       testsupport::LeaningWallCrown::Corner(grid, columns, r, c));
 }
 
-// The step's high side standing `out` mm farther from the wall, carrying a
-// gum line of its own along its first column: the gum meets both lines.
-std::vector<gum::SceneGumLine> SteppedWallLines(const SteppedWall& stepped, double out) {
-    gum::SceneGumLine high;  // no crown: only where the high side meets it
-    for (int r = 2; r < 10; ++r) high.points.emplace_back(2.55 + out, -1.375 + 0.25 * r, 3.5);
-    return {stepped.wall.Line(), high};
-}
+// The step's high side standing out[r] mm farther from the wall on row r,
+// carrying a gum line of its own along its first column: the gum meets both
+// lines.
+struct SteppedWallOut {
+    const SteppedWall& stepped;
+    std::array<double, SteppedWall::kRows> out;
+    std::vector<float> Grid() const {
+        std::vector<float> grid = stepped.grid;
+        for (int r = 0; r < SteppedWall::kRows; ++r)
+            for (int c = 5; c < SteppedWall::kColumns; ++c)
+                grid[3 * (r * SteppedWall::kColumns + c)] += static_cast<float>(out[r]);
+        return grid;
+    }
+    std::vector<gum::SceneGumLine> Lines() const {
+        gum::SceneGumLine high;  // no crown: only where the high side meets it
+        for (int r = 2; r < 10; ++r) high.points.emplace_back(2.55 + out[r], -1.375 + 0.25 * r, 3.5);
+        return {stepped.wall.Line(), high};
+    }
+};
 
 // A gum built without a fault stays as built: the step 0.1 mm off the wall
 // still touches it, 0.04 mm in (short of the covered depth), and the passes
 // that move steps off crowns would move it. Planted 0.1 mm deeper, the same
-// step is mended.
+// step is mended. Planted so along four rows only, the step is mended there
+// and, beyond three rows standing clear of the wall, left touching it.
 TEST(GumRepair, AGumBuiltWithoutAFaultIsLeftAsBuilt) {
     const SteppedWall stepped;
     ASSERT_TRUE(stepped.wall.IsBuilt());
     const int rows = SteppedWall::kRows, columns = SteppedWall::kColumns;
-    for (const double out : {0.1, 0.0}) {
-        SCOPED_TRACE(out);
-        std::vector<float> grid = stepped.grid;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 5; c < columns; ++c) grid[3 * (r * columns + c)] += static_cast<float>(out);
-        const std::vector<gum::SceneGumLine> lines = SteppedWallLines(stepped, out);
+    const double touching = 0.1, clear = 0.5;
+    std::array<double, rows> mixed{};
+    for (int r = 4; r < rows; ++r) mixed[r] = r < 7 ? clear : touching;
+    struct Case {
+        const char* what;
+        std::array<double, rows> out;
+        int firstLeft;  // the first row left as built
+    };
+    std::array<double, rows> allTouching;
+    allTouching.fill(touching);
+    const Case cases[] = {{"touching", allTouching, 0}, {"covering", {}, rows}, {"covering four rows", mixed, 7}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const SteppedWallOut planted{stepped, k.out};
+        const std::vector<float> grid = planted.Grid();
+        const std::vector<gum::SceneGumLine> lines = planted.Lines();
         std::vector<float> scanned = grid;
         const bool faultless = gum::RepairGumGrid(scanned.data(), rows, columns, lines, 0).before.None();
-        EXPECT_EQ(faultless, out > 0.05);
+        EXPECT_EQ(faultless, k.firstLeft == 0);
         std::vector<float> passed = grid;
         gum::KeepGridStepsOffCrowns(passed.data(), rows, columns, lines, 0.3, 0);
-        EXPECT_NE(passed, grid);
+        // What the mending leaves, the passes alone would move.
+        const auto from = static_cast<std::ptrdiff_t>(3 * k.firstLeft * columns);
+        if (k.firstLeft < rows) EXPECT_FALSE(std::equal(passed.begin() + from, passed.end(), grid.begin() + from));
 
         std::vector<float> mended = grid;
         gum::MendBuiltGum(mended.data(), rows, columns, lines, 0, gum::MendedSurface::First, 0, "");
         EXPECT_EQ(mended == grid, faultless);
-        if (!faultless) EXPECT_LE(stepped.Deepest(mended), gum::repair::kCoveredDeeperThanMm);
+        EXPECT_LE(stepped.Deepest(mended), faultless ? stepped.Deepest(grid) : gum::repair::kCoveredDeeperThanMm);
+        for (int r = k.firstLeft; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                EXPECT_EQ(testsupport::LeaningWallCrown::Corner(mended, columns, r, c), testsupport::LeaningWallCrown::Corner(grid, columns, r, c)) << r;
     }
 }
 
