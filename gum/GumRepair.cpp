@@ -42,12 +42,13 @@ constexpr std::size_t kMostPlacesAroundAMove = 100;
 // Rows of a column this close to a point of a face covering a crown move
 // with it once the repair is stuck (mm).
 constexpr double kBunchedWithinMm = 0.5;
-// Once stuck, a point bringing the gum to a gum-line point moves with this
-// many rows of its column on either side: a notch in a ragged crown border
-// narrower than the columns stand apart takes a crest's rows with it.
+// Once stuck, a point bringing the gum to a gum-line point, or of a folded
+// face, moves with this many rows of its column on either side: a notch in a
+// ragged crown border narrower than the columns stand apart takes a crest's
+// rows with it.
 constexpr int kLineRunHalves[] = {1, 2};
-// Once stuck, a point of a face covering a crown moves with this many rows
-// and columns around it on every side (MendAcross).
+// Once stuck, a point of a face covering a crown, or folded, moves with this
+// many rows and columns around it on every side (MendAcross).
 constexpr int kAcrossHalf = 1;
 
 // How much a move mends, summed over the measures, less kMovePenaltyPerMm for
@@ -193,8 +194,8 @@ bool MendRun(GridFaults& g, const FaultPlace& place, int r0, int r1, bool stuck)
     return MendBlock(g, place, r0, r1, place.column, place.column, stuck);
 }
 
-// Once stuck at a point of a face covering a crown that neither it nor its
-// column's bunched rows mend: the points around it, kAcrossHalf rows and
+// Once stuck at a point of a face covering a crown (or folded) that neither
+// it nor its column's rows mend: the points around it, kAcrossHalf rows and
 // columns either side (fewer at the grid's edge), move together. Between two
 // crowns standing out of line, the faces across neighbouring columns lie on
 // a crown's wall together, and a column moved alone tips the faces beside it
@@ -213,24 +214,37 @@ bool MendAcross(GridFaults& g, const FaultPlace& place, bool stuck) {
     return MendBlock(g, place, r0, r1, c0, c1, stuck);
 }
 
+// The place's point with the rows beside it in its column, 1 then 2 either
+// side (kLineRunHalves, fewer at the grid's edge), as MendRun moves them.
+bool MendColumnRuns(GridFaults& g, const FaultPlace& place, bool stuck) {
+    const int r = place.row, c = place.column;
+    for (int half : kLineRunHalves) {
+        int r0 = r, r1 = r;
+        while (r0 > r - half && g.Movable(r0 - 1, c)) --r0;
+        while (r1 < r + half && g.Movable(r1 + 1, c)) ++r1;
+        if (r0 < r1 && MendRun(g, place, r0, r1, stuck)) return true;
+    }
+    return false;
+}
+
 // Moves the point where a candidate mends most without making anything
 // around it worse; once stuck, a point beside a gum-line point off the gum
 // that no move of its own mends moves with the rows beside it in its column
-// (kLineRunHalves), and a point of a face covering a crown with the rows of
+// (MendColumnRuns), and a point of a face covering a crown with the rows of
 // its column bunched about it (a papilla's tip squeezed between two crowns,
 // where one point alone drags its faces onto a crown), and with `blocks`,
-// then with the points around it (MendAcross). Whether anything moved.
+// then with the points around it (MendAcross). With `blocks`, a point of a
+// folded face covering none moves with its column's rows, then with the
+// points around it: a crease running across a few points stands however
+// any one of them moves. Whether anything moved.
 bool MendAt(GridFaults& g, const FaultPlace& place, bool stuck, bool blocks) {
     const int r = place.row, c = place.column;
     if (MendRun(g, place, r, r, stuck)) return true;
-    if (stuck && place.linePoint >= 0)
-        for (int half : kLineRunHalves) {
-            int r0 = r, r1 = r;
-            while (r0 > r - half && g.Movable(r0 - 1, c)) --r0;
-            while (r1 < r + half && g.Movable(r1 + 1, c)) ++r1;
-            if (r0 < r1 && MendRun(g, place, r0, r1, stuck)) return true;
-        }
-    if (!stuck || !place.covering) return false;
+    if (!stuck) return false;
+    if (place.linePoint >= 0 && MendColumnRuns(g, place, stuck)) return true;
+    if (blocks && place.folded && !place.covering)
+        return (place.linePoint < 0 && MendColumnRuns(g, place, stuck)) || MendAcross(g, place, stuck);
+    if (!place.covering) return false;
     const Vector3d p = g.At(r, c);
     int r0 = r, r1 = r;
     while (g.Movable(r0 - 1, c) && (g.At(r0 - 1, c) - p).Length() <= kBunchedWithinMm) --r0;

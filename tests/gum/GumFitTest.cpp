@@ -33,12 +33,13 @@ struct FitCase {
     int kind;
     std::string name;
     std::optional<DentitionVariant> variant;  // none: the case as kept
+    unsigned seed = 7u;  // of the variants drawn at random
 
     gumfixtures::RemakeCrowns Remake() const {
         if (!variant) return {};
         const DentitionVariant v = *variant;
-        return [v](ToothDataFile& file, std::string* error) {
-            return testsupport::MakeDentitionVariant(file, v, 7u, error);
+        return [v, seed = seed](ToothDataFile& file, std::string* error) {
+            return testsupport::MakeDentitionVariant(file, v, seed, error);
         };
     }
 };
@@ -99,7 +100,9 @@ std::vector<FitCase> FitCases() {
 }
 INSTANTIATE_TEST_SUITE_P(CaseAndSurface, GumFit, testing::ValuesIn(FitCases()), Name);
 // The dentitions made otherwise than the rows above (crowns opened along a
-// tilted, wavy line; an uneven mouth), on both surfaces.
+// tilted, wavy line; an uneven mouth), on both surfaces; and the sample
+// crowded as another draw crowds it, where a crease of the gum runs across
+// a few points.
 std::vector<FitCase> NewDentitionCases() {
     return {{GumCase::Sample, gum::kGumSurfaceFollowingProfiles, "SampleWavyCervicalCutSecondSurface",
              testsupport::DentitionVariant::WavyCervicalCut},
@@ -112,7 +115,8 @@ std::vector<FitCase> NewDentitionCases() {
              testsupport::DentitionVariant::WavyCervicalCut},
             {GumCase::Real, 0, "RealUnevenMouthFirstSurface", testsupport::DentitionVariant::UnevenMouth},
             {GumCase::Real, gum::kGumSurfaceFollowingProfiles, "RealUnevenMouthSecondSurface",
-             testsupport::DentitionVariant::UnevenMouth}};
+             testsupport::DentitionVariant::UnevenMouth},
+            {GumCase::Sample, 0, "SampleCrowdedOtherwiseFirstSurface", testsupport::DentitionVariant::Crowded, 4u}};
 }
 INSTANTIATE_TEST_SUITE_P(NewDentitions, GumFit, testing::ValuesIn(NewDentitionCases()), Name);
 
