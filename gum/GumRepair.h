@@ -73,9 +73,9 @@ enum class MendStep {
 // points near where two crowns overlap left as they are, propose where the
 // grid's points go, and of the groups that move a point of a fault the scan
 // found, KeepProposedMoves keeps what passes the repair's accept test; then
-// RepairGumGrid over whatever is left. Where that leaves a
-// fault, the steps-off-crowns pass once more, followed by RepairGumGrid, kept
-// only where the grid's faults come out fewer with none worse. Reported as
+// RepairGumGrid over whatever is left. Where that leaves a fault, the
+// steps-off-crowns pass once more, followed by RepairGumGrid, kept only where
+// the grid's faults come out fewer with none worse. Reported as
 // WriteGumRepairReport reports it, naming the surface. The one place that
 // mends the built gum. outSide as RepairGumGrid takes it.
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
