@@ -3,7 +3,6 @@
 #include "gum/GumFitPasses.h"
 #include "gum/GumSurfaceCommon.h"
 
-#include <vtkTriangle.h>
 
 #include <cmath>
 
@@ -284,39 +283,6 @@ std::vector<CrownAxis> CrownAxes(const std::vector<SceneGumLine>& lines) {
     for (const SceneGumLine& line : lines)
         if (line.underside) crowns.push_back(CrownAxisOf(line));
     return crowns;
-}
-
-void AddSkinFace(std::vector<SkinFace>& faces, const Vector3d& a, const Vector3d& b, const Vector3d& c, bool moved) {
-    if (Vector3d::Cross(b - a, c - a).Length() < 1e-9) return;
-    SkinFace f{{a, b, c}, a, a, moved};
-    for (const Vector3d& q : {b, c})
-        for (int k = 0; k < 3; ++k) {
-            f.lo[k] = std::min(f.lo[k], q[k]);
-            f.hi[k] = std::max(f.hi[k], q[k]);
-        }
-    faces.push_back(f);
-}
-
-int CrossingFacePairs(const std::vector<SkinFace>& faces, double same) {
-    int count = 0;
-    for (const SkinFace& m : faces) {
-        if (!m.moved) continue;
-        for (const SkinFace& f : faces) {
-            if (f.moved && &f <= &m) continue;
-            if (f.lo.x > m.hi.x || f.hi.x < m.lo.x || f.lo.y > m.hi.y || f.hi.y < m.lo.y || f.lo.z > m.hi.z ||
-                f.hi.z < m.lo.z)
-                continue;
-            bool shared = false;
-            for (const Vector3d& a : m.p)
-                for (const Vector3d& b : f.p) shared = shared || (a - b).Dot(a - b) <= same * same;
-            if (shared) continue;
-            double a0[3] = {m.p[0].x, m.p[0].y, m.p[0].z}, a1[3] = {m.p[1].x, m.p[1].y, m.p[1].z},
-                   a2[3] = {m.p[2].x, m.p[2].y, m.p[2].z}, b0[3] = {f.p[0].x, f.p[0].y, f.p[0].z},
-                   b1[3] = {f.p[1].x, f.p[1].y, f.p[1].z}, b2[3] = {f.p[2].x, f.p[2].y, f.p[2].z};
-            if (vtkTriangle::TrianglesIntersect(a0, a1, a2, b0, b1, b2) == 1) ++count;
-        }
-    }
-    return count;
 }
 
 double SquaredDistanceToTriangle(const Vector3d& p, const Vector3d& a, const Vector3d& b, const Vector3d& c) {

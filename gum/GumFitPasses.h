@@ -74,17 +74,6 @@ inline Vector3d Apply(const double (&m)[12], const Vector3d& p) {
                     m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
 }
 
-// A triangle of the skin and its bounds, looked at for faces that cross.
-struct SkinFace {
-    Vector3d p[3], lo, hi;
-    bool moved;  // it touches the grid points being moved
-};
-// Adds triangle a b c to faces, unless it has no area.
-void AddSkinFace(std::vector<SkinFace>& faces, const Vector3d& a, const Vector3d& b, const Vector3d& c, bool moved);
-// Pairs of faces that cross, one of them moved, sharing no corner (corners
-// within `same` of one another are one).
-int CrossingFacePairs(const std::vector<SkinFace>& faces, double same);
-
 // The rows every fitted column puts its rims on, the most of them for the
 // flanks, which show: the crest lies beneath the crowns.
 struct RimRows {

@@ -187,23 +187,24 @@ void FitGridToGumLines(float* grid, int rows, int columns, const std::vector<Sce
 // from where the crown is hidden, by at most `most` a round; a corner
 // carrying a gum line moves along it, and off it hardly at all. A move that
 // would turn a neighbouring triangle over is left out, and one that would
-// fold the faces around it (the quads cut as the skin cuts them: outSide) is
-// shortened or left out. The steps are looked at again, a few rounds at
-// most, while what still hides the crown moves. The end caps' columns and
-// the base rows are left alone.
+// leave the gum around it more folded or crossed, as the repair measures it
+// (the quads cut as the skin cuts them: outSide), is shortened or left out.
+// The steps are looked at again, a few rounds at most, while what still
+// hides the crown moves. The end caps' columns and the base rows are left
+// alone.
 void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most,
                             int outSide = 0);
-// The same, each move shortened or left out where it would fold faces (the
-// quads cut as the skin cuts them: outSide; a papilla's edge aside), make a
-// face hide a crown it did not or deeper, or take the gum off a gum line it
-// met, between the rims only.
+// The same, between the rims only, each move also shortened or left out
+// where the faces around it would hide the crowns deeper in all, or more
+// gum-line points would lie off the gum, as the repair measures them.
 void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                     double most, int outSide);
 // The same for every quad of the grid, climbing or not, each move turning a
 // triangle by a little only: between two columns a face can pass over a crown
 // point that none of its corners lies near, where keeping the points beneath
 // the crowns leaves it. A face lying over a crown point seen along the
-// crown's axis hides it too.
+// crown's axis hides it too. Nothing else holds a move back: the repair keeps
+// only the moves that leave no fault around them worse.
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most);
 
 }  // namespace gum

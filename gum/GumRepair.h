@@ -29,7 +29,7 @@ struct GumRepairReport {
 };
 
 // The most rounds the repair takes.
-constexpr int kMostRepairRounds = 8;
+constexpr int kMostRepairRounds = 12;
 // A grid with more grid points at a fault than this is left as it is, and
 // said so: so far from its teeth (a jaw of one tooth, say) it is past mending
 // a point at a time, which would take minutes and still leave it broken.

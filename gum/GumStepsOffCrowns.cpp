@@ -1,8 +1,7 @@
 #include "gum/GumLineFit.h"
 
 #include "gum/GumFitPasses.h"
-#include "gum/GumFoldRule.h"
-#include "gum/GumQuadCut.h"
+#include "gum/GumGridFaults.h"
 #include "gum/GumSurfaceCommon.h"
 
 #include <algorithm>
@@ -12,10 +11,8 @@
 namespace gum {
 
 using fit::Apply;
-using fit::CrownAxes;
 using fit::CrownAxis;
 using fit::GridPoint;
-using fit::kUndersideClearanceMm;
 using fit::WithinReach;
 
 namespace {
@@ -28,14 +25,9 @@ constexpr double kGridStepMm = 1.5;
 constexpr double kStepAboveMm = 0.5;
 // Rows outside each rim whose quads are kept off the crowns' bands as well.
 constexpr int kRowsOutsideRims = 1;
-// A face hiding a crown this much deeper than before hides more of it.
+// A move hides the crowns more where the faces around it hide them this much
+// deeper in all.
 constexpr double kHiddenDeeperMm = 0.01;
-// The gum-line points within kLineNearMm of a point moved off a crown's band,
-// that the faces around it came within kLineServedMm of, stay within
-// kLineKeptMm of them, or as near as they were.
-constexpr double kLineKeptMm = 0.25;
-constexpr double kLineServedMm = 0.3;
-constexpr double kLineNearMm = 2.0;
 constexpr double kStepClearanceMm = 0.05;
 constexpr double kStepDepthMm = 0.5;
 // Rounds of moving the steps off the crowns, at most. The first may turn a
@@ -57,28 +49,12 @@ constexpr double kLineCarriedMm = 0.3;
 constexpr double kLineHoldMm = 0.2;
 // Grid points this close are one point.
 constexpr double kSamePointMm = 0.01;
-// Rows either side of a moved point looked at for faces crossing its own,
-// and how a move that makes them cross is shortened, at most how often.
-constexpr int kCrossRows = 3;
+// How a move that makes the gum worse is shortened, at most how often.
 constexpr double kCrossShortenShare = 0.8;
 constexpr int kCrossTries = 6;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
-
-// Which diagonal the skin cuts a quad along (corners in kQuadCuts' order):
-// 0 for the first two triangles of kQuadCuts, 1 for the last two. With an
-// outward side (GingivaArchSurface::SetDeepDiagonals) the diagonal lying
-// deeper in the gum, else the second, unless that one folds the quad.
-int SkinCutOf(const Vector3d (&q)[4], int outSide) {
-    const std::array<double, 3> p[4] = {{q[0].x, q[0].y, q[0].z}, {q[1].x, q[1].y, q[1].z}, {q[2].x, q[2].y, q[2].z},
-                                        {q[3].x, q[3].y, q[3].z}};
-    return SkinCutAlongAD(p[0], p[1], p[2], p[3], outSide) ? 0 : 1;
-}
-
-}  // namespace
-
-namespace {
 
 // The move `by` of a corner at `from`, kept along the gum line the corner
 // carries: the gum meets a low line's tip right beside the step up onto the
@@ -114,10 +90,12 @@ Vector3d AlongCarriedLine(const Vector3d& from, const Vector3d& by, const std::v
 
 // One round of KeepGridStepsOffCrowns, held as the grid and what it asks of
 // it: with stepsOnly, only the quads climbing a step; else every quad. Crown
-// points at least `above` over their gum line are kept clear. With
-// hideNoMore, a move that folds faces (the skin's cuts: outSide; a papilla's
-// edge aside), hides a crown more or takes the gum off a gum line is
-// shortened or left out.
+// points at least `above` over their gum line are kept clear. A step's move
+// is shortened, or left out, where the gum around it comes out folded or
+// crossing itself where it did not, measured as the repair measures it
+// (the quads cut as the skin cuts them: outSide; a papilla's edge aside);
+// with hideNoMore, also where the faces around it hide the crowns deeper in
+// all, or more gum-line points come off the gum.
 class StepsOffCrowns {
 public:
     struct Settings {
@@ -125,11 +103,9 @@ public:
         bool stepsOnly;
         double above;
         bool hideNoMore;
-        int outSide;
     };
-    StepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, const Settings& settings,
-                   Papillae& papillae)
-        : grid_(grid), rows_(rows), columns_(columns), crowns_(crowns), s_(settings), papillae_(papillae) {}
+    StepsOffCrowns(repair::GridFaults& faults, float* grid, int rows, int columns, const Settings& settings)
+        : faults_(faults), grid_(grid), rows_(rows), columns_(columns), crowns_(faults.Crowns()), s_(settings) {}
 
     // near, when given, marks the grid points a round before moved: a quad
     // none of whose corners lies beside one asks what it asked then, and is
@@ -142,31 +118,8 @@ private:
         int r, c;
         Vector3d by;
     };
-    // A gum-line point near a moved point that the faces serve as they
-    // stand, with its distance from them.
-    struct ServedPoint {
-        Vector3d p;
-        double before;
-    };
-    // A face as the skin cuts its quad, its corners named by the first of
-    // the rows of their column lying on one place with them.
-    struct Face {
-        int ids[3];
-        Vector3d corners[3], normal;
-        bool moved;
-    };
-    // Rows first..last of column c, standing at `to` when `after`.
-    struct Rows {
-        int first, last, c;
-        bool after;
-        Vector3d to;
-    };
-    using Triangles = std::vector<std::array<Vector3d, 3>>;
 
     Vector3d Point(int r, int c) const { return GridPoint(grid_, columns_, r, c); }
-    Vector3d At(const Rows& m, int r, int c) const {
-        return m.after && c == m.c && r >= m.first && r <= m.last ? m.to : Point(r, c);
-    }
     void Ask(int r, int c, const Vector3d& by);
     void FindClimbs();
     Vector3d MiddleOf(int r, int c) const {
@@ -175,15 +128,7 @@ private:
     const std::vector<std::size_t>& CrownsNear(int r, int c);
     void AskOfQuad(int r, int c);
     bool TurnsOver(int r, int c, const Vector3d& to) const;
-    int Crossings(const Rows& m) const;
-    std::vector<double> DeepestHidden(const Rows& m) const;
-    bool HidesMore(const Rows& m, const std::vector<double>& was) const;
-    std::vector<Face> FoldFaces(const Rows& m) const;
-    int CountFolds(const std::vector<Face>& faces);
-    bool FoldsMore(const Rows& m, int* before);
-    Triangles LineFaces(const Rows& m) const;
-    std::vector<ServedPoint> ServedPoints(const Rows& m) const;
-    bool LeavesLine(const Rows& m, const std::vector<ServedPoint>& served) const;
+    bool MakesWorse(int first, int last, int c, const Vector3d& from, const Vector3d& by);
     void SameRows(int r, int c, int& first, int& last) const;
     // The move tried at shorter lengths while `worse` says it makes things
     // worse: whether a length was found.
@@ -191,11 +136,11 @@ private:
     static bool Shorten(Vector3d& by, const Worse& worse);
     bool Take(const Move& m, std::vector<char>& moved, std::vector<char>& done);
 
+    repair::GridFaults& faults_;
     float* grid_;
     const int rows_, columns_;
     const std::vector<CrownAxis>& crowns_;
     const Settings s_;
-    Papillae& papillae_;
     std::vector<Move> moves_;
     std::vector<char> climbs_;
     std::vector<std::vector<std::size_t>> blockCrowns_;
@@ -227,7 +172,8 @@ void StepsOffCrowns::FindClimbs() {
         for (int c = 2; c + 3 < columns_; ++c) {
             const float* a = grid_ + 3 * (static_cast<long>(r) * columns_ + c);
             const float dx = a[3] - a[0], dy = a[4] - a[1], dz = a[5] - a[2];
-            climbs_[static_cast<std::size_t>(r) * columns_ + c] = dx * dx + dy * dy + dz * dz >= kGridStepMm * kGridStepMm;
+            climbs_[static_cast<std::size_t>(r) * columns_ + c] =
+                dx * dx + dy * dy + dz * dz >= kGridStepMm * kGridStepMm;
         }
 }
 
@@ -320,193 +266,19 @@ bool StepsOffCrowns::TurnsOver(int r, int c, const Vector3d& to) const {
     return false;
 }
 
-// Pairs of faces sharing no corner that cross, one of them touching the
-// rows; both diagonals of each quad are taken, points lying on one another as
-// one. A corner carried along a gum line can slide onto the place where the
-// neighbouring column carries the same piece of line, and the fan around a
-// point shared by gathered rows then overlaps without any one face turning
-// over.
-int StepsOffCrowns::Crossings(const Rows& m) const {
-    std::vector<fit::SkinFace> faces;
-    const int around = kCrossRows, aside = 2;
-    for (int qr = std::max(0, m.first - around); qr <= std::min(rows_ - 2, m.last + around - 1); ++qr)
-        for (int qc = std::max(0, m.c - aside); qc <= std::min(columns_ - 2, m.c + aside - 1); ++qc) {
-            const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-            for (const auto& cut : kQuadCuts) {
-                bool touches = false;
-                for (int k = 0; k < 3; ++k)
-                    touches = touches || (cs[cut[k]] == m.c && rs[cut[k]] >= m.first && rs[cut[k]] <= m.last);
-                fit::AddSkinFace(faces, At(m, rs[cut[0]], cs[cut[0]]), At(m, rs[cut[1]], cs[cut[1]]),
-                                 At(m, rs[cut[2]], cs[cut[2]]), touches);
-            }
-        }
-    return fit::CrossingFacePairs(faces, kSamePointMm);
-}
-
-// Per crown the deepest any face touching the rows hides it (anywhere above
-// `above`; negative: hidden by none).
-std::vector<double> StepsOffCrowns::DeepestHidden(const Rows& m) const {
-    std::vector<double> deepest(crowns_.size(), -1.0);
-    for (int qr = std::max(0, m.first - 1); qr <= std::min(rows_ - 2, m.last); ++qr)
-        for (int qc = std::max(0, m.c - 1); qc <= std::min(columns_ - 2, m.c); ++qc) {
-            const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-            Vector3d q[4], middles[4];
-            for (int k = 0; k < 4; ++k) q[k] = At(m, rs[k], cs[k]);
-            for (int u = 0; u < 4; ++u)
-                middles[u] = (q[kQuadCuts[u][0]] + q[kQuadCuts[u][1]] + q[kQuadCuts[u][2]]) * (1.0 / 3.0);
-            // Per crown, the cuts within its reach looked for at once.
-            for (std::size_t i = 0; i < crowns_.size(); ++i) {
-                const CrownAxis& crown = crowns_[i];
-                const SceneGumLine& line = *crown.line;
-                int cuts[4][3], count = 0;
-                for (int u = 0; u < 4; ++u) {
-                    if (!WithinReach(crown, middles[u])) continue;
-                    for (int k = 0; k < 3; ++k) cuts[count][k] = kQuadCuts[u][k];
-                    ++count;
-                }
-                if (count == 0) continue;
-                Vector3d inMesh[4];
-                for (int k = 0; k < 4; ++k) inMesh[k] = Apply(line.toMesh, q[k]);
-                CrownUnderside::Hidden found[4];
-                line.underside->DeepestHiddenOfEach(inMesh, 4, cuts, count, s_.above, kStepDepthMm, true, found);
-                for (int u = 0; u < count; ++u)
-                    if (found[u].found) deepest[i] = std::max(deepest[i], found[u].depth);
-            }
-        }
-    return deepest;
-}
-
-// Whether the faces touching the rows, moved, hide a crown that none of them
-// hid where they stand (`was`), or hide it deeper than the deepest of them
-// did: moved off one crown's foot, the gum must not come to lie over another
-// crown, or higher up the same one. Beside a leaning crown a point moved off
-// one face tips the face beside it a little further in; the move is still
-// taken where it leaves the crown less hidden overall.
-bool StepsOffCrowns::HidesMore(const Rows& m, const std::vector<double>& was) const {
-    const std::vector<double> now = DeepestHidden(m);
-    for (std::size_t i = 0; i < crowns_.size(); ++i)
-        if (now[i] >= 0.0 && (was[i] < 0.0 || now[i] > was[i] + kHiddenDeeperMm)) return true;
-    return false;
-}
-
-std::vector<StepsOffCrowns::Face> StepsOffCrowns::FoldFaces(const Rows& m) const {
-    // The first of the rows of its column lying on one place with it.
-    auto canonical = [&](int r, int c) {
-        while (r > 0 && (At(m, r - 1, c) - At(m, r, c)).Length() < kSamePointMm) --r;
-        return r * columns_ + c;
-    };
-    std::vector<Face> out;
-    for (int qr = std::max(0, m.first - 2); qr <= std::min(rows_ - 2, m.last + 1); ++qr)
-        for (int qc = std::max(0, m.c - 2); qc <= std::min(columns_ - 2, m.c + 1); ++qc) {
-            const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-            Vector3d q[4];
-            for (int k = 0; k < 4; ++k) q[k] = At(m, rs[k], cs[k]);
-            for (int t = 0; t < 2; ++t) {
-                const int* cut = kQuadCuts[2 * SkinCutOf(q, s_.outSide) + t];
-                Face f;
-                f.moved = false;
-                for (int k = 0; k < 3; ++k) {
-                    f.ids[k] = canonical(rs[cut[k]], cs[cut[k]]);
-                    f.corners[k] = q[cut[k]];
-                    f.moved = f.moved || (cs[cut[k]] == m.c && rs[cut[k]] >= m.first && rs[cut[k]] <= m.last);
-                }
-                if (f.ids[0] == f.ids[1] || f.ids[1] == f.ids[2] || f.ids[0] == f.ids[2]) continue;
-                f.normal = Vector3d::Cross(q[cut[1]] - q[cut[0]], q[cut[2]] - q[cut[0]]);
-                if (f.normal.Dot(f.normal) < 1e-16) continue;
-                out.push_back(f);
-            }
-        }
-    return out;
-}
-
-// Neighbouring faces, one of them touching the rows, that face apart.
-int StepsOffCrowns::CountFolds(const std::vector<Face>& fs) {
-    int folds = 0;
-    for (std::size_t i = 0; i < fs.size(); ++i)
-        for (std::size_t j = i + 1; j < fs.size(); ++j) {
-            if (!fs[i].moved && !fs[j].moved) continue;
-            int shared = 0;
-            Vector3d edge(0, 0, 0);
-            for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b)
-                    if (fs[i].ids[a] == fs[j].ids[b]) {
-                        ++shared;
-                        edge = edge + fs[i].corners[a] * 0.5;
-                    }
-            if (shared != 2 || !FacesFold(fs[i].normal, fs[j].normal)) continue;
-            // A papilla rises to an edge between two teeth, folded as that
-            // edge may be.
-            if (!papillae_.Near(edge)) ++folds;
-        }
-    return folds;
-}
-
-// Whether neighbouring faces touching the rows come to face apart, moved,
-// where they did not: a fold. *before: the folds as the rows stand, counted
-// on first asking (when negative) and kept for the other lengths of the same
-// move.
-bool StepsOffCrowns::FoldsMore(const Rows& m, int* before) {
-    if (*before < 0) {
-        Rows still = m;
-        still.after = false;
-        const int now = CountFolds(FoldFaces(m));
-        *before = CountFolds(FoldFaces(still));
-        return now > *before;
-    }
-    return CountFolds(FoldFaces(m)) > *before;
-}
-
-// The faces touching the rows, cut as the skin cuts them.
-StepsOffCrowns::Triangles StepsOffCrowns::LineFaces(const Rows& m) const {
-    Triangles out;
-    for (int qr = std::max(0, m.first - 1); qr <= std::min(rows_ - 2, m.last); ++qr)
-        for (int qc = std::max(0, m.c - 1); qc <= std::min(columns_ - 2, m.c); ++qc) {
-            const int rs[4] = {qr, qr + 1, qr + 1, qr}, cs[4] = {qc, qc, qc + 1, qc + 1};
-            Vector3d q[4];
-            for (int k = 0; k < 4; ++k) q[k] = At(m, rs[k], cs[k]);
-            for (int t = 0; t < 2; ++t) {
-                const int* cut = kQuadCuts[2 * SkinCutOf(q, s_.outSide) + t];
-                out.push_back({q[cut[0]], q[cut[1]], q[cut[2]]});
-            }
-        }
-    return out;
-}
-
-double NearestOf(const std::vector<std::array<Vector3d, 3>>& faces, const Vector3d& p) {
-    double best = 1e300;
-    for (const auto& f : faces) best = std::min(best, fit::SquaredDistanceToTriangle(p, f[0], f[1], f[2]));
-    return std::sqrt(best);
-}
-
-// The gum-line points near the rows that the faces serve as they stand: the
-// same for every length of one move tried.
-std::vector<StepsOffCrowns::ServedPoint> StepsOffCrowns::ServedPoints(const Rows& m) const {
-    std::vector<ServedPoint> out;
-    Triangles was;
-    const Vector3d from = Point(m.first, m.c);
-    for (const CrownAxis& crown : crowns_) {
-        if (!WithinReach(crown, from)) continue;
-        for (const Vector3d& p : crown.line->points) {
-            if ((p - from).Length() > kLineNearMm) continue;
-            if (was.empty()) {
-                Rows still = m;
-                still.after = false;
-                was = LineFaces(still);
-            }
-            const double before = NearestOf(was, p);
-            if (before <= kLineServedMm) out.push_back({p, before});
-        }
-    }
-    return out;
-}
-
-// Whether the gum comes away from a gum line, the rows moved (see kLineKeptMm).
-bool StepsOffCrowns::LeavesLine(const Rows& m, const std::vector<ServedPoint>& served) const {
-    if (served.empty()) return false;
-    const Triangles now = LineFaces(m);
-    for (const ServedPoint& p : served)
-        if (NearestOf(now, p.p) > std::max(p.before, kLineKeptMm)) return true;
-    return false;
+// Whether rows first..last of column c, moved together from `from` by `by`,
+// leave the gum around them worse (see the class): measured before the move
+// and after, each row then put back where it stood.
+bool StepsOffCrowns::MakesWorse(int first, int last, int c, const Vector3d& from, const Vector3d& by) {
+    std::vector<Vector3d> was;
+    for (int r = first; r <= last; ++r) was.push_back(Point(r, c));
+    const repair::Faults before = faults_.AroundMove(first, last, c, c, by);
+    for (int r = first; r <= last; ++r) faults_.Set(r, c, from + by);
+    const repair::Faults after = faults_.AroundMove(first, last, c, c, by * -1.0);
+    for (int r = first; r <= last; ++r) faults_.Set(r, c, was[static_cast<std::size_t>(r - first)]);
+    if (after.folds > before.folds || after.crossings > before.crossings) return true;
+    return s_.hideNoMore &&
+           (after.coverDepth > before.coverDepth + kHiddenDeeperMm || after.linePointsOff > before.linePointsOff);
 }
 
 // Rows of a column lying on one point move as one, by the largest move asked
@@ -552,39 +324,13 @@ bool StepsOffCrowns::Take(const Move& m, std::vector<char>& moved, std::vector<c
         over = TurnsOver(m.r, m.c, from + by);
     }
     if (over) return false;
-    auto rowsAt = [&](const Vector3d& d) { return Rows{first, last, m.c, true, from + d}; };
-    // Nor may it make faces cross that did not: it is shortened a little at
-    // a time, so that it still clears as much of the crown as it can.
-    int crossed = -1;
-    const bool uncrossed = Shorten(by, [&](const Vector3d& d) {
-        const int after = Crossings(rowsAt(d));
-        if (after == 0) return false;
-        if (crossed < 0) crossed = Crossings(rowsAt(Vector3d(0, 0, 0)));
-        return after > crossed;
-    });
-    if (!uncrossed) return false;
-    // Nor may a step moved off a crown fold the faces around it: the later
-    // rounds that move the faces off the crowns never unfold them.
-    if (s_.stepsOnly) {
-        int folds = -1;
-        if (!Shorten(by, [&](const Vector3d& d) { return FoldsMore(rowsAt(d), &folds); })) return false;
-    }
-    if (s_.hideNoMore) {
-        int folds = -1;
-        const Rows still{first, last, m.c, false, from};
-        const std::vector<double> was = DeepestHidden(still);
-        const std::vector<ServedPoint> served = ServedPoints(still);
-        if (!Shorten(by, [&](const Vector3d& d) {
-                const Rows to = rowsAt(d);
-                return FoldsMore(to, &folds) || HidesMore(to, was) || LeavesLine(to, served);
-            }))
-            return false;
-    }
+    // Nor may a step's move leave the gum around it worse: it is shortened a
+    // little at a time, so that it still clears as much of the crown as it
+    // can. The faces' own moves turn each triangle by a little only.
+    if (s_.stepsOnly && !Shorten(by, [&](const Vector3d& d) { return MakesWorse(first, last, m.c, from, d); }))
+        return false;
     for (int r = first; r <= last; ++r) {
-        float* p = grid_ + 3 * (static_cast<long>(r) * columns_ + m.c);
-        p[0] = static_cast<float>(from.x + by.x);
-        p[1] = static_cast<float>(from.y + by.y);
-        p[2] = static_cast<float>(from.z + by.z);
+        faults_.Set(r, m.c, from + by);
         moved[static_cast<std::size_t>(r) * columns_ + m.c] = 1;
         done[static_cast<std::size_t>(r) * columns_ + m.c] = 1;
     }
@@ -622,15 +368,7 @@ bool StepsOffCrowns::Round(const std::vector<char>* near, std::vector<char>& mov
     return any;
 }
 
-bool MoveStepsOffCrowns(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                        double leastTurnCos, bool stepsOnly, double above, bool hideNoMore, int outSide,
-                        Papillae& papillae, const std::vector<char>* near, std::vector<char>& moved) {
-    StepsOffCrowns round(grid, rows, columns, crowns, {most, leastTurnCos, stepsOnly, above, hideNoMore, outSide},
-                         papillae);
-    return round.Round(near, moved);
-}
-
-// Rounds of MoveStepsOffCrowns, at most `rounds`, while they move anything,
+// Rounds of StepsOffCrowns, at most `rounds`, while they move anything,
 // each after the first looking only at the quads with a corner beside a
 // point the round before moved: the rest are as they were.
 // Quad (r, c) has corners r..r+1, c..c+1; beside a moved point means within
@@ -646,21 +384,16 @@ void MarkQuadsBesideMoved(int rows, int columns, const std::vector<char>& moved,
         }
 }
 
-void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<CrownAxis>& crowns, double most,
-                                double firstTurnCos, bool stepsOnly, int rounds, double above = kStepAboveMm,
-                                bool hideNoMore = false, int outSide = 0) {
+void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                                const StepsOffCrowns::Settings& settings, double firstTurnCos, int rounds,
+                                int outSide = 0) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
     std::vector<char> moved(count, 0), near(count, 0);
-    // Where two neighbouring teeth's gum lines come near each other: looked
-    // for once, when the first fold is.
-    std::vector<const std::vector<Vector3d>*> lines;
-    for (const CrownAxis& crown : crowns) lines.push_back(&crown.line->points);
-    Papillae papillae(std::move(lines));
+    repair::GridFaults faults(grid, rows, columns, lines, outSide);
     for (int round = 0; round < rounds; ++round) {
-        if (!MoveStepsOffCrowns(grid, rows, columns, crowns, most, round == 0 ? firstTurnCos : kLaterTurnCos,
-                                stepsOnly, above, hideNoMore, outSide, papillae, round == 0 ? nullptr : &near,
-                                moved))
-            break;
+        StepsOffCrowns::Settings s = settings;
+        s.leastTurnCos = round == 0 ? firstTurnCos : kLaterTurnCos;
+        if (!StepsOffCrowns(faults, grid, rows, columns, s).Round(round == 0 ? nullptr : &near, moved)) break;
         MarkQuadsBesideMoved(rows, columns, moved, near);
     }
 }
@@ -673,18 +406,19 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
     // it, not their sum, and moves that would turn a triangle over are
     // halved: a step can still hide the crown after one round, so the steps
     // are looked at again while they move.
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds,
-                               kStepAboveMm, false, outSide);
+    MoveStepsOffCrownsInRounds(grid, rows, columns, lines, {most, kFirstTurnCos, true, kStepAboveMm, false},
+                               kFirstTurnCos, kStepRounds, outSide);
 }
 
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kLaterTurnCos, false, kFaceRounds);
+    MoveStepsOffCrownsInRounds(grid, rows, columns, lines, {most, kLaterTurnCos, false, kStepAboveMm, false},
+                               kLaterTurnCos, kFaceRounds);
 }
 
 void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                     double most, int outSide) {
-    MoveStepsOffCrownsInRounds(grid, rows, columns, CrownAxes(lines), most, kFirstTurnCos, true, kStepRounds,
-                               kStepAboveMm, true, outSide);
+    MoveStepsOffCrownsInRounds(grid, rows, columns, lines, {most, kFirstTurnCos, true, kStepAboveMm, true},
+                               kFirstTurnCos, kStepRounds, outSide);
 }
 
 }  // namespace gum

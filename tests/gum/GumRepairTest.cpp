@@ -403,7 +403,9 @@ TEST(GumRepair, AGumBuiltWithoutAFaultIsLeftAsBuilt) {
         gum::KeepGridStepsOffCrowns(passed.data(), rows, columns, lines, 0.3, 0);
         // What the mending leaves, the passes alone would move.
         const auto from = static_cast<std::ptrdiff_t>(3 * k.firstLeft * columns);
-        if (k.firstLeft < rows) EXPECT_FALSE(std::equal(passed.begin() + from, passed.end(), grid.begin() + from));
+        if (k.firstLeft < rows) {
+            EXPECT_FALSE(std::equal(passed.begin() + from, passed.end(), grid.begin() + from));
+        }
 
         std::vector<float> mended = grid;
         gum::MendBuiltGum(mended.data(), rows, columns, lines, 0, gum::MendedSurface::First, 0, "");
@@ -411,7 +413,48 @@ TEST(GumRepair, AGumBuiltWithoutAFaultIsLeftAsBuilt) {
         EXPECT_LE(stepped.Deepest(mended), faultless ? stepped.Deepest(grid) : gum::repair::kCoveredDeeperThanMm);
         for (int r = k.firstLeft; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
-                EXPECT_EQ(testsupport::LeaningWallCrown::Corner(mended, columns, r, c), testsupport::LeaningWallCrown::Corner(grid, columns, r, c)) << r;
+                EXPECT_EQ(testsupport::LeaningWallCrown::Corner(mended, columns, r, c),
+                          testsupport::LeaningWallCrown::Corner(grid, columns, r, c))
+                    << r;
+    }
+}
+
+// The passes that move steps off crowns judge each move by the repair's own
+// measures, around the points it moves. Over a step beside a leaning wall,
+// planted at several distances from it, neither pass leaves the gum more
+// folded or crossed than the repair's scan of the whole grid found it, and
+// the pass that keeps the steps unfolded leaves no more gum-line points off
+// the gum.
+TEST(GumRepair, TheStepsPassesMakeNoFaultTheWholeScanSeesWorse) {
+    const SteppedWall stepped;
+    ASSERT_TRUE(stepped.wall.IsBuilt());
+    const int rows = SteppedWall::kRows, columns = SteppedWall::kColumns;
+    const auto scan = [&](std::vector<float> grid, const std::vector<gum::SceneGumLine>& lines) {
+        return gum::RepairGumGrid(grid.data(), rows, columns, lines, 0).before;
+    };
+    for (const double out : {-0.2, 0.0, 0.05, 0.3}) {
+        SteppedWallOut planted{stepped, {}};
+        planted.out.fill(out);
+        const std::vector<float> grid = planted.Grid();
+        const std::vector<gum::SceneGumLine> lines = planted.Lines();
+        const gum::repair::Faults before = scan(grid, lines);
+        for (const bool unfolded : {false, true}) {
+            SCOPED_TRACE(std::to_string(out) + (unfolded ? " mm out, unfolded" : " mm out"));
+            std::vector<float> passed = grid;
+            if (unfolded)
+                gum::KeepGridStepsOffCrownsUnfolded(passed.data(), rows, columns, lines, 0.3, 0);
+            else
+                gum::KeepGridStepsOffCrowns(passed.data(), rows, columns, lines, 0.3, 0);
+            if (out <= 0.0) {
+                EXPECT_NE(passed, grid);
+            }
+            const gum::repair::Faults after = scan(passed, lines);
+            EXPECT_LE(after.folds, before.folds);
+            EXPECT_LE(after.crossings, before.crossings);
+            if (unfolded) {
+                EXPECT_LE(after.linePointsOff, before.linePointsOff);
+            }
+        }
     }
 }
 
