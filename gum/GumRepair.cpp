@@ -345,19 +345,21 @@ std::string GumRepairReport::Describe() const {
 
 namespace {
 
-// RepairGumGrid on the grid g scans.
-GumRepairReport Repair(GridFaults& g) {
+// RepairGumGrid on the grid g scans; left, where given, gets the movable grid
+// points at each fault it leaves.
+GumRepairReport Repair(GridFaults& g, std::vector<FaultPlace>* left = nullptr) {
     GumRepairReport report;
     std::vector<FaultPlace> places;
     report.before = g.All(&places);
     report.after = report.before;
     if (places.size() > kMostFaultPlaces) {
         report.unmended = Unmended(g, places);
-        return report;
+    } else {
+        MendRounds(g, places, [&](std::vector<FaultPlace>& found) { report.after = g.All(&found); },
+                   kMostRepairRounds, report.rounds, report.moves, true);
+        if (!places.empty()) report.unmended = Unmended(g, places);
     }
-    MendRounds(g, places, [&](std::vector<FaultPlace>& found) { report.after = g.All(&found); }, kMostRepairRounds,
-               report.rounds, report.moves, true);
-    if (!places.empty()) report.unmended = Unmended(g, places);
+    if (left) *left = std::move(places);
     return report;
 }
 
@@ -541,21 +543,34 @@ std::vector<int> PointsNearOverlaps(const float* grid, int rows, int columns, co
     return near;
 }
 
-// Where the repair leaves a fault, the steps pass once more over the whole
-// grid, followed by the repair: it moves a step's points off a crown together
-// where the repair moves one point, or one column's bunched rows. Kept only
-// where the grid comes out with no measure worse and one better.
-void MendAgainWithSteps(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
-                        const std::vector<int>& held, GumRepairReport& report) {
-    std::vector<float> tried(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
-    ApplyStep(MendStep::StepsOffCrowns, tried.data(), rows, columns, lines, outSide, held);
-    GumRepairReport again = RepairGumGrid(tried.data(), rows, columns, lines, outSide);
-    if (!again.after.MendsOn(report.after)) return;
-    std::copy(tried.begin(), tried.end(), grid);
-    again.before = report.before;
-    again.rounds += report.rounds;
-    again.moves += report.moves;
-    report = again;
+// Cycles of the mending: the passes propose where the grid's points go, the
+// grid points near where two crowns overlap left as they are; of the groups
+// that move a point at a fault the last cycle left (`places`), those passing
+// the accept test are kept; the repair mends what is left. Again while a
+// cycle leaves the grid's faults fewer with none worse, kMostMendCycles in
+// all; the cycle that does not is undone. report: the faults as built and
+// what the cycles leave.
+void MendInCycles(GridFaults& g, float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
+                  int outSide, std::vector<FaultPlace>& places, GumRepairReport& report) {
+    const std::size_t size = 3 * static_cast<std::size_t>(rows) * columns;
+    const std::vector<int> held = PointsNearOverlaps(grid, rows, columns, lines);
+    const Faults built = report.before;
+    for (int cycle = 0; cycle < kMostMendCycles && !report.after.None(); ++cycle) {
+        const std::vector<float> was(grid, grid + size);
+        const GumRepairReport last = report;
+        std::vector<float> proposed = was;
+        for (const MendStep step : kMendSteps) ApplyStep(step, proposed.data(), rows, columns, lines, outSide, held);
+        KeepProposed(g, grid, proposed.data(), rows, columns, &places);
+        report = Repair(g, &places);
+        report.rounds += last.rounds;
+        report.moves += last.moves;
+        if (cycle > 0 && !report.after.MendsOn(last.after)) {
+            std::copy(was.begin(), was.end(), grid);
+            report = last;
+            break;
+        }
+    }
+    report.before = built;
 }
 
 }  // namespace
@@ -575,16 +590,7 @@ void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGum
     GumRepairReport report;
     std::vector<FaultPlace> places;
     report.before = report.after = g.All(&places);
-    if (!report.before.None()) {
-        const std::vector<int> held = PointsNearOverlaps(grid, rows, columns, lines);
-        std::vector<float> proposed(grid, grid + 3 * static_cast<std::size_t>(rows) * columns);
-        for (const MendStep step : kMendSteps) ApplyStep(step, proposed.data(), rows, columns, lines, outSide, held);
-        KeepProposed(g, grid, proposed.data(), rows, columns, &places);
-        const Faults built = report.before;
-        report = Repair(g);
-        report.before = built;
-        if (!report.Mended()) MendAgainWithSteps(grid, rows, columns, lines, outSide, held, report);
-    }
+    if (!report.before.None()) MendInCycles(g, grid, rows, columns, lines, outSide, places, report);
     WriteGumRepairReport(report, name, jaw, debugFile);
 }
 

@@ -30,6 +30,9 @@ struct GumRepairReport {
 
 // The most rounds the repair takes.
 constexpr int kMostRepairRounds = 12;
+// The most cycles of the mending (MendBuiltGum): proposals, what of them is
+// kept, and the repair.
+constexpr int kMostMendCycles = 3;
 // A grid with more grid points at a fault than this is left as it is, and
 // said so: so far from its teeth (a jaw of one tooth, say) it is past mending
 // a point at a time, which would take minutes and still leave it broken.
@@ -69,15 +72,15 @@ enum class MendStep {
 
 // Mends a jaw's gum grid as fitted to the gum lines (FitGridToGumLines, the
 // skin's ends shaped), alike for either surface. A grid in which the repair's
-// scan finds no fault stays as fitted. Else the passes in order, the grid
-// points near where two crowns overlap left as they are, propose where the
-// grid's points go, and of the groups that move a point of a fault the scan
-// found, KeepProposedMoves keeps what passes the repair's accept test; then
-// RepairGumGrid over whatever is left. Where that leaves a fault, the
-// steps-off-crowns pass once more, followed by RepairGumGrid, kept only where
-// the grid's faults come out fewer with none worse. Reported as
-// WriteGumRepairReport reports it, naming the surface. The one place that
-// mends the built gum. outSide as RepairGumGrid takes it.
+// scan finds no fault stays as fitted. Else, in cycles: the passes in order,
+// the grid points near where two crowns overlap left as they are, propose
+// where the grid's points go; of the groups that move a point at a fault the
+// scan found, KeepProposedMoves keeps what passes the repair's accept test;
+// then RepairGumGrid over whatever is left. Another cycle follows, from the
+// faults that one left, while the last left the grid's faults fewer with
+// none worse, kMostMendCycles at most; a cycle that does not is undone.
+// Reported as WriteGumRepairReport reports it, naming the surface. The one
+// place that mends the built gum. outSide as RepairGumGrid takes it.
 void MendBuiltGum(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, int outSide,
                   MendedSurface surface, int jaw, const std::string& debugFile);
 
