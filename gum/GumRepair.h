@@ -31,8 +31,9 @@ struct GumRepairReport {
 // The most rounds the repair takes.
 constexpr int kMostRepairRounds = 12;
 // The most cycles of the mending (MendBuiltGum): proposals, what of them is
-// kept, and the repair.
-constexpr int kMostMendCycles = 3;
+// kept, and the repair. A cycle that mends nothing ends the mending
+// sooner.
+constexpr int kMostMendCycles = 8;
 // A grid with more grid points at a fault than this is left as it is, and
 // said so: so far from its teeth (a jaw of one tooth, say) it is past mending
 // a point at a time, which would take minutes and still leave it broken.
