@@ -50,8 +50,8 @@ constexpr double kLineHoldMm = 0.2;
 // Grid points this close are one point.
 constexpr double kSamePointMm = 0.01;
 // How a move that makes the gum worse is shortened, at most how often.
-constexpr double kCrossShortenShare = 0.8;
-constexpr int kCrossTries = 6;
+constexpr double kShortenShare = 0.8;
+constexpr int kShortenTries = 6;
 // The triangles of a quad (corners r c, r+1 c, r+1 c+1, r c+1) cut along
 // either diagonal: the skin picks the diagonal later.
 constexpr int kQuadCuts[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
@@ -294,8 +294,8 @@ void StepsOffCrowns::SameRows(int r, int c, int& first, int& last) const {
 template <class Worse>
 bool StepsOffCrowns::Shorten(Vector3d& by, const Worse& worse) {
     bool bad = worse(by);
-    for (int tries = 0; tries < kCrossTries && bad; ++tries) {
-        by = by * kCrossShortenShare;
+    for (int tries = 0; tries < kShortenTries && bad; ++tries) {
+        by = by * kShortenShare;
         bad = worse(by);
     }
     return !bad;
@@ -385,14 +385,13 @@ void MarkQuadsBesideMoved(int rows, int columns, const std::vector<char>& moved,
 }
 
 void MoveStepsOffCrownsInRounds(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
-                                const StepsOffCrowns::Settings& settings, double firstTurnCos, int rounds,
-                                int outSide = 0) {
+                                const StepsOffCrowns::Settings& settings, int rounds, int outSide = 0) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
     std::vector<char> moved(count, 0), near(count, 0);
     repair::GridFaults faults(grid, rows, columns, lines, outSide);
     for (int round = 0; round < rounds; ++round) {
         StepsOffCrowns::Settings s = settings;
-        s.leastTurnCos = round == 0 ? firstTurnCos : kLaterTurnCos;
+        if (round > 0) s.leastTurnCos = kLaterTurnCos;  // the later rounds only finish what the first left
         if (!StepsOffCrowns(faults, grid, rows, columns, s).Round(round == 0 ? nullptr : &near, moved)) break;
         MarkQuadsBesideMoved(rows, columns, moved, near);
     }
@@ -407,18 +406,18 @@ void KeepGridStepsOffCrowns(float* grid, int rows, int columns, const std::vecto
     // halved: a step can still hide the crown after one round, so the steps
     // are looked at again while they move.
     MoveStepsOffCrownsInRounds(grid, rows, columns, lines, {most, kFirstTurnCos, true, kStepAboveMm, false},
-                               kFirstTurnCos, kStepRounds, outSide);
+                               kStepRounds, outSide);
 }
 
 void KeepGridFacesOffCrowns(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines, double most) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, lines, {most, kLaterTurnCos, false, kStepAboveMm, false},
-                               kLaterTurnCos, kFaceRounds);
+                               kFaceRounds);
 }
 
 void KeepGridStepsOffCrownsUnfolded(float* grid, int rows, int columns, const std::vector<SceneGumLine>& lines,
                                     double most, int outSide) {
     MoveStepsOffCrownsInRounds(grid, rows, columns, lines, {most, kFirstTurnCos, true, kStepAboveMm, true},
-                               kFirstTurnCos, kStepRounds, outSide);
+                               kStepRounds, outSide);
 }
 
 }  // namespace gum
